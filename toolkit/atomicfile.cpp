@@ -1,0 +1,109 @@
+#include "toolkit/atomicfile.h"
+
+#include "numerics/errors.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <filesystem>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+std::string folder_of(const std::string& path)
+{
+    const auto parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// Makes the rename itself durable: without it a power cut can bring the old name back.
+void sync_folder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::string target) : m_target(std::move(target))
+{
+    const std::string name = std::filesystem::path(m_target).filename().string();
+    std::string pattern = folder_of(m_target) + "/." + name + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = ::mkstemp(buffer.data());
+    if (fd < 0) throw EFileError();
+    m_temp.assign(buffer.data());
+    // mkstemp creates 0600; a project file should carry the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    m_file = ::fdopen(fd, "wb");
+    if (!m_file) {
+        ::close(fd);
+        std::remove(m_temp.c_str());
+        throw EFileError();
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (m_file) {
+        std::fclose(m_file);
+        std::remove(m_temp.c_str());
+    }
+}
+
+void AtomicFileWriter::write(std::string_view bytes)
+{
+    if (!m_file || m_failed) throw EFileError("Disk write error");
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
+        m_failed = true;
+        throw EFileError("Disk write error");
+    }
+}
+
+void AtomicFileWriter::commit()
+{
+    if (!m_file) throw EFileError("File not open");
+    std::FILE* file = std::exchange(m_file, nullptr);
+    bool ok = !m_failed && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    ok = (std::fclose(file) == 0) && ok;
+    if (!ok || std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        std::remove(m_temp.c_str());
+        throw EFileError("Disk write error");
+    }
+    sync_folder(folder_of(m_target));
+}
+
+void write_file_atomically(const std::string& target, std::string_view bytes)
+{
+    AtomicFileWriter writer(target);
+    writer.write(bytes);
+    writer.commit();
+}
+
+void copy_file_atomically(const std::string& source, const std::string& target)
+{
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    if (!in) throw EFileError("Disk read error");
+    AtomicFileWriter writer(target);
+    char buffer[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        try {
+            writer.write(std::string_view(buffer, n));
+        } catch (...) {
+            std::fclose(in);
+            throw;
+        }
+    }
+    const bool read_error = std::ferror(in) != 0;
+    std::fclose(in);
+    if (read_error) throw EFileError("Disk read error");
+    writer.commit();
+}
