@@ -2,49 +2,23 @@
 
 #include "numerics/cancel.h"
 #include "numerics/errors.h"
+#include "tests/toolkit/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <pwd.h>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
+using testfiles::slurp;
+using testfiles::spit;
+using testfiles::TempFolder;
+
 namespace {
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
-
-struct TempFolder {
-    fs::path path;
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kavla-prog-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-};
-
 // A program installed in <dir>/bin with its per-user folders in <dir>/config and <dir>/data.
 ProgIdentity installed(const fs::path& dir, const std::string& file = "KAVLA")
 {
