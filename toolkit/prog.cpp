@@ -4,6 +4,8 @@
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
 #include "toolkit/globals.h"
+#include "toolkit/numtext.h"
+#include "toolkit/uiservices.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -18,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ifaddrs.h>
-#include <iostream>
 #include <linux/cdrom.h>
 #include <net/if.h>
 #include <netdb.h>
@@ -152,18 +153,6 @@ std::string guidtext()
     return text;
 }
 
-// The numtostr form of seconds: `digits` significant digits and the current separator.
-std::string secondstext(double seconds)
-{
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, seconds,
-                                   std::chars_format::general, std::max(1, digits))
-                         .ptr;
-    std::string text(buffer, end);
-    std::replace(text.begin(), text.end(), '.', DecimalSeparator);
-    return text;
-}
-
 // Runs a program with its arguments (no shell, no command string) and waits for it; a
 // program that is missing or fails changes nothing for the caller.
 void runquietly(const std::vector<std::string>& arguments)
@@ -210,15 +199,16 @@ const std::string* versionstring(const VersionResource& resource, std::string_vi
 
 void nevercancel(bool& cancel) { cancel = false; }
 
-void progresscancelled(bool& cancel)
-{
-    cancel = prog.hooks.progresscancelled ? prog.hooks.progresscancelled() : false;
-}
+void progresscancelled(bool& cancel) { cancel = progressform && progressform->cancelled(); }
 
 void progressstepcancelled(bool& cancel)
 {
-    if (prog.hooks.progressstep) prog.hooks.progressstep();
-    progresscancelled(cancel);
+    if (!progressform) {
+        cancel = false;
+        return;
+    }
+    progressform->step();   // lets the events run: one pump per poll is enough
+    cancel = progressform->cancelflag();
 }
 
 // ---------------------------------------------------------------- identity
@@ -264,13 +254,7 @@ TProg::TProg(const ProgIdentity& identity)
     m_inifile = SettingsStore(inifilename, inisection, report);
 }
 
-void TProg::reportproblem(const std::string& message) const
-{
-    if (hooks.message)
-        hooks.message(message);
-    else
-        std::cerr << programname << ": " << message << '\n';
-}
+void TProg::reportproblem(const std::string& message) const { showwarning(message); }
 
 // ---------------------------------------------------------------- settings
 
@@ -423,7 +407,7 @@ std::vector<std::string> TProg::sysinfolines() const
         "OS language = " + oslanguage(),
         "power status = " + powerstatus(),
         "cputype = " + cputype(),
-        "cputime = " + secondstext(cpuseconds()) + " s",
+        "cputime = " + numtostr(static_cast<float>(cpuseconds())) + " s",
         "freq = " + std::to_string(freq) + " Hz",
         "total memory = " + std::to_string(totalmemory()) + " bytes",
         "free memory = " + std::to_string(freememory()) + " bytes",
@@ -450,21 +434,16 @@ std::vector<std::string> TProg::sysinfolines() const
     return lines;
 }
 
-void TProg::sysinfo()
-{
-    const auto lines = sysinfolines();
-    if (hooks.showmemo) hooks.showmemo("Sysinfo", lines);
-}
+void TProg::sysinfo() { ui().showtext("Sysinfo", sysinfolines()); }
 
 void TProg::startprogress(const std::string& message)
 {
-    if (hooks.startprogress) hooks.startprogress(message);
+    progresswindow = makeprogress();
+    progresswindow->setmessage(message);
+    progresswindow->present();
 }
 
-void TProg::stopprogress()
-{
-    if (hooks.stopprogress) hooks.stopprogress();
-}
+void TProg::stopprogress() { progresswindow.reset(); }
 
 // ---------------------------------------------------------------- clock and system queries
 

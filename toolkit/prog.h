@@ -4,11 +4,13 @@
 // the splash window, the about box and the short progress window, which the UI layer supplies.
 #pragma once
 
+#include "toolkit/progress.h"
 #include "toolkit/settingsstore.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,14 +21,17 @@ class TProg;
 // A cancel hook answers through its out-parameter whether the running loop should stop.
 using CancelHook = void (*)(bool& cancel);
 void nevercancel(bool& cancel);
-// Lets the progress dialog's pending events run, then answers its Cancel flag; false when no
-// long task is running.
+// Lets the pending events of the running task's progress dialog (`progressform`) run, then
+// answers its Cancel flag; false when no long task is running.
 void progresscancelled(bool& cancel);
-// Counts one step of the progress dialog first, then answers its Cancel flag.
+// Counts one step of `progressform` first (which lets the events run), then answers its
+// Cancel flag.
 void progressstepcancelled(bool& cancel);
 
 // The windows the application object shows belong to the UI layer, which fills these in at
 // start-up; each default does nothing, so the object works with no display (tests, tools).
+// Messages and the "Sysinfo" memo go through `ui()`, the short progress window through
+// `makeprogress()`.
 struct ProgHooks {
     // Create and show the splash window without waiting: picture `splashbitmap` when that file
     // exists, else the program name at (200, 200); hide the mouse cursor.
@@ -36,18 +41,8 @@ struct ProgHooks {
     // The modal about box: picture as for the splash, name label `namever` with the executable's
     // path as hint, link `link`.
     std::function<void(const TProg&)> showabout;
-    // A modal memo window with a caption and lines (the "Sysinfo" report).
-    std::function<void(const std::string& caption, const std::vector<std::string>& lines)> showmemo;
-    // The short progress window of startprogress/stopprogress: shown without waiting.
-    std::function<void(const std::string& message)> startprogress;
-    std::function<void()> stopprogress;
-    // The running long task's progress dialog, for the cancel hooks.
-    std::function<bool()> progresscancelled;
-    std::function<void()> progressstep;
     // Switches the monitor on (end-of-task notice).
     std::function<void()> monitoron;
-    // A message to the user (a damaged settings file).
-    std::function<void(const std::string& text)> message;
 };
 
 // Where the program file and the per-user folders are. The default reads them from the running
@@ -90,6 +85,8 @@ public:
     // Clock: time-stamp-counter ticks per second, measured at creation.
     std::int64_t freq = 0;
     std::int32_t sheetcount = 0;   // sheets the output dialog added to its workbook this run
+    // The short progress window between startprogress and stopprogress.
+    std::unique_ptr<ProgressReporter> progresswindow;
 
     // Settings store: 0 per-user file ("registry"), 1 INI file, anything else none.
     std::uint8_t storemode = 0;
@@ -139,7 +136,8 @@ public:
     void closesplash();
     void showabout();   // swallows every exception of the box
     std::vector<std::string> sysinfolines() const;
-    void sysinfo();
+    void sysinfo();   // the lines above in a memo window captioned "Sysinfo"
+    // A progress window with a message and no steps or Cancel, around short tasks.
     void startprogress(const std::string& message);
     void stopprogress();
 

@@ -3,6 +3,7 @@
 #include "numerics/cancel.h"
 #include "numerics/errors.h"
 #include "tests/toolkit/tempfolder.h"
+#include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
 
@@ -144,13 +145,14 @@ TEST(TProg, DamagedSettingsFileGivesDefaultsAndOneMessage)
 {
     TempFolder dir;
     TProg p(installed(dir.path));
-    std::vector<std::string> said;
-    p.hooks.message = [&](const std::string& m) { said.push_back(m); };
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
     p.storemode = 1;
     spit(p.inifilename, std::string("[KAVLA]\ndigits=5\0\0\0", 20));
     EXPECT_EQ(p.readinteger("digits", 3), 3);
     EXPECT_EQ(p.readstring("path", "/home"), "/home");
     EXPECT_FALSE(p.readboolean("fullsize", false));
+    const auto said = user.texts(ScriptedUiServices::Shown::warning);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find(p.inifilename), std::string::npos);
     EXPECT_FALSE(p.trysettings());
@@ -159,7 +161,6 @@ TEST(TProg, DamagedSettingsFileGivesDefaultsAndOneMessage)
 TEST(TProg, CancelHookReachesTheNumericsAndKeepsTheLastAnswer)
 {
     static bool answer = false;
-    static int steps = 0;
     const CancelHook user = [](bool& cancel) { cancel = answer; };
     prog.setcancelhook(user);
     EXPECT_FALSE(numerics::pollcancel());
@@ -174,19 +175,50 @@ TEST(TProg, CancelHookReachesTheNumericsAndKeepsTheLastAnswer)
     answer = false;
     EXPECT_FALSE(prog.cancelled);           // the next task starts clean
 
-    // The progress hooks: one step counted before the Cancel flag is asked.
-    prog.hooks.progressstep = [] { ++steps; };
-    prog.hooks.progresscancelled = [] { return steps == 2; };
-    prog.setcancelhook(progressstepcancelled);
-    EXPECT_FALSE(numerics::pollcancel());
-    EXPECT_TRUE(numerics::pollcancel());
-    prog.setcancelhook(progresscancelled);
-    EXPECT_TRUE(numerics::pollcancel());
-    EXPECT_EQ(steps, 2);
     prog.resetcancelhook();
     EXPECT_FALSE(prog.cancelled);
-    prog.hooks = {};
-    EXPECT_FALSE(prog.pollcancel(progressstepcancelled));   // no long task: never cancelled
+}
+
+TEST(TProg, ProgressHooksAskTheRunningTasksDialog)
+{
+    {
+        ProgressTask task("Inverting");
+        task->showcancel();
+        task->startsteps(10);
+        prog.setcancelhook(progressstepcancelled);
+        EXPECT_FALSE(numerics::pollcancel());
+        task->requestcancel();
+        EXPECT_TRUE(numerics::pollcancel());
+        EXPECT_EQ(task->stepsdone(), 2u);   // one step counted per poll, before the answer
+        prog.setcancelhook(progresscancelled);
+        EXPECT_TRUE(numerics::pollcancel());
+        EXPECT_EQ(task->stepsdone(), 2u);
+        EXPECT_TRUE(prog.endcancelhook());
+    }
+    // No long task running: nobody can have cancelled.
+    EXPECT_FALSE(prog.pollcancel(progressstepcancelled));
+    EXPECT_FALSE(prog.pollcancel(progresscancelled));
+}
+
+TEST(TProg, ShortProgressWindowShowsItsMessageUntilStopped)
+{
+    struct Window : ProgressReporter {
+        std::vector<std::string>* log;
+        explicit Window(std::vector<std::string>* l) : log(l) {}
+        ~Window() override { log->push_back("freed"); }
+        void present() override { log->push_back("shown"); }
+        void drawmessage(const std::string& text) override { log->push_back(text); }
+    };
+    std::vector<std::string> log;
+    const ProgressFactory old = setprogressfactory([&] { return std::make_unique<Window>(&log); });
+    TempFolder dir;
+    TProg p(installed(dir.path));
+    p.startprogress("Sorting table");
+    EXPECT_NE(p.progresswindow, nullptr);
+    p.stopprogress();
+    EXPECT_EQ(p.progresswindow, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"Sorting table", "shown", "freed"}));
+    setprogressfactory(old);
 }
 
 TEST(TProg, ChecktypesRefusesMismatchedElementTypes)
@@ -265,15 +297,13 @@ TEST(TProg, SysinfoReportHasItsLabelsInOrderAndPlausibleValues)
     EXPECT_GT(TProg::freememory(), 0u);
     EXPECT_LT(TProg::freememory(), TProg::totalmemory());
 
-    std::vector<std::string> shown;
-    std::string caption;
-    p.hooks.showmemo = [&](const std::string& c, const std::vector<std::string>& l) {
-        caption = c;
-        shown = l;
-    };
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
     p.sysinfo();
-    EXPECT_EQ(caption, "Sysinfo");
-    EXPECT_EQ(shown.size(), lines.size());
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].kind, ScriptedUiServices::Shown::text);
+    EXPECT_EQ(user.shown[0].text, "Sysinfo");
+    EXPECT_EQ(user.shown[0].lines.size(), lines.size());
 }
 
 TEST(TProg, SystemQueriesGivePlausibleAnswers)
