@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -472,43 +473,307 @@ TEST(Tnummatrix, AutoGrowInsertRaisesTheDeclaredSizeInEveryForm)
     }
 }
 
+namespace {
+// One random operation, drawn from the used size of the matrix it will run on. Indices may
+// fall outside the used area; then every form must refuse alike.
+struct Step {
+    std::uint32_t kind, i, j, k, l;
+    long double value;
+};
+
+Step draw(std::mt19937& random, std::uint32_t r, std::uint32_t c, std::uint32_t limit)
+{
+    auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n) + 1; };
+    Step s{};
+    s.kind = pick(20);
+    s.i = std::min(pick(r + 2), limit);
+    s.j = std::min(pick(c + 2), limit);
+    s.k = pick(r + 1);
+    s.l = pick(c + 1);
+    s.value = pick(4) == 1 ? 0 : static_cast<long double>(pick(9)) - 5;
+    return s;
+}
+
+template <class M> void apply(M& m, const Step& s)
+{
+    try {
+        switch (s.kind) {
+        case 1: m.insertrow(s.i); break;
+        case 2: m.insertcolumn(s.j); break;
+        case 3: m.deleterow(s.i); break;
+        case 4: m.deletecolumn(s.j); break;
+        case 5: m.moverow(s.i, s.k); break;
+        case 6: m.movecolumn(s.j, s.l); break;
+        case 7: m.swaprows(s.i, s.k); break;
+        case 8: m.swapcolumns(s.j, s.l); break;
+        case 9: m.addtoelement(s.i, s.j, s.value); break;
+        case 10: m.multiplyelement(s.i, s.j, s.value); break;
+        default: m.setelement(s.i, s.j, s.value); break;
+        }
+    } catch (const ERangeError&) {
+    }
+}
+
+// A literal model of the two value lists: a full index map with "find the cell that holds the
+// last position" for the index-map form, and a linear list with closing ranks for the
+// coordinate-list form, each cell written one by one. Small and slow on purpose: it is what
+// the compressed index must behave like.
+class ListModel {
+public:
+    ListModel(std::uint8_t form, std::uint32_t size)
+        : m_form(form), m_size(size), m_map(size, std::vector<std::uint32_t>(size, 0))
+    {
+    }
+
+    std::uint32_t usedrows = 0, usedcolumns = 0, entrycount = 0, listcapacity = 10;
+
+    std::uint32_t position(std::uint32_t i, std::uint32_t j) const
+    {
+        if (m_form == 2) return m_map[i - 1][j - 1];
+        for (std::uint32_t p = 1; p <= entrycount; ++p)
+            if (m_rowlist[p - 1] == i && m_columnlist[p - 1] == j) return p;
+        return 0;
+    }
+    long double get(std::uint32_t i, std::uint32_t j) const
+    {
+        const std::uint32_t p = position(i, j);
+        return p == 0 ? 0 : m_values[p - 1];
+    }
+
+    void setelement(std::uint32_t i, std::uint32_t j, long double x)
+    {
+        if (i == 0 || j == 0 || i > m_size || j > m_size) throw ERangeError();
+        store(i, j, x);
+        usedrows = std::max(usedrows, i);
+        usedcolumns = std::max(usedcolumns, j);
+    }
+    void addtoelement(std::uint32_t i, std::uint32_t j, long double x)
+    {
+        checkused(i, j);
+        if (x != 0) store(i, j, get(i, j) + x);
+    }
+    void multiplyelement(std::uint32_t i, std::uint32_t j, long double x)
+    {
+        checkused(i, j);
+        if (x == 0) store(i, j, 0);
+        else if (x != 1 && position(i, j) != 0) store(i, j, get(i, j) * x);
+    }
+
+    void insertrow(std::uint32_t i) { insertline(0, i); }
+    void insertcolumn(std::uint32_t j) { insertline(1, j); }
+    void deleterow(std::uint32_t i) { deleteline(0, i); }
+    void deletecolumn(std::uint32_t j) { deleteline(1, j); }
+    void moverow(std::uint32_t from, std::uint32_t to) { moveline(0, from, to); }
+    void movecolumn(std::uint32_t from, std::uint32_t to) { moveline(1, from, to); }
+    void swaprows(std::uint32_t a, std::uint32_t b) { swaplines(0, a, b); }
+    void swapcolumns(std::uint32_t a, std::uint32_t b) { swaplines(1, a, b); }
+
+private:
+    std::uint32_t& used(int axis) { return axis == 0 ? usedrows : usedcolumns; }
+    std::uint32_t& cell(int axis, std::uint32_t line, std::uint32_t pos)
+    {
+        return axis == 0 ? m_map[line - 1][pos - 1] : m_map[pos - 1][line - 1];
+    }
+    std::pair<std::uint32_t, std::uint32_t> at(int axis, std::uint32_t line, std::uint32_t pos)
+    {
+        return axis == 0 ? std::pair{line, pos} : std::pair{pos, line};
+    }
+    void checkused(std::uint32_t i, std::uint32_t j)
+    {
+        if (i == 0 || j == 0 || i > usedrows || j > usedcolumns) throw ERangeError();
+    }
+
+    void store(std::uint32_t i, std::uint32_t j, long double x)
+    {
+        x = static_cast<float>(x);
+        std::uint32_t p = position(i, j);
+        if (x < 0 || x > 0) {
+            if (p == 0) {
+                if (entrycount >= listcapacity) listcapacity = entrycount + 5;
+                m_values.push_back(x);
+                m_rowlist.push_back(i);
+                m_columnlist.push_back(j);
+                p = ++entrycount;
+                if (m_form == 2) m_map[i - 1][j - 1] = p;
+            }
+            m_values[p - 1] = x;
+            return;
+        }
+        if (p == 0) return;
+        if (m_form == 2) {
+            for (auto& row : m_map)
+                for (std::uint32_t& c : row)
+                    if (c == entrycount) c = p;
+            m_values[p - 1] = m_values[entrycount - 1];
+            m_map[i - 1][j - 1] = 0;
+        } else {
+            m_rowlist.erase(m_rowlist.begin() + (p - 1));
+            m_columnlist.erase(m_columnlist.begin() + (p - 1));
+            m_values.erase(m_values.begin() + (p - 1));
+        }
+        if (m_form == 2) {
+            m_values.pop_back();
+        }
+        --entrycount;
+        if (listcapacity >= entrycount + 5) listcapacity = entrycount;
+    }
+
+    void insertline(int axis, std::uint32_t k)
+    {
+        if (k == 0 || k > used(axis) + 1 || used(axis) == m_size) throw ERangeError();
+        if (m_form == 2) {
+            for (std::uint32_t s = 1; s <= m_size; ++s) {
+                for (std::uint32_t t = used(axis) + 1; t > k; --t) cell(axis, t, s) = cell(axis, t - 1, s);
+                cell(axis, k, s) = 0;
+            }
+        } else {
+            auto& list = axis == 0 ? m_rowlist : m_columnlist;
+            for (std::uint32_t& v : list)
+                if (v >= k) ++v;
+        }
+        ++used(axis);
+    }
+
+    void deleteline(int axis, std::uint32_t k)
+    {
+        if (used(axis) == 0) return;
+        if (k == 0 || k > used(axis)) throw ERangeError();
+        for (std::uint32_t s = 1; s <= used(1 - axis); ++s) {
+            const auto [i, j] = at(axis, k, s);
+            store(i, j, 0);
+        }
+        if (m_form == 2) {
+            for (std::uint32_t s = 1; s <= m_size; ++s)
+                for (std::uint32_t t = k; t <= used(axis); ++t) cell(axis, t, s) = t < m_size ? cell(axis, t + 1, s) : 0;
+        } else {
+            auto& list = axis == 0 ? m_rowlist : m_columnlist;
+            for (std::uint32_t& v : list)
+                if (v > k) --v;
+        }
+        if (--used(axis) == 0) used(1 - axis) = 0;
+    }
+
+    void moveline(int axis, std::uint32_t from, std::uint32_t to)
+    {
+        if (from == 0 || to == 0 || from > used(axis) || to > used(axis)) throw ERangeError();
+        for (std::uint32_t s = 1; s <= used(1 - axis); ++s) {
+            if (m_form == 2) {
+                const std::uint32_t moving = cell(axis, from, s);
+                if (to < from)
+                    for (std::uint32_t t = from; t > to; --t) cell(axis, t, s) = cell(axis, t - 1, s);
+                else
+                    for (std::uint32_t t = from; t < to; ++t) cell(axis, t, s) = cell(axis, t + 1, s);
+                cell(axis, to, s) = moving;
+                continue;
+            }
+            const auto [fi, fj] = at(axis, from, s);
+            const long double moving = get(fi, fj);
+            if (to < from) {
+                for (std::uint32_t t = from; t > to; --t) {
+                    const auto [si, sj] = at(axis, t - 1, s);
+                    const auto [di, dj] = at(axis, t, s);
+                    store(di, dj, get(si, sj));
+                }
+            } else {
+                for (std::uint32_t t = from; t < to; ++t) {
+                    const auto [si, sj] = at(axis, t + 1, s);
+                    const auto [di, dj] = at(axis, t, s);
+                    store(di, dj, get(si, sj));
+                }
+            }
+            const auto [ti, tj] = at(axis, to, s);
+            store(ti, tj, moving);
+        }
+    }
+
+    void swaplines(int axis, std::uint32_t a, std::uint32_t b)
+    {
+        if (a == 0 || b == 0 || a > used(axis) || b > used(axis)) throw ERangeError();
+        if (a == b) return;
+        for (std::uint32_t s = 1; s <= used(1 - axis); ++s) {
+            if (m_form == 2) {
+                std::swap(cell(axis, a, s), cell(axis, b, s));
+                continue;
+            }
+            const auto [ai, aj] = at(axis, a, s);
+            const auto [bi, bj] = at(axis, b, s);
+            const long double va = get(ai, aj), vb = get(bi, bj);
+            store(ai, aj, vb);
+            store(bi, bj, va);
+        }
+    }
+
+    std::uint8_t m_form;
+    std::uint32_t m_size;
+    std::vector<std::vector<std::uint32_t>> m_map;
+    std::vector<long double> m_values;
+    std::vector<std::uint32_t> m_rowlist, m_columnlist;   // form 2 keeps them only to append
+};
+}  // namespace
+
 // The same sequence of writes, inserts, deletes, moves and swaps on all three forms must
 // leave every element equal; dense storage stands as the reference.
 TEST(Tnummatrix, AllFormsAgreeAfterTheSameMixedSequence)
 {
     std::mt19937 random(20261214);
-    auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n) + 1; };
     Tnummatrix forms[3] = {grownin(1), grownin(2), grownin(3)};
     for (int step = 0; step < 4000; ++step) {
-        const std::uint32_t r = forms[0].usedrows, c = forms[0].usedcolumns;
-        // Indices may fall outside the used area: then every form must refuse alike.
-        const std::uint32_t kind = pick(20), i = pick(r + 2), j = pick(c + 2);
-        const std::uint32_t k = pick(r + 1), l = pick(c + 1);
-        const long double value = pick(4) == 1 ? 0 : static_cast<long double>(pick(9)) - 5;
-        for (Tnummatrix& m : forms) {
-            try {
-                switch (kind) {
-                case 1: m.insertrow(i); break;
-                case 2: m.insertcolumn(j); break;
-                case 3: m.deleterow(i); break;
-                case 4: m.deletecolumn(j); break;
-                case 5: m.moverow(i, k); break;
-                case 6: m.movecolumn(j, l); break;
-                case 7: m.swaprows(i, k); break;
-                case 8: m.swapcolumns(j, l); break;
-                case 9: m.addtoelement(i, j, value); break;
-                case 10: m.multiplyelement(i, j, value); break;
-                default: m.setelement(std::min(i, 15u), std::min(j, 15u), value); break;
-                }
-            } catch (const ERangeError&) {
-            }
-        }
+        const Step s = draw(random, forms[0].usedrows, forms[0].usedcolumns, 15);
+        for (Tnummatrix& m : forms) apply(m, s);
         for (const Tnummatrix* m : {&forms[1], &forms[2]}) {
             ASSERT_EQ(grid(*m), grid(forms[0])) << "step " << step << " form " << int(m->storageform);
             ASSERT_EQ(m->countnonzero(), forms[0].countnonzero()) << step;
             ASSERT_LE(m->usedrows, m->rows) << step;
             ASSERT_LE(m->usedcolumns, m->columns) << step;
         }
+    }
+}
+
+// The compressed index must give every entry the list position, and the list the capacity,
+// that the literal value lists give after the same sequence.
+TEST(Tnummatrix, SparseListsKeepTheirPositionsAndCapacityThroughAMixedSequence)
+{
+    constexpr std::uint32_t size = 16;
+    for (std::uint8_t form : {2, 3}) {
+        SCOPED_TRACE(int(form));
+        std::mt19937 random(form * 7919u);
+        Tnummatrix m = inform(form, size, size);
+        ListModel model(form, size);
+        for (int step = 0; step < 3000; ++step) {
+            const Step s = draw(random, m.usedrows, m.usedcolumns, size);
+            apply(m, s);
+            apply(model, s);
+            ASSERT_EQ(m.usedrows, model.usedrows) << step;
+            ASSERT_EQ(m.usedcolumns, model.usedcolumns) << step;
+            ASSERT_EQ(m.entrycount, model.entrycount) << step;
+            ASSERT_EQ(m.listcapacity, model.listcapacity) << step;
+            for (std::uint32_t i = 1; i <= m.usedrows; ++i)
+                for (std::uint32_t j = 1; j <= m.usedcolumns; ++j) {
+                    ASSERT_EQ(m.getelement(i, j), model.get(i, j)) << step << " at " << i << "," << j;
+                    ASSERT_EQ(m.entryposition(i, j), model.position(i, j)) << step << " at " << i << "," << j;
+                }
+        }
+        // Many removals from a full list: the coordinate list squeezes out its holes in bulk.
+        Tnummatrix full = inform(form, size, size);
+        ListModel fullmodel(form, size);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
+        for (std::uint32_t i = 1; i <= size; ++i)
+            for (std::uint32_t j = 1; j <= size; ++j) {
+                full.setelement(i, j, i * 100 + j);
+                fullmodel.setelement(i, j, i * 100 + j);
+                cells.emplace_back(i, j);
+            }
+        std::shuffle(cells.begin(), cells.end(), random);
+        cells.resize(cells.size() - 20);
+        for (const auto& [ri, rj] : cells) {
+            full.setelement(ri, rj, 0);
+            fullmodel.setelement(ri, rj, 0);
+            ASSERT_EQ(full.listcapacity, fullmodel.listcapacity);
+            for (std::uint32_t i = 1; i <= size; ++i)
+                for (std::uint32_t j = 1; j <= size; ++j)
+                    ASSERT_EQ(full.entryposition(i, j), fullmodel.position(i, j)) << i << "," << j;
+        }
+        EXPECT_EQ(full.entrycount, 20u);
     }
 }
 
