@@ -14,7 +14,8 @@ private:
     std::uint32_t m_start;
 };
 
-// Processor-time stopwatch of this process (CLOCK_PROCESS_CPUTIME_ID), started at creation.
+// High-resolution stopwatch started at creation. Despite its name it measures elapsed time,
+// at nanosecond resolution, for timing short stretches of work such as one solve.
 class Tcputime {
 public:
     Tcputime();

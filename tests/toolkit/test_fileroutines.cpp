@@ -1,36 +1,19 @@
 #include "toolkit/fileroutines.h"
 
 #include "numerics/errors.h"
+#include "tests/toolkit/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-namespace {
-void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() /
-                    ("kavla-fileroutines-" + std::to_string(::getpid()) + "-" +
-                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder() { fs::remove_all(path); }
-};
-}  // namespace
+using testfiles::slurp;
+using testfiles::spit;
+using testfiles::TempFolder;
 
 TEST(readtextline, EndsAtCarriageReturnAndKeepsTheLineFeed)
 {

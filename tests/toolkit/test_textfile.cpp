@@ -2,6 +2,7 @@
 
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
+#include "tests/toolkit/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,37 +10,15 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
+using testfiles::slurp;
+using testfiles::spit;
+
 namespace {
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-struct TempFolder {
-    fs::path path;
-    TempFolder()
-    {
-        path = fs::temp_directory_path() /
-               ("kavla-textfile-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
+struct TempFolder : testfiles::TempFolder {
     std::string file(const std::string& name) const { return (path / name).string(); }
 };
 
