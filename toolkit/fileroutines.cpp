@@ -96,6 +96,16 @@ std::string file_text_to_utf8(std::string_view bytes)
     return out;
 }
 
+std::string_view cut_line(std::string_view text, std::size_t& pos)
+{
+    const std::size_t begin = pos;
+    std::size_t end = text.find('\n', begin);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    if (end > begin && text[end - 1] == '\r') --end;
+    return text.substr(begin, end - begin);
+}
+
 void readtextline(std::istream& file, std::string& line)
 {
     line.clear();
@@ -107,15 +117,7 @@ void readremainingtext(std::istream& file, std::string& text)
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::string joined;
     joined.reserve(bytes.size());
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        std::size_t end = bytes.find('\n', from);
-        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-        if (end == std::string::npos) end = bytes.size();
-        else if (end > from && bytes[end - 1] == '\r') --end;
-        joined.append(bytes, from, end - from);
-        from = next;
-    }
+    for (std::size_t pos = 0; pos < bytes.size();) joined.append(cut_line(bytes, pos));
     text = file_text_to_utf8(joined);
 }
 

@@ -44,6 +44,10 @@ int io_result_code(int errnum);
 // 104 "File not open for input", 105 "File not open for output", else "Unspecified error (n)".
 std::string io_error_text(int code);
 
+// The line of `text` that starts at `pos`, without its end (LF or CR LF); `pos` moves to the
+// start of the next line. Only for pos < text.size().
+std::string_view cut_line(std::string_view text, std::size_t& pos);
+
 // --- character sets
 
 // The bytes as UTF-8: valid UTF-8 passes unchanged, any other byte is read as Windows-1252.

@@ -165,14 +165,8 @@ void Ttextfile::open_for_reading(bool into_memory)
         m_mode = reading;
         return;
     }
-    do {
-        std::size_t end = m_data.find('\n', m_pos);
-        const std::size_t next = end == std::string::npos ? m_data.size() : end + 1;
-        if (end == std::string::npos) end = m_data.size();
-        if (end > m_pos && m_data[end - 1] == '\r') --end;
-        m_lines.push_back(file_text_to_utf8(std::string_view(m_data).substr(m_pos, end - m_pos)));
-        m_pos = next;
-    } while (m_pos < m_data.size());
+    if (m_pos == m_data.size()) m_lines.emplace_back();   // an empty file is one empty line
+    while (m_pos < m_data.size()) m_lines.push_back(file_text_to_utf8(cut_line(m_data, m_pos)));
     m_data.clear();
     m_data.shrink_to_fit();
     m_mode = inmemory;
@@ -219,14 +213,8 @@ void Ttextfile::open_for_writing(int options)
 std::string Ttextfile::nextfileline()
 {
     if (m_pos >= m_data.size()) return std::string();
-    std::size_t end = m_data.find('\n', m_pos);
-    const std::size_t next = end == std::string::npos ? m_data.size() : end + 1;
-    if (end == std::string::npos) end = m_data.size();
-    if (end > m_pos && m_data[end - 1] == '\r') --end;
-    const std::string_view line = std::string_view(m_data).substr(m_pos, end - m_pos);
-    m_pos = next;
     ++m_fileline;
-    return file_text_to_utf8(line);
+    return file_text_to_utf8(cut_line(m_data, m_pos));
 }
 
 const std::string* Ttextfile::nextmemoryline()
