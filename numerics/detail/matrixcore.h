@@ -372,7 +372,7 @@ protected:
     void moveline(int axis, std::uint32_t from, std::uint32_t to)
     {
         if (from == 0 || to == 0 || from > used(axis) || to > used(axis)) throw ERangeError();
-        if (from == to) return;
+        if (from == to || used(1 - axis) == 0) return;
         if (storageform == 1) {
             const std::vector<value_type> moving = saveline(axis, from);
             if (from < to)

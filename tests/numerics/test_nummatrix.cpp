@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -774,6 +776,25 @@ TEST(Tnummatrix, SparseListsKeepTheirPositionsAndCapacityThroughAMixedSequence)
                     ASSERT_EQ(full.entryposition(i, j), fullmodel.position(i, j)) << i << "," << j;
         }
         EXPECT_EQ(full.entrycount, 20u);
+    }
+}
+
+// Memory of the sparse forms follows the entries: a 20,000 x 20,000 matrix (1.6 GB dense)
+// with 250,000 entries must stay far below that, and choosing the form allocates nothing dense.
+TEST(Tnummatrix, SparseFormsUseMemoryInProportionToTheirEntries)
+{
+    constexpr std::uint32_t n = 20000;
+    for (std::uint8_t form : {2, 3}) {
+        SCOPED_TRACE(int(form));
+        const auto before = mallinfo2().uordblks;
+        Tnummatrix m(n, n);
+        m.setstorageform(form);
+        m.setsize(n, n);
+        EXPECT_LT(mallinfo2().uordblks - before, 1u << 20);
+        std::mt19937 random(7);
+        while (m.entrycount < 250000) m.storeelement(random() % n + 1, random() % n + 1, 1.5L);
+        EXPECT_LT(mallinfo2().uordblks - before, 50u << 20);
+        EXPECT_EQ(m.countnonzero(), 250000u);
     }
 }
 
