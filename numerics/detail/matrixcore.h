@@ -110,10 +110,17 @@ public:
         clear();
         if (r > 0 && c > 0) {
             storeelement(r, c, defaultelement);
-        } else {
-            usedrows = r;
-            usedcolumns = c;
+            return;
         }
+        if (r > rows || c > columns) {
+            // An auto-grow matrix of r x 0 or 0 x c still declares what it uses, so that a
+            // later insert never writes beyond the store.
+            rows = std::max(rows, r);
+            columns = std::max(columns, c);
+            growdense();
+        }
+        usedrows = r;
+        usedcolumns = c;
     }
 
     // Used size 0 x 0; the declared size and the list capacity stay.

@@ -472,6 +472,14 @@ TEST(Tnummatrix, AutoGrowInsertRaisesTheDeclaredSizeInEveryForm)
         EXPECT_EQ(m.columns, 5u);   // 2 used columns of 5 declared: no growth
         EXPECT_EQ(m.getelement(6, 2), 9);
         EXPECT_NO_THROW(m.setelement(m.rows, m.columns, 1));
+
+        // A size with no columns beyond the declared rows: the declared size follows, so the
+        // first inserted column has room for every row.
+        Tnummatrix tall = grownin(form);
+        tall.setsize(8, 0);
+        EXPECT_EQ(tall.rows, 8u);
+        tall.insertcolumn(1);
+        EXPECT_EQ(grid(tall), Grid(8, std::vector<long double>(1, 0)));
     }
 }
 
@@ -722,6 +730,8 @@ TEST(Tnummatrix, AllFormsAgreeAfterTheSameMixedSequence)
     for (int step = 0; step < 4000; ++step) {
         const Step s = draw(random, forms[0].usedrows, forms[0].usedcolumns, 15);
         for (Tnummatrix& m : forms) apply(m, s);
+        ASSERT_LE(forms[0].usedrows, forms[0].rows) << step;
+        ASSERT_LE(forms[0].usedcolumns, forms[0].columns) << step;
         for (const Tnummatrix* m : {&forms[1], &forms[2]}) {
             ASSERT_EQ(grid(*m), grid(forms[0])) << "step " << step << " form " << int(m->storageform);
             ASSERT_EQ(m->countnonzero(), forms[0].countnonzero()) << step;
