@@ -173,6 +173,23 @@ static void BM_DeleteFullestLine(benchmark::State& state)
     report(state, source);
 }
 
+// The dense form, element by element: each write must cost the same however large the
+// used area already is.
+static void BM_FillDense(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state) {
+        Tnummatrix m(n, n);
+        for (std::uint32_t i = 1; i <= n; ++i)
+            for (std::uint32_t j = 1; j <= n; ++j) m.setelement(i, j, i + j);
+        benchmark::DoNotOptimize(m.usedrows);
+    }
+    state.counters["rows"] = n;
+    state.counters["columns"] = n;
+    state.counters["peak_MB"] = peak_rss_megabytes();
+}
+
+BENCHMARK(BM_FillDense)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillInShuffledOrder)->ArgsProduct({{2000, 20000}, {2, 3}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryEntry)->ArgsProduct({{2000, 20000}, {2, 3}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisitEveryEntry)->ArgsProduct({{2000, 20000}, {2, 3}})->Unit(benchmark::kMillisecond);

@@ -254,11 +254,12 @@ protected:
     // element takes the default, so that no read sees a stale value.
     void extendused(std::uint32_t r, std::uint32_t c)
     {
-        if (storageform == 1 && r > 0 && c > 0) {
+        if (storageform == 1 && r > 0 && c > 0 && (r > usedrows || c > usedcolumns)) {
             ensuredense();
-            for (std::uint32_t i = 1; i <= r; ++i)
-                for (std::uint32_t j = i <= usedrows ? usedcolumns + 1 : 1; j <= c; ++j)
-                    m_dense.set(at(i, j), defaultelement);
+            for (std::uint32_t i = 1; i <= usedrows && c > usedcolumns; ++i)
+                for (std::uint32_t j = usedcolumns + 1; j <= c; ++j) m_dense.set(at(i, j), defaultelement);
+            for (std::uint32_t i = usedrows + 1; i <= r; ++i)
+                for (std::uint32_t j = 1; j <= c; ++j) m_dense.set(at(i, j), defaultelement);
         }
         usedrows = r;
         usedcolumns = c;
