@@ -180,7 +180,8 @@ public:
 
     // 1-based position of the entry of (i, j) in the value list; 0 when the cell has none or
     // the form is dense. Removing an entry moves the last one into its place in the index-map
-    // form and closes ranks in the coordinate-list form.
+    // form and closes ranks in the coordinate-list form, where finding the position costs a
+    // pass over the list (meant for checks, not for loops).
     std::uint32_t entryposition(std::uint32_t i, std::uint32_t j) const
     {
         checkused(i, j);
