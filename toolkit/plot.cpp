@@ -54,6 +54,15 @@ void widenempty(float& lower, float& upper)
 
 float value(const Tnumvector& v, std::uint32_t i) { return float(v.readelement(i)); }
 
+// A pie share must be a number of at least 0 and finite, or the slices cannot be measured.
+void requirepieparts(const Tnumvector& values)
+{
+    for (std::uint32_t i = 1; i <= values.length; ++i) {
+        const float v = value(values, i);
+        if (!(v >= 0) || std::isinf(v)) throw EInvalidOp(errortext::invalid_element);
+    }
+}
+
 void requiresamelength(std::uint32_t a, std::uint32_t b)
 {
     if (a != b) throw EInvalidArgument(errortext::incompatible_dimension);
@@ -329,12 +338,9 @@ void Tplot::drawstackedbars(const Tnummatrix& m)
 
 void Tplot::drawpie(const Tnumvector& values)
 {
+    requirepieparts(values);
     double sum = 0;
-    for (std::uint32_t i = 1; i <= values.length; ++i) {
-        const float v = value(values, i);
-        if (!(v >= 0) || std::isinf(v)) throw EInvalidOp(errortext::invalid_element);
-        sum += v;
-    }
+    for (std::uint32_t i = 1; i <= values.length; ++i) sum += value(values, i);
     const KeepColour keep(*this);
     const PixelPoint centre = pixel(0, 0);
     const int radius = xpixel(1) / 2;
@@ -457,9 +463,11 @@ void requirevalues(std::uint32_t count)
     if (count == 0) throw EInvalidArgument();
 }
 
+// Also refuses ends that are not finite numbers, which no window can show.
 void requirerange(const Tinterval& range)
 {
-    if (!(range.lower < range.upper)) throw EInvalidArgument();
+    if (!(range.lower < range.upper) || std::isinf(range.lower) || std::isinf(range.upper))
+        throw EInvalidArgument();
 }
 
 void requirelabels(const Tstrvector& labels, std::uint32_t count)
@@ -523,7 +531,7 @@ void piechart(const Tnumvector& values, const Tstrvector& labels, const std::str
 {
     requirevalues(values.length);
     requirelabels(labels, values.length);
-    requirenonnegative(values);
+    requirepieparts(values);
     showchart(caption, "Pie chart", [&](Canvas& canvas) {
         Tplot plot = chartplot(canvas, {-1, 1.5f, -1, 1}, title);
         plot.drawpie(values);

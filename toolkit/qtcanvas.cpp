@@ -117,6 +117,13 @@ QImage renderpicture(int width, int height, const std::function<void(Canvas&)>& 
     return picture;
 }
 
+ChartWindow installchartwindow(PictureWindow show, QSize size)
+{
+    return setchartwindow([show = std::move(show), size](const std::string& caption, const ChartDrawing& draw) {
+        show(caption, renderpicture(size.width(), size.height(), draw));
+    });
+}
+
 // --- Flow chart picture control
 
 FlowchartImage::FlowchartImage(QWidget* parent)

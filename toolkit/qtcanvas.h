@@ -6,6 +6,7 @@
 
 #include "toolkit/canvas.h"
 #include "toolkit/flowchart.h"
+#include "toolkit/plot.h"
 
 #include <QImage>
 #include <QWidget>
@@ -42,6 +43,12 @@ private:
 
 // A white picture of the given size with `draw` painted on it.
 QImage renderpicture(int width, int height, const std::function<void(Canvas&)>& draw);
+
+// Routes the chart routines to a window that shows a finished picture: each chart is painted
+// on a white picture of `size` (the plot window's picture area) and handed to `show` with its
+// caption. Returns the chart window installed before.
+using PictureWindow = std::function<void(const std::string& caption, const QImage& picture)>;
+ChartWindow installchartwindow(PictureWindow show, QSize size = {400, 400});
 
 // The picture control of a flow chart: owns the picture and the chart drawn on it, offers the
 // chart's popup menu, shows its hint and forwards the mouse (a release redraws).

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -378,9 +379,11 @@ TEST(charts, RefuseBadDataBeforeAnyWindowOpens)
     const Case cases[] = {
         {"pie of nothing", [&] { piechart(none, nolabels, "t"); }, invalid},
         {"pie with a negative part", [&] { piechart(numbers({1, -1}), nolabels, "t"); }, element},
+        {"pie with a part that is no number", [&] { piechart(numbers({1, std::nanf("")}), nolabels, "t"); }, element},
         {"pie with too few labels", [&] { piechart(two, texts({"a"}), "t"); }, dimension},
         {"bars over an empty range", [&] { barchart(two, numbers({0, 0}), {0, 0}, "", nolabels, "", ""); }, invalid},
         {"bars over an inverted range", [&] { barchart(two, numbers({0, 0}), {1, 0}, "", nolabels, "", ""); }, invalid},
+        {"bars over an endless range", [&] { barchart(two, numbers({0, 0}), {0, HUGE_VALF}, "", nolabels, "", ""); }, invalid},
         {"bars with a negative error", [&] { barchart(two, numbers({0, -1}), {0, 2}, "", nolabels, "", ""); }, element},
         {"bars with too few errors", [&] { barchartunlabelled(two, numbers({0}), {0, 2}, "", "", ""); }, dimension},
         {"bars of nothing", [&] { barchartnoerrorsunlabelled(none, {0, 2}, "", "", ""); }, invalid},
@@ -446,9 +449,9 @@ TEST(boxchart, OneSquarePerPointInItsOwnColourWithLabels)
 TEST(charts, RenderOffscreenIntoPictures)
 {
     std::string kind;
-    const ChartWindow old = setchartwindow([&](const std::string&, const ChartDrawing& draw) {
-        const QImage picture = renderpicture(400, 400, draw);
-        ASSERT_FALSE(picture.isNull());
+    const ChartWindow old = installchartwindow([&](const std::string& caption, const QImage& picture) {
+        EXPECT_EQ(picture.size(), QSize(400, 400));
+        EXPECT_FALSE(caption.empty());
         int inked = 0;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) inked += picture.pixel(x, y) != qRgb(255, 255, 255);
