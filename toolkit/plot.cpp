@@ -154,6 +154,8 @@ void Tplot::firstcolour() { setcolour(firstseriescolour); }
 
 void Tplot::nextcolour() { setcolour(std::uint8_t(colourindex + 1)); }
 
+void Tplot::seriescolour(std::uint32_t k) { setcolour(std::uint8_t(firstseriescolour + k - 1)); }
+
 // --- Drawing
 
 PixelRect Tplot::worldrect(float x1, float y1, float x2, float y2) const
@@ -298,8 +300,7 @@ void Tplot::drawbars(const Tnumvector& values, const Tnumvector& errors)
     const KeepColour keep(*this);
     const Colour whisker = colour;
     for (std::uint32_t i = 1; i <= values.length; ++i) {
-        if (i == 1) firstcolour();
-        else nextcolour();
+        seriescolour(i);
         const float centre = float(i) - 0.5f;
         const float v = value(values, i);
         usefill(colour);
@@ -323,8 +324,7 @@ void Tplot::drawstackedbars(const Tnummatrix& m)
         double up = 0;
         double down = 0;
         for (std::uint32_t i = 1; i <= m.usedrows; ++i) {
-            if (i == 1) firstcolour();
-            else nextcolour();
+            seriescolour(i);
             const double v = double(m.getelement(i, j));
             double& base = v > 0 ? up : down;
             if (!(v > 0) && !(v < 0)) continue;   // zeros (and not-a-number) draw nothing
@@ -354,8 +354,7 @@ void Tplot::drawpie(const Tnumvector& values)
     }
     double start = 0;
     for (std::uint32_t i = 1; i <= values.length; ++i) {
-        if (i == 1) firstcolour();
-        else nextcolour();
+        seriescolour(i);
         const double span = double(value(values, i)) / sum * 360.0;
         // A slice of no angle draws nothing; some painters would draw a whole disc for it.
         if (span > 0) {
@@ -383,8 +382,7 @@ void Tplot::drawradar(const Tnummatrix& m, const Tstrvector& axislabels)
             drawtext(axislabels.getelement(i + 1), float(1.1 * cosines[i]), float(1.1 * sines[i]));
     }
     for (std::uint32_t j = 1; j <= m.usedcolumns; ++j) {
-        if (j == 1) firstcolour();
-        else nextcolour();
+        seriescolour(j);
         std::vector<std::pair<float, float>> ends(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             const double r = double(m.getelement(i + 1, j));
@@ -414,8 +412,8 @@ void Tplot::drawboxplot(const Tnumvector& values, float x)
     if (lowfence >= s.minimum) {
         drawline(x, s.lowerquartile, x, lowfence);
         const float farfence = s.lowerquartile - 3 * r;
-        for (const float value : v)
-            if (value < lowfence) drawtext(value < farfence ? "*" : "+", x, value);
+        for (const float point : v)
+            if (point < lowfence) drawtext(point < farfence ? "*" : "+", x, point);
     } else {
         drawline(x, s.lowerquartile, x, s.minimum);
     }
@@ -425,8 +423,8 @@ void Tplot::drawboxplot(const Tnumvector& values, float x)
     } else {
         drawline(x, s.upperquartile, x, highfence);
         const float farfence = s.upperquartile + 3 * r;
-        for (const float value : v)
-            if (value > highfence) drawtext(value > farfence ? "*" : "+", x, value);
+        for (const float point : v)
+            if (point > highfence) drawtext(point > farfence ? "*" : "+", x, point);
     }
 }
 
@@ -436,8 +434,7 @@ void Tplot::drawlegend(const Tstrvector& labels, float x, float y)
     const Colour textcolour = colour;
     const PixelPoint p = pixel(x, y);
     for (std::uint32_t k = 1; k <= labels.length; ++k) {
-        if (k == 1) firstcolour();
-        else nextcolour();
+        seriescolour(k);
         const int cy = p.y + 15 * int(k - 1);
         usefill(colour);
         image->rectangle({p.x - 5, cy - 5, p.x + 5, cy + 5});

@@ -87,6 +87,8 @@ public:
     void drawlegend(const Tstrvector& labels, float x, float y);
 
 private:
+    // Series k (from 1): the colour firstcolour and k - 1 calls of nextcolour give.
+    void seriescolour(std::uint32_t k);
     PixelPoint pixel(float x, float y) const { return {xpixel(x), ypixel(y)}; }
     PixelRect worldrect(float x1, float y1, float x2, float y2) const;
     void usepen(Colour c, PenStyle style = PenStyle::solid);
