@@ -1,0 +1,149 @@
+// bench/bench_solve.cpp: the sparse LU kernel on the benchmark technology matrices:
+// factorise and solve one demand, re-solve with kept factors, refactorise new values.
+#include "numerics/detail/sparselu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using numerics::detail::CscBuilder;
+using numerics::detail::CscMatrix;
+using numerics::detail::SparseLu;
+
+namespace {
+
+std::string bench_file(const std::string& name)
+{
+    const char* dir = std::getenv("KAVLA_BENCH_DATA");
+    return std::string(dir && *dir ? dir : KAVLA_DEFAULT_BENCH_DATA) + "/" + name;
+}
+
+// Reads a Matrix Market coordinate file (real, general) into compressed columns.
+CscMatrix read_coordinate_file(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::string line;
+    do {
+        if (!std::getline(in, line)) throw std::runtime_error("no size line in " + path);
+    } while (line.empty() || line[0] == '%');
+    std::istringstream size_line(line);
+    std::int64_t rows = 0, columns = 0, entries = 0;
+    size_line >> rows >> columns >> entries;
+    CscBuilder builder(rows, columns);
+    builder.reserve(static_cast<std::size_t>(entries));
+    std::int64_t i = 0, j = 0;
+    double v = 0.0;
+    for (std::int64_t k = 0; k < entries && (in >> i >> j >> v); ++k) builder.add(i - 1, j - 1, v);
+    return builder.build();
+}
+
+// The systems are read once per process, whatever the number of benchmarks using them.
+const CscMatrix& bench_system(std::int64_t processes)
+{
+    static std::map<std::int64_t, CscMatrix> cache;
+    auto it = cache.find(processes);
+    if (it == cache.end())
+        it = cache.emplace(processes, read_coordinate_file(bench_file(processes == 20000 ? "tech20k.mtx" : "tech2k.mtx")))
+                 .first;
+    return it->second;
+}
+
+// The standard demand: one unit of the product of process n/2 + 1.
+std::vector<double> standard_demand(std::int64_t n)
+{
+    std::vector<double> b(static_cast<std::size_t>(n), 0.0);
+    b[static_cast<std::size_t>(n / 2)] = 1.0;
+    return b;
+}
+
+// max|Ax - b| / (|A|inf |x|inf + |b|inf), with x rounded to float when single is asked.
+double relative_residual(const CscMatrix& a, std::vector<double> x, const std::vector<double>& b, bool single)
+{
+    if (single)
+        for (double& v : x) v = static_cast<float>(v);
+    std::vector<double> ax(x.size());
+    a.multiply(x, ax);
+    std::vector<double> rowsum(x.size(), 0.0);
+    for (std::int64_t j = 0; j < a.columns; ++j)
+        for (std::int64_t p = a.colstart[j]; p < a.colstart[j + 1]; ++p) rowsum[a.rowindex[p]] += std::fabs(a.values[p]);
+    double res = 0.0, anorm = 0.0, xnorm = 0.0, bnorm = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        res = std::max(res, std::fabs(ax[i] - b[i]));
+        anorm = std::max(anorm, rowsum[i]);
+        xnorm = std::max(xnorm, std::fabs(x[i]));
+        bnorm = std::max(bnorm, std::fabs(b[i]));
+    }
+    return res / (anorm * xnorm + bnorm);
+}
+
+void report(benchmark::State& state, const SparseLu& lu, const std::vector<double>& x, const std::vector<double>& b)
+{
+    const CscMatrix& a = lu.matrix();
+    state.counters["processes"] = static_cast<double>(a.rows);
+    state.counters["entries"] = static_cast<double>(a.entries());
+    state.counters["fill"] = static_cast<double>(lu.factorentries()) / static_cast<double>(a.entries());
+    state.counters["resid_double"] = relative_residual(a, x, b, false);
+    state.counters["resid_single"] = relative_residual(a, x, b, true);
+}
+
+void BM_FactoriseAndSolveOneDemand(benchmark::State& state)
+{
+    const CscMatrix& a = bench_system(state.range(0));
+    const std::vector<double> b = standard_demand(a.rows);
+    std::vector<double> x(b.size());
+    SparseLu lu;
+    for (auto _ : state) {
+        if (!lu.factorise(a) || !lu.solve(b, x)) state.SkipWithError("singular benchmark system");
+        benchmark::DoNotOptimize(x.data());
+    }
+    report(state, lu, x, b);
+}
+
+void BM_SolveFurtherDemand(benchmark::State& state)
+{
+    const CscMatrix& a = bench_system(state.range(0));
+    SparseLu lu;
+    if (!lu.factorise(a)) state.SkipWithError("singular benchmark system");
+    std::vector<double> b(static_cast<std::size_t>(a.rows), 0.0), x(b.size());
+    std::int64_t k = 0;
+    for (auto _ : state) {
+        // A different unit demand each time, so no cache of the last solution can help.
+        std::fill(b.begin(), b.end(), 0.0);
+        b[static_cast<std::size_t>(k++ % a.rows)] = 1.0;
+        benchmark::DoNotOptimize(lu.solve(b, x));
+    }
+    report(state, lu, x, b);
+}
+
+void BM_RefactoriseNewValues(benchmark::State& state)
+{
+    const CscMatrix& a = bench_system(state.range(0));
+    SparseLu lu;
+    if (!lu.factorise(a)) state.SkipWithError("singular benchmark system");
+    CscMatrix perturbed = a;
+    for (std::size_t p = 0; p < perturbed.values.size(); ++p)
+        if (perturbed.values[p] < 0) perturbed.values[p] *= 1.0 + 1e-3 * static_cast<double>(p % 7);
+    for (auto _ : state) benchmark::DoNotOptimize(lu.refactorise(perturbed));
+    const std::vector<double> b = standard_demand(a.rows);
+    std::vector<double> x(b.size());
+    lu.solve(b, x);
+    report(state, lu, x, b);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FactoriseAndSolveOneDemand)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveFurtherDemand)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefactoriseNewValues)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
