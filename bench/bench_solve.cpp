@@ -1,6 +1,10 @@
-// bench/bench_solve.cpp: the sparse LU kernel on the benchmark technology matrices:
-// factorise and solve one demand, re-solve with kept factors, refactorise new values.
+// bench/bench_solve.cpp: solving the benchmark technology matrices. The sparse LU kernel
+// alone (factorise and solve one demand, re-solve with kept factors, refactorise new values)
+// and the drivers on an index-map matrix as the calculation calls them.
 #include "numerics/detail/sparselu.h"
+#include "numerics/nummatrix.h"
+#include "numerics/numvector.h"
+#include "numerics/solvers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,8 +144,79 @@ void BM_RefactoriseNewValues(benchmark::State& state)
     report(state, lu, x, b);
 }
 
+// The system as the calculation holds it: index-map storage, single precision.
+const Tnummatrix& bench_nummatrix(std::int64_t processes)
+{
+    static std::map<std::int64_t, Tnummatrix> cache;
+    auto it = cache.find(processes);
+    if (it == cache.end()) {
+        const CscMatrix& a = bench_system(processes);
+        const auto n = static_cast<std::uint32_t>(a.rows);
+        Tnummatrix m(n, n);
+        m.setstorageform(2);
+        m.setsize(n, n);
+        for (std::int64_t j = 0; j < a.columns; ++j)
+            for (std::int64_t p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+                m.storeelement(static_cast<std::uint32_t>(a.rowindex[p] + 1), static_cast<std::uint32_t>(j + 1), a.values[p]);
+        it = cache.emplace(processes, std::move(m)).first;
+    }
+    return it->second;
+}
+
+// Relative residual of a solution held in a Tnumvector, against the stored (single) A.
+double driver_residual(std::int64_t processes, const Tnumvector& x, const std::vector<double>& b)
+{
+    std::vector<double> xs(b.size());
+    for (std::uint32_t i = 1; i <= x.length; ++i) xs[i - 1] = static_cast<double>(x.readelement(i));
+    CscMatrix stored = bench_system(processes);
+    for (double& v : stored.values) v = static_cast<float>(v);
+    return relative_residual(stored, xs, b, false);
+}
+
+// One demand through solvewithoptions: copy to compressed columns, factorise, solve.
+void BM_SolveWithOptionsOneDemand(benchmark::State& state)
+{
+    const Tnummatrix& a = bench_nummatrix(state.range(0));
+    const std::uint16_t precision = state.range(1) == 2 ? solveoption::double_ : solveoption::single;
+    const std::vector<double> demand = standard_demand(a.usedrows);
+    Tnumvector b(a.usedrows), x(a.usedrows);
+    b.setsize(a.usedrows);
+    b.setelement(a.usedrows / 2 + 1, 1.0);
+    if (state.range(1) == 2) x.setnumtype(2);
+    Tsolvestatistics stats;
+    for (auto _ : state) {
+        solvewithoptions(a, b, solveoption::nocondition | precision, stats, x);
+        if (stats.failureflag) state.SkipWithError("singular benchmark system");
+    }
+    state.counters["processes"] = a.usedrows;
+    state.counters["entries"] = a.countnonzero();
+    state.counters["precision"] = static_cast<double>(state.range(1));
+    state.counters["residual"] = driver_residual(state.range(0), x, demand);
+}
+
+// Ten unit demands through Tsolveequations: one factorisation, ten solves, no n x n work matrix.
+void BM_SolveEquationsTenDemands(benchmark::State& state)
+{
+    const Tnummatrix& a = bench_nummatrix(state.range(0));
+    const std::uint32_t n = a.usedrows, demands = 10;
+    Tnummatrix b(n, demands);
+    b.setstorageform(2);
+    b.setsize(n, demands);
+    for (std::uint32_t c = 1; c <= demands; ++c) b.storeelement(n / 2 + c, c, 1.0);
+    for (auto _ : state) {
+        Tsolveequations solve;
+        if (!solve.execute(a, b)) state.SkipWithError("singular benchmark system");
+        benchmark::DoNotOptimize(solve.result.usedrows);
+    }
+    state.counters["processes"] = n;
+    state.counters["entries"] = a.countnonzero();
+    state.counters["demands"] = demands;
+}
+
 }  // namespace
 
+BENCHMARK(BM_SolveWithOptionsOneDemand)->Args({2000, 1})->Args({20000, 1})->Args({20000, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveEquationsTenDemands)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FactoriseAndSolveOneDemand)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveFurtherDemand)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefactoriseNewValues)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
