@@ -231,6 +231,33 @@ bool dropsrighthandside(const Kept& k, const Tnummatrix& b)
     return drops;
 }
 
+// Solves A X = B without A's all-zero rows and columns: `solve` gets the reduced system and
+// fills X', which comes back into X with a zero row at each removed column. A non-zero entry
+// of B on a removed row has no solution and fails without a solve. Statistics rows and
+// columns are those of the reduced matrix.
+std::uint8_t solvewithoutempty(const Tnummatrix& a, const Tnummatrix& b, Tsolvestatistics& statistics, Tnummatrix& x,
+                               const std::function<std::uint8_t(const Tnummatrix&, const Tnummatrix&, Tnummatrix&)>& solve)
+{
+    const Kept k = keptof(a);
+    statistics.rows = static_cast<std::uint32_t>(k.rows.size());
+    statistics.columns = static_cast<std::uint32_t>(k.columns.size());
+    if (dropsrighthandside(k, b)) return 1;
+    std::vector<std::uint32_t> allcolumns(b.usedcolumns);
+    for (std::uint32_t c = 0; c < b.usedcolumns; ++c) allcolumns[c] = c + 1;
+    const Tnummatrix reduced = submatrix(a, k.rows, k.columns, k.rowused, k.columnused);
+    const Tnummatrix reducedb = submatrix(b, k.rows, allcolumns, k.rowused, std::vector<bool>(b.usedcolumns + 1, true));
+    numerics::detail::checkfits(x, a.usedcolumns, b.usedcolumns);
+    Tnummatrix inner(reduced.usedcolumns, b.usedcolumns);
+    inner.setnumtype(x.elementtype);
+    const std::uint8_t failure = solve(reduced, reducedb, inner);
+    if (failure) return failure;
+    x.setsize(a.usedcolumns, b.usedcolumns);
+    numerics::detail::forentries(inner, [&](std::uint32_t i, std::uint32_t j, long double v) {
+        x.storeelement(k.columns[i - 1], j, v);
+    });
+    return 0;
+}
+
 Tnummatrix columnmatrix(const Tnumvector& v)
 {
     Tnummatrix m(v.length, 1);
@@ -273,27 +300,10 @@ void checksizes(const Tnummatrix& a, std::uint32_t brows)
 void drive(const Tnummatrix& a, const Tnummatrix& b, std::uint16_t options, Tsolvestatistics& statistics, Tnummatrix& x)
 {
     if (options & solveoption::removeempty) {
-        const Kept k = keptof(a);
-        statistics.rows = static_cast<std::uint32_t>(k.rows.size());
-        statistics.columns = static_cast<std::uint32_t>(k.columns.size());
-        if (dropsrighthandside(k, b)) {
-            statistics.failureflag = 1;
-            statistics.conditionnumber = 0;
-            return;
-        }
-        std::vector<std::uint32_t> allcolumns(b.usedcolumns);
-        for (std::uint32_t c = 0; c < b.usedcolumns; ++c) allcolumns[c] = c + 1;
-        const Tnummatrix reduced = submatrix(a, k.rows, k.columns, k.rowused, k.columnused);
-        const Tnummatrix reducedb = submatrix(b, k.rows, allcolumns, k.rowused, std::vector<bool>(b.usedcolumns + 1, true));
-        numerics::detail::checkfits(x, a.usedcolumns, b.usedcolumns);
-        Tnummatrix inner(reduced.usedcolumns, b.usedcolumns);
-        inner.setnumtype(x.elementtype);
-        drive(reduced, reducedb, static_cast<std::uint16_t>(options & ~solveoption::removeempty), statistics, inner);
-        if (statistics.failureflag) return;
-        // A zero row of the solution at each removed column.
-        x.setsize(a.usedcolumns, b.usedcolumns);
-        numerics::detail::forentries(inner, [&](std::uint32_t i, std::uint32_t j, long double v) {
-            x.storeelement(k.columns[i - 1], j, v);
+        statistics.conditionnumber = 0;
+        statistics.failureflag = solvewithoutempty(a, b, statistics, x, [&](const Tnummatrix& ra, const Tnummatrix& rb, Tnummatrix& rx) {
+            drive(ra, rb, static_cast<std::uint16_t>(options & ~solveoption::removeempty), statistics, rx);
+            return statistics.failureflag;
         });
         return;
     }
@@ -370,40 +380,48 @@ void solvematrixwithoptions(const Tnummatrix& a, const Tnummatrix& b, std::uint1
     drive(a, b, options, statistics, x);
 }
 
-// --- Tinvertmatrix
+// --- the state both objects share
 
-Tinvertmatrix::Tinvertmatrix() : result(1, 1) {}
+SolverObject::SolverObject() : result(1, 1) {}
 
-void Tinvertmatrix::checksettable() const
+void SolverObject::checksettable() const
 {
     if (executed) throw ENotExecuted(errortext::clear_not_executed);
 }
 
-void Tinvertmatrix::setscaling(std::uint8_t value)
+void SolverObject::setscaling(std::uint8_t value)
 {
     checkscaling(value);
     checksettable();
     scaling = value;
 }
 
-void Tinvertmatrix::setremoveempty(bool value)
+void SolverObject::setremoveempty(bool value)
 {
     checksettable();
     removeempty = value;
 }
+
+void SolverObject::setprecision(std::uint8_t value)
+{
+    checkprecision(value);
+    checksettable();
+    precision = value;
+}
+
+void SolverObject::getresult(Tnummatrix& x) const
+{
+    if (!executed) throw ENotExecuted(errortext::prior_not_executed);
+    copyresult(result, x);
+}
+
+// --- Tinvertmatrix
 
 void Tinvertmatrix::setalgorithm(std::uint8_t value)
 {
     if (value > 5) throw EInvalidArgument(errortext::invalid_argument);
     checksettable();
     algorithm = value;
-}
-
-void Tinvertmatrix::setprecision(std::uint8_t value)
-{
-    checkprecision(value);
-    checksettable();
-    precision = value;
 }
 
 void Tinvertmatrix::set_condition_wanted(bool wanted)
@@ -464,46 +482,13 @@ bool Tinvertmatrix::execute(const Tnummatrix& a)
     return true;
 }
 
-void Tinvertmatrix::getresult(Tnummatrix& x) const
-{
-    if (!executed) throw ENotExecuted(errortext::prior_not_executed);
-    copyresult(result, x);
-}
-
 // --- Tsolveequations
-
-Tsolveequations::Tsolveequations() : result(1, 1) {}
-
-void Tsolveequations::checksettable() const
-{
-    if (executed) throw ENotExecuted(errortext::clear_not_executed);
-}
-
-void Tsolveequations::setscaling(std::uint8_t value)
-{
-    checkscaling(value);
-    checksettable();
-    scaling = value;
-}
-
-void Tsolveequations::setremoveempty(bool value)
-{
-    checksettable();
-    removeempty = value;
-}
 
 void Tsolveequations::setalgorithm(std::uint8_t value)
 {
     if (value > 6) throw EInvalidArgument(errortext::invalid_argument);
     checksettable();
     algorithm = value;
-}
-
-void Tsolveequations::setprecision(std::uint8_t value)
-{
-    checkprecision(value);
-    checksettable();
-    precision = value;
 }
 
 bool Tsolveequations::execute(const Tnummatrix& a, const Tnummatrix& b)
@@ -526,26 +511,10 @@ bool Tsolveequations::execute(const Tnummatrix& a, const Tnummatrix& b)
         return failure;
     };
     if (removeempty) {
-        const Kept k = keptof(a);
-        statistics.rows = static_cast<std::uint32_t>(k.rows.size());
-        statistics.columns = static_cast<std::uint32_t>(k.columns.size());
-        if (dropsrighthandside(k, b)) {
-            statistics.failureflag = 1;
-            return false;
-        }
-        std::vector<std::uint32_t> allcolumns(b.usedcolumns);
-        for (std::uint32_t c = 0; c < b.usedcolumns; ++c) allcolumns[c] = c + 1;
-        const Tnummatrix reduced = submatrix(a, k.rows, k.columns, k.rowused, k.columnused);
-        const Tnummatrix reducedb = submatrix(b, k.rows, allcolumns, k.rowused, std::vector<bool>(b.usedcolumns + 1, true));
-        checksizes(reduced, reducedb.usedrows);
-        Tnummatrix inner(reduced.usedcolumns, b.usedcolumns);
-        statistics.failureflag = solve(reduced, reducedb, inner);
-        if (!statistics.failureflag) {
-            result.setsize(a.usedcolumns, b.usedcolumns);
-            numerics::detail::forentries(inner, [&](std::uint32_t i, std::uint32_t j, long double v) {
-                result.storeelement(k.columns[i - 1], j, v);
-            });
-        }
+        statistics.failureflag = solvewithoutempty(a, b, statistics, result, [&](const Tnummatrix& ra, const Tnummatrix& rb, Tnummatrix& rx) {
+            checksizes(ra, rb.usedrows);
+            return solve(ra, rb, rx);
+        });
     } else {
         statistics.failureflag = solve(a, b, result);
     }
@@ -555,10 +524,4 @@ bool Tsolveequations::execute(const Tnummatrix& a, const Tnummatrix& b)
     }
     executed = true;
     return true;
-}
-
-void Tsolveequations::getresult(Tnummatrix& x) const
-{
-    if (!executed) throw ENotExecuted(errortext::prior_not_executed);
-    copyresult(result, x);
 }

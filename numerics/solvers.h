@@ -42,68 +42,56 @@ void solvewithoptions(const Tnummatrix& a, const Tnumvector& b, std::uint16_t op
 void solvematrixwithoptions(const Tnummatrix& a, const Tnummatrix& b, std::uint16_t options,
                             Tsolvestatistics& statistics, Tnummatrix& x);
 
-// The whole inverse of a square matrix. Calling order: the setters, execute, then getresult
-// only after execute returned true; getstatistics at any time. After a successful execute
-// every setter raises ENotExecuted "Clear method not executed"; a new set of options needs a
-// new object. Setter arguments out of range raise "Invalid argument" first.
-class Tinvertmatrix {
+// What the two solver objects share: the options set before execute, the result and the
+// statistics. Calling order: the setters, execute, then getresult only after execute returned
+// true; getstatistics at any time. After a successful execute every setter raises
+// ENotExecuted "Clear method not executed"; a new set of options needs a new object. Setter
+// arguments out of range raise "Invalid argument" first. A failed execute leaves the setters
+// open again.
+class SolverObject {
 public:
-    Tinvertmatrix();
-
-    void setscaling(std::uint8_t scaling);   // 0 none, 1 standard deviation, 2 largest |a| of the column
+    void setscaling(std::uint8_t scaling);       // 0 none, 1 standard deviation, 2 largest |a| of the column
     void setremoveempty(bool removeempty);
-    void setalgorithm(std::uint8_t algorithm);   // 0, 1 LU; 2 Crout; 3 Gauss-Jordan; 4 SVD; 5 power series
     void setprecision(std::uint8_t precision);   // 0..3 (0 and 1 single)
+    void getresult(Tnummatrix& x) const;         // ENotExecuted "Prior method not executed" before success
+    void getstatistics(Tsolvestatistics& statistics) const { statistics = this->statistics; }
+
+    bool executed = false;
+    std::uint8_t scaling = 0;
+    bool removeempty = false;
+    std::uint8_t algorithm = 1;
+    std::uint8_t precision = 1;
+    std::uint32_t iterationlimit = 1000;
+    float tolerance = 0;
+    Tnummatrix result;
+    Tsolvestatistics statistics;
+
+protected:
+    SolverObject();
+    void checksettable() const;
+};
+
+// The whole inverse of a square matrix.
+class Tinvertmatrix : public SolverObject {
+public:
+    void setalgorithm(std::uint8_t algorithm);   // 0, 1 LU; 2 Crout; 3 Gauss-Jordan; 4 SVD; 5 power series
     // The condition number costs a dense singular value decomposition of the matrix inverted;
     // a caller that computes its own switches it off (statistics then show 0).
     void set_condition_wanted(bool wanted);
 
     // False when the matrix is singular, the series diverged or the user cancelled.
     bool execute(const Tnummatrix& a);
-    void getresult(Tnummatrix& x) const;   // ENotExecuted "Prior method not executed" before success
-    void getstatistics(Tsolvestatistics& statistics) const { statistics = this->statistics; }
-
-    bool executed = false;
-    std::uint8_t scaling = 0;
-    bool removeempty = false;
-    std::uint8_t algorithm = 1;
-    std::uint8_t precision = 1;
-    std::uint32_t iterationlimit = 1000;
-    float tolerance = 0;
-    Tnummatrix result;
-    Tsolvestatistics statistics;
 
 private:
-    void checksettable() const;
     bool m_conditionwanted = true;
 };
 
-// The solution X of A X = B. Same calling order and states as `Tinvertmatrix`; the
-// statistics never get a condition number. With removeempty the all-zero rows and columns of
-// A are left out as in `Tinvertmatrix` (a non-zero right-hand side on such a row fails).
-class Tsolveequations {
+// The solution X of A X = B; the statistics never get a condition number. With removeempty
+// the all-zero rows and columns of A are left out as in `Tinvertmatrix` (a non-zero
+// right-hand side on such a row fails).
+class Tsolveequations : public SolverObject {
 public:
-    Tsolveequations();
-
-    void setscaling(std::uint8_t scaling);
-    void setremoveempty(bool removeempty);
-    void setalgorithm(std::uint8_t algorithm);   // as Tinvertmatrix, 3 Crout refined, 4 GJ, 5 SVD, 6 power series
-    void setprecision(std::uint8_t precision);
-
+    // 0, 1 LU; 2 Crout; 3 Crout refined; 4 Gauss-Jordan; 5 SVD; 6 power series
+    void setalgorithm(std::uint8_t algorithm);
     bool execute(const Tnummatrix& a, const Tnummatrix& b);
-    void getresult(Tnummatrix& x) const;
-    void getstatistics(Tsolvestatistics& statistics) const { statistics = this->statistics; }
-
-    bool executed = false;
-    std::uint8_t scaling = 0;
-    bool removeempty = false;
-    std::uint8_t algorithm = 1;
-    std::uint8_t precision = 1;
-    std::uint32_t iterationlimit = 1000;
-    float tolerance = 0;
-    Tnummatrix result;
-    Tsolvestatistics statistics;
-
-private:
-    void checksettable() const;
 };

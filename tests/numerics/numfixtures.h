@@ -5,6 +5,8 @@
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -38,6 +40,23 @@ inline Rows rowsof(const Tnummatrix& a)
     for (std::uint32_t i = 1; i <= a.usedrows; ++i)
         for (std::uint32_t j = 1; j <= a.usedcolumns; ++j) rows[i - 1][j - 1] = static_cast<double>(a.getelement(i, j));
     return rows;
+}
+
+inline std::vector<double> valuesof(const Tnumvector& v)
+{
+    std::vector<double> values;
+    for (std::uint32_t i = 1; i <= v.length; ++i) values.push_back(static_cast<double>(v.getelement(i)));
+    return values;
+}
+
+inline void expectnear(const Rows& actual, const Rows& expected, double tolerance)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(actual[i].size(), expected[i].size());
+        for (std::size_t j = 0; j < expected[i].size(); ++j)
+            EXPECT_NEAR(actual[i][j], expected[i][j], tolerance) << "at (" << i + 1 << ", " << j + 1 << ")";
+    }
 }
 
 // Installs a cancel poll for one scope; the default that never cancels comes back on exit.

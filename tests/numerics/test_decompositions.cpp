@@ -73,15 +73,6 @@ const std::pair<const char*, SolveMatrix> matrixsolvers[] = {
      }},
 };
 
-void expectnear(const Rows& actual, const Rows& expected, double tolerance)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(actual[i].size(), expected[i].size());
-        for (std::size_t j = 0; j < expected[i].size(); ++j)
-            EXPECT_NEAR(actual[i][j], expected[i][j], tolerance) << "at (" << i + 1 << ", " << j + 1 << ")";
-    }
-}
 
 // Technology matrices whose inverses are known by hand; the last has its positive elements
 // off the diagonal, so the power series must rearrange its columns.

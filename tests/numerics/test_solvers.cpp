@@ -10,22 +10,7 @@
 
 namespace {
 
-void expectnear(const Rows& actual, const Rows& expected, double tolerance)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(actual[i].size(), expected[i].size());
-        for (std::size_t j = 0; j < expected[i].size(); ++j)
-            EXPECT_NEAR(actual[i][j], expected[i][j], tolerance) << "at (" << i + 1 << ", " << j + 1 << ")";
-    }
-}
 
-std::vector<double> valuesof(const Tnumvector& v)
-{
-    std::vector<double> values;
-    for (std::uint32_t i = 1; i <= v.length; ++i) values.push_back(static_cast<double>(v.getelement(i)));
-    return values;
-}
 
 // 4 x 4 with row 2 and column 3 empty; the rest is [[2, 0, 1], [1, 3, 0], [0, 1, 4]] with
 // the solution (1, 1, 1) for the right-hand side (3, 4, 5).

@@ -9,27 +9,6 @@
 #include <cmath>
 #include <string>
 
-namespace {
-
-std::vector<double> valuesof(const Tnumvector& v)
-{
-    std::vector<double> values;
-    for (std::uint32_t i = 1; i <= v.length; ++i) values.push_back(static_cast<double>(v.getelement(i)));
-    return values;
-}
-
-void expectnear(const Rows& actual, const Rows& expected, double tolerance)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(actual[i].size(), expected[i].size());
-        for (std::size_t j = 0; j < expected[i].size(); ++j)
-            EXPECT_NEAR(actual[i][j], expected[i][j], tolerance) << "at (" << i + 1 << ", " << j + 1 << ")";
-    }
-}
-
-}  // namespace
-
 TEST(svd, ReconstructsTheMatrixWithOrthogonalFactors)
 {
     const Rows shapes[] = {
