@@ -179,6 +179,7 @@ enum class FileState { absent, ok, unreadable };
 
 struct Loaded {
     FileState state = FileState::absent;
+    std::string bytes;   // as read, for putting the file back exactly
     IniText ini;
     std::string reason;   // why the file is unreadable
 };
@@ -213,7 +214,8 @@ Loaded load(const std::string& path)
         return result;
     }
     result.state = FileState::ok;
-    result.ini = IniText::parse(std::move(bytes));
+    result.ini = IniText::parse(bytes);
+    result.bytes = std::move(bytes);
     return result;
 }
 
@@ -409,30 +411,50 @@ void SettingsStore::apply(const std::vector<Change>& changes)
     Loaded file = load(m_path);
     if (file.state == FileState::unreadable)
         throw EFileError(cannotwrite(m_path, "the old file cannot be read: " + file.reason));
-    const std::string target = writetarget(m_path);
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    // The rename would replace a file the user made read-only; respect it instead.
-    if (existed && ::access(target.c_str(), W_OK) != 0)
-        throw EFileError(cannotwrite(m_path, std::strerror(errno)));
-
     for (const auto& [key, value] : changes) {
         if (value)
             file.ini.set(m_section, key, *value);
         else
             file.ini.remove(m_section, key);
     }
+    replacefile(file.ini.text());
+}
 
+void SettingsStore::replacefile(const std::string& bytes)
+{
+    const std::string target = writetarget(m_path);
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    // The rename would replace a file the user made read-only; respect it instead.
+    if (existed && ::access(target.c_str(), W_OK) != 0)
+        throw EFileError(cannotwrite(m_path, std::strerror(errno)));
     std::error_code ec;
     const fs::path folder = fs::path(target).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
     try {
         AtomicFileWriter writer(target);
         if (existed) ::chmod(writer.temporaryname().c_str(), old.st_mode & 07777);
-        writer.write(file.ini.text());
+        writer.write(bytes);
         writer.commit();
     } catch (const EFileError& e) {
         throw EFileError(cannotwrite(m_path, e.what()));
+    }
+}
+
+bool SettingsStore::trywrite(std::string_view key, std::string_view value)
+{
+    try {
+        const Loaded before = load(m_path);
+        if (before.state == FileState::unreadable) return false;
+        writestring(key, value);
+        const bool same = read(key) == value;
+        if (before.state == FileState::absent)
+            fs::remove(writetarget(m_path));
+        else
+            replacefile(before.bytes);
+        return same;
+    } catch (...) {
+        return false;
     }
 }
 
