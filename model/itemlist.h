@@ -127,7 +127,7 @@ public:
         m_references.itemdeleted(*this, i, r);
         const auto first = items.begin();
         std::rotate(first + (i - 1), first + i, first + count);
-        items[count - 1] = Record{};   // a spare record holds nothing
+        items[count - 1] = Record();   // a spare record holds nothing
         --count;
         self().afterdelete();
     }
@@ -209,7 +209,7 @@ protected:
     // The hooks; a list hides those it needs to change.
     Record newrecord() const
     {
-        Record record{};
+        Record record = Record();
         record.name = newname();
         return record;
     }

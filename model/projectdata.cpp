@@ -1,5 +1,6 @@
 #include "model/projectdata.h"
 
+#include "toolkit/prog.h"
 #include "toolkit/uiservices.h"
 
 #include <cstring>
@@ -10,6 +11,9 @@ Tprotection protection;
 Tprojectdata* projectdata = nullptr;
 
 namespace {
+
+// The address the splash window and the about box link to.
+constexpr const char* homepage = "https://kavla.example.org/";
 
 std::unique_ptr<Tprojectdata>& ownedproject()
 {
@@ -111,7 +115,8 @@ void Tprojectdata::newproject()
 {
     clearproject();
 
-    programsettings->wastes.assign(1, "waste");
+    programsettings->wastes.clear();
+    programsettings->wastes.setelement(1, "waste");
     programsettings->mainscreen = 0;
     programsettings->inputtext = "input of ";
     programsettings->outputtext = "output of ";
@@ -146,7 +151,7 @@ void Tprojectdata::readrecentsettings()
     settings.viewmode = 1;
     settings.mainscreen = 0;
     settings.checkmemory = false;
-    if (settings.wastes.empty()) settings.wastes.assign(1, "waste");
+    if (settings.wastes.length == 0) settings.wastes.setelement(1, "waste");
     if (settings.clientedition) {
         settings.viewmode = 1;
         settings.mainscreen = 1;
@@ -192,12 +197,17 @@ bool isclienteditionprogram(std::string_view programfile)
 
 void initializecommonunit(const std::vector<std::string>& arguments)
 {
+    prog.showsplash(homepage);
+    TProg::checktypes(1, 2);   // single-precision numbers, index-map sparse storage
     std::unique_ptr<Tprojectdata>& owned = ownedproject();
     owned = std::make_unique<Tprojectdata>();
     // The client edition is known before the new project is made, so that it is named
     // "new project.grb" and the settings the edition forces apply.
     programsettings->clientedition = !arguments.empty() && isclienteditionprogram(arguments[0]);
     projectdata->newproject();
+    prog.closesplash();
+    // The project named by the first further argument is opened here once the project file
+    // reader joins the model; later arguments are ignored.
 }
 
 void finalizecommonunit()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 // What the table knows of an item list: its identity.
@@ -268,7 +269,7 @@ public:
         if (m_use != MatrixUse::counted || i < 1 || static_cast<std::uint32_t>(i) > used()) return 0;
         std::int32_t n = 0;
         const auto count = [&n](std::uint32_t, std::uint32_t, const auto& value) {
-            if (value != decltype(value)()) ++n;
+            if (value != std::remove_cvref_t<decltype(value)>{}) ++n;
         };
         if (m_axis == MatrixAxis::rows)
             m_matrix.forEachInRow(static_cast<std::uint32_t>(i), count);
@@ -283,7 +284,7 @@ public:
         const bool rows = m_axis == MatrixAxis::rows;
         m_matrix.forEachEntry([&](std::uint32_t row, std::uint32_t column, const auto& value) {
             const std::uint32_t k = rows ? row : column;
-            if (value != decltype(value)() && k < inuse.size()) inuse[k] = 1;
+            if (value != std::remove_cvref_t<decltype(value)>{} && k < inuse.size()) inuse[k] = 1;
         });
     }
 

@@ -3,9 +3,10 @@
 // from and written to the settings store by their own operations on the project object.
 #pragma once
 
+#include "numerics/numvector.h"
+
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // Modified since the last save, backed up since the last change. Plain construction: every
 // field starts false or empty; a new project sets the values it wants.
@@ -39,7 +40,10 @@ public:
     std::uint8_t viewmode = 0;     // 0 student, 1 consultant, 2 scientist
     std::uint8_t mainscreen = 0;   // 0 classic, 1 the ISO-framework panel
     bool checkmemory = false;      // check the data matrices after every structural change
-    std::vector<std::string> wastes{"waste"};
+    Tstrvector wastes;             // waste keywords, growing as needed
+
+    // The one waste keyword "waste".
+    Tprogramsettings();
 };
 
 // Analysis settings of the run: never stored, never reset by a project.

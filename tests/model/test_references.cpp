@@ -1,5 +1,6 @@
 #include "model/references.h"
 
+#include "numerics/nummatrix.h"
 #include "userlists.h"
 
 #include <gtest/gtest.h>
@@ -176,4 +177,52 @@ TEST(ReferenceTable, ClearedReferencesAndSingleNumbersFollowTheirList)
     EXPECT_EQ(owners.column(&Tthing::partner), (Refs{2, 0, 4, 3}));
     EXPECT_EQ(partners.countuses(2), 1);
     EXPECT_EQ(owners.count, 4);
+}
+
+TEST(MatrixAxisReference, LinesFollowTheirItemsAndCountAsUses)
+{
+    ProjectFixture f;
+    ReferenceTable& table = f.project.references();
+    Tthings flows{table, Referrer::economicflows};
+    Tthings processes{table, Referrer::processes};
+    flows.fill({1, 1, 1}, &Tthing::unit);
+    Tnummatrix tmatrix = Tnummatrix::createempty();
+    Tnummatrix hmatrix = Tnummatrix::createempty();   // entries keep a process, uncounted
+    MatrixAxisReference<Tnummatrix> trows(table, flows, tmatrix, MatrixAxis::rows, processes.count, MatrixUse::counted);
+    MatrixAxisReference<Tnummatrix> tcolumns(table, processes, tmatrix, MatrixAxis::columns, flows.count,
+                                             MatrixUse::counted);
+    MatrixAxisReference<Tnummatrix> hcolumns(table, processes, hmatrix, MatrixAxis::columns, flows.count,
+                                             MatrixUse::kept);
+
+    processes.insertitem(1);   // into an empty list: one column by the flows there are
+    EXPECT_EQ(tmatrix.usedrows, 3U);
+    EXPECT_EQ(tmatrix.usedcolumns, 1U);
+    processes.insertitem(2);
+    processes.insertitem(3);
+    processes.insertitem(4);
+    tmatrix.setelement(1, 1, 11);
+    tmatrix.setelement(2, 3, 23);
+    tmatrix.setelement(3, 3, 33);
+    hmatrix.setelement(1, 4, 14);
+
+    processes.moveitem(3, 1);   // 3 1 2 4
+    EXPECT_EQ(tmatrix.getelement(2, 1), 23);
+    EXPECT_EQ(tmatrix.getelement(3, 1), 33);
+    EXPECT_EQ(tmatrix.getelement(1, 2), 11);
+    EXPECT_EQ(processes.countuses(1), 2);
+    EXPECT_EQ(processes.countuses(2), 1);
+    EXPECT_EQ(processes.countuses(4), 0);   // hmatrix entries are not counted...
+
+    processes.purgeunused();                // ...but keep the process: only old 2 goes
+    EXPECT_EQ(processes.count, 3);
+    EXPECT_EQ(tmatrix.usedcolumns, 3U);
+    EXPECT_EQ(hmatrix.getelement(1, 3), 14);
+
+    flows.deleteitem(2);
+    EXPECT_EQ(tmatrix.usedrows, 2U);
+    EXPECT_EQ(tmatrix.getelement(2, 1), 33);
+    EXPECT_EQ(flows.countuses(2), 1);
+    flows.insertitem(1);
+    EXPECT_EQ(tmatrix.getelement(3, 1), 33);
+    EXPECT_EQ(tmatrix.getelement(2, 2), 11);
 }

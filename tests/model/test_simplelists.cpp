@@ -232,3 +232,71 @@ TEST(Tattributes, StartEmptyNameThemselvesAndTakeTheirUnitFromTheDialog)
     attributes->clear();
     EXPECT_EQ(attributes->count, 0);
 }
+
+namespace {
+void setvalues(Tthings& flows, std::int32_t k, const std::vector<float>& values)
+{
+    for (std::size_t j = 0; j < values.size(); ++j)
+        flows.item(k).attributevalues.setelement(static_cast<std::uint32_t>(j + 1), values[j]);
+}
+using Values = std::vector<float>;
+}  // namespace
+
+TEST(Tattributes, EveryFlowValueStaysWithItsAttribute)
+{
+    Users f;
+    for (const char* name : {"a", "b", "c"}) attributes->findoradd(name);
+    f.flows.fill({1, 1, 1}, &Tthing::unit);
+    setvalues(f.flows, 1, {1, 2, 0});
+    setvalues(f.flows, 2, {0, 5, 7});
+    setvalues(f.flows, 3, {0, 0, 9});
+
+    attributes->insertitem(2);   // a full vector grows by one to take the new value 0
+    EXPECT_EQ(f.flows.values(1), (Values{1, 0, 2, 0}));
+    EXPECT_EQ(f.flows.values(3), (Values{0, 0, 0, 9}));
+    attributes->moveitem(2, 4);
+    EXPECT_EQ(f.flows.values(2), (Values{0, 5, 7, 0}));
+    attributes->deleteitem(4, 0);   // nobody uses it: no flow goes
+    EXPECT_EQ(f.flows.count, 3);
+    EXPECT_EQ(f.flows.values(1), (Values{1, 2, 0}));
+
+    // Attribute 2 of three goes with replacement 3: its values replace those of 3, which
+    // becomes attribute 2.
+    attributes->deleteitem(2, 3);
+    EXPECT_EQ(f.flows.values(1), (Values{1, 2}));
+    EXPECT_EQ(f.flows.values(2), (Values{0, 5}));
+    EXPECT_EQ(f.flows.values(3), (Values{0, 9}));
+    EXPECT_EQ(attributes->getname(2), "c");
+    EXPECT_EQ(attributes->countuses(1), 1);
+    EXPECT_EQ(attributes->countuses(2), 3);
+
+    attributes->deleteitem(1, 0);   // without a replacement its flows go
+    EXPECT_EQ(f.flows.names(), (std::vector<std::string>{"thing 2", "thing 3"}));
+    EXPECT_EQ(f.flows.values(1), (Values{5}));
+
+    attributes->findoradd("unused");
+    attributes->insertitem(1);
+    attributes->purgeunused();      // item 1 stays, in the attribute list too
+    EXPECT_EQ(attributes->count, 2);
+    EXPECT_EQ(attributes->getname(1), "new attribute");
+}
+
+TEST(Tattributes, DeletingAUnitCascadesThroughItsAttributesToTheirFlows)
+{
+    Users f;
+    nameitems(*units, 3);
+    attributes->findoradd("x");
+    attributes->findoradd("y");
+    attributes->item(1).unit = 2;
+    attributes->item(2).unit = 3;
+    f.flows.fill({1, 3, 1}, &Tthing::unit);
+    setvalues(f.flows, 1, {0, 4});
+    setvalues(f.flows, 2, {3, 0});
+    units->deleteitem(2, 0);
+    ASSERT_EQ(attributes->count, 1);
+    EXPECT_EQ(attributes->getname(1), "y");
+    EXPECT_EQ(attributes->item(1).unit, 2);
+    EXPECT_EQ(f.flows.names(), (std::vector<std::string>{"thing 1", "thing 3"}));
+    EXPECT_EQ(f.flows.values(1), (Values{4}));
+    EXPECT_EQ(f.flows.values(2), (Values{0}));
+}

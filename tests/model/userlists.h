@@ -5,6 +5,7 @@
 
 #include "model/itemlist.h"
 #include "model/projectdata.h"
+#include "numerics/numvector.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <string>
@@ -18,6 +19,7 @@ struct Tthing {
     std::int32_t compartment = 1;
     std::int32_t region = 1;
     std::int32_t partner = 0;   // an item of another thing list; cleared when it goes
+    Tnumvector attributevalues;   // one value per attribute, as the flows hold them
 };
 
 // A main list in miniature: starts empty, no "-" item, every item purgeable.
@@ -34,9 +36,20 @@ public:
           m_stage(table, *stages, rank, *this, &Tthing::stage, OnDelete::deleteuser),
           m_klass(table, *klasses, rank, *this, &Tthing::klass, OnDelete::deleteuser),
           m_compartment(table, *compartments, rank, *this, &Tthing::compartment, OnDelete::deleteuser),
-          m_region(table, *regions, rank, *this, &Tthing::region, OnDelete::deleteuser)
+          m_region(table, *regions, rank, *this, &Tthing::region, OnDelete::deleteuser),
+          m_attributes(table, *attributes, rank, *this, &Tthing::attributevalues)
     {
         clear();
+    }
+
+    // A new thing has a value 0 for every attribute there is.
+    Tthing newrecord() const
+    {
+        Tthing thing;
+        thing.name = newname();
+        thing.attributevalues = Tnumvector(static_cast<std::uint32_t>(attributes->count));
+        thing.attributevalues.setsize(static_cast<std::uint32_t>(attributes->count));
+        return thing;
     }
 
     using Titemlist::findnextbyinitial;
@@ -57,6 +70,13 @@ public:
         for (std::int32_t k = 1; k <= count; ++k) values.push_back(items[k - 1].*field);
         return values;
     }
+    std::vector<float> values(std::int32_t k) const
+    {
+        std::vector<float> result;
+        const Tnumvector& v = items[k - 1].attributevalues;
+        for (std::uint32_t j = 1; j <= v.length; ++j) result.push_back(static_cast<float>(v.getelement(j)));
+        return result;
+    }
     std::vector<std::string> names() const
     {
         std::vector<std::string> values;
@@ -67,6 +87,7 @@ public:
 private:
     using Reference = RecordReference<Tthings, Tthing>;
     Reference m_unit, m_stage, m_klass, m_compartment, m_region;
+    RecordVectorReference<Tthings, Tthing, Tnumvector> m_attributes;
 };
 
 // A new project as start-up leaves it (every simple list at its start, the settings at their
