@@ -37,11 +37,9 @@ class Titemlist : public ItemListBase {
 public:
     using record_type = Record;
 
-    // Read freely; change only through the operations below, which keep the references of
-    // every other list and data matrix in step. items[i - 1] is item i; records beyond the
-    // count are spare.
-    std::int32_t capacity = 1;
-    std::int32_t count = 0;
+    // With `capacity` and `count` (ItemListBase): read freely, change only through the
+    // operations below, which keep the references of every other list and data matrix in
+    // step. items[i - 1] is item i; records beyond the count are spare.
     std::vector<Record> items;
 
     explicit Titemlist(ReferenceTable& references) : items(1), m_references(references) {}

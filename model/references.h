@@ -10,8 +10,13 @@
 #include <type_traits>
 #include <vector>
 
-// What the table knows of an item list: its identity.
+// What the table and the users know of an item list: its identity and its size. Read freely;
+// only the list's own operations change them.
 class ItemListBase {
+public:
+    std::int32_t capacity = 1;   // length of the record array
+    std::int32_t count = 0;      // items in use, count <= capacity
+
 protected:
     ItemListBase() = default;
     ~ItemListBase() = default;
@@ -209,8 +214,8 @@ private:
 
 // The rows or the columns of one data matrix indexed by a list (a Tnummatrix or one of its
 // siblings). Inserting an item inserts a line, deleting removes it (a replacement cannot be
-// honoured by a line of values, so it is ignored), moving moves it. A line inserted into an
-// empty matrix makes it one line by the current count of the list of its other axis.
+// honoured by a line of values, so it is ignored), moving moves it. The first item of an empty
+// list makes the matrix one line by the current count of the list of its other axis.
 enum class MatrixAxis : std::uint8_t { rows, columns };
 enum class MatrixUse : std::uint8_t {
     counted,   // its non-zero entries count as uses and keep the item from being purged
@@ -222,21 +227,26 @@ template <class Matrix>
 class MatrixAxisReference final : public ScopedReference {
 public:
     MatrixAxisReference(ReferenceTable& table, const ItemListBase& list, Matrix& matrix, MatrixAxis axis,
-                        const std::int32_t& othercount, MatrixUse use, Referrer rank = Referrer::datamatrices)
-        : ScopedReference(table, list, rank), m_matrix(matrix), m_axis(axis), m_othercount(othercount), m_use(use)
+                        const ItemListBase& otherlist, MatrixUse use, Referrer rank = Referrer::datamatrices)
+        : ScopedReference(table, list, rank),
+          m_list(list),
+          m_matrix(matrix),
+          m_axis(axis),
+          m_otherlist(otherlist),
+          m_use(use)
     {
     }
 
     void iteminserted(std::int32_t i) override
     {
         const auto line = static_cast<std::uint32_t>(i);
-        const bool wasempty = used() == 0;
+        const bool wasempty = m_list.count == 0;   // the list counts the new item only afterwards
         if (m_axis == MatrixAxis::rows)
             m_matrix.insertrow(line);
         else
             m_matrix.insertcolumn(line);
         if (wasempty) {
-            const auto other = static_cast<std::uint32_t>(m_othercount);
+            const auto other = static_cast<std::uint32_t>(m_otherlist.count);
             if (m_axis == MatrixAxis::rows)
                 m_matrix.setsize(1, other);
             else
@@ -291,9 +301,10 @@ public:
 private:
     std::uint32_t used() const { return m_axis == MatrixAxis::rows ? m_matrix.usedrows : m_matrix.usedcolumns; }
 
+    const ItemListBase& m_list;
     Matrix& m_matrix;
     MatrixAxis m_axis;
-    const std::int32_t& m_othercount;
+    const ItemListBase& m_otherlist;
     MatrixUse m_use;
 };
 

@@ -188,10 +188,10 @@ TEST(MatrixAxisReference, LinesFollowTheirItemsAndCountAsUses)
     flows.fill({1, 1, 1}, &Tthing::unit);
     Tnummatrix tmatrix = Tnummatrix::createempty();
     Tnummatrix hmatrix = Tnummatrix::createempty();   // entries keep a process, uncounted
-    MatrixAxisReference<Tnummatrix> trows(table, flows, tmatrix, MatrixAxis::rows, processes.count, MatrixUse::counted);
-    MatrixAxisReference<Tnummatrix> tcolumns(table, processes, tmatrix, MatrixAxis::columns, flows.count,
+    MatrixAxisReference<Tnummatrix> trows(table, flows, tmatrix, MatrixAxis::rows, processes, MatrixUse::counted);
+    MatrixAxisReference<Tnummatrix> tcolumns(table, processes, tmatrix, MatrixAxis::columns, flows,
                                              MatrixUse::counted);
-    MatrixAxisReference<Tnummatrix> hcolumns(table, processes, hmatrix, MatrixAxis::columns, flows.count,
+    MatrixAxisReference<Tnummatrix> hcolumns(table, processes, hmatrix, MatrixAxis::columns, flows,
                                              MatrixUse::kept);
 
     processes.insertitem(1);   // into an empty list: one column by the flows there are
@@ -225,4 +225,12 @@ TEST(MatrixAxisReference, LinesFollowTheirItemsAndCountAsUses)
     flows.insertitem(1);
     EXPECT_EQ(tmatrix.getelement(3, 1), 33);
     EXPECT_EQ(tmatrix.getelement(2, 2), 11);
+
+    // The last process takes the matrix down to nothing; the next first process sizes it by
+    // the flows there are, not by what the matrix still says.
+    while (processes.count > 0) processes.deleteitem(processes.count);
+    flows.insertitem(1);
+    processes.insertitem(1);
+    EXPECT_EQ(tmatrix.usedrows, 4U);
+    EXPECT_EQ(tmatrix.usedcolumns, 1U);
 }
