@@ -70,9 +70,12 @@ public:
         items.resize(static_cast<std::size_t>(n));
         self().aftercapacity();
     }
+    // Gives back the spare records (Minimize project).
     void trimcapacity()
     {
-        if (count < capacity) setcapacity(count);
+        if (count >= capacity) return;
+        setcapacity(count);
+        items.shrink_to_fit();
     }
     // One more record. The array grows geometrically underneath, so growing item by item
     // stays linear overall.

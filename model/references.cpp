@@ -4,7 +4,7 @@
 
 std::int32_t renumberoninsert(std::int32_t reference, std::int32_t i)
 {
-    return reference >= i && reference > 0 ? reference + 1 : reference;
+    return reference >= i ? reference + 1 : reference;   // i >= 1: none (0) stays
 }
 
 std::int32_t renumberonmove(std::int32_t reference, std::int32_t from, std::int32_t to)
@@ -67,11 +67,6 @@ std::int32_t ReferenceTable::countuses(const ItemListBase& list, std::int32_t i)
 void ReferenceTable::markused(const ItemListBase& list, std::vector<char>& inuse) const
 {
     for (ReferenceUser* user : usersof(list)) user->markused(inuse);
-}
-
-std::size_t ReferenceTable::usercount(const ItemListBase& list) const
-{
-    return usersof(list).size();
 }
 
 ScopedReference::ScopedReference(ReferenceTable& table, const ItemListBase& list, Referrer rank)

@@ -20,8 +20,6 @@ public:
 protected:
     ItemListBase() = default;
     ~ItemListBase() = default;
-    ItemListBase(const ItemListBase&) = default;
-    ItemListBase& operator=(const ItemListBase&) = default;
 };
 
 // The place of a user among the users of one list, which is the order in which insert,
@@ -53,7 +51,7 @@ public:
     virtual void iteminserted(std::int32_t i) = 0;
     // Item i goes away. r != 0: references to i move to item r (numbered as before the
     // deletion); r = 0: the user applies its own rule (delete its item, clear the reference).
-    // Afterwards every reference above i is lowered by one. Checked by the list beforehand.
+    // Afterwards every reference above i is lowered by one. The list has checked i and r.
     virtual void itemdeleted(std::int32_t i, std::int32_t r) = 0;
     // The item at `from` now stands at `to`; the items between shift by one toward `from`.
     virtual void itemmoved(std::int32_t from, std::int32_t to) = 0;
@@ -87,16 +85,14 @@ public:
     // inuse: count + 1 entries, all cleared by the caller.
     void markused(const ItemListBase& list, std::vector<char>& inuse) const;
 
-    std::size_t usercount(const ItemListBase& list) const;
-
 private:
     struct Entry {
         const ItemListBase* list;
         ReferenceUser* user;
         Referrer rank;
     };
-    // The users of one list, in rank order. A cascade may attach or detach nothing while a
-    // notification runs, so the copy keeps the walk safe whatever a user does.
+    // The users of one list, in rank order: a copy, so that no attach or detach during a
+    // cascade can pull the entries from under a running notification.
     std::vector<ReferenceUser*> usersof(const ItemListBase& list) const;
 
     std::vector<Entry> m_entries;   // sorted by rank, stable within a rank
