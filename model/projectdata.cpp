@@ -141,7 +141,9 @@ void Tprojectdata::newproject()
 
 void Tprojectdata::readrecentsettings()
 {
-    // Nothing is stored yet: the defaults of the stored settings.
+    // The newer of the two settings stores is read here once the program settings' own read
+    // and write operations join; until then every new project takes the stored settings'
+    // defaults and what the client edition forces.
     Tprogramsettings& settings = *programsettings;
     settings.inputtext = "input of ";
     settings.outputtext = "output of ";
