@@ -45,6 +45,9 @@ public:
     void writeboolean(std::string_view key, bool value);
     // Removes every line of the key from the section; nothing when the key is absent.
     void deletekey(std::string_view key);
+    // Whether the file can be written: writes the value under the key, reads it back and puts
+    // the file back as it was (removes it when it did not exist). Raises nothing.
+    bool trywrite(std::string_view key, std::string_view value);
 
     // Several writes collected in memory and committed as one atomic rewrite: either all of
     // them reach the file or none does. Leaving the batch without commit() drops the writes.
@@ -67,6 +70,7 @@ public:
 private:
     using Change = std::pair<std::string, std::optional<std::string>>;   // nullopt: delete
     void apply(const std::vector<Change>& changes);
+    void replacefile(const std::string& bytes);
     void report(const std::string& message) const;
 
     std::string m_path;
