@@ -1,5 +1,7 @@
 #include "toolkit/excelfile.h"
 
+#include "tests/toolkit/tempfolder.h"
+
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
 #include "toolkit/globals.h"
@@ -9,9 +11,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
 
 #include <xlsxwriter.h>
 
@@ -19,18 +18,11 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 namespace {
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("kavla-excelfile-" + std::to_string(::getpid()));
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder() { fs::remove_all(path); }
+using testfiles::slurp;
+
+struct TempFolder : testfiles::TempFolder {
     std::string file(const char* name) const { return (path / name).string(); }
 };
-
-std::string slurp(const std::string& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string messageof(const std::function<void()>& f)
 {

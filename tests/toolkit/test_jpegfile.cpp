@@ -1,15 +1,12 @@
 #include "toolkit/jpegfile.h"
 
+#include "tests/toolkit/tempfolder.h"
+
 #include "numerics/errors.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -73,14 +70,11 @@ void expectnear(const unsigned char* pixel, int r, int g, int b)
 
 TEST(writejpegfile, WritesAFileThatDecodesToThePicture)
 {
-    const fs::path file = fs::temp_directory_path() / ("kavla-jpeg-" + std::to_string(::getpid()) + ".jpg");
+    const testfiles::TempFolder dir;
+    const fs::path file = dir.path / "output.jpg";
     const TwoColours source;
     writejpegfile(file.string(), source.picture());
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    fs::remove(file);
-
-    const Decoded d = decode(bytes);
+    const Decoded d = decode(testfiles::slurp(file));
     ASSERT_EQ(d.width, 32);
     ASSERT_EQ(d.height, 16);
     expectnear(d.at(4, 8), 255, 0, 0);   // away from the edge, where colours bleed

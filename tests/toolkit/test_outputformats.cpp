@@ -1,5 +1,7 @@
 #include "toolkit/outputformats.h"
 
+#include "tests/toolkit/tempfolder.h"
+
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
 #include "toolkit/griddata.h"
@@ -7,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -24,21 +24,13 @@ GridData makegrid(const std::vector<Lines>& rows)
     return grid;
 }
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testfiles::slurp;
+using testfiles::TempFolder;
 
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("kavla-outputformats-" + std::to_string(::getpid()));
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder() { fs::remove_all(path); }
-    std::size_t entries() const
-    {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(path), fs::directory_iterator()));
-    }
-};
+std::size_t entries(const fs::path& folder)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
 }  // namespace
 
 // One line, an item end and a grid of awkward names, in every format: the markup and the
@@ -250,7 +242,7 @@ TEST(OutputFile, ReplacesOrAppendsOnlyWhenDeliveredCompletely)
         // never delivered: the caller's writing failed
     }
     EXPECT_EQ(slurp(target), "old");
-    EXPECT_EQ(dir.entries(), 1u);
+    EXPECT_EQ(entries(dir.path), 1u);
 
     OutputFile appended(target.string(), true);
     appended.deliver({"a\tb", "c"});
@@ -260,7 +252,7 @@ TEST(OutputFile, ReplacesOrAppendsOnlyWhenDeliveredCompletely)
     OutputFile replaced(target.string(), false);
     replaced.deliver({"new"});
     EXPECT_EQ(slurp(target), "new\n");
-    EXPECT_EQ(dir.entries(), 1u);
+    EXPECT_EQ(entries(dir.path), 1u);
 
     OutputFile tonewfile((dir.path / "fresh.txt").string(), true);
     tonewfile.deliver({"x"});
