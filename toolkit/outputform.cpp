@@ -127,7 +127,7 @@ void printpicture(QPrinter& printer, const QImage& picture)
     PrintJob job(printer);
     QPainter& painter = job.painter();
     painter.setFont(QFont("Arial", 12));
-    const int textheight = painter.fontMetrics().boundingRect(u'X').height();
+    const int textheight = painter.fontMetrics().height();  // the height of a line of "X"
     const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
     painter.drawImage(printedpicturerect(page, textheight, picture.size()), picture);
     job.finish();
@@ -493,10 +493,13 @@ void TOutputForm::OKButtonClick()
     }
 }
 
-void TOutputForm::CancelButtonClick()
+void TOutputForm::CancelButtonClick() { reject(); }
+
+void TOutputForm::reject()
 {
+    // Escape and the window's close box cancel as the button does
     destination = 0;
-    reject();
+    QDialog::reject();
 }
 
 void TOutputForm::delivertext()

@@ -93,6 +93,8 @@ public:
     QPushButton* CancelButton;
     QPushButton* OKButton;
 
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -213,11 +213,12 @@ TEST_F(OutputFormTest, ClipboardAndPreviewGetTheLines)
     ASSERT_EQ(user.shown.size(), 1u);
     EXPECT_EQ(user.shown[0].text, "KAVLA - Preview window");
     EXPECT_EQ(user.shown[0].lines, (Lines{"one", "two"}));
-    {
+    for (const bool escape : {false, true}) {
         TOutputForm form(nullptr, 0);
         choose(form, 2);
-        form.CancelButtonClick();
+        escape ? form.reject() : form.CancelButtonClick();
         EXPECT_EQ(form.destination, 0);
+        form.writeline("after Cancel");
     }
     EXPECT_EQ(user.shown.size(), 1u);
     EXPECT_EQ(user.clipboard, "X = [ 'a' 'd';\n  'b' 'e';\n  'c' 'f'];\n");
