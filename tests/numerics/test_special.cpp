@@ -1,0 +1,144 @@
+#include "numerics/special.h"
+
+#include "numerics/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+
+namespace {
+
+void expect_raises(const std::function<void()>& call, const std::string& text)
+{
+    try {
+        call();
+        ADD_FAILURE() << "nothing raised, expected " << text;
+    } catch (const KavlaError& e) {
+        EXPECT_EQ(e.what(), text);
+    }
+}
+
+}  // namespace
+
+TEST(approxequal, AgreesToSixDigitsAndNeverAcrossSigns)
+{
+    struct Case { float a, b; bool equal; };
+    const Case cases[] = {{0, 5e-7f, true},   {0, 2e-6f, false},     {1, 1.0000005f, true},
+                          {1, 1.00001f, false}, {-1, 1, false},      {-2.5f, -2.5000012f, true},
+                          {1e30f, 1e30f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b));
+        EXPECT_EQ(approxequal(c.a, c.b), c.equal);
+    }
+}
+
+// Reference values from closed forms: Gamma(5) = 24, Gamma(1/2) = sqrt(pi), P(1, x) = 1 - e^-x,
+// I_x(1, 1) = x, I_x(2, 1) = x^2, the t distribution with 1 and 2 degrees of freedom in closed
+// form, and the 97.5% points of the normal and of t with 10 degrees of freedom.
+TEST(specialfunctions, MatchClosedForms)
+{
+    struct Case { const char* what; std::function<float()> f; double expected; double tolerance; };
+    const Case cases[] = {
+        {"lngamma(5)", [] { return lngamma(5); }, 3.1780538303, 2e-6},
+        {"lngamma(0.5)", [] { return lngamma(0.5f); }, 0.5723649429, 2e-6},
+        {"lngamma(1)", [] { return lngamma(1); }, 0.0, 2e-6},
+        {"logbase10(1000)", [] { return logbase10(1000); }, 3.0, 1e-6},
+        {"P(1, 2.5)", [] { return incompletegamma(1, 2.5f); }, 0.9179150014, 1e-6},
+        {"P(1, 0.3) by the series", [] { return incompletegamma(1, 0.3f); }, 0.2591817793, 1e-6},
+        {"P(3, 0)", [] { return incompletegamma(3, 0); }, 0.0, 0},
+        {"erf(0)", [] { return errorfunction(0); }, 0.0, 0},
+        {"erf(0.5)", [] { return errorfunction(0.5f); }, 0.5204998778, 1e-6},
+        {"erf(-1.5)", [] { return errorfunction(-1.5f); }, -0.9661051465, 1e-6},
+        {"I_0.3(1, 1)", [] { return incompletebeta(1, 1, 0.3f); }, 0.3, 1e-6},
+        {"I_0.8(2, 1)", [] { return incompletebeta(2, 1, 0.8f); }, 0.64, 1e-6},
+        {"I_1(2, 3)", [] { return incompletebeta(2, 3, 1); }, 1.0, 0},
+        {"Phi(0)", [] { return normalcdf(0); }, 0.5, 1e-7},
+        {"Phi(1.96)", [] { return normalcdf(1.96f); }, 0.9750021049, 1e-6},
+        {"t1(1)", [] { return studenttcdf(1, 1); }, 0.75, 1e-6},
+        {"t2(1)", [] { return studenttcdf(2, 1); }, 0.7886751346, 1e-6},
+        {"t2(-1)", [] { return studenttcdf(2, -1); }, 0.2113248654, 1e-6},
+        {"t10(2.228139)", [] { return studenttcdf(10, 2.228139f); }, 0.975, 2e-6},
+        {"two-sided p of z 1.96", [] { return normalpvalue(2, 1.96f); }, 0.0499957903, 1e-6},
+        {"two-sided p of z -1.96", [] { return normalpvalue(2, -1.96f); }, 0.0499957903, 1e-6},
+        {"one-sided p of z 1.96", [] { return normalpvalue(1, 1.96f); }, 0.0249978951, 1e-6},
+        {"two-sided p of t10 -2.228139", [] { return studenttpvalue(2, 10, -2.228139f); }, 0.05, 4e-6},
+        {"one-sided p of t1 1", [] { return studenttpvalue(1, 1, 1); }, 0.25, 1e-6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(c.f(), c.expected, c.tolerance);
+    }
+}
+
+TEST(studenttcdf, FromAThousandDegreesIsTheNormal)
+{
+    for (float t : {-2.5f, 0.0f, 0.7f, 3.0f}) EXPECT_EQ(studenttcdf(1000, t), normalcdf(t));
+}
+
+TEST(specialfunctions, RefuseArgumentsOutsideTheirDomain)
+{
+    const std::function<void()> calls[] = {
+        [] { logbase10(0); },              [] { logbase10(-1); },
+        [] { lngamma(0); },                [] { incompletegamma(0, 1); },
+        [] { incompletegamma(1, -1); },    [] { incompletebeta(1, 1, 1.5f); },
+        [] { incompletebeta(-1, 1, 0.5f); }, [] { studenttcdf(0, 1); },
+        [] { studenttpvalue(2, 0, 1); },
+    };
+    for (const auto& call : calls) expect_raises(call, "Invalid argument");
+}
+
+TEST(gammaseries, GivesUpAfterAHundredTerms)
+{
+    // Far beyond a + 1 the series would need thousands of terms.
+    expect_raises([] { gammaseries(1, 500); }, "Could not evaluate operation");
+}
+
+TEST(distributions, ParameterRoutinesCheckTheirRecord)
+{
+    Tdistribution d;
+    expect_raises([&] { normalparameters(1, 0, d); }, "Invalid argument");
+    expect_raises([&] { lognormalparameters(1, -1, d); }, "Invalid argument");
+    expect_raises([&] { uniformparameters(2, 1, d); }, "Invalid argument");
+    expect_raises([&] { triangularparameters(2, 1, d); }, "Invalid argument");
+    triangularparameters(3, 3, d);   // width 0 is allowed
+    EXPECT_EQ(d.first, 3);
+    EXPECT_EQ(d.second, 3);
+}
+
+TEST(distributions, DensitiesMatchClosedForms)
+{
+    const double root2pi = std::sqrt(2 * std::numbers::pi);
+    EXPECT_NEAR(standardnormaldensity(0), 1 / root2pi, 1e-7);
+    EXPECT_NEAR(normaldensity({1, 2}, 3), std::exp(-0.5) / (2 * root2pi), 1e-7);
+    EXPECT_NEAR(lognormaldensity({0, 1}, 1), 1 / root2pi, 1e-7);
+    EXPECT_NEAR(lognormaldensity({0, 1}, std::exp(1.0f)), std::exp(-0.5) / (std::exp(1.0) * root2pi), 1e-7);
+    EXPECT_EQ(lognormaldensity({0, 1}, 0), 0);
+    EXPECT_EQ(lognormaldensity({0, 1}, -1), 0);
+    EXPECT_NEAR(uniformdensity({2, 6}, 2), 0.25, 1e-7);
+    EXPECT_EQ(uniformdensity({2, 6}, 6.5f), 0);
+    EXPECT_NEAR(triangulardensity({0, 4}, 2), 0.5, 1e-7);    // the mode
+    EXPECT_NEAR(triangulardensity({0, 4}, 1), 0.25, 1e-7);
+    EXPECT_EQ(triangulardensity({0, 4}, 4.5f), 0);
+    expect_raises([] { normaldensity({0, 0}, 1); }, "Invalid argument");
+    expect_raises([] { uniformdensity({3, 1}, 2); }, "Invalid argument");
+}
+
+TEST(distributions, PointDistributionsHaveNoDensityInsteadOfInfinity)
+{
+    for (float x : {1.0f, 2.0f, 3.0f}) {
+        EXPECT_EQ(uniformdensity({2, 2}, x), 0);
+        EXPECT_EQ(triangulardensity({2, 2}, x), 0);
+    }
+}
+
+TEST(pedigree, TextFormRoundTrips)
+{
+    Tpedigree p;
+    const std::uint8_t scores[6] = {0, 1, 2, 3, 4, 5};
+    std::copy(scores, scores + 6, p.score);
+    EXPECT_EQ(pedigreetotext(p), "(-,1,2,3,4,5)");
+    EXPECT_EQ(pedigreechar(12), '1');
+}
