@@ -1,0 +1,157 @@
+#include "toolkit/progress.h"
+
+#include "toolkit/uiservices.h"
+
+#include <algorithm>
+#include <utility>
+
+ProgressReporter* progressform = nullptr;
+
+namespace {
+ProgressFactory& installedfactory()
+{
+    static ProgressFactory factory;
+    return factory;
+}
+}  // namespace
+
+std::int32_t noticedelayforlevel(int level)
+{
+    static constexpr std::int32_t delays[] = {-1, 10, 30, 60, 300, 600, 1800, 3600};
+    return level >= 0 && level < 8 ? delays[level] : -1;
+}
+
+ProgressReporter::ProgressReporter()
+    : m_start(std::chrono::steady_clock::now()),
+      m_apptitle(captionprogramname()),
+      m_caption(captionprogramname())
+{
+}
+
+ProgressReporter::~ProgressReporter() = default;
+
+double ProgressReporter::elapsedseconds() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+void ProgressReporter::setmessage(const std::string& text)
+{
+    drawmessage(text);
+    processmessages();
+}
+
+void ProgressReporter::showcancel()
+{
+    m_cancelflag = false;
+    drawcancel(true);
+    processmessages();
+}
+
+void ProgressReporter::hidecancel()
+{
+    m_cancelflag = false;
+    drawcancel(false);
+    processmessages();
+}
+
+bool ProgressReporter::cancelled()
+{
+    processmessages();
+    return m_cancelflag;
+}
+
+void ProgressReporter::requestcancel()
+{
+    m_cancelflag = true;
+    m_taskcancelled = true;
+}
+
+void ProgressReporter::startsteps(std::uint32_t n)
+{
+    m_maximum = static_cast<int>(std::min<std::uint32_t>(n, 100));
+    m_position = 0;
+    m_percent = n > 0 ? "0%" : "";
+    m_stepcount = n;
+    m_stepsdone = 0;
+    drawsteps(true);
+    drawbar();
+    processmessages();
+}
+
+void ProgressReporter::step()
+{
+    ++m_stepsdone;
+    // Past 100 steps the bar moves once per whole percent, so a task of a million steps
+    // redraws it at most 100 times. 64-bit products: stepsdone x 100 overflows 32 bits.
+    const std::uint64_t done = m_stepsdone;
+    const bool moves = m_stepcount <= 100 ||
+                       static_cast<std::uint64_t>(m_position) < done * 100 / m_stepcount;
+    if (moves) {
+        ++m_position;
+        if (m_stepcount != 0) {
+            const std::uint64_t percent = (done * 200 + m_stepcount) / (2 * std::uint64_t{m_stepcount});
+            m_percent = std::to_string(percent) + "%";
+            m_apptitle = captionprogramname() + " [" + m_percent + "]";
+            m_animation = 0;
+            drawtitles();
+        }
+        drawbar();
+    }
+    processmessages();
+}
+
+void ProgressReporter::hidesteps()
+{
+    drawsteps(false);
+    processmessages();
+}
+
+void ProgressReporter::tick()
+{
+    static constexpr const char* dots[] = {"", " .", " ..", " ..."};
+    m_animation = (m_animation + 1) % 4;
+    m_caption = captionprogramname() + dots[m_animation];
+    m_apptitle = m_caption;
+    drawtitles();
+    processmessages();
+}
+
+void ProgressReporter::finish()
+{
+    if (std::exchange(m_finished, true)) return;
+    if (noticedelay < 0 || elapsedseconds() <= noticedelay) return;
+    // A cancelled task is not "ready": the user comes back to a task that did not end.
+    const std::string text = m_taskcancelled ? longtaskcancelled : noticetext;
+    if (noticeflags & notice::monitoron) givenotice(notice::monitoron, text);
+    if (noticeflags & notice::activate) givenotice(notice::activate, text);
+    if (noticeflags & notice::beep) ui().beep();
+    if (noticeflags & notice::flash) givenotice(notice::flash, text);
+    if (noticeflags & notice::balloon) givenotice(notice::balloon, text);
+    if (noticeflags & notice::message) showinformation(text);
+}
+
+ProgressFactory setprogressfactory(ProgressFactory factory)
+{
+    return std::exchange(installedfactory(), std::move(factory));
+}
+
+std::unique_ptr<ProgressReporter> makeprogress()
+{
+    const ProgressFactory& factory = installedfactory();
+    return factory ? factory() : std::make_unique<ProgressReporter>();
+}
+
+ProgressTask::ProgressTask(const std::string& message)
+    : m_reporter(makeprogress()), m_outer(std::exchange(progressform, m_reporter.get()))
+{
+    try {
+        m_reporter->present();
+        if (!message.empty()) m_reporter->setmessage(message);
+    } catch (...) {
+        progressform = m_outer;
+        throw;
+    }
+}
+
+ProgressTask::~ProgressTask() { progressform = m_outer; }

@@ -1,0 +1,351 @@
+#include "toolkit/uiservices.h"
+
+#include "numerics/errors.h"
+#include "toolkit/globals.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// Number texts of the prompts, until the number-text routines are in the toolkit.
+std::string numbertext(float value)
+{
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+    std::string text(buffer, end.ptr);
+    std::replace(text.begin(), text.end(), '.', DecimalSeparator);
+    return text;
+}
+
+std::optional<float> numbervalue(std::string text)
+{
+    const auto first = text.find_first_not_of(' ');
+    const auto last = text.find_last_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    text = text.substr(first, last - first + 1);
+    if (DecimalSeparator != '.') {
+        if (text.find('.') != std::string::npos) return std::nullopt;
+        std::replace(text.begin(), text.end(), DecimalSeparator, '.');
+    }
+    if (text.front() == '+') text.erase(0, 1);
+    double x = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), x);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(x)) return std::nullopt;
+    if (std::fabs(x) > 3.4028234663852886e38) return std::nullopt;
+    return static_cast<float>(x);
+}
+
+// Headless: tells on the error stream and answers every question the safe way (Cancel),
+// so that a program or test without a window never changes data on its own.
+class HeadlessUiServices final : public UiServices {
+public:
+    void message(MessageKind, const std::string& text) override { std::cerr << text << '\n'; }
+    DialogButton ask(const std::string& text, ButtonSet buttons) override
+    {
+        std::cerr << text << '\n';
+        return (static_cast<unsigned>(buttons) & static_cast<unsigned>(DialogButton::cancel)) != 0
+                   ? DialogButton::cancel
+                   : DialogButton::no;
+    }
+    std::optional<std::string> input(const InputRequest&) override { return std::nullopt; }
+    int choose(const std::vector<std::string>&, const std::string&, int) override { return 0; }
+    std::optional<std::string> openfilename(const FileRequest&) override { return std::nullopt; }
+    std::optional<std::string> savefilename(const FileRequest&) override { return std::nullopt; }
+    std::optional<std::string> choosefolder(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    void showtext(const std::string&, const std::vector<std::string>&) override {}
+    void showtable(const std::string&, const GridData&) override {}
+    bool clipboardhastext() override { return !m_clipboard.empty(); }
+    std::string clipboardtext() override { return m_clipboard; }
+    void setclipboardtext(const std::string& text) override { m_clipboard = text; }
+    bool clipboardhasimage() override { return false; }
+    void showclipboardimage(const std::string&) override {}
+    void openexternal(const std::string&) override {}
+    void beep() override {}
+    void setbusycursor(bool) override {}
+
+private:
+    std::string m_clipboard;
+};
+
+HeadlessUiServices& headless()
+{
+    static HeadlessUiServices services;
+    return services;
+}
+
+UiServices*& installed()
+{
+    static UiServices* services = nullptr;
+    return services;
+}
+
+std::string& programname()
+{
+    static std::string name = "KAVLA";
+    return name;
+}
+
+// Lines as a memo holds them: CR LF, LF or CR end a line, and a final line end adds no line.
+std::vector<std::string> memolines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(line));
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+int runprompt(std::string& text, const InputRequest& request)
+{
+    const std::optional<std::string> answer = ui().input(request);
+    if (!answer) return 2;
+    text = *answer;
+    return 1;
+}
+
+int runnumberprompt(float& value, const std::string& prompt, InputCheck check)
+{
+    if (check == InputCheck::notempty) throw EInvalidArgument();
+    const std::optional<std::string> answer =
+        ui().input({InputKind::number, check, prompt, numbertext(value)});
+    if (!answer) return 2;
+    const std::optional<float> x = numbervalue(*answer);
+    if (!x) return 0;
+    value = *x;
+    return 1;
+}
+
+bool lowercaseprefix(const std::string& text, std::string_view prefix)
+{
+    if (text.size() <= prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+bool webormailaddress(const std::string& target)
+{
+    return lowercaseprefix(target, "http://") || lowercaseprefix(target, "https://") ||
+           lowercaseprefix(target, "mailto:");
+}
+
+// File kinds that desktops run rather than show, even without an execute bit.
+bool launcherextension(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const char* const launchers[] = {".desktop", ".exe", ".msi", ".bat", ".cmd",
+                                            ".com",     ".jar", ".appimage", ".run"};
+    return std::any_of(std::begin(launchers), std::end(launchers),
+                       [&](const char* l) { return ext == l; });
+}
+
+}  // namespace
+
+UiServices::~UiServices() = default;
+
+UiServices& ui()
+{
+    UiServices* services = installed();
+    return services ? *services : headless();
+}
+
+UiServices* setuiservices(UiServices* services)
+{
+    return std::exchange(installed(), services);
+}
+
+void showinformation(const std::string& text) { ui().message(MessageKind::information, text); }
+
+void showwarning(const std::string& text) { ui().message(MessageKind::warning, text); }
+
+bool askconfirmation(const std::string& text)
+{
+    return ui().ask(text, ButtonSet::okcancel) == DialogButton::ok;
+}
+
+int inputtext(std::string& text, const std::string& prompt)
+{
+    return inputtextwithcheck(text, prompt, InputCheck::none);
+}
+
+int inputtextwithcheck(std::string& text, const std::string& prompt, InputCheck check)
+{
+    if (check != InputCheck::none && check != InputCheck::notempty) throw EInvalidArgument();
+    return runprompt(text, {InputKind::text, check, prompt, text});
+}
+
+int inputpassword(std::string& text, const std::string& prompt)
+{
+    text.clear();
+    return runprompt(text, {InputKind::password, InputCheck::notempty, prompt, {}});
+}
+
+int inputnum(float& value, const std::string& prompt)
+{
+    return runnumberprompt(value, prompt, InputCheck::none);
+}
+
+int inputnumwithcheck(float& value, const std::string& prompt, InputCheck check)
+{
+    return runnumberprompt(value, prompt, check);
+}
+
+bool inputpasses(InputKind kind, InputCheck check, const std::string& text)
+{
+    return inputrefusal(kind, check, text).empty();
+}
+
+std::string inputrefusal(InputKind kind, InputCheck check, const std::string& text)
+{
+    if (kind != InputKind::number)
+        return check == InputCheck::notempty && text.empty() ? "Enter a text" : "";
+    const std::optional<float> x = numbervalue(text);
+    if (!x) return "'" + text + "' is not a valid num value";
+    switch (check) {
+    case InputCheck::positive: return *x > 0 ? "" : "Enter a number greater than 0";
+    case InputCheck::negative: return *x < 0 ? "" : "Enter a number less than 0";
+    case InputCheck::notnegative: return *x >= 0 ? "" : "Enter a number not less than 0";
+    case InputCheck::notpositive: return *x <= 0 ? "" : "Enter a number not greater than 0";
+    case InputCheck::notzero: return *x != 0 ? "" : "Enter a number other than 0";
+    case InputCheck::none:
+    case InputCheck::notempty: break;
+    }
+    return "";
+}
+
+int choosefromlist(int& choice, const std::vector<std::string>& options, const std::string& caption)
+{
+    const int preselected = choice >= 1 && choice <= static_cast<int>(options.size()) ? choice : 0;
+    choice = ui().choose(options, caption, preselected);
+    if (choice < 1 || choice > static_cast<int>(options.size())) choice = 0;
+    return choice == 0 ? 2 : 1;
+}
+
+int choosebetweentwo(int& choice, const std::string& first, const std::string& second,
+                     const std::string& caption)
+{
+    return choosefromlist(choice, {first, second}, caption);
+}
+
+bool clipboardhastext() { return ui().clipboardhastext(); }
+
+int clipboardrowcount()
+{
+    if (!ui().clipboardhastext()) return 0;
+    const std::vector<std::string> lines = memolines(ui().clipboardtext());
+    const auto firstempty = std::find(lines.begin(), lines.end(), std::string());
+    return static_cast<int>(firstempty - lines.begin());
+}
+
+int clipboardcolumncount()
+{
+    if (!ui().clipboardhastext()) return 0;
+    const std::vector<std::string> lines = memolines(ui().clipboardtext());
+    const std::string first = lines.empty() ? std::string() : lines.front();
+    // Counted as cutting tab fields off the line: a trailing tab leaves nothing to cut.
+    int fields = 1;
+    for (std::size_t tab = first.find('\t'); tab != std::string::npos && tab + 1 < first.size();
+         tab = first.find('\t', tab + 1))
+        ++fields;
+    return fields;
+}
+
+std::string pasteclipboardtext()
+{
+    if (!ui().clipboardhastext()) return {};
+    const std::vector<std::string> lines = memolines(ui().clipboardtext());
+    return lines.empty() ? std::string() : lines.front();
+}
+
+void copytexttoclipboard(const std::string& text) { ui().setclipboardtext(text); }
+
+void showclipboard()
+{
+    if (ui().clipboardhastext()) {
+        const int rows = clipboardrowcount();
+        ui().showtext(rows > 1 ? "Clipboard (" + std::to_string(rows) + " rows)" : "Clipboard",
+                      memolines(ui().clipboardtext()));
+    } else if (ui().clipboardhasimage()) {
+        ui().showclipboardimage("Clipboard");
+    } else {
+        showinformation("No text or picture on clipboard");
+    }
+}
+
+bool shellcanopen(const std::string& target)
+{
+    if (target.empty()) return false;
+    // Nothing that could end one argument and start another reaches the desktop.
+    if (std::any_of(target.begin(), target.end(),
+                    [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+        return false;
+    if (webormailaddress(target)) return true;
+    if (target.find("://") != std::string::npos) return false;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path = fs::canonical(target, error);
+    if (error) return false;
+    const fs::file_status status = fs::status(path, error);
+    if (error) return false;
+    if (fs::is_directory(status)) return true;
+    if (!fs::is_regular_file(status)) return false;
+    const fs::perms executable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    return (status.permissions() & executable) == fs::perms::none && !launcherextension(path);
+}
+
+bool openwithshell(const std::string& target)
+{
+    if (!shellcanopen(target)) return false;
+    const BusyCursor busy;
+    ui().openexternal(webormailaddress(target) ? target : std::filesystem::canonical(target).string());
+    return true;
+}
+
+void showtextfile(const std::string& filename, const std::string& title)
+{
+    try {
+        std::ifstream file(filename, std::ios::binary);
+        if (!file) return;
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(file, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        if (file.bad()) return;
+        if (lines.empty()) lines.emplace_back();  // an empty file shows one empty line
+        const std::string shown =
+            title.empty() ? std::filesystem::absolute(filename).string() : title;
+        ui().showtext(formcaption(shown), lines);
+    } catch (const std::exception&) {
+        // Showing a text file is a courtesy: a failure leaves the user where he was.
+    }
+}
+
+const std::string& captionprogramname() { return programname(); }
+
+void setcaptionprogramname(std::string name) { programname() = std::move(name); }
+
+std::string formcaption(const std::string& word) { return programname() + " - " + word; }
