@@ -370,6 +370,6 @@ std::uint32_t Tnummatrix3::countnonzero() const
 {
     if (storageform != 1) return entrycount;
     std::uint32_t count = 0;
-    foreachnonzero([&](std::uint32_t, std::uint32_t, std::uint32_t, long double) { ++count; });
+    forEachEntry([&](std::uint32_t, std::uint32_t, std::uint32_t, long double) { ++count; });
     return count;
 }

@@ -54,7 +54,7 @@ public:
     // for the sparse forms (creation order for the coordinate list), row, column, layer
     // ascending for the dense form. Costs the stored entries, not the box, in sparse forms.
     template <class F>
-    void foreachnonzero(F&& f) const;
+    void forEachEntry(F&& f) const;
 
     std::uint32_t rows, columns, layers;
     bool autogrow = false;
@@ -104,7 +104,7 @@ private:
 };
 
 template <class F>
-void Tnummatrix3::foreachnonzero(F&& f) const
+void Tnummatrix3::forEachEntry(F&& f) const
 {
     if (storageform == 1) {
         if (m_dense.empty()) return;

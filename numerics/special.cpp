@@ -1,9 +1,13 @@
 #include "numerics/special.h"
 
+#include "numerics/algebra.h"
 #include "numerics/errors.h"
+#include "numerics/numvector.h"
+#include "toolkit/fields.h"
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 // Intermediate values are carried in double and rounded to single precision only when a result
 // leaves a routine: the convergence tests (3e-7) sit close to single-precision resolution and
@@ -268,4 +272,133 @@ std::string pedigreetotext(const Tpedigree& p)
         text += pedigreechar(p.score[i]);
     }
     return text + ")";
+}
+
+void texttopedigree(const std::string& text, Tpedigree& p)
+{
+    if (text.empty() || text.front() != '(') throw EConvertError("'" + text + "' is not a valid pedigree");
+    std::string rest = text.substr(1);
+    std::string field;
+    for (int i = 0; i < 6; ++i) {
+        cutfield(i < 5 ? ',' : ')', rest, field);
+        const bool score = field.size() == 1 && field[0] >= '1' && field[0] <= '5';
+        p.score[i] = score ? static_cast<std::uint8_t>(field[0] - '0') : 0;
+    }
+}
+
+namespace {
+
+// The heap sort of the library: the heap is built from the middle down, then the largest
+// element is swapped to the end and the new first one sifted down. `exchange` performs every
+// move, so that a companion can follow; the order of equal elements is that of the algorithm.
+template <class Less, class Exchange>
+void heapsort(std::size_t n, Less less, Exchange exchange)
+{
+    auto siftdown = [&](std::size_t root, std::size_t last) {
+        while (2 * root <= last) {
+            std::size_t child = 2 * root;
+            if (child < last && less(child, child + 1)) ++child;
+            if (!less(root, child)) return;
+            exchange(root, child);
+            root = child;
+        }
+    };
+    for (std::size_t start = n / 2; start >= 1; --start) siftdown(start, n);
+    for (std::size_t last = n; last >= 2; --last) {
+        exchange(1, last);
+        siftdown(1, last - 1);
+    }
+}
+
+// Sorts the 1-based values (index 0 unused) and writes them back through store.
+template <class T, class Store>
+void sortvalues(std::vector<T>& x, Store store, std::vector<std::int32_t>* companion = nullptr)
+{
+    heapsort(
+        x.size() - 1, [&](std::size_t i, std::size_t j) { return x[i] < x[j]; },
+        [&](std::size_t i, std::size_t j) {
+            std::swap(x[i], x[j]);
+            if (companion) std::swap((*companion)[i], (*companion)[j]);
+        });
+    for (std::uint32_t i = 1; i < x.size(); ++i) store(i, x[i]);
+}
+
+std::vector<long double> numbers_of(const Tnumvector& v)
+{
+    std::vector<long double> x(v.length + 1);
+    for (std::uint32_t i = 1; i <= v.length; ++i) x[i] = v.readelement(i);
+    return x;
+}
+
+}  // namespace
+
+void sortnumvector(Tnumvector& v)
+{
+    if (v.length == 0) invalid_argument();
+    std::vector<long double> x = numbers_of(v);
+    sortvalues(x, [&](std::uint32_t i, long double value) { v.storeelement(i, value); });
+}
+
+void sortstrvector(Tstrvector& v)
+{
+    if (v.length == 0) invalid_argument();
+    std::vector<std::string> x(v.length + 1);
+    for (std::uint32_t i = 1; i <= v.length; ++i) x[i] = v.getelement(i);
+    // std::string compares by unsigned byte values: the ordinal, case-sensitive order.
+    sortvalues(x, [&](std::uint32_t i, const std::string& s) { v.setelement(i, s); });
+}
+
+void sortstringlist(std::vector<std::string>& list)
+{
+    Tstrvector v(static_cast<std::uint32_t>(list.size()));
+    for (std::uint32_t i = 1; i <= list.size(); ++i) v.setelement(i, list[i - 1]);
+    sortstrvector(v);
+    for (std::uint32_t i = 1; i <= list.size(); ++i) list[i - 1] = v.getelement(i);
+}
+
+void sortwithindex(Tnumvector& v, Tintvector& index)
+{
+    if (v.length == 0) invalid_argument();
+    if (index.length != v.length) throw EInvalidArgument(errortext::incompatible_dimension);
+    std::vector<long double> x = numbers_of(v);
+    std::vector<std::int32_t> companion(v.length + 1);
+    for (std::uint32_t i = 1; i <= v.length; ++i) companion[i] = index.readelement(i);
+    sortvalues(x, [&](std::uint32_t i, long double value) { v.storeelement(i, value); }, &companion);
+    for (std::uint32_t i = 1; i <= v.length; ++i) index.storeelement(i, companion[i]);
+}
+
+void rankwithties(Tnumvector& v, float& tiesum)
+{
+    const std::uint32_t n = v.length;
+    if (n == 0) invalid_argument();
+    Tintvector index(n);
+    indexvector(n, index);
+    sortwithindex(v, index);
+    std::vector<long double> x = numbers_of(v);
+    std::vector<long double> rank(n + 1);
+    long double sum = 0;
+    std::uint32_t j = 1;
+    while (j < n) {
+        if (x[j + 1] != x[j]) {
+            rank[j] = j;
+            ++j;
+            continue;
+        }
+        std::uint32_t end = j + 1;   // one past the run of equal values
+        while (end <= n && x[end] == x[j]) ++end;
+        const long double mean = (j + end - 1) / 2.0L;
+        for (std::uint32_t m = j; m < end; ++m) rank[m] = mean;
+        const long double t = end - j;
+        sum += t * t * t - t;
+        j = end;
+    }
+    if (j == n) rank[n] = n;
+    for (std::uint32_t p = 1; p <= n; ++p) v.storeelement(static_cast<std::uint32_t>(index.readelement(p)), rank[p]);
+    tiesum = static_cast<float>(sum);
+}
+
+void ranknumvector(Tnumvector& v)
+{
+    float tiesum = 0;
+    rankwithties(v, tiesum);
 }

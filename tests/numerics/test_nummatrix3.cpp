@@ -183,7 +183,7 @@ TEST(Tnummatrix3, RemovalOrderOfTheSparseForms)
         for (std::uint32_t i = 1; i <= 3; ++i) a.setelement(i, 1, 1, i);
         a.setelement(1, 1, 1, 0);
         std::vector<std::uint32_t> order;
-        a.foreachnonzero([&](std::uint32_t i, std::uint32_t, std::uint32_t, long double) { order.push_back(i); });
+        a.forEachEntry([&](std::uint32_t i, std::uint32_t, std::uint32_t, long double) { order.push_back(i); });
         EXPECT_EQ(order, (form == 2 ? std::vector<std::uint32_t>{3, 2} : std::vector<std::uint32_t>{2, 3}));
     }
 }

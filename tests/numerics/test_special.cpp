@@ -1,13 +1,17 @@
 #include "numerics/special.h"
 
 #include "numerics/errors.h"
+#include "numerics/numvector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,4 +145,108 @@ TEST(pedigree, TextFormRoundTrips)
     std::copy(scores, scores + 6, p.score);
     EXPECT_EQ(pedigreetotext(p), "(-,1,2,3,4,5)");
     EXPECT_EQ(pedigreechar(12), '1');
+}
+
+TEST(pedigree, ParsesTheTextForm)
+{
+    struct Case { const char* text; std::uint8_t scores[6]; };
+    const Case cases[] = {
+        {"(1,2,x,4,5,3)", {1, 2, 0, 4, 5, 3}},
+        {"(-,1,2,3,4,5)", {0, 1, 2, 3, 4, 5}},
+        {"(1, 2,6,,5,3) and more", {1, 0, 0, 0, 5, 3}},   // blanks, 6 and empty give 0
+        {"(5,4,3", {5, 4, 3, 0, 0, 0}},                    // missing fields give 0
+        {"(1,2,3,4,5,12)", {1, 2, 3, 4, 5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Tpedigree p;
+        std::fill(p.score, p.score + 6, 9);
+        texttopedigree(c.text, p);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(p.score[i], c.scores[i]) << "field " << i + 1;
+    }
+    Tpedigree p;
+    expect_raises([&] { texttopedigree("1,2,3,4,5,3)", p); }, "'1,2,3,4,5,3)' is not a valid pedigree");
+    expect_raises([&] { texttopedigree("", p); }, "'' is not a valid pedigree");
+}
+
+namespace {
+
+Tnumvector numbers(std::initializer_list<float> values)
+{
+    Tnumvector v(static_cast<std::uint32_t>(values.size()));
+    std::uint32_t i = 0;
+    for (float x : values) v.setelement(++i, x);
+    return v;
+}
+
+std::vector<float> contents(const Tnumvector& v)
+{
+    std::vector<float> x;
+    for (std::uint32_t i = 1; i <= v.length; ++i) x.push_back(static_cast<float>(v.getelement(i)));
+    return x;
+}
+
+}  // namespace
+
+TEST(sorting, SortsAscendingAndCarriesTheIndexAlong)
+{
+    Tnumvector v = numbers({3, -1, 2.5f, 10, -1, 0});
+    sortnumvector(v);
+    EXPECT_EQ(contents(v), (std::vector<float>{-1, -1, 0, 2.5f, 3, 10}));
+
+    Tnumvector w = numbers({30, 10, 20});
+    Tintvector index(3);
+    for (std::int32_t i = 1; i <= 3; ++i) index.setelement(i, i * 11);
+    sortwithindex(w, index);
+    EXPECT_EQ(contents(w), (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(index.getelement(1), 22);
+    EXPECT_EQ(index.getelement(2), 33);
+    EXPECT_EQ(index.getelement(3), 11);
+
+    // Byte order: capitals before small letters, UTF-8 letters after both.
+    std::vector<std::string> list = {"b", "\xC3\x84pfel", "B", "a", "ab"};
+    sortstringlist(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"B", "a", "ab", "b", "\xC3\x84pfel"}));
+
+    Tnumvector single = numbers({4});
+    sortnumvector(single);
+    EXPECT_EQ(contents(single), std::vector<float>{4});
+}
+
+TEST(sorting, ErrorsBeforeAnyChange)
+{
+    Tnumvector empty(2);
+    Tstrvector no_texts(2);
+    Tnumvector two = numbers({2, 1});
+    Tintvector three(3);
+    three.setsize(3);
+    float tiesum = 0;
+    expect_raises([&] { sortnumvector(empty); }, "Invalid argument");
+    expect_raises([&] { sortstrvector(no_texts); }, "Invalid argument");
+    expect_raises([&] { rankwithties(empty, tiesum); }, "Invalid argument");
+    expect_raises([&] { sortwithindex(two, three); }, "Arrays of incompatible dimension");
+    EXPECT_EQ(contents(two), (std::vector<float>{2, 1}));
+}
+
+TEST(ranking, MeanRanksForTiesWrittenBackInPlace)
+{
+    struct Case { std::vector<float> values, ranks; float tiesum; };
+    const Case cases[] = {
+        {{10, 20, 20, 30}, {1, 2.5f, 2.5f, 4}, 6},
+        {{30, 20, 10, 20}, {4, 2.5f, 1, 2.5f}, 6},
+        {{5, 5, 5}, {2, 2, 2}, 24},
+        {{2, 1, 1, 3, 3}, {3, 1.5f, 1.5f, 4.5f, 4.5f}, 12},
+        {{7}, {1}, 0},
+    };
+    for (const Case& c : cases) {
+        Tnumvector v(static_cast<std::uint32_t>(c.values.size()));
+        for (std::uint32_t i = 1; i <= c.values.size(); ++i) v.setelement(i, c.values[i - 1]);
+        float tiesum = -1;
+        rankwithties(v, tiesum);
+        EXPECT_EQ(contents(v), c.ranks);
+        EXPECT_EQ(tiesum, c.tiesum);
+    }
+    Tnumvector v = numbers({0.5f, 0.1f});
+    ranknumvector(v);
+    EXPECT_EQ(contents(v), (std::vector<float>{2, 1}));
 }
