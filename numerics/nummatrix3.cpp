@@ -189,6 +189,24 @@ std::pair<Axis, Axis> others(Axis a)
 
 }  // namespace
 
+// Calls f(at) for every used line of the dense store along axis a, at(s) being the element
+// at position s of that line.
+template <class F>
+void Tnummatrix3::denselines(Axis a, F f)
+{
+    const auto [b, c] = others(a);
+    const std::size_t stride = a == Axis::row ? static_cast<std::size_t>(columns) * layers
+                               : a == Axis::column ? layers : 1;
+    Cell cell{1, 1, 1};
+    for (std::uint32_t u = 1; u <= used(b); ++u)
+        for (std::uint32_t v = 1; v <= used(c); ++v) {
+            coordinate(cell, b) = u;
+            coordinate(cell, c) = v;
+            float* first = &m_dense[denseindex(cell.i, cell.j, cell.k)];
+            f([first, stride](std::uint32_t s) -> float& { return first[(s - 1) * stride]; });
+        }
+}
+
 // Applies a renumbering along one axis to every sparse entry and rebuilds the lookup; the
 // entries keep their positions in the list.
 void Tnummatrix3::rekey(Axis a, std::uint32_t (*map)(std::uint32_t, std::uint32_t, std::uint32_t),
@@ -212,20 +230,10 @@ void Tnummatrix3::insertslice(Axis a, std::uint32_t index)
     if (nb > 0 && nc > 0) {
         if (storageform == 1) {
             allocatedense();
-            Cell cell{};
-            for (std::uint32_t u = 1; u <= nb; ++u)
-                for (std::uint32_t v = 1; v <= nc; ++v) {
-                    coordinate(cell, b) = u;
-                    coordinate(cell, c) = v;
-                    for (std::uint32_t s = n; s >= index; --s) {
-                        coordinate(cell, a) = s;
-                        const float x = m_dense[denseindex(cell.i, cell.j, cell.k)];
-                        coordinate(cell, a) = s + 1;
-                        m_dense[denseindex(cell.i, cell.j, cell.k)] = x;
-                    }
-                    coordinate(cell, a) = index;
-                    m_dense[denseindex(cell.i, cell.j, cell.k)] = 0.0f;
-                }
+            denselines(a, [&](auto at) {
+                for (std::uint32_t s = n; s >= index; --s) at(s + 1) = at(s);
+                at(index) = 0.0f;
+            });
         } else {
             rekey(a, [](std::uint32_t s, std::uint32_t at, std::uint32_t) { return s >= at ? s + 1 : s; }, index, 0);
         }
@@ -242,18 +250,9 @@ void Tnummatrix3::deleteslice(Axis a, std::uint32_t index)
     const std::uint32_t nb = used(b), nc = used(c);
     if (nb > 0 && nc > 0) {
         if (storageform == 1) {
-            Cell cell{};
-            for (std::uint32_t u = 1; u <= nb; ++u)
-                for (std::uint32_t v = 1; v <= nc; ++v) {
-                    coordinate(cell, b) = u;
-                    coordinate(cell, c) = v;
-                    for (std::uint32_t s = index; s < n; ++s) {
-                        coordinate(cell, a) = s + 1;
-                        const float x = m_dense[denseindex(cell.i, cell.j, cell.k)];
-                        coordinate(cell, a) = s;
-                        m_dense[denseindex(cell.i, cell.j, cell.k)] = x;
-                    }
-                }
+            denselines(a, [&](auto at) {
+                for (std::uint32_t s = index; s < n; ++s) at(s) = at(s + 1);
+            });
         } else {
             // The slice's entries go one by one in the order of their cells, as writing the
             // default into each would remove them.
@@ -294,22 +293,14 @@ void Tnummatrix3::moveslice(Axis a, std::uint32_t from, std::uint32_t to)
     const std::uint32_t nb = used(b), nc = used(c);
     if (nb == 0 || nc == 0) return;
     if (storageform == 1) {
-        Cell cell{};
-        for (std::uint32_t u = 1; u <= nb; ++u)
-            for (std::uint32_t v = 1; v <= nc; ++v) {
-                coordinate(cell, b) = u;
-                coordinate(cell, c) = v;
-                auto at = [&](std::uint32_t s) -> float& {
-                    coordinate(cell, a) = s;
-                    return m_dense[denseindex(cell.i, cell.j, cell.k)];
-                };
-                const float t = at(from);
-                if (from < to)
-                    for (std::uint32_t s = from; s < to; ++s) at(s) = at(s + 1);
-                else
-                    for (std::uint32_t s = from; s > to; --s) at(s) = at(s - 1);
-                at(to) = t;
-            }
+        denselines(a, [&](auto at) {
+            const float t = at(from);
+            if (from < to)
+                for (std::uint32_t s = from; s < to; ++s) at(s) = at(s + 1);
+            else
+                for (std::uint32_t s = from; s > to; --s) at(s) = at(s - 1);
+            at(to) = t;
+        });
     } else {
         rekey(a,
               [](std::uint32_t s, std::uint32_t f, std::uint32_t t) -> std::uint32_t {

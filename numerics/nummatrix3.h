@@ -88,6 +88,8 @@ private:
     std::uint32_t& used(Axis a);
     std::uint32_t declared(Axis a) const;
     static std::uint32_t& coordinate(Cell& c, Axis a);
+    template <class F>
+    void denselines(Axis a, F f);
     void insertslice(Axis a, std::uint32_t index);
     void deleteslice(Axis a, std::uint32_t index);
     void moveslice(Axis a, std::uint32_t from, std::uint32_t to);

@@ -3,6 +3,7 @@
 #include "numerics/errors.h"
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
+#include "tests/numerics/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,13 @@
 #include <string>
 #include <vector>
 
+using fixtures::Rows;
+using fixtures::matrix;
+using fixtures::numbers;
+
 namespace {
 
-using Rows = std::vector<std::vector<float>>;
-
 const std::uint8_t all_forms[] = {1, 2, 3};
-
-Tnummatrix matrix(const Rows& rows, std::uint8_t form = 1)
-{
-    const auto r = static_cast<std::uint32_t>(rows.size());
-    const auto c = static_cast<std::uint32_t>(rows.empty() ? 0 : rows[0].size());
-    Tnummatrix m(r, c);
-    m.setstorageform(form);
-    m.setsize(r, c);
-    for (std::uint32_t i = 1; i <= r; ++i)
-        for (std::uint32_t j = 1; j <= c; ++j) m.setelement(i, j, rows[i - 1][j - 1]);
-    return m;
-}
-
-Tnumvector vector(std::initializer_list<float> values)
-{
-    Tnumvector v(static_cast<std::uint32_t>(values.size()));
-    std::uint32_t i = 0;
-    for (float x : values) v.setelement(++i, x);
-    return v;
-}
 
 void expect_matrix(const Tnummatrix& m, const Rows& expected)
 {
@@ -87,7 +70,7 @@ TEST(multiplymatrices, ProductsAccumulateInExtendedPrecision)
     multiplymatrices(a, b, c);
     EXPECT_EQ(c.getelement(1, 1), 1);
     Tnumvector y(1);
-    multiplymatrixvector(a, vector({1, 1, 1}), y);
+    multiplymatrixvector(a, numbers({1, 1, 1}), y);
     EXPECT_EQ(y.getelement(1), 1);
 }
 
@@ -96,7 +79,7 @@ TEST(multiplymatrixvector, HandComputedProductInEveryForm)
     for (std::uint8_t form : all_forms) {
         const Tnummatrix a = matrix({{2, 0, -1}, {0, 0, 0}, {0.5f, 4, 0}}, form);
         Tnumvector y(3);
-        multiplymatrixvector(a, vector({3, 7, 1}), y);
+        multiplymatrixvector(a, numbers({3, 7, 1}), y);
         expect_vector(y, {5, 0, 29.5f});
     }
 }
@@ -134,7 +117,7 @@ TEST(algebra, AResultMayBeAnOperand)
     expect_matrix(a, {{2, 4}, {1, 3}});
     subtractfrommatrix(a, a);
     expect_matrix(a, {{0, 0}, {0, 0}});
-    Tnumvector v = vector({1, 2});
+    Tnumvector v = numbers({1, 2});
     addvectors(v, v, v);
     expect_vector(v, {2, 4});
     multiplymatrixvector(b, v, v);
@@ -176,20 +159,20 @@ TEST(algebra, BuildersAndCopies)
         expect_matrix(copy, {{0, 1.5f}, {-2, 0}});
     }
     Tnumvector c(2);
-    copynumvector(vector({4, 5}), c);
+    copynumvector(numbers({4, 5}), c);
     expect_vector(c, {4, 5});
 }
 
 TEST(algebra, SumsWriteOnlyWhereAnOperandIsNonZero)
 {
     Tnumvector t(3);
-    addvectors(vector({1, 0, -2}), vector({-1, 0, 2}), t);
+    addvectors(numbers({1, 0, -2}), numbers({-1, 0, 2}), t);
     expect_vector(t, {0, 0, 0});
-    subtractvectors(vector({1, 0, 2}), vector({3, 0, 2}), t);
+    subtractvectors(numbers({1, 0, 2}), numbers({3, 0, 2}), t);
     expect_vector(t, {-2, 0, 0});
-    Tnumvector a = vector({1, 2, 3});
-    addtovector(a, vector({0, 1, 1}));
-    subtractfromvector(a, vector({1, 0, 0}));
+    Tnumvector a = numbers({1, 2, 3});
+    addtovector(a, numbers({0, 1, 1}));
+    subtractfromvector(a, numbers({1, 0, 0}));
     expect_vector(a, {0, 3, 4});
 
     for (std::uint8_t form : {2, 3}) {
@@ -207,18 +190,18 @@ TEST(algebra, SizeErrorsComeBeforeCapacityErrorsAndLeaveTheResultUntouched)
     const Tnummatrix a23 = matrix({{1, 2, 3}, {4, 5, 6}});
     const Tnummatrix a22 = matrix({{1, 2}, {3, 4}});
     Tnummatrix tiny = matrix({{9}});
-    Tnumvector short_vector = vector({9});
+    Tnumvector short_vector = numbers({9});
     struct Case { const char* what; std::function<void()> call; const char* text; };
     const Case cases[] = {
         {"product of 2x3 and 2x2", [&] { multiplymatrices(a23, a22, tiny); }, "Arrays of incompatible dimension"},
         {"product too big for the result", [&] { multiplymatrices(a22, a22, tiny); }, "Range check error"},
-        {"matrix times a short vector", [&] { multiplymatrixvector(a23, vector({1, 2}), short_vector); },
+        {"matrix times a short vector", [&] { multiplymatrixvector(a23, numbers({1, 2}), short_vector); },
          "Arrays of incompatible dimension"},
-        {"matrix-vector result too small", [&] { multiplymatrixvector(a22, vector({1, 2}), short_vector); },
+        {"matrix-vector result too small", [&] { multiplymatrixvector(a22, numbers({1, 2}), short_vector); },
          "Range check error"},
-        {"vectors of unequal length", [&] { addvectors(vector({1}), vector({1, 2}), short_vector); },
+        {"vectors of unequal length", [&] { addvectors(numbers({1}), numbers({1, 2}), short_vector); },
          "Arrays of incompatible dimension"},
-        {"vector sum too long", [&] { addvectors(vector({1, 2}), vector({1, 2}), short_vector); },
+        {"vector sum too long", [&] { addvectors(numbers({1, 2}), numbers({1, 2}), short_vector); },
          "Range check error"},
         {"matrix sum of unequal sizes", [&] { addtomatrix(tiny, a22); }, "Arrays of incompatible dimension"},
         {"transpose too big", [&] { transposematrix(a23, tiny); }, "Range check error"},

@@ -2,30 +2,21 @@
 
 #include "numerics/errors.h"
 #include "numerics/numvector.h"
+#include "tests/numerics/fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
 
-namespace {
-
-void expect_raises(const std::function<void()>& call, const std::string& text)
-{
-    try {
-        call();
-        ADD_FAILURE() << "nothing raised, expected " << text;
-    } catch (const KavlaError& e) {
-        EXPECT_EQ(e.what(), text);
-    }
-}
-
-}  // namespace
+using fixtures::contents;
+using fixtures::expect_raises;
+using fixtures::numbers;
 
 TEST(approxequal, AgreesToSixDigitsAndNeverAcrossSigns)
 {
@@ -168,25 +159,6 @@ TEST(pedigree, ParsesTheTextForm)
     expect_raises([&] { texttopedigree("1,2,3,4,5,3)", p); }, "'1,2,3,4,5,3)' is not a valid pedigree");
     expect_raises([&] { texttopedigree("", p); }, "'' is not a valid pedigree");
 }
-
-namespace {
-
-Tnumvector numbers(std::initializer_list<float> values)
-{
-    Tnumvector v(static_cast<std::uint32_t>(values.size()));
-    std::uint32_t i = 0;
-    for (float x : values) v.setelement(++i, x);
-    return v;
-}
-
-std::vector<float> contents(const Tnumvector& v)
-{
-    std::vector<float> x;
-    for (std::uint32_t i = 1; i <= v.length; ++i) x.push_back(static_cast<float>(v.getelement(i)));
-    return x;
-}
-
-}  // namespace
 
 TEST(sorting, SortsAscendingAndCarriesTheIndexAlong)
 {

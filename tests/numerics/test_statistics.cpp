@@ -4,6 +4,7 @@
 #include "numerics/errors.h"
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
+#include "tests/numerics/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,43 +13,14 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-Tnumvector vector(std::initializer_list<float> values)
-{
-    Tnumvector v(static_cast<std::uint32_t>(values.size()));
-    std::uint32_t i = 0;
-    for (float x : values) v.setelement(++i, x);
-    return v;
-}
-
-Tnummatrix matrix(const std::vector<std::vector<float>>& rows, std::uint8_t form = 1)
-{
-    const auto r = static_cast<std::uint32_t>(rows.size()), c = static_cast<std::uint32_t>(rows[0].size());
-    Tnummatrix m(r, c);
-    m.setstorageform(form);
-    m.setsize(r, c);
-    for (std::uint32_t i = 1; i <= r; ++i)
-        for (std::uint32_t j = 1; j <= c; ++j) m.setelement(i, j, rows[i - 1][j - 1]);
-    return m;
-}
-
-void expect_raises(const std::function<void()>& call, const std::string& text)
-{
-    try {
-        call();
-        ADD_FAILURE() << "nothing raised, expected " << text;
-    } catch (const KavlaError& e) {
-        EXPECT_EQ(e.what(), text);
-    }
-}
-
-}  // namespace
+using fixtures::expect_raises;
+using fixtures::matrix;
+using fixtures::numbers;
 
 // The sample 2, 4, 4, 4, 5, 5, 7, 9: mean 5, variance 32/7, geometric mean 201600^(1/8).
 TEST(statistics, DescriptiveValuesOfAFixedSample)
 {
-    const Tnumvector v = vector({4, 9, 2, 5, 4, 7, 4, 5});
+    const Tnumvector v = numbers({4, 9, 2, 5, 4, 7, 4, 5});
     struct Case { const char* what; float value; double expected; };
     const Case cases[] = {
         {"min", vectormin(v), 2},
@@ -76,29 +48,29 @@ TEST(statistics, DescriptiveValuesOfAFixedSample)
     EXPECT_NEAR(s.sd, 2.1380899353, 1e-6);
     EXPECT_EQ(s.n, 8u);
     EXPECT_TRUE(allpositive(v));
-    EXPECT_TRUE(allnonnegative(vector({0, 1})));
-    EXPECT_FALSE(allpositive(vector({0, 1})));
-    EXPECT_TRUE(allnegative(vector({-1, -0.5f})));
+    EXPECT_TRUE(allnonnegative(numbers({0, 1})));
+    EXPECT_FALSE(allpositive(numbers({0, 1})));
+    EXPECT_TRUE(allnegative(numbers({-1, -0.5f})));
 }
 
 TEST(statistics, MediansAndQuartilesOfOddAndEvenCounts)
 {
-    EXPECT_EQ(vectormedian(vector({3, 1, 2})), 2);
-    EXPECT_EQ(vectormedian(vector({4, 1, 3, 2})), 2.5);
-    EXPECT_EQ(lowerquartile(vector({1, 2, 3, 4, 5, 6, 7, 8})), 2.5);
-    EXPECT_EQ(upperquartile(vector({8, 7, 6, 5, 4, 3, 2, 1})), 6.5);
-    EXPECT_EQ(lowerquartile(vector({1, 2, 3, 4, 5})), 2);
-    EXPECT_EQ(upperquartile(vector({1, 2, 3, 4, 5})), 4);
+    EXPECT_EQ(vectormedian(numbers({3, 1, 2})), 2);
+    EXPECT_EQ(vectormedian(numbers({4, 1, 3, 2})), 2.5);
+    EXPECT_EQ(lowerquartile(numbers({1, 2, 3, 4, 5, 6, 7, 8})), 2.5);
+    EXPECT_EQ(upperquartile(numbers({8, 7, 6, 5, 4, 3, 2, 1})), 6.5);
+    EXPECT_EQ(lowerquartile(numbers({1, 2, 3, 4, 5})), 2);
+    EXPECT_EQ(upperquartile(numbers({1, 2, 3, 4, 5})), 4);
 }
 
 TEST(countoutliers, CountsBelowAndAboveByEachCriterion)
 {
     struct Case { const char* what; Tnumvector v; char criterion; std::uint32_t low, high; };
     const Case cases[] = {
-        {"M: beyond 1.5 interquartile ranges", vector({1, 2, 3, 4, 100}), 'M', 0, 1},
-        {"X: beyond 3", vector({-100, 2, 3, 4, 9}), 'X', 1, 0},
-        {"X keeps what M drops", vector({1, 2, 3, 4, 9}), 'X', 0, 0},
-        {"C: Chauvenet", vector({1, 1, 1, 1, 1, 1, 1, 1, 1, 10}), 'C', 0, 1},
+        {"M: beyond 1.5 interquartile ranges", numbers({1, 2, 3, 4, 100}), 'M', 0, 1},
+        {"X: beyond 3", numbers({-100, 2, 3, 4, 9}), 'X', 1, 0},
+        {"X keeps what M drops", numbers({1, 2, 3, 4, 9}), 'X', 0, 0},
+        {"C: Chauvenet", numbers({1, 1, 1, 1, 1, 1, 1, 1, 1, 10}), 'C', 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,13 +91,13 @@ TEST(ttests, StatisticDegreesOfFreedomAndPValues)
     EXPECT_NEAR(r.onesided, 0.0319725036, 2e-6);
 
     // Differences 0, -1, 1, -1, -2: mean -0.6, standard deviation sqrt(1.3).
-    pairedttest(vector({1, 2, 3, 4, 5}), vector({1, 3, 2, 5, 7}), r);
+    pairedttest(numbers({1, 2, 3, 4, 5}), numbers({1, 3, 2, 5, 7}), r);
     EXPECT_NEAR(r.statistic, -1.1766968108, 1e-6);
     EXPECT_EQ(r.df, 4);
     EXPECT_NEAR(r.twosided, 0.3045587847, 2e-6);   // from |t|
     EXPECT_NEAR(r.onesided, 0.3045587847 / 2, 2e-6);
 
-    onesamplettest(vector({1, 2, 3}), r, 2);
+    onesamplettest(numbers({1, 2, 3}), r, 2);
     EXPECT_EQ(r.statistic, 0);
     EXPECT_NEAR(r.twosided, 1, 1e-6);
 }
@@ -134,7 +106,7 @@ TEST(ttests, StatisticDegreesOfFreedomAndPValues)
 TEST(signedranktest, RanksTheSignedDifferences)
 {
     Tsignedrankresult r;
-    signedranktest(vector({2, 0, 4, 9}), vector({1, 2, 1, 5}), r);
+    signedranktest(numbers({2, 0, 4, 9}), numbers({1, 2, 1, 5}), r);
     EXPECT_EQ(r.wplus, 8);
     EXPECT_EQ(r.wminus, 2);
     EXPECT_EQ(r.statistic, 2);
@@ -142,23 +114,23 @@ TEST(signedranktest, RanksTheSignedDifferences)
     EXPECT_NEAR(r.twosided, 0.2733216783, 2e-6);
     EXPECT_NEAR(r.onesided, 0.1366608391, 2e-6);
 
-    signedranktest(vector({1, 2, 3, 4}), vector({2, 0, 6, 8}), r);   // W+ < W-: z turns positive
+    signedranktest(numbers({1, 2, 3, 4}), numbers({2, 0, 6, 8}), r);   // W+ < W-: z turns positive
     EXPECT_NEAR(r.z, 1.0954451150, 1e-6);
 
     // A zero difference carries no sign: adding one changes nothing.
     Tsignedrankresult with_zero;
-    signedranktest(vector({2, 0, 4, 9, 7}), vector({1, 2, 1, 5, 7}), with_zero);
-    signedranktest(vector({2, 0, 4, 9}), vector({1, 2, 1, 5}), r);
+    signedranktest(numbers({2, 0, 4, 9, 7}), numbers({1, 2, 1, 5, 7}), with_zero);
+    signedranktest(numbers({2, 0, 4, 9}), numbers({1, 2, 1, 5}), r);
     EXPECT_EQ(with_zero.statistic, r.statistic);
     EXPECT_EQ(with_zero.z, r.z);
-    EXPECT_EQ(signedrankstatistic(vector({6, 3, 8, 9}), 5), 2);
+    EXPECT_EQ(signedrankstatistic(numbers({6, 3, 8, 9}), 5), 2);
 }
 
 // Counting zero differences as positive made two identical samples look significantly different.
 TEST(signedranktest, IdenticalSamplesShowNoDifference)
 {
     Tsignedrankresult r;
-    const Tnumvector a = vector({3, 1, 4, 1, 5, 9, 2, 6});
+    const Tnumvector a = numbers({3, 1, 4, 1, 5, 9, 2, 6});
     signedranktest(a, a, r);
     EXPECT_EQ(r.wplus, 0);
     EXPECT_EQ(r.wminus, 0);
@@ -171,11 +143,11 @@ TEST(signedranktest, IdenticalSamplesShowNoDifference)
 
 TEST(correlation, CoefficientsAndTheirTests)
 {
-    EXPECT_NEAR(pearsoncorrelation(vector({1, 2, 3, 4, 5}), vector({2, 4, 5, 4, 5})), 0.7745966692, 1e-6);
-    EXPECT_EQ(pearsoncorrelation(vector({1, 2, 3}), vector({2, 4, 6})), 1);
-    EXPECT_EQ(spearmancorrelation(vector({1, 2, 3}), vector({3, 2, 1})), -1);
+    EXPECT_NEAR(pearsoncorrelation(numbers({1, 2, 3, 4, 5}), numbers({2, 4, 5, 4, 5})), 0.7745966692, 1e-6);
+    EXPECT_EQ(pearsoncorrelation(numbers({1, 2, 3}), numbers({2, 4, 6})), 1);
+    EXPECT_EQ(spearmancorrelation(numbers({1, 2, 3}), numbers({3, 2, 1})), -1);
     // With ties the corrected coefficient is Pearson's of the mean ranks.
-    EXPECT_NEAR(spearmancorrelation(vector({1, 2, 2, 3, 5}), vector({2, 1, 4, 4, 9})), 0.7631578947, 1e-6);
+    EXPECT_NEAR(spearmancorrelation(numbers({1, 2, 2, 3, 5}), numbers({2, 1, 4, 4, 9})), 0.7631578947, 1e-6);
 
     Ttestresult t;
     pearsontest(10, t, 0.5f);
@@ -200,8 +172,8 @@ TEST(significancestars, ThresholdsAndRange)
 // Data that leave a statistic undefined raise instead of giving inf or NaN.
 TEST(statistics, DegenerateDataRaise)
 {
-    const Tnumvector empty(3), one = vector({2}), constant = vector({4, 4, 4, 4});
-    const Tnumvector ramp = vector({1, 2, 3, 4});
+    const Tnumvector empty(3), one = numbers({2}), constant = numbers({4, 4, 4, 4});
+    const Tnumvector ramp = numbers({1, 2, 3, 4});
     std::uint32_t low, high;
     Ttestresult t;
     Tsignedrankresult w;
@@ -217,11 +189,11 @@ TEST(statistics, DegenerateDataRaise)
         {"unequal pairs", [&] { pearsoncorrelation(ramp, one); }, "Arrays of incompatible dimension"},
         {"unequal signed-rank pairs", [&] { signedranktest(ramp, one, w); }, "Arrays of incompatible dimension"},
         {"lower-case criterion", [&] { countoutliers(ramp, 'm', low, high); }, "Invalid argument"},
-        {"logarithm of 0", [&] { geometricmean(vector({1, 0})); }, "Invalid element in array"},
-        {"quartiles summing to 0", [&] { quartiledispersion(vector({-1, 1})); }, "Could not evaluate operation"},
+        {"logarithm of 0", [&] { geometricmean(numbers({1, 0})); }, "Invalid element in array"},
+        {"quartiles summing to 0", [&] { quartiledispersion(numbers({-1, 1})); }, "Could not evaluate operation"},
         {"t test of constant data", [&] { onesamplettest(constant, t, 0); }, "Array has no variation"},
         {"t test of a summary of one", [&] { ttestfromsummary({1, 1, 0}, t, 0); }, "Invalid argument"},
-        {"paired t test of shifted data", [&] { pairedttest(ramp, vector({2, 3, 4, 5}), t); }, "Array has no variation"},
+        {"paired t test of shifted data", [&] { pairedttest(ramp, numbers({2, 3, 4, 5}), t); }, "Array has no variation"},
         {"Chauvenet on constant data", [&] { countoutliers(constant, 'C', low, high); }, "Array has no variation"},
         {"Pearson, first constant", [&] { pearsoncorrelation(constant, ramp); }, "Array has no variation"},
         {"Pearson, second constant", [&] { pearsoncorrelation(ramp, constant); }, "Array has no variation"},
