@@ -21,7 +21,7 @@ constexpr int max_terms = 100;
 [[noreturn]] void invalid_argument() { throw EInvalidArgument(); }
 [[noreturn]] void no_convergence() { throw EInvalidOp(errortext::could_not_evaluate); }
 
-double lngamma_exact(double x)
+double lngamma_wide(double x)
 {
     if (!(x > 0)) invalid_argument();
     const double y = x - 1;
@@ -34,10 +34,10 @@ double lngamma_exact(double x)
 // e^(-x) x^a / Gamma(a): the factor shared by both evaluations of the incomplete gamma.
 double gamma_prefactor(double a, double x)
 {
-    return std::exp(a * std::log(x) - x - lngamma_exact(a));
+    return std::exp(a * std::log(x) - x - lngamma_wide(a));
 }
 
-double gammaseries_exact(double a, double x)
+double gammaseries_wide(double a, double x)
 {
     if (x < 0) invalid_argument();
     if (x == 0) return 0;
@@ -51,7 +51,7 @@ double gammaseries_exact(double a, double x)
     no_convergence();
 }
 
-double gammacontinuedfraction_exact(double a, double x)
+double gammacontinuedfraction_wide(double a, double x)
 {
     double a0 = 1, a1 = x, b0 = 0, b1 = 1, f = 1, g_old = 0;
     for (int n = 1; n <= max_terms; ++n) {
@@ -69,20 +69,20 @@ double gammacontinuedfraction_exact(double a, double x)
     no_convergence();
 }
 
-double incompletegamma_exact(double a, double x)
+double incompletegamma_wide(double a, double x)
 {
     if (!(a > 0) || !(x >= 0)) invalid_argument();
-    if (x < a + 1) return gammaseries_exact(a, x);
-    return 1 - gammacontinuedfraction_exact(a, x);
+    if (x < a + 1) return gammaseries_wide(a, x);
+    return 1 - gammacontinuedfraction_wide(a, x);
 }
 
-double errorfunction_exact(double x)
+double errorfunction_wide(double x)
 {
-    const double p = incompletegamma_exact(0.5, x * x);
+    const double p = incompletegamma_wide(0.5, x * x);
     return x >= 0 ? p : -p;
 }
 
-double betacontinuedfraction_exact(double a, double b, double x)
+double betacontinuedfraction_wide(double a, double b, double x)
 {
     double am = 1, bm = 1, az = 1;
     double bz = 1 - (a + b) * x / (a + 1);
@@ -105,25 +105,25 @@ double betacontinuedfraction_exact(double a, double b, double x)
     no_convergence();
 }
 
-double incompletebeta_exact(double a, double b, double x)
+double incompletebeta_wide(double a, double b, double x)
 {
     if (!(a >= 0) || !(b >= 0) || !(x >= 0) || !(x <= 1)) invalid_argument();
     double bt = 0;
     if (x != 0 && x != 1)
-        bt = std::exp(lngamma_exact(a + b) - lngamma_exact(a) - lngamma_exact(b) + a * std::log(x)
+        bt = std::exp(lngamma_wide(a + b) - lngamma_wide(a) - lngamma_wide(b) + a * std::log(x)
                       + b * std::log(1 - x));
-    if (x < (a + 1) / (a + b + 2)) return bt * betacontinuedfraction_exact(a, b, x) / a;
-    return 1 - bt * betacontinuedfraction_exact(b, a, 1 - x) / b;
+    if (x < (a + 1) / (a + b + 2)) return bt * betacontinuedfraction_wide(a, b, x) / a;
+    return 1 - bt * betacontinuedfraction_wide(b, a, 1 - x) / b;
 }
 
-double normalcdf_exact(double z) { return (1 + errorfunction_exact(z / std::numbers::sqrt2)) / 2; }
+double normalcdf_wide(double z) { return (1 + errorfunction_wide(z / std::numbers::sqrt2)) / 2; }
 
-double studenttcdf_exact(int df, double t)
+double studenttcdf_wide(int df, double t)
 {
     if (df < 1) invalid_argument();
-    if (df >= 1000) return normalcdf_exact(t);
+    if (df >= 1000) return normalcdf_wide(t);
     const double u = df / (df + t * t);
-    const double q = incompletebeta_exact(df / 2.0, 0.5, u) / 2;
+    const double q = incompletebeta_wide(df / 2.0, 0.5, u) / 2;
     return t >= 0 ? 1 - q : q;
 }
 
@@ -165,34 +165,34 @@ float logbase10(float x)
     return static_cast<float>(std::log(static_cast<double>(x)) / std::numbers::ln10);
 }
 
-float lngamma(float x) { return static_cast<float>(lngamma_exact(x)); }
-float gammaseries(float a, float x) { return static_cast<float>(gammaseries_exact(a, x)); }
+float lngamma(float x) { return static_cast<float>(lngamma_wide(x)); }
+float gammaseries(float a, float x) { return static_cast<float>(gammaseries_wide(a, x)); }
 float gammacontinuedfraction(float a, float x)
 {
-    return static_cast<float>(gammacontinuedfraction_exact(a, x));
+    return static_cast<float>(gammacontinuedfraction_wide(a, x));
 }
-float incompletegamma(float a, float x) { return static_cast<float>(incompletegamma_exact(a, x)); }
-float errorfunction(float x) { return static_cast<float>(errorfunction_exact(x)); }
+float incompletegamma(float a, float x) { return static_cast<float>(incompletegamma_wide(a, x)); }
+float errorfunction(float x) { return static_cast<float>(errorfunction_wide(x)); }
 float betacontinuedfraction(float a, float b, float x)
 {
-    return static_cast<float>(betacontinuedfraction_exact(a, b, x));
+    return static_cast<float>(betacontinuedfraction_wide(a, b, x));
 }
 float incompletebeta(float a, float b, float x)
 {
-    return static_cast<float>(incompletebeta_exact(a, b, x));
+    return static_cast<float>(incompletebeta_wide(a, b, x));
 }
-float normalcdf(float z) { return static_cast<float>(normalcdf_exact(z)); }
-float studenttcdf(int df, float t) { return static_cast<float>(studenttcdf_exact(df, t)); }
+float normalcdf(float z) { return static_cast<float>(normalcdf_wide(z)); }
+float studenttcdf(int df, float t) { return static_cast<float>(studenttcdf_wide(df, t)); }
 
 float normalpvalue(int mode, float z)
 {
-    return static_cast<float>(pvalue(mode, z, normalcdf_exact));
+    return static_cast<float>(pvalue(mode, z, normalcdf_wide));
 }
 
 float studenttpvalue(int mode, int df, float t)
 {
     if (df < 1) invalid_argument();
-    return static_cast<float>(pvalue(mode, t, [df](double s) { return studenttcdf_exact(df, s); }));
+    return static_cast<float>(pvalue(mode, t, [df](double s) { return studenttcdf_wide(df, s); }));
 }
 
 void normalparameters(float mean, float sd, Tdistribution& d)
