@@ -16,6 +16,10 @@ public:
     // when the first element is used, so an array switched to a sparse form while still empty
     // never holds memory for its whole declared box.
     Tnummatrix3(std::uint32_t r, std::uint32_t c, std::uint32_t l);
+    Tnummatrix3(Tnummatrix3&&) noexcept = default;
+    Tnummatrix3& operator=(Tnummatrix3&&) noexcept = default;
+    Tnummatrix3(const Tnummatrix3&) = delete;   // like its family, never copied by accident
+    Tnummatrix3& operator=(const Tnummatrix3&) = delete;
 
     // 1 dense, 2 index map, 3 coordinate list. EMethodNotAvailable while any used extent is not 0.
     void setstorageform(std::uint8_t f);
