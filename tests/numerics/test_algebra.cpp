@@ -4,6 +4,7 @@
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
 #include "tests/numerics/fixtures.h"
+#include "tests/numerics/numfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,6 @@
 #include <string>
 #include <vector>
 
-using fixtures::Rows;
-using fixtures::matrix;
-using fixtures::numbers;
 
 namespace {
 
@@ -29,7 +27,7 @@ void expect_matrix(const Tnummatrix& m, const Rows& expected)
             EXPECT_EQ(m.getelement(i, j), expected[i - 1][j - 1]) << "(" << i << ", " << j << ")";
 }
 
-void expect_vector(const Tnumvector& v, const std::vector<float>& expected)
+void expect_vector(const Tnumvector& v, const std::vector<double>& expected)
 {
     ASSERT_EQ(v.length, expected.size());
     for (std::uint32_t i = 1; i <= v.length; ++i) EXPECT_EQ(v.getelement(i), expected[i - 1]) << i;
@@ -50,8 +48,8 @@ TEST(multiplymatrices, HandComputedProductInEveryForm)
 {
     for (std::uint8_t form : all_forms) {
         SCOPED_TRACE("form " + std::to_string(form));
-        const Tnummatrix a = matrix({{1, 2, 0}, {0, 0, 3}}, form);
-        const Tnummatrix b = matrix({{1, 0}, {0, 0}, {4, 5}}, form);
+        const Tnummatrix a = makematrix({{1, 2, 0}, {0, 0, 3}}, form);
+        const Tnummatrix b = makematrix({{1, 0}, {0, 0}, {4, 5}}, form);
         Tnummatrix c(2, 2);
         c.setstorageform(form);
         multiplymatrices(a, b, c);
@@ -64,22 +62,22 @@ TEST(multiplymatrices, HandComputedProductInEveryForm)
 // 1e8 + 1 - 1e8 is 0 when each step rounds to single precision, 1 when the sum is extended.
 TEST(multiplymatrices, ProductsAccumulateInExtendedPrecision)
 {
-    const Tnummatrix a = matrix({{1e8f, 1, -1e8f}});
-    const Tnummatrix b = matrix({{1}, {1}, {1}});
+    const Tnummatrix a = makematrix({{1e8f, 1, -1e8f}});
+    const Tnummatrix b = makematrix({{1}, {1}, {1}});
     Tnummatrix c(1, 1);
     multiplymatrices(a, b, c);
     EXPECT_EQ(c.getelement(1, 1), 1);
     Tnumvector y(1);
-    multiplymatrixvector(a, numbers({1, 1, 1}), y);
+    multiplymatrixvector(a, makevector({1, 1, 1}), y);
     EXPECT_EQ(y.getelement(1), 1);
 }
 
 TEST(multiplymatrixvector, HandComputedProductInEveryForm)
 {
     for (std::uint8_t form : all_forms) {
-        const Tnummatrix a = matrix({{2, 0, -1}, {0, 0, 0}, {0.5f, 4, 0}}, form);
+        const Tnummatrix a = makematrix({{2, 0, -1}, {0, 0, 0}, {0.5f, 4, 0}}, form);
         Tnumvector y(3);
-        multiplymatrixvector(a, numbers({3, 7, 1}), y);
+        multiplymatrixvector(a, makevector({3, 7, 1}), y);
         expect_vector(y, {5, 0, 29.5f});
     }
 }
@@ -109,15 +107,15 @@ TEST(multiplymatrices, SparseOperandsCostOnlyTheirEntries)
 
 TEST(algebra, AResultMayBeAnOperand)
 {
-    Tnummatrix a = matrix({{1, 2}, {3, 4}});
-    const Tnummatrix b = matrix({{0, 1}, {1, 0}});
+    Tnummatrix a = makematrix({{1, 2}, {3, 4}});
+    const Tnummatrix b = makematrix({{0, 1}, {1, 0}});
     multiplymatrices(a, b, a);
     expect_matrix(a, {{2, 1}, {4, 3}});
     transposematrix(a, a);
     expect_matrix(a, {{2, 4}, {1, 3}});
     subtractfrommatrix(a, a);
     expect_matrix(a, {{0, 0}, {0, 0}});
-    Tnumvector v = numbers({1, 2});
+    Tnumvector v = makevector({1, 2});
     addvectors(v, v, v);
     expect_vector(v, {2, 4});
     multiplymatrixvector(b, v, v);
@@ -127,7 +125,7 @@ TEST(algebra, AResultMayBeAnOperand)
 TEST(transposematrix, WritesOnlyTheNonZeroElements)
 {
     for (std::uint8_t form : all_forms) {
-        const Tnummatrix s = matrix({{0, 2, 0}, {3, 0, 0}}, form);
+        const Tnummatrix s = makematrix({{0, 2, 0}, {3, 0, 0}}, form);
         Tnummatrix t(3, 2);
         t.setstorageform(form);
         transposematrix(s, t);
@@ -151,7 +149,7 @@ TEST(algebra, BuildersAndCopies)
     for (std::int32_t i = 1; i <= 4; ++i) EXPECT_EQ(index.getelement(i), i);
 
     for (std::uint8_t form : all_forms) {
-        const Tnummatrix s = matrix({{0, 1.5f}, {-2, 0}}, form);
+        const Tnummatrix s = makematrix({{0, 1.5f}, {-2, 0}}, form);
         Tnummatrix copy(4, 4);
         copy.setstorageform(form == 3 ? 1 : 3);
         copy.setsize(3, 3);   // old contents must not survive
@@ -159,49 +157,49 @@ TEST(algebra, BuildersAndCopies)
         expect_matrix(copy, {{0, 1.5f}, {-2, 0}});
     }
     Tnumvector c(2);
-    copynumvector(numbers({4, 5}), c);
+    copynumvector(makevector({4, 5}), c);
     expect_vector(c, {4, 5});
 }
 
 TEST(algebra, SumsWriteOnlyWhereAnOperandIsNonZero)
 {
     Tnumvector t(3);
-    addvectors(numbers({1, 0, -2}), numbers({-1, 0, 2}), t);
+    addvectors(makevector({1, 0, -2}), makevector({-1, 0, 2}), t);
     expect_vector(t, {0, 0, 0});
-    subtractvectors(numbers({1, 0, 2}), numbers({3, 0, 2}), t);
+    subtractvectors(makevector({1, 0, 2}), makevector({3, 0, 2}), t);
     expect_vector(t, {-2, 0, 0});
-    Tnumvector a = numbers({1, 2, 3});
-    addtovector(a, numbers({0, 1, 1}));
-    subtractfromvector(a, numbers({1, 0, 0}));
+    Tnumvector a = makevector({1, 2, 3});
+    addtovector(a, makevector({0, 1, 1}));
+    subtractfromvector(a, makevector({1, 0, 0}));
     expect_vector(a, {0, 3, 4});
 
     for (std::uint8_t form : {2, 3}) {
-        Tnummatrix m = matrix({{1, 0}, {2, 3}}, form);
-        addtomatrix(m, matrix({{-1, 4}, {0, 0}}));
+        Tnummatrix m = makematrix({{1, 0}, {2, 3}}, form);
+        addtomatrix(m, makematrix({{-1, 4}, {0, 0}}));
         expect_matrix(m, {{0, 4}, {2, 3}});
         EXPECT_EQ(m.countnonzero(), 3u);   // the sum of 0 left no entry
-        subtractfrommatrix(m, matrix({{0, 4}, {0, 1}}, form));
+        subtractfrommatrix(m, makematrix({{0, 4}, {0, 1}}, form));
         expect_matrix(m, {{0, 0}, {2, 2}});
     }
 }
 
 TEST(algebra, SizeErrorsComeBeforeCapacityErrorsAndLeaveTheResultUntouched)
 {
-    const Tnummatrix a23 = matrix({{1, 2, 3}, {4, 5, 6}});
-    const Tnummatrix a22 = matrix({{1, 2}, {3, 4}});
-    Tnummatrix tiny = matrix({{9}});
-    Tnumvector short_vector = numbers({9});
+    const Tnummatrix a23 = makematrix({{1, 2, 3}, {4, 5, 6}});
+    const Tnummatrix a22 = makematrix({{1, 2}, {3, 4}});
+    Tnummatrix tiny = makematrix({{9}});
+    Tnumvector short_vector = makevector({9});
     struct Case { const char* what; std::function<void()> call; const char* text; };
     const Case cases[] = {
         {"product of 2x3 and 2x2", [&] { multiplymatrices(a23, a22, tiny); }, "Arrays of incompatible dimension"},
         {"product too big for the result", [&] { multiplymatrices(a22, a22, tiny); }, "Range check error"},
-        {"matrix times a short vector", [&] { multiplymatrixvector(a23, numbers({1, 2}), short_vector); },
+        {"matrix times a short vector", [&] { multiplymatrixvector(a23, makevector({1, 2}), short_vector); },
          "Arrays of incompatible dimension"},
-        {"matrix-vector result too small", [&] { multiplymatrixvector(a22, numbers({1, 2}), short_vector); },
+        {"matrix-vector result too small", [&] { multiplymatrixvector(a22, makevector({1, 2}), short_vector); },
          "Range check error"},
-        {"vectors of unequal length", [&] { addvectors(numbers({1}), numbers({1, 2}), short_vector); },
+        {"vectors of unequal length", [&] { addvectors(makevector({1}), makevector({1, 2}), short_vector); },
          "Arrays of incompatible dimension"},
-        {"vector sum too long", [&] { addvectors(numbers({1, 2}), numbers({1, 2}), short_vector); },
+        {"vector sum too long", [&] { addvectors(makevector({1, 2}), makevector({1, 2}), short_vector); },
          "Range check error"},
         {"matrix sum of unequal sizes", [&] { addtomatrix(tiny, a22); }, "Arrays of incompatible dimension"},
         {"transpose too big", [&] { transposematrix(a23, tiny); }, "Range check error"},
@@ -228,7 +226,7 @@ TEST(invertmonomialmatrix, ArrangesPositiveElementsOntoTheDiagonal)
 {
     for (std::uint8_t form : all_forms) {
         SCOPED_TRACE("form " + std::to_string(form));
-        Tnummatrix a = matrix({{-1, 0, 0, 5}, {2, 0, -3, 0}, {0, 4, 0, 0}, {0, 0, 0.5f, 0}}, form);
+        Tnummatrix a = makematrix({{-1, 0, 0, 5}, {2, 0, -3, 0}, {0, 4, 0, 0}, {0, 0, 0.5f, 0}}, form);
         const Tnummatrix old = Tnummatrix::createcopy(a);
         Tnummatrix q(4, 4);
         q.setstorageform(form);
@@ -257,7 +255,7 @@ TEST(invertmonomialmatrix, RefusesMatricesItCannotArrange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Tnummatrix a = matrix(c.a);
+        Tnummatrix a = makematrix(c.a);
         Tnummatrix q(c.qsize, c.qsize);
         try {
             invertmonomialmatrix(a, q);

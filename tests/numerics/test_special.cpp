@@ -3,6 +3,7 @@
 #include "numerics/errors.h"
 #include "numerics/numvector.h"
 #include "tests/numerics/fixtures.h"
+#include "tests/numerics/numfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@
 #include <string>
 #include <vector>
 
-using fixtures::contents;
 using fixtures::expect_raises;
-using fixtures::numbers;
 
 TEST(approxequal, AgreesToSixDigitsAndNeverAcrossSigns)
 {
@@ -162,15 +161,15 @@ TEST(pedigree, ParsesTheTextForm)
 
 TEST(sorting, SortsAscendingAndCarriesTheIndexAlong)
 {
-    Tnumvector v = numbers({3, -1, 2.5f, 10, -1, 0});
+    Tnumvector v = makevector({3, -1, 2.5f, 10, -1, 0});
     sortnumvector(v);
-    EXPECT_EQ(contents(v), (std::vector<float>{-1, -1, 0, 2.5f, 3, 10}));
+    EXPECT_EQ(valuesof(v), (std::vector<double>{-1, -1, 0, 2.5f, 3, 10}));
 
-    Tnumvector w = numbers({30, 10, 20});
+    Tnumvector w = makevector({30, 10, 20});
     Tintvector index(3);
     for (std::int32_t i = 1; i <= 3; ++i) index.setelement(i, i * 11);
     sortwithindex(w, index);
-    EXPECT_EQ(contents(w), (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(valuesof(w), (std::vector<double>{10, 20, 30}));
     EXPECT_EQ(index.getelement(1), 22);
     EXPECT_EQ(index.getelement(2), 33);
     EXPECT_EQ(index.getelement(3), 11);
@@ -180,16 +179,16 @@ TEST(sorting, SortsAscendingAndCarriesTheIndexAlong)
     sortstringlist(list);
     EXPECT_EQ(list, (std::vector<std::string>{"B", "a", "ab", "b", "\xC3\x84pfel"}));
 
-    Tnumvector single = numbers({4});
+    Tnumvector single = makevector({4});
     sortnumvector(single);
-    EXPECT_EQ(contents(single), std::vector<float>{4});
+    EXPECT_EQ(valuesof(single), std::vector<double>{4});
 }
 
 TEST(sorting, ErrorsBeforeAnyChange)
 {
     Tnumvector empty(2);
     Tstrvector no_texts(2);
-    Tnumvector two = numbers({2, 1});
+    Tnumvector two = makevector({2, 1});
     Tintvector three(3);
     three.setsize(3);
     float tiesum = 0;
@@ -197,12 +196,12 @@ TEST(sorting, ErrorsBeforeAnyChange)
     expect_raises([&] { sortstrvector(no_texts); }, "Invalid argument");
     expect_raises([&] { rankwithties(empty, tiesum); }, "Invalid argument");
     expect_raises([&] { sortwithindex(two, three); }, "Arrays of incompatible dimension");
-    EXPECT_EQ(contents(two), (std::vector<float>{2, 1}));
+    EXPECT_EQ(valuesof(two), (std::vector<double>{2, 1}));
 }
 
 TEST(ranking, MeanRanksForTiesWrittenBackInPlace)
 {
-    struct Case { std::vector<float> values, ranks; float tiesum; };
+    struct Case { std::vector<double> values, ranks; float tiesum; };
     const Case cases[] = {
         {{10, 20, 20, 30}, {1, 2.5f, 2.5f, 4}, 6},
         {{30, 20, 10, 20}, {4, 2.5f, 1, 2.5f}, 6},
@@ -215,10 +214,10 @@ TEST(ranking, MeanRanksForTiesWrittenBackInPlace)
         for (std::uint32_t i = 1; i <= c.values.size(); ++i) v.setelement(i, c.values[i - 1]);
         float tiesum = -1;
         rankwithties(v, tiesum);
-        EXPECT_EQ(contents(v), c.ranks);
+        EXPECT_EQ(valuesof(v), c.ranks);
         EXPECT_EQ(tiesum, c.tiesum);
     }
-    Tnumvector v = numbers({0.5f, 0.1f});
+    Tnumvector v = makevector({0.5f, 0.1f});
     ranknumvector(v);
-    EXPECT_EQ(contents(v), (std::vector<float>{2, 1}));
+    EXPECT_EQ(valuesof(v), (std::vector<double>{2, 1}));
 }

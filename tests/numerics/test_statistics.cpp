@@ -5,6 +5,7 @@
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
 #include "tests/numerics/fixtures.h"
+#include "tests/numerics/numfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,11 @@
 #include <vector>
 
 using fixtures::expect_raises;
-using fixtures::matrix;
-using fixtures::numbers;
 
 // The sample 2, 4, 4, 4, 5, 5, 7, 9: mean 5, variance 32/7, geometric mean 201600^(1/8).
 TEST(statistics, DescriptiveValuesOfAFixedSample)
 {
-    const Tnumvector v = numbers({4, 9, 2, 5, 4, 7, 4, 5});
+    const Tnumvector v = makevector({4, 9, 2, 5, 4, 7, 4, 5});
     struct Case { const char* what; float value; double expected; };
     const Case cases[] = {
         {"min", vectormin(v), 2},
@@ -48,29 +47,29 @@ TEST(statistics, DescriptiveValuesOfAFixedSample)
     EXPECT_NEAR(s.sd, 2.1380899353, 1e-6);
     EXPECT_EQ(s.n, 8u);
     EXPECT_TRUE(allpositive(v));
-    EXPECT_TRUE(allnonnegative(numbers({0, 1})));
-    EXPECT_FALSE(allpositive(numbers({0, 1})));
-    EXPECT_TRUE(allnegative(numbers({-1, -0.5f})));
+    EXPECT_TRUE(allnonnegative(makevector({0, 1})));
+    EXPECT_FALSE(allpositive(makevector({0, 1})));
+    EXPECT_TRUE(allnegative(makevector({-1, -0.5f})));
 }
 
 TEST(statistics, MediansAndQuartilesOfOddAndEvenCounts)
 {
-    EXPECT_EQ(vectormedian(numbers({3, 1, 2})), 2);
-    EXPECT_EQ(vectormedian(numbers({4, 1, 3, 2})), 2.5);
-    EXPECT_EQ(lowerquartile(numbers({1, 2, 3, 4, 5, 6, 7, 8})), 2.5);
-    EXPECT_EQ(upperquartile(numbers({8, 7, 6, 5, 4, 3, 2, 1})), 6.5);
-    EXPECT_EQ(lowerquartile(numbers({1, 2, 3, 4, 5})), 2);
-    EXPECT_EQ(upperquartile(numbers({1, 2, 3, 4, 5})), 4);
+    EXPECT_EQ(vectormedian(makevector({3, 1, 2})), 2);
+    EXPECT_EQ(vectormedian(makevector({4, 1, 3, 2})), 2.5);
+    EXPECT_EQ(lowerquartile(makevector({1, 2, 3, 4, 5, 6, 7, 8})), 2.5);
+    EXPECT_EQ(upperquartile(makevector({8, 7, 6, 5, 4, 3, 2, 1})), 6.5);
+    EXPECT_EQ(lowerquartile(makevector({1, 2, 3, 4, 5})), 2);
+    EXPECT_EQ(upperquartile(makevector({1, 2, 3, 4, 5})), 4);
 }
 
 TEST(countoutliers, CountsBelowAndAboveByEachCriterion)
 {
     struct Case { const char* what; Tnumvector v; char criterion; std::uint32_t low, high; };
     const Case cases[] = {
-        {"M: beyond 1.5 interquartile ranges", numbers({1, 2, 3, 4, 100}), 'M', 0, 1},
-        {"X: beyond 3", numbers({-100, 2, 3, 4, 9}), 'X', 1, 0},
-        {"X keeps what M drops", numbers({1, 2, 3, 4, 9}), 'X', 0, 0},
-        {"C: Chauvenet", numbers({1, 1, 1, 1, 1, 1, 1, 1, 1, 10}), 'C', 0, 1},
+        {"M: beyond 1.5 interquartile ranges", makevector({1, 2, 3, 4, 100}), 'M', 0, 1},
+        {"X: beyond 3", makevector({-100, 2, 3, 4, 9}), 'X', 1, 0},
+        {"X keeps what M drops", makevector({1, 2, 3, 4, 9}), 'X', 0, 0},
+        {"C: Chauvenet", makevector({1, 1, 1, 1, 1, 1, 1, 1, 1, 10}), 'C', 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,13 +90,13 @@ TEST(ttests, StatisticDegreesOfFreedomAndPValues)
     EXPECT_NEAR(r.onesided, 0.0319725036, 2e-6);
 
     // Differences 0, -1, 1, -1, -2: mean -0.6, standard deviation sqrt(1.3).
-    pairedttest(numbers({1, 2, 3, 4, 5}), numbers({1, 3, 2, 5, 7}), r);
+    pairedttest(makevector({1, 2, 3, 4, 5}), makevector({1, 3, 2, 5, 7}), r);
     EXPECT_NEAR(r.statistic, -1.1766968108, 1e-6);
     EXPECT_EQ(r.df, 4);
     EXPECT_NEAR(r.twosided, 0.3045587847, 2e-6);   // from |t|
     EXPECT_NEAR(r.onesided, 0.3045587847 / 2, 2e-6);
 
-    onesamplettest(numbers({1, 2, 3}), r, 2);
+    onesamplettest(makevector({1, 2, 3}), r, 2);
     EXPECT_EQ(r.statistic, 0);
     EXPECT_NEAR(r.twosided, 1, 1e-6);
 }
@@ -106,7 +105,7 @@ TEST(ttests, StatisticDegreesOfFreedomAndPValues)
 TEST(signedranktest, RanksTheSignedDifferences)
 {
     Tsignedrankresult r;
-    signedranktest(numbers({2, 0, 4, 9}), numbers({1, 2, 1, 5}), r);
+    signedranktest(makevector({2, 0, 4, 9}), makevector({1, 2, 1, 5}), r);
     EXPECT_EQ(r.wplus, 8);
     EXPECT_EQ(r.wminus, 2);
     EXPECT_EQ(r.statistic, 2);
@@ -114,23 +113,23 @@ TEST(signedranktest, RanksTheSignedDifferences)
     EXPECT_NEAR(r.twosided, 0.2733216783, 2e-6);
     EXPECT_NEAR(r.onesided, 0.1366608391, 2e-6);
 
-    signedranktest(numbers({1, 2, 3, 4}), numbers({2, 0, 6, 8}), r);   // W+ < W-: z turns positive
+    signedranktest(makevector({1, 2, 3, 4}), makevector({2, 0, 6, 8}), r);   // W+ < W-: z turns positive
     EXPECT_NEAR(r.z, 1.0954451150, 1e-6);
 
     // A zero difference carries no sign: adding one changes nothing.
     Tsignedrankresult with_zero;
-    signedranktest(numbers({2, 0, 4, 9, 7}), numbers({1, 2, 1, 5, 7}), with_zero);
-    signedranktest(numbers({2, 0, 4, 9}), numbers({1, 2, 1, 5}), r);
+    signedranktest(makevector({2, 0, 4, 9, 7}), makevector({1, 2, 1, 5, 7}), with_zero);
+    signedranktest(makevector({2, 0, 4, 9}), makevector({1, 2, 1, 5}), r);
     EXPECT_EQ(with_zero.statistic, r.statistic);
     EXPECT_EQ(with_zero.z, r.z);
-    EXPECT_EQ(signedrankstatistic(numbers({6, 3, 8, 9}), 5), 2);
+    EXPECT_EQ(signedrankstatistic(makevector({6, 3, 8, 9}), 5), 2);
 }
 
 // Counting zero differences as positive made two identical samples look significantly different.
 TEST(signedranktest, IdenticalSamplesShowNoDifference)
 {
     Tsignedrankresult r;
-    const Tnumvector a = numbers({3, 1, 4, 1, 5, 9, 2, 6});
+    const Tnumvector a = makevector({3, 1, 4, 1, 5, 9, 2, 6});
     signedranktest(a, a, r);
     EXPECT_EQ(r.wplus, 0);
     EXPECT_EQ(r.wminus, 0);
@@ -143,11 +142,11 @@ TEST(signedranktest, IdenticalSamplesShowNoDifference)
 
 TEST(correlation, CoefficientsAndTheirTests)
 {
-    EXPECT_NEAR(pearsoncorrelation(numbers({1, 2, 3, 4, 5}), numbers({2, 4, 5, 4, 5})), 0.7745966692, 1e-6);
-    EXPECT_EQ(pearsoncorrelation(numbers({1, 2, 3}), numbers({2, 4, 6})), 1);
-    EXPECT_EQ(spearmancorrelation(numbers({1, 2, 3}), numbers({3, 2, 1})), -1);
+    EXPECT_NEAR(pearsoncorrelation(makevector({1, 2, 3, 4, 5}), makevector({2, 4, 5, 4, 5})), 0.7745966692, 1e-6);
+    EXPECT_EQ(pearsoncorrelation(makevector({1, 2, 3}), makevector({2, 4, 6})), 1);
+    EXPECT_EQ(spearmancorrelation(makevector({1, 2, 3}), makevector({3, 2, 1})), -1);
     // With ties the corrected coefficient is Pearson's of the mean ranks.
-    EXPECT_NEAR(spearmancorrelation(numbers({1, 2, 2, 3, 5}), numbers({2, 1, 4, 4, 9})), 0.7631578947, 1e-6);
+    EXPECT_NEAR(spearmancorrelation(makevector({1, 2, 2, 3, 5}), makevector({2, 1, 4, 4, 9})), 0.7631578947, 1e-6);
 
     Ttestresult t;
     pearsontest(10, t, 0.5f);
@@ -172,8 +171,8 @@ TEST(significancestars, ThresholdsAndRange)
 // Data that leave a statistic undefined raise instead of giving inf or NaN.
 TEST(statistics, DegenerateDataRaise)
 {
-    const Tnumvector empty(3), one = numbers({2}), constant = numbers({4, 4, 4, 4});
-    const Tnumvector ramp = numbers({1, 2, 3, 4});
+    const Tnumvector empty(3), one = makevector({2}), constant = makevector({4, 4, 4, 4});
+    const Tnumvector ramp = makevector({1, 2, 3, 4});
     std::uint32_t low, high;
     Ttestresult t;
     Tsignedrankresult w;
@@ -189,18 +188,18 @@ TEST(statistics, DegenerateDataRaise)
         {"unequal pairs", [&] { pearsoncorrelation(ramp, one); }, "Arrays of incompatible dimension"},
         {"unequal signed-rank pairs", [&] { signedranktest(ramp, one, w); }, "Arrays of incompatible dimension"},
         {"lower-case criterion", [&] { countoutliers(ramp, 'm', low, high); }, "Invalid argument"},
-        {"logarithm of 0", [&] { geometricmean(numbers({1, 0})); }, "Invalid element in array"},
-        {"quartiles summing to 0", [&] { quartiledispersion(numbers({-1, 1})); }, "Could not evaluate operation"},
+        {"logarithm of 0", [&] { geometricmean(makevector({1, 0})); }, "Invalid element in array"},
+        {"quartiles summing to 0", [&] { quartiledispersion(makevector({-1, 1})); }, "Could not evaluate operation"},
         {"t test of constant data", [&] { onesamplettest(constant, t, 0); }, "Array has no variation"},
         {"t test of a summary of one", [&] { ttestfromsummary({1, 1, 0}, t, 0); }, "Invalid argument"},
-        {"paired t test of shifted data", [&] { pairedttest(ramp, numbers({2, 3, 4, 5}), t); }, "Array has no variation"},
+        {"paired t test of shifted data", [&] { pairedttest(ramp, makevector({2, 3, 4, 5}), t); }, "Array has no variation"},
         {"Chauvenet on constant data", [&] { countoutliers(constant, 'C', low, high); }, "Array has no variation"},
         {"Pearson, first constant", [&] { pearsoncorrelation(constant, ramp); }, "Array has no variation"},
         {"Pearson, second constant", [&] { pearsoncorrelation(ramp, constant); }, "Array has no variation"},
         {"Spearman, constant", [&] { spearmancorrelation(ramp, constant); }, "Array has no variation"},
         {"correlation test of 2 pairs", [&] { pearsontest(2, t, 0.5f); }, "Invalid argument"},
         {"coefficient beyond 1", [&] { spearmantest(5, t, 1.01f); }, "Invalid argument"},
-        {"covariance of one observation", [&] { covariancematrix(matrix({{1, 2}}), result); }, "Invalid argument"},
+        {"covariance of one observation", [&] { covariancematrix(makematrix({{1, 2}}), result); }, "Invalid argument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,7 +212,7 @@ TEST(covariancematrix, HandComputedMatricesInEveryForm)
 {
     for (std::uint8_t form : {1, 2, 3}) {
         SCOPED_TRACE("form " + std::to_string(form));
-        const Tnummatrix d = matrix({{1, 2}, {2, 4}, {3, 7}}, form);
+        const Tnummatrix d = makematrix({{1, 2}, {2, 4}, {3, 7}}, form);
         Tnummatrix c(2, 2);
         c.setstorageform(form);
         covariancematrix(d, c);
@@ -232,19 +231,20 @@ TEST(correlationmatrix, ConstantColumnRaisesBeforeAnythingIsWritten)
 {
     Tnummatrix r(2, 2);
     r.setelement(1, 1, 7);
-    expect_raises([&] { correlationmatrix(matrix({{1, 5}, {2, 5}, {3, 5}}), r); }, "Array has no variation");
+    expect_raises([&] { correlationmatrix(makematrix({{1, 5}, {2, 5}, {3, 5}}), r); }, "Array has no variation");
     EXPECT_EQ(r.usedrows, 1u);
     EXPECT_EQ(r.getelement(1, 1), 7);
     Tnummatrix small(1, 1);
-    expect_raises([&] { covariancematrix(matrix({{1, 5}, {2, 6}}), small); }, "Range check error");
+    expect_raises([&] { covariancematrix(makematrix({{1, 5}, {2, 6}}), small); }, "Range check error");
 }
 
 TEST(covariancematrix, CancelAfterTheFirstRowLeavesTheRestAtZero)
 {
-    numerics::setcancelpoll([] { return true; });
     Tnummatrix c(2, 2);
-    covariancematrix(matrix({{1, 2}, {2, 4}, {3, 7}}), c);
-    numerics::setcancelpoll({});
+    {
+        const ScopedCancel cancel([] { return true; });
+        covariancematrix(makematrix({{1, 2}, {2, 4}, {3, 7}}), c);
+    }
     EXPECT_NEAR(c.getelement(1, 1), 1, 1e-6);
     EXPECT_NEAR(c.getelement(2, 1), 2.5, 1e-6);   // mirrored from row 1
     EXPECT_EQ(c.getelement(2, 2), 0);
