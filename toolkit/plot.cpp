@@ -1,7 +1,7 @@
 #include "toolkit/plot.h"
 
 #include "numerics/errors.h"
-#include "toolkit/detail/boxstatistics.h"
+#include "numerics/statistics.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
@@ -398,31 +398,39 @@ void Tplot::drawradar(const Tnummatrix& m, const Tstrvector& axislabels)
 
 void Tplot::drawboxplot(const Tnumvector& values, float x)
 {
+    // Values that are not numbers have no place in the order of a sorted copy: left out.
     std::vector<float> v;
     v.reserve(values.length);
-    for (std::uint32_t i = 1; i <= values.length; ++i) v.push_back(value(values, i));
-    const detail::BoxStatistics s = detail::boxstatistics(v);
+    for (std::uint32_t i = 1; i <= values.length; ++i)
+        if (const float e = value(values, i); !std::isnan(e)) v.push_back(e);
+    Tnumvector sample(std::uint32_t(v.size()));
+    for (std::uint32_t i = 1; i <= sample.capacity; ++i) sample.setelement(i, v[i - 1]);
+    const float minimum = vectormin(sample);   // raises for no values
+    const float maximum = vectormax(sample);
+    const float median = vectormedian(sample);
+    const float q1 = lowerquartile(sample);
+    const float q3 = upperquartile(sample);
     const float w = boxhalfwidth;
-    const float r = s.upperquartile - s.lowerquartile;
-    for (const float level : {s.median, s.lowerquartile, s.upperquartile}) drawline(x - w, level, x + w, level);
-    drawline(x - w, s.lowerquartile, x - w, s.upperquartile);
-    drawline(x + w, s.lowerquartile, x + w, s.upperquartile);
+    const float r = q3 - q1;
+    for (const float level : {median, q1, q3}) drawline(x - w, level, x + w, level);
+    drawline(x - w, q1, x - w, q3);
+    drawline(x + w, q1, x + w, q3);
 
-    const float lowfence = s.lowerquartile - 1.5f * r;
-    if (lowfence >= s.minimum) {
-        drawline(x, s.lowerquartile, x, lowfence);
-        const float farfence = s.lowerquartile - 3 * r;
+    const float lowfence = q1 - 1.5f * r;
+    if (lowfence >= minimum) {
+        drawline(x, q1, x, lowfence);
+        const float farfence = q1 - 3 * r;
         for (const float point : v)
             if (point < lowfence) drawtext(point < farfence ? "*" : "+", x, point);
     } else {
-        drawline(x, s.lowerquartile, x, s.minimum);
+        drawline(x, q1, x, minimum);
     }
-    const float highfence = s.upperquartile + 1.5f * r;
-    if (highfence > s.maximum) {
-        drawline(x, s.upperquartile, x, s.maximum);
+    const float highfence = q3 + 1.5f * r;
+    if (highfence > maximum) {
+        drawline(x, q3, x, maximum);
     } else {
-        drawline(x, s.upperquartile, x, highfence);
-        const float farfence = s.upperquartile + 3 * r;
+        drawline(x, q3, x, highfence);
+        const float farfence = q3 + 3 * r;
         for (const float point : v)
             if (point > highfence) drawtext(point > farfence ? "*" : "+", x, point);
     }

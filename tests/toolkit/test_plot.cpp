@@ -304,6 +304,8 @@ TEST(Tplot, BoxPlotWhiskersEndAtTheFenceAndMarkOutliers)
     const Case cases[] = {
         // q1 2, q3 4, r 2: the upper fence 7 is below the maximum; 100 is beyond q3 + 3r
         {{1, 2, 3, 4, 100}, 1, 2, 4, 7, {"*"}},
+        // a value that is no number is left out
+        {{1, 2, std::nanf(""), 3, 4, 100}, 1, 2, 4, 7, {"*"}},
         // 8 lies between the fences 7 and 10
         {{1, 2, 3, 4, 8}, 1, 2, 4, 7, {"+"}},
         // q1 1, q3 3: the lower fence -2 is above the minimum, -100 far below it
