@@ -133,9 +133,18 @@ const AllocationUpkeep& allocationupkeep()
 
 // ---- shared helpers of the main lists ----
 
-void itemdatadetail::resizedata()
+namespace {
+Tdatabindings* activebindings = nullptr;   // the project object's, while it exists
+}  // namespace
+
+void itemdatadetail::resizedata(bool exact)
 {
-    if (projectdata != nullptr) projectdata->resizedata();
+    if (activebindings != nullptr) activebindings->resizedata(exact);
+}
+
+void itemdatadetail::listcleared(const ItemListBase& list)
+{
+    if (activebindings != nullptr) activebindings->clearlines(list);
 }
 
 std::string itemdatadetail::todaytext()
@@ -578,6 +587,7 @@ struct BindingLine {
     virtual std::int32_t countline(int axis, std::uint32_t k) const = 0;
     virtual void markused(int axis, std::vector<char>& inuse) const = 0;
     virtual void setcapacity(std::uint32_t rows, std::uint32_t columns) = 0;
+    virtual void clear() = 0;
 };
 
 namespace {
@@ -623,6 +633,7 @@ public:
         });
     }
     void setcapacity(std::uint32_t rows, std::uint32_t columns) override { m_matrix.setcapacity(rows, columns); }
+    void clear() override { m_matrix.clear(); }
 
 private:
     Matrix& m_matrix;
@@ -649,6 +660,7 @@ public:
     std::int32_t countline(int, std::uint32_t) const override { return 0; }
     void markused(int, std::vector<char>&) const override {}
     void setcapacity(std::uint32_t, std::uint32_t columns) override { m_vector.setcapacity(columns); }
+    void clear() override { m_vector.clear(); }
 
 private:
     Tstrvector& m_vector;
@@ -897,44 +909,37 @@ Tdatabindings::Tdatabindings(ReferenceTable& references)
         for (std::int32_t k = 1; k <= families->count; ++k) change(families->items[k - 1].totalset);
     }));
     resizedata();
+    activebindings = this;
 }
 
-Tdatabindings::~Tdatabindings() = default;
-
-void Tdatabindings::resizedata()
+Tdatabindings::~Tdatabindings()
 {
-    // Grow by half again when a list outgrows a matrix; give back exactly what a list gave
-    // back (Minimize project).
-    const auto shrunk = [this](const ItemListBase* list) {
-        for (auto& [seen, capacity] : m_capacities)
-            if (seen == list) return list->capacity < capacity;
-        return false;
-    };
+    activebindings = nullptr;
+}
+
+void Tdatabindings::clearlines(const ItemListBase& list)
+{
+    for (const auto& line : m_lines)
+        if (line->lists[0] == &list || line->lists[1] == &list) line->clear();
+}
+
+void Tdatabindings::resizedata(bool exact)
+{
     for (const auto& line : m_lines) {
         std::uint32_t extent[2];
         for (int axis = 0; axis < 2; ++axis) {
             const ItemListBase* list = line->lists[axis];
             const std::uint32_t declared = line->declared(axis);
             const auto capacity = static_cast<std::uint32_t>(list == nullptr ? 0 : list->capacity);
-            if (capacity > declared)
-                extent[axis] = std::max(capacity, declared + declared / 2);
-            else if (list != nullptr && shrunk(list))
+            if (exact)
                 extent[axis] = std::max(capacity, line->used(axis));
+            else if (capacity > declared)
+                extent[axis] = std::max(capacity, declared + declared / 2);   // by half again
             else
                 extent[axis] = declared;
         }
         if (extent[0] != line->declared(0) || extent[1] != line->declared(1)) line->setcapacity(extent[0], extent[1]);
     }
-    m_capacities.clear();
-    for (const ItemListBase* list : {static_cast<const ItemListBase*>(economicflows),
-                                     static_cast<const ItemListBase*>(environmentalflows),
-                                     static_cast<const ItemListBase*>(alternatives),
-                                     static_cast<const ItemListBase*>(processes),
-                                     static_cast<const ItemListBase*>(categories),
-                                     static_cast<const ItemListBase*>(families),
-                                     static_cast<const ItemListBase*>(totals),
-                                     static_cast<const ItemListBase*>(industries)})
-        m_capacities.emplace_back(list, list->capacity);
 }
 
 std::vector<std::string> Tdatabindings::checkmemorylines() const

@@ -272,19 +272,22 @@ public:
     Tdatabindings& operator=(const Tdatabindings&) = delete;
 
     // Declared sizes to the list capacities. Growing is geometric, so that lists growing one
-    // item at a time do not relayout the matrices each time; shrinking is exact.
-    void resizedata();
+    // item at a time do not relayout the matrices each time; `exact` (a list gave back its
+    // spare records) makes them the capacities.
+    void resizedata(bool exact = false);
+    // Empties every data line indexed by the list (which is empty now).
+    void clearlines(const ItemListBase& list);
     // Mismatches of used sizes against list counts, one line each, in the fixed order.
     std::vector<std::string> checkmemorylines() const;
 
 private:
     std::vector<std::unique_ptr<BindingLine>> m_lines;
     std::vector<std::unique_ptr<ReferenceUser>> m_users;
-    std::vector<std::pair<const ItemListBase*, std::int32_t>> m_capacities;   // as last seen
 };
 
 namespace itemdatadetail {
-void resizedata();                              // the project object's, once it exists
+void resizedata(bool exact = false);            // the project's data bindings, once they exist
+void listcleared(const ItemListBase& list);     // its data lines are emptied
 std::string todaytext();                        // date of entry of a new item
 std::string regiontext(std::int32_t region);    // empty for region 1 (none)
 std::string bracketed(const std::string& name, const std::string& regiontext);
@@ -323,6 +326,16 @@ protected:
     friend Titemlist<Derived, Record>;
 
     void aftercapacity() { itemdatadetail::resizedata(); }
+
+public:
+    // Gives back the spare records, and the data matrices their spare lines with them.
+    void trimcapacity()
+    {
+        Titemlist<Derived, Record>::trimcapacity();
+        itemdatadetail::resizedata(true);
+    }
+
+protected:
     void afterinsert()
     {
         self().invalidatecalculation();
@@ -334,7 +347,12 @@ protected:
         itemlistdetail::checkmemoryifset();
     }
     void aftermove() { self().invalidatecalculation(); }
-    void afterclear() { self().invalidatecalculation(); }
+    // A list without items has no lines in any data matrix.
+    void afterclear()
+    {
+        itemdatadetail::listcleared(*this);
+        self().invalidatecalculation();
+    }
 
 private:
     Derived& self() { return static_cast<Derived&>(*this); }

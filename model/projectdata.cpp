@@ -211,9 +211,9 @@ void Tprojectdata::checkmemory(bool report)
         showinformation("No memory allocation problems detected");
 }
 
-void Tprojectdata::resizedata()
+void Tprojectdata::resizedata(bool exact)
 {
-    m_databindings.resizedata();
+    m_databindings.resizedata(exact);
 }
 
 std::uint8_t autocutoffstate(std::uint8_t cutoff, bool hasnoproducer)

@@ -118,8 +118,9 @@ public:
     // setting asks for it; `checkmemory` reports the mismatches it finds.
     void checkmemoryifset();
     void checkmemory(bool report);
-    // The declared sizes of the data matrices after a change of list capacities.
-    void resizedata();
+    // The declared sizes of the data matrices after a change of list capacities; `exact` after
+    // a list gave back its spare records.
+    void resizedata(bool exact = false);
 
     // The table through which every holder of item numbers follows the lists.
     ReferenceTable& references() { return m_references; }
