@@ -323,22 +323,29 @@ bool openwithshell(const std::string& target)
     return true;
 }
 
+std::optional<std::vector<std::string>> readtextfilelines(const std::string& filename)
+{
+    std::ifstream file(filename, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    if (file.bad()) return std::nullopt;
+    if (lines.empty()) lines.emplace_back();
+    return lines;
+}
+
 void showtextfile(const std::string& filename, const std::string& title)
 {
     try {
-        std::ifstream file(filename, std::ios::binary);
-        if (!file) return;
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(file, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-        }
-        if (file.bad()) return;
-        if (lines.empty()) lines.emplace_back();  // an empty file shows one empty line
+        const std::optional<std::vector<std::string>> lines = readtextfilelines(filename);
+        if (!lines) return;
         const std::string shown =
             title.empty() ? std::filesystem::absolute(filename).string() : title;
-        ui().showtext(formcaption(shown), lines);
+        ui().showtext(formcaption(shown), *lines);
     } catch (const std::exception&) {
         // Showing a text file is a courtesy: a failure leaves the user where he was.
     }

@@ -171,6 +171,10 @@ bool openwithshell(const std::string& target);
 // Whether `openwithshell` would hand the target on.
 bool shellcanopen(const std::string& target);
 
+// The lines of a text file as a text window shows them (CR LF or LF ends a line; an empty
+// file gives one empty line); nothing when the file cannot be read.
+std::optional<std::vector<std::string>> readtextfilelines(const std::string& filename);
+
 // Shows a text file read-only, captioned program name + " - " + title (the file's full path
 // when the title is empty). A file that cannot be read shows nothing and reports nothing.
 void showtextfile(const std::string& filename, const std::string& title);
