@@ -1,0 +1,508 @@
+// numerics/detail/matrixcore.h: what the five matrix classes share: declared and used size,
+// auto-grow, the default element and the three storage forms with the same outward behaviour.
+// Each public matrix class inherits it privately and publishes the operations it has.
+//
+// Storage:
+// - form 1 (dense): one row-major store. It is allocated when the used area first holds an
+//   element, so a matrix switched to a sparse form while empty never allocates it, and an
+//   auto-grow matrix keeps spare columns in its rows so that growing one column at a time
+//   does not copy the whole store each time.
+// - forms 2 (index map) and 3 (coordinate list): a value list by slot and a SparseIndex;
+//   nothing is allocated per declared cell. The list capacity is kept by the rules of the
+//   value list (10 at first, +5 when full, down to the entry count once 5 slots are spare)
+//   while the memory itself grows geometrically.
+//
+// Row operations are written once for both axes: axis 0 works on rows, axis 1 on columns.
+#pragma once
+
+#include "numerics/detail/sparseindex.h"
+#include "numerics/detail/valuestore.h"
+#include "numerics/errors.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace detail {
+
+template <class Store> class MatrixCore {
+public:
+    using value_type = typename Store::value_type;
+
+    // Read by callers, written only by the operations below.
+    std::uint32_t rows = 0;      // declared size: the limit of writes unless auto-grow is on
+    std::uint32_t columns = 0;
+    bool autogrow = false;
+    std::uint8_t storageform = 1;
+    std::uint32_t listcapacity = 0;
+    std::uint32_t entrycount = 0;
+    value_type defaultelement{};
+    std::uint32_t usedrows = 0;  // used size: the limit of reads
+    std::uint32_t usedcolumns = 0;
+
+    MatrixCore(std::uint32_t r, std::uint32_t c) : rows(r), columns(c) {}
+
+    void setstorageform(std::uint8_t f)
+    {
+        if (f < 1 || f > 3) throw EInvalidArgument();
+        if (f == storageform) return;
+        if (usedrows != 0 || usedcolumns != 0) throw EMethodNotAvailable();
+        m_dense.release();
+        m_allocated = false;
+        m_values.release();
+        m_index.clear();
+        entrycount = 0;
+        listcapacity = f == 1 ? 0 : 10;
+        storageform = f;
+    }
+
+    void setelement(std::uint32_t i, std::uint32_t j, const value_type& x)
+    {
+        if (i == 0 || j == 0 || (!autogrow && (i > rows || j > columns))) throw ERangeError();
+        storeelement(i, j, x);
+    }
+
+    // Unchecked write: the caller has made the test of setelement.
+    void storeelement(std::uint32_t i, std::uint32_t j, const value_type& x)
+    {
+        if (autogrow && (i > rows || j > columns)) {
+            rows = std::max(rows, i);
+            columns = std::max(columns, j);
+            growdense();
+        }
+        if (storageform == 1) {
+            extendused(std::max(usedrows, i), std::max(usedcolumns, j));
+            m_dense.set(at(i, j), x);
+        } else {
+            writeentry(i, j, x);
+            usedrows = std::max(usedrows, i);
+            usedcolumns = std::max(usedcolumns, j);
+        }
+    }
+
+    value_type getelement(std::uint32_t i, std::uint32_t j) const
+    {
+        checkused(i, j);
+        return readelement(i, j);
+    }
+
+    // Unchecked read inside the used area.
+    value_type readelement(std::uint32_t i, std::uint32_t j) const
+    {
+        if (storageform == 1) return m_dense.get(at(i, j));
+        const std::uint32_t slot = m_index.find(i, j);
+        return slot == SparseIndex::none ? defaultelement : m_values.get(slot);
+    }
+
+    void insertrow(std::uint32_t i) { insertline(0, i); }
+    void insertcolumn(std::uint32_t j) { insertline(1, j); }
+    void deleterow(std::uint32_t i) { deleteline(0, i); }
+    void deletecolumn(std::uint32_t j) { deleteline(1, j); }
+    void moverow(std::uint32_t from, std::uint32_t to) { moveline(0, from, to); }
+    void movecolumn(std::uint32_t from, std::uint32_t to) { moveline(1, from, to); }
+
+    // r x c default elements (no entries in the sparse forms); r x 0 and 0 x c are sizes too.
+    void setsize(std::uint32_t r, std::uint32_t c)
+    {
+        if (!autogrow && (r > rows || c > columns)) throw ERangeError();
+        clear();
+        if (r > 0 && c > 0) {
+            storeelement(r, c, defaultelement);
+        } else {
+            usedrows = r;
+            usedcolumns = c;
+        }
+    }
+
+    // Used size 0 x 0; the declared size and the list capacity stay.
+    void clear() noexcept
+    {
+        usedrows = 0;
+        usedcolumns = 0;
+        if (storageform != 1) {
+            entrycount = 0;
+            m_index.clear();
+            m_values.release();
+        }
+    }
+
+    void setcapacity(std::uint32_t r, std::uint32_t c)
+    {
+        if (r < usedrows || c < usedcolumns) throw ERangeError();
+        rows = r;
+        columns = c;
+        if (m_allocated && (r != m_storerows || c != m_stride)) relayout(r, c);
+    }
+
+    // The stored entries; in the dense form the used elements that differ from the default.
+    std::uint32_t countnonzero() const
+    {
+        if (storageform != 1) return entrycount;
+        std::uint32_t count = 0;
+        forEachEntry([&count](std::uint32_t, std::uint32_t, const value_type&) { ++count; });
+        return count;
+    }
+
+    // Visits (row, column, value) of every stored entry, row by row with columns ascending.
+    // The sparse forms visit only their entries; the dense form scans the used area and skips
+    // elements equal to the default (a NaN counts as the default).
+    template <class F> void forEachEntry(F&& f) const
+    {
+        if (storageform == 1) {
+            for (std::uint32_t i = 1; i <= usedrows; ++i) denseline(0, i, f);
+            return;
+        }
+        for (std::uint32_t i = 1; i <= m_index.linecount(0); ++i) sparseline(0, i, f);
+    }
+
+    // The same for row i (columns ascending) or column j (rows ascending); range error
+    // outside the used rows or columns.
+    template <class F> void forEachInRow(std::uint32_t i, F&& f) const
+    {
+        if (i == 0 || i > usedrows) throw ERangeError();
+        storageform == 1 ? denseline(0, i, f) : sparseline(0, i, f);
+    }
+
+    template <class F> void forEachInColumn(std::uint32_t j, F&& f) const
+    {
+        if (j == 0 || j > usedcolumns) throw ERangeError();
+        storageform == 1 ? denseline(1, j, f) : sparseline(1, j, f);
+    }
+
+    // 1-based position of the entry of (i, j) in the value list; 0 when the cell has none or
+    // the form is dense. Removing an entry moves the last one into its place in the index-map
+    // form and closes ranks in the coordinate-list form.
+    std::uint32_t entryposition(std::uint32_t i, std::uint32_t j) const
+    {
+        checkused(i, j);
+        if (storageform == 1) return 0;
+        const std::uint32_t slot = m_index.find(i, j);
+        if (slot == SparseIndex::none) return 0;
+        return storageform == 2 ? slot + 1 : m_index.rank(slot);
+    }
+
+protected:
+    std::uint32_t& declared(int axis) { return axis == 0 ? rows : columns; }
+    std::uint32_t& used(int axis) { return axis == 0 ? usedrows : usedcolumns; }
+    std::uint32_t used(int axis) const { return axis == 0 ? usedrows : usedcolumns; }
+    // The cell at position `pos` of line `line` of the axis, as (row, column).
+    static std::pair<std::uint32_t, std::uint32_t> cell(int axis, std::uint32_t line, std::uint32_t pos)
+    {
+        return axis == 0 ? std::pair{line, pos} : std::pair{pos, line};
+    }
+
+    void checkused(std::uint32_t i, std::uint32_t j) const
+    {
+        if (i == 0 || j == 0 || i > usedrows || j > usedcolumns) throw ERangeError();
+    }
+
+    bool hasentry(std::uint32_t i, std::uint32_t j) const
+    {
+        if (storageform == 1) return differs(m_dense.get(at(i, j)), defaultelement);
+        return m_index.find(i, j) != SparseIndex::none;
+    }
+
+    std::size_t at(std::uint32_t i, std::uint32_t j) const
+    {
+        return static_cast<std::size_t>(i - 1) * m_stride + (j - 1);
+    }
+
+    void ensuredense()
+    {
+        if (m_allocated) return;
+        m_storerows = rows;
+        m_stride = columns;
+        m_dense.resize(static_cast<std::size_t>(rows) * columns);
+        m_allocated = true;
+    }
+
+    // After the declared size grew by auto-grow: keep spare columns so that growth one column
+    // at a time stays cheap; rows are appended to the store.
+    void growdense()
+    {
+        if (!m_allocated) return;
+        if (columns > m_stride) {
+            relayout(rows, std::max(columns, m_stride + m_stride / 2));
+        } else if (rows > m_storerows) {
+            m_storerows = rows;
+            m_dense.resize(static_cast<std::size_t>(rows) * m_stride);
+        }
+    }
+
+    void relayout(std::uint32_t storerows, std::uint32_t stride)
+    {
+        Store fresh = m_dense.blank();
+        fresh.resize(static_cast<std::size_t>(storerows) * stride);
+        for (std::uint32_t i = 1; i <= usedrows; ++i)
+            for (std::uint32_t j = 1; j <= usedcolumns; ++j)
+                fresh.set(static_cast<std::size_t>(i - 1) * stride + (j - 1), m_dense.get(at(i, j)));
+        m_dense = std::move(fresh);
+        m_storerows = storerows;
+        m_stride = stride;
+    }
+
+    // Makes the used size r x c (not smaller than now); in the dense form every newly covered
+    // element takes the default, so that no read sees a stale value.
+    void extendused(std::uint32_t r, std::uint32_t c)
+    {
+        if (storageform == 1 && r > 0 && c > 0) {
+            ensuredense();
+            for (std::uint32_t i = 1; i <= r; ++i)
+                for (std::uint32_t j = i <= usedrows ? usedcolumns + 1 : 1; j <= c; ++j)
+                    m_dense.set(at(i, j), defaultelement);
+        }
+        usedrows = r;
+        usedcolumns = c;
+    }
+
+    // Sparse write of one cell: a new entry, a changed value or a removal.
+    void writeentry(std::uint32_t i, std::uint32_t j, const value_type& x)
+    {
+        std::uint32_t slot = m_index.find(i, j);
+        if (differs(x, defaultelement)) {
+            if (slot == SparseIndex::none) {
+                if (storageform == 2 && entrycount == 0xFFFFFFFFu) throw ESparseFull();
+                if (entrycount >= listcapacity) listcapacity = entrycount + 5;
+                slot = m_index.add(i, j);
+                if (m_values.size() <= slot) m_values.resize(slot + 1);
+                ++entrycount;
+            }
+            m_values.set(slot, x);
+        } else if (slot != SparseIndex::none) {
+            removeentry(slot);
+        }
+    }
+
+    void removeentry(std::uint32_t slot)
+    {
+        if (storageform == 2) {
+            const std::uint32_t moved = m_index.removeswap(slot);
+            if (moved != SparseIndex::none) m_values.set(slot, m_values.get(moved));
+        } else {
+            m_index.removehole(slot);
+            if (m_index.wantscompaction()) {
+                const std::vector<std::uint32_t> kept = m_index.compact();
+                for (std::size_t k = 0; k < kept.size(); ++k) m_values.set(k, m_values.get(kept[k]));
+                m_values.resize(kept.size());
+                m_values.shrink();
+            }
+        }
+        m_values.resize(m_index.slotcount());
+        --entrycount;
+        if (listcapacity >= entrycount + 5) listcapacity = entrycount;
+    }
+
+    // Dense: moves n lines of the axis from line src to line dst (overlap allowed), over the
+    // used positions of the other axis.
+    void moveblock(int axis, std::uint32_t src, std::uint32_t dst, std::uint32_t n)
+    {
+        if (n == 0) return;
+        if (axis == 0) {
+            m_dense.move(at(dst, 1), at(src, 1), static_cast<std::size_t>(n) * m_stride);
+        } else {
+            for (std::uint32_t i = 1; i <= usedrows; ++i) m_dense.move(at(i, dst), at(i, src), n);
+        }
+    }
+
+    std::vector<value_type> saveline(int axis, std::uint32_t k) const
+    {
+        std::vector<value_type> saved;
+        for (std::uint32_t s = 1; s <= used(1 - axis); ++s) {
+            const auto [i, j] = cell(axis, k, s);
+            saved.push_back(readelement(i, j));
+        }
+        return saved;
+    }
+
+    void putline(int axis, std::uint32_t k, const std::vector<value_type>& values)
+    {
+        for (std::uint32_t s = 1; s <= values.size(); ++s) {
+            const auto [i, j] = cell(axis, k, s);
+            m_dense.set(at(i, j), values[s - 1]);
+        }
+    }
+
+    void insertline(int axis, std::uint32_t k)
+    {
+        const int other = 1 - axis;
+        if (k == 0 || k > used(axis) + 1 || (!autogrow && used(axis) == declared(axis))) throw ERangeError();
+        if (used(axis) == declared(axis)) {
+            // Every form grows the declared size with the used size, so the used area stays
+            // inside the declared one.
+            ++declared(axis);
+            growdense();
+        }
+        if (used(other) > 0) {
+            if (storageform == 1) {
+                ensuredense();
+                moveblock(axis, k, k + 1, used(axis) - k + 1);
+                putline(axis, k, std::vector<value_type>(used(other), defaultelement));
+            } else {
+                m_index.insertline(axis, k);
+            }
+        }
+        ++used(axis);
+    }
+
+    void deleteline(int axis, std::uint32_t k)
+    {
+        const int other = 1 - axis;
+        if (used(axis) == 0) return;
+        if (k == 0 || k > used(axis)) throw ERangeError();
+        if (used(other) > 0) {
+            if (storageform == 1) {
+                moveblock(axis, k + 1, k, used(axis) - k);
+            } else {
+                // Entries go one by one in ascending order, each by the removal rule of the form.
+                std::vector<std::uint32_t> positions;
+                if (const SparseIndex::Line* l = m_index.line(axis, k))
+                    for (const SparseIndex::Item& it : *l) positions.push_back(it.other);
+                for (std::uint32_t s : positions) {
+                    const auto [i, j] = cell(axis, k, s);
+                    removeentry(m_index.find(i, j));
+                }
+                m_index.eraseline(axis, k);
+            }
+        }
+        if (--used(axis) == 0) used(other) = 0;
+    }
+
+    void moveline(int axis, std::uint32_t from, std::uint32_t to)
+    {
+        if (from == 0 || to == 0 || from > used(axis) || to > used(axis)) throw ERangeError();
+        if (from == to) return;
+        if (storageform == 1) {
+            const std::vector<value_type> moving = saveline(axis, from);
+            if (from < to)
+                moveblock(axis, from + 1, from, to - from);
+            else
+                moveblock(axis, to, to + 1, from - to);
+            putline(axis, to, moving);
+        } else if (storageform == 2) {
+            const std::uint32_t lo = std::min(from, to);
+            std::vector<std::uint32_t> target;
+            for (std::uint32_t k = lo; k <= std::max(from, to); ++k)
+                target.push_back(k == from ? to : from < to ? k - 1 : k + 1);
+            m_index.permutelines(axis, lo, target);
+        } else {
+            movelistline(axis, from, to);
+        }
+    }
+
+    void swaplines(int axis, std::uint32_t a, std::uint32_t b)
+    {
+        if (a == 0 || b == 0 || a > used(axis) || b > used(axis)) throw ERangeError();
+        if (a == b) return;
+        if (storageform == 1) {
+            for (std::uint32_t s = 1; s <= used(1 - axis); ++s) {
+                const auto [ia, ja] = cell(axis, a, s);
+                const auto [ib, jb] = cell(axis, b, s);
+                m_dense.swap(at(ia, ja), at(ib, jb));
+            }
+        } else if (storageform == 2) {
+            const std::uint32_t lo = std::min(a, b);
+            std::vector<std::uint32_t> target;
+            for (std::uint32_t k = lo; k <= std::max(a, b); ++k) target.push_back(k == a ? b : k == b ? a : k);
+            m_index.permutelines(axis, lo, target);
+        } else {
+            swaplistlines(axis, a, b);
+        }
+    }
+
+    // Coordinate list: the move is a series of element writes, position by position of the
+    // other axis, each line taking the value of its neighbour and the moved line landing last.
+    // Only the writes that can change the list (those touching an entry) are made, in the
+    // same order, so the list order and capacity come out as if every write had been made.
+    void movelistline(int axis, std::uint32_t from, std::uint32_t to)
+    {
+        const int other = 1 - axis;
+        const std::uint32_t lo = std::min(from, to);
+        const std::uint32_t hi = std::max(from, to);
+        for (std::uint32_t s = 1; s <= used(other); ++s) {
+            const SparseIndex::Line* l = m_index.line(other, s);
+            if (!l) continue;
+            // Values of line s at positions lo..hi that hold an entry, ascending.
+            std::vector<std::pair<std::uint32_t, value_type>> present;
+            auto it = std::lower_bound(l->begin(), l->end(), lo,
+                                       [](const SparseIndex::Item& a, std::uint32_t v) { return a.other < v; });
+            for (; it != l->end() && it->other <= hi; ++it) present.emplace_back(it->other, m_values.get(it->slot));
+            if (present.empty()) continue;
+            auto original = [&present, this](std::uint32_t k) {
+                auto p = std::lower_bound(present.begin(), present.end(), k,
+                                          [](const auto& e, std::uint32_t v) { return e.first < v; });
+                return p != present.end() && p->first == k ? p->second : defaultelement;
+            };
+            // Each write puts into line w the original value of its neighbour n(w).
+            std::vector<std::uint32_t> writes;
+            for (const auto& [k, v] : present) {
+                if (from < to) {   // w = from..to-1 ascending takes w+1
+                    if (k > from) writes.push_back(k - 1);
+                    if (k < to) writes.push_back(k);
+                } else {           // w = from..to+1 descending takes w-1
+                    if (k > to) writes.push_back(k);
+                    if (k + 1 <= from) writes.push_back(k + 1);
+                }
+            }
+            std::sort(writes.begin(), writes.end());
+            writes.erase(std::unique(writes.begin(), writes.end()), writes.end());
+            if (to < from) std::reverse(writes.begin(), writes.end());
+            const value_type moving = original(from);
+            for (std::uint32_t w : writes) {
+                const auto [i, j] = cell(axis, w, s);
+                writeentry(i, j, original(from < to ? w + 1 : w - 1));
+            }
+            const auto [i, j] = cell(axis, to, s);
+            writeentry(i, j, moving);
+        }
+    }
+
+    // Coordinate list: for each position of the other axis both elements are read and each
+    // written into the other's place, first line a, then line b.
+    void swaplistlines(int axis, std::uint32_t a, std::uint32_t b)
+    {
+        std::vector<std::uint32_t> positions;
+        for (std::uint32_t k : {a, b})
+            if (const SparseIndex::Line* l = m_index.line(axis, k))
+                for (const SparseIndex::Item& it : *l) positions.push_back(it.other);
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        for (std::uint32_t s : positions) {
+            const auto [ia, ja] = cell(axis, a, s);
+            const auto [ib, jb] = cell(axis, b, s);
+            const value_type va = readelement(ia, ja);
+            const value_type vb = readelement(ib, jb);
+            writeentry(ia, ja, vb);
+            writeentry(ib, jb, va);
+        }
+    }
+
+    template <class F> void denseline(int axis, std::uint32_t k, F& f) const
+    {
+        for (std::uint32_t s = 1; s <= used(1 - axis); ++s) {
+            const auto [i, j] = cell(axis, k, s);
+            const value_type v = m_dense.get(at(i, j));
+            if (differs(v, defaultelement)) f(i, j, v);
+        }
+    }
+
+    template <class F> void sparseline(int axis, std::uint32_t k, F& f) const
+    {
+        const SparseIndex::Line* l = m_index.line(axis, k);
+        if (!l) return;
+        for (const SparseIndex::Item& it : *l) {
+            const auto [i, j] = cell(axis, k, it.other);
+            f(i, j, m_values.get(it.slot));
+        }
+    }
+
+    Store m_dense;                    // form 1, row-major with m_stride slots per row
+    std::uint32_t m_storerows = 0;
+    std::uint32_t m_stride = 0;
+    bool m_allocated = false;
+    Store m_values;                   // forms 2 and 3, by slot
+    SparseIndex m_index;              // forms 2 and 3
+};
+
+}  // namespace detail

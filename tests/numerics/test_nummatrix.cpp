@@ -1,0 +1,827 @@
+#include "numerics/nummatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+using Grid = std::vector<std::vector<long double>>;
+
+constexpr std::uint8_t allforms[] = {1, 2, 3};
+const long double nanvalue = std::numeric_limits<long double>::quiet_NaN();
+const long double infinity = std::numeric_limits<long double>::infinity();
+
+Tnummatrix inform(std::uint8_t form, std::uint32_t r, std::uint32_t c)
+{
+    Tnummatrix m(r, c);
+    m.setstorageform(form);
+    return m;
+}
+
+Tnummatrix grownin(std::uint8_t form)
+{
+    Tnummatrix m = Tnummatrix::createempty();
+    m.setstorageform(form);
+    return m;
+}
+
+// The used area as read through getelement.
+Grid grid(const Tnummatrix& m)
+{
+    Grid g(m.usedrows, std::vector<long double>(m.usedcolumns));
+    for (std::uint32_t i = 1; i <= m.usedrows; ++i)
+        for (std::uint32_t j = 1; j <= m.usedcolumns; ++j) g[i - 1][j - 1] = m.getelement(i, j);
+    return g;
+}
+
+void fill(Tnummatrix& m, const Grid& g)
+{
+    for (std::uint32_t i = 1; i <= g.size(); ++i)
+        for (std::uint32_t j = 1; j <= g[i - 1].size(); ++j) m.setelement(i, j, g[i - 1][j - 1]);
+}
+
+using Entry = std::tuple<std::uint32_t, std::uint32_t, long double>;
+}  // namespace
+
+TEST(Tnummatrix, RemovingAnEntryMovesTheLastIntoItsPlaceOrClosesRanks)
+{
+    struct Case { std::uint8_t form; std::uint32_t pos12, pos21; };
+    // Index map: the entry of (2,1), last of three, fills the hole at position 1.
+    // Coordinate list: the entries behind the removed one move down one place.
+    for (const Case c : {Case{2, 2, 1}, Case{3, 1, 2}}) {
+        SCOPED_TRACE(int(c.form));
+        Tnummatrix m = inform(c.form, 5, 5);
+        m.setelement(1, 1, 1);
+        m.setelement(1, 2, 2);
+        m.setelement(2, 1, 3);
+        m.setelement(1, 1, 0);
+        EXPECT_EQ(m.entrycount, 2u);
+        EXPECT_EQ(m.entryposition(1, 2), c.pos12);
+        EXPECT_EQ(m.entryposition(2, 1), c.pos21);
+        EXPECT_EQ(m.entryposition(1, 1), 0u);
+        EXPECT_EQ(grid(m), (Grid{{0, 2}, {3, 0}}));
+    }
+}
+
+TEST(Tnummatrix, WritingTheDefaultExtendsTheUsedSizeInEveryForm)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 5, 5);
+        m.setelement(3, 4, 0);
+        EXPECT_EQ(m.usedrows, 3u);
+        EXPECT_EQ(m.usedcolumns, 4u);
+        EXPECT_EQ(m.countnonzero(), 0u);
+        EXPECT_EQ(m.entrycount, 0u);
+        EXPECT_EQ(grid(m), Grid(3, std::vector<long double>(4, 0)));
+    }
+}
+
+TEST(Tnummatrix, ListCapacityGrowsByFiveWhenFullAndShrinksOnceFiveAreSpare)
+{
+    for (std::uint8_t form : {2, 3}) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 20, 20);
+        EXPECT_EQ(m.listcapacity, 10u);
+        for (std::uint32_t k = 1; k <= 10; ++k) m.setelement(k, k, k);
+        EXPECT_EQ(m.listcapacity, 10u);
+        m.setelement(11, 11, 11);
+        EXPECT_EQ(m.listcapacity, 15u);
+        m.setelement(4, 4, 0);
+        EXPECT_EQ(m.listcapacity, 10u);
+        EXPECT_EQ(m.entrycount, 10u);
+        m.clear();   // the list capacity stays
+        EXPECT_EQ(m.listcapacity, 10u);
+        EXPECT_EQ(m.entrycount, 0u);
+    }
+}
+
+TEST(Tnummatrix, StorageFormIsChosenOnlyWhileNothingIsUsed)
+{
+    Tnummatrix m(4, 4);
+    m.setsize(3, 0);
+    EXPECT_EQ(m.usedrows, 3u);
+    EXPECT_EQ(m.usedcolumns, 0u);
+    try {
+        m.setstorageform(2);
+        ADD_FAILURE() << "form changed on a used matrix";
+    } catch (const EMethodNotAvailable& e) {
+        EXPECT_STREQ(e.what(), "Method not available");
+    }
+    EXPECT_EQ(m.storageform, 1);
+    m.clear();
+    m.setstorageform(2);
+    EXPECT_EQ(m.storageform, 2);
+    EXPECT_EQ(m.listcapacity, 10u);
+    EXPECT_THROW(m.setstorageform(4), EInvalidArgument);
+}
+
+TEST(Tnummatrix, ReadsStopAtTheUsedSizeWritesAtTheDeclaredSize)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 5, 5);
+        m.setelement(1, 1, 4);
+        EXPECT_THROW(m.getelement(2, 2), ERangeError);
+        EXPECT_THROW(m.getelement(0, 1), ERangeError);
+        EXPECT_THROW(m.setelement(6, 1, 1), ERangeError);
+        EXPECT_THROW(m.setelement(1, 0, 1), ERangeError);
+        m.setelement(2, 2, 5);
+        EXPECT_EQ(grid(m), (Grid{{4, 0}, {0, 5}}));
+        EXPECT_EQ(m.maxrows(), 5u);
+    }
+}
+
+TEST(Tnummatrix, StaleValuesOutsideTheUsedAreaNeverReappear)
+{
+    // Dense stores keep old values beyond a shrunk used area; growing again must reset them.
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 4, 4);
+        fill(m, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+        m.deleterow(3);
+        m.deletecolumn(3);
+        m.setelement(3, 3, 1);
+        EXPECT_EQ(grid(m), (Grid{{1, 2, 0}, {4, 5, 0}, {0, 0, 1}}));
+        m.clear();
+        m.setelement(2, 2, 1);
+        EXPECT_EQ(grid(m), (Grid{{0, 0}, {0, 1}}));
+    }
+}
+
+TEST(Tnummatrix, AutoGrowRaisesTheDeclaredSizeExactly)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = grownin(form);
+        m.setelement(7, 2, 1);
+        EXPECT_EQ(m.rows, 7u);
+        EXPECT_EQ(m.columns, 5u);
+        EXPECT_EQ(m.usedrows, 7u);
+        EXPECT_EQ(m.usedcolumns, 2u);
+        EXPECT_EQ(m.maxcolumns(), 2147483647u);
+        // Column by column beyond the declared size: every earlier value survives.
+        for (std::uint32_t j = 6; j <= 40; ++j) m.setelement(j % 7 + 1, j, j);
+        EXPECT_EQ(m.columns, 40u);
+        EXPECT_EQ(m.getelement(7, 2), 1);
+        for (std::uint32_t j = 6; j <= 40; ++j) ASSERT_EQ(m.getelement(j % 7 + 1, j), j);
+        EXPECT_EQ(m.countnonzero(), 36u);
+    }
+}
+
+TEST(Tnummatrix, InsertIntoAFullFixedMatrixFailsUntilARowIsDeleted)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 3, 3);
+        fill(m, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+        EXPECT_THROW(m.insertrow(1), ERangeError);
+        EXPECT_THROW(m.insertcolumn(4), ERangeError);
+        m.deleterow(2);
+        EXPECT_THROW(m.insertrow(4), ERangeError);   // beyond used + 1
+        m.insertrow(1);
+        EXPECT_EQ(grid(m), (Grid{{0, 0, 0}, {1, 2, 3}, {7, 8, 9}}));
+        m.deletecolumn(1);
+        m.insertcolumn(3);   // used + 1 appends
+        EXPECT_EQ(grid(m), (Grid{{0, 0, 0}, {2, 3, 0}, {8, 9, 0}}));
+    }
+}
+
+TEST(Tnummatrix, DeletingTheOnlyRowOrColumnEmptiesTheMatrix)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix rowwise = inform(form, 3, 3);
+        fill(rowwise, {{1, 2, 3}});
+        rowwise.deleterow(1);
+        EXPECT_EQ(rowwise.usedrows, 0u);
+        EXPECT_EQ(rowwise.usedcolumns, 0u);
+        EXPECT_EQ(rowwise.countnonzero(), 0u);
+        EXPECT_NO_THROW(rowwise.deleterow(5));   // nothing to delete
+        EXPECT_NO_THROW(rowwise.setstorageform(form == 1 ? 2 : 1));
+
+        Tnummatrix columnwise = inform(form, 3, 3);
+        fill(columnwise, {{1}, {2}});
+        EXPECT_THROW(columnwise.deletecolumn(2), ERangeError);
+        columnwise.deletecolumn(1);
+        EXPECT_EQ(columnwise.usedrows, 0u);
+        EXPECT_EQ(columnwise.usedcolumns, 0u);
+    }
+}
+
+TEST(Tnummatrix, MoveAndSwapRowsAndColumns)
+{
+    const Grid abc = {{1, 0}, {0, 2}, {3, 3}};   // rows A, B, C
+    struct Case { const char* what; void (*op)(Tnummatrix&); Grid expected; };
+    const Case cases[] = {
+        {"moverow 1 3", [](Tnummatrix& m) { m.moverow(1, 3); }, {{0, 2}, {3, 3}, {1, 0}}},
+        {"moverow 3 1", [](Tnummatrix& m) { m.moverow(3, 1); }, {{3, 3}, {1, 0}, {0, 2}}},
+        {"swaprows 1 3", [](Tnummatrix& m) { m.swaprows(1, 3); }, {{3, 3}, {0, 2}, {1, 0}}},
+        {"moverow 2 2", [](Tnummatrix& m) { m.moverow(2, 2); }, abc},
+        {"movecolumn 1 2", [](Tnummatrix& m) { m.movecolumn(1, 2); }, {{0, 1}, {2, 0}, {3, 3}}},
+        {"swapcolumns 2 1", [](Tnummatrix& m) { m.swapcolumns(2, 1); }, {{0, 1}, {2, 0}, {3, 3}}},
+    };
+    for (std::uint8_t form : allforms) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in form " + std::to_string(form));
+            Tnummatrix m = inform(form, 3, 2);
+            fill(m, abc);
+            c.op(m);
+            EXPECT_EQ(grid(m), c.expected);
+            EXPECT_EQ(m.countnonzero(), 4u);
+        }
+        Tnummatrix m = inform(form, 3, 2);
+        fill(m, abc);
+        EXPECT_THROW(m.moverow(1, 4), ERangeError);
+        EXPECT_THROW(m.swaprows(0, 1), ERangeError);
+        EXPECT_THROW(m.movecolumn(3, 1), ERangeError);
+        EXPECT_THROW(m.swapcolumns(1, 3), ERangeError);
+        EXPECT_EQ(grid(m), abc);
+    }
+}
+
+TEST(Tnummatrix, CancellingWritesRemoveSparseEntries)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 2, 2);
+        fill(m, {{infinity, 2}, {3, 4}});
+        m.multiplyelement(1, 1, 0);   // no multiplication: infinity times 0 would be NaN
+        m.addtoelement(1, 2, -2);     // the sum is exactly 0
+        m.setelement(2, 1, nanvalue);   // a NaN counts as the default
+        m.multiplyelement(2, 2, 1);
+        m.addtoelement(2, 2, nanvalue);
+        m.multiplyelement(2, 2, nanvalue);
+        EXPECT_EQ(m.getelement(1, 1), 0);
+        EXPECT_EQ(m.getelement(1, 2), 0);
+        EXPECT_EQ(m.getelement(2, 2), 4);
+        EXPECT_TRUE(m.iszero(1, 2));
+        EXPECT_TRUE(m.isnonzero(2, 2));
+        if (form == 1) {
+            EXPECT_TRUE(std::isnan(m.getelement(2, 1)));   // the dense store keeps it
+        } else {
+            EXPECT_EQ(m.getelement(2, 1), 0);
+            EXPECT_EQ(m.entrycount, 1u);
+        }
+        EXPECT_EQ(m.countnonzero(), 1u);
+        m.addtoelement(1, 1, 0.5L);   // an absent sparse cell takes the amount
+        m.multiplyelement(2, 2, 2);
+        EXPECT_EQ(m.getelement(1, 1), 0.5L);
+        EXPECT_EQ(m.getelement(2, 2), 8);
+        EXPECT_THROW(m.addtoelement(3, 1, 1), ERangeError);
+        EXPECT_THROW(m.multiplyelement(1, 3, 1), ERangeError);
+    }
+}
+
+TEST(Tnummatrix, DensityIsNonZeroElementsOverTheUsedArea)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 3, 3);
+        EXPECT_EQ(m.density(), 1.0f);
+        m.setelement(2, 2, 7);
+        EXPECT_EQ(m.density(), 0.25f);
+        m.setelement(3, 3, 0);
+        EXPECT_EQ(m.density(), 1.0f / 9.0f);
+    }
+}
+
+TEST(Tnummatrix, SetcolumnAndGetcolumn)
+{
+    Tnumvector four(4);
+    for (std::uint32_t i = 1; i <= 4; ++i) four.setelement(i, i);
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        // A matrix with no used rows takes the vector's length in every form (the sparse forms
+        // once wrote nothing here).
+        Tnummatrix m = inform(form, 5, 5);
+        m.setcolumn(3, four);
+        EXPECT_EQ(m.usedrows, 4u);
+        EXPECT_EQ(m.usedcolumns, 3u);
+        EXPECT_EQ(grid(m), (Grid{{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}}));
+
+        Tnumvector three(3);
+        three.setsize(3);
+        try {
+            m.setcolumn(1, three);
+            ADD_FAILURE() << "length 3 written into 4 used rows";
+        } catch (const EInvalidArgument& e) {
+            EXPECT_STREQ(e.what(), "Arrays of incompatible dimension");
+        }
+        EXPECT_THROW(m.setcolumn(6, four), ERangeError);
+        EXPECT_THROW(m.setcolumn(0, four), ERangeError);
+
+        Tnumvector out = Tnumvector::createempty();
+        m.getcolumn(3, out);
+        EXPECT_EQ(out.length, 4u);
+        EXPECT_EQ(out.getelement(4), 4);
+        // A column between the used and the declared ones reads as defaults, even where the
+        // dense store still holds the values of a deleted column.
+        m.deletecolumn(3);
+        m.getcolumn(3, out);
+        EXPECT_EQ(out.length, 4u);
+        for (std::uint32_t i = 1; i <= 4; ++i) EXPECT_EQ(out.getelement(i), 0);
+        EXPECT_THROW(m.getcolumn(6, out), ERangeError);
+    }
+}
+
+TEST(Tnummatrix, SetcolumnOnAnEmptyMatrixFollowsTheDenseRule)
+{
+    Tnumvector two(2);
+    two.setelement(2, 5);
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix first = inform(form, 3, 3);
+        first.setcolumn(1, two);
+        EXPECT_EQ(grid(first), (Grid{{0}, {5}}));
+
+        Tnummatrix longer = inform(form, 1, 3);
+        EXPECT_THROW(longer.setcolumn(1, two), ERangeError);   // longer than the declared rows
+        EXPECT_EQ(longer.usedrows, 0u);
+
+        Tnummatrix grows = grownin(form);
+        Tnumvector seven(7);
+        seven.setelement(7, 1);
+        grows.setcolumn(6, seven);
+        EXPECT_EQ(grows.rows, 7u);
+        EXPECT_EQ(grows.columns, 6u);
+        EXPECT_EQ(grows.getelement(7, 6), 1);
+    }
+}
+
+TEST(Tnummatrix, GetcolumnChecksTheVectorAgainstAFixedMatrix)
+{
+    Tnummatrix m(10, 2);
+    m.setsize(10, 2);
+    Tnumvector small = Tnumvector::createempty();   // capacity 5, auto-grow
+    EXPECT_THROW(m.getcolumn(1, small), EInvalidArgument);
+    EXPECT_EQ(small.length, 0u);
+
+    Tnummatrix grows = Tnummatrix::createempty();
+    grows.setsize(10, 2);
+    Tnumvector fixed(5);
+    EXPECT_THROW(grows.getcolumn(1, fixed), ERangeError);   // the vector's own setsize refuses
+    grows.getcolumn(1, small);
+    EXPECT_EQ(small.length, 10u);
+}
+
+TEST(Tnummatrix, CreatecopyIsFixedWithTheSameFormTypeAndElements)
+{
+    Tnummatrix source = grownin(2);
+    source.setnumtype(2);
+    source.setelement(3, 1, 0.1L);
+    source.setelement(1, 6, 2);
+    source.setelement(2, 2, 3);
+    Tnummatrix copy = Tnummatrix::createcopy(source);
+    EXPECT_FALSE(copy.autogrow);
+    EXPECT_EQ(copy.rows, source.rows);
+    EXPECT_EQ(copy.columns, source.columns);
+    EXPECT_EQ(copy.storageform, 2);
+    EXPECT_EQ(copy.elementtype, 2);
+    EXPECT_EQ(grid(copy), grid(source));
+    // Entries are numbered in row-major order in the copy.
+    EXPECT_EQ(copy.entryposition(1, 6), 1u);
+    EXPECT_EQ(copy.entryposition(2, 2), 2u);
+    EXPECT_EQ(copy.entryposition(3, 1), 3u);
+    EXPECT_THROW(copy.setelement(6, 1, 1), ERangeError);
+}
+
+TEST(Tnummatrix, NarrowingKeepsEntriesThatRoundToZero)
+{
+    for (std::uint8_t form : {2, 3}) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 2, 2);
+        m.setnumtype(2);
+        m.setelement(1, 1, 1e-50L);
+        m.setelement(2, 2, 0.5L);
+        m.setnumtype(1);
+        EXPECT_EQ(m.getelement(1, 1), 0);
+        EXPECT_EQ(m.entrycount, 2u);
+        EXPECT_EQ(m.countstoredzeros(), 1u);
+        EXPECT_TRUE(m.isnonzero(1, 1));
+    }
+    Tnummatrix dense(2, 2);
+    dense.setelement(1, 1, 0);
+    EXPECT_EQ(dense.countstoredzeros(), 0u);
+}
+
+TEST(Tnummatrix, VisitorsSeeTheSameEntriesInEveryForm)
+{
+    const Grid g = {{0, 1, 0}, {2, 0, 3}, {0, 0, nanvalue}};
+    const std::vector<Entry> all = {{1, 2, 1}, {2, 1, 2}, {2, 3, 3}};
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 3, 3);
+        fill(m, g);
+        std::vector<Entry> seen;
+        auto collect = [&seen](std::uint32_t i, std::uint32_t j, long double x) { seen.emplace_back(i, j, x); };
+        m.forEachEntry(collect);
+        EXPECT_EQ(seen, all);
+        seen.clear();
+        m.forEachInRow(2, collect);
+        EXPECT_EQ(seen, (std::vector<Entry>{{2, 1, 2}, {2, 3, 3}}));
+        seen.clear();
+        m.forEachInColumn(1, collect);
+        EXPECT_EQ(seen, (std::vector<Entry>{{2, 1, 2}}));
+        EXPECT_THROW(m.forEachInRow(4, collect), ERangeError);
+        EXPECT_THROW(m.forEachInColumn(0, collect), ERangeError);
+    }
+}
+
+TEST(Tnummatrix, SetsizeAndSetcapacity)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 4, 4);
+        fill(m, {{1, 2}, {3, 4}});
+        m.setsize(3, 3);
+        EXPECT_EQ(grid(m), Grid(3, std::vector<long double>(3, 0)));
+        EXPECT_THROW(m.setsize(5, 1), ERangeError);
+        EXPECT_THROW(m.setcapacity(2, 4), ERangeError);
+        fill(m, {{1, 2, 3}, {4, 5, 6}});
+        m.setcapacity(3, 3);
+        EXPECT_EQ(m.rows, 3u);
+        m.setcapacity(6, 8);
+        m.setelement(6, 8, 1);
+        EXPECT_EQ(m.getelement(2, 3), 6);
+        EXPECT_EQ(m.getelement(6, 8), 1);
+        EXPECT_EQ(m.getelement(5, 1), 0);
+    }
+}
+
+TEST(Tnummatrix, AutoGrowInsertRaisesTheDeclaredSizeInEveryForm)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = grownin(form);
+        m.setsize(5, 2);
+        m.setelement(5, 2, 9);
+        m.insertrow(1);
+        EXPECT_EQ(m.rows, 6u);   // the coordinate list once left rows below usedrows here
+        EXPECT_EQ(m.usedrows, 6u);
+        m.insertcolumn(3);
+        EXPECT_EQ(m.columns, 5u);   // 2 used columns of 5 declared: no growth
+        EXPECT_EQ(m.getelement(6, 2), 9);
+        EXPECT_NO_THROW(m.setelement(m.rows, m.columns, 1));
+    }
+}
+
+namespace {
+// One random operation, drawn from the used size of the matrix it will run on. Indices may
+// fall outside the used area; then every form must refuse alike.
+struct Step {
+    std::uint32_t kind, i, j, k, l;
+    long double value;
+};
+
+Step draw(std::mt19937& random, std::uint32_t r, std::uint32_t c, std::uint32_t limit)
+{
+    auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n) + 1; };
+    Step s{};
+    s.kind = pick(20);
+    s.i = std::min(pick(r + 2), limit);
+    s.j = std::min(pick(c + 2), limit);
+    s.k = pick(r + 1);
+    s.l = pick(c + 1);
+    s.value = pick(4) == 1 ? 0 : static_cast<long double>(pick(9)) - 5;
+    return s;
+}
+
+template <class M> void apply(M& m, const Step& s)
+{
+    try {
+        switch (s.kind) {
+        case 1: m.insertrow(s.i); break;
+        case 2: m.insertcolumn(s.j); break;
+        case 3: m.deleterow(s.i); break;
+        case 4: m.deletecolumn(s.j); break;
+        case 5: m.moverow(s.i, s.k); break;
+        case 6: m.movecolumn(s.j, s.l); break;
+        case 7: m.swaprows(s.i, s.k); break;
+        case 8: m.swapcolumns(s.j, s.l); break;
+        case 9: m.addtoelement(s.i, s.j, s.value); break;
+        case 10: m.multiplyelement(s.i, s.j, s.value); break;
+        default: m.setelement(s.i, s.j, s.value); break;
+        }
+    } catch (const ERangeError&) {
+    }
+}
+
+// A literal model of the two value lists: a full index map with "find the cell that holds the
+// last position" for the index-map form, and a linear list with closing ranks for the
+// coordinate-list form, each cell written one by one. Small and slow on purpose: it is what
+// the compressed index must behave like.
+class ListModel {
+public:
+    ListModel(std::uint8_t form, std::uint32_t size)
+        : m_form(form), m_size(size), m_map(size, std::vector<std::uint32_t>(size, 0))
+    {
+    }
+
+    std::uint32_t usedrows = 0, usedcolumns = 0, entrycount = 0, listcapacity = 10;
+
+    std::uint32_t position(std::uint32_t i, std::uint32_t j) const
+    {
+        if (m_form == 2) return m_map[i - 1][j - 1];
+        for (std::uint32_t p = 1; p <= entrycount; ++p)
+            if (m_rowlist[p - 1] == i && m_columnlist[p - 1] == j) return p;
+        return 0;
+    }
+    long double get(std::uint32_t i, std::uint32_t j) const
+    {
+        const std::uint32_t p = position(i, j);
+        return p == 0 ? 0 : m_values[p - 1];
+    }
+
+    void setelement(std::uint32_t i, std::uint32_t j, long double x)
+    {
+        if (i == 0 || j == 0 || i > m_size || j > m_size) throw ERangeError();
+        store(i, j, x);
+        usedrows = std::max(usedrows, i);
+        usedcolumns = std::max(usedcolumns, j);
+    }
+    void addtoelement(std::uint32_t i, std::uint32_t j, long double x)
+    {
+        checkused(i, j);
+        if (x != 0) store(i, j, get(i, j) + x);
+    }
+    void multiplyelement(std::uint32_t i, std::uint32_t j, long double x)
+    {
+        checkused(i, j);
+        if (x == 0) store(i, j, 0);
+        else if (x != 1 && position(i, j) != 0) store(i, j, get(i, j) * x);
+    }
+
+    void insertrow(std::uint32_t i) { insertline(0, i); }
+    void insertcolumn(std::uint32_t j) { insertline(1, j); }
+    void deleterow(std::uint32_t i) { deleteline(0, i); }
+    void deletecolumn(std::uint32_t j) { deleteline(1, j); }
+    void moverow(std::uint32_t from, std::uint32_t to) { moveline(0, from, to); }
+    void movecolumn(std::uint32_t from, std::uint32_t to) { moveline(1, from, to); }
+    void swaprows(std::uint32_t a, std::uint32_t b) { swaplines(0, a, b); }
+    void swapcolumns(std::uint32_t a, std::uint32_t b) { swaplines(1, a, b); }
+
+private:
+    std::uint32_t& used(int axis) { return axis == 0 ? usedrows : usedcolumns; }
+    std::uint32_t& cell(int axis, std::uint32_t line, std::uint32_t pos)
+    {
+        return axis == 0 ? m_map[line - 1][pos - 1] : m_map[pos - 1][line - 1];
+    }
+    std::pair<std::uint32_t, std::uint32_t> at(int axis, std::uint32_t line, std::uint32_t pos)
+    {
+        return axis == 0 ? std::pair{line, pos} : std::pair{pos, line};
+    }
+    void checkused(std::uint32_t i, std::uint32_t j)
+    {
+        if (i == 0 || j == 0 || i > usedrows || j > usedcolumns) throw ERangeError();
+    }
+
+    void store(std::uint32_t i, std::uint32_t j, long double x)
+    {
+        x = static_cast<float>(x);
+        std::uint32_t p = position(i, j);
+        if (x < 0 || x > 0) {
+            if (p == 0) {
+                if (entrycount >= listcapacity) listcapacity = entrycount + 5;
+                m_values.push_back(x);
+                m_rowlist.push_back(i);
+                m_columnlist.push_back(j);
+                p = ++entrycount;
+                if (m_form == 2) m_map[i - 1][j - 1] = p;
+            }
+            m_values[p - 1] = x;
+            return;
+        }
+        if (p == 0) return;
+        if (m_form == 2) {
+            for (auto& row : m_map)
+                for (std::uint32_t& c : row)
+                    if (c == entrycount) c = p;
+            m_values[p - 1] = m_values[entrycount - 1];
+            m_map[i - 1][j - 1] = 0;
+        } else {
+            m_rowlist.erase(m_rowlist.begin() + (p - 1));
+            m_columnlist.erase(m_columnlist.begin() + (p - 1));
+            m_values.erase(m_values.begin() + (p - 1));
+        }
+        if (m_form == 2) {
+            m_values.pop_back();
+        }
+        --entrycount;
+        if (listcapacity >= entrycount + 5) listcapacity = entrycount;
+    }
+
+    void insertline(int axis, std::uint32_t k)
+    {
+        if (k == 0 || k > used(axis) + 1 || used(axis) == m_size) throw ERangeError();
+        if (m_form == 2) {
+            for (std::uint32_t s = 1; s <= m_size; ++s) {
+                for (std::uint32_t t = used(axis) + 1; t > k; --t) cell(axis, t, s) = cell(axis, t - 1, s);
+                cell(axis, k, s) = 0;
+            }
+        } else {
+            auto& list = axis == 0 ? m_rowlist : m_columnlist;
+            for (std::uint32_t& v : list)
+                if (v >= k) ++v;
+        }
+        ++used(axis);
+    }
+
+    void deleteline(int axis, std::uint32_t k)
+    {
+        if (used(axis) == 0) return;
+        if (k == 0 || k > used(axis)) throw ERangeError();
+        for (std::uint32_t s = 1; s <= used(1 - axis); ++s) {
+            const auto [i, j] = at(axis, k, s);
+            store(i, j, 0);
+        }
+        if (m_form == 2) {
+            for (std::uint32_t s = 1; s <= m_size; ++s)
+                for (std::uint32_t t = k; t <= used(axis); ++t) cell(axis, t, s) = t < m_size ? cell(axis, t + 1, s) : 0;
+        } else {
+            auto& list = axis == 0 ? m_rowlist : m_columnlist;
+            for (std::uint32_t& v : list)
+                if (v > k) --v;
+        }
+        if (--used(axis) == 0) used(1 - axis) = 0;
+    }
+
+    void moveline(int axis, std::uint32_t from, std::uint32_t to)
+    {
+        if (from == 0 || to == 0 || from > used(axis) || to > used(axis)) throw ERangeError();
+        for (std::uint32_t s = 1; s <= used(1 - axis); ++s) {
+            if (m_form == 2) {
+                const std::uint32_t moving = cell(axis, from, s);
+                if (to < from)
+                    for (std::uint32_t t = from; t > to; --t) cell(axis, t, s) = cell(axis, t - 1, s);
+                else
+                    for (std::uint32_t t = from; t < to; ++t) cell(axis, t, s) = cell(axis, t + 1, s);
+                cell(axis, to, s) = moving;
+                continue;
+            }
+            const auto [fi, fj] = at(axis, from, s);
+            const long double moving = get(fi, fj);
+            if (to < from) {
+                for (std::uint32_t t = from; t > to; --t) {
+                    const auto [si, sj] = at(axis, t - 1, s);
+                    const auto [di, dj] = at(axis, t, s);
+                    store(di, dj, get(si, sj));
+                }
+            } else {
+                for (std::uint32_t t = from; t < to; ++t) {
+                    const auto [si, sj] = at(axis, t + 1, s);
+                    const auto [di, dj] = at(axis, t, s);
+                    store(di, dj, get(si, sj));
+                }
+            }
+            const auto [ti, tj] = at(axis, to, s);
+            store(ti, tj, moving);
+        }
+    }
+
+    void swaplines(int axis, std::uint32_t a, std::uint32_t b)
+    {
+        if (a == 0 || b == 0 || a > used(axis) || b > used(axis)) throw ERangeError();
+        if (a == b) return;
+        for (std::uint32_t s = 1; s <= used(1 - axis); ++s) {
+            if (m_form == 2) {
+                std::swap(cell(axis, a, s), cell(axis, b, s));
+                continue;
+            }
+            const auto [ai, aj] = at(axis, a, s);
+            const auto [bi, bj] = at(axis, b, s);
+            const long double va = get(ai, aj), vb = get(bi, bj);
+            store(ai, aj, vb);
+            store(bi, bj, va);
+        }
+    }
+
+    std::uint8_t m_form;
+    std::uint32_t m_size;
+    std::vector<std::vector<std::uint32_t>> m_map;
+    std::vector<long double> m_values;
+    std::vector<std::uint32_t> m_rowlist, m_columnlist;   // form 2 keeps them only to append
+};
+}  // namespace
+
+// The same sequence of writes, inserts, deletes, moves and swaps on all three forms must
+// leave every element equal; dense storage stands as the reference.
+TEST(Tnummatrix, AllFormsAgreeAfterTheSameMixedSequence)
+{
+    std::mt19937 random(20261214);
+    Tnummatrix forms[3] = {grownin(1), grownin(2), grownin(3)};
+    for (int step = 0; step < 4000; ++step) {
+        const Step s = draw(random, forms[0].usedrows, forms[0].usedcolumns, 15);
+        for (Tnummatrix& m : forms) apply(m, s);
+        for (const Tnummatrix* m : {&forms[1], &forms[2]}) {
+            ASSERT_EQ(grid(*m), grid(forms[0])) << "step " << step << " form " << int(m->storageform);
+            ASSERT_EQ(m->countnonzero(), forms[0].countnonzero()) << step;
+            ASSERT_LE(m->usedrows, m->rows) << step;
+            ASSERT_LE(m->usedcolumns, m->columns) << step;
+        }
+    }
+}
+
+// The compressed index must give every entry the list position, and the list the capacity,
+// that the literal value lists give after the same sequence.
+TEST(Tnummatrix, SparseListsKeepTheirPositionsAndCapacityThroughAMixedSequence)
+{
+    constexpr std::uint32_t size = 16;
+    for (std::uint8_t form : {2, 3}) {
+        SCOPED_TRACE(int(form));
+        std::mt19937 random(form * 7919u);
+        Tnummatrix m = inform(form, size, size);
+        ListModel model(form, size);
+        for (int step = 0; step < 3000; ++step) {
+            const Step s = draw(random, m.usedrows, m.usedcolumns, size);
+            apply(m, s);
+            apply(model, s);
+            ASSERT_EQ(m.usedrows, model.usedrows) << step;
+            ASSERT_EQ(m.usedcolumns, model.usedcolumns) << step;
+            ASSERT_EQ(m.entrycount, model.entrycount) << step;
+            ASSERT_EQ(m.listcapacity, model.listcapacity) << step;
+            for (std::uint32_t i = 1; i <= m.usedrows; ++i)
+                for (std::uint32_t j = 1; j <= m.usedcolumns; ++j) {
+                    ASSERT_EQ(m.getelement(i, j), model.get(i, j)) << step << " at " << i << "," << j;
+                    ASSERT_EQ(m.entryposition(i, j), model.position(i, j)) << step << " at " << i << "," << j;
+                }
+        }
+        // Many removals from a full list: the coordinate list squeezes out its holes in bulk.
+        Tnummatrix full = inform(form, size, size);
+        ListModel fullmodel(form, size);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
+        for (std::uint32_t i = 1; i <= size; ++i)
+            for (std::uint32_t j = 1; j <= size; ++j) {
+                full.setelement(i, j, i * 100 + j);
+                fullmodel.setelement(i, j, i * 100 + j);
+                cells.emplace_back(i, j);
+            }
+        std::shuffle(cells.begin(), cells.end(), random);
+        cells.resize(cells.size() - 20);
+        for (const auto& [ri, rj] : cells) {
+            full.setelement(ri, rj, 0);
+            fullmodel.setelement(ri, rj, 0);
+            ASSERT_EQ(full.listcapacity, fullmodel.listcapacity);
+            for (std::uint32_t i = 1; i <= size; ++i)
+                for (std::uint32_t j = 1; j <= size; ++j)
+                    ASSERT_EQ(full.entryposition(i, j), fullmodel.position(i, j)) << i << "," << j;
+        }
+        EXPECT_EQ(full.entrycount, 20u);
+    }
+}
+
+TEST(Tintmatrix, AddWrapsAndTheFormIsAlwaysDense)
+{
+    Tintmatrix m(2, 2);
+    m.setelement(1, 1, 2147483647);
+    m.addtoelement(1, 1, 1);
+    EXPECT_EQ(m.getelement(1, 1), -2147483647 - 1);
+    EXPECT_THROW(m.addtoelement(2, 2, 1), ERangeError);
+    EXPECT_EQ(m.storageform, 1);
+    EXPECT_FALSE(m.autogrow);
+}
+
+TEST(Tcountmatrix, SparseFormsStoreOnlyNonZeroCounts)
+{
+    Tcountmatrix m(3, 3);
+    m.setstorageform(3);
+    m.setelement(2, 2, 7);
+    m.setelement(1, 1, 0);
+    EXPECT_EQ(m.entrycount, 1u);
+    m.moverow(2, 1);
+    EXPECT_EQ(m.getelement(1, 2), 7u);
+    EXPECT_EQ(m.getelement(2, 2), 0u);
+}
+
+TEST(Tstrmatrix, TheEmptyTextRemovesAnEntry)
+{
+    Tstrmatrix m = Tstrmatrix::createempty();
+    m.setstorageform(2);
+    m.setelement(2, 7, "comment");
+    m.setelement(1, 1, "x");
+    EXPECT_EQ(m.entrycount, 2u);
+    EXPECT_EQ(m.columns, 7u);
+    m.setelement(1, 1, "");
+    EXPECT_EQ(m.entrycount, 1u);
+    EXPECT_EQ(m.getelement(1, 1), "");
+    EXPECT_EQ(m.getelement(2, 7), "comment");
+}
+
+TEST(Tbooleanmatrix, StoresFalseLikeAnyOtherValue)
+{
+    Tbooleanmatrix m(2, 2);
+    m.setelement(2, 2, true);
+    m.setelement(1, 2, false);
+    EXPECT_FALSE(m.getelement(2, 1));
+    EXPECT_TRUE(m.getelement(2, 2));
+    EXPECT_THROW(m.setelement(3, 1, true), ERangeError);
+    m.deleterow(1);
+    EXPECT_TRUE(m.getelement(1, 2));
+}

@@ -1,0 +1,484 @@
+#include "toolkit/settingsstore.h"
+
+#include "numerics/errors.h"
+#include "toolkit/atomicfile.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A settings file is a few kilobytes; anything far larger is not one, and reading it on every
+// access would stall the program.
+constexpr long max_settings_size = 4L << 20;
+
+constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+
+bool isblank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isblank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isblank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char asciilower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sametext(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciilower(a[i]) != asciilower(b[i])) return false;
+    return true;
+}
+
+bool hasbreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// "[name]" with blanks allowed around the name and before the bracket.
+std::optional<std::string_view> sectionname(std::string_view line)
+{
+    const std::string_view t = trimmed(line);
+    if (t.empty() || t.front() != '[') return std::nullopt;
+    const auto close = t.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return trimmed(t.substr(1, close - 1));
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::size_t valuestart;   // just after the "="
+};
+
+std::optional<KeyLine> keyline(std::string_view line)
+{
+    const std::string_view t = trimmed(line);
+    if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[') return std::nullopt;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view key = trimmed(line.substr(0, eq));
+    if (key.empty()) return std::nullopt;
+    return KeyLine{key, eq + 1};
+}
+
+// The file as lines, kept byte for byte so that a rewrite changes only the lines it must.
+struct IniText {
+    std::vector<std::string> lines;
+    std::string newline = "\n";
+    bool bom = false;
+
+    static IniText parse(std::string bytes)
+    {
+        IniText ini;
+        if (std::string_view(bytes).substr(0, utf8_bom.size()) == utf8_bom) {
+            ini.bom = true;
+            bytes.erase(0, utf8_bom.size());
+        }
+        const auto firstbreak = bytes.find('\n');
+        if (firstbreak != std::string::npos && firstbreak > 0 && bytes[firstbreak - 1] == '\r')
+            ini.newline = "\r\n";
+        std::size_t start = 0;
+        while (start < bytes.size()) {
+            auto end = bytes.find('\n', start);
+            if (end == std::string::npos) end = bytes.size();
+            std::string line = bytes.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            ini.lines.push_back(std::move(line));
+            start = end + 1;
+        }
+        return ini;
+    }
+
+    std::string text() const
+    {
+        std::string out = bom ? std::string(utf8_bom) : std::string();
+        for (const std::string& line : lines) out += line + newline;
+        return out;
+    }
+
+    // Calls visit(index, keyline) for every key line inside a section of the given name; stops
+    // when visit answers true.
+    template <class Visit>
+    void forkeys(std::string_view section, Visit visit) const
+    {
+        bool inside = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (const auto name = sectionname(lines[i])) {
+                inside = sametext(*name, section);
+                continue;
+            }
+            if (!inside) continue;
+            if (const auto k = keyline(lines[i]))
+                if (visit(i, *k)) return;
+        }
+    }
+
+    std::optional<std::string> get(std::string_view section, std::string_view key) const
+    {
+        std::optional<std::string> found;
+        forkeys(section, [&](std::size_t i, const KeyLine& k) {
+            if (!sametext(k.key, key)) return false;
+            found = lines[i].substr(k.valuestart);
+            return true;
+        });
+        return found;
+    }
+
+    void set(std::string_view section, std::string_view key, std::string_view value)
+    {
+        bool done = false;
+        forkeys(section, [&](std::size_t i, const KeyLine& k) {
+            if (!sametext(k.key, key)) return false;
+            // The key keeps the spelling and spacing the file gave it.
+            lines[i] = lines[i].substr(0, k.valuestart) + std::string(value);
+            return done = true;
+        });
+        if (done) return;
+        const std::string newline_text = std::string(key) + "=" + std::string(value);
+        // After the last non-blank line of the last section of that name, so that the blank
+        // line before the next section stays where it is.
+        std::optional<std::size_t> insertat;
+        bool inside = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (const auto name = sectionname(lines[i])) {
+                inside = sametext(*name, section);
+                if (inside) insertat = i + 1;
+            } else if (inside && !trimmed(lines[i]).empty()) {
+                insertat = i + 1;
+            }
+        }
+        if (insertat) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertat), newline_text);
+            return;
+        }
+        if (!lines.empty() && !trimmed(lines.back()).empty()) lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(newline_text);
+    }
+
+    void remove(std::string_view section, std::string_view key)
+    {
+        std::vector<std::size_t> doomed;
+        forkeys(section, [&](std::size_t i, const KeyLine& k) {
+            if (sametext(k.key, key)) doomed.push_back(i);
+            return false;
+        });
+        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*it));
+    }
+};
+
+enum class FileState { absent, ok, unreadable };
+
+struct Loaded {
+    FileState state = FileState::absent;
+    std::string bytes;   // as read, for putting the file back exactly
+    IniText ini;
+    std::string reason;   // why the file is unreadable
+};
+
+Loaded load(const std::string& path)
+{
+    Loaded result;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        if (errno == ENOENT || errno == ENOTDIR) return result;
+        result.state = FileState::unreadable;
+        result.reason = std::strerror(errno);
+        return result;
+    }
+    struct stat info {};
+    std::string bytes;
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.reason = "it is not a plain file";
+    } else if (info.st_size > max_settings_size) {
+        result.reason = "it is far too large for a settings file";
+    } else {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+        if (got != bytes.size() || std::ferror(file))
+            result.reason = "the disk could not read it";
+        else if (bytes.find('\0') != std::string::npos)
+            result.reason = "it holds binary data, not text";
+    }
+    std::fclose(file);
+    if (!result.reason.empty()) {
+        result.state = FileState::unreadable;
+        return result;
+    }
+    result.state = FileState::ok;
+    result.ini = IniText::parse(bytes);
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+bool validutf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra;
+        char32_t cp;
+        if (c < 0x80) { ++i; continue; }
+        if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { extra = 2; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; }
+        else return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if (i + k >= s.size()) return false;
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// A file edited on Windows may hold Windows-1252 text; the program works in UTF-8.
+std::string fromwindows1252(std::string_view s)
+{
+    static constexpr char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        const char32_t cp = c < 0x80 ? c : (c < 0xA0 ? high[c - 0x80] : c);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+void checksection(std::string_view section)
+{
+    if (section.empty() || trimmed(section) != section || hasbreak(section) ||
+        section.find(']') != std::string_view::npos)
+        throw EInvalidArgument("The settings section name \"" + std::string(section) +
+                               "\" cannot be stored");
+}
+
+std::string cannotwrite(const std::string& path, const std::string& why)
+{
+    return "The settings file " + path + " could not be written (" + why +
+           "); the settings were not saved and the file is as it was";
+}
+
+// A symbolic link stays a link: the file it points to is the one rewritten.
+std::string writetarget(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
+        const fs::path real = fs::weakly_canonical(path, ec);
+        if (!ec) return real.string();
+    }
+    return path;
+}
+
+}  // namespace
+
+namespace settingsdetail {
+
+void checkkey(std::string_view key)
+{
+    if (key.empty() || trimmed(key) != key || hasbreak(key) ||
+        key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';' ||
+        key.front() == '#')
+        throw EInvalidArgument("The settings key \"" + std::string(key) + "\" cannot be stored");
+}
+
+void checkvalue(std::string_view value)
+{
+    if (hasbreak(value))
+        throw EInvalidArgument("A setting cannot hold a line break: \"" + std::string(value) + "\"");
+}
+
+std::string integertext(std::int32_t value)
+{
+    char buffer[16];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::optional<std::int32_t> parseinteger(std::string_view text)
+{
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    }
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace settingsdetail
+
+SettingsStore::SettingsStore(std::string path, std::string section, ProblemReport report)
+    : m_path(std::move(path)), m_section(std::move(section)), m_report(std::move(report))
+{
+}
+
+void SettingsStore::report(const std::string& message) const
+{
+    if (m_reported || !m_report) return;
+    m_reported = true;
+    try {
+        m_report(message);
+    } catch (...) {
+        // A read never raises, not even when the message cannot be shown.
+    }
+}
+
+std::optional<std::string> SettingsStore::read(std::string_view key) const
+{
+    try {
+        const Loaded file = load(m_path);
+        if (file.state == FileState::unreadable) {
+            report("The settings file " + m_path + " cannot be read (" + file.reason +
+                   "). The program uses the default settings.");
+            return std::nullopt;
+        }
+        auto value = file.ini.get(m_section, key);
+        if (value && !validutf8(*value)) value = fromwindows1252(*value);
+        return value;
+    } catch (...) {
+        return std::nullopt;   // out of memory and the like: the default serves
+    }
+}
+
+std::string SettingsStore::readstring(std::string_view key, const std::string& fallback) const
+{
+    return read(key).value_or(fallback);
+}
+
+std::int32_t SettingsStore::readinteger(std::string_view key, std::int32_t fallback) const
+{
+    const auto text = read(key);
+    if (!text) return fallback;
+    return settingsdetail::parseinteger(*text).value_or(fallback);
+}
+
+bool SettingsStore::readboolean(std::string_view key, bool fallback) const
+{
+    return readinteger(key, fallback ? 1 : 0) != 0;
+}
+
+void SettingsStore::writestring(std::string_view key, std::string_view value)
+{
+    Batch batch(*this);
+    batch.writestring(key, value);
+    batch.commit();
+}
+
+void SettingsStore::writeinteger(std::string_view key, std::int32_t value)
+{
+    writestring(key, settingsdetail::integertext(value));
+}
+
+void SettingsStore::writeboolean(std::string_view key, bool value) { writestring(key, value ? "1" : "0"); }
+
+void SettingsStore::deletekey(std::string_view key)
+{
+    settingsdetail::checkkey(key);
+    apply({{std::string(key), std::nullopt}});
+}
+
+void SettingsStore::apply(const std::vector<Change>& changes)
+{
+    checksection(m_section);
+    Loaded file = load(m_path);
+    if (file.state == FileState::unreadable)
+        throw EFileError(cannotwrite(m_path, "the old file cannot be read: " + file.reason));
+    for (const auto& [key, value] : changes) {
+        if (value)
+            file.ini.set(m_section, key, *value);
+        else
+            file.ini.remove(m_section, key);
+    }
+    replacefile(file.ini.text());
+}
+
+void SettingsStore::replacefile(const std::string& bytes)
+{
+    const std::string target = writetarget(m_path);
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    // The rename would replace a file the user made read-only; respect it instead.
+    if (existed && ::access(target.c_str(), W_OK) != 0)
+        throw EFileError(cannotwrite(m_path, std::strerror(errno)));
+    std::error_code ec;
+    const fs::path folder = fs::path(target).parent_path();
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    try {
+        AtomicFileWriter writer(target);
+        if (existed) ::chmod(writer.temporaryname().c_str(), old.st_mode & 07777);
+        writer.write(bytes);
+        writer.commit();
+    } catch (const EFileError& e) {
+        throw EFileError(cannotwrite(m_path, e.what()));
+    }
+}
+
+bool SettingsStore::trywrite(std::string_view key, std::string_view value)
+{
+    try {
+        const Loaded before = load(m_path);
+        if (before.state == FileState::unreadable) return false;
+        writestring(key, value);
+        const bool same = read(key) == value;
+        if (before.state == FileState::absent)
+            fs::remove(writetarget(m_path));
+        else
+            replacefile(before.bytes);
+        return same;
+    } catch (...) {
+        return false;
+    }
+}
+
+void SettingsStore::Batch::writestring(std::string_view key, std::string_view value)
+{
+    settingsdetail::checkkey(key);
+    settingsdetail::checkvalue(value);
+    m_writes.emplace_back(std::string(key), std::string(value));
+}
+
+void SettingsStore::Batch::writeinteger(std::string_view key, std::int32_t value)
+{
+    writestring(key, settingsdetail::integertext(value));
+}
+
+void SettingsStore::Batch::writeboolean(std::string_view key, bool value)
+{
+    writestring(key, value ? "1" : "0");
+}
+
+void SettingsStore::Batch::commit()
+{
+    if (m_writes.empty()) return;
+    std::vector<Change> changes(m_writes.begin(), m_writes.end());
+    m_store.apply(changes);
+    m_writes.clear();
+}
