@@ -3,6 +3,7 @@
 #include "toolkit/detail/qtext.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
+#include "toolkit/prog.h"
 #include "toolkit/stringgrid.h"
 
 #include <QApplication>
@@ -519,7 +520,7 @@ void TAboutForm::openprogramfolder() { openwithshell(stdtext(QCoreApplication::a
 
 void TAboutForm::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (sysinfohandler) sysinfohandler();
+    prog.sysinfo();
     QDialog::mouseDoubleClickEvent(event);
 }
 

@@ -239,10 +239,6 @@ public:
     // Opens the program's folder.
     void openprogramfolder();
 
-    // The "Sysinfo" report, shown on a double click of the box; the application object
-    // installs it.
-    static inline std::function<void()> sysinfohandler;
-
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -264,7 +260,8 @@ void showsplashwindow(const std::string& bitmapfile);
 // Waits, without processing events, until the splash has shown for more than 0.5 s, then
 // frees it and gives the cursor back.
 void closesplashwindow();
-// Shows the about box modally; failures are swallowed (the box is a courtesy).
+// Shows the about box modally; failures are swallowed (the box is a courtesy). A double
+// click on the box shows the application object's "Sysinfo" report.
 void showaboutbox(const std::string& namever, const std::string& programpath,
                   const std::string& link, const std::string& bitmapfile);
 

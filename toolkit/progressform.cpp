@@ -2,6 +2,8 @@
 
 #include "toolkit/detail/qtext.h"
 #include "toolkit/formlayout.h"
+#include "toolkit/prog.h"
+#include "toolkit/trayicon.h"
 #include "toolkit/uiservices.h"
 
 #include <QApplication>
@@ -11,7 +13,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 using detail::qtext;
+
+TBalloonTrayIcon* balloontrayicon = nullptr;
+
+void freeballoontrayicon() { delete std::exchange(balloontrayicon, nullptr); }
 
 TProgressForm::TProgressForm(QWidget* owner)
     : QDialog(owner ? owner : mainwindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -125,7 +133,7 @@ void TProgressForm::givenotice(std::uint8_t flag, const std::string& text)
     QWidget* main = mainwindow();
     switch (flag) {
     case notice::monitoron:
-        if (monitoronhandler) monitoronhandler();
+        prog.monitoron();
         break;
     case notice::activate:
         if (main) main->activateWindow();
@@ -134,7 +142,13 @@ void TProgressForm::givenotice(std::uint8_t flag, const std::string& text)
         QApplication::alert(main ? main : this);
         break;
     case notice::balloon:
-        if (balloonhandler) balloonhandler(captionprogramname(), text);
+        freeballoontrayicon();
+        balloontrayicon = new TBalloonTrayIcon(qApp);
+        // The icon's handlers run from the event loop, so freeing it there is safe.
+        balloontrayicon->OnClick = freeballoontrayicon;
+        balloontrayicon->OnBalloonClick = freeballoontrayicon;
+        balloontrayicon->OnBalloonTimeOut = freeballoontrayicon;
+        balloontrayicon->ShowBalloonTips(qtext(captionprogramname()), qtext(text));
         break;
     default:
         break;

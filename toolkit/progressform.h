@@ -9,10 +9,10 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <string>
 
 class QLabel;
+class TBalloonTrayIcon;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -33,11 +33,6 @@ public:
     QProgressBar* ProgressBar;
     QLabel* PercentLabel;
     QTimer* Timer;
-
-    // Notices that other parts of the program give: the application object switches the
-    // monitor on, the tray icon shows the balloon (title, text).
-    static inline std::function<void()> monitoronhandler;
-    static inline std::function<void(const std::string&, const std::string&)> balloonhandler;
 
 public slots:
     // Escape and closing the window mean Cancel; the task decides when the window goes.
@@ -60,3 +55,8 @@ private:
 
 // Makes every long task from now on show a TProgressForm.
 void installprogressform();
+
+// The icon of the last end-of-task balloon, until the user clicks it or the balloon times
+// out; it outlives the progress window that made it.
+extern TBalloonTrayIcon* balloontrayicon;
+void freeballoontrayicon();

@@ -5,6 +5,7 @@
 #include "toolkit/formlayout.h"
 #include "toolkit/griddata.h"
 #include "toolkit/progressform.h"
+#include "toolkit/prog.h"
 #include "toolkit/stringgrid.h"
 
 #include <QApplication>
@@ -153,4 +154,7 @@ void installqtuiservices()
     static QtUiServices services;
     setuiservices(&services);
     installprogressform();
+    prog.hooks.showsplash = [](const TProg& p) { showsplashwindow(p.splashbitmap); };
+    prog.hooks.closesplash = [] { closesplashwindow(); };
+    prog.hooks.showabout = [](const TProg& p) { showaboutbox(p.namever, p.exename, p.link, p.splashbitmap); };
 }

@@ -28,6 +28,6 @@ public:
     void setbusycursor(bool busy) override;
 };
 
-// Installs the Qt services and the progress dialog for the rest of the run; call once the
-// QApplication exists.
+// Installs the Qt services, the progress dialog, and the splash window and about box of the
+// application object for the rest of the run; call once the QApplication exists.
 void installqtuiservices();

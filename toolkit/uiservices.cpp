@@ -2,10 +2,10 @@
 
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
+#include "toolkit/numtext.h"
+#include "toolkit/prog.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -14,34 +14,6 @@
 #include <utility>
 
 namespace {
-
-// Number texts of the prompts, until the number-text routines are in the toolkit.
-std::string numbertext(float value)
-{
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-    std::string text(buffer, end.ptr);
-    std::replace(text.begin(), text.end(), '.', DecimalSeparator);
-    return text;
-}
-
-std::optional<float> numbervalue(std::string text)
-{
-    const auto first = text.find_first_not_of(' ');
-    const auto last = text.find_last_not_of(' ');
-    if (first == std::string::npos) return std::nullopt;
-    text = text.substr(first, last - first + 1);
-    if (DecimalSeparator != '.') {
-        if (text.find('.') != std::string::npos) return std::nullopt;
-        std::replace(text.begin(), text.end(), DecimalSeparator, '.');
-    }
-    if (text.front() == '+') text.erase(0, 1);
-    double x = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), x);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(x)) return std::nullopt;
-    if (std::fabs(x) > 3.4028234663852886e38) return std::nullopt;
-    return static_cast<float>(x);
-}
 
 // Headless: tells on the error stream and answers every question the safe way (Cancel),
 // so that a program or test without a window never changes data on its own.
@@ -90,9 +62,10 @@ UiServices*& installed()
     return services;
 }
 
-std::string& programname()
+// Set by setcaptionprogramname; until then the application object's program name.
+std::optional<std::string>& programname()
 {
-    static std::string name = "KAVLA";
+    static std::optional<std::string> name;
     return name;
 }
 
@@ -127,9 +100,9 @@ int runnumberprompt(float& value, const std::string& prompt, InputCheck check)
 {
     if (check == InputCheck::notempty) throw EInvalidArgument();
     const std::optional<std::string> answer =
-        ui().input({InputKind::number, check, prompt, numbertext(value)});
+        ui().input({InputKind::number, check, prompt, numtostrfull(value)});
     if (!answer) return 2;
-    const std::optional<float> x = numbervalue(*answer);
+    const std::optional<float> x = parse_num(*answer, DecimalSeparator);
     if (!x) return 0;
     value = *x;
     return 1;
@@ -221,8 +194,8 @@ std::string inputrefusal(InputKind kind, InputCheck check, const std::string& te
 {
     if (kind != InputKind::number)
         return check == InputCheck::notempty && text.empty() ? "Enter a text" : "";
-    const std::optional<float> x = numbervalue(text);
-    if (!x) return "'" + text + "' is not a valid num value";
+    const std::optional<float> x = parse_num(text, DecimalSeparator);
+    if (!x) return invalid_num_text(text);
     switch (check) {
     case InputCheck::positive: return *x > 0 ? "" : "Enter a number greater than 0";
     case InputCheck::negative: return *x < 0 ? "" : "Enter a number less than 0";
@@ -351,8 +324,12 @@ void showtextfile(const std::string& filename, const std::string& title)
     }
 }
 
-const std::string& captionprogramname() { return programname(); }
+const std::string& captionprogramname()
+{
+    const std::optional<std::string>& name = programname();
+    return name ? *name : prog.programname;
+}
 
 void setcaptionprogramname(std::string name) { programname() = std::move(name); }
 
-std::string formcaption(const std::string& word) { return programname() + " - " + word; }
+std::string formcaption(const std::string& word) { return captionprogramname() + " - " + word; }

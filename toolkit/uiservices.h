@@ -179,7 +179,7 @@ std::optional<std::vector<std::string>> readtextfilelines(const std::string& fil
 // when the title is empty). A file that cannot be read shows nothing and reports nothing.
 void showtextfile(const std::string& filename, const std::string& title);
 
-// The program name that begins every caption; the application object sets it at start-up.
+// The program name that begins every caption: the application object's, unless set here.
 const std::string& captionprogramname();
 void setcaptionprogramname(std::string name);
 // program name + " - " + word.

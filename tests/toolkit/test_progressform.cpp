@@ -77,3 +77,21 @@ TEST(TProgressForm, TimerAnimatesTheCaption)
     QTest::qWait(2100);
     EXPECT_EQ(form.windowTitle().toStdString(), captionprogramname() + " ..");
 }
+
+TEST(TProgressForm, EndOfTaskNoticesOfTheWindow)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    {
+        TProgressForm form;
+        form.present();
+        form.noticedelay = 0;  // any task lasts longer than no time at all
+        form.noticeflags = notice::balloon | notice::flash | notice::message;
+        form.finish();
+        EXPECT_NE(balloontrayicon, nullptr);  // lives on after the window
+    }
+    EXPECT_NE(balloontrayicon, nullptr);
+    freeballoontrayicon();
+    EXPECT_EQ(balloontrayicon, nullptr);
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::information), std::vector<std::string>{longtaskready});
+}

@@ -1,6 +1,8 @@
 #include "toolkit/qtuiservices.h"
 
 #include "toolkit/dialogs.h"
+#include "toolkit/prog.h"
+#include "toolkit/progressform.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -72,4 +74,21 @@ TEST_F(QtUiServicesTest, QuestionsAnswerWithTheButtonPressed)
     EXPECT_EQ(ui().ask("Could not solve inventory. Give diagnosis?", ButtonSet::yesno), DialogButton::no);
     whenmodal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     EXPECT_FALSE(askconfirmation("Go on?"));
+}
+
+TEST(installqtuiservices, GivesTheApplicationObjectItsSplashWindow)
+{
+    installqtuiservices();
+    EXPECT_NE(dynamic_cast<QtUiServices*>(&ui()), nullptr);
+    prog.showsplash("https://example.org");
+    ASSERT_NE(splashform, nullptr);
+    EXPECT_TRUE(splashform->isVisible());
+    prog.closesplash();
+    EXPECT_EQ(splashform, nullptr);
+    {
+        ProgressTask task;
+        EXPECT_NE(dynamic_cast<TProgressForm*>(progressform), nullptr);
+    }
+    setprogressfactory(nullptr);
+    setuiservices(nullptr);
 }
