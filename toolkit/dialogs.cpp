@@ -407,6 +407,13 @@ TStringGridForm::TStringGridForm(QWidget* parent) : TZorForm(parent), Grid(new S
 
 void TStringGridForm::loadgrid(const GridData& grid) { Grid->setData(grid); }
 
+void TStringGridForm::loadstrmatrix(const Tstrmatrix& matrix)
+{
+    GridData grid;
+    strmatrixtogrid(matrix, grid);
+    Grid->setData(std::move(grid));
+}
+
 TMemoForm::TMemoForm(QWidget* parent)
     : TZorForm(parent), Memo(new QPlainTextEdit(this)), WrapCheckBox(new QCheckBox("&Wrap lines", this))
 {

@@ -27,6 +27,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class StringGrid;
+class Tstrmatrix;
 
 // --- Prompts
 
@@ -193,6 +194,8 @@ public:
     explicit TStringGridForm(QWidget* parent = nullptr);
     StringGrid* Grid;
     void loadgrid(const GridData& grid);
+    // The matrix with its row and column numbers (strmatrixtogrid).
+    void loadstrmatrix(const Tstrmatrix& matrix);
 };
 
 class TMemoForm : public TZorForm {

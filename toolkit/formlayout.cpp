@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -151,6 +152,16 @@ bool findingrid(StringGrid* grid, const std::string& text, int flags)
     const bool found = findingrid(grid->griddata(), text, flags);
     if (found) grid->refresh();
     return found;
+}
+
+void copymemotoclipboard(QPlainTextEdit* memo) { copytexttoclipboard(detail::stdtext(memo->toPlainText())); }
+
+void pasteclipboardintomemo(QPlainTextEdit* memo)
+{
+    if (!clipboardhastext()) return;
+    QString text = qtext(ui().clipboardtext());
+    text.replace("\r\n", "\n").replace('\r', '\n');  // a line ends as the memo ends it
+    memo->setPlainText(text);
 }
 
 int statuspanelatmouse(QStatusBar* bar)

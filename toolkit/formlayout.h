@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QWidget;
@@ -50,5 +51,10 @@ void formatgrid(StringGrid* grid, int flags);
 void sortgrid(StringGrid* grid, int index, int flags);
 bool findingrid(StringGrid* grid, const std::string& text, int flags);
 
-// The panel of a status bar under the mouse (its widgets, left to right), -1 outside.
+// The whole text of a memo to the clipboard.
+void copymemotoclipboard(QPlainTextEdit* memo);
+// When the clipboard holds text, the memo's lines become the clipboard's lines.
+void pasteclipboardintomemo(QPlainTextEdit* memo);
+
+// The panel of a status bar under the mouse (its labels, left to right), -1 outside.
 int statuspanelatmouse(QStatusBar* bar);

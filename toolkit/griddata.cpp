@@ -1,6 +1,7 @@
 #include "toolkit/griddata.h"
 
 #include "numerics/errors.h"
+#include "numerics/nummatrix.h"
 #include "toolkit/globals.h"
 
 #include <algorithm>
@@ -236,6 +237,26 @@ bool findingrid(GridData& grid, const std::string& text, int flags)
             if (rowmatches(r)) return grid.Row = r, true;
     }
     return false;
+}
+
+void strmatrixtogrid(const Tstrmatrix& matrix, GridData& grid)
+{
+    const int rows = static_cast<int>(matrix.usedrows);
+    const int cols = static_cast<int>(matrix.usedcolumns);
+    GridData result(cols + 1, rows + 1);
+    result.DefaultColWidth = 50;
+    result.FixedRows = rows > 0 ? 1 : 0;
+    result.FixedCols = cols > 0 ? 1 : 0;
+    for (int c = 1; c <= cols; ++c) result.Cells[c][0] = std::to_string(c);
+    for (int r = 1; r <= rows; ++r) result.Cells[0][r] = std::to_string(r);
+    if (!matrix.defaultelement.empty())
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) result.Cells[c][r] = matrix.defaultelement;
+    // Only the stored entries: the other cells hold the default.
+    matrix.forEachEntry([&result](std::uint32_t r, std::uint32_t c, const std::string& text) {
+        result.Cells[static_cast<int>(c)][static_cast<int>(r)] = text;
+    });
+    grid = std::move(result);
 }
 
 int statuspanelat(int x, int y, int height, bool topOrBottom, const std::vector<int>& widths)

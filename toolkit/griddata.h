@@ -60,6 +60,8 @@ private:
     std::vector<std::string> m_text;  // row by row
 };
 
+class Tstrmatrix;
+
 enum class GridColor : unsigned char { window, buttonface };
 
 class GridData {
@@ -135,6 +137,11 @@ void sortgrid(GridData& grid, int index, int flags);
 // current row and returns true. Row 0 is never searched and the search does not wrap.
 // A row-select grid is searched in every cell of a row, else in the current column only.
 bool findingrid(GridData& grid, const std::string& text, int flags);
+
+// The matrix with its numbers around it: row 0 holds the column numbers 1..columns,
+// column 0 the row numbers 1..rows, cell (c, r) the element (r, c); one fixed row when the
+// matrix has rows and one fixed column when it has columns; column width 50.
+void strmatrixtogrid(const Tstrmatrix& matrix, GridData& grid);
 
 // The status-bar panel under a point: -1 unless the bar lies along the top or bottom of its
 // window and 0 < y < height; else the index of the panel counting widths from the left, the

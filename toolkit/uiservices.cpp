@@ -1,7 +1,10 @@
 #include "toolkit/uiservices.h"
 
 #include "numerics/errors.h"
+#include "numerics/nummatrix.h"
+#include "toolkit/fields.h"
 #include "toolkit/globals.h"
+#include "toolkit/griddata.h"
 #include "toolkit/numtext.h"
 #include "toolkit/prog.h"
 
@@ -236,12 +239,14 @@ int clipboardcolumncount()
 {
     if (!ui().clipboardhastext()) return 0;
     const std::vector<std::string> lines = memolines(ui().clipboardtext());
-    const std::string first = lines.empty() ? std::string() : lines.front();
+    std::string first = lines.empty() ? std::string() : lines.front();
     // Counted as cutting tab fields off the line: a trailing tab leaves nothing to cut.
-    int fields = 1;
-    for (std::size_t tab = first.find('\t'); tab != std::string::npos && tab + 1 < first.size();
-         tab = first.find('\t', tab + 1))
+    int fields = 0;
+    std::string field;
+    do {
+        cuttabfield(first, field);
         ++fields;
+    } while (!first.empty());
     return fields;
 }
 
@@ -253,6 +258,55 @@ std::string pasteclipboardtext()
 }
 
 void copytexttoclipboard(const std::string& text) { ui().setclipboardtext(text); }
+
+void copymatrixtoclipboard(const Tnummatrix& m, std::uint32_t firstrow, std::uint32_t rowcount,
+                           std::uint32_t firstcolumn, std::uint32_t columncount)
+{
+    std::string text;
+    for (std::uint32_t i = firstrow; i < firstrow + rowcount; ++i) {
+        if (i > firstrow) text += "\r\n";
+        for (std::uint32_t j = firstcolumn; j < firstcolumn + columncount; ++j) {
+            if (j > firstcolumn) text += '\t';
+            text += extendedtostrfull(m.getelement(i, j));
+        }
+    }
+    ui().setclipboardtext(text);
+}
+
+void pastematrixfromclipboard(Tnummatrix& m)
+{
+    if (!ui().clipboardhastext()) return;
+    const std::vector<std::string> lines = memolines(ui().clipboardtext());
+    // Everything is read and checked before m changes: a bad field in the last line must not
+    // leave a half-pasted matrix behind.
+    std::vector<std::vector<float>> table;
+    std::string source = lines.empty() ? std::string() : lines.front();
+    std::string field;
+    table.emplace_back();
+    while (!source.empty()) {
+        cuttabfield(source, field);
+        if (field.empty()) break;
+        table.back().push_back(strtonum(field));
+    }
+    const std::size_t columns = table.back().size();
+    for (std::size_t line = 1; line < lines.size() && !lines[line].empty() && columns > 0; ++line) {
+        source = lines[line];
+        table.emplace_back();
+        for (std::size_t j = 0; j < columns; ++j) {
+            cuttabfield(source, field);
+            table.back().push_back(strtonum(field));
+        }
+    }
+    if (columns == 0) {
+        m.clear();
+        return;
+    }
+    if (table.size() > m.maxrows() || columns > m.maxcolumns()) throw ERangeError();
+    m.clear();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        for (std::size_t j = 0; j < columns; ++j)
+            m.setelement(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(j + 1), table[i][j]);
+}
 
 void showclipboard()
 {
@@ -309,6 +363,13 @@ std::optional<std::vector<std::string>> readtextfilelines(const std::string& fil
     if (file.bad()) return std::nullopt;
     if (lines.empty()) lines.emplace_back();
     return lines;
+}
+
+void showstrmatrix(const Tstrmatrix& matrix, const std::string& title)
+{
+    GridData grid;
+    strmatrixtogrid(matrix, grid);
+    ui().showtable(formcaption(title.empty() ? "Matrix" : title), grid);
 }
 
 void showtextfile(const std::string& filename, const std::string& title)

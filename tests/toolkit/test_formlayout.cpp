@@ -1,11 +1,14 @@
 #include "toolkit/formlayout.h"
 
 #include "numerics/errors.h"
+#include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -103,4 +106,21 @@ TEST(formatgrid, FitsColumnsToTheWidgetFont)
     grid.setData(GridData(1, 1));
     formatgrid(&grid, 0);
     EXPECT_FALSE(grid.isEnabled());
+}
+
+TEST(memoclipboard, CopiesTheWholeMemoAndPastesOnlyText)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    QPlainTextEdit memo("first\nsecond");
+    copymemotoclipboard(&memo);
+    EXPECT_EQ(user.clipboard, "first\nsecond");
+    user.clipboard.clear();
+    pasteclipboardintomemo(&memo);  // nothing to paste: the memo stays
+    EXPECT_EQ(memo.toPlainText(), "first\nsecond");
+    user.clipboard = "a\r\nb";
+    pasteclipboardintomemo(&memo);
+    EXPECT_EQ(memo.document()->blockCount(), 2);
+    EXPECT_EQ(memo.document()->findBlockByNumber(0).text(), "a");
+    EXPECT_EQ(memo.document()->findBlockByNumber(1).text(), "b");
 }

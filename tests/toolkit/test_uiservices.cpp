@@ -1,6 +1,7 @@
 #include "toolkit/uiservices.h"
 
 #include "numerics/errors.h"
+#include "numerics/nummatrix.h"
 #include "toolkit/griddata.h"
 #include "toolkit/scripteduiservices.h"
 
@@ -248,4 +249,61 @@ TEST(showtextfile, ShowsLinesUnderTheProgramCaptionAndSwallowsFailures)
     EXPECT_EQ(user.shown[0].text, formcaption("Notes"));
     EXPECT_EQ(user.shown[0].lines, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(user.shown[1].lines, std::vector<std::string>{""});
+}
+
+TEST(copymatrixtoclipboard, RowsOfTabJoinedFullDigits)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    Tnummatrix m(3, 3);
+    m.setelement(2, 2, 0.5L);
+    m.setelement(2, 3, 1.0L / 3);  // stored as a single: its 18 digits, not those of 1/3
+    m.setelement(3, 3, -2);
+    copymatrixtoclipboard(m, 2, 2, 2, 2);
+    EXPECT_EQ(user.clipboard, "0.5\t0.333333343267440796\r\n0\t-2");
+    EXPECT_THROW(copymatrixtoclipboard(m, 3, 2, 1, 1), ERangeError);
+}
+
+TEST(pastematrixfromclipboard, ReadsTheTableOrLeavesTheMatrixAsItWas)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    Tnummatrix m = Tnummatrix::createempty();
+    user.clipboard = "1\t2\t\r\n3\t4\t99\r\n\r\n5\t6";  // the empty line ends the table
+    pastematrixfromclipboard(m);
+    ASSERT_EQ(m.usedrows, 2u);
+    ASSERT_EQ(m.usedcolumns, 2u);
+    EXPECT_EQ(m.getelement(1, 2), 2);
+    EXPECT_EQ(m.getelement(2, 1), 3);
+    user.clipboard = "7\t8\r\n9";
+    try {
+        pastematrixfromclipboard(m);
+        FAIL() << "a missing field was accepted";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'' is not a valid num value");
+    }
+    EXPECT_EQ(m.getelement(1, 1), 1);  // a failed paste changes nothing
+    Tnummatrix fixed(1, 5);
+    user.clipboard = "1\r\n2";
+    EXPECT_THROW(pastematrixfromclipboard(fixed), ERangeError);
+    EXPECT_EQ(fixed.usedrows, 0u);
+}
+
+TEST(showstrmatrix, NumbersRowsAndColumnsAroundTheCells)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    Tstrmatrix m(2, 3);
+    m.setstorageform(2);
+    m.setelement(1, 3, "a");
+    m.setelement(2, 1, "b");
+    showstrmatrix(m, "");
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].text, formcaption("Matrix"));
+    EXPECT_EQ(user.shown[0].lines, (std::vector<std::string>{"\t1\t2\t3", "1\t\t\ta", "2\tb\t\t"}));
+    GridData grid;
+    strmatrixtogrid(Tstrmatrix(), grid);
+    EXPECT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(grid.FixedRows, 0);
+    EXPECT_EQ(grid.FixedCols, 0);
 }
