@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,11 @@ TEST(TProgressForm, TimerAnimatesTheCaption)
 {
     TProgressForm form;
     form.present();
-    QTest::qWait(2100);
+    EXPECT_TRUE(form.Timer->isActive());
+    EXPECT_EQ(form.Timer->interval(), 1000);
+    // Two seconds of the timer, without waiting for them.
+    ASSERT_TRUE(QMetaObject::invokeMethod(form.Timer, "timeout"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(form.Timer, "timeout"));
     EXPECT_EQ(form.windowTitle().toStdString(), captionprogramname() + " ..");
 }
 
