@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -136,8 +137,12 @@ void setedithint(QLineEdit* edit, bool off)
 void formatgrid(StringGrid* grid, int flags)
 {
     const QFontMetrics metrics(grid->font());
-    formatgrid(grid->griddata(), flags,
-               [&metrics](const std::string& text) { return metrics.horizontalAdvance(qtext(text)); });
+    // A cell draws its text inside the margins of the item delegate; the text must fit
+    // between them.
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    formatgrid(grid->griddata(), flags, [&metrics, margins](const std::string& text) {
+        return metrics.horizontalAdvance(qtext(text)) + margins;
+    });
     grid->refresh();
 }
 

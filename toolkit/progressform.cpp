@@ -91,7 +91,8 @@ void TProgressForm::closeEvent(QCloseEvent* event)
 
 void TProgressForm::processmessages()
 {
-    if (isVisible()) repaint();
+    // The drawing hooks asked for updates; the paint events run here with the rest. No
+    // repaint of its own: a task of a million steps calls this a million times.
     QCoreApplication::processEvents();
 }
 

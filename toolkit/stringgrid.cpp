@@ -86,6 +86,9 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_corner(new QLabe
     setModel(&m_model);
     setCornerButtonEnabled(false);
     horizontalHeader()->setSectionsClickable(true);
+    // Widths and heights are the grid's to choose, down to the 16-pixel cells of a picker.
+    horizontalHeader()->setMinimumSectionSize(4);
+    verticalHeader()->setMinimumSectionSize(4);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

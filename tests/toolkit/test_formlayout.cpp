@@ -100,7 +100,8 @@ TEST(formatgrid, FitsColumnsToTheWidgetFont)
     grid.setData(data);
     formatgrid(&grid, gridflag::fitwidths);
     const QFontMetrics metrics(grid.font());
-    EXPECT_EQ(grid.columnWidth(0), metrics.horizontalAdvance("a much longer text than its neighbours") + 4);
+    EXPECT_GE(grid.columnWidth(0), metrics.horizontalAdvance("a much longer text than its neighbours") + 4);
+    EXPECT_LT(grid.columnWidth(0), metrics.horizontalAdvance("a much longer text than its neighbours") + 20);
     EXPECT_LT(grid.columnWidth(1), grid.columnWidth(0));
     EXPECT_TRUE(grid.isEnabled());
     grid.setData(GridData(1, 1));
