@@ -119,24 +119,16 @@ std::vector<int> sortedorder(const std::vector<Key>& keys, int first, bool desce
 
 }  // namespace
 
-void GridCells::reorderrows(const std::vector<int>& order, int first)
+void GridCells::reorder(const std::vector<int>& order, int first, bool rows)
 {
     std::vector<std::string> text(m_text.size());
-    for (int r = 0; r < m_rows; ++r) {
-        const int from = r >= first && r - first < static_cast<int>(order.size()) ? order[r - first] : r;
-        for (int c = 0; c < m_cols; ++c)
-            text[static_cast<std::size_t>(r) * m_cols + c] = std::move(at(c, from));
-    }
-    m_text = std::move(text);
-}
-
-void GridCells::reordercols(const std::vector<int>& order, int first)
-{
-    std::vector<std::string> text(m_text.size());
-    for (int c = 0; c < m_cols; ++c) {
-        const int from = c >= first && c - first < static_cast<int>(order.size()) ? order[c - first] : c;
-        for (int r = 0; r < m_rows; ++r)
-            text[static_cast<std::size_t>(r) * m_cols + c] = std::move(at(from, r));
+    const int lines = rows ? m_rows : m_cols;
+    for (int line = 0; line < lines; ++line) {
+        const int inside = line - first;
+        const int from = inside >= 0 && inside < static_cast<int>(order.size()) ? order[inside] : line;
+        for (int k = 0; k < (rows ? m_cols : m_rows); ++k)
+            text[rows ? static_cast<std::size_t>(line) * m_cols + k : static_cast<std::size_t>(k) * m_cols + line] =
+                std::move(rows ? at(k, from) : at(from, k));
     }
     m_text = std::move(text);
 }

@@ -47,14 +47,16 @@ public:
     void swapcols(int a, int b);
     // Line first + i takes the cells of line order[i]; `order` is a permutation of
     // first..first + order.size() - 1.
-    void reorderrows(const std::vector<int>& order, int first);
-    void reordercols(const std::vector<int>& order, int first);
+    void reorderrows(const std::vector<int>& order, int first) { reorder(order, first, true); }
+    void reordercols(const std::vector<int>& order, int first) { reorder(order, first, false); }
 
     // Raise ERangeError outside the grid.
     std::string& at(int col, int row);
     const std::string& at(int col, int row) const;
 
 private:
+    void reorder(const std::vector<int>& order, int first, bool rows);
+
     int m_cols = 0;
     int m_rows = 0;
     std::vector<std::string> m_text;  // row by row

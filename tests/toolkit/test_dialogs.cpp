@@ -17,25 +17,22 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tempfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("kavla-dialogs-" + std::to_string(::getpid()));
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string file(const std::string& name, const std::string& content) const
-    {
-        std::ofstream(path / name, std::ios::binary) << content;
-        return (path / name).string();
-    }
-};
+using testfiles::TempFolder;
+
+std::string writefile(const TempFolder& dir, const std::string& name, const std::string& content)
+{
+    testfiles::spit(dir.path / name, content);
+    return (dir.path / name).string();
+}
 
 // Pixels clearly darker than the background inside a rectangle: text was drawn there.
 int darkpixels(const QImage& image, const QRect& area)
@@ -239,10 +236,10 @@ TEST(TMemoForm, LoadsFilesLineByLineAndWraps)
     TempFolder dir;
     TMemoForm memo;
     EXPECT_TRUE(memo.lines().empty());
-    EXPECT_TRUE(memo.loadfile(dir.file("three.txt", "one\r\ntwo\r\nthree\r\n")));
+    EXPECT_TRUE(memo.loadfile(writefile(dir, "three.txt", "one\r\ntwo\r\nthree\r\n")));
     EXPECT_EQ(memo.lines(), (std::vector<std::string>{"one", "two", "three"}));
     TMemoForm empty;
-    EXPECT_TRUE(empty.loadfile(dir.file("empty.txt", "")));
+    EXPECT_TRUE(empty.loadfile(writefile(dir, "empty.txt", "")));
     EXPECT_EQ(empty.lines(), std::vector<std::string>{""});
     empty.addline("");
     empty.addlines({"a", "b"});

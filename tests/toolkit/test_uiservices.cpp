@@ -5,26 +5,23 @@
 #include "toolkit/griddata.h"
 #include "toolkit/scripteduiservices.h"
 
+#include "tempfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Shown = ScriptedUiServices::Shown;
 
 namespace {
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("kavla-ui-" + std::to_string(::getpid()));
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder() { fs::remove_all(path); }
-    fs::path file(const std::string& name, const std::string& content) const
-    {
-        std::ofstream(path / name, std::ios::binary) << content;
-        return path / name;
-    }
-};
+using testfiles::TempFolder;
+
+fs::path writefile(const TempFolder& dir, const std::string& name, const std::string& content)
+{
+    testfiles::spit(dir.path / name, content);
+    return (dir.path / name);
+}
 }  // namespace
 
 TEST(ui, HeadlessDefaultCancelsEveryQuestion)
@@ -202,10 +199,10 @@ TEST(showclipboard, ShowsTextPictureOrTellsThereIsNothing)
 TEST(openwithshell, OpensOnlyAddressesAndPlainFiles)
 {
     TempFolder dir;
-    const fs::path document = dir.file("report.txt", "x");
-    const fs::path program = dir.file("run.sh", "#!/bin/sh\n");
+    const fs::path document = writefile(dir, "report.txt", "x");
+    const fs::path program = writefile(dir, "run.sh", "#!/bin/sh\n");
     fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
-    const fs::path launcher = dir.file("evil.desktop", "[Desktop Entry]\n");
+    const fs::path launcher = writefile(dir, "evil.desktop", "[Desktop Entry]\n");
     struct Case {
         std::string target;
         bool opens;
@@ -242,8 +239,8 @@ TEST(showtextfile, ShowsLinesUnderTheProgramCaptionAndSwallowsFailures)
     TempFolder dir;
     ScriptedUiServices user;
     const ScopedUiServices scope(user);
-    showtextfile(dir.file("three.txt", "a\r\nb\r\nc\r\n").string(), "Notes");
-    showtextfile(dir.file("empty.txt", "").string(), "Empty");
+    showtextfile(writefile(dir, "three.txt", "a\r\nb\r\nc\r\n").string(), "Notes");
+    showtextfile(writefile(dir, "empty.txt", "").string(), "Empty");
     showtextfile((dir.path / "missing.txt").string(), "Missing");
     ASSERT_EQ(user.shown.size(), 2u);
     EXPECT_EQ(user.shown[0].text, formcaption("Notes"));
