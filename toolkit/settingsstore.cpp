@@ -2,6 +2,7 @@
 
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
+#include "toolkit/fileroutines.h"
 
 #include <cerrno>
 #include <charconv>
@@ -219,57 +220,6 @@ Loaded load(const std::string& path)
     return result;
 }
 
-bool validutf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra;
-        char32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { extra = 2; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; }
-        else return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if (i + k >= s.size()) return false;
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-// A file edited on Windows may hold Windows-1252 text; the program works in UTF-8.
-std::string fromwindows1252(std::string_view s)
-{
-    static constexpr char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    std::string out;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        const char32_t cp = c < 0x80 ? c : (c < 0xA0 ? high[c - 0x80] : c);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 void checksection(std::string_view section)
 {
     if (section.empty() || trimmed(section) != section || hasbreak(section) ||
@@ -361,7 +311,8 @@ std::optional<std::string> SettingsStore::read(std::string_view key) const
             return std::nullopt;
         }
         auto value = file.ini.get(m_section, key);
-        if (value && !validutf8(*value)) value = fromwindows1252(*value);
+        // A file edited on Windows may hold Windows-1252 text; the program works in UTF-8.
+        if (value) value = file_text_to_utf8(*value);
         return value;
     } catch (...) {
         return std::nullopt;   // out of memory and the like: the default serves
