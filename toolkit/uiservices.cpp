@@ -7,11 +7,11 @@
 #include "toolkit/griddata.h"
 #include "toolkit/numtext.h"
 #include "toolkit/prog.h"
+#include "toolkit/textfile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <system_error>
 #include <utility>
@@ -352,17 +352,18 @@ bool openwithshell(const std::string& target)
 
 std::optional<std::vector<std::string>> readtextfilelines(const std::string& filename)
 {
-    std::ifstream file(filename, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+    try {
+        Ttextfile file = Ttextfile::createreader(filename);
+        std::vector<std::string> lines;
+        do {  // at least one line: an empty file shows one empty line
+            std::string line;
+            file.readstring(line);
+            lines.push_back(std::move(line));
+        } while (!file.eof());
+        return lines;
+    } catch (const KavlaError&) {
+        return std::nullopt;
     }
-    if (file.bad()) return std::nullopt;
-    if (lines.empty()) lines.emplace_back();
-    return lines;
 }
 
 void showstrmatrix(const Tstrmatrix& matrix, const std::string& title)
