@@ -114,6 +114,12 @@ void TInputForm::validate()
     OKButton->setToolTip(refusal.empty() ? qtext("Accept and close the window") : qtext(refusal));
 }
 
+void TInputForm::showEvent(QShowEvent* event)
+{
+    validate();
+    QDialog::showEvent(event);
+}
+
 std::string TInputForm::text() const { return stdtext(Edit->text()); }
 
 void TInputForm::accept()

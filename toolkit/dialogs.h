@@ -53,6 +53,9 @@ public slots:
     // OK with a text that does not pass keeps the dialog open.
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     InputRequest m_request;
 };
