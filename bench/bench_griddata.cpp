@@ -21,34 +21,30 @@ GridData resulttable(int rows)
     }
     return grid;
 }
+
+
+// Times the sort alone: every run starts from the unsorted table.
+void sorttable(benchmark::State& state, int column, int flags)
+{
+    const GridData table = resulttable(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        GridData grid = table;
+        state.ResumeTiming();
+        sortgrid(grid, column, flags);
+        benchmark::DoNotOptimize(grid.Cells(column, 1).data());
+    }
+    state.counters["rows"] = static_cast<double>(state.range(0));
+}
 }  // namespace
 
 static void BM_SortGridNumeric(benchmark::State& state)
 {
-    const GridData table = resulttable(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        GridData grid = table;
-        state.ResumeTiming();
-        sortgrid(grid, 2, sortflag::numeric | sortflag::descending);
-        benchmark::DoNotOptimize(grid.Cells(2, 1).data());
-    }
-    state.counters["rows"] = static_cast<double>(state.range(0));
+    sorttable(state, 2, sortflag::numeric | sortflag::descending);
 }
 BENCHMARK(BM_SortGridNumeric)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-static void BM_SortGridText(benchmark::State& state)
-{
-    const GridData table = resulttable(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        GridData grid = table;
-        state.ResumeTiming();
-        sortgrid(grid, 1, sortflag::ignorecase);
-        benchmark::DoNotOptimize(grid.Cells(1, 1).data());
-    }
-    state.counters["rows"] = static_cast<double>(state.range(0));
-}
+static void BM_SortGridText(benchmark::State& state) { sorttable(state, 1, sortflag::ignorecase); }
 BENCHMARK(BM_SortGridText)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
