@@ -3,6 +3,7 @@
 #include "toolkit/detail/qtext.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
+#include "toolkit/outputform.h"
 #include "toolkit/prog.h"
 #include "toolkit/stringgrid.h"
 
@@ -364,11 +365,6 @@ TZorForm::TZorForm(QWidget* parent)
     CloseButton->setFocus();
 }
 
-void TZorForm::PrintButtonClick()
-{
-    if (printhandler) printhandler(this);
-}
-
 void TZorForm::setcontent(QWidget* content)
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
@@ -404,11 +400,24 @@ TPlotForm::TPlotForm(QWidget* parent) : TZorForm(parent), Image(new PlotCanvas(t
     setcontent(Image);
 }
 
+void TPlotForm::PrintButtonClick()
+{
+    TOutputForm form(this, 1);
+    if (form.exec() == QDialog::Accepted) form.writeimage(Image->image);
+}
+
 TStringGridForm::TStringGridForm(QWidget* parent) : TZorForm(parent), Grid(new StringGrid(this))
 {
     setWindowTitle(qtext(formcaption("Table")));
     setcontent(Grid);
     Grid->setShowGrid(true);
+}
+
+void TStringGridForm::PrintButtonClick()
+{
+    TOutputForm form(this, 0);
+    if (form.exec() != QDialog::Accepted) return;
+    form.writegrid(Grid->griddata());
 }
 
 void TStringGridForm::loadgrid(const GridData& grid) { Grid->setData(grid); }
@@ -432,6 +441,13 @@ TMemoForm::TMemoForm(QWidget* parent)
     auto* row = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(1)->layout());
     row->insertWidget(0, WrapCheckBox);
     connect(WrapCheckBox, &QCheckBox::clicked, this, [this] { wrapclick(); });
+}
+
+void TMemoForm::PrintButtonClick()
+{
+    TOutputForm form(this, 0);
+    if (form.exec() != QDialog::Accepted) return;
+    form.writememo(lines());
 }
 
 void TMemoForm::wrapclick()

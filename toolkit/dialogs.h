@@ -162,11 +162,10 @@ public:
     QPushButton* PrintButton;
     QPushButton* CloseButton;
 
-    // What "Print ..." does for each kind of window; the output dialog installs it.
-    static inline std::function<void(TZorForm*)> printhandler;
+    // "Print ...": the child sends what it shows through the output dialog.
+    virtual void PrintButtonClick() {}
 
 protected:
-    virtual void PrintButtonClick();
     // The area above the buttons for the child's control.
     void setcontent(QWidget* content);
 };
@@ -189,6 +188,7 @@ class TPlotForm : public TZorForm {
 public:
     explicit TPlotForm(QWidget* parent = nullptr);
     PlotCanvas* Image;
+    void PrintButtonClick() override;
 };
 
 class TStringGridForm : public TZorForm {
@@ -196,6 +196,7 @@ class TStringGridForm : public TZorForm {
 public:
     explicit TStringGridForm(QWidget* parent = nullptr);
     StringGrid* Grid;
+    void PrintButtonClick() override;
     void loadgrid(const GridData& grid);
     // The matrix with its row and column numbers (strmatrixtogrid).
     void loadstrmatrix(const Tstrmatrix& matrix);
@@ -207,6 +208,7 @@ public:
     explicit TMemoForm(QWidget* parent = nullptr);
     QPlainTextEdit* Memo;
     QCheckBox* WrapCheckBox;
+    void PrintButtonClick() override;
 
     // Toggles word wrap (vertical scroll bar with wrap, both without).
     void wrapclick();

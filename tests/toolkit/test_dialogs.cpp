@@ -1,11 +1,13 @@
 #include "toolkit/dialogs.h"
 
 #include "toolkit/globals.h"
+#include "toolkit/outputform.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -224,11 +226,36 @@ TEST(TZorForm, ChildrenHaveTheirCaptionsAndCloseIsTheDefault)
     memo.setResult(-1);
     memo.CloseButton->click();
     EXPECT_EQ(memo.result(), QDialog::Rejected);
-    TZorForm* printed = nullptr;
-    TZorForm::printhandler = [&printed](TZorForm* form) { printed = form; };
-    table.PrintButton->click();
-    TZorForm::printhandler = nullptr;
-    EXPECT_EQ(printed, &table);
+}
+
+TEST(TZorForm, PrintSendsWhatTheWindowShowsThroughTheOutputDialog)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    TMemoForm memo;
+    memo.addlines({"one", "two"});
+    int style = -1;
+    whenmodal([&style](QWidget* modal) {
+        auto* form = qobject_cast<TOutputForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        style = form->style;
+        form->DestinationRadioGroupClick(4);  // the preview window
+        form->FormatComboBox->setCurrentIndex(0);
+        form->OKButtonClick();
+    });
+    memo.PrintButton->click();
+    EXPECT_EQ(style, 0);  // text
+    ASSERT_EQ(user.texts(ScriptedUiServices::Shown::text).size(), 1u);
+    EXPECT_EQ(user.shown.back().lines, (std::vector<std::string>{"one", "two"}));
+    TPlotForm plot;
+    whenmodal([&style](QWidget* modal) {
+        auto* form = qobject_cast<TOutputForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        style = form->style;
+        form->CancelButtonClick();
+    });
+    plot.PrintButton->click();
+    EXPECT_EQ(style, 1);  // picture
 }
 
 TEST(TMemoForm, LoadsFilesLineByLineAndWraps)
