@@ -1,5 +1,7 @@
 #include "toolkit/qtcanvas.h"
 
+#include "toolkit/dialogs.h"
+
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMenu>
@@ -121,6 +123,16 @@ ChartWindow installchartwindow(PictureWindow show, QSize size)
 {
     return setchartwindow([show = std::move(show), size](const std::string& caption, const ChartDrawing& draw) {
         show(caption, renderpicture(size.width(), size.height(), draw));
+    });
+}
+
+ChartWindow installplotwindow()
+{
+    return installchartwindow([](const std::string& caption, const QImage& picture) {
+        TPlotForm form;
+        form.setWindowTitle(qtext(caption));
+        form.Image->setimage(picture);
+        form.exec();
     });
 }
 

@@ -49,6 +49,9 @@ QImage renderpicture(int width, int height, const std::function<void(Canvas&)>& 
 // caption. Returns the chart window installed before.
 using PictureWindow = std::function<void(const std::string& caption, const QImage& picture)>;
 ChartWindow installchartwindow(PictureWindow show, QSize size = {400, 400});
+// Charts open the plot window (TPlotForm, its "Print ..." through the output dialog) with their
+// picture, modally; start-up calls this once the Qt windows are in use.
+ChartWindow installplotwindow();
 
 // The picture control of a flow chart: owns the picture and the chart drawn on it, offers the
 // chart's popup menu, shows its hint and forwards the mouse (a release redraws).

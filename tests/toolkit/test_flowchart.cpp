@@ -306,12 +306,3 @@ TEST(FlowchartImage, ForwardsTheMouseAndDrawsIntoItsPicture)
     EXPECT_EQ(image.picture.pixelColor(190, 120), QColor(255, 0, 0));
     EXPECT_TRUE(image.picture.save("flowchart.png"));
 }
-
-int main(int argc, char** argv)
-{
-    // Before the application object exists: it picks its platform when it is made.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,7 @@
 #include "toolkit/plot.h"
 
 #include "numerics/errors.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/qtcanvas.h"
 #include "toolkit/recordingcanvas.h"
 #include "toolkit/uiservices.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -477,11 +479,23 @@ TEST(charts, RenderOffscreenIntoPictures)
     setchartwindow(old);
 }
 
-int main(int argc, char** argv)
+TEST(charts, OpenThePlotWindowWithTheirPicture)
 {
-    // Before the application object exists: it picks its platform when it is made.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const ChartWindow old = installplotwindow();
+    std::string caption;
+    QSize size;
+    QRgb centre = 0;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TPlotForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        caption = form->windowTitle().toStdString();
+        size = form->Image->image.size();
+        centre = form->Image->image.pixel(200, 100);   // inside the blue quarter
+        form->reject();
+    });
+    piechart(numbers({1, 3}), texts({}), "Pie");
+    setchartwindow(old);
+    EXPECT_EQ(caption, formcaption("Pie chart"));
+    EXPECT_EQ(size, QSize(400, 400));
+    EXPECT_EQ(centre & 0xFFFFFF, 0x0000FFu);
 }
