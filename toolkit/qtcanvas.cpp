@@ -1,5 +1,6 @@
 #include "toolkit/qtcanvas.h"
 
+#include "toolkit/detail/qtext.h"
 #include "toolkit/dialogs.h"
 
 #include <QContextMenuEvent>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using detail::qtext;
 
 QColor qcolour(Colour c) { return QColor(colourred(c), colourgreen(c), colourblue(c)); }
 
@@ -35,8 +38,6 @@ QFont canvasfont(int points)
     font.setPointSize(points > 0 ? points : 8);
     return font;
 }
-
-QString qtext(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 }  // namespace
 
