@@ -237,9 +237,12 @@ public:
 
 // The fields of the allocation data indexed by economic flows and processes; the allocation
 // data builds its behaviour on them (its factor stores with output slots join it).
+// truncate (a flag) and equivalentflow (an economic flow, 0 none) are count matrices: only
+// those have the sparse storage that 20,000 x 20,000 tables need, and almost every element
+// of both is the default.
 struct Tallocationfields {
-    Tbooleanmatrix truncate;       // economic flows x processes
-    Tintmatrix equivalentflow;     // economic flows x processes; values are economic flows
+    Tcountmatrix truncate;         // economic flows x processes; 1: a surplus flow
+    Tcountmatrix equivalentflow;   // economic flows x processes; values are economic flows
     Tnummatrix processexchange;    // economic flows x processes
     Tstrvector descr1;             // one text per process
     Tstrvector descr2;

@@ -38,15 +38,15 @@ TEST_F(Flows, TheFirstEconomicFlowSizesItsRowsByTheOtherListsAndLaterOnesShiftRo
     EXPECT_EQ(allocationfields->equivalentflow.usedcolumns, 4u);
 
     add(*economicflows, 4);
-    Tintmatrix& eq = allocationfields->equivalentflow;
-    for (std::int32_t e = 1; e <= 5; ++e) eq.setelement(e, 1, e);   // process 1 names flows 1..5
+    Tcountmatrix& eq = allocationfields->equivalentflow;
+    for (std::uint32_t e = 1; e <= 5; ++e) eq.setelement(e, 1, e);   // process 1 names flows 1..5
     processdata->tmatrix.setelement(4, 2, 7.5);
     economicflows->insertitem(3);
     EXPECT_EQ(economicflows->count, 6);
     EXPECT_EQ(economicflows->items[2].name, "new economic flow");
     // Rows 3.. moved down one; the values naming flows 3, 4, 5 went up by one.
-    const std::int32_t expected[] = {1, 2, 0, 4, 5, 6};
-    for (std::int32_t e = 1; e <= 6; ++e) EXPECT_EQ(eq.getelement(e, 1), expected[e - 1]) << e;
+    const std::uint32_t expected[] = {1, 2, 0, 4, 5, 6};
+    for (std::uint32_t e = 1; e <= 6; ++e) EXPECT_EQ(eq.getelement(e, 1), expected[e - 1]) << e;
     EXPECT_EQ(at(processdata->tmatrix, 5, 2), 7.5F);
     EXPECT_EQ(processdata->tmatrix.usedrows, 6u);
     EXPECT_EQ(industrydata->hmatrix.usedrows, 6u);
@@ -72,8 +72,8 @@ TEST_F(Flows, DeletingAFunctionalFlowOfAMultifunctionalProcessClearsItsFactorsAn
     economicflows->deleteitem(4);
     EXPECT_EQ(log.calls, std::vector<std::string>{"clear factors P2"});
     EXPECT_EQ(informations(), std::vector<std::string>{"Please revise allocation details for [P2]"});
-    EXPECT_EQ(allocationfields->equivalentflow.getelement(1, 2), 0);
-    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 2), 6);
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(1, 2), 0u);
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 2), 6u);
     EXPECT_EQ(at(processdata->tmatrix, 6, 2), 2.0F);
     EXPECT_EQ(at(processdata->tmatrix, 7, 1), -3.0F);
     EXPECT_EQ(processdata->tmatrix.usedrows, 7u);
