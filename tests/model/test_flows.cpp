@@ -333,3 +333,45 @@ TEST_F(Flows, AKindChangeKeepsTheAllocationOfEveryProcessSound)
     EXPECT_EQ(informations(), (std::vector<std::string>{"Allocation method and details cleared for [P2]",
                                                         "Allocation method and details cleared for [P3]"}));
 }
+
+TEST_F(Flows, DeletingAUnitDeletesTheFlowsMeasuredInItWithTheirRows)
+{
+    nameitems(*units, 3);
+    add(*economicflows, 3);
+    add(*environmentalflows, 2);
+    add(*processes, 1);
+    add(*categories, 1);
+    economicflows->items[1].unit = 2;
+    economicflows->items[2].unit = 3;
+    environmentalflows->items[0].unit = 2;
+    processdata->tmatrix.setelement(3, 1, 5);
+    categorydata->cmatrix.setelement(1, 2, 7);
+
+    units->deleteitem(2, 0);
+    EXPECT_EQ(names(*economicflows), (std::vector<std::string>{"x1", "x3"}));
+    EXPECT_EQ(economicflows->items[1].unit, 2);
+    EXPECT_EQ(at(processdata->tmatrix, 2, 1), 5.0F);
+    EXPECT_EQ(names(*environmentalflows), std::vector<std::string>{"x2"});
+    EXPECT_EQ(at(categorydata->cmatrix, 1, 1), 7.0F);
+    project.checkmemory(false);
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::text).empty());
+}
+
+TEST_F(Flows, EveryEditWithOkClearsTheStagesThatReadTheFlow)
+{
+    std::vector<std::uint32_t> cleared;
+    setcalculationhooks({[&cleared](std::uint32_t stages) { cleared.push_back(stages); }, nullptr});
+    add(*economicflows, 1);
+    add(*environmentalflows, 1);
+    cleared.clear();
+    const EditorScope editor(answering([](EditFlowFields&) {}));
+    ASSERT_TRUE(economicflows->edititem(1, false, ""));
+    ASSERT_TRUE(environmentalflows->edititem(1, false, ""));
+    setcalculationhooks({});
+    EXPECT_EQ(cleared, (std::vector<std::uint32_t>{
+                           stage::dimensioned | stage::technologybuilt | stage::technologyvariancebuilt | stage::demandset,
+                           stage::dimensioned | stage::interventionbuilt | stage::interventionvariancebuilt |
+                               stage::characterisationbuilt | stage::characterisationvariancebuilt |
+                               stage::totalsbuilt | stage::totalsvariancebuilt}));
+    EXPECT_TRUE(status->modified);
+}
