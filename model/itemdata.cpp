@@ -4,14 +4,13 @@
 #include "model/flows.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
-#include "toolkit/numtext.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 Tmainlistsettings mainlistsettings;
@@ -155,6 +154,16 @@ std::string itemdatadetail::todaytext()
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
+}
+
+std::string itemdatadetail::defaultauthor()
+{
+    return projectdata != nullptr ? projectdata->defaultauthor : "";
+}
+
+std::int32_t itemdatadetail::defaultregion()
+{
+    return projectdata != nullptr ? projectdata->defaultregion : 1;
 }
 
 std::string itemdatadetail::regiontext(std::int32_t region)

@@ -2,7 +2,6 @@
 
 #include "mainlistfixture.h"
 
-#include <tuple>
 
 namespace {
 
