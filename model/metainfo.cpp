@@ -270,7 +270,8 @@ std::string formattime(const char* pattern)
 }
 }  // namespace
 
-std::string todaytext() { return formattime("%x"); }
+// The year first and in full: the one date form every user reads alike.
+std::string todaytext() { return formattime("%Y-%m-%d"); }
 
 std::string isodatetime() { return formattime("%Y-%m-%dT%H:%M:%S"); }
 

@@ -451,7 +451,7 @@ void fillcategorymetainformation1(TCategoryMetaInformation1& record, const Categ
 // Six digits, "-", two digits, "-", one digit (the check digit is not verified).
 bool iscasnumber(std::string_view text);
 
-// Today's date in the short date form of the user's settings (the date of every new item).
+// Today's local date as yyyy-mm-dd (the date of every new item).
 std::string todaytext();
 // The current local date and time as yyyy-mm-ddThh:mm:ss.
 std::string isodatetime();
