@@ -13,8 +13,8 @@ using CancelPoll = std::function<bool()>;
 // function puts back the default that never cancels.
 void setcancelpoll(CancelPoll poll);
 
-// True when the loop should stop now. A cancel is not a failure inside the numerics:
-// the loop leaves its result partial and the caller asks the application what happened.
+// True when the loop should stop now. The routine then stops and reports failure, so that
+// nothing half-computed is ever taken for a result.
 bool pollcancel();
 
 }  // namespace numerics

@@ -110,10 +110,17 @@ public:
         clear();
         if (r > 0 && c > 0) {
             storeelement(r, c, defaultelement);
-        } else {
-            usedrows = r;
-            usedcolumns = c;
+            return;
         }
+        if (r > rows || c > columns) {
+            // An auto-grow matrix of r x 0 or 0 x c still declares what it uses, so that a
+            // later insert never writes beyond the store.
+            rows = std::max(rows, r);
+            columns = std::max(columns, c);
+            growdense();
+        }
+        usedrows = r;
+        usedcolumns = c;
     }
 
     // Used size 0 x 0; the declared size and the list capacity stay.
@@ -173,7 +180,8 @@ public:
 
     // 1-based position of the entry of (i, j) in the value list; 0 when the cell has none or
     // the form is dense. Removing an entry moves the last one into its place in the index-map
-    // form and closes ranks in the coordinate-list form.
+    // form and closes ranks in the coordinate-list form, where finding the position costs a
+    // pass over the list (meant for checks, not for loops).
     std::uint32_t entryposition(std::uint32_t i, std::uint32_t j) const
     {
         checkused(i, j);
@@ -247,11 +255,12 @@ protected:
     // element takes the default, so that no read sees a stale value.
     void extendused(std::uint32_t r, std::uint32_t c)
     {
-        if (storageform == 1 && r > 0 && c > 0) {
+        if (storageform == 1 && r > 0 && c > 0 && (r > usedrows || c > usedcolumns)) {
             ensuredense();
-            for (std::uint32_t i = 1; i <= r; ++i)
-                for (std::uint32_t j = i <= usedrows ? usedcolumns + 1 : 1; j <= c; ++j)
-                    m_dense.set(at(i, j), defaultelement);
+            for (std::uint32_t i = 1; i <= usedrows && c > usedcolumns; ++i)
+                for (std::uint32_t j = usedcolumns + 1; j <= c; ++j) m_dense.set(at(i, j), defaultelement);
+            for (std::uint32_t i = usedrows + 1; i <= r; ++i)
+                for (std::uint32_t j = 1; j <= c; ++j) m_dense.set(at(i, j), defaultelement);
         }
         usedrows = r;
         usedcolumns = c;
@@ -372,7 +381,7 @@ protected:
     void moveline(int axis, std::uint32_t from, std::uint32_t to)
     {
         if (from == 0 || to == 0 || from > used(axis) || to > used(axis)) throw ERangeError();
-        if (from == to) return;
+        if (from == to || used(1 - axis) == 0) return;
         if (storageform == 1) {
             const std::vector<value_type> moving = saveline(axis, from);
             if (from < to)

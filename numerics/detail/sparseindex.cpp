@@ -1,6 +1,7 @@
 #include "numerics/detail/sparseindex.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace detail {
 namespace {
@@ -182,18 +183,19 @@ void SparseIndex::permutelines(int axis, std::uint32_t lo, const std::vector<std
     if (lines.size() < lo) return;   // no entry in the range
     if (lines.size() < hi) lines.resize(hi);
 
-    std::vector<Line> moved(target.size());
+    // Only lines that change number are touched, so a swap of two far rows costs their entries.
+    std::vector<std::pair<std::uint32_t, Line>> moving;
     std::vector<std::uint32_t> touched;   // the lines of the other axis that hold a moved entry
     for (std::uint32_t k = lo; k <= hi; ++k) {
-        Line& l = lines[k - 1];
         const std::uint32_t to = target[k - lo];
-        for (const Item& it : l) {
+        if (to == k) continue;
+        for (const Item& it : lines[k - 1]) {
             m_coord[axis][it.slot] = to;
             touched.push_back(it.other);
         }
-        moved[to - lo] = std::move(l);
+        moving.emplace_back(to, std::move(lines[k - 1]));
     }
-    std::move(moved.begin(), moved.end(), lines.begin() + (lo - 1));
+    for (auto& [to, l] : moving) lines[to - 1] = std::move(l);
 
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());

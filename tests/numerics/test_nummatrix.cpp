@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -470,6 +472,14 @@ TEST(Tnummatrix, AutoGrowInsertRaisesTheDeclaredSizeInEveryForm)
         EXPECT_EQ(m.columns, 5u);   // 2 used columns of 5 declared: no growth
         EXPECT_EQ(m.getelement(6, 2), 9);
         EXPECT_NO_THROW(m.setelement(m.rows, m.columns, 1));
+
+        // A size with no columns beyond the declared rows: the declared size follows, so the
+        // first inserted column has room for every row.
+        Tnummatrix tall = grownin(form);
+        tall.setsize(8, 0);
+        EXPECT_EQ(tall.rows, 8u);
+        tall.insertcolumn(1);
+        EXPECT_EQ(grid(tall), Grid(8, std::vector<long double>(1, 0)));
     }
 }
 
@@ -720,6 +730,8 @@ TEST(Tnummatrix, AllFormsAgreeAfterTheSameMixedSequence)
     for (int step = 0; step < 4000; ++step) {
         const Step s = draw(random, forms[0].usedrows, forms[0].usedcolumns, 15);
         for (Tnummatrix& m : forms) apply(m, s);
+        ASSERT_LE(forms[0].usedrows, forms[0].rows) << step;
+        ASSERT_LE(forms[0].usedcolumns, forms[0].columns) << step;
         for (const Tnummatrix* m : {&forms[1], &forms[2]}) {
             ASSERT_EQ(grid(*m), grid(forms[0])) << "step " << step << " form " << int(m->storageform);
             ASSERT_EQ(m->countnonzero(), forms[0].countnonzero()) << step;
@@ -774,6 +786,25 @@ TEST(Tnummatrix, SparseListsKeepTheirPositionsAndCapacityThroughAMixedSequence)
                     ASSERT_EQ(full.entryposition(i, j), fullmodel.position(i, j)) << i << "," << j;
         }
         EXPECT_EQ(full.entrycount, 20u);
+    }
+}
+
+// Memory of the sparse forms follows the entries: a 20,000 x 20,000 matrix (1.6 GB dense)
+// with 250,000 entries must stay far below that, and choosing the form allocates nothing dense.
+TEST(Tnummatrix, SparseFormsUseMemoryInProportionToTheirEntries)
+{
+    constexpr std::uint32_t n = 20000;
+    for (std::uint8_t form : {2, 3}) {
+        SCOPED_TRACE(int(form));
+        const auto before = mallinfo2().uordblks;
+        Tnummatrix m(n, n);
+        m.setstorageform(form);
+        m.setsize(n, n);
+        EXPECT_LT(mallinfo2().uordblks - before, 1u << 20);
+        std::mt19937 random(7);
+        while (m.entrycount < 250000) m.storeelement(random() % n + 1, random() % n + 1, 1.5L);
+        EXPECT_LT(mallinfo2().uordblks - before, 50u << 20);
+        EXPECT_EQ(m.countnonzero(), 250000u);
     }
 }
 

@@ -1,0 +1,219 @@
+#include "model/projectdata.h"
+
+#include "toolkit/prog.h"
+#include "toolkit/uiservices.h"
+
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+Tprotection protection;
+Tprojectdata* projectdata = nullptr;
+
+namespace {
+
+// The address the splash window and the about box link to.
+constexpr const char* homepage = "https://kavla.example.org/";
+
+std::unique_ptr<Tprojectdata>& ownedproject()
+{
+    static std::unique_ptr<Tprojectdata> owned;
+    return owned;
+}
+
+// Today's date for a new project; the meta-information routines' todaytext takes its place
+// when they join the model.
+std::string todaytext()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+}  // namespace
+
+void Tprotection::clearpassword()
+{
+    if (!password.empty()) ::explicit_bzero(password.data(), password.size());
+    password.clear();
+    password.shrink_to_fit();
+}
+
+Tprojectdata::Registration::Registration(Tprojectdata* self)
+{
+    if (projectdata != nullptr) throw std::logic_error("one project object at a time");
+    projectdata = self;
+}
+
+Tprojectdata::Registration::~Registration()
+{
+    projectdata = nullptr;
+}
+
+Tprojectdata::Tprojectdata()
+    : m_registration(this),
+      m_status(status),
+      m_sessionsettings(sessionsettings),
+      m_programsettings(programsettings),
+      m_units(units, m_references),
+      m_stages(stages, m_references),
+      m_klasses(klasses, m_references),
+      m_compartments(compartments, m_references),
+      m_regions(regions, m_references),
+      m_attributes(attributes, m_references, *m_units),
+      m_defaultregionreference(m_references, *m_regions, Referrer::projectdefaults, defaultregion, 1)
+{
+    clearproject();
+}
+
+Tprojectdata::~Tprojectdata() = default;
+
+void Tprojectdata::clearproject()
+{
+    defaultauthor = "anonymous";
+    defaultregion = 1;
+    defaultprocessunit = 0;
+    defaultprocessallocation = 0;
+    flowregionprocesses = flowregionindustries = flowregioncategories = flowregiontotals = true;
+
+    financialeconomicflows = financialenvironmentalflows = financialalternatives = false;
+    costunit.clear();
+    solutionmethod = 1;
+    rescaling = 1;
+    inversionmethod = 1;
+    completeness = false;
+    blockA11 = true;
+    blockA21 = blockA12 = blockA22 = false;
+    pseudoinversionmethod = 1;
+    inversionprecision = 0;
+    skipempty = 0;
+    sparsematrices = true;
+    automaticcutoff = true;
+
+    project.name = programsettings->clientedition ? "new project.grb" : "new project.lca";
+    project.description.clear();
+    project.author = defaultauthor;
+    project.date = todaytext();
+    project.filename.clear();
+    project.savedon.clear();
+    project.version.clear();
+
+    // The data objects are emptied here first (each also empties its main lists).
+    units->clear();
+    stages->clear();
+    klasses->clear();
+    compartments->clear();
+    regions->clear();
+    attributes->clear();
+    // Then the calculation is reset.
+}
+
+void Tprojectdata::newproject()
+{
+    clearproject();
+
+    programsettings->wastes.clear();
+    programsettings->wastes.setelement(1, "waste");
+    programsettings->mainscreen = 0;
+    programsettings->inputtext = "input of ";
+    programsettings->outputtext = "output of ";
+    programsettings->wizardnewprocess = false;
+    programsettings->wizardnewalternative = false;
+    programsettings->wizardneweconomicflow = false;
+    programsettings->wizardnewenvironmentalflow = false;
+
+    protection.clearpassword();
+    protection.editalternatives = protection.editprocesses = protection.editindustries = true;
+    protection.editcategories = protection.editfamilies = protection.edittotals = true;
+
+    status->modified = false;
+    status->backedup = true;
+    status->backupfilename.clear();
+    status->backuptime = "-";
+    status->outputfilename.clear();
+    status->outputappend = false;
+
+    readrecentsettings();
+}
+
+void Tprojectdata::readrecentsettings()
+{
+    // The newer of the two settings stores is read here once the program settings' own read
+    // and write operations join; until then every new project takes the stored settings'
+    // defaults and what the client edition forces.
+    Tprogramsettings& settings = *programsettings;
+    settings.inputtext = "input of ";
+    settings.outputtext = "output of ";
+    settings.includelabels = true;
+    settings.fullsize = false;
+    settings.autowidth = false;
+    settings.viewmode = 1;
+    settings.mainscreen = 0;
+    settings.checkmemory = false;
+    if (settings.wastes.length == 0) settings.wastes.setelement(1, "waste");
+    if (settings.clientedition) {
+        settings.viewmode = 1;
+        settings.mainscreen = 1;
+        settings.wizardnewprocess = settings.wizardnewalternative = true;
+        settings.wizardneweconomicflow = settings.wizardnewenvironmentalflow = true;
+        settings.fullsize = true;
+        settings.autowidth = true;
+        defaultprocessallocation = 3;
+        flowregionprocesses = false;
+    }
+}
+
+void Tprojectdata::autocutoff()
+{
+    // Every economic flow i takes autocutoffstate(its state, no process produces i); the
+    // loop joins with the economic-flow list and the process data.
+}
+
+void Tprojectdata::checkmemoryifset()
+{
+    if (programsettings->checkmemory) checkmemory(false);
+}
+
+void Tprojectdata::checkmemory(bool report)
+{
+    // The data matrices compare their used sizes with the list counts here once they exist;
+    // until then nothing can be out of step.
+    if (report) showinformation("No memory allocation problems detected");
+}
+
+std::uint8_t autocutoffstate(std::uint8_t cutoff, bool hasnoproducer)
+{
+    if (cutoff == 0) return 0;
+    return hasnoproducer ? 2 : 1;
+}
+
+bool isclienteditionprogram(std::string_view programfile)
+{
+    const std::size_t slash = programfile.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? programfile : programfile.substr(slash + 1);
+    return name == "GREBE" || name == "GREBE.exe";
+}
+
+void initializecommonunit(const std::vector<std::string>& arguments)
+{
+    prog.showsplash(homepage);
+    TProg::checktypes(1, 2);   // single-precision numbers, index-map sparse storage
+    std::unique_ptr<Tprojectdata>& owned = ownedproject();
+    owned = std::make_unique<Tprojectdata>();
+    // The client edition is known before the new project is made, so that it is named
+    // "new project.grb" and the settings the edition forces apply.
+    programsettings->clientedition = !arguments.empty() && isclienteditionprogram(arguments[0]);
+    projectdata->newproject();
+    prog.closesplash();
+    // The project named by the first further argument is opened here once the project file
+    // reader joins the model; later arguments are ignored.
+}
+
+void finalizecommonunit()
+{
+    protection.clearpassword();
+    ownedproject().reset();
+}

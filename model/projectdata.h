@@ -1,0 +1,160 @@
+// model/projectdata.h: the project object, root of the data model. It creates every other
+// global object of the model and the calculation, owns them for the whole run and frees them
+// in reverse order when it goes; opening or starting a project empties and refills them.
+#pragma once
+
+#include "model/references.h"
+#include "model/simplelists.h"
+#include "model/status.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Identification texts of the project.
+struct Tproject {
+    std::string name;          // "new project.lca"; shown in the main window's caption
+    std::string description;
+    std::string author;
+    std::string date;          // date of data entry, as date text
+    std::string filename;      // full name of the project file; Save writes to it
+    std::string savedon;       // time stamp of the project file
+    std::string version;       // version text of the file last read or written
+};
+
+// The project lock. The password is an edit lock kept in the project file, not a credential:
+// it only guards the six permissions in the project dialog, and it is never logged or shown.
+struct Tprotection {
+    std::string password;   // empty: no password
+    bool editalternatives = true;
+    bool editprocesses = true;
+    bool editindustries = true;
+    bool editcategories = true;
+    bool editfamilies = true;
+    bool edittotals = true;
+
+    // Overwrites the password's bytes before it is emptied, so no copy stays in memory.
+    void clearpassword();
+};
+
+extern Tprotection protection;
+
+// Sets a global pointer to an object it owns and clears it again when it goes, so that a
+// global never outlives its object, also when the project object's construction fails.
+template <class T>
+class OwnedGlobal {
+public:
+    template <class... Args>
+    explicit OwnedGlobal(T*& global, Args&&... args)
+        : m_global(global), m_object(std::make_unique<T>(std::forward<Args>(args)...))
+    {
+        m_global = m_object.get();
+    }
+    ~OwnedGlobal() { m_global = nullptr; }
+    OwnedGlobal(const OwnedGlobal&) = delete;
+    OwnedGlobal& operator=(const OwnedGlobal&) = delete;
+    T& operator*() const { return *m_object; }
+    T* operator->() const { return m_object.get(); }
+
+private:
+    T*& m_global;
+    std::unique_ptr<T> m_object;
+};
+
+class Tprojectdata {
+public:
+    Tproject project;
+    std::string defaultauthor;   // author given to every new item
+    std::string costunit;        // currency of the financial information
+    std::int32_t solutionmethod = 1;          // 1 normal inverse, 2 pseudo-inverse, 3 try both
+    std::int32_t inversionmethod = 1;         // 1 LU, 2 Gauss-Jordan, 3 SVD, 4 power series
+    std::int32_t pseudoinversionmethod = 1;   // 1 SVD, 2 matrix inversion
+    std::int32_t inversionprecision = 0;      // 0 default, 1 single, 2 double, 3 quadruple
+    std::int32_t rescaling = 1;               // 0 none, 1 standardize, 2 normalize columns
+    std::int32_t skipempty = 0;               // empty rows and columns: 0 never, 1 always, 2 when necessary
+    std::int32_t defaultregion = 1;           // region of new processes, industries, categories, totals
+    std::int32_t defaultprocessunit = 0;      // time or area unit code of new processes
+    std::int32_t defaultprocessallocation = 0;   // 0 none, 1..3 partitioning equal, physical, economic
+    bool blockA11 = true;
+    bool blockA21 = false;
+    bool blockA12 = false;
+    bool blockA22 = false;
+    bool flowregionprocesses = true;
+    bool flowregionindustries = true;
+    bool flowregioncategories = true;
+    bool flowregiontotals = true;
+    bool sparsematrices = true;
+    bool automaticcutoff = true;
+    bool completeness = false;   // true: full (matrix inversion), false: partial (linear system)
+    bool financialeconomicflows = false;
+    bool financialenvironmentalflows = false;
+    bool financialalternatives = false;
+
+    // Creates every global object in order and clears the project. One project object at a
+    // time: it becomes the global `projectdata`.
+    Tprojectdata();
+    // Frees every object it created, in reverse order, and clears their globals.
+    ~Tprojectdata();
+    Tprojectdata(const Tprojectdata&) = delete;
+    Tprojectdata& operator=(const Tprojectdata&) = delete;
+
+    // Empties the project; the lock, the change status and all settings stay.
+    void clearproject();
+    // clearproject, then the per-project settings, the lock and the change status are reset
+    // and the program settings read again.
+    void newproject();
+    // Recomputes the automatic cut-off state of every economic flow.
+    void autocutoff();
+    // The program settings from the store written last; the defaults while nothing is stored.
+    void readrecentsettings();
+    // The memory check of the data matrices after a structural change, when the program
+    // setting asks for it; `checkmemory` reports the mismatches it finds.
+    void checkmemoryifset();
+    void checkmemory(bool report);
+
+    // The table through which every holder of item numbers follows the lists.
+    ReferenceTable& references() { return m_references; }
+
+private:
+    struct Registration {
+        explicit Registration(Tprojectdata* self);
+        ~Registration();
+    };
+
+    // Declared in the order of creation, so that they are freed in reverse order.
+    Registration m_registration;
+    ReferenceTable m_references;
+    // trans and results (the calculation) are created here, first.
+    OwnedGlobal<Tstatus> m_status;
+    OwnedGlobal<Tsessionsettings> m_sessionsettings;
+    OwnedGlobal<Tprogramsettings> m_programsettings;
+    OwnedGlobal<Tunits> m_units;
+    OwnedGlobal<Tstages> m_stages;
+    OwnedGlobal<Tklasses> m_klasses;
+    OwnedGlobal<Tcompartments> m_compartments;
+    OwnedGlobal<Tregions> m_regions;
+    OwnedGlobal<Tattributes> m_attributes;
+    ValueReference m_defaultregionreference;
+    // The main lists (economic flows, environmental flows, alternatives, processes,
+    // categories, families, totals, industries) come here, then the data objects, which size
+    // their matrices from the lists' capacities.
+};
+
+extern Tprojectdata* projectdata;
+
+// The automatic cut-off state of one economic flow: a flow the user cut off (0) stays cut
+// off; otherwise 2 (cut off automatically) when no process produces it, else 1 (in the system).
+std::uint8_t autocutoffstate(std::uint8_t cutoff, bool hasnoproducer);
+
+// Whether the program file (a path or a bare name) selects the client edition: its name is
+// "GREBE" or "GREBE.exe", letter case significant.
+bool isclienteditionprogram(std::string_view programfile);
+
+// The data model's start-up: the project object with every global object, the client edition
+// from the program file (arguments[0]), a new project. Further arguments name a project file.
+void initializecommonunit(const std::vector<std::string>& arguments);
+// Shut-down: wipes the password and frees the project object and all it owns.
+void finalizecommonunit();

@@ -1,0 +1,476 @@
+#include "numerics/decompositions.h"
+
+#include "numerics/cancel.h"
+#include "numerics/detail/densealgorithms.h"
+#include "numerics/detail/densework.h"
+#include "numerics/detail/powerseries.h"
+#include "numerics/errors.h"
+
+#include <cmath>
+#include <vector>
+
+using numerics::detail::Dense;
+using numerics::detail::DenseVector;
+using numerics::detail::load;
+using numerics::detail::store;
+using Permutation = std::vector<std::uint32_t>;
+
+namespace {
+
+void checksquare(const Tnummatrix& a)
+{
+    if (a.usedrows != a.usedcolumns) throw EInvalidArgument(errortext::non_square);
+}
+
+void checkrows(std::uint32_t rows, std::uint32_t expected)
+{
+    if (rows != expected) throw EInvalidArgument(errortext::incompatible_dimension);
+}
+
+// The checks every vector solver makes before it works: square A, b of A's rows, x able to
+// take the solution.
+void checkvectorsolve(const Tnummatrix& a, const Tnumvector& x, const Tnumvector& b)
+{
+    checksquare(a);
+    checkrows(b.length, a.usedrows);
+    numerics::detail::checkfits(x, a.usedrows);
+}
+
+void checkmatrixsolve(const Tnummatrix& a, const Tnummatrix& x, const Tnummatrix& b)
+{
+    checksquare(a);
+    checkrows(b.usedrows, a.usedrows);
+    numerics::detail::checkfits(x, a.usedrows, b.usedcolumns);
+}
+
+Permutation loadpermutation(const Tintvector& p)
+{
+    Permutation perm(p.length + 1, 0);
+    for (std::uint32_t i = 1; i <= p.length; ++i) perm[i] = static_cast<std::uint32_t>(p.getelement(i));
+    return perm;
+}
+
+void storepermutation(const Permutation& perm, Tintvector& p)
+{
+    const auto n = static_cast<std::uint32_t>(perm.size() - 1);
+    p.setsize(n);
+    for (std::uint32_t i = 1; i <= n; ++i) p.storeelement(i, static_cast<std::int32_t>(perm[i]));
+}
+
+DenseVector column(const Dense& b, std::uint32_t c, std::uint8_t type)
+{
+    DenseVector v(b.rows(), type);
+    for (std::uint32_t i = 1; i <= b.rows(); ++i) v.set(i, b(i, c));
+    return v;
+}
+
+void setcolumn(Dense& x, std::uint32_t c, const DenseVector& v)
+{
+    for (std::uint32_t i = 1; i <= x.rows(); ++i) x.set(i, c, v(i));
+}
+
+// Sets the flag and writes the solution only when it is whole and finite.
+template <class Work, class Target>
+void finish(bool ok, const Work& work, Target& target, std::uint8_t& failure)
+{
+    ok = ok && work.allfinite();
+    failure = ok ? 0 : 1;
+    if (ok) store(work, target);
+}
+
+// Solves the columns of B one after another with one set of factors; `solve` turns a column
+// in B's precision into a solution column. Cancel between columns is a failure.
+template <class Solve>
+bool solvecolumns(const Dense& b, Dense& x, bool poll, Solve solve)
+{
+    for (std::uint32_t c = 1; c <= b.columns(); ++c) {
+        DenseVector v = solve(c);
+        setcolumn(x, c, v);
+        if (poll && numerics::pollcancel()) return false;
+    }
+    return true;
+}
+
+struct LuFactors {
+    Dense f;
+    Permutation perm;
+    bool singular;
+};
+
+LuFactors lufactors(const Tnummatrix& a, std::uint8_t precision)
+{
+    LuFactors lu{Dense(a.usedrows, a.usedrows, precision), {}, false};
+    lu.singular = numerics::detail::lufactor(load(a), lu.f, lu.perm).singular;
+    return lu;
+}
+
+struct CroutFactors {
+    Dense f;
+    Permutation perm;
+    bool replaced;
+};
+
+CroutFactors croutfactors(const Tnummatrix& a)
+{
+    CroutFactors lu{load(a), {}, false};
+    long double sign = 1;
+    lu.replaced = numerics::detail::croutfactor(lu.f, lu.perm, sign);
+    return lu;
+}
+
+// One refinement step: the residual A x - b in single, solved with the same factors.
+void refine(const Dense& a, const CroutFactors& lu, const DenseVector& b, DenseVector& x)
+{
+    const std::uint32_t n = a.rows();
+    DenseVector r(n, x.type());
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        long double sum = -b(i);
+        for (std::uint32_t k = 1; k <= n; ++k) sum = numerics::detail::single(sum + a(i, k) * x(k));
+        r.set(i, sum);
+    }
+    numerics::detail::croutsubstitute(lu.f, lu.perm, r);
+    for (std::uint32_t i = 1; i <= n; ++i) x.set(i, x(i) - r(i));
+}
+
+struct SvdFactors {
+    Dense u;
+    Dense v;
+    DenseVector w;
+    bool ok;
+};
+
+// A zero or negligible singular value makes the decomposition useless for a solve: dividing
+// by it gives inf, NaN or noise blown up to any size.
+SvdFactors svdfactors(Dense u, std::uint8_t type)
+{
+    SvdFactors f{std::move(u), Dense(0, 0, type), DenseVector(0, type), false};
+    f.ok = numerics::detail::svdfactor(f.u, f.v, f.w);
+    if (f.ok) {
+        const long double tiny = numerics::detail::negligiblesingular(f.w, std::max(f.u.rows(), f.u.columns()), type);
+        for (std::uint32_t k = 1; k <= f.w.size(); ++k)
+            if (!(f.w(k) > tiny)) f.ok = false;
+    }
+    return f;
+}
+
+// x = V diag(1/w) U^T b, sums in extended; zero factors skipped.
+DenseVector svdapply(const SvdFactors& f, const DenseVector& b, std::uint8_t type)
+{
+    const std::uint32_t m = f.u.rows(), n = f.u.columns();
+    std::vector<long double> c(n + 1, 0);
+    for (std::uint32_t k = 1; k <= n; ++k) {
+        long double sum = 0;
+        for (std::uint32_t j = 1; j <= m; ++j)
+            if (numerics::detail::nonzero(f.u(j, k)) && numerics::detail::nonzero(b(j))) sum += f.u(j, k) * b(j);
+        c[k] = sum / f.w(k);
+    }
+    DenseVector x(n, type);
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        long double sum = 0;
+        for (std::uint32_t k = 1; k <= n; ++k)
+            if (numerics::detail::nonzero(f.v(i, k))) sum += f.v(i, k) * c[k];
+        x.set(i, sum);
+    }
+    return x;
+}
+
+}  // namespace
+
+bool ludecompose(Tnummatrix& a, Tintvector& permutation, long double& sign)
+{
+    Dense work = load(a);
+    Permutation perm;
+    const bool replaced = numerics::detail::croutfactor(work, perm, sign);
+    store(work, a);
+    storepermutation(perm, permutation);
+    return replaced;
+}
+
+void lubacksubstitute(const Tnummatrix& factors, const Tintvector& permutation, Tnumvector& b)
+{
+    checksquare(factors);
+    checkrows(b.length, factors.usedrows);
+    checkrows(permutation.length, factors.usedrows);
+    DenseVector work = load(b);
+    numerics::detail::croutsubstitute(load(factors), loadpermutation(permutation), work);
+    store(work, b);
+}
+
+long double ludecomposedet(const Tnummatrix& a, Tnummatrix& factors, Tintvector& permutation, bool* singular)
+{
+    checksquare(a);
+    const std::uint32_t n = a.usedrows;
+    numerics::detail::checkfits(factors, n, n);
+    Dense f(n, n, factors.elementtype);
+    Permutation perm;
+    const auto result = numerics::detail::lufactor(load(a), f, perm);
+    store(f, factors);
+    storepermutation(perm, permutation);
+    if (singular) *singular = result.singular;
+    return result.singular ? 0.0L : result.determinant;
+}
+
+void lusolve(const Tnummatrix& factors, const Tnumvector& b, const Tintvector& permutation, Tnumvector& x)
+{
+    checksquare(factors);
+    checkrows(b.length, factors.usedrows);
+    checkrows(permutation.length, factors.usedrows);
+    numerics::detail::checkfits(x, factors.usedrows);
+    DenseVector work(factors.usedrows, x.elementtype);
+    numerics::detail::lusubstitute(load(factors), load(b), loadpermutation(permutation), work);
+    store(work, x);
+}
+
+float rowdotproduct(const Tnummatrix& m, const Tnumvector& v, std::uint32_t row, std::uint32_t last, std::uint32_t first)
+{
+    long double sum = 0;
+    for (std::uint32_t k = first; k <= last; ++k) sum += safeproduct(v.getelement(k), m.getelement(row, k));
+    return static_cast<float>(sum);
+}
+
+long double safeproduct(long double a, long double b) { return numerics::detail::safeproduct(a, b); }
+
+void gaussjordan(Tnummatrix& a, Tnummatrix& b, Tsolvestatistics& statistics)
+{
+    checksquare(a);
+    checkrows(b.usedrows, a.usedrows);
+    Dense work = load(a), right = load(b);
+    const bool ok = numerics::detail::gaussjordanelimination(work, right);
+    statistics.failureflag = ok ? 0 : 1;
+    store(work, a);
+    store(right, b);
+}
+
+float determinant(const Tnummatrix& a)
+{
+    checksquare(a);
+    Dense f(a.usedrows, a.usedrows, 1);
+    Permutation perm;
+    const auto result = numerics::detail::lufactor(load(a), f, perm);
+    return result.singular ? 0.0f : static_cast<float>(result.determinant);
+}
+
+void solvelu(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t precision, Tsolvestatistics& statistics)
+{
+    checkvectorsolve(a, x, b);
+    const LuFactors lu = lufactors(a, precision);
+    DenseVector work(a.usedrows, precision);
+    if (!lu.singular) numerics::detail::lusubstitute(lu.f, load(b, precision), lu.perm, work);
+    finish(!lu.singular, work, x, statistics.failureflag);
+}
+
+void solvematrixlu(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t precision,
+                   Tsolvestatistics& statistics)
+{
+    checkmatrixsolve(a, x, b);
+    const LuFactors lu = lufactors(a, precision);
+    const Dense right = load(b, precision);
+    Dense work(a.usedrows, b.usedcolumns, precision);
+    const bool ok = !lu.singular && solvecolumns(right, work, true, [&](std::uint32_t c) {
+        DenseVector solution(a.usedrows, precision);
+        numerics::detail::lusubstitute(lu.f, column(right, c, precision), lu.perm, solution);
+        return solution;
+    });
+    finish(ok, work, x, statistics.failureflag);
+}
+
+void solvecrout(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t, Tsolvestatistics& statistics)
+{
+    checkvectorsolve(a, x, b);
+    const CroutFactors lu = croutfactors(a);
+    DenseVector work = load(b, x.elementtype);
+    numerics::detail::croutsubstitute(lu.f, lu.perm, work);
+    finish(!lu.replaced, work, x, statistics.failureflag);
+}
+
+void solvematrixcrout(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t,
+                      Tsolvestatistics& statistics)
+{
+    checkmatrixsolve(a, x, b);
+    const CroutFactors lu = croutfactors(a);
+    const Dense right = load(b);
+    Dense work(a.usedrows, b.usedcolumns, x.elementtype);
+    const bool ok = !lu.replaced && solvecolumns(right, work, true, [&](std::uint32_t c) {
+        DenseVector solution = column(right, c, x.elementtype);
+        numerics::detail::croutsubstitute(lu.f, lu.perm, solution);
+        return solution;
+    });
+    finish(ok, work, x, statistics.failureflag);
+}
+
+void solverefined(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t, Tsolvestatistics& statistics)
+{
+    checkvectorsolve(a, x, b);
+    const CroutFactors lu = croutfactors(a);
+    const DenseVector right = load(b);
+    DenseVector work = load(b, x.elementtype);
+    numerics::detail::croutsubstitute(lu.f, lu.perm, work);
+    refine(load(a), lu, right, work);
+    finish(!lu.replaced, work, x, statistics.failureflag);
+}
+
+void solvematrixrefined(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t,
+                        Tsolvestatistics& statistics)
+{
+    checkmatrixsolve(a, x, b);
+    const CroutFactors lu = croutfactors(a);
+    const Dense original = load(a), right = load(b);
+    Dense work(a.usedrows, b.usedcolumns, x.elementtype);
+    const bool ok = !lu.replaced && solvecolumns(right, work, true, [&](std::uint32_t c) {
+        DenseVector solution = column(right, c, x.elementtype);
+        numerics::detail::croutsubstitute(lu.f, lu.perm, solution);
+        refine(original, lu, column(right, c, right.type()), solution);
+        return solution;
+    });
+    finish(ok, work, x, statistics.failureflag);
+}
+
+void solvegaussjordan(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t,
+                      Tsolvestatistics& statistics)
+{
+    checkvectorsolve(a, x, b);
+    Dense work = load(a);
+    const DenseVector rhs = load(b);
+    Dense right(a.usedrows, 1, rhs.type());
+    for (std::uint32_t i = 1; i <= a.usedrows; ++i) right.set(i, 1, rhs(i));
+    const bool ok = numerics::detail::gaussjordanelimination(work, right);
+    finish(ok, column(right, 1, x.elementtype), x, statistics.failureflag);
+}
+
+void solvematrixgaussjordan(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t,
+                            Tsolvestatistics& statistics)
+{
+    checkmatrixsolve(a, x, b);
+    Dense work = load(a), right = load(b);
+    const bool ok = numerics::detail::gaussjordanelimination(work, right);
+    finish(ok, right, x, statistics.failureflag);
+}
+
+void solvesvd(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t, Tsolvestatistics& statistics)
+{
+    checkvectorsolve(a, x, b);
+    const SvdFactors f = svdfactors(load(a), a.elementtype);
+    DenseVector work(a.usedrows, x.elementtype);
+    if (f.ok) work = svdapply(f, load(b), x.elementtype);
+    finish(f.ok, work, x, statistics.failureflag);
+}
+
+void solvematrixsvd(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t,
+                    Tsolvestatistics& statistics)
+{
+    checkmatrixsolve(a, x, b);
+    const SvdFactors f = svdfactors(load(a), a.elementtype);
+    const Dense right = load(b);
+    Dense work(a.usedrows, b.usedcolumns, x.elementtype);
+    const bool ok = f.ok && solvecolumns(right, work, false, [&](std::uint32_t c) {
+        return svdapply(f, column(right, c, right.type()), x.elementtype);
+    });
+    finish(ok, work, x, statistics.failureflag);
+}
+
+void solvepowerseries(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, float& tolerance, std::uint32_t& limit,
+                      std::uint8_t precision, Tsolvestatistics& statistics)
+{
+    checkvectorsolve(a, x, b);
+    const numerics::detail::PowerSeries series(a);
+    const DenseVector rhs = load(b, precision);
+    Dense start(a.usedrows, 1, precision), result(a.usedrows, 1, x.elementtype);
+    for (std::uint32_t i = 1; i <= a.usedrows; ++i) start.set(i, 1, rhs(i));
+    const auto outcome = series.run(start, tolerance, limit, result);
+    tolerance = outcome.ratio;
+    limit = outcome.iterations;
+    finish(!outcome.failed, column(result, 1, x.elementtype), x, statistics.failureflag);
+}
+
+void solvematrixpowerseries(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, float& tolerance,
+                            std::uint32_t& limit, std::uint8_t precision, Tsolvestatistics& statistics)
+{
+    checkmatrixsolve(a, x, b);
+    const numerics::detail::PowerSeries series(a);
+    const Dense right = load(b, precision);
+    Dense work(a.usedrows, b.usedcolumns, x.elementtype);
+    float ratio = 0;
+    std::uint32_t iterations = 0;
+    bool ok = true;
+    for (std::uint32_t c = 1; c <= b.usedcolumns && ok; ++c) {
+        Dense start(a.usedrows, 1, precision), result(a.usedrows, 1, x.elementtype);
+        for (std::uint32_t i = 1; i <= a.usedrows; ++i) start.set(i, 1, right(i, c));
+        const auto outcome = series.run(start, tolerance, limit, result);
+        ok = !outcome.failed;
+        ratio = std::max(ratio, outcome.ratio);
+        iterations = std::max(iterations, outcome.iterations);
+        setcolumn(work, c, column(result, 1, x.elementtype));
+    }
+    tolerance = ratio;
+    limit = iterations;
+    finish(ok, work, x, statistics.failureflag);
+}
+
+void invertlu(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::uint8_t precision)
+{
+    checksquare(a);
+    numerics::detail::checkfits(x, a.usedrows, a.usedrows);
+    Dense inverse(a.usedrows, a.usedrows, x.elementtype);
+    const bool ok = numerics::detail::invertbylu(load(a), inverse, precision);
+    finish(ok, inverse, x, failure);
+}
+
+void invertcrout(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::uint8_t)
+{
+    checksquare(a);
+    const std::uint32_t n = a.usedrows;
+    numerics::detail::checkfits(x, n, n);
+    const CroutFactors lu = croutfactors(a);
+    Dense inverse(n, n, x.elementtype);
+    const bool ok = !lu.replaced && solvecolumns(Dense::identity(n, x.elementtype), inverse, true, [&](std::uint32_t c) {
+        DenseVector unit(n, x.elementtype);
+        unit.set(c, 1);
+        numerics::detail::croutsubstitute(lu.f, lu.perm, unit);
+        return unit;
+    });
+    finish(ok, inverse, x, failure);
+}
+
+void invertgaussjordan(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::uint8_t precision)
+{
+    checksquare(a);
+    numerics::detail::checkfits(x, a.usedrows, a.usedrows);
+    Dense work = load(a);
+    Dense inverse = Dense::identity(a.usedrows, precision);
+    const bool ok = numerics::detail::gaussjordanelimination(work, inverse);
+    finish(ok, inverse, x, failure);
+    if (failure) x.clear();   // never the work matrix: it looks like a result but is none
+}
+
+void invertsvd(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::uint8_t precision)
+{
+    checksquare(a);
+    const std::uint32_t n = a.usedrows;
+    numerics::detail::checkfits(x, n, n);
+    const SvdFactors f = svdfactors(load(a, precision), precision);
+    Dense inverse(n, n, x.elementtype);
+    bool ok = f.ok;
+    for (std::uint32_t i = 1; i <= n && ok; ++i) {
+        for (std::uint32_t k = 1; k <= n; ++k) {
+            long double sum = 0;
+            for (std::uint32_t j = 1; j <= n; ++j)
+                if (numerics::detail::nonzero(f.v(i, j)) && numerics::detail::nonzero(f.u(k, j)))
+                    sum += f.v(i, j) * f.u(k, j) / f.w(j);
+            inverse.set(i, k, sum);
+        }
+        if (numerics::pollcancel()) ok = false;
+    }
+    finish(ok, inverse, x, failure);
+}
+
+void invertpowerseries(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, float& tolerance,
+                       std::uint32_t& limit, std::uint8_t precision)
+{
+    const numerics::detail::PowerSeries series(a);
+    numerics::detail::checkfits(x, a.usedrows, a.usedrows);
+    Dense inverse(a.usedrows, a.usedrows, x.elementtype);
+    const auto outcome = series.run(Dense::identity(a.usedrows, precision), tolerance, limit, inverse);
+    tolerance = outcome.ratio;
+    limit = outcome.iterations;
+    finish(!outcome.failed, inverse, x, failure);
+}

@@ -1,0 +1,472 @@
+#include "numerics/detail/densealgorithms.h"
+
+#include "numerics/cancel.h"
+#include "numerics/errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace numerics::detail {
+
+namespace {
+
+long double transfer(long double a, long double b) { return a >= 0 ? std::fabs(b) : -std::fabs(b); }
+
+long double hypot2(long double a, long double b)
+{
+    const long double p = std::max(std::fabs(a), std::fabs(b));
+    if (p == 0) return 0;
+    const long double q = std::min(std::fabs(a), std::fabs(b)) / p;
+    return p * std::sqrt(1 + q * q);
+}
+
+}  // namespace
+
+bool croutfactor(Dense& a, std::vector<std::uint32_t>& permutation, long double& sign)
+{
+    const std::uint32_t n = a.rows();
+    if (n != a.columns()) throw EInvalidArgument(errortext::non_square);
+    sign = 1;
+    std::vector<long double> scale(n + 1);
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        long double big = 0;
+        for (std::uint32_t j = 1; j <= n; ++j) big = std::max(big, std::fabs(a(i, j)));
+        if (!(big > 0)) throw EInvalidArgument(errortext::singular_matrix);
+        scale[i] = single(1 / big);
+    }
+    permutation.assign(n + 1, 0);
+    bool replaced = false;
+    for (std::uint32_t j = 1; j <= n; ++j) {
+        for (std::uint32_t i = 1; i < j; ++i) {
+            long double sum = a(i, j);
+            for (std::uint32_t k = 1; k < i; ++k) sum = single(sum - a(i, k) * a(k, j));
+            a.set(i, j, sum);
+        }
+        long double big = 0;
+        std::uint32_t imax = j;
+        for (std::uint32_t i = j; i <= n; ++i) {
+            long double sum = a(i, j);
+            for (std::uint32_t k = 1; k < j; ++k) sum = single(sum - a(i, k) * a(k, j));
+            a.set(i, j, sum);
+            const long double candidate = single(scale[i] * std::fabs(sum));
+            if (candidate >= big) {   // the later row wins a tie
+                big = candidate;
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            a.swaprows(imax, j);
+            sign = -sign;
+            scale[imax] = scale[j];
+        }
+        permutation[j] = imax;
+        if (a(j, j) == 0) {
+            a.set(j, j, 1e-20L);
+            replaced = true;
+        }
+        if (j < n) {
+            const long double factor = single(1 / a(j, j));
+            for (std::uint32_t i = j + 1; i <= n; ++i) a.set(i, j, a(i, j) * factor);
+        }
+    }
+    return replaced;
+}
+
+void croutsubstitute(const Dense& factors, const std::vector<std::uint32_t>& permutation, DenseVector& b)
+{
+    const std::uint32_t n = factors.rows();
+    std::uint32_t first = 0;   // the first non-zero element of b starts the sums
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        const std::uint32_t ip = permutation[i];
+        long double sum = b(ip);
+        b.set(ip, b(i));
+        if (first != 0) {
+            for (std::uint32_t j = first; j < i; ++j) sum = single(sum - factors(i, j) * b(j));
+        } else if (nonzero(sum)) {
+            first = i;
+        }
+        b.set(i, sum);
+    }
+    for (std::uint32_t i = n; i >= 1; --i) {
+        long double sum = b(i);
+        for (std::uint32_t j = i + 1; j <= n; ++j) sum = single(sum - factors(i, j) * b(j));
+        b.set(i, sum / factors(i, i));
+    }
+}
+
+LuResult lufactor(const Dense& a, Dense& f, std::vector<std::uint32_t>& perm)
+{
+    const std::uint32_t n = a.rows();
+    if (n != a.columns()) throw EInvalidArgument(errortext::non_square);
+    perm.resize(n + 1);
+    for (std::uint32_t i = 0; i <= n; ++i) perm[i] = i;
+    DenseVector scale(n, f.type());
+    LuResult result;
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        long double big = 0;
+        for (std::uint32_t j = 1; j <= n; ++j) {
+            f.set(i, j, a(i, j));
+            big = std::max(big, std::fabs(a(i, j)));
+        }
+        if (!(big > 0)) {   // copying stops at a zero row
+            result.singular = true;
+            return result;
+        }
+        scale.set(i, 1 / big);
+    }
+    long double sign = 1;
+    for (std::uint32_t j = 1; j < n; ++j) {
+        long double best = 0;
+        std::uint32_t winner = j;
+        for (std::uint32_t p = j; p <= n; ++p) {
+            const long double candidate = std::fabs(f(perm[p], j)) * scale(perm[p]);
+            if (candidate > best) {   // the first wins a tie
+                best = candidate;
+                winner = p;
+            }
+        }
+        if (!(best > 0)) {
+            result.singular = true;
+            return result;
+        }
+        if (winner != j) {
+            std::swap(perm[j], perm[winner]);
+            sign = -sign;
+        }
+        const long double pivot = f(perm[j], j);
+        for (std::uint32_t p = j + 1; p <= n; ++p) {
+            const long double m = f(perm[p], j) / pivot;
+            f.set(perm[p], j, m);
+            if (m != 0)
+                for (std::uint32_t k = j + 1; k <= n; ++k) f.set(perm[p], k, f(perm[p], k) + -m * f(perm[j], k));
+        }
+    }
+    if (n == 0 || !nonzero(f(perm[n], n))) {
+        result.singular = true;
+        return result;
+    }
+    long double logsum = 0;
+    for (std::uint32_t j = 1; j <= n; ++j) {
+        const long double pivot = f(perm[j], j);
+        if (pivot < 0) sign = -sign;
+        logsum += std::log(std::fabs(pivot));
+    }
+    result.determinant = sign * std::exp(logsum);
+    return result;
+}
+
+long double safeproduct(long double a, long double b) noexcept
+{
+    if (a == 0 || b == 0) return 0;
+    if (std::fabs(b) <= 1 && std::fabs(a) <= 1e-74L / std::fabs(b)) return 0;
+    return a * b;
+}
+
+void lusubstitute(const Dense& f, const DenseVector& b, const std::vector<std::uint32_t>& perm, DenseVector& x)
+{
+    const std::uint32_t n = f.rows();
+    x = DenseVector(n, x.type());
+    auto rowdot = [&](std::uint32_t row, std::uint32_t last, std::uint32_t first) {
+        long double sum = 0;
+        for (std::uint32_t k = first; k <= last; ++k) sum += safeproduct(x(k), f(row, k));
+        return single(sum);
+    };
+    if (n == 0) return;
+    x.set(1, b(perm[1]));
+    for (std::uint32_t i = 2; i <= n; ++i) x.set(i, b(perm[i]) - rowdot(perm[i], i - 1, 1));
+    x.set(n, x(n) / f(perm[n], n));
+    for (std::uint32_t i = n - 1; i >= 1; --i) x.set(i, (x(i) - rowdot(perm[i], n, i + 1)) / f(perm[i], i));
+}
+
+bool gaussjordanelimination(Dense& a, Dense& b)
+{
+    const std::uint32_t n = a.rows();
+    if (n != a.columns()) throw EInvalidArgument(errortext::non_square);
+    std::vector<std::uint32_t> used(n + 1, 0);
+    for (std::uint32_t step = 1; step <= n; ++step) {
+        long double big = 0;
+        std::uint32_t prow = 0, pcol = 0;
+        for (std::uint32_t j = 1; j <= n; ++j) {
+            if (used[j] == 1) continue;
+            for (std::uint32_t k = 1; k <= n; ++k) {
+                if (used[k] == 0) {
+                    if (std::fabs(a(j, k)) >= big) {   // the last in row-major order wins a tie
+                        big = std::fabs(a(j, k));
+                        prow = j;
+                        pcol = k;
+                    }
+                } else if (used[k] > 1) {
+                    return false;
+                }
+            }
+        }
+        if (pcol == 0) return false;   // nothing comparable left: NaN elements
+        ++used[pcol];
+        if (prow != pcol) {
+            a.swaprows(prow, pcol);
+            b.swaprows(prow, pcol);
+        }
+        if (!nonzero(a(pcol, pcol))) return false;
+        const long double p = single(1 / a(pcol, pcol));
+        for (std::uint32_t k = 1; k <= n; ++k) a.set(pcol, k, a(pcol, k) * p);
+        for (std::uint32_t k = 1; k <= b.columns(); ++k) b.set(pcol, k, b(pcol, k) * p);
+        for (std::uint32_t l = 1; l <= n; ++l) {
+            if (l == pcol) continue;
+            // Plain comparisons: a NaN is not 0 here and must spread into the result.
+            const long double d = a(l, pcol);
+            if (d == 0) continue;
+            for (std::uint32_t k = 1; k <= n; ++k)
+                if (a(pcol, k) != 0) a.set(l, k, a(l, k) - d * a(pcol, k));
+            for (std::uint32_t k = 1; k <= b.columns(); ++k)
+                if (b(pcol, k) != 0) b.set(l, k, b(l, k) - d * b(pcol, k));
+        }
+    }
+    return true;
+}
+
+bool svdfactor(Dense& a, Dense& v, DenseVector& w)
+{
+    const std::uint32_t m = a.rows();
+    const std::uint32_t n = a.columns();
+    const std::uint8_t type = a.type();
+    v = Dense(n, n, v.type());
+    w = DenseVector(n, w.type());
+    DenseVector e(n, type);   // the superdiagonal of the bidiagonal form
+    // Sums of products with a zero factor are skipped: sparse input pays off.
+    auto dotcolumns = [&](std::uint32_t i, std::uint32_t j, std::uint32_t from) {
+        long double s = 0;
+        for (std::uint32_t k = from; k <= m; ++k)
+            if (nonzero(a(k, i)) && nonzero(a(k, j))) s += a(k, i) * a(k, j);
+        return s;
+    };
+    // Rotation of two columns of a work matrix; a pair of zeros stays zero without arithmetic.
+    auto rotate = [](Dense& d, std::uint32_t rows, std::uint32_t p, std::uint32_t q, long double c, long double s) {
+        for (std::uint32_t j = 1; j <= rows; ++j) {
+            const long double y = d(j, p), z = d(j, q);
+            if (!nonzero(y) && !nonzero(z)) {
+                d.set(j, p, 0);
+                d.set(j, q, 0);
+                continue;
+            }
+            d.set(j, p, y * c + z * s);
+            d.set(j, q, z * c - y * s);
+        }
+    };
+
+    long double g = 0, scale = 0, anorm = 0;
+    std::uint32_t l = 1;
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        l = i + 1;
+        e.set(i, scale * g);
+        g = 0;
+        scale = 0;
+        long double s = 0;
+        if (i <= m) {
+            for (std::uint32_t k = i; k <= m; ++k) scale += std::fabs(a(k, i));
+            if (scale != 0) {
+                for (std::uint32_t k = i; k <= m; ++k) {
+                    a.set(k, i, a(k, i) / scale);
+                    if (nonzero(a(k, i))) s += a(k, i) * a(k, i);
+                }
+                const long double f = a(i, i);
+                g = -transfer(f, std::sqrt(s));
+                const long double h = f * g - s;
+                a.set(i, i, f - g);
+                for (std::uint32_t j = l; j <= n; ++j) {
+                    const long double ff = dotcolumns(i, j, i) / h;
+                    if (ff != 0)
+                        for (std::uint32_t k = i; k <= m; ++k)
+                            if (nonzero(a(k, i))) a.set(k, j, a(k, j) + ff * a(k, i));
+                }
+                for (std::uint32_t k = i; k <= m; ++k) a.set(k, i, a(k, i) * scale);
+            }
+        }
+        w.set(i, scale * g);
+        g = 0;
+        scale = 0;
+        s = 0;
+        if (i <= m && i != n) {
+            for (std::uint32_t k = l; k <= n; ++k) scale += std::fabs(a(i, k));
+            if (scale != 0) {
+                for (std::uint32_t k = l; k <= n; ++k) {
+                    a.set(i, k, a(i, k) / scale);
+                    if (nonzero(a(i, k))) s += a(i, k) * a(i, k);
+                }
+                const long double f = a(i, l);
+                g = -transfer(f, std::sqrt(s));
+                const long double h = f * g - s;
+                a.set(i, l, f - g);
+                for (std::uint32_t k = l; k <= n; ++k) e.set(k, a(i, k) / h);
+                for (std::uint32_t j = l; j <= m; ++j) {
+                    long double ss = 0;
+                    for (std::uint32_t k = l; k <= n; ++k)
+                        if (nonzero(a(j, k)) && nonzero(a(i, k))) ss += a(j, k) * a(i, k);
+                    if (ss != 0)
+                        for (std::uint32_t k = l; k <= n; ++k)
+                            if (nonzero(e(k))) a.set(j, k, a(j, k) + ss * e(k));
+                }
+                for (std::uint32_t k = l; k <= n; ++k) a.set(i, k, a(i, k) * scale);
+            }
+        }
+        anorm = std::max(anorm, std::fabs(w(i)) + std::fabs(e(i)));
+    }
+    anorm = roundto(type, anorm);
+
+    // Right-hand transformations into V.
+    for (std::uint32_t i = n; i >= 1; --i) {
+        if (i < n) {
+            if (g != 0) {
+                for (std::uint32_t j = l; j <= n; ++j) v.set(j, i, (a(i, j) / a(i, l)) / g);   // two divisions avoid underflow
+                for (std::uint32_t j = l; j <= n; ++j) {
+                    long double s = 0;
+                    for (std::uint32_t k = l; k <= n; ++k)
+                        if (nonzero(a(i, k)) && nonzero(v(k, j))) s += a(i, k) * v(k, j);
+                    if (s != 0)
+                        for (std::uint32_t k = l; k <= n; ++k)
+                            if (nonzero(v(k, i))) v.set(k, j, v(k, j) + s * v(k, i));
+                }
+            }
+            for (std::uint32_t j = l; j <= n; ++j) {
+                v.set(i, j, 0);
+                v.set(j, i, 0);
+            }
+        }
+        v.set(i, i, 1);
+        g = e(i);
+        l = i;
+    }
+
+    // Left-hand transformations into A, over min(m, n) columns.
+    for (std::uint32_t i = std::min(m, n); i >= 1; --i) {
+        l = i + 1;
+        g = w(i);
+        for (std::uint32_t j = l; j <= n; ++j) a.set(i, j, 0);
+        if (g != 0) {
+            g = 1 / g;
+            for (std::uint32_t j = l; j <= n; ++j) {
+                const long double f = (dotcolumns(i, j, l) / a(i, i)) * g;
+                if (f != 0)
+                    for (std::uint32_t k = i; k <= m; ++k)
+                        if (nonzero(a(k, i))) a.set(k, j, a(k, j) + f * a(k, i));
+            }
+            for (std::uint32_t j = i; j <= m; ++j) a.set(j, i, a(j, i) * g);
+        } else {
+            for (std::uint32_t j = i; j <= m; ++j) a.set(j, i, 0);
+        }
+        a.set(i, i, a(i, i) + 1);
+    }
+
+    // Diagonalisation of the bidiagonal form. The splitting and cancellation tests compare in
+    // the matrix's own precision, where the published tests were meant to run.
+    auto negligible = [&](long double x) { return roundto(type, std::fabs(x) + anorm) == anorm; };
+    for (std::uint32_t k = n; k >= 1; --k) {
+        for (int its = 1;; ++its) {
+            bool cancel = true;
+            std::uint32_t nm = 0;
+            for (l = k; l >= 1; --l) {
+                nm = l - 1;
+                if (l == 1 || negligible(e(l))) {   // e(1) is 0 by construction
+                    cancel = false;
+                    break;
+                }
+                if (negligible(w(nm))) break;
+            }
+            if (cancel) {
+                long double c = 0, s = 1;
+                for (std::uint32_t i = l; i <= k; ++i) {
+                    const long double f = s * e(i);
+                    e.set(i, c * e(i));
+                    if (negligible(f)) break;
+                    g = w(i);
+                    long double h = hypot2(f, g);
+                    w.set(i, h);
+                    h = 1 / h;
+                    c = g * h;
+                    s = -f * h;
+                    rotate(a, m, nm, i, c, s);
+                }
+            }
+            const long double z = w(k);
+            if (l == k) {
+                if (z < 0) {
+                    w.set(k, -z);
+                    for (std::uint32_t j = 1; j <= n; ++j) v.set(j, k, -v(j, k));
+                }
+                break;
+            }
+            if (its == 30) return false;
+            long double x = w(l);
+            nm = k - 1;
+            long double y = w(nm);
+            g = e(nm);
+            long double h = e(k);
+            long double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
+            g = hypot2(f, 1);
+            f = ((x - z) * (x + z) + h * ((y / (f + transfer(f, g))) - h)) / x;
+            long double c = 1, s = 1;
+            for (std::uint32_t j = l; j <= nm; ++j) {
+                const std::uint32_t i = j + 1;
+                g = e(i);
+                y = w(i);
+                h = s * g;
+                g = c * g;
+                long double zz = hypot2(f, h);
+                e.set(j, zz);
+                c = f / zz;
+                s = h / zz;
+                f = x * c + g * s;
+                g = g * c - x * s;
+                h = y * s;
+                y *= c;
+                rotate(v, n, j, i, c, s);
+                zz = hypot2(f, h);
+                w.set(j, zz);
+                if (zz != 0) {
+                    zz = 1 / zz;
+                    c = f * zz;
+                    s = h * zz;
+                }
+                f = c * g + s * y;
+                x = c * y - s * g;
+                rotate(a, m, j, i, c, s);
+            }
+            e.set(l, 0);
+            e.set(k, f);
+            w.set(k, x);
+        }
+    }
+    return true;
+}
+
+long double negligiblesingular(const DenseVector& w, std::uint32_t size, std::uint8_t type)
+{
+    long double largest = 0;
+    for (std::uint32_t k = 1; k <= w.size(); ++k) largest = std::max(largest, std::fabs(w(k)));
+    long double eps = std::numeric_limits<long double>::epsilon();
+    if (type == 1) eps = std::numeric_limits<float>::epsilon();
+    if (type == 2) eps = std::numeric_limits<double>::epsilon();
+    return static_cast<long double>(std::max<std::uint32_t>(size, 1)) * eps * largest;
+}
+
+bool invertbylu(const Dense& a, Dense& x, std::uint8_t precision)
+{
+    const std::uint32_t n = a.rows();
+    Dense f(n, n, precision);
+    std::vector<std::uint32_t> perm;
+    if (lufactor(a, f, perm).singular) return false;
+    Dense inverse(n, n, x.type());
+    DenseVector unit(n, precision), column(n, precision);
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        unit = DenseVector(n, precision);
+        unit.set(i, 1);
+        lusubstitute(f, unit, perm, column);
+        for (std::uint32_t r = 1; r <= n; ++r) inverse.set(r, i, column(r));
+        if (numerics::pollcancel()) return false;
+    }
+    if (!inverse.allfinite()) return false;
+    x = std::move(inverse);
+    return true;
+}
+
+}  // namespace numerics::detail

@@ -1,0 +1,49 @@
+// numerics/detail/densealgorithms.h: the dense algorithms on work objects, shared by the
+// decompositions, the spectral routines and the drivers. 1-based throughout.
+#pragma once
+
+#include "numerics/detail/densework.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace numerics::detail {
+
+// Crout with implicit pivoting, in place. Raises "Singular matrix" for an all-zero row.
+// Returns true when a zero pivot had to be replaced by 1e-20.
+bool croutfactor(Dense& a, std::vector<std::uint32_t>& permutation, long double& sign);
+// b is overwritten by the solution; sums in single precision.
+void croutsubstitute(const Dense& factors, const std::vector<std::uint32_t>& permutation, DenseVector& b);
+
+// LU with scaled partial pivoting; `factors` must be n x n in the wanted element type.
+struct LuResult {
+    bool singular = false;
+    long double determinant = 0;
+};
+LuResult lufactor(const Dense& a, Dense& factors, std::vector<std::uint32_t>& permutation);
+void lusubstitute(const Dense& factors, const DenseVector& b, const std::vector<std::uint32_t>& permutation,
+                  DenseVector& x);
+long double safeproduct(long double a, long double b) noexcept;
+
+// Gauss-Jordan with full pivoting on a and b; false when singular.
+bool gaussjordanelimination(Dense& a, Dense& b);
+
+// Golub-Reinsch: a (m x n) becomes U, v gets n x n, w length n. False when a singular value
+// did not converge in 30 iterations (a, v and w are then partly transformed).
+bool svdfactor(Dense& a, Dense& v, DenseVector& w);
+// The threshold below which a singular value counts as zero: n eps(type) max w.
+long double negligiblesingular(const DenseVector& w, std::uint32_t size, std::uint8_t type);
+
+// The whole inverse by LU, for the routines that need one (normal equations, norm condition
+// numbers). False when singular or cancelled; x untouched then.
+bool invertbylu(const Dense& a, Dense& x, std::uint8_t precision);
+
+// A square matrix with one positive element per column, rearranged: column j's positive
+// element sits in row position(j); scale(j) = 1 / that element rounded to single. M = A Q
+// has a unit diagonal and A^-1 = Q M^-1. Raises like invertmonomialmatrix.
+struct MonomialArrangement {
+    std::vector<std::uint32_t> position;
+    std::vector<long double> scale;
+};
+
+}  // namespace numerics::detail

@@ -1,0 +1,126 @@
+// numerics/detail/densework.h: the work matrices and vectors of the dense algorithms.
+// Each holds its values as extended numbers but rounds every store to its element type
+// (1 single, 2 double, 3 extended), so an algorithm run on it gives the same numbers as one
+// run element by element on a matrix of that type, at a fraction of the cost.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class Tnummatrix;
+class Tnumvector;
+
+namespace numerics::detail {
+
+inline long double roundto(std::uint8_t type, long double x) noexcept
+{
+    switch (type) {
+    case 1: return static_cast<float>(x);
+    case 2: return static_cast<double>(x);
+    default: return x;
+    }
+}
+
+// Rounds to single: the precision of the sums that run "in single".
+inline long double single(long double x) noexcept { return static_cast<float>(x); }
+
+// True when a compares less or greater than 0: a NaN counts as zero, as in the containers.
+inline bool nonzero(long double a) noexcept { return a < 0 || a > 0; }
+
+class Dense {
+public:
+    Dense() = default;
+    Dense(std::uint32_t rows, std::uint32_t columns, std::uint8_t type)
+        : m_rows(rows), m_columns(columns), m_type(type), m_v(std::size_t(rows) * columns, 0.0L)
+    {
+    }
+
+    std::uint32_t rows() const noexcept { return m_rows; }
+    std::uint32_t columns() const noexcept { return m_columns; }
+    std::uint8_t type() const noexcept { return m_type; }
+
+    // 1-based.
+    long double operator()(std::uint32_t i, std::uint32_t j) const noexcept { return m_v[at(i, j)]; }
+    void set(std::uint32_t i, std::uint32_t j, long double x) noexcept { m_v[at(i, j)] = roundto(m_type, x); }
+    void swaprows(std::uint32_t i, std::uint32_t k) noexcept
+    {
+        for (std::uint32_t j = 1; j <= m_columns; ++j) std::swap(m_v[at(i, j)], m_v[at(k, j)]);
+    }
+    void swapcolumns(std::uint32_t j, std::uint32_t k) noexcept
+    {
+        for (std::uint32_t i = 1; i <= m_rows; ++i) std::swap(m_v[at(i, j)], m_v[at(i, k)]);
+    }
+    // Keeps the values that fit; new cells are 0.
+    void resize(std::uint32_t rows, std::uint32_t columns)
+    {
+        Dense grown(rows, columns, m_type);
+        for (std::uint32_t i = 1; i <= std::min(rows, m_rows); ++i)
+            for (std::uint32_t j = 1; j <= std::min(columns, m_columns); ++j) grown.m_v[grown.at(i, j)] = (*this)(i, j);
+        *this = std::move(grown);
+    }
+    static Dense identity(std::uint32_t n, std::uint8_t type)
+    {
+        Dense d(n, n, type);
+        for (std::uint32_t i = 1; i <= n; ++i) d.set(i, i, 1.0L);
+        return d;
+    }
+    bool allfinite() const noexcept
+    {
+        for (long double x : m_v)
+            if (!std::isfinite(x)) return false;
+        return true;
+    }
+
+private:
+    std::size_t at(std::uint32_t i, std::uint32_t j) const noexcept
+    {
+        return std::size_t(i - 1) * m_columns + (j - 1);
+    }
+
+    std::uint32_t m_rows = 0;
+    std::uint32_t m_columns = 0;
+    std::uint8_t m_type = 1;
+    std::vector<long double> m_v;
+};
+
+class DenseVector {
+public:
+    DenseVector() = default;
+    DenseVector(std::uint32_t n, std::uint8_t type) : m_type(type), m_v(n, 0.0L) {}
+
+    std::uint32_t size() const noexcept { return static_cast<std::uint32_t>(m_v.size()); }
+    std::uint8_t type() const noexcept { return m_type; }
+    long double operator()(std::uint32_t i) const noexcept { return m_v[i - 1]; }   // 1-based
+    void set(std::uint32_t i, long double x) noexcept { m_v[i - 1] = roundto(m_type, x); }
+    bool allfinite() const noexcept
+    {
+        for (long double x : m_v)
+            if (!std::isfinite(x)) return false;
+        return true;
+    }
+
+private:
+    std::uint8_t m_type = 1;
+    std::vector<long double> m_v;
+};
+
+// Between the containers and the work objects. A load copies the used area in the source's
+// element type unless a type is given; a store checks that the target can take the size
+// (ERangeError before any change), gives it that size and writes the non-zero elements.
+Dense load(const Tnummatrix& a);
+Dense load(const Tnummatrix& a, std::uint8_t type);
+DenseVector load(const Tnumvector& v);
+DenseVector load(const Tnumvector& v, std::uint8_t type);
+void checkfits(const Tnummatrix& target, std::uint32_t rows, std::uint32_t columns);
+void checkfits(const Tnumvector& target, std::uint32_t length);
+void store(const Dense& d, Tnummatrix& target);
+void store(const DenseVector& d, Tnumvector& target);
+// Visits the elements of the used area that differ from 0, column by column in sparse
+// storage, row by row in dense; the cost follows the stored entries.
+void forentries(const Tnummatrix& a, const std::function<void(std::uint32_t, std::uint32_t, long double)>& visit);
+
+}  // namespace numerics::detail

@@ -1,0 +1,87 @@
+// numerics/detail/sparselu.h: a sparse LU factorisation of a square matrix in compressed
+// columns, made once and reused for every right-hand side (and for A^T x = b).
+// The column ordering limits fill; the analysis of the pattern can be kept and reused
+// when only the values change. Singularity is read from the pivots, never from a
+// determinant, which underflows long before a large regular system is in trouble.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace numerics::detail {
+
+// A square or rectangular matrix in compressed-column form, 0-based. Within a column the
+// row indices are ascending and unique (`CscBuilder` makes them so).
+struct CscMatrix {
+    std::int64_t rows = 0;
+    std::int64_t columns = 0;
+    std::vector<std::int64_t> colstart{0};   // columns + 1 offsets into rowindex / values
+    std::vector<std::int64_t> rowindex;
+    std::vector<double> values;
+
+    std::size_t entries() const noexcept { return values.size(); }
+    // y := A x (or A^T x); the residual checks of the solvers use it.
+    void multiply(std::span<const double> x, std::span<double> y, bool transposed = false) const;
+};
+
+// Collects (row, column, value) triples in any order and builds the compressed form;
+// duplicates are summed and exact zeros dropped.
+class CscBuilder {
+public:
+    CscBuilder(std::int64_t rows, std::int64_t columns);
+    void reserve(std::size_t entries);
+    void add(std::int64_t row, std::int64_t column, double value);   // 0-based
+    CscMatrix build();
+
+private:
+    std::int64_t m_rows;
+    std::int64_t m_columns;
+    std::vector<std::int64_t> m_row;
+    std::vector<std::int64_t> m_column;
+    std::vector<double> m_value;
+};
+
+class SparseLu {
+public:
+    SparseLu();
+    ~SparseLu();
+    SparseLu(const SparseLu&) = delete;
+    SparseLu& operator=(const SparseLu&) = delete;
+    SparseLu(SparseLu&&) noexcept;
+    SparseLu& operator=(SparseLu&&) noexcept;
+
+    // Orders the columns, then factorises. False when the matrix is singular (a zero pivot),
+    // holds a non-finite value, or is not square; solve must not be called then.
+    bool factorise(CscMatrix a);
+    // New values on the pattern of the last factorise: the ordering is reused. A matrix with
+    // another pattern is analysed afresh.
+    bool refactorise(CscMatrix a);
+
+    bool factorised() const noexcept { return m_numeric != nullptr; }
+    std::int64_t size() const noexcept { return m_a.rows; }
+    const CscMatrix& matrix() const noexcept { return m_a; }
+    // Entries of L and U together (the unit diagonal of L not counted twice).
+    std::size_t factorentries() const noexcept { return m_factorentries; }
+    // Smallest over largest pivot magnitude: a cheap hint, not a condition number.
+    double pivotratio() const noexcept { return m_pivotratio; }
+
+    // x := A^-1 b, or A^-T b; b and x of length size() and not overlapping. A solution that
+    // is not finite returns false (the factors stay usable for other right-hand sides).
+    bool solve(std::span<const double> b, std::span<double> x, bool transposed = false) const;
+
+    void reset() noexcept;
+
+private:
+    bool numeric();
+
+    CscMatrix m_a;
+    void* m_symbolic = nullptr;
+    void* m_numeric = nullptr;
+    std::size_t m_factorentries = 0;
+    double m_pivotratio = 0.0;
+};
+
+}  // namespace numerics::detail

@@ -1,0 +1,365 @@
+#include "numerics/solvers.h"
+
+#include "numerics/errors.h"
+#include "tests/numerics/numfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+
+
+// 4 x 4 with row 2 and column 3 empty; the rest is [[2, 0, 1], [1, 3, 0], [0, 1, 4]] with
+// the solution (1, 1, 1) for the right-hand side (3, 4, 5).
+const Rows withemptyrowandcolumn = {{2, 0, 0, 1}, {0, 0, 0, 0}, {1, 3, 0, 0}, {0, 1, 0, 4}};
+
+enum Outcome { solved, flagged, raisessingular, raisesnoarrangement };
+
+}  // namespace
+
+// Among the algorithm bits the highest wins; each matrix tells one algorithm from another:
+// a zero row (Crout raises, the power series cannot arrange it, the others flag), a regular
+// matrix without positive elements (only the power series refuses it) and a singular value
+// at rounding level (only the SVD refuses it).
+TEST(solvewithoptions, HighestAlgorithmBitWins)
+{
+    const Rows zerorow = {{1, 0}, {0, 0}};
+    const Rows negative = {{-1, 0}, {0, -1}};
+    const Rows tiny = {{1, 1}, {1, 1.0000001}};
+    struct Case {
+        std::uint16_t options;
+        const Rows* a;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {0x000, &zerorow, flagged},          {0x000, &negative, solved},
+        {0x000, &tiny, solved},              {0x004, &zerorow, raisessingular},
+        {0x008, &zerorow, raisessingular},   {0x014, &zerorow, flagged},
+        {0x010, &tiny, solved},              {0x030, &tiny, flagged},
+        {0x020, &negative, solved},          {0x060, &negative, raisesnoarrangement},
+        {0x050, &negative, raisesnoarrangement},   // Gauss-Jordan and power series: the series
+        {0x07c, &zerorow, raisesnoarrangement},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("options " + std::to_string(c.options));
+        const Tnummatrix a = makematrix(*c.a);
+        const Tnumvector b = makevector({1, 1});
+        Tnumvector x(2);
+        Tsolvestatistics stats;
+        const std::uint16_t options = c.options | solveoption::nocondition;
+        switch (c.outcome) {
+        case solved:
+        case flagged:
+            solvewithoptions(a, b, options, stats, x);
+            EXPECT_EQ(stats.failureflag, c.outcome == flagged ? 1 : 0);
+            break;
+        case raisessingular:
+            EXPECT_THROW(solvewithoptions(a, b, options, stats, x), EInvalidArgument);
+            break;
+        case raisesnoarrangement:
+            try {
+                solvewithoptions(a, b, options, stats, x);
+                ADD_FAILURE();
+            } catch (const EInvalidArgument& e) {
+                EXPECT_STREQ(e.what(), "Invalid floating point operation");
+            }
+            break;
+        }
+    }
+}
+
+TEST(solvewithoptions, ArgumentErrors)
+{
+    const Tnummatrix a = makematrix({{1, 0}, {0, 1}});
+    Tsolvestatistics stats;
+    Tnumvector x(2);
+    struct Case {
+        std::function<void()> call;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[&] { solvewithoptions(a, makevector({1, 1}), 0x600, stats, x); }, "Elements of set are incompatible"},
+        {[&] { solvewithoptions(makematrix({{1, 0, 0}, {0, 1, 0}}), makevector({1, 1}), 0, stats, x); },
+         "Non-square matrix"},
+        {[&] { solvewithoptions(a, makevector({1, 1, 1}), 0, stats, x); }, "Arrays of incompatible dimension"},
+        // A zero row but no zero column leaves a matrix that is not square.
+        {[&] { solvewithoptions(makematrix({{1, 2}, {0, 0}}), makevector({1, 0}), 0x002, stats, x); },
+         "Non-square matrix"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.text;
+        } catch (const EInvalidArgument& e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
+    }
+    Tnumvector small(1);
+    EXPECT_THROW(solvewithoptions(a, makevector({1, 1}), 0, stats, small), ERangeError);
+}
+
+TEST(solvewithoptions, RemovesEmptyRowsAndColumnsAndPutsZerosBack)
+{
+    for (std::uint8_t form : {1, 2}) {
+        SCOPED_TRACE("form " + std::to_string(form));
+        const Tnummatrix a = makematrix(withemptyrowandcolumn, form);
+        Tnumvector x(4);
+        Tsolvestatistics stats;
+        solvewithoptions(a, makevector({3, 0, 4, 5}), 0x002 | 0x080, stats, x);
+        EXPECT_EQ(stats.failureflag, 0);
+        EXPECT_EQ(stats.rows, 3u);
+        EXPECT_EQ(stats.columns, 3u);
+        const std::vector<double> got = valuesof(x);
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_NEAR(got[0], 1, 1e-6);
+        EXPECT_NEAR(got[1], 1, 1e-6);
+        EXPECT_EQ(got[2], 0);
+        EXPECT_NEAR(got[3], 1, 1e-6);
+
+        Tnummatrix xm(4, 2);
+        solvematrixwithoptions(a, makematrix({{3, 2}, {0, 0}, {4, 1}, {5, 0}}), 0x002 | 0x080, stats, xm);
+        EXPECT_EQ(stats.failureflag, 0);
+        expectnear(rowsof(xm), {{1, 1}, {1, 0}, {0, 0}, {1, 0}}, 1e-6);
+    }
+}
+
+// The removed row says 0 = 1: dropping that entry would report a solution of another system.
+TEST(solvewithoptions, RightHandSideOnARemovedRowFails)
+{
+    const Tnummatrix a = makematrix(withemptyrowandcolumn);
+    Tnumvector x = makevector({9, 9, 9, 9});
+    Tsolvestatistics stats;
+    solvewithoptions(a, makevector({3, 1, 4, 5}), 0x002, stats, x);
+    EXPECT_EQ(stats.failureflag, 1);
+    EXPECT_EQ(valuesof(x), (std::vector<double>{9, 9, 9, 9}));
+    Tnummatrix xm(4, 1);
+    solvematrixwithoptions(a, makematrix({{3}, {1}, {4}, {5}}), 0x002, stats, xm);
+    EXPECT_EQ(stats.failureflag, 1);
+}
+
+TEST(solvewithoptions, ScalingAndConditionNumber)
+{
+    // Column 1 of equal elements has deviation 0 and gets the factor 1.
+    const Tnummatrix a = makematrix({{1, 2000}, {1, 3000}});
+    Tnumvector x(2);
+    Tsolvestatistics stats;
+    solvewithoptions(a, makevector({2001, 3001}), 0x001, stats, x);   // solution (1, 1)
+    EXPECT_EQ(stats.failureflag, 0);
+    EXPECT_NEAR(static_cast<double>(x.getelement(1)), 1.0, 1e-4);
+    EXPECT_NEAR(static_cast<double>(x.getelement(2)), 1.0, 1e-6);
+    EXPECT_GT(stats.conditionnumber, 0.0f);
+
+    solvewithoptions(makematrix({{1, 0}, {0, 3}}), makevector({1, 3}), 0, stats, x);
+    EXPECT_NEAR(stats.conditionnumber, 3.0f, 1e-5);
+    solvewithoptions(makematrix({{1, 0}, {0, 3}}), makevector({1, 3}), 0x080, stats, x);
+    EXPECT_EQ(stats.conditionnumber, 0.0f);
+}
+
+TEST(solvematrixwithoptions, SparseAndDenseStorageAgree)
+{
+    const std::uint32_t n = 40;
+    const Tnummatrix dense = wellconditioned(n, 3, 1);
+    const Tnummatrix sparse = wellconditioned(n, 3, 2);
+    Tnummatrix b(n, 3);
+    b.setsize(n, 3);
+    for (std::uint32_t i = 1; i <= n; ++i) b.setelement(i, 1 + i % 3, 1.0 + i);
+    for (std::uint16_t options : {0x080, 0x081, 0x280, 0x480}) {
+        SCOPED_TRACE("options " + std::to_string(options));
+        Tnummatrix xd(n, 3), xs(n, 3);
+        Tsolvestatistics sd, ss;
+        solvematrixwithoptions(dense, b, options, sd, xd);
+        solvematrixwithoptions(sparse, b, options, ss, xs);
+        ASSERT_EQ(sd.failureflag, 0);
+        ASSERT_EQ(ss.failureflag, 0);
+        expectnear(rowsof(xs), rowsof(xd), 1e-6);
+    }
+}
+
+TEST(solvematrixwithoptions, SparseSingularOrCancelledFails)
+{
+    Tsolvestatistics stats;
+    Tnummatrix x(2, 1);
+    solvematrixwithoptions(makematrix({{1, 2}, {1, 2}}, 2), makematrix({{1}, {1}}), 0x080, stats, x);
+    EXPECT_EQ(stats.failureflag, 1);
+
+    const ScopedCancel cancel([] { return true; });
+    solvematrixwithoptions(makematrix({{1, 0}, {0, 2}}, 2), makematrix({{1}, {1}}), 0x080, stats, x);
+    EXPECT_EQ(stats.failureflag, 1);
+    EXPECT_EQ(x.usedrows, 0u);
+}
+
+TEST(Tinvertmatrix, InvertsWithEveryAlgorithmAndScaling)
+{
+    const Rows a = {{1, -0.5}, {-0.5, 1}};
+    const Rows inverse = {{4.0 / 3, 2.0 / 3}, {2.0 / 3, 4.0 / 3}};
+    for (std::uint8_t form : {1, 2})
+        for (std::uint8_t algorithm = 0; algorithm <= 5; ++algorithm)
+            for (std::uint8_t scaling = 0; scaling <= 2; ++scaling) {
+                SCOPED_TRACE("form " + std::to_string(form) + " algorithm " + std::to_string(algorithm) + " scaling " +
+                             std::to_string(scaling));
+                Tinvertmatrix inv;
+                inv.setalgorithm(algorithm);
+                inv.setscaling(scaling);
+                ASSERT_TRUE(inv.execute(makematrix(a, form)));
+                Tnummatrix x(2, 2);
+                inv.getresult(x);
+                expectnear(rowsof(x), inverse, 1e-5);
+                Tsolvestatistics stats;
+                inv.getstatistics(stats);
+                EXPECT_EQ(stats.failureflag, 0);
+                EXPECT_GT(stats.conditionnumber, 0.0f);
+            }
+}
+
+TEST(Tinvertmatrix, ConditionNumberIsSkippedWhenNotWanted)
+{
+    Tinvertmatrix inv;
+    inv.set_condition_wanted(false);
+    ASSERT_TRUE(inv.execute(makematrix({{1, 0}, {0, 3}})));
+    Tsolvestatistics stats;
+    inv.getstatistics(stats);
+    EXPECT_EQ(stats.conditionnumber, 0.0f);
+}
+
+TEST(Tinvertmatrix, RemoveEmptyPutsZeroRowsAndColumnsBack)
+{
+    Tinvertmatrix inv;
+    inv.setremoveempty(true);
+    // Row 2 and column 3 empty; the rest [[2, 0, 1], [1, 3, 0], [0, 1, 4]] has determinant 25.
+    ASSERT_TRUE(inv.execute(makematrix(withemptyrowandcolumn)));
+    Tnummatrix x(4, 4);
+    inv.getresult(x);
+    const Rows inner = {{12.0 / 25, 1.0 / 25, -3.0 / 25}, {-4.0 / 25, 8.0 / 25, 1.0 / 25}, {1.0 / 25, -2.0 / 25, 6.0 / 25}};
+    // Rows of the inverse follow A's columns (1, 2, 4), its columns A's rows (1, 3, 4).
+    expectnear(rowsof(x),
+               {{inner[0][0], 0, inner[0][1], inner[0][2]},
+                {inner[1][0], 0, inner[1][1], inner[1][2]},
+                {0, 0, 0, 0},
+                {inner[2][0], 0, inner[2][1], inner[2][2]}},
+               1e-6);
+    Tsolvestatistics stats;
+    inv.getstatistics(stats);
+    EXPECT_EQ(stats.rows, 3u);
+    EXPECT_EQ(stats.columns, 3u);
+}
+
+TEST(Tinvertmatrix, SingularNonZeroPartFailsAndKeepsNoResult)
+{
+    Tinvertmatrix inv;
+    inv.setremoveempty(true);
+    EXPECT_FALSE(inv.execute(makematrix({{1, 0, 2}, {0, 0, 0}, {1, 0, 2}})));
+    Tsolvestatistics stats;
+    inv.getstatistics(stats);
+    EXPECT_EQ(stats.failureflag, 1);
+    Tnummatrix x(3, 3);
+    try {
+        inv.getresult(x);
+        ADD_FAILURE();
+    } catch (const ENotExecuted& e) {
+        EXPECT_STREQ(e.what(), "Prior method not executed");
+    }
+    inv.setalgorithm(3);   // a failed execute leaves the setters open
+}
+
+TEST(Tinvertmatrix, CancelIsAFailure)
+{
+    const ScopedCancel cancel([] { return true; });
+    for (std::uint8_t form : {1, 2}) {
+        Tinvertmatrix inv;
+        EXPECT_FALSE(inv.execute(makematrix({{1, 0}, {0, 2}}, form)));
+        Tsolvestatistics stats;
+        inv.getstatistics(stats);
+        EXPECT_EQ(stats.failureflag, 1);
+        EXPECT_EQ(inv.result.usedrows, 0u);
+    }
+}
+
+TEST(solverobjects, SettersFollowTheStateMachine)
+{
+    auto text = [](const std::function<void()>& call) -> std::string {
+        try {
+            call();
+        } catch (const KavlaError& e) {
+            return e.what();
+        }
+        return "";
+    };
+    Tinvertmatrix inv;
+    Tsolveequations solve;
+    const Tnummatrix a = makematrix({{2, 0}, {0, 4}});
+    const Tnummatrix b = makematrix({{2}, {4}});
+    Tnummatrix x(2, 2);
+    struct Case {
+        std::function<void()> call;
+        const char* text;
+    };
+    const Case before[] = {
+        {[&] { inv.setalgorithm(6); }, "Invalid argument"},
+        {[&] { inv.setscaling(3); }, "Invalid argument"},
+        {[&] { inv.setprecision(4); }, "Invalid argument"},
+        {[&] { solve.setalgorithm(7); }, "Invalid argument"},
+        {[&] { solve.setalgorithm(6); }, ""},
+        {[&] { solve.setalgorithm(1); }, ""},
+        {[&] { inv.setprecision(0); }, ""},
+        {[&] { inv.getresult(x); }, "Prior method not executed"},
+        {[&] { solve.getresult(x); }, "Prior method not executed"},
+    };
+    for (const Case& c : before) EXPECT_EQ(text(c.call), c.text);
+    ASSERT_TRUE(inv.execute(a));
+    ASSERT_TRUE(solve.execute(a, b));
+    const Case after[] = {
+        {[&] { inv.setalgorithm(2); }, "Clear method not executed"},
+        {[&] { inv.setremoveempty(true); }, "Clear method not executed"},
+        {[&] { inv.set_condition_wanted(false); }, "Clear method not executed"},
+        {[&] { solve.setscaling(1); }, "Clear method not executed"},
+        {[&] { solve.setprecision(2); }, "Clear method not executed"},
+        {[&] { inv.setalgorithm(6); }, "Invalid argument"},   // the range is tested first
+        {[&] { inv.getresult(x); }, ""},
+        {[&] { solve.getresult(x); }, ""},
+    };
+    for (const Case& c : after) EXPECT_EQ(text(c.call), c.text);
+    expectnear(rowsof(x), {{1}, {1}}, 1e-7);
+}
+
+TEST(Tsolveequations, SolvesWithEveryAlgorithmAndScaling)
+{
+    const Rows a = {{1, 0, 0}, {-0.5, 1, 0}, {0, -0.25, 1}};
+    const Rows b = {{1, 0}, {0, 0}, {0, 1}};
+    const Rows x = {{1, 0}, {0.5, 0}, {0.125, 1}};
+    for (std::uint8_t form : {1, 2})
+        for (std::uint8_t algorithm = 0; algorithm <= 6; ++algorithm)
+            for (std::uint8_t scaling = 0; scaling <= 2; ++scaling) {
+                SCOPED_TRACE("form " + std::to_string(form) + " algorithm " + std::to_string(algorithm) + " scaling " +
+                             std::to_string(scaling));
+                Tsolveequations solve;
+                solve.setalgorithm(algorithm);
+                solve.setscaling(scaling);
+                ASSERT_TRUE(solve.execute(makematrix(a, form), makematrix(b, form)));
+                Tnummatrix result(3, 2);
+                solve.getresult(result);
+                expectnear(rowsof(result), x, 1e-6);
+                Tsolvestatistics stats;
+                solve.getstatistics(stats);
+                EXPECT_EQ(stats.conditionnumber, 0.0f);
+            }
+}
+
+TEST(Tsolveequations, RemoveEmptySolvesTheRestOrFailsOnADroppedRightHandSide)
+{
+    Tsolveequations solve;
+    solve.setremoveempty(true);
+    ASSERT_TRUE(solve.execute(makematrix(withemptyrowandcolumn), makematrix({{3}, {0}, {4}, {5}})));
+    Tnummatrix x(4, 1);
+    solve.getresult(x);
+    expectnear(rowsof(x), {{1}, {1}, {0}, {1}}, 1e-6);
+
+    Tsolveequations strict;
+    strict.setremoveempty(true);
+    EXPECT_FALSE(strict.execute(makematrix(withemptyrowandcolumn), makematrix({{3}, {2}, {4}, {5}})));
+    Tsolvestatistics stats;
+    strict.getstatistics(stats);
+    EXPECT_EQ(stats.failureflag, 1);
+}

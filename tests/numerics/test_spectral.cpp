@@ -1,0 +1,219 @@
+#include "numerics/spectral.h"
+
+#include "numerics/errors.h"
+#include "tests/numerics/numfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+TEST(svd, ReconstructsTheMatrixWithOrthogonalFactors)
+{
+    const Rows shapes[] = {
+        {{4, 1, -2}, {1, 3, 0}, {-2, 0, 5}, {1, 1, 1}},   // more rows than columns
+        {{0, 2, 0}, {0, 0, 3}, {1, 0, 0}},                 // a permutation with scales
+        {{1, 2}, {2, 4}},                                  // rank one
+    };
+    for (const Rows& rows : shapes) {
+        for (std::uint8_t form : {1, 2}) {
+            Tnummatrix u = makematrix(rows, form);
+            const std::uint32_t m = u.usedrows, n = u.usedcolumns;
+            Tnummatrix v(n, n);
+            v.setnumtype(2);
+            Tnumvector w(n);
+            std::uint8_t failure = 1;
+            svd(u, v, w, failure);
+            ASSERT_EQ(failure, 0);
+            for (std::uint32_t i = 1; i <= m; ++i)
+                for (std::uint32_t j = 1; j <= n; ++j) {
+                    long double sum = 0;
+                    for (std::uint32_t k = 1; k <= n; ++k) sum += u.getelement(i, k) * w.getelement(k) * v.getelement(j, k);
+                    EXPECT_NEAR(static_cast<double>(sum), rows[i - 1][j - 1], 1e-5);
+                }
+            for (std::uint32_t k = 1; k <= n; ++k) EXPECT_GE(w.getelement(k), 0.0L);
+            for (std::uint32_t p = 1; p <= n; ++p)
+                for (std::uint32_t q = 1; q <= n; ++q) {
+                    long double dot = 0;
+                    for (std::uint32_t i = 1; i <= n; ++i) dot += v.getelement(i, p) * v.getelement(i, q);
+                    EXPECT_NEAR(static_cast<double>(dot), p == q ? 1.0 : 0.0, 1e-6);
+                }
+        }
+    }
+}
+
+TEST(singularvalues, SortedDecreasingAndConditionNumbers)
+{
+    Tnumvector w(3);
+    ASSERT_TRUE(singularvalues(makematrix({{1, 0, 0}, {0, 3, 0}, {0, 0, 2}}), w));
+    EXPECT_EQ(valuesof(w), (std::vector<double>{3, 2, 1}));
+    EXPECT_NEAR(conditionnumber(makematrix({{1, 0, 0}, {0, 3, 0}, {0, 0, 2}})), 3.0f, 1e-6);
+    EXPECT_NEAR(largestsingularvalue(makematrix({{1, 0, 0}, {0, 3, 0}, {0, 0, 2}})), 3.0f, 1e-6);
+    EXPECT_EQ(conditionnumber(makematrix({{1, 2}, {2, 4}})), 3.4e38f);
+    EXPECT_EQ(conditionnumber(makematrix({{0, 0}, {0, 0}})), 3.4e38f);
+    // Fewer rows than columns: padded, the matrix itself unchanged.
+    const Tnummatrix wide = makematrix({{3, 0, 0}, {0, 4, 0}});
+    Tnumvector ww(3);
+    ASSERT_TRUE(singularvalues(wide, ww));
+    EXPECT_EQ(valuesof(ww), (std::vector<double>{4, 3, 0}));
+    EXPECT_EQ(wide.usedrows, 2u);
+    EXPECT_THROW(conditionnumber(wide), EInvalidArgument);
+}
+
+TEST(pseudoinversesvd, ZeroSingularValueIsSkippedAndConditionInfinite)
+{
+    Tnummatrix x(3, 3);
+    float condition = 0;
+    pseudoinversesvd(makematrix({{1, 0, 0}, {0, 2, 0}}), x, condition, 1);
+    EXPECT_EQ(condition, 3.4e38f);
+    expectnear(rowsof(x), {{1, 0, 0}, {0, 0.5, 0}, {0, 0, 0}}, 1e-6);
+}
+
+// Singular once rounded: the smallest singular value is rounding noise and must not be
+// inverted into a huge, meaningless generalised inverse.
+TEST(pseudoinversesvd, NegligibleSingularValueCountsAsZero)
+{
+    Tnummatrix x(2, 2);
+    float condition = 0;
+    pseudoinversesvd(makematrix({{1, 1}, {1, 1.0000001}}), x, condition, 1);
+    EXPECT_EQ(condition, 3.4e38f);
+    expectnear(rowsof(x), {{0.25, 0.25}, {0.25, 0.25}}, 1e-5);   // the pseudo-inverse of the all-ones matrix
+}
+
+TEST(pseudoinverse, OptionsRoutesAndScaling)
+{
+    const Tnummatrix a = makematrix({{2, 0}, {0, 1000}, {0, 0}});
+    const Rows expected = {{0.5, 0, 0}, {0, 0.001, 0}};
+    for (std::uint8_t options : {0x00, 0x01, 0x02, 0x03, 0x10, 0x21}) {
+        SCOPED_TRACE("options " + std::to_string(options));
+        Tnummatrix x(2, 3);
+        Tsolvestatistics result;
+        pseudoinverse(a, options, x, result);
+        EXPECT_EQ(result.failureflag, 0);
+        if (options & 0x02)
+            EXPECT_EQ(result.conditionnumber, 0.1f);
+        else
+            EXPECT_NEAR(result.conditionnumber, options & 0x01 ? 1.0f : 500.0f, 1e-3);
+        expectnear(rowsof(x), expected, 1e-6);
+    }
+    Tnummatrix x(2, 3);
+    Tsolvestatistics result;
+    pseudoinverse(makematrix({{1, 2}, {2, 4}, {0, 0}}), 0x02, x, result);   // A^T A singular
+    EXPECT_EQ(result.failureflag, 1);
+    EXPECT_EQ(result.conditionnumber, 0.0f);
+    try {
+        pseudoinverse(a, 0x18, x, result);
+        ADD_FAILURE();
+    } catch (const EInvalidArgument& e) {
+        EXPECT_STREQ(e.what(), "Elements of set are incompatible");
+    }
+}
+
+TEST(eigenvalues, RotationSymmetricAndNonSquare)
+{
+    Tnummatrix rotation = makematrix({{0, -1}, {1, 0}});
+    eigenvalues(rotation);
+    expectnear(rowsof(rotation), {{0, 1}, {0, -1}}, 1e-6);
+
+    Tnummatrix symmetric = makematrix({{2, 1, 0, 0}, {1, 2, 0, 0}, {0, 0, 5, 0}, {0, 0, 0, -4}});
+    eigenvalues(symmetric);
+    std::vector<double> re;
+    for (const auto& row : rowsof(symmetric)) {
+        re.push_back(row[0]);
+        EXPECT_EQ(row[1], 0.0);
+    }
+    std::sort(re.begin(), re.end());
+    ASSERT_EQ(re.size(), 4u);
+    EXPECT_NEAR(re[0], -4, 1e-5);
+    EXPECT_NEAR(re[1], 1, 1e-5);
+    EXPECT_NEAR(re[2], 3, 1e-5);
+    EXPECT_NEAR(re[3], 5, 1e-5);
+
+    Tnummatrix one = makematrix({{7}});
+    eigenvalues(one);
+    expectnear(rowsof(one), {{7, 0}}, 0);
+
+    Tnummatrix wide = makematrix({{1, 2}});
+    EXPECT_THROW(eigenvalues(wide), EInvalidArgument);
+}
+
+TEST(hessenberg, NegativePivotZerosBelowSubdiagonalAndKeepsEigenvalues)
+{
+    const Rows rows = {{1, 2, 3}, {-4, 5, 6}, {2, 8, 9}};
+    Tnummatrix h = makematrix(rows);
+    hessenberg(h);
+    EXPECT_EQ(h.getelement(3, 1), 0.0L);
+    // Similar matrices: the trace and the determinant stay.
+    EXPECT_NEAR(static_cast<double>(h.getelement(1, 1) + h.getelement(2, 2) + h.getelement(3, 3)), 15.0, 1e-5);
+    EXPECT_NEAR(determinant(h), determinant(makematrix(rows)), 1e-3);
+}
+
+TEST(norms, HandKnownValuesAndEmptyInput)
+{
+    const Tnummatrix a = makematrix({{1, -2}, {3, 4}});
+    EXPECT_EQ(matrixnorminf(a), 7.0f);
+    EXPECT_EQ(matrixnorm1(a), 6.0f);
+    EXPECT_NEAR(frobeniusnorm(a), std::sqrt(30.0f), 1e-6);
+    // A^T A = [[10, 10], [10, 20]], largest eigenvalue 15 + sqrt(125).
+    EXPECT_NEAR(matrixnorm2(a), std::sqrt(15 + std::sqrt(125.0)), 1e-5);
+    Tnorms norms;
+    matrixnorms(makematrix({{1, -2}, {3, 4}}, 2), norms);
+    EXPECT_EQ(norms.norm1, 6.0f);
+    EXPECT_EQ(norms.norminf, 7.0f);
+    EXPECT_EQ(vectornorm1(makevector({1, -2, 0, 3})), 6.0f);
+
+    normconditionnumbers(makematrix({{2, 0}, {0, 1}}), norms);
+    EXPECT_NEAR(norms.norm1, 2.0f, 1e-6);
+    EXPECT_NEAR(norms.norm2, 2.0f, 1e-6);
+    EXPECT_NEAR(norms.frobenius, 2.5f, 1e-6);
+    EXPECT_NEAR(norms.norminf, 2.0f, 1e-6);
+
+    const Tnummatrix empty(2, 2);
+    for (auto norm : {matrixnorm1, matrixnorm2, frobeniusnorm, matrixnorminf}) EXPECT_THROW(norm(empty), EInvalidArgument);
+    EXPECT_THROW(vectornorm1(Tnumvector(3)), EInvalidArgument);
+    EXPECT_THROW(normconditionnumbers(makematrix({{1, 2}, {2, 4}}), norms), EInvalidArgument);
+}
+
+TEST(sortedsvd, SortsValuesWithTheirVectorsInEveryMode)
+{
+    struct Case {
+        std::uint8_t mode;
+        std::vector<double> w;
+        std::vector<double> vdiagonal;   // V is a permutation: its non-zero element per column
+    };
+    const Case cases[] = {
+        {1, {3, 2, 1}, {1, 1, 1}},
+        {2, {0.5, 2.0 / 6, 1.0 / 6}, {std::sqrt(3.0), std::sqrt(2.0), 1}},
+        {3, {0.5, 5.0 / 6, 1}, {3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        Tnummatrix a = makematrix({{-1, 0, 0}, {0, 3, 0}, {0, 0, 2}});
+        Tnumvector w(3);
+        Tnummatrix v(3, 3);
+        ASSERT_TRUE(sortedsvd(a, w, v, c.mode));
+        const std::vector<double> got = valuesof(w);
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(got[k], c.w[k], 1e-6);
+        const std::uint32_t source[] = {2, 3, 1};   // the row of the old unit vector in column k
+        for (std::uint32_t k = 1; k <= 3; ++k) {
+            const double value = static_cast<double>(v.getelement(c.mode == 3 ? 3 : source[k - 1], k));
+            EXPECT_NEAR(value, c.vdiagonal[k - 1], 1e-5);   // positive: columns without a positive element are negated
+        }
+    }
+    Tnummatrix wide = makematrix({{1, 2}});
+    Tnumvector w(2);
+    Tnummatrix v(2, 2);
+    EXPECT_THROW(sortedsvd(wide, w, v, 1), EInvalidArgument);
+}
+
+TEST(smallroutines, SignHypotenuseMinimum)
+{
+    EXPECT_EQ(transfersign(-1, 5), -5.0L);
+    EXPECT_EQ(transfersign(0, -5), 5.0L);
+    EXPECT_EQ(transfersignsingle(-0.5f, -2.0f), -2.0f);
+    EXPECT_EQ(hypotenuse(3, 4), 5.0L);
+    EXPECT_EQ(hypotenuse(0, 0), 0.0L);
+    EXPECT_NEAR(static_cast<double>(hypotenuse(3e4000L, 4e4000L) / 1e4000L), 5.0, 1e-12);   // no overflow
+    EXPECT_EQ(minimumcardinal(4000000000u, 7u), 7u);
+}
