@@ -24,7 +24,7 @@ std::string sourcedataset(const std::string& digitalfile, const std::string& dec
            "  <sourceInformation>\n"
            "    <dataSetInformation>\n"
            "      <common:UUID>" + std::string(sourceid) + "</common:UUID>\n"
-           "      <common:shortName xml:lang=\"en\">Steel &amp; iron handbook</common:shortName>\n"
+           "      <common:shortName xml:lang=\"en\">Steel &amp; iron\r\n  handbook</common:shortName>\n"
            "      <referenceToDigitalFile uri=\"" + digitalfile + "\"/>\n"
            "    </dataSetInformation>\n"
            "  </sourceInformation>\n"
@@ -187,7 +187,7 @@ TEST(readsourcereference, TakesIdentityFromTheDataSetFile)
         EXPECT_EQ(reference.version, "03.00.000");
         EXPECT_EQ(reference.subReference, "kept subreference");
         EXPECT_EQ(reference.lang, "kept lang");
-        EXPECT_EQ(reference.shortDescription, c.read == readsourcereference ? "Steel & iron handbook" : "Mass");
+        EXPECT_EQ(reference.shortDescription, c.read == readsourcereference ? "Steel & iron\n  handbook" : "Mass");
     }
 }
 
