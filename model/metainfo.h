@@ -132,27 +132,21 @@ struct TFlowMetaInformation1 {
     TDatasetInformation datasetinformation;
 };
 
-struct TProcessMetaInformation1 {
+// What the EcoSpold data sets of a process and of an impact category both describe.
+struct EcoSpoldDescription1 {
     std::string name;
     std::string localName;
-    std::uint8_t infrastructureProcess = 0;
-    std::uint8_t infrastructureIncluded = 0;
-    std::uint8_t datasetRelatesToProduct = 1;
+    std::uint8_t datasetRelatesToProduct = 0;
     std::uint8_t dataValidForEntirePeriod = 0;
     std::uint8_t copyright = 0;
     std::string unit;
-    std::string category;   // the stage name when filled from the process
+    std::string category;   // a process's stage name when filled from the process
     std::string subCategory;
     std::string localCategory;
     std::string localSubCategory;
-    std::string includedProcesses;
-    std::string generalComment;   // the process description when filled
-    std::string formula;
-    std::string CASNumber;
-    std::string statisticalClassification;
-    std::string location;   // region name
+    std::string generalComment;   // the item's description when filled
+    std::string location;         // region name
     std::string geographyText;
-    std::string technologyText;
     std::string timePeriodText;
     std::string startYear;
     std::string endYear;
@@ -167,57 +161,32 @@ struct TProcessMetaInformation1 {
     std::string pageNumbers;
     float amount = 1.0F;
     std::int32_t number = 0;   // EcoSpold data-set number
-    std::int32_t dataEntryByPerson = 0;
+    std::int32_t dataEntryByPerson = 0;   // person number
     std::int32_t qualityNetwork = 0;
-    std::int32_t dataGeneratorPerson = 0;
+    std::int32_t dataGeneratorPerson = 0;   // person number of dataGeneratorAndPublication
     std::int32_t dataPublishedIn = 0;
-    std::int32_t referenceToPublishedSource = 0;
+    std::int32_t referenceToPublishedSource = 0;   // source number
     SynonymVector synonyms;   // one synonym per element
     std::vector<Tsource1> sources;
     std::vector<TPerson1> persons;
-    TDatasetInformation datasetinformation;   // type 1 or 5
+    TDatasetInformation datasetinformation;
 };
 
-// Written as an EcoSpold data set of type 4. The fields past `uncertaintyAdjustments` are
-// named as the process record's fields of the same meaning; no helper here sets them.
-struct TCategoryMetaInformation1 {
-    std::string name;
-    std::string localName;
-    std::uint8_t datasetRelatesToProduct = 0;
-    std::uint8_t dataValidForEntirePeriod = 0;
-    std::uint8_t copyright = 0;
-    std::string unit;
-    std::string category;
-    std::string subCategory;
-    std::string localCategory;
-    std::string localSubCategory;
-    std::string generalComment;
-    std::string location;
-    std::string geographyText;
-    std::string timePeriodText;
-    std::string startYear;
-    std::string endYear;
-    std::string percent;
-    std::string productionVolume;
-    std::string samplingProcedure;
-    std::string extrapolations;
-    std::string uncertaintyAdjustments;
-    std::string proofReadingDetails;
-    std::string proofReadingValidator;
-    std::string accessRestrictedTo;
-    std::string pageNumbers;
-    float amount = 1.0F;
-    std::int32_t number = 0;
-    std::int32_t dataEntryByPerson = 0;
-    std::int32_t qualityNetwork = 0;
-    std::int32_t dataGeneratorPerson = 0;
-    std::int32_t dataPublishedIn = 0;
-    std::int32_t referenceToPublishedSource = 0;
-    SynonymVector synonyms;
-    std::vector<Tsource1> sources;
-    std::vector<TPerson1> persons;
-    TDatasetInformation datasetinformation;   // type 4
+// Data-set type 1 or 5.
+struct TProcessMetaInformation1 : EcoSpoldDescription1 {
+    TProcessMetaInformation1() { datasetRelatesToProduct = 1; }
+    std::uint8_t infrastructureProcess = 0;
+    std::uint8_t infrastructureIncluded = 0;
+    std::string includedProcesses;
+    std::string formula;
+    std::string CASNumber;
+    std::string statisticalClassification;
+    std::string technologyText;
 };
+
+// Data-set type 4. The category's helpers leave the fields past `uncertaintyAdjustments`
+// at their defaults.
+struct TCategoryMetaInformation1 : EcoSpoldDescription1 {};
 
 // --- ILCD records
 
