@@ -15,14 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isblank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool iswhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string trimmed(std::string_view text)
 {
     std::size_t from = 0;
     std::size_t to = text.size();
-    while (from < to && isblank(text[from])) ++from;
-    while (to > from && isblank(text[to - 1])) --to;
+    while (from < to && iswhite(text[from])) ++from;
+    while (to > from && iswhite(text[to - 1])) --to;
     return std::string(text.substr(from, to - from));
 }
 
@@ -46,7 +46,7 @@ ElementParts takeelementparts(std::string& text, std::string_view name)
     std::size_t start = text.find(open);
     while (start != std::string::npos) {
         const std::size_t after = start + open.size();
-        if (after < text.size() && (isblank(text[after]) || text[after] == '>' || text[after] == '/')) break;
+        if (after < text.size() && (iswhite(text[after]) || text[after] == '>' || text[after] == '/')) break;
         start = text.find(open, after);   // a longer name with the same beginning
     }
     if (start == std::string::npos) return parts;
