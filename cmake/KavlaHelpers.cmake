@@ -1,5 +1,6 @@
 # kavla_add_test(<name> <source> LIBS <lib>...): one GoogleTest executable, registered with CTest.
 # Widget tests set QT_QPA_PLATFORM=offscreen in their own main; the environment here only backs that up.
+# Fixtures are found through KAVLA_TEST_DATA_DIR (tests/data) and KAVLA_BENCH_DIR (../shared/bench).
 function(kavla_add_test name source)
   cmake_parse_arguments(ARG "WIDGETS" "" "LIBS" ${ARGN})
   add_executable(${name} ${source})
@@ -8,9 +9,12 @@ function(kavla_add_test name source)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   endif()
+  target_compile_definitions(${name} PRIVATE
+    KAVLA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    KAVLA_BENCH_DIR="${PROJECT_SOURCE_DIR}/../shared/bench")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAVLA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;KAVLA_BENCH_DATA=${PROJECT_SOURCE_DIR}/../shared/bench"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

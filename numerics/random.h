@@ -1,0 +1,36 @@
+// numerics/random.h: the one random generator of the program and the draws of the four
+// distributions of the uncertainty model. A run seeds itself from the clock at its first draw;
+// seedrandom makes a run reproducible (tests, repeatable Monte Carlo runs).
+#pragma once
+
+#include "numerics/special.h"
+
+#include <cstdint>
+
+// Seeds the generator and drops a kept normal deviate, so that the draws that follow depend
+// on the seed alone.
+void seedrandom(std::uint64_t seed);
+
+// Back to the state at program start: the next draw seeds from the clock and computes a fresh
+// pair of normal deviates.
+void resetrandom();
+
+// Whether the generator has been seeded in this run.
+bool randomseeded();
+
+// Uniform on [0, 1): never 1, and 0 only with probability 2^-24.
+float randomunit();
+
+// One draw each; EInvalidArgument for a record the parameter routine would refuse.
+// The normal draw keeps the second deviate of each polar pair for the next normal or
+// lognormal draw, whatever its parameters. A triangular record of width 0 gives its mode.
+float randomuniform(const Tdistribution& d);
+float randomtriangular(const Tdistribution& d);
+float randomnormal(const Tdistribution& d);
+float randomlognormal(const Tdistribution& d);
+
+// One random value of a data entry with distribution code kind, dispersion a and value b:
+// normal with standard deviation a; uniform and triangular of width a centred on b; lognormal
+// with log-standard deviation a and mean |b|, negated for b < 0. Kind 0 or a = 0 give b, a
+// lognormal entry of value 0 gives 0, an unknown kind 0.
+float drawvalue(int kind, float a, float b);

@@ -1,0 +1,157 @@
+#include "toolkit/excelfile.h"
+
+#include "tests/toolkit/tempfolder.h"
+
+#include "numerics/errors.h"
+#include "toolkit/atomicfile.h"
+#include "toolkit/globals.h"
+#include "toolkit/jpegfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <xlsxwriter.h>
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+using testfiles::slurp;
+
+struct TempFolder : testfiles::TempFolder {
+    std::string file(const char* name) const { return (path / name).string(); }
+};
+
+std::string messageof(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EFileError& e) {
+        return e.what();
+    }
+    return "no EFileError";
+}
+
+// The importer's workbook as a spreadsheet program leaves it: a formula with its stored
+// result, a used cell far to the right of the others, and an empty sheet.
+void writefixture(const std::string& filename)
+{
+    lxw_workbook* book = workbook_new(filename.c_str());
+    lxw_worksheet* factors = workbook_add_worksheet(book, "Factors");
+    worksheet_write_string(factors, 0, 0, "CO2 \xE2\x80\x93 fossil", nullptr);
+    worksheet_write_number(factors, 0, 1, 1, nullptr);
+    worksheet_write_string(factors, 1, 0, "CH4", nullptr);
+    worksheet_write_number(factors, 1, 1, 0.1, nullptr);
+    worksheet_write_number(factors, 1, 2, 1e-5, nullptr);
+    worksheet_write_number(factors, 1, 3, 123456789012345678.0, nullptr);
+    worksheet_write_boolean(factors, 2, 0, 1, nullptr);
+    worksheet_write_formula_num(factors, 2, 1, "=B1+B2", nullptr, 1.1);
+    worksheet_write_string(factors, 4, 6, "far right", nullptr);
+    worksheet_write_string(workbook_add_worksheet(book, "Normalisation"), 1, 1, "B2", nullptr);
+    workbook_add_worksheet(book, "empty");
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+}
+}  // namespace
+
+TEST(TExcelFile, ReadsSheetNamesCellsAndRowsOfAWorkbook)
+{
+    TempFolder dir;
+    const std::string name = dir.file("factors.xlsx");
+    writefixture(name);
+    TExcelFile book(name);
+    EXPECT_EQ(book.sheetnames(), (Lines{"Factors", "Normalisation", "empty"}));
+    EXPECT_EQ(book.sheet(), 1);
+
+    EXPECT_EQ(book.cell(1, 1), "CO2 \xE2\x80\x93 fossil");
+    EXPECT_EQ(book.cell(1, 2), "1");
+    EXPECT_EQ(book.cell(2, 2), "0.1");
+    EXPECT_EQ(book.cell(2, 3), "1E-5");
+    EXPECT_EQ(book.cell(2, 4), "1.23456789012346E17");
+    EXPECT_EQ(book.cell(3, 1), "True");
+    EXPECT_EQ(book.cell(3, 2), "1.1");   // the stored result, not the formula
+    EXPECT_EQ(book.cell(4, 1), "");
+    EXPECT_EQ(book.cell(2000000, 20000), "");
+    EXPECT_THROW(book.cell(0, 1), ERangeError);
+
+    // the last used column of the whole sheet, not of the row asked for
+    EXPECT_EQ(book.lastcolumn(), 7);
+    EXPECT_EQ(book.rowtext(1), "\tCO2 \xE2\x80\x93 fossil\t1\t\t\t\t\t");
+    EXPECT_EQ(book.rowtext(2), "\tCH4\t0.1\t1E-5\t1.23456789012346E17\t\t\t");
+
+    DecimalSeparator = ',';
+    EXPECT_EQ(book.cell(2, 2), "0,1");
+    DecimalSeparator = '.';
+
+    book.selectsheet("Normalisation");
+    EXPECT_EQ(book.sheet(), 2);
+    EXPECT_EQ(book.cell(2, 2), "B2");
+    book.selectsheet("empty");
+    EXPECT_EQ(book.lastcolumn(), 1);
+    EXPECT_EQ(book.rowtext(1), "\t");
+
+    // letter case counts, and a failed selection keeps the sheet selected before
+    EXPECT_EQ(messageof([&] { book.selectsheet("factors"); }), "Sheet \"factors\" not found");
+    EXPECT_EQ(book.sheet(), 3);
+}
+
+TEST(TExcelFile, ReadsAnOpenDocumentSpreadsheet)
+{
+    TExcelFile book(KAVLA_TEST_DATA_DIR "/factors.ods");
+    EXPECT_EQ(book.sheetnames(), (Lines{"factors", "Second"}));
+    EXPECT_EQ(book.lastcolumn(), 4);
+    EXPECT_EQ(book.rowtext(2), "\tCH4\t25.5\t\tnote");
+}
+
+TEST(TExcelFile, UnreadableWorkbooksCanNotBeOpened)
+{
+    TempFolder dir;
+    const std::string good = dir.file("good.xlsx");
+    writefixture(good);
+    const std::string bytes = slurp(good);
+    write_file_atomically(dir.file("truncated.xlsx"), bytes.substr(0, bytes.size() / 2));
+    write_file_atomically(dir.file("text.xls"), "name\tvalue\n");
+    write_file_atomically(dir.file("compound.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, 'x'));
+    write_file_atomically(dir.file("empty.xlsx"), "");
+    for (const char* name : {"missing.xlsx", "truncated.xlsx", "text.xls", "compound.xls", "empty.xlsx"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(messageof([&] { TExcelFile book(dir.file(name)); }), "Can not open file");
+    }
+}
+
+TEST(OutputWorkbook, WritesTextCellsAsTextAndNumbersAsNumbers)
+{
+    TempFolder dir;
+    const std::string name = dir.file("output.xlsx");
+    OutputWorkbook workbook;
+    workbook.addtextsheet("KAVLA1", {"=SUM(A1)\t2", "", "+cmd|' /C calc'!A0\t-x\t@SUM(1)\t-2,5E1\t", "a\t\tb"}, ',');
+    const unsigned char pixel[3] = {255, 0, 0};
+    workbook.addpicturesheet("KAVLA2", encodejpeg({pixel, 1, 1, 3}));
+    workbook.addtextsheet("KAVLA3", {"x"}, ',');
+    workbook.save(name);
+
+    TExcelFile book(name);
+    EXPECT_EQ(book.sheetnames(), (Lines{"KAVLA1", "KAVLA2", "KAVLA3"}));
+    // a formula would read back as its result, which libxlsxwriter stores as 0
+    EXPECT_EQ(book.cell(1, 1), "=SUM(A1)");
+    EXPECT_EQ(book.cell(1, 2), "2");
+    EXPECT_EQ(book.rowtext(2), "\t\t\t\t");
+    EXPECT_EQ(book.rowtext(3), "\t+cmd|' /C calc'!A0\t-x\t@SUM(1)\t-25");
+    EXPECT_EQ(book.rowtext(4), "\ta\t\tb\t");
+}
+
+TEST(OutputWorkbook, FailedSaveLeavesTheOldFile)
+{
+    TempFolder dir;
+    const std::string name = dir.file("output.xlsx");
+    write_file_atomically(name, "old");
+    OutputWorkbook toolong;
+    toolong.addtextsheet("KAVLA1", {std::string(40000, 'x')}, '.');
+    EXPECT_NE(messageof([&] { toolong.save(name); }).find("Could not write the workbook"), std::string::npos);
+    OutputWorkbook badname;
+    badname.addtextsheet("a/b", {"x"}, '.');
+    EXPECT_THROW(badname.save(name), EFileError);
+    EXPECT_EQ(slurp(name), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
