@@ -8,7 +8,9 @@
 // so that the item lists only look names up and call `findoradd` on what comes back.
 //
 // Records live in memory only; the project file does not hold them. Any text of any record
-// may hold line breaks (imports keep them): see `encodelinebreaks`.
+// may hold line breaks (imports keep them); where a take copies one into an item (a
+// process's description), the project file keeps its lines through `encodefiletext`
+// (model/projectformat.h).
 #pragma once
 
 #include "numerics/numvector.h"
@@ -440,12 +442,3 @@ void convertuncertainty(UncertaintyDirection direction, std::int32_t& kind, floa
 // "-" for kind 0, "N(p)", "U(p)", "T(p)", "L(p)" for kinds 1-4 with p as numtostr writes it,
 // empty for any other kind.
 std::string distributiontext(std::int32_t kind, float parameter);
-
-// --- line breaks in stored texts
-
-// Imported texts may hold line breaks, but a line-per-value file cannot. Each line break
-// (CR LF, LF or CR) becomes U+2028 LINE SEPARATOR, which no line-based reader splits on;
-// `decodelinebreaks` turns each U+2028 back into LF. A text without line breaks passes
-// unchanged, so files written before stay readable.
-std::string encodelinebreaks(std::string_view text);
-std::string decodelinebreaks(std::string_view text);

@@ -1,5 +1,6 @@
 #include "model/metainfo.h"
 
+#include "model/projectformat.h"
 #include "numerics/errors.h"
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/globals.h"
@@ -405,34 +406,24 @@ TEST(isodatetime, DateAndTimeInTheExportPattern)
     EXPECT_TRUE(std::regex_match(isodatetime(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)")));
 }
 
-TEST(encodelinebreaks, MultiLineTextsSurviveALinePerValueFile)
+TEST(takeprocessmetainformation2, ImportedMultiLineDescriptionSurvivesTheProjectFile)
 {
     const testfiles::TempFolder folder;
-    const std::string filename = (folder.path / "texts.txt").string();
-    struct Case {
-        const char* text;
-        const char* restored;
-    };
-    const Case cases[] = {{"one line, kept as it is", "one line, kept as it is"},
-                          {"", ""},
-                          {"first\nsecond", "first\nsecond"},
-                          {"first\r\nsecond\r\n", "first\nsecond\n"},
-                          {"first\rsecond", "first\nsecond"},
-                          {"\n\nblank lines\n\n", "\n\nblank lines\n\n"},
-                          {"C:\\new\\table.xml", "C:\\new\\table.xml"}};
-    Ttextfile writer = Ttextfile::createwriter(filename);
-    for (const Case& c : cases) writer.writestring(encodelinebreaks(c.text));
-    writer.writestring("end");
-    writer.close();
+    const std::string filename = (folder.path / "project.lca").string();
+    TProcessMetaInformation2 imported = newprocessmetainformation2();
+    imported.generalComment = "Electric arc furnace.\r\n\r\nIncludes: scrap\npreparation\rand casting.";
+    ProcessFields process;
+    takeprocessmetainformation2(imported, process);
 
+    Ttextfile writer = Ttextfile::createwriter(filename);
+    writer.writestring(encodefiletext(process.description));
+    writer.writestring("next value");
+    writer.close();
     Ttextfile reader = Ttextfile::createreader(filename);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string line;
-        reader.readstring(line);
-        EXPECT_EQ(decodelinebreaks(line), c.restored);
-    }
-    std::string last;
-    reader.readstring(last);
-    EXPECT_EQ(last, "end");   // no value spilled onto a line of its own
+    std::string description;
+    std::string next;
+    reader.readstring(description);
+    reader.readstring(next);
+    EXPECT_EQ(decodefiletext(description), imported.generalComment);
+    EXPECT_EQ(next, "next value");
 }
