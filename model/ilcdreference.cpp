@@ -81,10 +81,15 @@ ElementParts takecommonelement(std::string& text, std::string_view name)
     return parts.found ? parts : takeelementparts(text, name);
 }
 
-// Fills the reference from an element's attribute text and content. A refObjectId that is
-// not a GUID raises before the reference changes.
-void fillreference(std::string attributes, std::string content, Treference2& reference)
+// Fills the reference from the toolkit's take of an element with attributes: its attribute
+// text directly followed by its content. Attribute values hold no "<", so the first one opens
+// the children, whose texts must not be searched for attributes (a description may well read
+// "version=2"). A refObjectId that is not a GUID raises before the reference changes.
+void fillreference(std::string text, Treference2& reference)
 {
+    const std::size_t children = std::min(text.find('<'), text.size());
+    std::string attributes = text.substr(0, children);
+    std::string content = text.substr(children);
     Treference2 read;
     std::string refobjectid;
     Txml::takeattribute(attributes, "uri", read.uri);
@@ -97,15 +102,6 @@ void fillreference(std::string attributes, std::string content, Treference2& ref
     Txml::takeattribute(description.attributes, "xml:lang", read.lang);
     read.shortDescription = leaftext(std::move(description.content));
     reference = std::move(read);
-}
-
-// The same from the toolkit's take of an element with attributes: its attribute text directly
-// followed by its content. Attribute values hold no "<", so the first one opens the children,
-// whose texts must not be searched for attributes (a description may well read "version=2").
-void fillreference(std::string text, Treference2& reference)
-{
-    const std::size_t children = std::min(text.find('<'), text.size());
-    fillreference(text.substr(0, children), text.substr(children), reference);
 }
 
 // The whole file as one text, without byte-order mark and XML declaration; nothing when it
@@ -160,15 +156,18 @@ void readdatasetreference(const std::string& filename, std::string_view datasetn
     const std::string uuid = takecommonelement(setinformation, "UUID").content;
     const std::string shortname = leaftext(takecommonelement(setinformation, "shortName").content);
     std::string administrative = takeelementparts(dataset, "administrativeInformation").content;
-    ElementParts formatelement = takecommonelement(administrative, "referenceToDataSetFormat");
-    Treference2 format;
-    fillreference(std::move(formatelement.attributes), std::move(formatelement.content), format);
+    // Only the format reference's type and version are kept, so its identifier is not read.
+    ElementParts format = takecommonelement(administrative, "referenceToDataSetFormat");
+    std::string type;
+    std::string version;
+    Txml::takeattribute(format.attributes, "type", type);
+    Txml::takeattribute(format.attributes, "version", version);
     const Guid id = fileguid(uuid);
     resetreference(reference);
     reference.uri = filename;
     reference.refObjectId = id;
-    reference.version = format.version;
-    reference.type = format.type;
+    reference.version = std::move(version);
+    reference.type = std::move(type);
     reference.shortDescription = shortname;
 }
 
@@ -271,16 +270,25 @@ std::string elcdfilepath(std::string_view uri, const std::string& elcdfolder)
     return path.string();
 }
 
-std::string getdigitalfilepath(const Treference2& reference, const std::string& elcdfolder)
+namespace {
+// The uri of the digital file that the referenced source data set names; nothing when the
+// data set lies outside the folder or cannot be opened.
+std::optional<std::string> digitalfileuri(const Treference2& reference, const std::string& elcdfolder)
 {
     const std::string path = elcdfilepath(reference.uri, elcdfolder);
-    if (path.empty()) return {};
-    std::optional<std::string> file = readxmlfile(path);
-    if (!file) return {};
+    std::optional<std::string> file;
+    if (!path.empty()) file = readxmlfile(path);
+    if (!file) return std::nullopt;
     ElementParts digitalfile = takeelementparts(*file, "referenceToDigitalFile");
     std::string uri;
     Txml::takeattribute(digitalfile.attributes, "uri", uri);
     return uri;
+}
+}  // namespace
+
+std::string getdigitalfilepath(const Treference2& reference, const std::string& elcdfolder)
+{
+    return digitalfileuri(reference, elcdfolder).value_or("");
 }
 
 bool hasdigitalfile(const Treference2& reference, const std::string& elcdfolder)
@@ -290,17 +298,12 @@ bool hasdigitalfile(const Treference2& reference, const std::string& elcdfolder)
 
 bool opendigitalfile(const Treference2& reference, const std::string& elcdfolder)
 {
-    const std::string source = elcdfilepath(reference.uri, elcdfolder);
-    std::optional<std::string> file;
-    if (!source.empty()) file = readxmlfile(source);
-    if (!file) {
+    const std::optional<std::string> uri = digitalfileuri(reference, elcdfolder);
+    if (!uri) {
         cannotopen();
         return false;
     }
-    ElementParts digitalfile = takeelementparts(*file, "referenceToDigitalFile");
-    std::string uri;
-    Txml::takeattribute(digitalfile.attributes, "uri", uri);
-    const std::string target = isweb(uri) ? uri : elcdfilepath(uri, elcdfolder);
+    const std::string target = isweb(*uri) ? *uri : elcdfilepath(*uri, elcdfolder);
     if (target.empty()) {
         cannotopen();
         return false;
