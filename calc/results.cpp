@@ -117,7 +117,7 @@ public:
         if (m_reporter != nullptr) m_reporter->startsteps(n);
     }
     // Whether the user cancelled while the hook was installed.
-    bool cancelled() const { return m_reporter != nullptr && (prog.cancelled || m_reporter->taskcancelled()); }
+    bool cancelled() const { return m_reporter != nullptr && prog.cancelled; }
 
 private:
     ProgressReporter* m_reporter;

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -163,4 +167,281 @@ TEST(Tresults, HandComputedSystemsAgreeOnEveryLevelForEveryMethodAndCompleteness
             EXPECT_LT(results->residualnorm(), 1e-6);
         }
     }
+}
+
+namespace {
+
+// A reporter whose window "presses Cancel" whenever events are let run, and which records
+// whether its Cancel button is shown.
+class CancellingReporter : public ProgressReporter {
+public:
+    bool cancelling = true;
+    bool cancelvisible = false;
+
+protected:
+    void processmessages() override
+    {
+        if (cancelling) requestcancel();
+    }
+    void drawcancel(bool visible) override { cancelvisible = visible; }
+};
+
+void otherhook(bool& cancel) { cancel = false; }
+
+// The entries of A, to compare the matrix before and after a solve.
+std::vector<std::tuple<std::uint32_t, std::uint32_t, long double>> entriesof(const Tnummatrix& m)
+{
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, long double>> all;
+    m.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) { all.emplace_back(i, j, v); });
+    return all;
+}
+
+}  // namespace
+
+TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
+{
+    // Columns (3, 4) and (-5, 2): standardising gives 1/5 to the first, normalising 1/5 to the second.
+    lists(2, 0, 2);
+    tm.setelement(1, 1, 3);
+    tm.setelement(2, 1, 4);
+    tm.setelement(1, 2, -5);
+    tm.setelement(2, 2, 2);
+    project.completeness = true;
+    // The inverse of [[3, -5], [4, 2]] is [[2, 5], [-4, 3]] / 26.
+    const double expected[2][2] = {{2.0 / 26, 5.0 / 26}, {-4.0 / 26, 3.0 / 26}};
+    const struct {
+        std::int32_t rescaling;
+        float first, second;
+    } cases[] = {{0, 1, 1}, {1, 0.2F, 1 / std::sqrt(29.0F)}, {2, 0.25F, 0.2F}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rescaling);
+        project.rescaling = c.rescaling;
+        trans->reset();
+        results->solve(0);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_FLOAT_EQ(static_cast<float>(results->columnscale.getelement(1)), c.first);
+        EXPECT_FLOAT_EQ(static_cast<float>(results->columnscale.getelement(2)), c.second);
+        for (std::uint32_t i = 1; i <= 2; ++i)
+            for (std::uint32_t k = 1; k <= 2; ++k) EXPECT_TRUE(near6(results->inverse.getelement(i, k), expected[i - 1][k - 1]));
+        EXPECT_EQ(trans->technologymatrix.getelement(1, 1), 3);   // A is as built
+    }
+}
+
+TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
+{
+    // Both processes make G1 and G2 in the same proportion.
+    lists(2, 0, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, 1);
+    tm.setelement(1, 2, 2);
+    tm.setelement(2, 2, 2);
+    fm.setelement(1, 1, 1);
+    fm.setelement(2, 1, 1);
+    project.solutionmethod = 3;
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        project.completeness = full;
+        trans->reset();
+        results->solve(1);
+        EXPECT_EQ(results->failed, 1);
+        EXPECT_EQ(results->solved, 2);
+        // The pseudo-inverse of the rescaled A (both columns (1, 1)/sqrt(2)) is J sqrt(2)/4 for
+        // the all-ones J; unscaled by the factors 1/sqrt(2) and 1/sqrt(8): s = (0.5, 0.25).
+        EXPECT_TRUE(near6(element(results->scaling, 1), 0.5));
+        EXPECT_TRUE(near6(element(results->scaling, 2), 0.25));
+    }
+    project.solutionmethod = 1;
+    trans->reset();
+    results->solve(1);
+    EXPECT_EQ(results->solved, 0);
+    EXPECT_EQ(results->scaling.length, 0U);
+}
+
+TEST_F(Results, CancelLeavesTheResultsUnsolvedAndTheNextSolveAsWithoutIt)
+{
+    chain(*this);
+    method();
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        project.completeness = full;
+        trans->reset();
+        results->solve(1);
+        const std::vector<float> reference = {static_cast<float>(results->scaling.getelement(1)),
+                                              static_cast<float>(results->scaling.getelement(2))};
+        const auto built = entriesof(trans->technologymatrix);
+
+        CancellingReporter reporter;
+        ProgressReporter* outer = std::exchange(progressform, &reporter);
+        prog.setcancelhook(otherhook);
+        results->clear();
+        results->solve(1);
+        EXPECT_EQ(results->solved, 0);
+        EXPECT_EQ(results->scaling.length, 0U);
+        EXPECT_EQ(entriesof(trans->technologymatrix), built);
+        EXPECT_EQ(prog.cancelhook, &otherhook);
+        EXPECT_FALSE(reporter.cancelvisible);
+
+        reporter.cancelling = false;
+        results->solve(1);
+        progressform = outer;
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_EQ(static_cast<float>(results->scaling.getelement(1)), reference[0]);
+        EXPECT_EQ(static_cast<float>(results->scaling.getelement(2)), reference[1]);
+        prog.resetcancelhook();
+    }
+}
+
+TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
+{
+    // Three goods, two processes, no empty line: removing empty lines leaves A non-square.
+    lists(3, 0, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -1);
+    tm.setelement(2, 2, 1);
+    tm.setelement(3, 2, -1);
+    fm.setelement(1, 1, 1);
+    project.completeness = true;
+    project.skipempty = 1;
+    CancellingReporter reporter;
+    reporter.cancelling = false;
+    ProgressReporter* outer = std::exchange(progressform, &reporter);
+    prog.setcancelhook(otherhook);
+    EXPECT_THROW(results->solve(1), EInvalidArgument);
+    progressform = outer;
+    EXPECT_EQ(prog.cancelhook, &otherhook);
+    EXPECT_FALSE(reporter.cancelvisible);
+    EXPECT_EQ(trans->technologymatrix.getelement(2, 1), -1);
+    EXPECT_EQ(results->solved, 0);
+    prog.resetcancelhook();
+
+    project.skipempty = 0;   // "Never": not solved, and no exception
+    trans->reset();
+    results->solve(1);
+    EXPECT_EQ(results->solved, 0);
+}
+
+TEST_F(Results, PartialCompletenessSolvesOneColumnPerDemandedRow)
+{
+    // A chain of three; alternatives 1 and 2 both demand G3 (row 3), alternative 3 is inactive.
+    lists(3, 1, 3, 3);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 2, 1);
+    tm.setelement(3, 3, 1);
+    tm.setelement(1, 2, -2);
+    tm.setelement(2, 3, -3);
+    fm.setelement(3, 1, 1);
+    fm.setelement(3, 2, 2);
+    fm.setelement(1, 3, 1);
+    in.alternativeactive = {1, 1, 0};
+    ProgressReporter reporter;
+    ProgressReporter* outer = std::exchange(progressform, &reporter);
+    results->solve(2);
+    progressform = outer;
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_EQ(reporter.stepcount(), 1U);
+    EXPECT_FALSE(results->fullinverse);
+    // Column 3 of the inverse: s for one unit of G3 is (6, 3, 1); the others stay 0.
+    EXPECT_TRUE(near6(results->inverse.getelement(1, 3), 6));
+    EXPECT_EQ(results->inverse.countnonzero(), 3U);
+    EXPECT_TRUE(near6(results->scaling.getelement(1), 12));
+    // The condition number comes from the solved column only: labelled as an estimate.
+    EXPECT_TRUE(results->conditionestimated);
+    EXPECT_GT(results->conditionnumber, 0);
+
+    fm.setelement(3, 1, 0);   // no demand at all: one zero right-hand side, a zero inverse
+    fm.setelement(3, 2, 0);
+    trans->reset();
+    results->solve(1);
+    EXPECT_EQ(results->solved, 1);
+    EXPECT_EQ(results->inverse.countnonzero(), 0U);
+
+    project.completeness = true;   // the whole inverse: the condition number is the real one
+    trans->reset();
+    results->solve(1);
+    EXPECT_FALSE(results->conditionestimated);
+    // norm1(A) = 4 (column 3 of the scaled A is (0, -3, 1)/sqrt(10): norm 4/sqrt(10)) ...
+    // compared with the product of the norms of the rescaled A and its inverse, worked by hand.
+    const double c3 = 1 / std::sqrt(10.0), c2 = 1 / std::sqrt(5.0);
+    const double norma = std::max({1.0, 3 * c2, 4 * c3});
+    // Inverse of A D = D^-1 A^-1; A^-1 = [[1, 2, 6], [0, 1, 3], [0, 0, 1]], column sums of D^-1 A^-1.
+    const double norminverse = std::max({1.0, 2 + 1 / c2, 6 + 3 / c2 + 1 / c3});
+    EXPECT_NEAR(results->conditionnumber, norma * norminverse, 1e-4 * norma * norminverse);
+}
+
+TEST_F(Results, SolveRebuildsOnlyWhatIsStale)
+{
+    chain(*this);
+    method();
+    results->solve(0);   // the system only: B, Q, T and W built, no levels
+    EXPECT_EQ(results->solved, 1);
+    EXPECT_TRUE(trans->interventionbuilt && trans->characterisationbuilt && trans->totalsbuilt && trans->weightsbuilt);
+    EXPECT_EQ(results->scaling.length, 0U);
+    EXPECT_EQ(results->solvedalternative, 0U);
+
+    results->solve(1);
+    EXPECT_EQ(results->solvedalternative, 1U);
+    // Changing the data behind A without invalidating it shows that nothing is inverted again.
+    tm.setelement(2, 1, -1);
+    cm.setelement(1, 1, 3);
+    trans->characterisationbuilt = false;
+    results->solve(1);
+    EXPECT_TRUE(near6(results->scaling.getelement(2), 0.5));
+    EXPECT_TRUE(near6(results->characterised.getelement(1), 3 * 2.5 + 2 * 1.5));
+
+    trans->technologybuilt = false;
+    results->clear();
+    results->solve(1);
+    EXPECT_TRUE(near6(results->scaling.getelement(2), 1));
+}
+
+TEST_F(Results, NormalisationValuesComeFromTheTotalSetOrTheFamily)
+{
+    chain(*this);
+    method();
+    in.familytotals = {10, 0};   // N = 0: normalised 0, nothing to the index
+    results->solve(1);
+    EXPECT_EQ(results->normalised.getelement(2), 0);
+    EXPECT_TRUE(near6(results->weightedindex, (2.5 + 3) / 10));
+
+    in.totalset = 1;   // N = Q T with T = (10, 5)
+    tot.setelement(1, 1, 10);
+    tot.setelement(2, 1, 5);
+    trans->reset();
+    results->solve(1);
+    EXPECT_TRUE(near6(results->normalisationvalues.getelement(1), 20));
+    EXPECT_TRUE(near6(results->normalisationvalues.getelement(2), 5));
+    EXPECT_TRUE(near6(results->normalised.getelement(2), 1.25 / 5));
+}
+
+TEST_F(Results, ProjectWithoutProcessesOrFlowsSaysSo)
+{
+    ScriptedUiServices ui;
+    const ScopedUiServices scoped(ui);
+    lists(0, 0, 0);
+    results->solve(1);
+    lists(0, 0, 2);
+    trans->reset();
+    results->solve(1);
+    ASSERT_EQ(ui.shown.size(), 2U);
+    EXPECT_EQ(ui.shown[0].text, "No processes/industries defined");
+    EXPECT_EQ(ui.shown[1].text, "No economic flows/industries defined");
+    EXPECT_EQ(results->solved, 0);
+}
+
+TEST_F(Results, CutOffAmountsOfAPartitionedProcessAreSharedOutNotCountedPerOutput)
+{
+    // The partitioned system above plus 5 units of the cut-off flow G4 entering P1 (factors
+    // 0.8 / 0.2). Demand one G1 and one G2: s = (0.1, 0.2, 1).
+    partitioning(*this);
+    lists(4, 2, 2);
+    in.flowcutoff = {1, 1, 1, 0};
+    tm.setelement(4, 1, -5);
+    factors[{'G', 4, 1, 1}] = 0.8F;
+    factors[{'G', 4, 1, 2}] = 0.2F;
+    fm.setelement(2, 1, 1);
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    results->computecutoffflows();
+    EXPECT_TRUE(near6(results->cutoffflows.getelement(4), -5 * (0.8 * 0.1 + 0.2 * 0.2)));
+    EXPECT_EQ(results->cutoffflows.getelement(3), 0);
 }
