@@ -527,3 +527,16 @@ std::string Tresults::getcharacterisationunitname(std::uint32_t category) const
 {
     return trans->getcategoryunitname(category);
 }
+
+std::string Tresults::getnormalisationunitname(std::uint32_t)
+{
+    static const char* const words[] = {"year", "day", "hour", "sec"};
+    const std::int32_t unit = sessionsettings != nullptr ? sessionsettings->timeunit : 1;
+    return unit >= 1 && unit <= 4 ? words[unit - 1] : "";
+}
+
+std::string Tresults::getrowunitname(std::uint32_t row) const
+{
+    const std::uint32_t unit = trans->getrowunit(row);
+    return units != nullptr && units->isitem(static_cast<std::int32_t>(unit)) ? units->getname(static_cast<std::int32_t>(unit)) : "";
+}

@@ -12,7 +12,11 @@
 #include <vector>
 
 // Which text of an item the accessors ask for.
-enum class ItemText : std::uint8_t { name, fullname, displayname, code, unitname };
+// Which text of an item the accessors ask for; `flows` is an alternative's reference flows
+// ("none", the one flow's display name, or their number).
+enum class ItemText : std::uint8_t { name, fullname, displayname, code, unitname, regiontext, flows };
+// Which number of an item: stage, region, class, unit (item numbers in their lists), price.
+enum class ItemValue : std::uint8_t { stage, region, klass, unit, price };
 
 struct SystemInput {
     // List counts. Per-item vectors below hold one element per item, item i at index i - 1.
@@ -78,6 +82,8 @@ struct SystemInput {
     // Texts of an item: kind 'G' economic flow, 'E' environmental flow, 'P' process,
     // 'I' industry, 'A' alternative, 'C' category. Unset: the item label stands for every text.
     std::function<std::string(char kind, std::int32_t item, ItemText text)> itemtext;
+    // Numbers of an item of kind 'G', 'P' or 'I'. Unset: 0.
+    std::function<double(char kind, std::int32_t item, ItemValue value)> itemvalue;
     // The process's allocation method in the project data changes; the adapter writes it back.
     std::function<void(std::int32_t p, std::uint8_t method)> setallocationmethod;
 };

@@ -502,27 +502,94 @@ std::int32_t Ttrans::categoryitem(std::uint32_t c) const
 std::string Ttrans::itemtext(char kind, std::int32_t item, ItemText text) const
 {
     if (input.itemtext) return input.itemtext(kind, item, text);
-    if (text == ItemText::code || text == ItemText::unitname) return {};
-    return label(kind, item);
+    if (text == ItemText::name || text == ItemText::fullname || text == ItemText::displayname) return label(kind, item);
+    return {};
+}
+
+std::string Ttrans::functiontext(std::int32_t p, std::int32_t k, bool fullname) const
+{
+    const std::int32_t e = getfunctionalflow(p, k);
+    if (e == 0 || programsettings == nullptr) return {};
+    const bool waste = input.flowkind[e - 1] != 0;
+    return (waste ? programsettings->inputtext : programsettings->outputtext) +
+           itemtext(waste ? 'W' : 'G', e, fullname ? ItemText::fullname : ItemText::name);
+}
+
+namespace {
+bool labelsshown() { return programsettings != nullptr && programsettings->includelabels; }
+}  // namespace
+
+std::string Ttrans::functiondisplaytext(std::int32_t p, std::int32_t k) const
+{
+    return labelsshown() ? partitionedlabel(p, k) + " " + functiontext(p, k) : functiontext(p, k);
+}
+
+std::string Ttrans::partitionedname(std::int32_t p, std::int32_t k) const
+{
+    return itemtext('P', p, ItemText::name) + "; " + functiontext(p, k);
+}
+
+std::string Ttrans::partitionedfullname(std::int32_t p, std::int32_t k) const
+{
+    return itemtext('P', p, ItemText::fullname) + "; " + functiontext(p, k, true);
+}
+
+std::string Ttrans::partitioneddisplayname(std::int32_t p, std::int32_t k) const
+{
+    return labelsshown() ? partitionedlabel(p, k) + " " + partitionedname(p, k) : partitionedname(p, k);
 }
 
 std::string Ttrans::columntext(std::uint32_t column, ItemText text) const
 {
     const ColumnItem item = columnitem(column);
     if (item.output == 0) return itemtext(item.kind, item.number, text);
-    // One output of a partitioned process: the process and what the output does.
-    const std::int32_t e = getfunctionalflow(item.number, item.output);
-    const ItemText flowform = text == ItemText::fullname ? ItemText::fullname : ItemText::name;
-    std::string function;
-    if (e != 0 && programsettings != nullptr) {
-        const bool waste = input.flowkind[e - 1] != 0;
-        function = (waste ? programsettings->inputtext : programsettings->outputtext) + itemtext(waste ? 'W' : 'G', e, flowform);
+    switch (text) {
+    case ItemText::name: return partitionedname(item.number, item.output);
+    case ItemText::fullname: return partitionedfullname(item.number, item.output);
+    case ItemText::displayname: return partitioneddisplayname(item.number, item.output);
+    default: return itemtext('P', item.number, text);
     }
-    const ItemText processform = text == ItemText::fullname ? ItemText::fullname : ItemText::name;
-    std::string name = itemtext('P', item.number, processform) + "; " + function;
-    if (text == ItemText::displayname && programsettings != nullptr && programsettings->includelabels)
-        name = partitionedlabel(item.number, item.output) + " " + name;
-    return name;
+}
+
+double Ttrans::itemvalue(char kind, std::int32_t item, ItemValue value) const
+{
+    return input.itemvalue ? input.itemvalue(kind == 'W' ? 'G' : kind, item, value) : 0.0;
+}
+
+std::uint32_t Ttrans::getcolumnstage(std::uint32_t column) const
+{
+    const ColumnItem item = columnitem(column);
+    return static_cast<std::uint32_t>(itemvalue(item.kind, item.number, ItemValue::stage));
+}
+
+std::uint32_t Ttrans::getcolumnregion(std::uint32_t column) const
+{
+    const ColumnItem item = columnitem(column);
+    return static_cast<std::uint32_t>(itemvalue(item.kind, item.number, ItemValue::region));
+}
+
+std::uint32_t Ttrans::getrowclass(std::uint32_t row) const
+{
+    const ColumnItem item = rowitem(row);
+    return item.kind == 'I' ? 1 : static_cast<std::uint32_t>(itemvalue(item.kind, item.number, ItemValue::klass));
+}
+
+std::uint32_t Ttrans::getrowregion(std::uint32_t row) const
+{
+    const ColumnItem item = rowitem(row);
+    return static_cast<std::uint32_t>(itemvalue(item.kind, item.number, ItemValue::region));
+}
+
+std::uint32_t Ttrans::getrowunit(std::uint32_t row) const
+{
+    const ColumnItem item = rowitem(row);
+    return static_cast<std::uint32_t>(itemvalue(item.kind, item.number, ItemValue::unit));
+}
+
+float Ttrans::getrowprice(std::uint32_t row) const
+{
+    const ColumnItem item = rowitem(row);
+    return static_cast<float>(itemvalue(item.kind, item.number, ItemValue::price));
 }
 
 std::string Ttrans::rowtext(std::uint32_t row, ItemText text) const
@@ -586,17 +653,27 @@ std::string Ttrans::getrowfullname(std::uint32_t row) const { return rowtext(row
 std::string Ttrans::getrowdisplayname(std::uint32_t row) const { return rowtext(row, ItemText::displayname); }
 std::string Ttrans::getrowsecondname(std::uint32_t row) const { return rowtext(row, ItemText::code); }
 
+std::string Ttrans::alternativetext(std::uint32_t a, ItemText text) const
+{
+    const std::int32_t x = alternativeitem(a);
+    return x == 0 ? std::string() : itemtext('A', x, text);
+}
+
+std::string Ttrans::categorytext(std::uint32_t c, ItemText text) const
+{
+    const std::int32_t i = categoryitem(c);
+    return i == 0 ? std::string() : itemtext('C', i, text);
+}
+
 std::string Ttrans::getalternativelabel(std::uint32_t a) const
 {
     const std::int32_t x = alternativeitem(a);
     return x == 0 ? std::string() : label('A', x);
 }
 
-std::string Ttrans::getalternativename(std::uint32_t a) const
-{
-    const std::int32_t x = alternativeitem(a);
-    return x == 0 ? std::string() : itemtext('A', x, ItemText::name);
-}
+std::string Ttrans::getalternativename(std::uint32_t a) const { return alternativetext(a, ItemText::name); }
+std::string Ttrans::getalternativedisplayname(std::uint32_t a) const { return alternativetext(a, ItemText::displayname); }
+std::string Ttrans::getalternativereferenceflows(std::uint32_t a) const { return alternativetext(a, ItemText::flows); }
 
 float Ttrans::getalternativecost(std::uint32_t a) const
 {
@@ -610,17 +687,11 @@ std::string Ttrans::getcategorylabel(std::uint32_t c) const
     return i == 0 ? std::string() : label('C', i);
 }
 
-std::string Ttrans::getcategoryname(std::uint32_t c) const
-{
-    const std::int32_t i = categoryitem(c);
-    return i == 0 ? std::string() : itemtext('C', i, ItemText::name);
-}
-
-std::string Ttrans::getcategoryunitname(std::uint32_t c) const
-{
-    const std::int32_t i = categoryitem(c);
-    return i == 0 ? std::string() : itemtext('C', i, ItemText::unitname);
-}
+std::string Ttrans::getcategoryname(std::uint32_t c) const { return categorytext(c, ItemText::name); }
+std::string Ttrans::getcategoryfullname(std::uint32_t c) const { return categorytext(c, ItemText::fullname); }
+std::string Ttrans::getcategorydisplayname(std::uint32_t c) const { return categorytext(c, ItemText::displayname); }
+std::string Ttrans::getcategoryunitname(std::uint32_t c) const { return categorytext(c, ItemText::unitname); }
+std::string Ttrans::getcategoryregiontext(std::uint32_t c) const { return categorytext(c, ItemText::regiontext); }
 
 std::string Ttrans::getcategoryorientation(std::uint32_t c) const
 {

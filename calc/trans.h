@@ -100,6 +100,13 @@ public:
     bool ispartitioned(std::int32_t p) const;
     bool isfunctional(std::uint32_t row, std::uint32_t column) const;   // reads A
     static std::string partitionedlabel(std::int32_t p, std::int32_t k);
+    // The output text of output k of process p: the output text and the flow's name for a good
+    // it delivers, the input text and the name for a waste it treats; empty otherwise.
+    std::string functiontext(std::int32_t p, std::int32_t k, bool fullname = false) const;
+    std::string functiondisplaytext(std::int32_t p, std::int32_t k) const;
+    std::string partitionedname(std::int32_t p, std::int32_t k) const;       // process name + "; " + function
+    std::string partitionedfullname(std::int32_t p, std::int32_t k) const;
+    std::string partitioneddisplayname(std::int32_t p, std::int32_t k) const;
 
     // Accessors on the dimensioned object; a row or column out of range raises ERangeError.
     std::string getcolumnlabel(std::uint32_t column) const;
@@ -108,6 +115,12 @@ public:
     std::string getcolumndisplayname(std::uint32_t column) const;
     std::string getcolumnunitname(std::uint32_t column) const;
     float getcolumnvalueadded(std::uint32_t column) const;
+    std::uint32_t getcolumnstage(std::uint32_t column) const;    // 0 when neither process nor industry
+    std::uint32_t getcolumnregion(std::uint32_t column) const;
+    // The partitioned forms for a lettered column, else the plain ones.
+    std::string getpartitionedcolumnname(std::uint32_t column) const { return getcolumnname(column); }
+    std::string getpartitionedcolumnfullname(std::uint32_t column) const { return getcolumnfullname(column); }
+    std::string getpartitionedcolumndisplayname(std::uint32_t column) const { return getcolumndisplayname(column); }
     // "none", the display name of the one functional row, or their number as text.
     std::string getcolumnfunctions(std::uint32_t column) const;
     std::string getrowlabel(std::uint32_t row) const;
@@ -117,12 +130,26 @@ public:
     std::string getrowsecondname(std::uint32_t row) const;
     std::string getrowproducers(std::uint32_t row) const;
     std::uint8_t getrowkind(std::uint32_t row) const;   // 0 good (also an industry), 1 waste
+    std::string getrowlabeltext(std::uint32_t row) const { return getrowlabel(row); }
+    std::uint32_t getrowclass(std::uint32_t row) const;    // 1 for an industry
+    std::uint32_t getrowregion(std::uint32_t row) const;
+    std::uint32_t getrowunit(std::uint32_t row) const;
+    float getrowprice(std::uint32_t row) const;
     std::string getalternativelabel(std::uint32_t a) const;
     std::string getalternativename(std::uint32_t a) const;
+    std::string getalternativedisplayname(std::uint32_t a) const;
     float getalternativecost(std::uint32_t a) const;
+    std::string getalternativereferenceflows(std::uint32_t a) const;
     std::string getcategorylabel(std::uint32_t c) const;
     std::string getcategoryname(std::uint32_t c) const;
+    std::string getcategoryfullname(std::uint32_t c) const;
+    std::string getcategorydisplayname(std::uint32_t c) const;
     std::string getcategoryunitname(std::uint32_t c) const;
+    std::string getcategoryregiontext(std::uint32_t c) const;
+    // Label and name callbacks of the one-row weighting tables.
+    static std::string getemptytext(std::uint32_t) { return ""; }
+    static std::string getweightedindexlabel(std::uint32_t) { return "Weighted index"; }
+    static std::string getweightedindexname(std::uint32_t) { return "Weighted index"; }
     // "none", "resource-oriented", "emission-oriented" or "mixed" from row c of Q.
     std::string getcategoryorientation(std::uint32_t c) const;
 
@@ -143,6 +170,9 @@ private:
     std::string itemtext(char kind, std::int32_t item, ItemText text) const;
     std::string columntext(std::uint32_t column, ItemText text) const;
     std::string rowtext(std::uint32_t row, ItemText text) const;
+    double itemvalue(char kind, std::int32_t item, ItemValue value) const;
+    std::string alternativetext(std::uint32_t a, ItemText text) const;
+    std::string categorytext(std::uint32_t c, ItemText text) const;
     void computefunctionalflows();
 
     // Functional flows of each process, in list order (filled by the dimensioning).

@@ -41,7 +41,12 @@ std::string text(char kind, std::int32_t item)
                            : "[" + std::string(1, kind) + std::to_string(item) + "]";
 }
 
-std::string flowtext(std::int32_t e) { return text(data().flowkind[e - 1] != 0 ? 'W' : 'G', e); }
+std::string flowtext(std::int32_t e)
+{
+    const std::vector<std::uint8_t>& kinds = data().flowkind;
+    const bool waste = static_cast<std::size_t>(e) <= kinds.size() && kinds[e - 1] != 0;
+    return text(waste ? 'W' : 'G', e);
+}
 
 // Entries of row i of a borrowed matrix with their column, columns ascending.
 template <class F>
