@@ -4,7 +4,8 @@
 // environmental flow per row of interv*.mtx, three impact categories in one family, and one
 // alternative demanding one unit of the product of process n/2 + 1. Each run dimensions,
 // builds, solves (partial completeness for 20,000 processes, full for 2,000) and computes the
-// five levels; the counters give the seconds of each stage and the peak memory.
+// five levels; the counters give the seconds of each stage, the memory after building the
+// project and the peak of the process while calculating.
 #include "bench/matrixmarket.h"
 #include "calc/projectinput.h"
 #include "calc/results.h"
@@ -55,6 +56,12 @@ std::unique_ptr<Tprojectdata> buildproject(std::int64_t n)
     return project;
 }
 
+// Lets the peak below count from here: the project's own build is not the calculation's.
+void resetpeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 double peakmegabytes()
 {
     std::ifstream status("/proc/self/status");
@@ -69,6 +76,8 @@ void BM_CalculationStages(benchmark::State& state)
     const std::int64_t n = state.range(0);
     const std::unique_ptr<Tprojectdata> project = buildproject(n);
     using clock = std::chrono::steady_clock;
+    const double projectmegabytes = peakmegabytes();
+    resetpeak();
     double dimension = 0, technology = 0, solve = 0, stages = 0, levels = 0;
     for (auto _ : state) {
         trans->reset();
@@ -98,7 +107,8 @@ void BM_CalculationStages(benchmark::State& state)
     state.counters["solve_s"] = solve / runs;
     state.counters["solve_and_B_Q_T_W_s"] = stages / runs;
     state.counters["levels_s"] = levels / runs;
-    state.counters["peak_MB"] = peakmegabytes();
+    state.counters["project_MB"] = projectmegabytes;
+    state.counters["calculation_peak_MB"] = peakmegabytes();
 }
 BENCHMARK(BM_CalculationStages)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

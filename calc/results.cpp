@@ -239,7 +239,15 @@ bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
     bool ok = false;
     {
         SolveProgress progress;
-        if (opt.completeness) {
+        if (opt.completeness && usefactors(a, removeempty)) {
+            // LU on a sparse A: one factorisation, one solve per column of the inverse.
+            progress.startsteps(trans->rows);
+            std::vector<std::uint32_t> all(trans->rows);
+            for (std::uint32_t r = 1; r <= trans->rows; ++r) all[r - 1] = r;
+            inverse = freshmatrix(1, trans->columns, trans->rows);
+            ok = solvebyfactors(a, all, false);
+            fullinverse = true;
+        } else if (opt.completeness) {
             progress.startsteps(trans->rows);
             Tinvertmatrix inverter;
             inverter.setscaling(0);
@@ -299,22 +307,7 @@ bool Tresults::solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t 
     progress.startsteps(static_cast<std::uint32_t>(demanded.size()));
 
     inverse = freshmatrix(2, columns, rows);
-    const bool sparselu = opt.inversionmethod == 1 && rows == columns && rows > 0 &&
-                          !(removeempty && trans->hasemptyrowcolumn());
-    if (sparselu) {
-        if (!m_factors.factorised()) trans->solvestatus = m_factors.factorise(a);
-        if (!m_factors.factorised()) return false;
-        std::vector<double> b(rows, 0.0), x(rows, 0.0);
-        for (const std::uint32_t r : demanded) {
-            std::fill(b.begin(), b.end(), 0.0);
-            if (!nodemand) b[r - 1] = 1.0;
-            if (!m_factors.solve(b, x)) return false;
-            for (std::uint32_t j = 1; j <= columns; ++j)
-                if (x[j - 1] != 0) inverse.storeelement(j, r, x[j - 1]);
-            if (numerics::pollcancel()) return false;
-        }
-        return true;
-    }
+    if (usefactors(a, removeempty)) return solvebyfactors(a, demanded, nodemand);
     Tnummatrix rhs = freshmatrix(2, rows, static_cast<std::uint32_t>(demanded.size()));
     if (!nodemand)
         for (std::uint32_t k = 1; k <= demanded.size(); ++k) rhs.storeelement(demanded[k - 1], k, 1);
@@ -331,6 +324,30 @@ bool Tresults::solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t 
     x.forEachEntry([&](std::uint32_t j, std::uint32_t k, long double v) {
         if (j <= columns) inverse.storeelement(j, demanded[k - 1], v);
     });
+    return true;
+}
+
+bool Tresults::usefactors(const Tnummatrix& a, bool removeempty) const
+{
+    return options().inversionmethod == 1 && a.storageform != 1 && trans->rows == trans->columns && trans->rows > 0 &&
+           !(removeempty && trans->hasemptyrowcolumn());
+}
+
+bool Tresults::solvebyfactors(const Tnummatrix& a, const std::vector<std::uint32_t>& columns, bool zero)
+{
+    if (!m_factors.factorised()) trans->solvestatus = m_factors.factorise(a);
+    if (!m_factors.factorised()) return false;
+    const std::uint32_t n = trans->rows;
+    std::vector<double> b(n, 0.0), x(n, 0.0);
+    for (const std::uint32_t r : columns) {
+        if (!zero) b[r - 1] = 1.0;
+        const bool solved = m_factors.solve(b, x);
+        b[r - 1] = 0.0;
+        if (!solved) return false;
+        for (std::uint32_t j = 1; j <= n; ++j)
+            if (x[j - 1] != 0) inverse.storeelement(j, r, x[j - 1]);
+        if (numerics::pollcancel()) return false;   // also counts one progress step
+    }
     return true;
 }
 

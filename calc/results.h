@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Tresults {
 public:
@@ -91,6 +92,10 @@ private:
     bool invertsystem(const Tnummatrix& a, bool wantcondition);
     bool pseudoinvertsystem(const Tnummatrix& a);
     bool solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t precision, SolveProgress& progress);
+    // Whether the kept sparse LU factorisation can serve A (LU asked, sparse, square, nothing to
+    // remove); then solvebyfactors fills the inverse columns of the given rows of A.
+    bool usefactors(const Tnummatrix& a, bool removeempty) const;
+    bool solvebyfactors(const Tnummatrix& a, const std::vector<std::uint32_t>& rows, bool zero);
     void fail();
     void unscaleinverse();
     void sumflows(Tnumvector& target, bool truncatedonly);
