@@ -172,33 +172,6 @@ void Tprojectdata::newproject()
     readrecentsettings();
 }
 
-void Tprojectdata::readrecentsettings()
-{
-    // The newer of the two settings stores is read here once the program settings' own read
-    // and write operations join; until then every new project takes the stored settings'
-    // defaults and what the client edition forces.
-    Tprogramsettings& settings = *programsettings;
-    settings.inputtext = "input of ";
-    settings.outputtext = "output of ";
-    settings.includelabels = true;
-    settings.fullsize = false;
-    settings.autowidth = false;
-    settings.viewmode = 1;
-    settings.mainscreen = 0;
-    settings.checkmemory = false;
-    if (settings.wastes.length == 0) settings.wastes.setelement(1, "waste");
-    if (settings.clientedition) {
-        settings.viewmode = 1;
-        settings.mainscreen = 1;
-        settings.wizardnewprocess = settings.wizardnewalternative = true;
-        settings.wizardneweconomicflow = settings.wizardnewenvironmentalflow = true;
-        settings.fullsize = true;
-        settings.autowidth = true;
-        defaultprocessallocation = 3;
-        flowregionprocesses = false;
-    }
-}
-
 void Tprojectdata::autocutoff()
 {
     for (std::int32_t i = 1; i <= economicflows->count; ++i) {

@@ -8,6 +8,7 @@
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/references.h"
+#include "model/settings.h"
 #include "model/simplelists.h"
 #include "model/status.h"
 
@@ -113,8 +114,22 @@ public:
     void newproject();
     // Recomputes the automatic cut-off state of every economic flow.
     void autocutoff();
-    // The program settings from the store written last; the defaults while nothing is stored.
+    // Program settings from the settings store of `settingsprog()`: 'R' the per-user store,
+    // 'F' the INI file beside the program, any other character the defaults. The store mode
+    // stays as chosen; a missing or unreadable value reads as its default.
+    void readsettings(char source);
+    void readsettingsfromregistry();
+    void readsettingsfrominifile();
+    void readdefaultsettings();
+    // From the store whose "saved" stamp is newer; the per-user store on equal stamps, the
+    // defaults while neither holds one.
     void readrecentsettings();
+    // All settings and a new "saved" stamp in one atomic rewrite of the store ('R' or 'F'; any
+    // other character keeps the mode in force). A store that cannot be written raises and
+    // keeps every key it had.
+    void writesettings(char target);
+    void writesettingstoregistry();
+    void writesettingstoinifile();
     // The memory check of the data matrices after a structural change, when the program
     // setting asks for it; `checkmemory` reports the mismatches it finds.
     void checkmemoryifset();
