@@ -375,3 +375,17 @@ TEST_F(Mill, FactorStoresFollowTheLists)
     environmentalflows->deleteitem(dust);
     EXPECT_EQ(allocationdata->imatrixall1.countnonzero(), 0U);
 }
+
+TEST_F(Mill, MovingAFunctionalFlowMovesItsSlot)
+{
+    partition(mill, basiseconomic);
+    economicflows->moveitem(bran, 1);   // bran comes first: it owns slot 1 now
+    expectfactors(factors(allocationdata->tmatrixall1, 1, mill, 2), {1, 0});
+    expectfactors(factors(allocationdata->tmatrixall1, 2, mill, 2), {0, 1});
+    expectfactors(factors(allocationdata->tmatrixall1, water, mill, 2), {0.2F, 0.8F});
+    expectfactors(factors(allocationdata->imatrixall1, dust, mill, 2), {0.2F, 0.8F});
+    EXPECT_EQ(status(mill, allocationpartitioning1), "-");
+
+    processes->deleteitem(mill);   // no multifunctional process left: the slots go
+    EXPECT_EQ(allocationdata->tmatrixall1.usedlayers, 0U);
+}
