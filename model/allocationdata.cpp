@@ -707,4 +707,5 @@ void Tallocationdata::cleardetails(std::int32_t p, std::uint8_t m)
 void Tallocationdata::clear()
 {
     for (Tnummatrix3* store : allstores()) store->clear();
+    allocationfields->clearfields();
 }

@@ -157,7 +157,7 @@ public:
     // --- clearing
     // The details of method m for p (0 all methods; 1 nothing).
     void cleardetails(std::int32_t p, std::uint8_t m);
-    // Empties the six stores (the fields of the table of bindings are emptied with it).
+    // Empties the six stores, the surplus marks, the substitution data and the descriptions.
     void clear();
 
     // --- upkeep while the item editor and the lists change entries (model/allocationupkeep.cpp)
