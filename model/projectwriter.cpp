@@ -74,35 +74,13 @@ bool ticked(const std::vector<bool>& list, std::uint32_t i)
     return i >= 1 && i <= list.size() && list[i - 1];
 }
 
-// Economic flows that a selection needs: those demanded by a chosen alternative or exchanged
-// by a chosen process. One pass over the stored entries.
-std::vector<bool> neededeconomicflows(const Tsaveselection& s)
+// A visitor of a matrix's entries that marks row i of `needed` for every non-zero entry (i, j)
+// whose column j is chosen.
+auto markrows(std::vector<bool>& needed, const std::vector<bool>& chosen)
 {
-    std::vector<bool> needed(static_cast<std::size_t>(economicflows->count), false);
-    const auto mark = [&](const std::vector<bool>& chosen) {
-        return [&needed, &chosen](std::uint32_t i, std::uint32_t j, long double x) {
-            if (x != 0 && ticked(chosen, j) && i <= needed.size()) needed[i - 1] = true;
-        };
+    return [&needed, &chosen](std::uint32_t i, std::uint32_t j, long double x) {
+        if (x != 0 && ticked(chosen, j) && i <= needed.size()) needed[i - 1] = true;
     };
-    alternativedata->fmatrix.forEachEntry(mark(s.alternatives));
-    processdata->tmatrix.forEachEntry(mark(s.processes));
-    return needed;
-}
-
-std::vector<bool> neededenvironmentalflows(const Tsaveselection& s)
-{
-    std::vector<bool> needed(static_cast<std::size_t>(environmentalflows->count), false);
-    const auto markrow = [&](const std::vector<bool>& chosen) {
-        return [&needed, &chosen](std::uint32_t i, std::uint32_t j, long double x) {
-            if (x != 0 && ticked(chosen, j) && i <= needed.size()) needed[i - 1] = true;
-        };
-    };
-    processdata->imatrix.forEachEntry(markrow(s.processes));
-    totaldata->totmatrix.forEachEntry(markrow(s.totals));
-    categorydata->cmatrix.forEachEntry([&](std::uint32_t c, std::uint32_t i, long double x) {
-        if (x != 0 && ticked(s.categories, c) && i <= needed.size()) needed[i - 1] = true;
-    });
-    return needed;
 }
 
 // --- entries of the data matrices
@@ -211,8 +189,8 @@ public:
             totalmap = mapticked(totals->count, selection->totals);
             familymap = mapticked(families->count, selection->families);
             industrymap = mapticked(industries->count, selection->industries);
-            economicmap = mapflags(neededeconomicflows(*selection));
-            environmentalmap = mapflags(neededenvironmentalflows(*selection));
+            economicmap = mapflags(includedeconomicflows(*selection));
+            environmentalmap = mapflags(includedenvironmentalflows(*selection));
         } else {
             alternativemap = mapall(alternatives->count);
             processmap = mapall(processes->count);
@@ -880,15 +858,35 @@ bool writeprojectlines(const std::string& filename, int options, const std::func
     }
 }
 
+std::vector<bool> includedeconomicflows(const Tsaveselection& s)
+{
+    std::vector<bool> needed(static_cast<std::size_t>(economicflows->count), false);
+    alternativedata->fmatrix.forEachEntry(markrows(needed, s.alternatives));
+    processdata->tmatrix.forEachEntry(markrows(needed, s.processes));
+    return needed;
+}
+
+std::vector<bool> includedenvironmentalflows(const Tsaveselection& s)
+{
+    std::vector<bool> needed(static_cast<std::size_t>(environmentalflows->count), false);
+    processdata->imatrix.forEachEntry(markrows(needed, s.processes));
+    totaldata->totmatrix.forEachEntry(markrows(needed, s.totals));
+    // Categories are the rows of the characterisation factors: the flow is the column.
+    categorydata->cmatrix.forEachEntry([&](std::uint32_t c, std::uint32_t i, long double x) {
+        if (x != 0 && ticked(s.categories, c) && i <= needed.size()) needed[i - 1] = true;
+    });
+    return needed;
+}
+
 bool includeeconomicflow(const Tsaveselection& selection, std::int32_t i)
 {
-    const auto needed = neededeconomicflows(selection);
+    const auto needed = includedeconomicflows(selection);
     return i >= 1 && static_cast<std::size_t>(i) <= needed.size() && needed[static_cast<std::size_t>(i - 1)];
 }
 
 bool includeenvironmentalflow(const Tsaveselection& selection, std::int32_t i)
 {
-    const auto needed = neededenvironmentalflows(selection);
+    const auto needed = includedenvironmentalflows(selection);
     return i >= 1 && static_cast<std::size_t>(i) <= needed.size() && needed[static_cast<std::size_t>(i - 1)];
 }
 

@@ -45,6 +45,11 @@ struct Tsaveselection {
 bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselection* selection,
                   const std::string& version);
 
+// Every flow's answer at once, in one pass over the stored entries (entry i - 1 for flow i):
+// a dialog that recounts the selection calls these rather than the single-flow ones.
+std::vector<bool> includedeconomicflows(const Tsaveselection& selection);
+std::vector<bool> includedenvironmentalflows(const Tsaveselection& selection);
+
 // Whether a selection saves economic flow i: some chosen alternative demands it, or some
 // chosen process has a non-zero entry for it (industries are not looked at).
 bool includeeconomicflow(const Tsaveselection& selection, std::int32_t i);
