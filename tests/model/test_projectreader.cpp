@@ -1,0 +1,274 @@
+#include "model/projectreader.h"
+
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "model/projectformat.h"
+#include "model/settings.h"
+#include "tests/toolkit/tempfolder.h"
+#include "toolkit/scripteduiservices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testfiles::TempFolder;
+
+std::string goldenpath(const std::string& version)
+{
+    return std::string(KAVLA_TEST_DATA_DIR) + "/project/golden-" + version + ".lca";
+}
+
+std::string golden(const std::string& version) { return testfiles::slurp(goldenpath(version)); }
+
+// The lines of a file without their CR LF ends, and back.
+std::vector<std::string> linesof(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, const std::string& end = "\r\n")
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+// Line number (1-based) of the first line equal to `text`.
+std::size_t lineof(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k] == text) return k + 1;
+    ADD_FAILURE() << "no line " << text;
+    return 0;
+}
+
+template <class Matrix> float at(const Matrix& m, std::uint32_t i, std::uint32_t j)
+{
+    return static_cast<float>(m.getelement(i, j));
+}
+
+template <class List> std::vector<std::string> names(const List& list)
+{
+    std::vector<std::string> result;
+    for (std::int32_t k = 1; k <= list.count; ++k) result.push_back(list.items[k - 1].name);
+    return result;
+}
+
+struct ReaderFixture : ::testing::Test {
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+    Tprojectdata project;
+    TempFolder folder;
+
+    ReaderFixture() { project.newproject(); }
+
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (folder.path / name).string();
+        testfiles::spit(path, bytes);
+        return path;
+    }
+    std::vector<std::string> informations() const { return user.texts(ScriptedUiServices::Shown::information); }
+    std::vector<std::string> warnings() const { return user.texts(ScriptedUiServices::Shown::warning); }
+};
+
+}  // namespace
+
+// --- the golden files
+
+TEST_F(ReaderFixture, Golden51ReadsEveryField)
+{
+    readproject(goldenpath("5.1"), false);
+    EXPECT_EQ(informations(), std::vector<std::string>{});
+    ASSERT_EQ(economicflows->count, 2);
+
+    EXPECT_EQ(projectdata->project.description, "Golden project");
+    EXPECT_EQ(projectdata->project.author, "A. Author");
+    EXPECT_EQ(projectdata->project.name, "golden-5.1.lca");
+    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+    EXPECT_EQ(projectdata->project.version, "5.1");
+    EXPECT_FALSE(projectdata->project.savedon.empty());
+    EXPECT_EQ(status->backupfilename, std::string(KAVLA_TEST_DATA_DIR) + "/project/golden-5.1.LC!");
+    EXPECT_EQ(programsettings->lastproject, goldenpath("5.1"));
+    EXPECT_FALSE(status->modified);
+
+    EXPECT_EQ(names(*units), (std::vector<std::string>{"-", "kg", "MJ"}));
+    EXPECT_EQ(names(*klasses), (std::vector<std::string>{"-", "metals"}));
+    EXPECT_EQ(names(*stages), (std::vector<std::string>{"-", "production"}));
+    EXPECT_EQ(names(*compartments), (std::vector<std::string>{"-", "air"}));
+    EXPECT_EQ(names(*regions), (std::vector<std::string>{"-", "NL"}));
+    ASSERT_EQ(attributes->count, 1);
+    EXPECT_EQ(attributes->items[0].name, "mass");
+    EXPECT_EQ(attributes->items[0].unit, 2);
+
+    EXPECT_TRUE(protection.editalternatives);
+    EXPECT_TRUE(protection.editprocesses);
+    EXPECT_FALSE(protection.editcategories);
+    EXPECT_TRUE(protection.editfamilies);
+    EXPECT_TRUE(protection.edittotals);
+    EXPECT_FALSE(protection.editindustries);
+    EXPECT_EQ(protection.password, "lock");
+
+    const Teconomicflow& steel = economicflows->items[0];
+    EXPECT_EQ(steel.name, "steel");
+    EXPECT_EQ(steel.code, "S1");
+    EXPECT_EQ(steel.klass, 2);
+    EXPECT_EQ(steel.region, 2);
+    EXPECT_FLOAT_EQ(steel.price, 2.5F);
+    EXPECT_EQ(steel.unit, 2);
+    EXPECT_EQ(steel.kind, 0);
+    EXPECT_EQ(steel.cutoff, 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(steel.attributevalues.getelement(1)), 1.0F);
+    const Teconomicflow& electricity = economicflows->items[1];
+    EXPECT_EQ(electricity.sourceid.number, 17);
+    EXPECT_EQ(electricity.cutoff, 0);   // cut off by the user
+    EXPECT_EQ(electricity.infra, 1);
+    EXPECT_EQ(electricity.unit, 3);
+    EXPECT_FLOAT_EQ(static_cast<float>(electricity.attributevalues.getelement(1)), 0.5F);
+
+    ASSERT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(environmentalflows->items[0].code, "124-38-9");
+    EXPECT_FLOAT_EQ(environmentalflows->items[0].price, 0.25F);
+    EXPECT_EQ(environmentalflows->items[0].compartment, 2);
+    EXPECT_EQ(environmentalflows->items[1].sourceid.number, 5);
+    EXPECT_EQ(environmentalflows->items[1].region, 2);
+
+    ASSERT_EQ(processes->count, 2);
+    const Tprocess& p1 = processes->items[0];
+    EXPECT_EQ(p1.description, "steel\nfrom ore");
+    EXPECT_EQ(p1.unit, 1);
+    EXPECT_EQ(p1.stage, 2);
+    EXPECT_EQ(p1.region, 2);
+    EXPECT_EQ(p1.allocationmethod, 4);
+    EXPECT_EQ(p1.basis1, 3);   // physical
+    EXPECT_EQ(p1.basis2, 5);   // flexible
+    const Tprocess& p2 = processes->items[1];
+    EXPECT_EQ(p2.locked, 1);
+    EXPECT_EQ(p2.sourceid.number, 3);
+    EXPECT_EQ(p2.basis1, 0);   // none
+    EXPECT_EQ(p2.basis2, 6);   // attribute
+    EXPECT_EQ(p2.attribute2, 1);
+
+    ASSERT_EQ(industries->count, 1);
+    EXPECT_EQ(industries->items[0].name, "steel industry");
+    EXPECT_EQ(industries->items[0].unit, 2);
+    EXPECT_EQ(industries->items[0].stage, 2);
+
+    // Allocation details: G2 in P1 truncated, equivalent to G1 at 2.
+    EXPECT_TRUE(allocationfields->truncate.getelement(2, 1));
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 1), 1);
+    EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 1), 2.0F);
+    EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 1, 2), 1.0F);
+    EXPECT_FALSE(allocationfields->truncate.getelement(1, 1));
+
+    const Tprocessdata& pd = *processdata;
+    EXPECT_FLOAT_EQ(at(pd.tmatrix, 1, 1), 1.0F);
+    EXPECT_FLOAT_EQ(at(pd.tmatrix, 1, 2), -0.25F);
+    EXPECT_EQ(pd.tmatrixdistr.getelement(1, 2), 1U);
+    EXPECT_FLOAT_EQ(at(pd.tmatrixunc, 1, 2), 0.1F);
+    EXPECT_FLOAT_EQ(at(pd.tmatrix, 2, 1), 2.0F);
+    EXPECT_EQ(pd.tmatrixdistr.getelement(2, 1), 3U);
+    EXPECT_FLOAT_EQ(at(pd.tmatrixunc, 2, 1), 0.5F);
+    EXPECT_FLOAT_EQ(at(industrydata->hmatrix, 1, 1), 5.0F);
+    EXPECT_FLOAT_EQ(at(pd.hmatrix, 1, 2), -1.0F);
+    EXPECT_FLOAT_EQ(at(pd.imatrix, 1, 2), 100.0F);
+    EXPECT_EQ(pd.imatrixdistr.getelement(1, 2), 2U);
+    EXPECT_FLOAT_EQ(at(pd.imatrix, 2, 1), 0.125F);
+    EXPECT_FLOAT_EQ(at(industrydata->imatrix, 1, 1), 7.0F);
+
+    EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 2, 2), 1.5F);
+    EXPECT_EQ(categorydata->cmatrixdistr.getelement(2, 2), 4U);
+    EXPECT_EQ(categories->items[1].number, 9);
+    EXPECT_EQ(categories->items[1].locked, 1);
+
+    ASSERT_EQ(totals->count, 1);
+    EXPECT_EQ(totals->items[0].region, 2);
+    EXPECT_FLOAT_EQ(at(totaldata->totmatrix, 1, 1), 1000.0F);
+    EXPECT_FLOAT_EQ(at(totaldata->totmatrixunc, 2, 1), 0.5F);
+
+    ASSERT_EQ(families->count, 2);
+    EXPECT_EQ(families->items[0].totalset, 1);
+    EXPECT_EQ(families->items[0].withoutweighting, 0);
+    EXPECT_EQ(families->items[1].withoutweighting, 1);   // all weights zero
+    EXPECT_EQ(families->items[1].unit, 3);
+    EXPECT_EQ(families->items[1].noyear, 1);
+    EXPECT_TRUE(familydata->categoryselect.getelement(1, 2));
+    EXPECT_FLOAT_EQ(at(familydata->totalmatrixunc, 1, 2), 0.125F);
+    EXPECT_FLOAT_EQ(at(familydata->weightmatrix, 1, 2), 2.0F);
+    EXPECT_EQ(familydata->currentfamily, 1);
+
+    ASSERT_EQ(alternatives->count, 2);
+    EXPECT_EQ(alternatives->items[0].code, "A-1");
+    EXPECT_FLOAT_EQ(alternatives->items[0].cost, 12.5F);
+    EXPECT_EQ(alternatives->items[1].active, 0);
+    EXPECT_EQ(alternatives->items[1].locked, 1);
+    EXPECT_FLOAT_EQ(at(alternativedata->fmatrix, 2, 2), 4.0F);
+    EXPECT_FLOAT_EQ(at(alternativedata->ymatrix, 1, 2), 2.0F);
+
+    EXPECT_EQ(projectdata->defaultauthor, "A. Author");
+    EXPECT_EQ(projectdata->costunit, "EUR");
+    EXPECT_TRUE(projectdata->financialeconomicflows);
+    EXPECT_FALSE(projectdata->financialenvironmentalflows);
+    EXPECT_EQ(projectdata->solutionmethod, 2);
+    EXPECT_TRUE(projectdata->blockA12);
+    EXPECT_FALSE(projectdata->blockA21);
+    EXPECT_EQ(projectdata->pseudoinversionmethod, 2);
+    EXPECT_TRUE(projectdata->completeness);
+    EXPECT_EQ(projectdata->skipempty, 2);
+}
+
+// What every version holds of the golden project, and what it lacks and so takes by default.
+TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
+{
+    struct Case {
+        const char* version;
+        std::int32_t klasses, stages, regions, industries, totals, families;
+        float exchange21;        // exchange rate of G2 in P1: 1 before per-process details
+        std::uint32_t distr12;   // kind of technology entry G1 P2: 0 before kinds
+        std::uint8_t basis1;     // of P1: flexible before bases
+    };
+    const Case cases[] = {
+        {"1.0", 1, 1, 1, 0, 0, 1, 1, 0, 5}, {"2.2", 1, 1, 1, 0, 0, 1, 1, 1, 5}, {"2.5", 1, 1, 1, 0, 0, 2, 1, 1, 5},
+        {"3.0", 2, 2, 1, 0, 1, 2, 2, 1, 5}, {"4.3", 2, 2, 2, 0, 1, 2, 2, 1, 5}, {"5.0", 2, 2, 2, 1, 1, 2, 2, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        user.shown.clear();
+        readproject(goldenpath(c.version), false);
+        EXPECT_EQ(informations(), std::vector<std::string>{});
+        if (!informations().empty()) continue;
+        EXPECT_EQ(projectdata->project.version, c.version);
+        EXPECT_EQ(economicflows->count, 2);
+        EXPECT_EQ(environmentalflows->count, 2);
+        EXPECT_EQ(processes->count, 2);
+        EXPECT_EQ(categories->count, 2);
+        EXPECT_EQ(units->count, 3);
+        EXPECT_EQ(klasses->count, c.klasses);
+        EXPECT_EQ(stages->count, c.stages);
+        EXPECT_EQ(regions->count, c.regions);
+        EXPECT_EQ(industries->count, c.industries);
+        EXPECT_EQ(totals->count, c.totals);
+        EXPECT_EQ(families->count, c.families);
+        EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 1), c.exchange21);
+        EXPECT_EQ(processdata->tmatrixdistr.getelement(1, 2), c.distr12);
+        EXPECT_FLOAT_EQ(at(processdata->tmatrix, 2, 2), 10.0F);
+        EXPECT_FLOAT_EQ(at(processdata->imatrix, 2, 1), 0.125F);
+        EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 2, 2), 1.5F);
+        EXPECT_EQ(processes->items[0].basis1, c.basis1);
+        EXPECT_EQ(processes->items[0].name, "steel production");
+    }
+}
