@@ -113,7 +113,7 @@ class FileLines {
 public:
     explicit FileLines(std::string_view bytes) : m_bytes(bytes)
     {
-        if (m_bytes.starts_with("\xEF\xBB\xBF")) m_pos = 3;
+        if (m_bytes.starts_with("\xEF\xBB\xBF")) m_pos = m_linestart = 3;
     }
 
     bool atend() const { return m_pos >= m_bytes.size(); }
@@ -123,6 +123,7 @@ public:
     {
         if (atend()) throw ReadFault{"The file ends after line " + std::to_string(m_line) + "."};
         ++m_line;
+        m_linestart = m_pos;
         return cut_line(m_bytes, m_pos);
     }
 
@@ -188,10 +189,13 @@ public:
             fault(std::string("the file is too short for the ") + what, false);
     }
 
-    // Moves to the line after the next one that equals `key`; at the end when there is none.
-    // The search runs forward from here: a text field earlier in the file is never taken for it.
+    // Moves to the line after the first one that equals `key`, searching from the line read
+    // last (which may be the key itself); at the end when there is none. Earlier lines are not
+    // searched, so a text field before the failure is never taken for the key.
     void skippast(std::string_view key)
     {
+        m_pos = m_linestart;
+        --m_line;
         while (!atend()) {
             ++m_line;
             if (cut_line(m_bytes, m_pos) == key) return;
@@ -206,6 +210,7 @@ public:
 private:
     std::string_view m_bytes;
     std::size_t m_pos = 0;
+    std::size_t m_linestart = 0;   // where the line read last begins
     std::uint32_t m_line = 0;
 };
 

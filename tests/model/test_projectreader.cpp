@@ -8,6 +8,7 @@
 #include "model/projectformat.h"
 #include "model/settings.h"
 #include "tests/toolkit/tempfolder.h"
+#include "toolkit/prog.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -271,4 +272,113 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
         EXPECT_EQ(processes->items[0].basis1, c.basis1);
         EXPECT_EQ(processes->items[0].name, "steel production");
     }
+}
+
+// --- broken files
+
+// Each broken file is the golden 5.1 file with one fault (tests/data/project/broken/README.md).
+// A fault in the first line leaves the open project alone; any later one leaves a new, empty
+// project with no file name, so that Save cannot put a partial project over the file.
+TEST_F(ReaderFixture, BrokenFilesGiveOneMessageAndLeaveNoPartialProject)
+{
+    const std::string dir = std::string(KAVLA_TEST_DATA_DIR) + "/project/broken/";
+    const std::string version = "Project is saved with a different version (5.2) than you have (" + prog.version +
+                                "). Please visit our website for update information.";
+    struct Case {
+        const char* file;
+        std::string message;   // after "Can not open file ..." and a line break, unless `header`
+        bool header = false;   // the first line: the open project stays
+    };
+    const Case cases[] = {
+        {"wrong-first-line.lca", "Unrecognized project file; first record = LCA project 5.1", true},
+        {"empty.lca", "Unrecognized project file; first record = ", true},
+        {"wrong-version.lca", version, true},
+        {"negative-count.lca", "Line 2: the count -1 is negative."},
+        {"huge-count.lca", "Line 9: the count 2000000000 is larger than the rest of the file can hold."},
+        {"missing-count-line.lca", "Line 33: \"Golden project\" is not a whole number."},
+        {"count-too-large.lca", "Line 305: \"[project information]\" is not a whole number."},
+        {"unit-out-of-range.lca", "Line 49: unit 4 is outside 0..3."},
+        {"index-out-of-range.lca", "Line 241: environmental flow 3 is outside 1..2."},
+        {"bad-kind.lca", "Line 217: distribution kind 7 is outside 0..4."},
+        {"non-numeric.lca", "Line 62: \"2,5\" is not a number."},
+        {"truncated.lca", "The file ends after line 150."},
+        {"last-line-missing.lca", "The file ends after line 358."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        readproject(goldenpath("5.1"), false);
+        status->modified = true;
+        user.shown.clear();
+        readproject(dir + c.file, false);
+        const std::string expected = c.header ? c.message : "Can not open file \"" + dir + c.file + "\"\n" + c.message;
+        EXPECT_EQ(informations(), std::vector<std::string>{expected});
+        if (c.header) {
+            EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+            EXPECT_EQ(economicflows->count, 2);
+            EXPECT_TRUE(status->modified);
+        } else {
+            EXPECT_EQ(projectdata->project.filename, "");
+            EXPECT_EQ(economicflows->count + processes->count + categories->count + alternatives->count, 0);
+            EXPECT_EQ(units->count, 1);
+            EXPECT_FALSE(status->modified);
+        }
+    }
+}
+
+TEST_F(ReaderFixture, ASectionHeaderThatDiffersStopsWithItsLine)
+{
+    readproject(std::string(KAVLA_TEST_DATA_DIR) + "/project/broken/invalid-separator.lca", false);
+    EXPECT_EQ(informations(), std::vector<std::string>{"invalid separator: [process]"});
+    EXPECT_EQ(projectdata->project.filename, "");
+    EXPECT_EQ(economicflows->count, 0);
+}
+
+TEST_F(ReaderFixture, AMissingFileLeavesTheOpenProject)
+{
+    readproject(goldenpath("5.1"), false);
+    user.shown.clear();
+    const std::string missing = (folder.path / "missing.lca").string();
+    readproject(missing, false);
+    EXPECT_EQ(informations(),
+              std::vector<std::string>{"Can not open file \"" + missing + "\"\nUnspecified error (2)"});
+    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+}
+
+// An unreadable first-partitioning factor costs the rest of its section, not the project.
+TEST_F(ReaderFixture, UnreadablePartitioningFactorsAreSkippedWithAWarning)
+{
+    struct Case { const char* file; const char* warning; };
+    const Case cases[] = {
+        {"tallocation-short.lca", "Missing information in [tallocation matrix] section"},
+        {"iallocation-unreadable.lca", "Missing information in [iallocation matrix] section"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        user.shown.clear();
+        const std::string path = std::string(KAVLA_TEST_DATA_DIR) + "/project/broken/" + c.file;
+        readproject(path, false);
+        EXPECT_EQ(warnings(), std::vector<std::string>{c.warning});
+        EXPECT_EQ(informations(), std::vector<std::string>{});
+        EXPECT_EQ(projectdata->project.filename, path);
+        // Everything after the skipped part is there.
+        EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 2, 2), 1.5F);
+        EXPECT_EQ(alternatives->count, 2);
+        EXPECT_EQ(projectdata->skipempty, 2);
+    }
+    // The descriptions come after the unreadable factor: skipped with it.
+    EXPECT_EQ(allocationfields->descr1.getelement(1), "");
+}
+
+// --- text: line ends and character sets
+
+TEST_F(ReaderFixture, LineFeedsAloneAndWindows1252TextReadAsTheyMean)
+{
+    std::vector<std::string> lines = linesof(golden("5.1"));
+    lines[lineof(lines, "steel production") - 1] = "caf\xE9 production";   // Windows-1252 e acute
+    readproject(write("lf.lca", joined(lines, "\n")), false);
+    EXPECT_EQ(informations(), std::vector<std::string>{});
+    ASSERT_EQ(processes->count, 2);
+    EXPECT_EQ(processes->items[0].name, "caf\xC3\xA9 production");
+    EXPECT_EQ(processes->items[0].description, "steel\nfrom ore");
+    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 2, 1), 2.0F);
 }
