@@ -64,7 +64,23 @@ Tprojectdata::Tprojectdata()
       m_compartments(compartments, m_references),
       m_regions(regions, m_references),
       m_attributes(attributes, m_references, *m_units),
-      m_defaultregionreference(m_references, *m_regions, Referrer::projectdefaults, defaultregion, 1)
+      m_defaultregionreference(m_references, *m_regions, Referrer::projectdefaults, defaultregion, 1),
+      m_economicflows(economicflows, m_references),
+      m_environmentalflows(environmentalflows, m_references),
+      m_alternatives(alternatives, m_references),
+      m_processes(processes, m_references),
+      m_categories(categories, m_references),
+      m_families(families, m_references),
+      m_totals(totals, m_references),
+      m_industries(industries, m_references),
+      m_alternativedata(alternativedata),
+      m_processdata(processdata),
+      m_industrydata(industrydata),
+      m_allocationfields(allocationfields),
+      m_categorydata(categorydata),
+      m_totaldata(totaldata),
+      m_familydata(familydata),
+      m_databindings(m_references)
 {
     clearproject();
 }
@@ -101,7 +117,14 @@ void Tprojectdata::clearproject()
     project.savedon.clear();
     project.version.clear();
 
-    // The data objects are emptied here first (each also empties its main lists).
+    // The data objects first: each also empties its main lists.
+    alternativedata->clear();
+    processdata->clear();
+    industrydata->clear();
+    allocationfields->clearfields();
+    categorydata->clear();
+    totaldata->clear();
+    familydata->clear();
     units->clear();
     stages->clear();
     klasses->clear();
@@ -168,8 +191,10 @@ void Tprojectdata::readrecentsettings()
 
 void Tprojectdata::autocutoff()
 {
-    // Every economic flow i takes autocutoffstate(its state, no process produces i); the
-    // loop joins with the economic-flow list and the process data.
+    for (std::int32_t i = 1; i <= economicflows->count; ++i) {
+        Teconomicflow& flow = economicflows->items[i - 1];
+        flow.cutoff = autocutoffstate(flow.cutoff, processdata->hasnoproducer(i));
+    }
 }
 
 void Tprojectdata::checkmemoryifset()
@@ -179,9 +204,16 @@ void Tprojectdata::checkmemoryifset()
 
 void Tprojectdata::checkmemory(bool report)
 {
-    // The data matrices compare their used sizes with the list counts here once they exist;
-    // until then nothing can be out of step.
-    if (report) showinformation("No memory allocation problems detected");
+    const std::vector<std::string> lines = m_databindings.checkmemorylines();
+    if (!lines.empty())
+        ui().showtext("Misallocated memory", lines);
+    else if (report)
+        showinformation("No memory allocation problems detected");
+}
+
+void Tprojectdata::resizedata(bool exact)
+{
+    m_databindings.resizedata(exact);
 }
 
 std::uint8_t autocutoffstate(std::uint8_t cutoff, bool hasnoproducer)

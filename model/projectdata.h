@@ -3,6 +3,10 @@
 // in reverse order when it goes; opening or starting a project empties and refills them.
 #pragma once
 
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
 #include "model/references.h"
 #include "model/simplelists.h"
 #include "model/status.h"
@@ -114,6 +118,9 @@ public:
     // setting asks for it; `checkmemory` reports the mismatches it finds.
     void checkmemoryifset();
     void checkmemory(bool report);
+    // The declared sizes of the data matrices after a change of list capacities; `exact` after
+    // a list gave back its spare records.
+    void resizedata(bool exact = false);
 
     // The table through which every holder of item numbers follows the lists.
     ReferenceTable& references() { return m_references; }
@@ -138,9 +145,23 @@ private:
     OwnedGlobal<Tregions> m_regions;
     OwnedGlobal<Tattributes> m_attributes;
     ValueReference m_defaultregionreference;
-    // The main lists (economic flows, environmental flows, alternatives, processes,
-    // categories, families, totals, industries) come here, then the data objects, which size
-    // their matrices from the lists' capacities.
+    OwnedGlobal<Teconomicflows> m_economicflows;
+    OwnedGlobal<Tenvironmentalflows> m_environmentalflows;
+    OwnedGlobal<Talternatives> m_alternatives;
+    OwnedGlobal<Tprocesses> m_processes;
+    OwnedGlobal<Tcategories> m_categories;
+    OwnedGlobal<Tfamilies> m_families;
+    OwnedGlobal<Ttotals> m_totals;
+    OwnedGlobal<Tindustries> m_industries;
+    OwnedGlobal<Talternativedata> m_alternativedata;
+    OwnedGlobal<Tprocessdata> m_processdata;
+    OwnedGlobal<Tindustrydata> m_industrydata;
+    OwnedGlobal<Tallocationfields> m_allocationfields;
+    OwnedGlobal<Tcategorydata> m_categorydata;
+    OwnedGlobal<Ttotaldata> m_totaldata;
+    OwnedGlobal<Tfamilydata> m_familydata;
+    // Binds the data matrices to the lists and sizes them from the lists' capacities.
+    Tdatabindings m_databindings;
 };
 
 extern Tprojectdata* projectdata;

@@ -5,6 +5,7 @@
 // say otherwise.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,16 +45,24 @@ public:
     void resize(int cols, int rows);
     void swaprows(int a, int b);
     void swapcols(int a, int b);
+    // Line first + i takes the cells of line order[i]; `order` is a permutation of
+    // first..first + order.size() - 1.
+    void reorderrows(const std::vector<int>& order, int first) { reorder(order, first, true); }
+    void reordercols(const std::vector<int>& order, int first) { reorder(order, first, false); }
 
     // Raise ERangeError outside the grid.
     std::string& at(int col, int row);
     const std::string& at(int col, int row) const;
 
 private:
+    void reorder(const std::vector<int>& order, int first, bool rows);
+
     int m_cols = 0;
     int m_rows = 0;
     std::vector<std::string> m_text;  // row by row
 };
+
+class Tstrmatrix;
 
 enum class GridColor : unsigned char { window, buttonface };
 
@@ -85,3 +94,73 @@ public:
     int colwidth(int col) const;
     void setcolwidth(int col, int width);
 };
+
+// --- Grid routines: the same look and behaviour for every table of the program.
+
+// Flags of formatgrid.
+namespace gridflag {
+inline constexpr int fitwidths = 1;
+inline constexpr int nofixedrow = 2;
+inline constexpr int nofixedcol = 4;
+}  // namespace gridflag
+
+// Flags of sortgrid.
+namespace sortflag {
+inline constexpr int numeric = 1;
+inline constexpr int ignorecase = 2;  // numeric: compare absolute values
+inline constexpr int descending = 4;
+inline constexpr int columns = 8;     // sort the columns by a row
+}  // namespace sortflag
+
+// Flags of findingrid.
+namespace findflag {
+inline constexpr int upwards = 1;
+inline constexpr int casesensitive = 2;
+inline constexpr int wholegrid = 4;
+}  // namespace findflag
+
+// The width of a text in pixels in the grid's font; the widget passes its font metrics.
+// Empty: 7 pixels per character, for code without a font.
+using TextMeasure = std::function<int(const std::string& text)>;
+
+// A grid with no data (one row or one column without its flag) is disabled and grey with
+// no fixed cells on that side; any other is enabled and white with one fixed row unless
+// nofixedrow and one fixed column unless nofixedcol. fitwidths gives each column the width
+// of its widest text plus 4 pixels.
+void formatgrid(GridData& grid, int flags, const TextMeasure& measure = {});
+
+// Sorts the data rows (below the fixed rows) by the cells of column `index`, or with
+// sortflag::columns the data columns by row `index`; whole rows (columns) move, fixed cells
+// included. Equal keys keep their order. Numeric keys that do not convert count as 0.
+// Raises ERangeError when `index` is not a column (row) of the grid.
+void sortgrid(GridData& grid, int index, int flags);
+
+// The first cell at or after the search start that contains `text`; makes its row the
+// current row and returns true. Row 0 is never searched and the search does not wrap.
+// A row-select grid is searched in every cell of a row, else in the current column only.
+bool findingrid(GridData& grid, const std::string& text, int flags);
+
+// The matrix with its numbers around it: row 0 holds the column numbers 1..columns,
+// column 0 the row numbers 1..rows, cell (c, r) the element (r, c); one fixed row when the
+// matrix has rows and one fixed column when it has columns; column width 50.
+void strmatrixtogrid(const Tstrmatrix& matrix, GridData& grid);
+
+// The status-bar panel under a point: -1 unless the bar lies along the top or bottom of its
+// window and 0 < y < height; else the index of the panel counting widths from the left, the
+// last one right of all panels.
+int statuspanelat(int x, int y, int height, bool topOrBottom, const std::vector<int>& widths);
+
+// --- GUID text: five groups of 8-4-4-4-12 upper-case hexadecimal digits, no braces.
+struct Guid {
+    unsigned char bytes[16] = {};
+    friend bool operator==(const Guid&, const Guid&) = default;
+};
+
+// The null GUID gives the empty text.
+std::string guidtostr(const Guid& guid);
+// The empty text gives the null GUID; letters of either case are read. Raises EConvertError
+// "'" + text + "' is not a valid GUID value" for a malformed text.
+Guid strtoguid(const std::string& text);
+Guid newguid();
+Guid nullguid();
+bool isnullguid(const Guid& guid);

@@ -1,47 +1,22 @@
 #include "toolkit/uiservices.h"
 
 #include "numerics/errors.h"
+#include "numerics/nummatrix.h"
+#include "toolkit/fields.h"
 #include "toolkit/globals.h"
+#include "toolkit/griddata.h"
+#include "toolkit/numtext.h"
+#include "toolkit/prog.h"
+#include "toolkit/textfile.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <system_error>
 #include <utility>
 
 namespace {
-
-// Number texts of the prompts, until the number-text routines are in the toolkit.
-std::string numbertext(float value)
-{
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-    std::string text(buffer, end.ptr);
-    std::replace(text.begin(), text.end(), '.', DecimalSeparator);
-    return text;
-}
-
-std::optional<float> numbervalue(std::string text)
-{
-    const auto first = text.find_first_not_of(' ');
-    const auto last = text.find_last_not_of(' ');
-    if (first == std::string::npos) return std::nullopt;
-    text = text.substr(first, last - first + 1);
-    if (DecimalSeparator != '.') {
-        if (text.find('.') != std::string::npos) return std::nullopt;
-        std::replace(text.begin(), text.end(), DecimalSeparator, '.');
-    }
-    if (text.front() == '+') text.erase(0, 1);
-    double x = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), x);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(x)) return std::nullopt;
-    if (std::fabs(x) > 3.4028234663852886e38) return std::nullopt;
-    return static_cast<float>(x);
-}
 
 // Headless: tells on the error stream and answers every question the safe way (Cancel),
 // so that a program or test without a window never changes data on its own.
@@ -90,9 +65,10 @@ UiServices*& installed()
     return services;
 }
 
-std::string& programname()
+// Set by setcaptionprogramname; until then the application object's program name.
+std::optional<std::string>& programname()
 {
-    static std::string name = "KAVLA";
+    static std::optional<std::string> name;
     return name;
 }
 
@@ -127,9 +103,9 @@ int runnumberprompt(float& value, const std::string& prompt, InputCheck check)
 {
     if (check == InputCheck::notempty) throw EInvalidArgument();
     const std::optional<std::string> answer =
-        ui().input({InputKind::number, check, prompt, numbertext(value)});
+        ui().input({InputKind::number, check, prompt, numtostrfull(value)});
     if (!answer) return 2;
-    const std::optional<float> x = numbervalue(*answer);
+    const std::optional<float> x = parse_num(*answer, DecimalSeparator);
     if (!x) return 0;
     value = *x;
     return 1;
@@ -221,8 +197,8 @@ std::string inputrefusal(InputKind kind, InputCheck check, const std::string& te
 {
     if (kind != InputKind::number)
         return check == InputCheck::notempty && text.empty() ? "Enter a text" : "";
-    const std::optional<float> x = numbervalue(text);
-    if (!x) return "'" + text + "' is not a valid num value";
+    const std::optional<float> x = parse_num(text, DecimalSeparator);
+    if (!x) return invalid_num_text(text);
     switch (check) {
     case InputCheck::positive: return *x > 0 ? "" : "Enter a number greater than 0";
     case InputCheck::negative: return *x < 0 ? "" : "Enter a number less than 0";
@@ -263,12 +239,14 @@ int clipboardcolumncount()
 {
     if (!ui().clipboardhastext()) return 0;
     const std::vector<std::string> lines = memolines(ui().clipboardtext());
-    const std::string first = lines.empty() ? std::string() : lines.front();
+    std::string first = lines.empty() ? std::string() : lines.front();
     // Counted as cutting tab fields off the line: a trailing tab leaves nothing to cut.
-    int fields = 1;
-    for (std::size_t tab = first.find('\t'); tab != std::string::npos && tab + 1 < first.size();
-         tab = first.find('\t', tab + 1))
+    int fields = 0;
+    std::string field;
+    do {
+        cuttabfield(first, field);
         ++fields;
+    } while (!first.empty());
     return fields;
 }
 
@@ -280,6 +258,55 @@ std::string pasteclipboardtext()
 }
 
 void copytexttoclipboard(const std::string& text) { ui().setclipboardtext(text); }
+
+void copymatrixtoclipboard(const Tnummatrix& m, std::uint32_t firstrow, std::uint32_t rowcount,
+                           std::uint32_t firstcolumn, std::uint32_t columncount)
+{
+    std::string text;
+    for (std::uint32_t i = firstrow; i < firstrow + rowcount; ++i) {
+        if (i > firstrow) text += "\r\n";
+        for (std::uint32_t j = firstcolumn; j < firstcolumn + columncount; ++j) {
+            if (j > firstcolumn) text += '\t';
+            text += extendedtostrfull(m.getelement(i, j));
+        }
+    }
+    ui().setclipboardtext(text);
+}
+
+void pastematrixfromclipboard(Tnummatrix& m)
+{
+    if (!ui().clipboardhastext()) return;
+    const std::vector<std::string> lines = memolines(ui().clipboardtext());
+    // Everything is read and checked before m changes: a bad field in the last line must not
+    // leave a half-pasted matrix behind.
+    std::vector<std::vector<float>> table;
+    std::string source = lines.empty() ? std::string() : lines.front();
+    std::string field;
+    table.emplace_back();
+    while (!source.empty()) {
+        cuttabfield(source, field);
+        if (field.empty()) break;
+        table.back().push_back(strtonum(field));
+    }
+    const std::size_t columns = table.back().size();
+    for (std::size_t line = 1; line < lines.size() && !lines[line].empty() && columns > 0; ++line) {
+        source = lines[line];
+        table.emplace_back();
+        for (std::size_t j = 0; j < columns; ++j) {
+            cuttabfield(source, field);
+            table.back().push_back(strtonum(field));
+        }
+    }
+    if (columns == 0) {
+        m.clear();
+        return;
+    }
+    if (table.size() > m.maxrows() || columns > m.maxcolumns()) throw ERangeError();
+    m.clear();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        for (std::size_t j = 0; j < columns; ++j)
+            m.setelement(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(j + 1), table[i][j]);
+}
 
 void showclipboard()
 {
@@ -323,29 +350,48 @@ bool openwithshell(const std::string& target)
     return true;
 }
 
+std::optional<std::vector<std::string>> readtextfilelines(const std::string& filename)
+{
+    try {
+        Ttextfile file = Ttextfile::createreader(filename);
+        std::vector<std::string> lines;
+        do {  // at least one line: an empty file shows one empty line
+            std::string line;
+            file.readstring(line);
+            lines.push_back(std::move(line));
+        } while (!file.eof());
+        return lines;
+    } catch (const KavlaError&) {
+        return std::nullopt;
+    }
+}
+
+void showstrmatrix(const Tstrmatrix& matrix, const std::string& title)
+{
+    GridData grid;
+    strmatrixtogrid(matrix, grid);
+    ui().showtable(formcaption(title.empty() ? "Matrix" : title), grid);
+}
+
 void showtextfile(const std::string& filename, const std::string& title)
 {
     try {
-        std::ifstream file(filename, std::ios::binary);
-        if (!file) return;
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(file, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-        }
-        if (file.bad()) return;
-        if (lines.empty()) lines.emplace_back();  // an empty file shows one empty line
+        const std::optional<std::vector<std::string>> lines = readtextfilelines(filename);
+        if (!lines) return;
         const std::string shown =
             title.empty() ? std::filesystem::absolute(filename).string() : title;
-        ui().showtext(formcaption(shown), lines);
+        ui().showtext(formcaption(shown), *lines);
     } catch (const std::exception&) {
         // Showing a text file is a courtesy: a failure leaves the user where he was.
     }
 }
 
-const std::string& captionprogramname() { return programname(); }
+const std::string& captionprogramname()
+{
+    const std::optional<std::string>& name = programname();
+    return name ? *name : prog.programname;
+}
 
 void setcaptionprogramname(std::string name) { programname() = std::move(name); }
 
-std::string formcaption(const std::string& word) { return programname() + " - " + word; }
+std::string formcaption(const std::string& word) { return captionprogramname() + " - " + word; }

@@ -11,6 +11,8 @@
 #include <vector>
 
 class GridData;
+class Tnummatrix;
+class Tstrmatrix;
 
 // The buttons a question can offer and the one that answered it.
 enum class DialogButton : std::uint8_t { ok = 1, cancel = 2, yes = 4, no = 8 };
@@ -161,6 +163,17 @@ int clipboardcolumncount();
 // The first line of the clipboard text, as a one-line edit box takes it on paste.
 std::string pasteclipboardtext();
 void copytexttoclipboard(const std::string& text);
+// The block of rows first row .. + row count - 1 and columns first column .. + column count
+// - 1, one line per row, elements in 18 significant digits joined by tabs, lines ending in
+// CR LF. Raises ERangeError for a block outside the used area.
+void copymatrixtoclipboard(const Tnummatrix& m, std::uint32_t firstrow, std::uint32_t rowcount,
+                           std::uint32_t firstcolumn, std::uint32_t columncount);
+// Reads the clipboard text as a table of numbers into m: the non-empty fields of the first
+// line (up to the first empty one) fix the column count c; each further line up to the first
+// empty line is a row of c numbers, fields beyond c ignored. A missing or bad field raises
+// EConvertError, a table larger than a fixed m ERangeError; either leaves m as it was.
+// Without clipboard text m is left as it was.
+void pastematrixfromclipboard(Tnummatrix& m);
 // Shows the clipboard text in a text window, or tells that there is nothing to show.
 void showclipboard();
 
@@ -171,11 +184,19 @@ bool openwithshell(const std::string& target);
 // Whether `openwithshell` would hand the target on.
 bool shellcanopen(const std::string& target);
 
+// The lines of a text file as a text window shows them (CR LF or LF ends a line; an empty
+// file gives one empty line); nothing when the file cannot be read.
+std::optional<std::vector<std::string>> readtextfilelines(const std::string& filename);
+
+// Shows a text matrix in a table window captioned program name + " - " + title (" - Matrix"
+// when the title is empty).
+void showstrmatrix(const Tstrmatrix& matrix, const std::string& title);
+
 // Shows a text file read-only, captioned program name + " - " + title (the file's full path
 // when the title is empty). A file that cannot be read shows nothing and reports nothing.
 void showtextfile(const std::string& filename, const std::string& title);
 
-// The program name that begins every caption; the application object sets it at start-up.
+// The program name that begins every caption: the application object's, unless set here.
 const std::string& captionprogramname();
 void setcaptionprogramname(std::string name);
 // program name + " - " + word.

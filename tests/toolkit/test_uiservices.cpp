@@ -1,29 +1,27 @@
 #include "toolkit/uiservices.h"
 
 #include "numerics/errors.h"
+#include "numerics/nummatrix.h"
 #include "toolkit/griddata.h"
 #include "toolkit/scripteduiservices.h"
+
+#include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Shown = ScriptedUiServices::Shown;
 
 namespace {
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("kavla-ui-" + std::to_string(::getpid()));
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder() { fs::remove_all(path); }
-    fs::path file(const std::string& name, const std::string& content) const
-    {
-        std::ofstream(path / name, std::ios::binary) << content;
-        return path / name;
-    }
-};
+using testfiles::TempFolder;
+
+fs::path writefile(const TempFolder& dir, const std::string& name, const std::string& content)
+{
+    testfiles::spit(dir.path / name, content);
+    return (dir.path / name);
+}
 }  // namespace
 
 TEST(ui, HeadlessDefaultCancelsEveryQuestion)
@@ -201,10 +199,10 @@ TEST(showclipboard, ShowsTextPictureOrTellsThereIsNothing)
 TEST(openwithshell, OpensOnlyAddressesAndPlainFiles)
 {
     TempFolder dir;
-    const fs::path document = dir.file("report.txt", "x");
-    const fs::path program = dir.file("run.sh", "#!/bin/sh\n");
+    const fs::path document = writefile(dir, "report.txt", "x");
+    const fs::path program = writefile(dir, "run.sh", "#!/bin/sh\n");
     fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
-    const fs::path launcher = dir.file("evil.desktop", "[Desktop Entry]\n");
+    const fs::path launcher = writefile(dir, "evil.desktop", "[Desktop Entry]\n");
     struct Case {
         std::string target;
         bool opens;
@@ -241,11 +239,68 @@ TEST(showtextfile, ShowsLinesUnderTheProgramCaptionAndSwallowsFailures)
     TempFolder dir;
     ScriptedUiServices user;
     const ScopedUiServices scope(user);
-    showtextfile(dir.file("three.txt", "a\r\nb\r\nc\r\n").string(), "Notes");
-    showtextfile(dir.file("empty.txt", "").string(), "Empty");
+    showtextfile(writefile(dir, "three.txt", "a\r\nb\r\nc\r\n").string(), "Notes");
+    showtextfile(writefile(dir, "empty.txt", "").string(), "Empty");
     showtextfile((dir.path / "missing.txt").string(), "Missing");
     ASSERT_EQ(user.shown.size(), 2u);
     EXPECT_EQ(user.shown[0].text, formcaption("Notes"));
     EXPECT_EQ(user.shown[0].lines, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(user.shown[1].lines, std::vector<std::string>{""});
+}
+
+TEST(copymatrixtoclipboard, RowsOfTabJoinedFullDigits)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    Tnummatrix m(3, 3);
+    m.setelement(2, 2, 0.5L);
+    m.setelement(2, 3, 1.0L / 3);  // stored as a single: its 18 digits, not those of 1/3
+    m.setelement(3, 3, -2);
+    copymatrixtoclipboard(m, 2, 2, 2, 2);
+    EXPECT_EQ(user.clipboard, "0.5\t0.333333343267440796\r\n0\t-2");
+    EXPECT_THROW(copymatrixtoclipboard(m, 3, 2, 1, 1), ERangeError);
+}
+
+TEST(pastematrixfromclipboard, ReadsTheTableOrLeavesTheMatrixAsItWas)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    Tnummatrix m = Tnummatrix::createempty();
+    user.clipboard = "1\t2\t\r\n3\t4\t99\r\n\r\n5\t6";  // the empty line ends the table
+    pastematrixfromclipboard(m);
+    ASSERT_EQ(m.usedrows, 2u);
+    ASSERT_EQ(m.usedcolumns, 2u);
+    EXPECT_EQ(m.getelement(1, 2), 2);
+    EXPECT_EQ(m.getelement(2, 1), 3);
+    user.clipboard = "7\t8\r\n9";
+    try {
+        pastematrixfromclipboard(m);
+        FAIL() << "a missing field was accepted";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'' is not a valid num value");
+    }
+    EXPECT_EQ(m.getelement(1, 1), 1);  // a failed paste changes nothing
+    Tnummatrix fixed(1, 5);
+    user.clipboard = "1\r\n2";
+    EXPECT_THROW(pastematrixfromclipboard(fixed), ERangeError);
+    EXPECT_EQ(fixed.usedrows, 0u);
+}
+
+TEST(showstrmatrix, NumbersRowsAndColumnsAroundTheCells)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    Tstrmatrix m(2, 3);
+    m.setstorageform(2);
+    m.setelement(1, 3, "a");
+    m.setelement(2, 1, "b");
+    showstrmatrix(m, "");
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].text, formcaption("Matrix"));
+    EXPECT_EQ(user.shown[0].lines, (std::vector<std::string>{"\t1\t2\t3", "1\t\t\ta", "2\tb\t\t"}));
+    GridData grid;
+    strmatrixtogrid(Tstrmatrix(), grid);
+    EXPECT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(grid.FixedRows, 0);
+    EXPECT_EQ(grid.FixedCols, 0);
 }

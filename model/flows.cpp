@@ -1,0 +1,392 @@
+#include "model/flows.h"
+
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "toolkit/numtext.h"
+#include "toolkit/uiservices.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+Teconomicflows* economicflows = nullptr;
+Tenvironmentalflows* environmentalflows = nullptr;
+
+namespace {
+
+EditFlowDialog& editflowdialog()
+{
+    static EditFlowDialog dialog;
+    return dialog;
+}
+
+ChangeUnitDialog& changeunitdialog()
+{
+    static ChangeUnitDialog dialog;
+    return dialog;
+}
+
+bool runeditflowdialog(EditFlowFields& fields)
+{
+    if (editflowdialog()) return editflowdialog()(fields);
+    const std::string caption = fields.kind == 'G' ? "Edit economic flow" : "Edit environmental flow";
+    return itemlistdetail::promptname(caption, fields.name);
+}
+
+// A new record's attribute values: one 0 per attribute there is.
+Tnumvector newattributevalues()
+{
+    const auto n = static_cast<std::uint32_t>(attributes->count);
+    Tnumvector values(n);
+    values.setsize(n);
+    return values;
+}
+
+// The item a combo position chooses: the current item when nothing (or nothing sensible) is
+// selected, or the new-item entry. Nothing is created here, so that a later check can still
+// refuse the whole edit.
+struct Choice {
+    std::int32_t item;
+    bool isnew;
+};
+
+template <class List> Choice choose(const List& list, std::int32_t position, std::int32_t current)
+{
+    if (position >= 0 && position < list.count) return {position + 1, false};
+    if (position == list.count) return {list.count + 1, true};
+    return {current, false};
+}
+
+// Appends the item a choice asked for and lets the user name it.
+template <class List> std::int32_t make(List& list, const Choice& choice)
+{
+    if (!choice.isnew) return choice.item;
+    list.insertitem(list.count + 1);
+    list.edititem(list.count);
+    return list.count;
+}
+
+// The factor from old to new unit, or 0 when the user keeps the numbers as they are. A factor
+// that is not a positive number raises EConvertError before anything is stored.
+long double askconversion(std::int32_t oldunit, std::int32_t newunit)
+{
+    ChangeUnitFields fields;
+    fields.oldunit = units->getdisplayname(oldunit);
+    fields.newunit = units->getdisplayname(newunit);
+    fields.oldconversion = "1 " + units->getname(oldunit) + " =";
+    fields.newconversion = units->getname(newunit);
+    const bool ok = changeunitdialog()
+                        ? changeunitdialog()(fields)
+                        : inputtextwithcheck(fields.conversion, fields.oldconversion + " ... " + fields.newconversion,
+                                             InputCheck::positive) == 1;
+    if (!ok) return 0;
+    const float factor = strtonum(fields.conversion);
+    if (!(factor > 0) || !std::isfinite(factor))
+        throw EConvertError("'" + fields.conversion + "' is not a valid num value");
+    return factor;
+}
+
+// The price after a unit change: what the user typed, or, when the shown price was left as it
+// was, that price per the new unit.
+float convertedprice(float stored, const std::string& shown, const std::string& typed, float typedvalue,
+                     long double factor)
+{
+    if (factor > 0 && typed == shown) return static_cast<float>(stored / factor);
+    return typedvalue;
+}
+
+}  // namespace
+
+void seteditflowdialog(EditFlowDialog dialog)
+{
+    editflowdialog() = std::move(dialog);
+}
+
+void setchangeunitdialog(ChangeUnitDialog dialog)
+{
+    changeunitdialog() = std::move(dialog);
+}
+
+// ---- economic flows ----
+
+Teconomicflows::Teconomicflows(ReferenceTable& references)
+    : Tmainlist(references),
+      m_unit(references, *units, Referrer::economicflows, *this, &Teconomicflow::unit, OnDelete::deleteuser),
+      m_klass(references, *klasses, Referrer::economicflows, *this, &Teconomicflow::klass, OnDelete::deleteuser),
+      m_region(references, *regions, Referrer::economicflows, *this, &Teconomicflow::region, OnDelete::deleteuser),
+      m_attributes(references, *attributes, Referrer::economicflows, *this, &Teconomicflow::attributevalues)
+{
+    clear();
+}
+
+Teconomicflow Teconomicflows::newrecord() const
+{
+    Teconomicflow flow;
+    flow.name = newname();
+    flow.region = projectdata != nullptr ? projectdata->defaultregion : 1;
+    flow.attributevalues = newattributevalues();
+    return flow;
+}
+
+std::string Teconomicflows::getlabel(std::int32_t i) const
+{
+    Titemlabel label;
+    getlabelrecord(i, label);
+    return makeitemlabel(label);
+}
+
+void Teconomicflows::getlabelrecord(std::int32_t i, Titemlabel& label) const
+{
+    const bool waste = isitem(i) && items[i - 1].kind != 0;
+    label = Titemlabel{waste ? 'W' : 'G', i, ' '};
+}
+
+std::string Teconomicflows::getregiontext(std::int32_t i) const
+{
+    return itemdatadetail::regiontext(item(i).region);
+}
+
+std::string Teconomicflows::getfullname(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return itemdatadetail::bracketed(items[i - 1].name, getregiontext(i));
+}
+
+std::string Teconomicflows::getkindtext(std::uint8_t kind, bool longtext)
+{
+    if (longtext) return kind == 0 ? "good" : "waste";
+    return kind == 0 ? "G" : "W";
+}
+
+std::string Teconomicflows::getcutofftext(std::uint8_t state)
+{
+    if (state == 0) return "manual";
+    if (state == 2) return "auto";
+    return "-";
+}
+
+std::string Teconomicflows::getunitname(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return units->getname(items[i - 1].unit);
+}
+
+void Teconomicflows::invalidatecalculation() const
+{
+    invalidatestages(stage::dimensioned | stage::technologybuilt | stage::technologyvariancebuilt | stage::demandset);
+}
+
+namespace {
+
+// A kind change flips whether the flow is functional in every process that has an entry for
+// it. The allocation must follow: a process that becomes multifunctional is asked for a
+// method; one that stops being multifunctional loses its details; and one that was and stays
+// multifunctional has its output slots renumbered underneath, so its details are cleared too
+// rather than left on the wrong outputs.
+void followkindchange(const std::vector<std::pair<std::int32_t, std::int32_t>>& before)
+{
+    for (const auto& [p, was] : before) {
+        const std::int32_t n = processdata->countfunctionalflows(p);
+        const bool allocated = processes->item(p).allocationmethod != 1;
+        if (n == 2 && was < 2) {
+            allocationupkeep().requestallocation(p);
+        } else if (n < 2) {
+            if (allocated) allocationupkeep().clearallocation(p);
+        } else if (allocated) {
+            allocationupkeep().clearallocation(p);
+        } else {
+            allocationupkeep().clearfactors(p);
+        }
+    }
+}
+
+}  // namespace
+
+bool Teconomicflows::edititem(std::int32_t i, bool isnew, const std::string& field)
+{
+    Teconomicflow& flow = item(i);
+    EditFlowFields fields;
+    fields.kind = 'G';
+    fields.flow = i;
+    fields.isnew = isnew;
+    fields.focus = field;
+    fields.name = flow.name;
+    fields.kindtext = getkindtext(flow.kind, true);
+    fields.klassposition = flow.klass - 1;
+    fields.unitposition = flow.unit - 1;
+    fields.regionposition = flow.region - 1;
+    fields.code = flow.code;
+    fields.cutoffstate = flow.cutoff == 0 ? 0 : (flow.cutoff == 2 ? 2 : 1);
+    fields.infra = flow.infra != 0;
+    const std::string shownprice = numtostr(flow.price);
+    fields.price = shownprice;
+    if (!runeditflowdialog(fields)) return false;
+
+    // Everything is checked before the first change.
+    const float price = strtonum(fields.price);
+    const std::uint8_t kind = fields.kindtext == getkindtext(0, true) ? 0 : 1;
+    const Choice klass = choose(*klasses, fields.klassposition, flow.klass);
+    const Choice region = choose(*regions, fields.regionposition, flow.region);
+    Choice unit = choose(*units, fields.unitposition, flow.unit);
+    long double factor = 0;
+    if (!isnew && unit.item != flow.unit) {
+        unit.item = make(*units, unit);   // the dialog shows the new unit by its name
+        unit.isnew = false;
+        factor = askconversion(flow.unit, unit.item);
+    }
+
+    Teconomicflow& f = items[i - 1];   // a new class or unit left the records where they were
+    f.name = fields.name;
+    if (!isnew && kind != f.kind) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> before;
+        const auto row = static_cast<std::uint32_t>(i);
+        if (row <= processdata->tmatrix.usedrows)
+            processdata->tmatrix.forEachInRow(row, [&before](std::uint32_t, std::uint32_t p, float) {
+                before.emplace_back(static_cast<std::int32_t>(p), 0);
+            });
+        for (auto& [p, was] : before) was = processdata->countfunctionalflows(p);
+        f.kind = kind;
+        followkindchange(before);
+    }
+    f.kind = kind;
+    f.klass = make(*klasses, klass);
+    f.unit = make(*units, unit);
+    if (factor > 0) {
+        using itemdatadetail::scaleline;
+        scaleline(processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc, MatrixAxis::rows, i,
+                  factor);
+        scaleline(alternativedata->fmatrix, nullptr, nullptr, MatrixAxis::rows, i, factor);
+        scaleline(industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc, MatrixAxis::rows, i,
+                  factor);
+    }
+    f.region = make(*regions, region);
+    f.code = fields.code;
+    f.cutoff = fields.cutoffstate == 2 ? 2 : (fields.cutoffstate == 0 ? 0 : 1);
+    f.infra = fields.infra ? 1 : 0;
+    f.price = convertedprice(f.price, shownprice, fields.price, price, factor);
+    invalidatecalculation();
+    itemlistdetail::markprojectmodified();
+    return true;
+}
+
+void Teconomicflows::convertwastetogood(std::int32_t i, const std::string& prefix, const std::string& suffix)
+{
+    Teconomicflow& flow = item(i);
+    if (flow.kind == 0) return;
+    flow.kind = 0;
+    flow.price = -flow.price;
+    flow.name = prefix + flow.name + suffix;
+    using itemdatadetail::scaleline;
+    scaleline(processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc, MatrixAxis::rows, i, -1);
+    scaleline(industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc, MatrixAxis::rows, i, -1);
+    scaleline(alternativedata->fmatrix, nullptr, nullptr, MatrixAxis::rows, i, -1);
+    itemlistdetail::markprojectmodified();
+    resetcalculation();
+}
+
+// ---- environmental flows ----
+
+Tenvironmentalflows::Tenvironmentalflows(ReferenceTable& references)
+    : Tmainlist(references),
+      m_unit(references, *units, Referrer::environmentalflows, *this, &Tenvironmentalflow::unit, OnDelete::deleteuser),
+      m_compartment(references, *compartments, Referrer::environmentalflows, *this, &Tenvironmentalflow::compartment,
+                    OnDelete::deleteuser),
+      m_region(references, *regions, Referrer::environmentalflows, *this, &Tenvironmentalflow::region,
+               OnDelete::deleteuser),
+      m_attributes(references, *attributes, Referrer::environmentalflows, *this, &Tenvironmentalflow::attributevalues)
+{
+    clear();
+}
+
+Tenvironmentalflow Tenvironmentalflows::newrecord() const
+{
+    Tenvironmentalflow flow;
+    flow.name = newname();
+    flow.region = projectdata != nullptr ? projectdata->defaultregion : 1;
+    flow.attributevalues = newattributevalues();
+    return flow;
+}
+
+void Tenvironmentalflows::getlabelrecord(std::int32_t i, Titemlabel& label) const
+{
+    label = Titemlabel{letter, i, ' '};
+}
+
+std::string Tenvironmentalflows::getregiontext(std::int32_t i) const
+{
+    const Tenvironmentalflow& flow = item(i);
+    const std::string region = itemdatadetail::regiontext(flow.region);
+    const std::string compartment = flow.compartment == 1 ? "" : compartments->getname(flow.compartment);
+    if (!region.empty() && !compartment.empty()) return region + ", " + compartment;
+    return region + compartment;
+}
+
+std::string Tenvironmentalflows::getfullname(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return itemdatadetail::bracketed(items[i - 1].name, getregiontext(i));
+}
+
+std::string Tenvironmentalflows::getunitname(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return units->getname(items[i - 1].unit);
+}
+
+void Tenvironmentalflows::invalidatecalculation() const
+{
+    invalidatestages(stage::dimensioned | stage::interventionbuilt | stage::interventionvariancebuilt |
+                     stage::characterisationbuilt | stage::characterisationvariancebuilt | stage::totalsbuilt |
+                     stage::totalsvariancebuilt);
+}
+
+bool Tenvironmentalflows::edititem(std::int32_t i, bool isnew, const std::string& field)
+{
+    Tenvironmentalflow& flow = item(i);
+    EditFlowFields fields;
+    fields.kind = 'E';
+    fields.flow = i;
+    fields.isnew = isnew;
+    fields.focus = field;
+    fields.name = flow.name;
+    fields.unitposition = flow.unit - 1;
+    fields.regionposition = flow.region - 1;
+    fields.compartmentposition = flow.compartment - 1;
+    fields.code = flow.code;
+    const std::string shownprice = numtostr(flow.price);
+    fields.price = shownprice;
+    if (!runeditflowdialog(fields)) return false;
+
+    const float price = strtonum(fields.price);
+    const Choice region = choose(*regions, fields.regionposition, flow.region);
+    const Choice compartment = choose(*compartments, fields.compartmentposition, flow.compartment);
+    Choice unit = choose(*units, fields.unitposition, flow.unit);
+    long double factor = 0;
+    if (!isnew && unit.item != flow.unit) {
+        unit.item = make(*units, unit);
+        unit.isnew = false;
+        factor = askconversion(flow.unit, unit.item);
+    }
+
+    Tenvironmentalflow& f = items[i - 1];
+    f.name = fields.name;
+    f.unit = make(*units, unit);
+    if (factor > 0) {
+        using itemdatadetail::scaleline;
+        scaleline(processdata->imatrix, &processdata->imatrixdistr, &processdata->imatrixunc, MatrixAxis::rows, i,
+                  factor);
+        scaleline(industrydata->imatrix, &industrydata->imatrixdistr, &industrydata->imatrixunc, MatrixAxis::rows, i,
+                  factor);
+        scaleline(categorydata->cmatrix, &categorydata->cmatrixdistr, &categorydata->cmatrixunc, MatrixAxis::columns, i,
+                  1 / factor);
+        scaleline(totaldata->totmatrix, &totaldata->totmatrixdistr, &totaldata->totmatrixunc, MatrixAxis::rows, i,
+                  factor);
+    }
+    f.region = make(*regions, region);
+    f.compartment = make(*compartments, compartment);
+    f.code = fields.code;
+    f.price = convertedprice(f.price, shownprice, fields.price, price, factor);
+    invalidatecalculation();
+    itemlistdetail::markprojectmodified();
+    return true;
+}

@@ -1,0 +1,141 @@
+// model/flows.h: the economic flows (goods and wastes that processes, industries and
+// alternatives exchange) and the environmental flows (resources and emissions). Both lists
+// start empty; their rows in the data matrices follow them through the table of bindings
+// (model/itemdata.h).
+#pragma once
+
+#include "model/itemdata.h"
+#include "model/simplelists.h"
+#include "numerics/numvector.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct Teconomicflow {
+    std::string name;
+    std::string code;               // e.g. a CAS number; the second name in result tables
+    std::uint8_t metaformat = 0;    // 0 none, 1 EcoSpold, 2 ELCD
+    std::uint8_t kind = 0;          // 0 good, 1 waste
+    std::int32_t unit = 1;
+    std::uint8_t cutoff = 1;        // 0 cut off by the user, 1 in the system, 2 cut off automatically
+    std::int32_t klass = 1;
+    std::int32_t region = 1;
+    float price = 0;                // per unit of the flow, in the project's cost unit
+    std::uint8_t infra = 0;         // 1: an infrastructure (capital) good
+    Tnumvector attributevalues;     // element i: the value of attribute i
+};
+
+struct Tenvironmentalflow {
+    std::string name;
+    std::string code;               // a CAS number or a chemical formula
+    std::uint8_t metaformat = 0;
+    std::int32_t compartment = 1;
+    std::int32_t region = 1;
+    std::int32_t unit = 1;
+    float price = 0;
+    Tnumvector attributevalues;
+};
+
+// What the flow editor shows and, after OK, gives back. Positions are combo positions (item
+// k at k - 1, the list's count for the new-item entry, -1 none).
+struct EditFlowFields {
+    char kind = 'G';                 // 'G' economic, 'E' environmental
+    std::int32_t flow = 0;
+    bool isnew = false;
+    std::string focus;               // the field that gets the focus ("attributes": that dialog first)
+    std::string name;
+    std::string kindtext;            // "good" or "waste"
+    std::int32_t klassposition = -1;
+    std::int32_t unitposition = -1;
+    std::int32_t regionposition = -1;
+    std::int32_t compartmentposition = -1;
+    std::string code;
+    std::uint8_t cutoffstate = 1;    // 0 checked, 1 unchecked, 2 grayed
+    bool infra = false;
+    std::string price;
+};
+// The flow editor: true on OK. Installed by the editors' windows; until then only the name is
+// asked in a plain prompt.
+using EditFlowDialog = std::function<bool(EditFlowFields& fields)>;
+void seteditflowdialog(EditFlowDialog dialog);
+
+// The change-unit dialog: conversion (default "1") read as a number after OK.
+struct ChangeUnitFields {
+    std::string oldunit;           // display names
+    std::string newunit;
+    std::string oldconversion;     // "1 " + old unit name + " ="
+    std::string newconversion;     // the new unit's name
+    std::string conversion = "1";
+};
+// Installed by the editors' windows; until then a plain prompt for a positive number.
+using ChangeUnitDialog = std::function<bool(ChangeUnitFields& fields)>;
+void setchangeunitdialog(ChangeUnitDialog dialog);
+
+class Teconomicflows final : public Tmainlist<Teconomicflows, Teconomicflow> {
+public:
+    static constexpr char letter = 'G';
+    static constexpr const char* noun = "economic flow";
+
+    explicit Teconomicflows(ReferenceTable& references);
+
+    // "[G" + i + "]" for a good, "[W" + i + "]" for a waste (also for numbers that name none).
+    std::string getlabel(std::int32_t i) const;
+    void getlabelrecord(std::int32_t i, Titemlabel& label) const;
+    std::string getregiontext(std::int32_t i) const;   // empty for region 1
+    std::string getfullname(std::int32_t i) const;     // name[region]
+    // Long: "good" for 0, "waste" otherwise; short: "G" or "W".
+    static std::string getkindtext(std::uint8_t kind, bool longtext);
+    // "manual" (0), "auto" (2), "-" otherwise.
+    static std::string getcutofftext(std::uint8_t state);
+    std::string getunitname(std::int32_t i) const;
+    void invalidatecalculation() const;
+    // The flow editor on flow i. All input is checked before anything is stored: a price or
+    // conversion factor that is not a number raises EConvertError and leaves the flow as it
+    // was. On OK the calculation is invalidated and the project marked modified. Returns
+    // whether it closed with OK.
+    bool edititem(std::int32_t i, bool isnew, const std::string& field);
+    // A waste becomes a good: kind, the price's sign, prefix + name + suffix, and its entries
+    // in the process, industry and alternative tables reversed. A good is left alone.
+    void convertwastetogood(std::int32_t i, const std::string& prefix, const std::string& suffix);
+
+private:
+    friend Titemlist<Teconomicflows, Teconomicflow>;
+    Teconomicflow newrecord() const;
+    std::string shownname(std::int32_t i) const { return getfullname(i); }
+
+    RecordReference<Teconomicflows> m_unit, m_klass, m_region;
+    RecordVectorReference<Teconomicflows, Teconomicflow, Tnumvector> m_attributes;
+};
+
+class Tenvironmentalflows final : public Tmainlist<Tenvironmentalflows, Tenvironmentalflow> {
+public:
+    static constexpr char letter = 'E';
+    static constexpr const char* noun = "environmental flow";
+
+    explicit Tenvironmentalflows(ReferenceTable& references);
+
+    using Titemlist::findnextbyinitial;
+    void getlabelrecord(std::int32_t i, Titemlabel& label) const;
+    // The region's and the compartment's names (each left out when it is item 1), joined by
+    // ", " when both are there.
+    std::string getregiontext(std::int32_t i) const;
+    std::string getfullname(std::int32_t i) const;
+    std::string getunitname(std::int32_t i) const;
+    void invalidatecalculation() const;
+    // As for economic flows; a unit change converts interventions and totals by the factor and
+    // characterisation factors by its inverse.
+    bool edititem(std::int32_t i, bool isnew, const std::string& field);
+
+private:
+    friend Titemlist<Tenvironmentalflows, Tenvironmentalflow>;
+    Tenvironmentalflow newrecord() const;
+    std::string shownname(std::int32_t i) const { return getfullname(i); }
+
+    RecordReference<Tenvironmentalflows> m_unit, m_compartment, m_region;
+    RecordVectorReference<Tenvironmentalflows, Tenvironmentalflow, Tnumvector> m_attributes;
+};
+
+// Created by the project object; null before start-up and after shut-down.
+extern Teconomicflows* economicflows;
+extern Tenvironmentalflows* environmentalflows;

@@ -1,0 +1,210 @@
+#include "model/processes.h"
+
+#include "model/flows.h"
+#include "model/projectdata.h"
+#include "toolkit/numtext.h"
+#include "toolkit/uiservices.h"
+
+#include <array>
+
+Talternatives* alternatives = nullptr;
+Tprocesses* processes = nullptr;
+Tindustries* industries = nullptr;
+
+namespace {
+
+std::string defaultauthor()
+{
+    return projectdata != nullptr ? projectdata->defaultauthor : "";
+}
+
+std::int32_t defaultregion()
+{
+    return projectdata != nullptr ? projectdata->defaultregion : 1;
+}
+
+}  // namespace
+
+std::string getprocessunitname(std::int32_t code)
+{
+    static const std::array<const char*, 9> names{"-", "year", "day", "hour", "sec", "km2", "m2", "ha", "ha*yr"};
+    if (code < 0 || code > 8) return "?";
+    return names[static_cast<std::size_t>(code)];
+}
+
+// ---- alternatives ----
+
+Talternatives::Talternatives(ReferenceTable& references) : Tmainlist(references)
+{
+    clear();
+}
+
+Talternative Talternatives::newrecord() const
+{
+    Talternative alternative;
+    alternative.name = newname();
+    alternative.date = itemdatadetail::todaytext();
+    alternative.author = defaultauthor();
+    return alternative;
+}
+
+std::string Talternatives::getname(std::int32_t i) const
+{
+    if (!isitem(i) || !mainlistsettings.automaticalternativenames) return Titemlist::getname(i);
+    try {
+        return automaticname(i);
+    } catch (const ERangeError&) {
+        // A reference flow that names no item: show it rather than stop the refresh.
+        showinformation("Cannot find alternative " + std::to_string(i));
+        return "?";
+    }
+}
+
+std::string Talternatives::automaticname(std::int32_t i) const
+{
+    const std::int32_t n = alternativedata->countflows(i);
+    if (n == 0) return "";
+    if (n > 1) return "composite";
+    Titemlabel flow;
+    alternativedata->getflowlabelrecord(i, flow);
+    const bool industry = flow.kind == 'I';
+    const auto row = static_cast<std::uint32_t>(flow.number);
+    const auto column = static_cast<std::uint32_t>(i);
+    std::string text;
+    if (mainlistsettings.alternativedirection)
+        text = alternativedata->countinputs(i) == 1 ? "input of " : "output of ";
+    if (mainlistsettings.alternativevalueunit) {
+        float amount = 0;
+        std::string unit;
+        if (industry) {
+            amount = static_cast<float>(alternativedata->ymatrix.getelement(row, column));
+            unit = industries->getunitname(flow.number);
+        } else {
+            amount = static_cast<float>(alternativedata->fmatrix.getelement(row, column));
+            if (economicflows->item(flow.number).kind != 0) amount = -amount;   // a waste's amount is shown positive
+            unit = economicflows->getunitname(flow.number);
+        }
+        text += numtostr(amount) + " " + unit + " ";
+    }
+    if (mainlistsettings.alternativelabel) text += makeitemlabel(flow) + " ";
+    if (mainlistsettings.alternativeflow)
+        text += industry ? industries->getfullname(flow.number) : economicflows->getfullname(flow.number);
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+void Talternatives::invalidatecalculation() const
+{
+    invalidatestages(stage::dimensioned | stage::demandset);
+}
+
+// ---- processes ----
+
+Tprocesses::Tprocesses(ReferenceTable& references)
+    : Tmainlist(references),
+      m_stage(references, *stages, Referrer::processes, *this, &Tprocess::stage, OnDelete::deleteuser),
+      m_region(references, *regions, Referrer::processes, *this, &Tprocess::region, OnDelete::deleteuser)
+{
+    clear();
+}
+
+Tprocess Tprocesses::newrecord() const
+{
+    Tprocess process;
+    process.name = newname();
+    process.date = itemdatadetail::todaytext();
+    process.author = defaultauthor();
+    process.unit = projectdata != nullptr ? projectdata->defaultprocessunit : 0;
+    process.region = defaultregion();
+    return process;
+}
+
+std::string Tprocesses::getregiontext(std::int32_t i) const
+{
+    return itemdatadetail::regiontext(item(i).region);
+}
+
+std::string Tprocesses::getfullname(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return itemdatadetail::bracketed(items[i - 1].name, getregiontext(i));
+}
+
+std::string Tprocesses::getunitname(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return getprocessunitname(items[i - 1].unit);
+}
+
+std::int32_t Tprocesses::findbynameandcode(const std::string& name, const std::string& code) const
+{
+    return itemdatadetail::findbynameandcode(items, count, name, code);
+}
+
+void Tprocesses::invalidatecalculation() const
+{
+    invalidatestages(stage::dimensioned | stage::technologybuilt | stage::technologyvariancebuilt |
+                     stage::interventionbuilt | stage::interventionvariancebuilt);
+}
+
+void Tprocesses::afterdelete()
+{
+    allocationupkeep().afterprocessdeleted(processdata->maxfunctionalflows());
+    Tmainlist::afterdelete();
+}
+
+// ---- industries ----
+
+Tindustries::Tindustries(ReferenceTable& references)
+    : Tmainlist(references),
+      m_unit(references, *units, Referrer::industries, *this, &Tindustry::unit, OnDelete::deleteuser),
+      m_stage(references, *stages, Referrer::industries, *this, &Tindustry::stage, OnDelete::deleteuser),
+      m_region(references, *regions, Referrer::industries, *this, &Tindustry::region, OnDelete::deleteuser)
+{
+    clear();
+}
+
+Tindustry Tindustries::newrecord() const
+{
+    Tindustry industry;
+    industry.name = newname();
+    industry.date = itemdatadetail::todaytext();
+    industry.author = defaultauthor();
+    industry.region = defaultregion();
+    return industry;
+}
+
+std::string Tindustries::getregiontext(std::int32_t i) const
+{
+    return itemdatadetail::regiontext(item(i).region);
+}
+
+std::string Tindustries::getfullname(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return itemdatadetail::bracketed(items[i - 1].name, getregiontext(i));
+}
+
+std::string Tindustries::getunitname(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return units->getname(items[i - 1].unit);
+}
+
+std::int32_t Tindustries::findbyname(const std::string& name) const
+{
+    for (std::int32_t k = 1; k <= count; ++k)
+        if (items[k - 1].name == name) return k;
+    return 0;
+}
+
+std::int32_t Tindustries::findbynameandcode(const std::string& name, const std::string& code) const
+{
+    return itemdatadetail::findbynameandcode(items, count, name, code);
+}
+
+void Tindustries::invalidatecalculation() const
+{
+    invalidatestages(stage::dimensioned | stage::technologybuilt | stage::technologyvariancebuilt |
+                     stage::interventionbuilt | stage::interventionvariancebuilt);
+}

@@ -1,0 +1,177 @@
+#include "model/processes.h"
+
+#include "mainlistfixture.h"
+
+namespace {
+
+using Processes = MainListFixture;
+
+// Automatic names on with the four parts as given, restored afterwards.
+struct NamingScope {
+    Tmainlistsettings saved = mainlistsettings;
+    NamingScope(bool direction, bool valueunit, bool label, bool flow)
+    {
+        mainlistsettings.automaticalternativenames = true;
+        mainlistsettings.alternativedirection = direction;
+        mainlistsettings.alternativevalueunit = valueunit;
+        mainlistsettings.alternativelabel = label;
+        mainlistsettings.alternativeflow = flow;
+    }
+    ~NamingScope() { mainlistsettings = saved; }
+};
+
+}  // namespace
+
+TEST_F(Processes, AutomaticNamesDescribeTheOneReferenceFlow)
+{
+    nameitems(*units, 2);   // "-", "a"
+    units->items[1].name = "kg";
+    add(*economicflows, 5);
+    economicflows->items[3].name = "steel";
+    economicflows->items[3].unit = 2;
+    economicflows->items[4].kind = 1;
+    economicflows->items[4].name = "scrap";
+    add(*industries, 1, "mining ");
+    add(*alternatives, 4);
+    Tnummatrix& f = alternativedata->fmatrix;
+    f.setelement(4, 1, 2);    // +2 kg of the good [G4]
+    f.setelement(5, 2, -3);   // -3 of the waste [W5]
+    f.setelement(4, 3, 1);
+    f.setelement(1, 3, 1);    // two reference flows
+    alternativedata->ymatrix.setelement(1, 4, 5);   // industry demand, seen only with block A22
+
+    struct Case { bool direction, valueunit, label, flow; std::int32_t a; const char* name; };
+    const Case cases[] = {{true, true, true, true, 1, "output of 2 kg [G4] steel"},
+                          {true, false, false, false, 1, "output of"},
+                          {false, false, true, false, 1, "[G4]"},
+                          {true, true, false, false, 2, "input of 3 -"},   // a waste input: its amount shows positive
+                          {true, true, true, true, 3, "composite"},
+                          {true, true, true, true, 4, ""}};
+    for (const Case& c : cases) {
+        const NamingScope naming(c.direction, c.valueunit, c.label, c.flow);
+        EXPECT_EQ(alternatives->getname(c.a), c.name) << c.a << " " << c.name;
+    }
+    EXPECT_EQ(alternatives->getname(2), "x2") << "automatic names off: the stored name";
+    project.blockA22 = true;
+    const NamingScope naming(false, true, true, true);
+    EXPECT_EQ(alternatives->getname(4), "5 - [I1] mining 1");
+}
+
+TEST_F(Processes, TheCurrentAlternativeKeepsNamingTheSameAlternative)
+{
+    add(*alternatives, 4);
+    struct Step { const char* what; std::int32_t current, from, to, expected; };
+    const Step steps[] = {{"insert", 2, 2, 0, 3}, {"delete", 2, 2, 0, 0}, {"delete", 4, 2, 0, 3},
+                          {"move", 3, 1, 4, 2}, {"move", 1, 1, 4, 4}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.what) + " " + std::to_string(s.from));
+        alternativedata->currentalternative = s.current;
+        if (std::string(s.what) == "insert") alternatives->insertitem(s.from);
+        if (std::string(s.what) == "delete") alternatives->deleteitem(s.from);
+        if (std::string(s.what) == "move") alternatives->moveitem(s.from, s.to);
+        EXPECT_EQ(alternativedata->currentalternative, s.expected);
+        while (alternatives->count < 4) alternatives->insertitem(alternatives->count + 1);
+    }
+}
+
+TEST_F(Processes, ProcessesSizeAndFollowTheirColumnsAndTheAllocationFields)
+{
+    add(*economicflows, 5);
+    add(*environmentalflows, 2);
+    project.defaultprocessunit = 2;
+    nameitems(*regions, 3);
+    project.defaultregion = 3;
+    add(*processes, 1);
+    EXPECT_EQ(processdata->tmatrix.usedrows, 5u);
+    EXPECT_EQ(processdata->tmatrix.usedcolumns, 1u);
+    EXPECT_EQ(processdata->imatrix.usedrows, 2u);
+    EXPECT_EQ(allocationfields->descr1.length, 1u);
+    const Tprocess& first = processes->items[0];
+    EXPECT_EQ(first.unit, 2);
+    EXPECT_EQ(first.region, 3);
+    EXPECT_EQ(first.allocationmethod, 1);
+    EXPECT_EQ(processes->getunitname(1), "day");
+    EXPECT_EQ(processes->getfullname(1), "x1[b]");
+
+    add(*processes, 2);
+    allocationfields->descr1.setelement(3, "Economic basis");
+    processdata->imatrix.setelement(2, 3, 4);
+    processes->moveitem(3, 1);
+    EXPECT_EQ(allocationfields->descr1.getelement(1), "Economic basis");
+    EXPECT_EQ(at(processdata->imatrix, 2, 1), 4.0F);
+    processes->deleteitem(1);
+    EXPECT_EQ(allocationfields->descr1.length, 2u);
+    EXPECT_EQ(processdata->imatrix.countnonzero(), 0u);
+    EXPECT_EQ(processes->countuses(1), 0);
+    project.checkmemory(true);
+    EXPECT_EQ(informations().back(), "No memory allocation problems detected");
+}
+
+TEST_F(Processes, DeletingAProcessReportsTheFunctionalFlowsLeftToTheAllocation)
+{
+    std::vector<std::int32_t> reported;
+    AllocationUpkeep upkeep;
+    upkeep.afterprocessdeleted = [&reported](std::int32_t m) { reported.push_back(m); };
+    setallocationupkeep(upkeep);
+    add(*economicflows, 3);
+    add(*processes, 3);
+    for (std::int32_t e = 1; e <= 3; ++e) processdata->tmatrix.setelement(e, 2, 1);   // three outputs
+    processdata->tmatrix.setelement(1, 3, 1);
+    processes->deleteitem(1);   // the multifunctional one stays
+    processes->deleteitem(1);   // now only single-functional ones
+    processes->deleteitem(1);
+    EXPECT_EQ(reported, (std::vector<std::int32_t>{3, 1, 0}));
+}
+
+TEST_F(Processes, LookupsByNameAndCodeIgnoreCodesThatIdentifyNothing)
+{
+    add(*processes, 3);
+    processes->items[1].name = "steel";
+    processes->items[2].name = "steel";
+    processes->items[2].code = "S1";
+    struct Case { const char* name; const char* code; std::int32_t found; };
+    const Case cases[] = {{"steel", "S1", 3}, {"steel", "", 0}, {"steel", " ", 0}, {"steel", "?S1", 0},
+                          {"Steel", "S1", 0}};
+    for (const Case& c : cases) EXPECT_EQ(processes->findbynameandcode(c.name, c.code), c.found) << c.code;
+
+    add(*industries, 2);
+    industries->items[1].name = "steel";
+    industries->items[1].code = "?";
+    EXPECT_EQ(industries->findbyname("steel"), 2);
+    EXPECT_EQ(industries->findbynameandcode("steel", "?"), 0);
+    EXPECT_EQ(industries->getsourceid(2), "");
+    EXPECT_EQ(industries->items[0].price, 1.0F);
+    EXPECT_EQ(industries->items[0].unit, 1);
+}
+
+TEST_F(Processes, IndustriesFollowOnBothAxesOfTheirTableAndPurgingKeepsDemandedOnes)
+{
+    add(*economicflows, 1);
+    add(*processes, 1);
+    add(*alternatives, 1);
+    add(*industries, 1);
+    EXPECT_EQ(industrydata->tmatrix.usedrows, 1u);
+    EXPECT_EQ(industrydata->tmatrix.usedcolumns, 1u);
+    add(*industries, 3);
+    Tindustrydata& id = *industrydata;
+    id.tmatrix.setelement(1, 2, 0.5);        // industry 1 supplies industry 2
+    alternativedata->ymatrix.setelement(3, 1, 10);   // an alternative demands industry 3
+    processdata->hmatrix.setelement(4, 1, -2);       // process 1 uses industry 4
+    EXPECT_EQ(industries->countuses(1), 0);
+    EXPECT_EQ(industries->countuses(2), 1);
+    EXPECT_EQ(industries->countuses(3), 0);
+
+    industries->moveitem(1, 4);   // 2, 3, 4, 1
+    EXPECT_EQ(at(id.tmatrix, 4, 1), 0.5F);
+    EXPECT_EQ(at(alternativedata->ymatrix, 2, 1), 10.0F);
+    EXPECT_EQ(at(processdata->hmatrix, 3, 1), -2.0F);
+
+    industries->purgeunused();   // every one is supplying, supplied, used or demanded
+    EXPECT_EQ(industries->count, 4);
+    alternativedata->ymatrix.setelement(2, 1, 0);
+    industries->purgeunused();
+    EXPECT_EQ(names(*industries), (std::vector<std::string>{"x2", "x4", "x1"}));
+    EXPECT_EQ(at(id.tmatrix, 3, 1), 0.5F);
+    project.checkmemory(false);
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::text).empty());
+}

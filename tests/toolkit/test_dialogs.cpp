@@ -1,0 +1,360 @@
+#include "toolkit/dialogs.h"
+
+#include "toolkit/globals.h"
+#include "toolkit/outputform.h"
+#include "toolkit/scripteduiservices.h"
+#include "toolkit/stringgrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+using testfiles::TempFolder;
+
+std::string writefile(const TempFolder& dir, const std::string& name, const std::string& content)
+{
+    testfiles::spit(dir.path / name, content);
+    return (dir.path / name).string();
+}
+
+// Pixels clearly darker than the background inside a rectangle: text was drawn there.
+int darkpixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) ++dark;
+    return dark;
+}
+
+template <class Act>
+void whenmodal(Act act)
+{
+    QTimer::singleShot(0, [act] { act(QApplication::activeModalWidget()); });
+}
+}  // namespace
+
+TEST(TInputForm, NumberChecksEnableOkOnlyForPassingText)
+{
+    struct Case {
+        InputCheck check;
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {InputCheck::positive, "0", false},   {InputCheck::positive, "-1", false},
+        {InputCheck::positive, "abc", false}, {InputCheck::positive, "0.5", true},
+        {InputCheck::notzero, "0", false},    {InputCheck::notpositive, "0", true},
+    };
+    TInputForm form;
+    form.prepare({InputKind::number, InputCheck::positive, "Factor", "1"});
+    EXPECT_EQ(form.windowTitle().toStdString(), formcaption("Factor"));
+    EXPECT_EQ(form.Edit->text(), "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        form.prepare({InputKind::number, c.check, "Factor", c.text});
+        EXPECT_EQ(form.OKButton->isEnabled(), c.ok);
+        EXPECT_EQ(form.RefusalLabel->text().isEmpty(), c.ok);
+    }
+    form.prepare({InputKind::number, InputCheck::positive, "Factor", "abc"});
+    EXPECT_EQ(form.RefusalLabel->text(), "'abc' is not a valid num value");
+    form.setResult(-1);
+    form.accept();  // as Return would: refused, the window stays
+    EXPECT_EQ(form.result(), -1);
+    form.Edit->setText("3");  // every change validates
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    form.OKButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.text(), "3");
+}
+
+TEST(TInputForm, PasswordHidesTheOldTextAndNeedsOneCharacter)
+{
+    TInputForm form;
+    form.prepare({InputKind::password, InputCheck::notempty, "Password", "secret"});
+    EXPECT_EQ(form.Edit->text(), "");
+    EXPECT_EQ(form.Edit->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    QTest::keyClick(form.Edit, Qt::Key_X);
+    EXPECT_TRUE(form.OKButton->isEnabled());
+}
+
+TEST(TInputForm, ForeignButtonOnTextPromptsWhenForeignCharactersAreAllowed)
+{
+    const bool old = allowforeign;
+    TInputForm form;
+    allowforeign = true;
+    form.prepare({InputKind::text, InputCheck::none, "", ""});
+    EXPECT_FALSE(form.ForeignButton->isHidden());
+    EXPECT_EQ(form.windowTitle().toStdString(), formcaption("Input"));
+    form.prepare({InputKind::number, InputCheck::none, "", "0"});
+    EXPECT_TRUE(form.ForeignButton->isHidden());
+    allowforeign = false;
+    form.prepare({InputKind::text, InputCheck::none, "", ""});
+    EXPECT_TRUE(form.ForeignButton->isHidden());
+    allowforeign = old;
+}
+
+TEST(TChooseForm, NothingPreselectedKeepsOkDisabled)
+{
+    TChooseForm form;
+    form.prepare({"&Bar graph", "&Radar plot"}, "Graph type", 0);
+    EXPECT_EQ(form.windowTitle().toStdString(), formcaption("Choose"));
+    EXPECT_EQ(form.RadioGroup->title(), "Graph type");
+    ASSERT_EQ(form.Options.size(), 2u);
+    EXPECT_EQ(form.selected(), 0);
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    form.Options[1]->click();
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    EXPECT_EQ(form.selected(), 2);
+    form.prepare({"a", "b", "c"}, "Three", 3);
+    EXPECT_EQ(form.selected(), 3);
+    EXPECT_GE(form.height(), 138 + 2 * 24);
+}
+
+TEST(TChooseForm, ChooseReturnsTheOptionOrCancels)
+{
+    TChooseForm form;
+    int choice = 0;
+    whenmodal([&form](QWidget*) {
+        form.Options[1]->click();
+        form.OKButton->click();
+    });
+    EXPECT_EQ(form.choose({"&Bar graph", "&Radar plot"}, "Graph type", choice), 1);
+    EXPECT_EQ(choice, 2);
+    whenmodal([&form](QWidget*) { form.CancelButton->click(); });
+    EXPECT_EQ(form.choose({"a", "b"}, "c", choice), 2);
+    EXPECT_EQ(choice, 0);
+}
+
+TEST(TForeignCharForm, CellOfRowFourteenColumnNineIsCode233)
+{
+    TForeignCharForm form;
+    form.show();
+    EXPECT_EQ(form.windowTitle().toStdString(), formcaption("F\u00f4\u00ae\u20ac\u00efg\u00f1 character"));
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    const QRect cell = form.Grid->visualRect(form.Grid->model()->index(14, 9));
+    QTest::mouseClick(form.Grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    EXPECT_EQ(form.chosen(), char32_t{233});
+    form.Grid->setCurrentIndex(form.Grid->model()->index(8, 0));  // the euro sign of the code page
+    EXPECT_EQ(form.chosen(), char32_t{0x20AC});
+    form.Grid->setCurrentIndex(form.Grid->model()->index(0, 5));  // a control code: empty cell
+    EXPECT_EQ(form.chosen(), U' ');
+}
+
+TEST(foreigncharcaption, SampleAndDecoratedSample)
+{
+    EXPECT_EQ(foreigncharcaption(false), "F\u00f4\u00ae\u20ac\u00efg\u00f1");
+    EXPECT_EQ(foreigncharcaption(true), "&F\u00f4\u00ae\u20ac\u00efg\u00f1 ...");
+}
+
+TEST(TFindForm, ShowsTheKeptFlagsAndStoresTheNewOnes)
+{
+    TFindForm form;
+    form.text = "ab";
+    form.flags = findflag::upwards | findflag::wholegrid;
+    form.FormShow();
+    EXPECT_TRUE(form.UpwardsButton->isChecked());
+    EXPECT_TRUE(form.FullButton->isChecked());
+    EXPECT_TRUE(form.InsensitiveButton->isChecked());
+    EXPECT_EQ(form.TextEdit->text(), "ab");
+    form.TextEdit->clear();
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    form.TextEdit->setText("xy");
+    form.DownwardsButton->setChecked(true);
+    form.SensitiveButton->setChecked(true);
+    form.OKButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.text, "xy");
+    EXPECT_EQ(form.flags, findflag::wholegrid | findflag::casesensitive);
+}
+
+TEST(findwithdialog, TellsWhenTheTextIsNotFound)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    StringGrid grid;
+    GridData data(2, 3);
+    data.Cells[1][2] = "needle";
+    grid.setData(data);
+    std::string text = "needle";
+    int flags = findflag::wholegrid;
+    whenmodal([](QWidget* modal) { qobject_cast<TFindForm*>(modal)->OKButton->click(); });
+    EXPECT_TRUE(findwithdialog(&grid, text, flags));
+    EXPECT_EQ(grid.griddata().Row, 2);
+    whenmodal([](QWidget* modal) {
+        auto* form = qobject_cast<TFindForm*>(modal);
+        form->TextEdit->setText("hay");
+        form->OKButton->click();
+    });
+    EXPECT_FALSE(findwithdialog(&grid, text, flags));
+    EXPECT_EQ(text, "hay");
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::information),
+              std::vector<std::string>{"Search string 'hay' not found"});
+}
+
+TEST(TZorForm, ChildrenHaveTheirCaptionsAndCloseIsTheDefault)
+{
+    TPlotForm plot;
+    TStringGridForm table;
+    TMemoForm memo;
+    EXPECT_EQ(plot.windowTitle().toStdString(), formcaption("Plot"));
+    EXPECT_EQ(table.windowTitle().toStdString(), formcaption("Table"));
+    EXPECT_EQ(memo.windowTitle().toStdString(), formcaption("Memo"));
+    EXPECT_TRUE(memo.CloseButton->isDefault());
+    EXPECT_EQ(memo.PrintButton->text(), "Print ...");
+    memo.setResult(-1);
+    memo.CloseButton->click();
+    EXPECT_EQ(memo.result(), QDialog::Rejected);
+}
+
+TEST(TZorForm, PrintSendsWhatTheWindowShowsThroughTheOutputDialog)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    TMemoForm memo;
+    memo.addlines({"one", "two"});
+    int style = -1;
+    whenmodal([&style](QWidget* modal) {
+        auto* form = qobject_cast<TOutputForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        style = form->style;
+        form->DestinationRadioGroupClick(4);  // the preview window
+        form->FormatComboBox->setCurrentIndex(0);
+        form->OKButtonClick();
+    });
+    memo.PrintButton->click();
+    EXPECT_EQ(style, 0);  // text
+    ASSERT_EQ(user.texts(ScriptedUiServices::Shown::text).size(), 1u);
+    EXPECT_EQ(user.shown.back().lines, (std::vector<std::string>{"one", "two"}));
+    TPlotForm plot;
+    whenmodal([&style](QWidget* modal) {
+        auto* form = qobject_cast<TOutputForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        style = form->style;
+        form->CancelButtonClick();
+    });
+    plot.PrintButton->click();
+    EXPECT_EQ(style, 1);  // picture
+}
+
+TEST(TMemoForm, LoadsFilesLineByLineAndWraps)
+{
+    TempFolder dir;
+    TMemoForm memo;
+    EXPECT_TRUE(memo.lines().empty());
+    EXPECT_TRUE(memo.loadfile(writefile(dir, "three.txt", "one\r\ntwo\r\nthree\r\n")));
+    EXPECT_EQ(memo.lines(), (std::vector<std::string>{"one", "two", "three"}));
+    TMemoForm empty;
+    EXPECT_TRUE(empty.loadfile(writefile(dir, "empty.txt", "")));
+    EXPECT_EQ(empty.lines(), std::vector<std::string>{""});
+    empty.addline("");
+    empty.addlines({"a", "b"});
+    EXPECT_EQ(empty.lines(), (std::vector<std::string>{"", "", "a", "b"}));
+    EXPECT_FALSE(memo.loadfile((dir.path / "missing.txt").string()));
+    EXPECT_TRUE(memo.Memo->isReadOnly());
+    EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    memo.wrapclick();
+    EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_TRUE(memo.WrapCheckBox->isChecked());
+    memo.WrapCheckBox->click();
+    EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+TEST(TFolderDialog, OpensAtThePresetFolderAndCancelKeepsIt)
+{
+    TempFolder dir;
+    fs::create_directories(dir.path / "data");
+    TFolderDialog folder;
+    folder.Folder = (dir.path / "data").string();
+    folder.Title = "Folder of the data sets";
+    const std::unique_ptr<QFileDialog> dialog(folder.makedialog(nullptr));
+    EXPECT_EQ(dialog->windowTitle(), "Folder of the data sets");
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.path.string());
+    EXPECT_EQ(dialog->selectedFiles().value(0).toStdString(), folder.Folder);
+    whenmodal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_FALSE(folder.execute());
+    EXPECT_EQ(folder.Folder, (dir.path / "data").string());
+    whenmodal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
+    EXPECT_TRUE(folder.execute());
+    EXPECT_EQ(folder.Folder, (dir.path / "data").string());
+}
+
+TEST(TAboutForm, LinkOpensThroughTheShellCheck)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    TAboutForm about;
+    about.fill(splashpicture(""), "KAVLA 5.1", "/opt/kavla/KAVLA", "https://example.org/kavla");
+    EXPECT_EQ(about.windowTitle().toStdString(), formcaption("About"));
+    EXPECT_EQ(about.NameLabel->toolTip(), "/opt/kavla/KAVLA");
+    EXPECT_TRUE(about.LinkLabel->font().underline());
+    QTest::mouseClick(about.LinkLabel, Qt::LeftButton);
+    about.link = "javascript:alert(1)";
+    about.linkclick();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::opened), std::vector<std::string>{"https://example.org/kavla"});
+}
+
+TEST(splashpicture, BitmapWhenThereElseTheProgramName)
+{
+    TempFolder dir;
+    const QImage drawn = splashpicture((dir.path / "KAVLA.bmp").string());
+    ASSERT_EQ(drawn.size(), QSize(500, 400));
+    EXPECT_EQ(darkpixels(drawn, QRect(0, 0, 500, 200)), 0);
+    EXPECT_GT(darkpixels(drawn, QRect(200, 200, 200, 30)), 10);  // the name, from (200, 200)
+    QImage red(500, 400, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const std::string bitmap = (dir.path / "splash.bmp").string();
+    ASSERT_TRUE(red.save(QString::fromStdString(bitmap), "BMP"));
+    EXPECT_EQ(splashpicture(bitmap).pixelColor(10, 10), QColor(Qt::red));
+}
+
+TEST(TSplashForm, ClosesOnlyAfterHalfASecond)
+{
+    showsplashwindow("");
+    ASSERT_NE(splashform, nullptr);
+    EXPECT_TRUE(splashform->isVisible());
+    EXPECT_EQ(splashform->size(), QSize(500, 400));
+    const QElapsedTimer since = splashform->stopwatch;
+    closesplashwindow();
+    EXPECT_EQ(splashform, nullptr);
+    EXPECT_GT(since.elapsed(), 500);
+}
+
+TEST(Screenshot, DialogTextIsDrawnWithInstalledFonts)
+{
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
+    TChooseForm form;
+    form.prepare({"&Bar graph", "&Radar plot"}, "Graph type", 1);
+    form.show();
+    const QImage shot = form.grab().toImage();
+    const QString file = QDir::current().absoluteFilePath("screenshot_choose.png");
+    ASSERT_TRUE(shot.save(file, "PNG"));
+    // Each option's label must carry drawn glyphs, not an empty box.
+    for (QRadioButton* option : form.Options) {
+        const QRect area(option->mapTo(&form, QPoint(0, 0)), option->size());
+        EXPECT_GT(darkpixels(shot, area), 30) << option->text().toStdString();
+    }
+    const QRect okarea(form.OKButton->mapTo(&form, QPoint(0, 0)), form.OKButton->size());
+    EXPECT_GT(darkpixels(shot, okarea.adjusted(4, 4, -4, -4)), 5);
+}

@@ -1,0 +1,127 @@
+#include "toolkit/formlayout.h"
+
+#include "numerics/errors.h"
+#include "toolkit/scripteduiservices.h"
+#include "toolkit/stringgrid.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+TEST(setstandardbutton, CaptionsHintsAndDefault)
+{
+    struct Case {
+        int role;
+        const char* caption;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {0, "OK", "Accept and close the window"},
+        {1, "Cancel", "Discard and close the window"},
+        {2, "Close", "Close the window"},
+        {3, "Print ...", "Open print dialog"},
+        {4, "&F\u00f4\u00ae\u20ac\u00efg\u00f1 ...", "Select a foreign character, like \u00f4, and copy it to the clipboard"},
+        {5, "Details", "Toggle between showing more and less information and controls"},
+        {6, "v More", "Show more information and controls"},
+        {7, "^ Less", "Show less information and controls"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        QPushButton button;
+        setstandardbutton(&button, c.role);
+        EXPECT_EQ(button.text().toStdString(), c.caption);
+        EXPECT_EQ(button.toolTip().toStdString(), c.hint);
+        EXPECT_EQ(button.isDefault(), c.role == 0);
+    }
+    QPushButton button;
+    EXPECT_THROW(setstandardbutton(&button, 8), EInvalidArgument);
+}
+
+TEST(setstandardbutton, OkAcceptsCancelAndCloseRejectTheDialog)
+{
+    for (int role : {0, 1, 2}) {
+        SCOPED_TRACE(role);
+        QDialog dialog;
+        auto* button = new QPushButton(&dialog);
+        setstandardbutton(button, 5);  // a role may change; only the last counts
+        setstandardbutton(button, role);
+        dialog.setResult(-1);
+        button->click();
+        EXPECT_EQ(dialog.result(), role == 0 ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+TEST(setformlayout, ChildWindowsKeepTheirSizeAsMinimumDialogsAreFixed)
+{
+    QWidget child;
+    child.resize(424, 475);
+    setformlayout(&child, formlayout::child);
+    EXPECT_EQ(child.minimumSize(), QSize(424, 475));
+    QDialog dialog;
+    dialog.resize(288, 98);
+    setformlayout(&dialog, formlayout::dialog);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_GE(dialog.width(), 288);
+    EXPECT_THROW(setformlayout(&dialog, 3), EInvalidArgument);
+}
+
+TEST(setlinklabel, LinkLookUnlessPlain)
+{
+    QLabel link, plain;
+    setlinklabel(&link, false);
+    setlinklabel(&plain, true);
+    EXPECT_TRUE(link.font().underline());
+    EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(link.toolTip(), "Open link in default browser");
+    EXPECT_FALSE(plain.font().underline());
+    EXPECT_TRUE(plain.toolTip().isEmpty());
+}
+
+TEST(setedithint, HintIsTheTextOrNothing)
+{
+    QLineEdit edit("a long path that does not fit the box");
+    setedithint(&edit, false);
+    EXPECT_EQ(edit.toolTip(), edit.text());
+    setedithint(&edit, true);
+    EXPECT_TRUE(edit.toolTip().isEmpty());
+}
+
+TEST(formatgrid, FitsColumnsToTheWidgetFont)
+{
+    StringGrid grid;
+    GridData data(3, 3);
+    data.Cells[1][1] = "a much longer text than its neighbours";
+    data.Cells[2][1] = "x";
+    grid.setData(data);
+    formatgrid(&grid, gridflag::fitwidths);
+    const QFontMetrics metrics(grid.font());
+    EXPECT_GE(grid.columnWidth(0), metrics.horizontalAdvance("a much longer text than its neighbours") + 4);
+    EXPECT_LT(grid.columnWidth(0), metrics.horizontalAdvance("a much longer text than its neighbours") + 20);
+    EXPECT_LT(grid.columnWidth(1), grid.columnWidth(0));
+    EXPECT_TRUE(grid.isEnabled());
+    grid.setData(GridData(1, 1));
+    formatgrid(&grid, 0);
+    EXPECT_FALSE(grid.isEnabled());
+}
+
+TEST(memoclipboard, CopiesTheWholeMemoAndPastesOnlyText)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    QPlainTextEdit memo("first\nsecond");
+    copymemotoclipboard(&memo);
+    EXPECT_EQ(user.clipboard, "first\nsecond");
+    user.clipboard.clear();
+    pasteclipboardintomemo(&memo);  // nothing to paste: the memo stays
+    EXPECT_EQ(memo.toPlainText(), "first\nsecond");
+    user.clipboard = "a\r\nb";
+    pasteclipboardintomemo(&memo);
+    EXPECT_EQ(memo.document()->blockCount(), 2);
+    EXPECT_EQ(memo.document()->findBlockByNumber(0).text(), "a");
+    EXPECT_EQ(memo.document()->findBlockByNumber(1).text(), "b");
+}

@@ -1,0 +1,187 @@
+#include "toolkit/formlayout.h"
+
+#include "numerics/errors.h"
+#include "toolkit/detail/qtext.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/stringgrid.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
+
+using detail::qtext;
+
+namespace {
+
+struct StandardButton {
+    const char* caption;
+    const char* hint;
+};
+
+const StandardButton standardbuttons[] = {
+    {"OK", "Accept and close the window"},
+    {"Cancel", "Discard and close the window"},
+    {"Close", "Close the window"},
+    {"Print ...", "Open print dialog"},
+    {nullptr, "Select a foreign character, like \u00f4, and copy it to the clipboard"},
+    {"Details", "Toggle between showing more and less information and controls"},
+    {"v More", "Show more information and controls"},
+    {"^ Less", "Show less information and controls"},
+};
+
+void centre(QWidget* form)
+{
+    const QWidget* main = mainwindow();
+    QRect area;
+    if (main && main != form)
+        area = main->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid()) form->move(area.center() - form->rect().center());
+}
+
+const char* const roleproperty = "kavlabuttonrole";
+
+}  // namespace
+
+QWidget* mainwindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+    return nullptr;
+}
+
+void setformlayout(QWidget* form, int kind)
+{
+    switch (kind) {
+    case formlayout::mainsize:
+        form->setMinimumSize(form->size());
+        form->setWindowState(form->windowState() | Qt::WindowMaximized);
+        break;
+    case formlayout::child:
+        form->setMinimumSize(form->size());
+        form->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+        centre(form);
+        break;
+    case formlayout::dialog:
+        form->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        // Fonts here may be larger than the size was made for: never cut the content.
+        form->setFixedSize(form->size().expandedTo(form->sizeHint()));
+        centre(form);
+        break;
+    default:
+        throw EInvalidArgument();
+    }
+}
+
+void setstandardbutton(QPushButton* button, int role)
+{
+    if (role < 0 || role > 7) throw EInvalidArgument();
+    const StandardButton& b = standardbuttons[role];
+    button->setText(qtext(b.caption ? std::string(b.caption) : foreigncharcaption(true)));
+    button->setToolTip(qtext(b.hint));
+    button->setAutoDefault(false);
+    button->setDefault(role == buttonrole::ok);
+    // One connection per button that acts on the role of the moment, so a button may get a
+    // new role and the window's own handlers stay connected.
+    const bool connected = button->property(roleproperty).isValid();
+    button->setProperty(roleproperty, role);
+    if (connected) return;
+    QObject::connect(button, &QPushButton::clicked, button, [button] {
+        QDialog* dialog = qobject_cast<QDialog*>(button->window());
+        switch (button->property(roleproperty).toInt()) {
+        case buttonrole::ok:
+            if (dialog) dialog->accept();
+            break;
+        case buttonrole::cancel:
+        case buttonrole::close:
+            if (dialog) dialog->reject();
+            break;
+        case buttonrole::foreignchar:
+            foreigncharclick();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void setlinklabel(QLabel* label, bool plain)
+{
+    if (plain) return;
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setToolTip("Open link in default browser");
+}
+
+void setedithint(QLineEdit* edit, bool off)
+{
+    edit->setToolTip(off ? QString() : edit->text());
+}
+
+void formatgrid(StringGrid* grid, int flags)
+{
+    const QFontMetrics metrics(grid->font());
+    // A cell draws its text inside the margins of the item delegate; the text must fit
+    // between them.
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    formatgrid(grid->griddata(), flags, [&metrics, margins](const std::string& text) {
+        return metrics.horizontalAdvance(qtext(text)) + margins;
+    });
+    grid->refresh();
+}
+
+void sortgrid(StringGrid* grid, int index, int flags)
+{
+    sortgrid(grid->griddata(), index, flags);
+    grid->refresh();
+}
+
+bool findingrid(StringGrid* grid, const std::string& text, int flags)
+{
+    const bool found = findingrid(grid->griddata(), text, flags);
+    if (found) grid->refresh();
+    return found;
+}
+
+void copymemotoclipboard(QPlainTextEdit* memo) { copytexttoclipboard(detail::stdtext(memo->toPlainText())); }
+
+void pasteclipboardintomemo(QPlainTextEdit* memo)
+{
+    if (!clipboardhastext()) return;
+    QString text = qtext(ui().clipboardtext());
+    text.replace("\r\n", "\n").replace('\r', '\n');  // a line ends as the memo ends it
+    memo->setPlainText(text);
+}
+
+int statuspanelatmouse(QStatusBar* bar)
+{
+    const QWidget* window = bar->window();
+    const int top = bar->mapTo(window, QPoint(0, 0)).y();
+    const bool alongedge = top == 0 || top + bar->height() == window->height();
+    // The panels are the bar's widgets from left to right; each reaches to the next.
+    std::vector<int> rights;
+    for (const QWidget* panel : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (panel->isVisible() && !panel->isWindow() && panel->inherits("QLabel"))
+            rights.push_back(panel->geometry().right() + 1);
+    std::sort(rights.begin(), rights.end());
+    std::vector<int> widths;
+    for (std::size_t i = 0; i < rights.size(); ++i) widths.push_back(rights[i] - (i ? rights[i - 1] : 0));
+    const QPoint pos = bar->mapFromGlobal(QCursor::pos());
+    return statuspanelat(pos.x(), pos.y(), bar->height(), alongedge, widths);
+}

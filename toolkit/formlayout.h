@@ -1,0 +1,60 @@
+// toolkit/formlayout.h: the routines that give every window the same look and behaviour:
+// the three window layouts, the standard buttons, link labels, edit hints, and the grid
+// routines applied to a grid widget.
+#pragma once
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+class StringGrid;
+
+// Layout kinds of setformlayout.
+namespace formlayout {
+inline constexpr int mainsize = 0;  // minimum = current size, maximized, sizable
+inline constexpr int child = 1;     // minimum = current size, centred on the main window, sizable
+inline constexpr int dialog = 2;    // centred on the main window, fixed border
+}  // namespace formlayout
+
+// Roles of setstandardbutton.
+namespace buttonrole {
+inline constexpr int ok = 0;
+inline constexpr int cancel = 1;
+inline constexpr int close = 2;
+inline constexpr int print = 3;
+inline constexpr int foreignchar = 4;
+inline constexpr int details = 5;
+inline constexpr int more = 6;
+inline constexpr int less = 7;
+}  // namespace buttonrole
+
+void setformlayout(QWidget* form, int kind);
+// Caption, hint and behaviour of a role: OK accepts the button's dialog (default button),
+// Cancel and Close reject it (Escape), the foreign-character role picks a character and
+// copies it to the clipboard. Raises EInvalidArgument for a role outside 0..7.
+void setstandardbutton(QPushButton* button, int role);
+// Unless plain: underlined, hand cursor, hint "Open link in default browser".
+void setlinklabel(QLabel* label, bool plain);
+// off: no hint; else the hint is the edit box's current text (long texts can be read).
+void setedithint(QLineEdit* edit, bool off);
+
+// The window the program's windows are centred on: the first visible main window, else
+// none (centred on the screen).
+QWidget* mainwindow();
+
+// The grid routines of toolkit/griddata.h on a grid widget, measured in its font.
+void formatgrid(StringGrid* grid, int flags);
+void sortgrid(StringGrid* grid, int index, int flags);
+bool findingrid(StringGrid* grid, const std::string& text, int flags);
+
+// The whole text of a memo to the clipboard.
+void copymemotoclipboard(QPlainTextEdit* memo);
+// When the clipboard holds text, the memo's lines become the clipboard's lines.
+void pasteclipboardintomemo(QPlainTextEdit* memo);
+
+// The panel of a status bar under the mouse (its labels, left to right), -1 outside.
+int statuspanelatmouse(QStatusBar* bar);

@@ -1,0 +1,174 @@
+#include "toolkit/progressform.h"
+
+#include "toolkit/detail/qtext.h"
+#include "toolkit/formlayout.h"
+#include "toolkit/prog.h"
+#include "toolkit/trayicon.h"
+#include "toolkit/uiservices.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <utility>
+
+using detail::qtext;
+
+TBalloonTrayIcon* balloontrayicon = nullptr;
+
+void freeballoontrayicon() { delete std::exchange(balloontrayicon, nullptr); }
+
+TProgressForm::TProgressForm(QWidget* owner)
+    : QDialog(owner ? owner : mainwindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      MessageLabel(new QLabel(this)),
+      CancelButton(new QPushButton("Cancel", this)),
+      ProgressBar(new QProgressBar(this)),
+      PercentLabel(new QLabel(ProgressBar)),
+      Timer(new QTimer(this)),
+      m_savedtitle(QGuiApplication::applicationDisplayName())
+{
+    setWindowTitle(qtext(caption()));
+    QGuiApplication::setApplicationDisplayName(qtext(applicationtitle()));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    resize(200, 112);
+    MessageLabel->move(8, 8);
+    MessageLabel->hide();
+    ProgressBar->setGeometry(8, 32, width() - 16, 18);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->hide();
+    PercentLabel->setGeometry(ProgressBar->rect());
+    PercentLabel->setAlignment(Qt::AlignCenter);
+    PercentLabel->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette red = PercentLabel->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    PercentLabel->setPalette(red);
+    PercentLabel->hide();
+    CancelButton->setCursor(Qt::ArrowCursor);
+    CancelButton->adjustSize();
+    CancelButton->move(width() - 8 - CancelButton->width(), 56);
+    CancelButton->setAutoDefault(false);
+    CancelButton->hide();
+    connect(CancelButton, &QPushButton::clicked, this, [this] {
+        requestcancel();
+        CancelButton->setCursor(Qt::WaitCursor);
+        repaint();
+    });
+    Timer->setInterval(1000);
+    connect(Timer, &QTimer::timeout, this, [this] { tick(); });
+    Timer->start();
+    setWindowModality(Qt::ApplicationModal);
+    setformlayout(this, formlayout::dialog);
+}
+
+TProgressForm::~TProgressForm()
+{
+    Timer->stop();
+    QGuiApplication::restoreOverrideCursor();
+    QGuiApplication::setApplicationDisplayName(m_savedtitle);
+    if (QWidget* main = mainwindow()) {
+        main->raise();
+        main->activateWindow();
+    }
+}
+
+void TProgressForm::present()
+{
+    show();
+    raise();
+    processmessages();
+}
+
+void TProgressForm::reject() { requestcancel(); }
+
+void TProgressForm::closeEvent(QCloseEvent* event)
+{
+    requestcancel();
+    event->ignore();
+}
+
+void TProgressForm::processmessages()
+{
+    // The drawing hooks asked for updates; the paint events run here with the rest. No
+    // repaint of its own: a task of a million steps calls this a million times.
+    QCoreApplication::processEvents();
+}
+
+void TProgressForm::drawmessage(const std::string& text)
+{
+    MessageLabel->setText(qtext(text));
+    MessageLabel->adjustSize();
+    MessageLabel->show();
+}
+
+void TProgressForm::drawcancel(bool visible)
+{
+    CancelButton->setCursor(Qt::ArrowCursor);
+    CancelButton->setVisible(visible);
+}
+
+void TProgressForm::drawsteps(bool visible)
+{
+    ProgressBar->setVisible(visible);
+    PercentLabel->setVisible(visible && !percenttext().empty());
+}
+
+void TProgressForm::drawbar()
+{
+    ProgressBar->setRange(0, barmaximum());
+    ProgressBar->setValue(std::min(barposition(), barmaximum()));
+    PercentLabel->setText(qtext(percenttext()));
+    PercentLabel->setVisible(ProgressBar->isVisible() && !percenttext().empty());
+}
+
+void TProgressForm::drawtitles()
+{
+    setWindowTitle(qtext(caption()));
+    QGuiApplication::setApplicationDisplayName(qtext(applicationtitle()));
+}
+
+void TProgressForm::givenotice(std::uint8_t flag, const std::string& text)
+{
+    QWidget* main = mainwindow();
+    switch (flag) {
+    case notice::monitoron:
+        prog.monitoron();
+        break;
+    case notice::activate:
+        if (main) main->activateWindow();
+        break;
+    case notice::flash:
+        QApplication::alert(main ? main : this);
+        break;
+    case notice::balloon:
+        freeballoontrayicon();
+        balloontrayicon = new TBalloonTrayIcon(qApp);
+        // The icon's handlers run from the event loop, so freeing it there is safe.
+        balloontrayicon->OnClick = freeballoontrayicon;
+        balloontrayicon->OnBalloonClick = freeballoontrayicon;
+        balloontrayicon->OnBalloonTimeOut = freeballoontrayicon;
+        balloontrayicon->ShowBalloonTips(qtext(captionprogramname()), qtext(text));
+        break;
+    default:
+        break;
+    }
+}
+
+void TProgressForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Keyboard input (Escape for Cancel) stays on the progress window while it is up.
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+        QTimer::singleShot(0, this, [this] {
+            // A message box of the task (or of the end-of-task notices) keeps its focus.
+            const QWidget* modal = QApplication::activeModalWidget();
+            if (isVisible() && (modal == nullptr || modal == this)) activateWindow();
+        });
+}
+
+void installprogressform()
+{
+    setprogressfactory([] { return std::make_unique<TProgressForm>(); });
+}

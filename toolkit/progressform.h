@@ -1,0 +1,62 @@
+// toolkit/progressform.h: the progress dialog of long tasks. It draws what its
+// ProgressReporter base (toolkit/progress.h) counts and lets window events run at every
+// call, so Cancel, repaints and its one-second caption timer work while the task computes.
+// It is application-modal while shown: no other window can start work in the middle of a
+// calculation.
+#pragma once
+
+#include "toolkit/progress.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class TBalloonTrayIcon;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+class TProgressForm : public QDialog, public ProgressReporter {
+    Q_OBJECT
+public:
+    explicit TProgressForm(QWidget* owner = nullptr);
+    // Gives back the cursor and the application title saved at creation and brings the
+    // program to the front; the notices are finish()'s.
+    ~TProgressForm() override;
+
+    // Shows the window without waiting.
+    void present() override;
+
+    QLabel* MessageLabel;
+    QPushButton* CancelButton;
+    QProgressBar* ProgressBar;
+    QLabel* PercentLabel;
+    QTimer* Timer;
+
+public slots:
+    // Escape and closing the window mean Cancel; the task decides when the window goes.
+    void reject() override;
+
+protected:
+    void processmessages() override;
+    void drawmessage(const std::string& text) override;
+    void drawcancel(bool visible) override;
+    void drawsteps(bool visible) override;
+    void drawbar() override;
+    void drawtitles() override;
+    void givenotice(std::uint8_t flag, const std::string& text) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString m_savedtitle;
+};
+
+// Makes every long task from now on show a TProgressForm.
+void installprogressform();
+
+// The icon of the last end-of-task balloon, until the user clicks it or the balloon times
+// out; it outlives the progress window that made it.
+extern TBalloonTrayIcon* balloontrayicon;
+void freeballoontrayicon();

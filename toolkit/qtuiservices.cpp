@@ -1,0 +1,160 @@
+#include "toolkit/qtuiservices.h"
+
+#include "toolkit/detail/qtext.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/formlayout.h"
+#include "toolkit/griddata.h"
+#include "toolkit/progressform.h"
+#include "toolkit/prog.h"
+#include "toolkit/stringgrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+
+using detail::qtext;
+using detail::stdtext;
+
+namespace {
+
+QString filedialogfilter(const std::string& filter)
+{
+    return filter.empty() ? QString("All files (*)") : qtext(filter);
+}
+
+}  // namespace
+
+void QtUiServices::message(MessageKind kind, const std::string& text)
+{
+    const QString caption = qtext(captionprogramname());
+    switch (kind) {
+    case MessageKind::warning: QMessageBox::warning(mainwindow(), caption, qtext(text)); break;
+    case MessageKind::error: QMessageBox::critical(mainwindow(), caption, qtext(text)); break;
+    case MessageKind::information:
+    case MessageKind::confirmation: QMessageBox::information(mainwindow(), caption, qtext(text)); break;
+    }
+}
+
+DialogButton QtUiServices::ask(const std::string& text, ButtonSet buttons)
+{
+    QMessageBox box(QMessageBox::Question, qtext(captionprogramname()), qtext(text), QMessageBox::NoButton,
+                    mainwindow());
+    const auto has = [buttons](DialogButton b) {
+        return (static_cast<unsigned>(buttons) & static_cast<unsigned>(b)) != 0;
+    };
+    if (has(DialogButton::ok)) box.addButton(QMessageBox::Ok);
+    if (has(DialogButton::yes)) box.addButton(QMessageBox::Yes);
+    if (has(DialogButton::no)) box.addButton(QMessageBox::No);
+    if (has(DialogButton::cancel)) box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(has(DialogButton::ok) ? QMessageBox::Ok : QMessageBox::Yes);
+    // Closing the box is Cancel where offered, else No.
+    box.setEscapeButton(has(DialogButton::cancel) ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return DialogButton::ok;
+    case QMessageBox::Yes: return DialogButton::yes;
+    case QMessageBox::No: return DialogButton::no;
+    default: return has(DialogButton::cancel) ? DialogButton::cancel : DialogButton::no;
+    }
+}
+
+std::optional<std::string> QtUiServices::input(const InputRequest& request) { return runinputform(request); }
+
+int QtUiServices::choose(const std::vector<std::string>& options, const std::string& caption, int preselected)
+{
+    TChooseForm form(mainwindow());
+    int choice = preselected;
+    form.choose(options, caption, choice);
+    return choice;
+}
+
+std::optional<std::string> QtUiServices::openfilename(const FileRequest& request)
+{
+    const QString name = QFileDialog::getOpenFileName(mainwindow(), qtext(request.title), qtext(request.initialpath),
+                                                      filedialogfilter(request.filter));
+    if (name.isEmpty()) return std::nullopt;
+    return stdtext(name);
+}
+
+std::optional<std::string> QtUiServices::savefilename(const FileRequest& request)
+{
+    QFileDialog dialog(mainwindow(), qtext(request.title), qtext(request.initialpath),
+                       filedialogfilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(qtext(request.defaultextension));
+    // QFileDialog asks before replacing an existing file (ConfirmOverwrite is on).
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return stdtext(dialog.selectedFiles().constFirst());
+}
+
+std::optional<std::string> QtUiServices::choosefolder(const std::string& title, const std::string& folder)
+{
+    TFolderDialog dialog;
+    dialog.Title = title;
+    dialog.Folder = folder;
+    if (!dialog.execute()) return std::nullopt;
+    return dialog.Folder;
+}
+
+void QtUiServices::showtext(const std::string& caption, const std::vector<std::string>& lines)
+{
+    TMemoForm form(mainwindow());
+    form.setWindowTitle(qtext(caption));
+    form.addlines(lines);
+    form.exec();
+}
+
+void QtUiServices::showtable(const std::string& caption, const GridData& grid)
+{
+    TStringGridForm form(mainwindow());
+    form.setWindowTitle(qtext(caption));
+    form.loadgrid(grid);
+    form.exec();
+}
+
+bool QtUiServices::clipboardhastext() { return QGuiApplication::clipboard()->mimeData()->hasText(); }
+
+std::string QtUiServices::clipboardtext() { return stdtext(QGuiApplication::clipboard()->text()); }
+
+void QtUiServices::setclipboardtext(const std::string& text) { QGuiApplication::clipboard()->setText(qtext(text)); }
+
+bool QtUiServices::clipboardhasimage() { return QGuiApplication::clipboard()->mimeData()->hasImage(); }
+
+void QtUiServices::showclipboardimage(const std::string& caption)
+{
+    TPlotForm form(mainwindow());
+    form.setWindowTitle(qtext(caption));
+    form.Image->setimage(QGuiApplication::clipboard()->image());
+    form.exec();
+}
+
+void QtUiServices::openexternal(const std::string& target)
+{
+    // The target was checked by openwithshell: an address, or an absolute path of a file.
+    const QString t = qtext(target);
+    QDesktopServices::openUrl(QFileInfo(t).isAbsolute() ? QUrl::fromLocalFile(t) : QUrl(t, QUrl::StrictMode));
+}
+
+void QtUiServices::beep() { QApplication::beep(); }
+
+void QtUiServices::setbusycursor(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void installqtuiservices()
+{
+    static QtUiServices services;
+    setuiservices(&services);
+    installprogressform();
+    prog.hooks.showsplash = [](const TProg& p) { showsplashwindow(p.splashbitmap); };
+    prog.hooks.closesplash = [] { closesplashwindow(); };
+    prog.hooks.showabout = [](const TProg& p) { showaboutbox(p.namever, p.exename, p.link, p.splashbitmap); };
+}
