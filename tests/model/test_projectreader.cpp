@@ -382,3 +382,130 @@ TEST_F(ReaderFixture, LineFeedsAloneAndWindows1252TextReadAsTheyMean)
     EXPECT_EQ(processes->items[0].description, "steel\nfrom ore");
     EXPECT_FLOAT_EQ(at(processdata->tmatrix, 2, 1), 2.0F);
 }
+
+// --- appending
+
+TEST_F(ReaderFixture, AppendingMapsSimpleListsByNameAndReportsWhatItAdded)
+{
+    units->findoradd("MJ");   // the open project has "-", "MJ"
+    readproject(goldenpath("5.1"), true);
+    EXPECT_EQ(informations(), std::vector<std::string>{"Cost unit of appended project was EUR"});
+    EXPECT_EQ(names(*units), (std::vector<std::string>{"-", "MJ", "kg"}));
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_EQ(economicflows->items[0].unit, 3);   // kg
+    EXPECT_EQ(economicflows->items[1].unit, 2);   // MJ
+    EXPECT_EQ(economicflows->items[0].klass, 2);
+    EXPECT_EQ(economicflows->items[0].cutoff, 1);
+    EXPECT_EQ(economicflows->items[1].sourceid.number, 0);   // the data-set number is not taken
+    EXPECT_EQ(families->items[0].totalset, 1);
+    EXPECT_EQ(families->items[1].totalset, 0);
+    EXPECT_EQ(projectdata->project.filename, "");   // appending names no file
+    const std::vector<std::string> report = user.texts(ScriptedUiServices::Shown::text);
+    ASSERT_EQ(user.shown.back().kind, ScriptedUiServices::Shown::text);
+    EXPECT_EQ(user.shown.back().lines,
+              (std::vector<std::string>{"2 new alternatives", "2 new processes", "2 new categories", "1 new totals",
+                                        "2 new families", "2 new economic flows", "2 new environmental flows",
+                                        "1 new units", "1 new classes", "1 new compartments", "1 new regions",
+                                        "1 new attributes"}));
+}
+
+// The same file appended to itself: its items come after the open ones, every reference to
+// them shifted, while its coded and named flows are found again rather than doubled.
+TEST_F(ReaderFixture, AppendingShiftsItemsAndFindsTheFlowsAgain)
+{
+    readproject(goldenpath("5.1"), false);
+    projectdata->costunit = "USD";
+    projectdata->blockA21 = false;
+    projectdata->solutionmethod = 3;
+    protection.password = "mine";
+    protection.editprocesses = false;
+    status->modified = false;
+    user.shown.clear();
+
+    readproject(goldenpath("5.1"), true);
+    EXPECT_EQ(informations(), std::vector<std::string>{"Cost unit of appended project was EUR"});
+    EXPECT_EQ(economicflows->count, 2);
+    EXPECT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(units->count, 3);
+    EXPECT_EQ(processes->count, 4);
+    EXPECT_EQ(industries->count, 2);
+    EXPECT_EQ(alternatives->count, 4);
+    EXPECT_EQ(families->count, 4);
+    EXPECT_EQ(user.shown.back().lines,
+              (std::vector<std::string>{"2 new alternatives", "2 new processes", "2 new categories", "1 new totals",
+                                        "2 new families"}));
+
+    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 4), -0.25F);    // G1 P2 of the file
+    EXPECT_FLOAT_EQ(at(industrydata->hmatrix, 1, 2), 5.0F);     // G1 I1
+    EXPECT_FLOAT_EQ(at(processdata->hmatrix, 2, 4), -1.0F);     // I1 P2
+    EXPECT_FLOAT_EQ(at(industrydata->imatrix, 1, 2), 7.0F);     // E1 I1
+    EXPECT_FLOAT_EQ(at(alternativedata->ymatrix, 2, 4), 2.0F);  // I1 A2
+    EXPECT_FLOAT_EQ(at(alternativedata->fmatrix, 2, 4), 4.0F);
+    EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 4, 2), 1.5F);
+    EXPECT_FLOAT_EQ(at(totaldata->totmatrix, 1, 2), 1000.0F);
+    EXPECT_TRUE(allocationfields->truncate.getelement(2, 3));
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 3), 1);
+    EXPECT_EQ(allocationfields->descr1.getelement(3), "by mass");
+    EXPECT_EQ(processes->items[3].attribute2, 1);
+    EXPECT_EQ(families->items[2].totalset, 2);   // the file's total set 1 is the second
+    EXPECT_EQ(families->items[3].totalset, 0);   // per category stays per category
+    EXPECT_TRUE(familydata->categoryselect.getelement(3, 4));
+    EXPECT_FLOAT_EQ(at(familydata->weightmatrix, 3, 4), 2.0F);
+
+    // The open project keeps its lock, options and cost unit; with processes and industries
+    // all four blocks are on.
+    EXPECT_EQ(projectdata->costunit, "USD");
+    EXPECT_EQ(projectdata->solutionmethod, 3);
+    EXPECT_EQ(protection.password, "mine");
+    EXPECT_FALSE(protection.editprocesses);
+    EXPECT_TRUE(projectdata->blockA21);
+    EXPECT_FALSE(status->modified);
+    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+}
+
+TEST_F(ReaderFixture, AppendedAttributeValuesGoToTheAttributeOfTheSameName)
+{
+    attributes->findoradd("volume");
+    attributes->findoradd("mass");
+    readproject(goldenpath("5.1"), true);
+    ASSERT_EQ(attributes->count, 2);
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_FLOAT_EQ(static_cast<float>(economicflows->items[0].attributevalues.getelement(2)), 1.0F);
+    EXPECT_FLOAT_EQ(static_cast<float>(economicflows->items[1].attributevalues.getelement(2)), 0.5F);
+    EXPECT_FLOAT_EQ(static_cast<float>(economicflows->items[1].attributevalues.getelement(1)), 0.0F);
+}
+
+TEST_F(ReaderFixture, AnOldFileAppendedGivesClassOneAndKeepsItsSingleFamily)
+{
+    klasses->findoradd("metals");
+    readproject(goldenpath("2.2"), true);
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_EQ(economicflows->items[0].klass, 1);
+    EXPECT_EQ(families->count, 1);
+    EXPECT_EQ(klasses->count, 2);
+}
+
+// A failed append takes back everything it added, whatever the failure.
+TEST_F(ReaderFixture, AFailedAppendLeavesTheProjectAsItWas)
+{
+    readproject(goldenpath("5.1"), false);
+    user.shown.clear();
+    const std::string truncated = std::string(KAVLA_TEST_DATA_DIR) + "/project/broken/truncated.lca";
+    readproject(truncated, true);
+    EXPECT_EQ(informations(),
+              std::vector<std::string>{"Can not open file \"" + truncated + "\"\nThe file ends after line 150."});
+    EXPECT_EQ(processes->count, 2);
+    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+
+    // A failure while the items go in: the environmental flow "CO2" under another name asks
+    // the user, and the script has no answer for it.
+    environmentalflows->items[0].name = "carbon dioxide";
+    user.shown.clear();
+    readproject(goldenpath("5.1"), true);
+    EXPECT_EQ(informations().size(), 1U);
+    EXPECT_EQ(processes->count, 2);
+    EXPECT_EQ(alternatives->count, 2);
+    EXPECT_EQ(units->count, 3);
+    EXPECT_EQ(environmentalflows->items[0].name, "carbon dioxide");
+    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 2), -0.25F);
+}
