@@ -151,6 +151,10 @@ void Tresults::fail()
 
 void Tresults::solve(std::uint32_t a)
 {
+    if (progressform != nullptr && programsettings != nullptr) {
+        progressform->noticeflags = programsettings->noticeflags;
+        progressform->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
+    }
     if (!trans->dimensioned) trans->dimension();
     if (solved == 0) {
         const SystemInput& in = trans->input;

@@ -320,6 +320,19 @@ TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
     EXPECT_EQ(results->solved, 0);
 }
 
+TEST_F(Results, SolveGivesTheProgressWindowTheNoticeSettings)
+{
+    chain(*this);
+    programsettings->noticeflags = notice::beep;
+    programsettings->longtasknotice = 2;
+    ProgressReporter reporter;
+    ProgressReporter* outer = std::exchange(progressform, &reporter);
+    results->solve(1);
+    progressform = outer;
+    EXPECT_EQ(reporter.noticeflags, notice::beep);
+    EXPECT_EQ(reporter.noticedelay, 30);
+}
+
 TEST_F(Results, PartialCompletenessSolvesOneColumnPerDemandedRow)
 {
     // A chain of three; alternatives 1 and 2 both demand G3 (row 3), alternative 3 is inactive.
