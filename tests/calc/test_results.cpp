@@ -216,7 +216,7 @@ TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rescaling);
         project.rescaling = c.rescaling;
-        trans->reset();
+        results->clear();   // A stays built: the kept factors of the last scaling must not serve
         results->solve(0);
         ASSERT_EQ(results->solved, 1);
         EXPECT_FLOAT_EQ(static_cast<float>(results->columnscale.getelement(1)), c.first);
