@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
 Tprotection protection;
 Tprojectdata* projectdata = nullptr;
@@ -14,6 +15,12 @@ namespace {
 
 // The address the splash window and the about box link to.
 constexpr const char* homepage = "https://kavla.example.org/";
+
+CalculationFactory& calculationfactory()
+{
+    static CalculationFactory factory;
+    return factory;
+}
 
 std::unique_ptr<Tprojectdata>& ownedproject()
 {
@@ -42,6 +49,8 @@ void Tprotection::clearpassword()
     password.shrink_to_fit();
 }
 
+void setcalculationfactory(CalculationFactory factory) { calculationfactory() = std::move(factory); }
+
 Tprojectdata::Registration::Registration(Tprojectdata* self)
 {
     if (projectdata != nullptr) throw std::logic_error("one project object at a time");
@@ -55,6 +64,7 @@ Tprojectdata::Registration::~Registration()
 
 Tprojectdata::Tprojectdata()
     : m_registration(this),
+      m_calculation(calculationfactory() ? calculationfactory()() : nullptr),
       m_status(status),
       m_sessionsettings(sessionsettings),
       m_programsettings(programsettings),
@@ -77,7 +87,7 @@ Tprojectdata::Tprojectdata()
       m_processdata(processdata),
       m_industrydata(industrydata),
       m_allocationfields(allocationfields),
-      m_allocationdata(allocationdata, m_references),
+      m_allocationdata(allocationdata),
       m_categorydata(categorydata),
       m_totaldata(totaldata),
       m_familydata(familydata),
@@ -122,7 +132,6 @@ void Tprojectdata::clearproject()
     alternativedata->clear();
     processdata->clear();
     industrydata->clear();
-    allocationfields->clearfields();
     allocationdata->clear();
     categorydata->clear();
     totaldata->clear();

@@ -14,6 +14,7 @@
 #include "model/status.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -150,7 +151,8 @@ private:
     // Declared in the order of creation, so that they are freed in reverse order.
     Registration m_registration;
     ReferenceTable m_references;
-    // trans and results (the calculation) are created here, first.
+    // trans and results (the calculation), first, through the installed factory.
+    std::shared_ptr<void> m_calculation;
     OwnedGlobal<Tstatus> m_status;
     OwnedGlobal<Tsessionsettings> m_sessionsettings;
     OwnedGlobal<Tprogramsettings> m_programsettings;
@@ -182,6 +184,12 @@ private:
 };
 
 extern Tprojectdata* projectdata;
+
+// The calculation lives above the model, which cannot name it: the calculation installs how
+// a project object makes `trans` and `results`. The object made owns both, is made before any
+// other object of the project and freed after all of them. None installed: no calculation.
+using CalculationFactory = std::function<std::shared_ptr<void>()>;
+void setcalculationfactory(CalculationFactory factory);
 
 // The automatic cut-off state of one economic flow: a flow the user cut off (0) stays cut
 // off; otherwise 2 (cut off automatically) when no process produces it, else 1 (in the system).
