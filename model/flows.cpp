@@ -6,7 +6,6 @@
 #include "toolkit/uiservices.h"
 
 #include <cmath>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -153,14 +152,27 @@ template <class Flow> void fillflowrecord(Flow& flow, std::int32_t i)
         fillflowmetainformation2(*flow.metainformation2, flowfields(flow, i));
 }
 
-// The fields an EcoSpold record gives back, names not yet looked up; nothing without one.
-// A bad infrastructure text raises here, before the flow or any list changes.
-template <class Flow> std::optional<FlowFields> takenfields(const Flow& flow, std::int32_t i)
+// Reads the EcoSpold record of flow i back into it: the class or compartment (`category`, an
+// item of `categorylist`), region and unit found or added by name. A bad infrastructure text
+// raises before the flow or any list changes; without a current EcoSpold record nothing does.
+template <class List, class CategoryList, class Flow>
+void takeflowrecord(List& list, std::int32_t i, CategoryList& categorylist, std::int32_t Flow::*category)
 {
-    if (flow.metaformat != metaformat_ecospold || !flow.metainformation1) return std::nullopt;
-    FlowFields fields = flowfields(flow, i);
-    takeflowmetainformation1(*flow.metainformation1, fields);
-    return fields;
+    const Flow& flow = list.item(i);
+    if (flow.metaformat != metaformat_ecospold || !flow.metainformation1) return;
+    FlowFields taken = flowfields(flow, i);
+    takeflowmetainformation1(*flow.metainformation1, taken);
+    const std::int32_t categoryitem = categorylist.findoradd(taken.categoryname);
+    const std::int32_t region = regions->findoradd(taken.regionname);
+    const std::int32_t unit = units->findoradd(taken.unitname);
+    Flow& changed = list.items[i - 1];
+    changed.sourceid = taken.sourceid;
+    changed.*category = categoryitem;
+    changed.code = taken.code;
+    changed.name = taken.name;
+    changed.region = region;
+    changed.unit = unit;
+    if constexpr (requires { changed.infra; }) changed.infra = taken.infra ? 1 : 0;
 }
 
 }  // namespace
@@ -363,19 +375,7 @@ void Teconomicflows::fillmetainformation(std::int32_t i)
 
 void Teconomicflows::takemetainformation(std::int32_t i)
 {
-    const std::optional<FlowFields> taken = takenfields(item(i), i);
-    if (!taken) return;
-    const std::int32_t klass = klasses->findoradd(taken->categoryname);
-    const std::int32_t region = regions->findoradd(taken->regionname);
-    const std::int32_t unit = units->findoradd(taken->unitname);
-    Teconomicflow& flow = items[i - 1];
-    flow.sourceid = taken->sourceid;
-    flow.klass = klass;
-    flow.code = taken->code;
-    flow.name = taken->name;
-    flow.region = region;
-    flow.unit = unit;
-    flow.infra = taken->infra ? 1 : 0;
+    takeflowrecord(*this, i, *klasses, &Teconomicflow::klass);
 }
 
 // ---- environmental flows ----
@@ -500,16 +500,5 @@ void Tenvironmentalflows::fillmetainformation(std::int32_t i)
 
 void Tenvironmentalflows::takemetainformation(std::int32_t i)
 {
-    const std::optional<FlowFields> taken = takenfields(item(i), i);
-    if (!taken) return;
-    const std::int32_t compartment = compartments->findoradd(taken->categoryname);
-    const std::int32_t region = regions->findoradd(taken->regionname);
-    const std::int32_t unit = units->findoradd(taken->unitname);
-    Tenvironmentalflow& flow = items[i - 1];
-    flow.sourceid = taken->sourceid;
-    flow.compartment = compartment;
-    flow.code = taken->code;
-    flow.name = taken->name;
-    flow.region = region;
-    flow.unit = unit;
+    takeflowrecord(*this, i, *compartments, &Tenvironmentalflow::compartment);
 }
