@@ -151,6 +151,10 @@ void Tresults::fail()
 
 void Tresults::solve(std::uint32_t a)
 {
+    if (progressform != nullptr && programsettings != nullptr) {
+        progressform->noticeflags = programsettings->noticeflags;
+        progressform->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
+    }
     if (!trans->dimensioned) trans->dimension();
     if (solved == 0) {
         const SystemInput& in = trans->input;
@@ -213,6 +217,11 @@ void Tresults::solvesystem(bool wantcondition)
             scaled.storeelement(i, j, v * columnscale.readelement(j));
         });
     }
+    // The kept factors belong to A with the column factors they were made with.
+    std::vector<float> scales(trans->columns);
+    for (std::uint32_t j = 1; j <= trans->columns; ++j) scales[j - 1] = static_cast<float>(columnscale.readelement(j));
+    if (scales != m_factorscale) m_factors.drop();
+    m_factorscale = std::move(scales);
     const Tnummatrix& a = rescale ? scaled : built;
     conditionnumber = 0;
     conditionestimated = false;

@@ -101,6 +101,7 @@ private:
     void sumflows(Tnumvector& target, bool truncatedonly);
 
     FactorCache m_factors;
+    std::vector<float> m_factorscale;   // the column factors m_factors was made with
 };
 
 extern Tresults* results;

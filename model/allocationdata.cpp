@@ -1,20 +1,18 @@
 #include "model/allocationdata.h"
 
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "numerics/nummatrix.h"
+#include "numerics/special.h"
 #include "toolkit/numtext.h"
+#include "toolkit/uiservices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
-
-// Agreement to about six digits, as the factor rules ask; numbers of opposite sign never agree.
-bool nearlyequal(float a, float b)
-{
-    const float product = a * b;
-    if (product == 0) return std::fabs(a - b) < 1e-6F;
-    if (product < 0) return false;
-    const float ratio = b / a;
-    return ratio > 0.999999F && ratio < 1.000001F;
-}
 
 float partitionsum(std::span<const float> factors)
 {
@@ -27,7 +25,7 @@ float partitionsum(std::span<const float> factors)
 const char* slotfault(const PartitionEntry& entry, std::uint32_t k, float f)
 {
     if (entry.functionalslot == 0) return f >= 0 && f <= 1 ? nullptr : " => [0, 1]";
-    if (entry.functionalslot == k) return nearlyequal(1, f) ? nullptr : " => 1";
+    if (entry.functionalslot == k) return approxequal(1, f) ? nullptr : " => 1";
     return f == 0 ? nullptr : " => 0";
 }
 
@@ -79,7 +77,7 @@ bool partitionentrysound(const PartitionEntry& entry)
 {
     for (std::uint32_t k = 1; k <= entry.factors.size(); ++k)
         if (slotfault(entry, k, entry.factors[k - 1]) != nullptr) return false;
-    return nearlyequal(1, partitionsum(entry.factors));
+    return approxequal(1, partitionsum(entry.factors));
 }
 
 void partitionentrylines(const PartitionEntry& entry, const std::vector<std::string>& outputnames,
@@ -90,7 +88,7 @@ void partitionentrylines(const PartitionEntry& entry, const std::vector<std::str
         if (const char* target = slotfault(entry, k, f))
             lines.push_back(outputnames.at(k - 1) + ": " + entryname + ": " + numtostr(f) + target);
     }
-    if (const float sum = partitionsum(entry.factors); !nearlyequal(1, sum))
+    if (const float sum = partitionsum(entry.factors); !approxequal(1, sum))
         lines.push_back(entryname + ": " + numtostr(sum) + " => 1");
 }
 
@@ -114,4 +112,600 @@ void UniformFactor::visit(float factor)
         m_candidate = factor;
     else if (factor != m_candidate)
         m_mixed = true;
+}
+
+// ---------------------------------------------------------------- the allocation data
+
+Tallocationdata* allocationdata = nullptr;
+
+namespace {
+
+constexpr std::uint32_t u32(std::int32_t i) { return static_cast<std::uint32_t>(i); }
+
+// Room for index n on an axis of declared extent `declared`: half as much again, so that lists
+// growing one item at a time do not relayout a store each time.
+std::uint32_t grown(std::uint32_t declared, std::uint32_t n)
+{
+    return n <= declared ? declared : std::max(n, declared + declared / 2 + 4);
+}
+
+void reserve(Tnummatrix3& store, std::uint32_t i, std::uint32_t j, std::uint32_t k)
+{
+    if (i > store.rows || j > store.columns || k > store.layers)
+        store.setcapacity(grown(store.rows, i), grown(store.columns, j), std::max(store.layers, k));
+}
+
+bool withinused(const Tnummatrix3& store, std::int32_t i, std::int32_t j, std::int32_t k)
+{
+    return i >= 1 && j >= 1 && k >= 1 && u32(i) <= store.usedrows && u32(j) <= store.usedcolumns &&
+           u32(k) <= store.usedlayers;
+}
+
+// Factors outside the used extents read 0 already; writing a 0 there would only widen them.
+void zerofactor(Tnummatrix3& store, std::int32_t i, std::int32_t j, std::int32_t k)
+{
+    if (withinused(store, i, j, k)) store.setelement(u32(i), u32(j), u32(k), 0);
+}
+
+// Visits the stored entries of column p of a data matrix (row, value); nothing when the matrix
+// has not reached column p.
+template <class F>
+void visitcolumn(const Tnummatrix& m, std::int32_t p, F&& f)
+{
+    if (p < 1 || u32(p) > m.usedcolumns) return;
+    m.forEachInColumn(u32(p), [&](std::uint32_t i, std::uint32_t, long double v) {
+        if (v != 0) f(static_cast<std::int32_t>(i), static_cast<float>(v));
+    });
+}
+
+std::uint8_t methodof(std::int32_t p) { return processes->item(p).allocationmethod; }
+
+// "output of steel" for a good delivered, "input of scrap" for a waste treated.
+std::string functiontext(std::int32_t x, std::int32_t p)
+{
+    const Teconomicflow& flow = economicflows->item(x);
+    const float amount = processdata->tmatrix.getelement(u32(x), u32(p));
+    const bool input = flow.kind == 1 && amount < 0;
+    return (input ? programsettings->inputtext : programsettings->outputtext) + flow.name;
+}
+
+// The display name of output k of a partitioned process: "[P3b] mill; output of bran".
+std::string outputname(std::int32_t p, const std::vector<std::int32_t>& functional, std::uint32_t k)
+{
+    std::string name;
+    if (programsettings->includelabels)
+        name = "[P" + std::to_string(p) + static_cast<char>('a' + k - 1) + "] ";
+    return name + processes->item(p).name + "; " + functiontext(functional[k - 1], p);
+}
+
+std::uint32_t slotoffunctional(const std::vector<std::int32_t>& functional, std::int32_t e)
+{
+    const auto at = std::find(functional.begin(), functional.end(), e);
+    return at == functional.end() ? 0 : static_cast<std::uint32_t>(at - functional.begin()) + 1;
+}
+
+// Factors of entry i of p in slots 1..n.
+std::vector<float> factorsof(const Tnummatrix3& store, std::int32_t i, std::int32_t p, std::uint32_t n)
+{
+    std::vector<float> factors(n);
+    for (std::uint32_t k = 1; k <= n; ++k) factors[k - 1] = readfactor(store, i, p, static_cast<std::int32_t>(k));
+    return factors;
+}
+
+float matrixvalue(const Tnummatrix& m, std::int32_t i, std::int32_t j)
+{
+    if (i < 1 || j < 1 || u32(i) > m.usedrows || u32(j) > m.usedcolumns) return m.defaultelement;
+    return static_cast<float>(m.getelement(u32(i), u32(j)));
+}
+
+}  // namespace
+
+float readfactor(const Tnummatrix3& store, std::int32_t i, std::int32_t j, std::int32_t k)
+{
+    return withinused(store, i, j, k) ? static_cast<float>(store.getelement(u32(i), u32(j), u32(k))) : 0.0F;
+}
+
+void writefactor(Tnummatrix3& store, std::int32_t i, std::int32_t j, std::int32_t k, float value)
+{
+    if (value == 0) {
+        zerofactor(store, i, j, k);
+        return;
+    }
+    reserve(store, u32(i), u32(j), u32(k));
+    store.setelement(u32(i), u32(j), u32(k), value);
+}
+
+std::vector<std::int32_t> functionalflowsof(std::int32_t p)
+{
+    std::vector<std::int32_t> functional;
+    visitcolumn(processdata->tmatrix, p, [&](std::int32_t e, float v) {
+        const std::uint8_t kind = economicflows->item(e).kind;
+        if ((v > 0 && kind == 0) || (v < 0 && kind == 1)) functional.push_back(e);
+    });
+    return functional;
+}
+
+// One axis of some stores that follows one list: the rows of the stores of one flow kind, or
+// the columns (processes) of all six. A store that has not reached an item yet reads 0 there,
+// so only lines inside the used extents move.
+class Tallocationdata::ListAxis final : public ScopedReference {
+public:
+    ListAxis(ReferenceTable& table, const ItemListBase& list, std::vector<Tnummatrix3*> stores, bool columns)
+        : ScopedReference(table, list, Referrer::datamatrices), m_list(list), m_stores(std::move(stores)),
+          m_columns(columns)
+    {
+    }
+
+    void iteminserted(std::int32_t i) override
+    {
+        for (Tnummatrix3* store : m_stores) {
+            // A list emptied as a whole tells no one item by item: what its lines held is gone.
+            if (m_list.count == 0)
+                store->setsize(m_columns ? store->usedrows : 0, m_columns ? 0 : store->usedcolumns, store->usedlayers);
+            if (u32(i) <= used(*store)) insertline(i, *store);
+        }
+    }
+
+    void itemdeleted(std::int32_t i, std::int32_t) override
+    {
+        for (Tnummatrix3* store : m_stores) {
+            if (u32(i) > used(*store)) continue;
+            const std::uint32_t rows = store->usedrows, columns = store->usedcolumns, layers = store->usedlayers;
+            if (m_columns)
+                store->deletecolumn(u32(i));
+            else
+                store->deleterow(u32(i));
+            // The last line going empties all three extents; the slots stay the process's.
+            if (store->usedrows == 0 && store->usedcolumns == 0 && store->usedlayers == 0)
+                store->setsize(m_columns ? rows : 0, m_columns ? 0 : columns, layers);
+        }
+    }
+
+    void itemmoved(std::int32_t from, std::int32_t to) override
+    {
+        const std::uint32_t last = u32(std::max(from, to));
+        for (Tnummatrix3* store : m_stores) {
+            if (u32(std::min(from, to)) > used(*store)) continue;   // both lines read 0
+            while (used(*store) < last) insertline(static_cast<std::int32_t>(used(*store)) + 1, *store);
+            if (m_columns)
+                store->movecolumn(u32(from), u32(to));
+            else
+                store->moverow(u32(from), u32(to));
+        }
+    }
+
+    std::int32_t countuses(std::int32_t) const override { return 0; }
+    void markused(std::vector<char>&) const override {}
+
+private:
+    std::uint32_t used(const Tnummatrix3& store) const { return m_columns ? store.usedcolumns : store.usedrows; }
+    void insertline(std::int32_t i, Tnummatrix3& store)
+    {
+        if (m_columns) {
+            reserve(store, 0, store.usedcolumns + 1, 0);
+            store.insertcolumn(u32(i));
+        } else {
+            reserve(store, store.usedrows + 1, 0, 0);
+            store.insertrow(u32(i));
+        }
+    }
+
+    const ItemListBase& m_list;
+    std::vector<Tnummatrix3*> m_stores;
+    bool m_columns;
+};
+
+Tallocationdata::Tallocationdata(ReferenceTable& references)
+    : tmatrixall1(0, 0, outputslots), tmatrixall2(0, 0, outputslots), hmatrixall1(0, 0, outputslots),
+      hmatrixall2(0, 0, outputslots), imatrixall1(0, 0, outputslots), imatrixall2(0, 0, outputslots),
+      truncate(allocationfields->truncate), equivalentflow(allocationfields->equivalentflow),
+      processexchange(allocationfields->processexchange), descr1(allocationfields->descr1),
+      descr2(allocationfields->descr2)
+{
+    for (Tnummatrix3* store : allstores()) store->setstorageform(3);
+    // A rate matters only where an equivalent flow is set; everywhere else it is 1, the
+    // default, so that the rates of a large project are not a dense table of ones.
+    if (processexchange.usedrows == 0 && processexchange.usedcolumns == 0) processexchange.defaultelement = 1;
+    m_axes.push_back(std::make_unique<ListAxis>(references, *economicflows,
+                                                std::vector<Tnummatrix3*>{&tmatrixall1, &tmatrixall2}, false));
+    m_axes.push_back(std::make_unique<ListAxis>(references, *industries,
+                                                std::vector<Tnummatrix3*>{&hmatrixall1, &hmatrixall2}, false));
+    m_axes.push_back(std::make_unique<ListAxis>(references, *environmentalflows,
+                                                std::vector<Tnummatrix3*>{&imatrixall1, &imatrixall2}, false));
+    m_axes.push_back(std::make_unique<ListAxis>(references, *processes, allstores(), true));
+
+    AllocationUpkeep upkeep;
+    upkeep.requestallocation = [this](std::int32_t p) { requestallocation(p); };
+    upkeep.clearallocation = [this](std::int32_t p) { clearallocation(p); };
+    upkeep.clearfactors = [this](std::int32_t p) { clearfactors(p, outputslots); };
+    upkeep.moveslot = [this](std::int32_t p, std::int32_t from, std::int32_t to) { moveslot(p, from, to); };
+    upkeep.afterprocessdeleted = [this](std::int32_t maxfunctional) {
+        if (maxfunctional == 1 && tmatrixall1.usedlayers > 1)
+            for (Tnummatrix3* store : allstores()) store->setsize(store->usedrows, store->usedcolumns, 0);
+        if (maxfunctional == 0)
+            for (Tnummatrix3* store : allstores()) store->clear();
+    };
+    setallocationupkeep(std::move(upkeep));
+}
+
+Tallocationdata::~Tallocationdata()
+{
+    setallocationupkeep({});
+}
+
+Tallocationdata::Stores Tallocationdata::stores(int w)
+{
+    if (w == 2) return {tmatrixall2, hmatrixall2, imatrixall2};
+    return {tmatrixall1, hmatrixall1, imatrixall1};
+}
+
+std::vector<Tnummatrix3*> Tallocationdata::allstores()
+{
+    return {&tmatrixall1, &tmatrixall2, &hmatrixall1, &hmatrixall2, &imatrixall1, &imatrixall2};
+}
+
+bool Tallocationdata::istruncated(std::int32_t e) const
+{
+    if (e < 1 || u32(e) > truncate.usedrows) return false;
+    bool found = false;
+    truncate.forEachInRow(u32(e), [&](std::uint32_t, std::uint32_t p, std::uint32_t marked) {
+        if (marked != 0 && methodof(static_cast<std::int32_t>(p)) == allocationsurplus) found = true;
+    });
+    return found;
+}
+
+namespace {
+// The first process in list order that substitutes e, 0 when none does.
+std::int32_t firstsubstitution(const Tcountmatrix& equivalentflow, std::int32_t e)
+{
+    if (e < 1 || u32(e) > equivalentflow.usedrows) return 0;
+    std::int32_t first = 0;
+    equivalentflow.forEachInRow(u32(e), [&](std::uint32_t, std::uint32_t p, std::uint32_t a) {
+        const auto q = static_cast<std::int32_t>(p);
+        if (first == 0 && a != 0 && methodof(q) == allocationsubstitution) first = q;
+    });
+    return first;
+}
+}  // namespace
+
+std::int32_t Tallocationdata::getequivalentflow(std::int32_t e) const
+{
+    const std::int32_t p = firstsubstitution(equivalentflow, e);
+    return p == 0 ? 0 : static_cast<std::int32_t>(equivalentflow.getelement(u32(e), u32(p)));
+}
+
+float Tallocationdata::getexchangerate(std::int32_t e) const
+{
+    const std::int32_t p = firstsubstitution(equivalentflow, e);
+    return p == 0 ? 1.0F : matrixvalue(processexchange, e, p);
+}
+
+namespace {
+float partitionfactor(const Tnummatrix3& one, const Tnummatrix3& two, std::int32_t x, std::int32_t p, std::int32_t k)
+{
+    switch (methodof(p)) {
+    case allocationpartitioning1: return readfactor(one, x, p, k);
+    case allocationpartitioning2: return readfactor(two, x, p, k);
+    default: return 1;
+    }
+}
+}  // namespace
+
+float Tallocationdata::getflowfactor(std::int32_t e, std::int32_t p, std::int32_t k) const
+{
+    return partitionfactor(tmatrixall1, tmatrixall2, e, p, k);
+}
+
+float Tallocationdata::getindustryfactor(std::int32_t j, std::int32_t p, std::int32_t k) const
+{
+    return partitionfactor(hmatrixall1, hmatrixall2, j, p, k);
+}
+
+float Tallocationdata::getinterventionfactor(std::int32_t g, std::int32_t p, std::int32_t k) const
+{
+    return partitionfactor(imatrixall1, imatrixall2, g, p, k);
+}
+
+void Tallocationdata::setdefaultexchangerates()
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reset;
+    processexchange.forEachEntry([&](std::uint32_t e, std::uint32_t p, long double rate) {
+        if (rate != 1 && equivalentflow.getelement(e, p) == 0) reset.emplace_back(e, p);
+    });
+    for (const auto& [e, p] : reset) processexchange.setelement(e, p, 1);
+}
+
+void Tallocationdata::resetfunctionalfactors(std::int32_t p, int w, const std::vector<std::int32_t>& functional)
+{
+    Tnummatrix3& store = stores(w).economic;
+    for (std::uint32_t k = 1; k <= functional.size(); ++k)
+        for (std::uint32_t slot = 1; slot <= functional.size(); ++slot)
+            writefactor(store, functional[slot - 1], p, static_cast<std::int32_t>(k), slot == k ? 1.0F : 0.0F);
+}
+
+std::int32_t Tallocationdata::getcommonunit(const std::vector<std::int32_t>& functional) const
+{
+    const std::int32_t unit = economicflows->item(functional.front()).unit;
+    for (const std::int32_t x : functional)
+        if (economicflows->item(x).unit != unit) return 0;
+    return unit;
+}
+
+void Tallocationdata::applysharebasis(std::int32_t p, int w, std::uint8_t basis,
+                                      const std::vector<std::int32_t>& functional)
+{
+    const Tprocess& process = processes->item(p);
+    const std::int32_t attribute = w == 1 ? process.attribute1 : process.attribute2;
+    std::vector<FunctionalAmount> amounts;
+    for (const std::int32_t x : functional) {
+        const Teconomicflow& flow = economicflows->item(x);
+        float weight = flow.price;
+        if (basis == basisattribute)
+            weight = attribute >= 1 && u32(attribute) <= flow.attributevalues.length
+                         ? static_cast<float>(flow.attributevalues.getelement(u32(attribute)))
+                         : 0.0F;
+        amounts.push_back({static_cast<float>(processdata->tmatrix.getelement(u32(x), u32(p))), weight});
+    }
+    const std::vector<float> shares = basisshares(basis, amounts);
+    const auto n = static_cast<std::uint32_t>(functional.size());
+    const Stores set = stores(w);
+    const auto share = [&](Tnummatrix3& store, std::int32_t i) {
+        for (std::uint32_t k = 1; k <= n; ++k) writefactor(store, i, p, static_cast<std::int32_t>(k), shares[k - 1]);
+    };
+    resetfunctionalfactors(p, w, functional);
+    visitcolumn(processdata->tmatrix, p, [&](std::int32_t e, float) {
+        if (slotoffunctional(functional, e) == 0) share(set.economic, e);
+    });
+    visitcolumn(processdata->hmatrix, p, [&](std::int32_t j, float) { share(set.industry, j); });
+    visitcolumn(processdata->imatrix, p, [&](std::int32_t g, float) { share(set.environmental, g); });
+
+    std::string name;
+    if (basis == basisphysical) {
+        const std::int32_t unit = getcommonunit(functional);
+        name = unit == 0 ? "?" : units->item(unit).name;
+    }
+    if (basis == basisattribute && attribute >= 1 && attribute <= attributes->count)
+        name = attributes->getdisplayname(attribute);
+    (w == 1 ? descr1 : descr2).setelement(u32(p), basisdescription(basis, w, n, name));
+}
+
+void Tallocationdata::applybasis(std::int32_t p, int w)
+{
+    const std::vector<std::int32_t> functional = functionalflowsof(p);
+    // More functions than slots cannot be partitioned; the status says so.
+    if (functional.size() < 2 || functional.size() > outputslots) return;
+    const Tprocess& process = processes->item(p);
+    const std::uint8_t basis = w == 1 ? process.basis1 : process.basis2;
+    switch (basis) {
+    case basisnone: cleardetails(p, w == 1 ? allocationpartitioning1 : allocationpartitioning2); return;
+    case basisequal:
+    case basisphysical:
+    case basiseconomic:
+    case basisattribute: applysharebasis(p, w, basis, functional); return;
+    case basisstandard: {
+        resetfunctionalfactors(p, w, functional);
+        const Stores set = stores(w);
+        for (std::uint32_t k = 1; k <= functional.size(); ++k) {
+            const auto slot = static_cast<std::int32_t>(k);
+            const float u = getuniformfactor(p, slot, w);
+            visitcolumn(processdata->tmatrix, p, [&](std::int32_t e, float) {
+                if (slotoffunctional(functional, e) == 0) writefactor(set.economic, e, p, slot, u);
+            });
+            visitcolumn(processdata->hmatrix, p, [&](std::int32_t j, float) { writefactor(set.industry, j, p, slot, u); });
+            visitcolumn(processdata->imatrix, p,
+                        [&](std::int32_t g, float) { writefactor(set.environmental, g, p, slot, u); });
+        }
+        return;
+    }
+    default: return;   // flexible: the typed factors stay
+    }
+}
+
+float Tallocationdata::getuniformfactor(std::int32_t p, std::int32_t k, int w) const
+{
+    if (w != 1 && w != 2) return 0;
+    const std::vector<std::int32_t> functional = functionalflowsof(p);
+    const Tnummatrix3& economic = w == 1 ? tmatrixall1 : tmatrixall2;
+    const Tnummatrix3& industry = w == 1 ? hmatrixall1 : hmatrixall2;
+    const Tnummatrix3& environmental = w == 1 ? imatrixall1 : imatrixall2;
+    UniformFactor uniform;
+    visitcolumn(processdata->tmatrix, p, [&](std::int32_t e, float) {
+        if (slotoffunctional(functional, e) == 0) uniform.visit(readfactor(economic, e, p, k));
+    });
+    visitcolumn(processdata->hmatrix, p, [&](std::int32_t j, float) { uniform.visit(readfactor(industry, j, p, k)); });
+    visitcolumn(processdata->imatrix, p,
+                [&](std::int32_t g, float) { uniform.visit(readfactor(environmental, g, p, k)); });
+    return uniform.result();
+}
+
+namespace {
+// Functional flows of p that keep their function under surplus (no surplus mark) or
+// substitution (no equivalent flow).
+std::vector<std::int32_t> remainingflows(const Tallocationdata& data, std::int32_t p, std::uint8_t m,
+                                         const std::vector<std::int32_t>& functional)
+{
+    std::vector<std::int32_t> remaining;
+    for (const std::int32_t x : functional) {
+        const bool gone = m == allocationsurplus
+                              ? u32(x) <= data.truncate.usedrows && data.truncate.getelement(u32(x), u32(p)) != 0
+                              : u32(x) <= data.equivalentflow.usedrows && data.equivalentflow.getelement(u32(x), u32(p)) != 0;
+        if (!gone) remaining.push_back(x);
+    }
+    return remaining;
+}
+}  // namespace
+
+std::vector<std::string> Tallocationdata::substitutionconflicts(std::int32_t p) const
+{
+    std::vector<std::string> lines;
+    for (const std::int32_t x : functionalflowsof(p)) {
+        if (u32(x) > equivalentflow.usedrows) continue;
+        const auto a = static_cast<std::int32_t>(equivalentflow.getelement(u32(x), u32(p)));
+        if (a == 0) continue;
+        const float rate = matrixvalue(processexchange, x, p);
+        equivalentflow.forEachInRow(u32(x), [&](std::uint32_t, std::uint32_t column, std::uint32_t stored) {
+            const auto other = static_cast<std::int32_t>(stored);
+            const auto q = static_cast<std::int32_t>(column);
+            if (q == p || other == 0 || methodof(q) != allocationsubstitution) return;
+            const float otherrate = matrixvalue(processexchange, x, q);
+            if (other == a && otherrate == rate) return;
+            lines.push_back(economicflows->getdisplayname(x) + ": substituted by " +
+                            economicflows->getdisplayname(a) + " x " + numtostr(rate) + " here, by " +
+                            economicflows->getdisplayname(other) + " x " + numtostr(otherrate) + " in " +
+                            processes->getlabel(q));
+        });
+    }
+    return lines;
+}
+
+void Tallocationdata::getstatustext(std::int32_t p, std::uint8_t m, std::string& text, bool full) const
+{
+    text = "-";
+    const std::vector<std::int32_t> functional = functionalflowsof(p);
+    const auto n = static_cast<std::uint32_t>(functional.size());
+    switch (m) {
+    case allocationnone:
+        if (n > 1) text = "not allocated";
+        return;
+    case allocationsurplus:
+    case allocationsubstitution:
+        text = remainingstatustext(m, static_cast<std::uint32_t>(remainingflows(*this, p, m, functional).size()), full);
+        // Two processes substituting one flow differently: the calculation takes the first.
+        if (text == "-" && m == allocationsubstitution && !substitutionconflicts(p).empty())
+            text = full ? "invalid substitution: substituted differently by another process" : "invalid";
+        return;
+    case allocationpartitioning1:
+    case allocationpartitioning2: {
+        if (n > outputslots) {
+            text = full ? "invalid partitioning: more than 26 functional flows" : "invalid";
+            return;
+        }
+        std::vector<std::string> lines;
+        diagnose(p, m, lines);
+        if (!lines.empty()) text = full ? "invalid partitioning" : "invalid";
+        return;
+    }
+    default: return;
+    }
+}
+
+void Tallocationdata::diagnose(std::int32_t p, std::uint8_t m, std::vector<std::string>& lines) const
+{
+    const std::vector<std::int32_t> functional = functionalflowsof(p);
+    const auto n = static_cast<std::uint32_t>(functional.size());
+    if (m == allocationnone) {
+        if (n > 1) lines.push_back(remainingline(n));
+        return;
+    }
+    if (m == allocationsurplus || m == allocationsubstitution) {
+        const auto r = static_cast<std::uint32_t>(remainingflows(*this, p, m, functional).size());
+        if (r != 1) lines.push_back(remainingline(r));
+        if (m == allocationsubstitution)
+            for (std::string& line : substitutionconflicts(p)) lines.push_back(std::move(line));
+        return;
+    }
+    if (m != allocationpartitioning1 && m != allocationpartitioning2) return;
+    if (n > outputslots) {
+        lines.push_back("Functional flows = " + std::to_string(n) + " => at most " + std::to_string(outputslots));
+        return;
+    }
+    const int w = m == allocationpartitioning1 ? 1 : 2;
+    const Tnummatrix3& economic = w == 1 ? tmatrixall1 : tmatrixall2;
+    const Tnummatrix3& industry = w == 1 ? hmatrixall1 : hmatrixall2;
+    const Tnummatrix3& environmental = w == 1 ? imatrixall1 : imatrixall2;
+    std::vector<std::string> outputs;
+    for (std::uint32_t k = 1; k <= n; ++k) outputs.push_back(outputname(p, functional, k));
+    visitcolumn(processdata->tmatrix, p, [&](std::int32_t e, float) {
+        const std::vector<float> factors = factorsof(economic, e, p, n);
+        partitionentrylines({factors, slotoffunctional(functional, e)}, outputs, economicflows->getdisplayname(e), lines);
+    });
+    visitcolumn(processdata->hmatrix, p, [&](std::int32_t j, float) {
+        const std::vector<float> factors = factorsof(industry, j, p, n);
+        partitionentrylines({factors, 0}, outputs, industries->getdisplayname(j), lines);
+    });
+    visitcolumn(processdata->imatrix, p, [&](std::int32_t g, float) {
+        const std::vector<float> factors = factorsof(environmental, g, p, n);
+        partitionentrylines({factors, 0}, outputs, environmentalflows->getdisplayname(g), lines);
+    });
+}
+
+std::string Tallocationdata::getdetailstext(std::int32_t p) const
+{
+    const Tprocess& process = processes->item(p);
+    switch (process.allocationmethod) {
+    case allocationnone: return "none";
+    case allocationsurplus:
+    case allocationsubstitution: {
+        const std::uint8_t m = process.allocationmethod;
+        const std::vector<std::int32_t> remaining = remainingflows(*this, p, m, functionalflowsof(p));
+        if (remaining.size() != 1) return "error";
+        return (m == allocationsurplus ? "surplus: " : "substitution: ") + economicflows->getlabel(remaining.front());
+    }
+    case allocationpartitioning1:
+    case allocationpartitioning2: {
+        const bool one = process.allocationmethod == allocationpartitioning1;
+        switch (one ? process.basis1 : process.basis2) {
+        case basisnone: return "error";
+        case basisequal: return "equal";
+        case basisphysical: return "physical";
+        case basiseconomic: return "economic";
+        case basisstandard: return "standard";
+        case basisflexible: return "flexible";
+        case basisattribute: return "attribute: " + attributes->getlabel(one ? process.attribute1 : process.attribute2);
+        default: return "";
+        }
+    }
+    default: return "";
+    }
+}
+
+void Tallocationdata::clearfactorsofstores(std::int32_t p, std::uint32_t n, const Stores& set)
+{
+    for (Tnummatrix3* store : {&set.economic, &set.industry, &set.environmental}) {
+        std::vector<std::tuple<std::uint32_t, std::uint32_t>> cells;
+        store->forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double) {
+            if (j == u32(p) && k <= n) cells.emplace_back(i, k);
+        });
+        for (const auto& [i, k] : cells) store->setelement(i, u32(p), k, 0);
+    }
+}
+
+void Tallocationdata::clearfactors(std::int32_t p, std::uint32_t n)
+{
+    clearfactorsofstores(p, n, stores(1));
+    clearfactorsofstores(p, n, stores(2));
+}
+
+void Tallocationdata::cleardetails(std::int32_t p, std::uint8_t m)
+{
+    switch (m) {
+    case allocationall:
+        for (const std::uint8_t each : {allocationsurplus, allocationsubstitution, allocationpartitioning1,
+                                        allocationpartitioning2})
+            cleardetails(p, each);
+        return;
+    case allocationsurplus:
+        for (const std::int32_t x : functionalflowsof(p)) truncate.setelement(u32(x), u32(p), 0);
+        return;
+    case allocationsubstitution:
+        for (const std::int32_t x : functionalflowsof(p)) {
+            equivalentflow.setelement(u32(x), u32(p), 0);
+            processexchange.setelement(u32(x), u32(p), 1);
+        }
+        return;
+    case allocationpartitioning1:
+    case allocationpartitioning2: {
+        const int w = m == allocationpartitioning1 ? 1 : 2;
+        clearfactorsofstores(p, outputslots, stores(w));
+        (w == 1 ? descr1 : descr2).setelement(u32(p), "");
+        return;
+    }
+    default: return;
+    }
+}
+
+void Tallocationdata::clear()
+{
+    for (Tnummatrix3* store : allstores()) store->clear();
+    allocationfields->clearfields();
 }

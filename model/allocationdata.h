@@ -4,10 +4,18 @@
 // tell whether the details of a method are sound.
 #pragma once
 
+#include "numerics/nummatrix3.h"
+
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+class Tcountmatrix;
+class Tnummatrix;
+class Tstrvector;
+class ReferenceTable;
 
 // Output slots of a process: the k-th functional flow owns slot k, shown as the letters a..z.
 // A process with more functional flows than this cannot be partitioned.
@@ -89,3 +97,118 @@ private:
     float m_candidate = 0;
     bool m_mixed = false;
 };
+
+// ---------------------------------------------------------------- the allocation data
+
+// The factor stores of both partitionings (economic flows, industries or environmental flows x
+// processes x output slots) beside the surplus marks, the substitution data and the
+// descriptions, which the table of bindings keeps with the other per-item data (`allocationfields`)
+// and which are named here under their own names. Unsound details are stored as entered and
+// reported by the status texts and the diagnosis. Nothing here invalidates the calculation or
+// marks the project modified: the callers do.
+class Tallocationdata {
+public:
+    Tnummatrix3 tmatrixall1;   // economic flows x processes x slots, partitioning1
+    Tnummatrix3 tmatrixall2;
+    Tnummatrix3 hmatrixall1;   // industries x processes x slots
+    Tnummatrix3 hmatrixall2;
+    Tnummatrix3 imatrixall1;   // environmental flows x processes x slots
+    Tnummatrix3 imatrixall2;
+    Tcountmatrix& truncate;           // economic flows x processes: 1 a surplus flow
+    Tcountmatrix& equivalentflow;     // economic flows x processes: the flow it counts as, 0 none
+    Tnummatrix& processexchange;      // economic flows x processes: amount of the equivalent flow
+    Tstrvector& descr1;               // per process: description of partitioning1
+    Tstrvector& descr2;
+
+    // Needs the lists and `allocationfields`; the stores follow every insert, delete and move of
+    // the lists that index them, and the lists' allocation upkeep comes here while it lives.
+    explicit Tallocationdata(ReferenceTable& references);
+    ~Tallocationdata();
+    Tallocationdata(const Tallocationdata&) = delete;
+    Tallocationdata& operator=(const Tallocationdata&) = delete;
+
+    // --- read by the calculation
+    // Whether a process allocated by surplus marks e as a surplus.
+    bool istruncated(std::int32_t e) const;
+    // The equivalent flow of e in the first process (list order) that substitutes it; 0 none.
+    std::int32_t getequivalentflow(std::int32_t e) const;
+    // The exchange rate of that same process; 1 when none substitutes e.
+    float getexchangerate(std::int32_t e) const;
+    // The factor of slot k of partitioning 1 or 2, by p's method; 1 for any other method
+    // without reading a store. A slot beyond the used ones reads 0.
+    float getflowfactor(std::int32_t e, std::int32_t p, std::int32_t k) const;
+    float getindustryfactor(std::int32_t j, std::int32_t p, std::int32_t k) const;
+    float getinterventionfactor(std::int32_t g, std::int32_t p, std::int32_t k) const;
+    // Exchange rate 1 wherever no equivalent flow is set.
+    void setdefaultexchangerates();
+    // The factors of partitioning w of p from its basis.
+    void applybasis(std::int32_t p, int w);
+
+    // --- texts and checks
+    // Short text of the details of p's current method ("none", "surplus: [G2]", "equal", ...).
+    std::string getdetailstext(std::int32_t p) const;
+    // "-" when the details of method m are sound for p, else the short or the full fault text.
+    void getstatustext(std::int32_t p, std::uint8_t m, std::string& text, bool full) const;
+    // Appends one line per fault of method m for p.
+    void diagnose(std::int32_t p, std::uint8_t m, std::vector<std::string>& lines) const;
+    // The common non-zero factor of slot k of partitioning w over p's non-functional entries.
+    float getuniformfactor(std::int32_t p, std::int32_t k, int w) const;
+
+    // --- clearing
+    // The details of method m for p (0 all methods; 1 nothing).
+    void cleardetails(std::int32_t p, std::uint8_t m);
+    // Empties the six stores, the surplus marks, the substitution data and the descriptions.
+    void clear();
+
+    // --- upkeep while the item editor and the lists change entries (model/allocationupkeep.cpp)
+    // c is the number of functional flows of p before the caller changed the entry.
+    void addeconomicentry(std::int32_t e, std::int32_t p, std::int32_t c);
+    void flipeconomicentry(std::int32_t e, std::int32_t p, std::int32_t c);
+    void removeeconomicentry(std::int32_t p, std::int32_t c);
+    void addenvironmentalentry(std::int32_t g, std::int32_t p);
+    void removeenvironmentalentry(std::int32_t g, std::int32_t p);
+    // p just became multifunctional, or single-functional, through a change of flow kind.
+    void requestallocation(std::int32_t p);
+    void clearallocation(std::int32_t p);
+    // Factors and details of the entries that p no longer has.
+    void cleanup(std::int32_t p);
+
+    // The two store sets: 1 (tmatrixall1, hmatrixall1, imatrixall1) or 2.
+    struct Stores {
+        Tnummatrix3& economic;
+        Tnummatrix3& industry;
+        Tnummatrix3& environmental;
+    };
+    Stores stores(int w);
+    // The six stores in their declared order.
+    std::vector<Tnummatrix3*> allstores();
+
+private:
+    class ListAxis;
+    void resetfunctionalfactors(std::int32_t p, int w, const std::vector<std::int32_t>& functional);
+    void applysharebasis(std::int32_t p, int w, std::uint8_t basis, const std::vector<std::int32_t>& functional);
+    std::int32_t getcommonunit(const std::vector<std::int32_t>& functional) const;
+    // Every factor of p in slots 1..n (all six stores, all rows).
+    void clearfactors(std::int32_t p, std::uint32_t n);
+    void clearfactorsofstores(std::int32_t p, std::uint32_t n, const Stores& set);
+    // At least n slots in every store (never more than `outputslots`).
+    void ensureslots(std::uint32_t n);
+    // Slot `from` of p's factors goes to `to`; the slots between shift toward `from`.
+    void moveslot(std::int32_t p, std::int32_t from, std::int32_t to);
+    // Conflicting substitutions of p's functional flows by other processes.
+    std::vector<std::string> substitutionconflicts(std::int32_t p) const;
+
+    std::vector<std::unique_ptr<ListAxis>> m_axes;
+};
+
+// Created by the project object; null before start-up and after shut-down.
+extern Tallocationdata* allocationdata;
+
+// A factor of a store, 0 outside its used extents (a line the store has not reached yet).
+float readfactor(const Tnummatrix3& store, std::int32_t i, std::int32_t j, std::int32_t k);
+// Writes a factor, making room in the store's declared extents first (geometric growth).
+void writefactor(Tnummatrix3& store, std::int32_t i, std::int32_t j, std::int32_t k, float value);
+
+// The functional flows of p in list order (goods with a positive entry, wastes with a negative
+// one), from the stored entries of its column.
+std::vector<std::int32_t> functionalflowsof(std::int32_t p);

@@ -6,6 +6,71 @@
 #include <cstdint>
 #include <string>
 
+class Talternativedata;
+class Tprocessdata;
+class Tindustrydata;
+class Tcategorydata;
+class Ttotaldata;
+class Tfamilydata;
+class Tfamilies;
+
+// The operations belong to the data objects they read; they take that object first, so that
+// `getcosts(*processdata, p)` reads as the data object's own. Item numbers outside the used
+// size of a matrix raise ERangeError.
+
+// --- Costs (amount x price, single precision)
+
+// Cost per unit of operation of the process or industry that delivers the alternative's one
+// reference flow: what it pays for its inputs less what its other outputs earn, economic flows
+// first, then industries, then environmental flows; 0 when no single item delivers it.
+float getcosts(const Talternativedata& data, std::int32_t a);
+float getflowcost(const Talternativedata& data, std::int32_t e, std::int32_t a);
+// Sum of the costs of every entry of the process.
+float getcosts(const Tprocessdata& data, std::int32_t p);
+float getflowcost(const Tprocessdata& data, std::int32_t e, std::int32_t p);
+float getindustrycost(const Tprocessdata& data, std::int32_t j, std::int32_t p);
+float getinterventioncost(const Tprocessdata& data, std::int32_t g, std::int32_t p);
+// The value added per unit output of industry j.
+float getcosts(const Tindustrydata& data, std::int32_t j);
+float getindustrycost(const Tindustrydata& data, std::int32_t i, std::int32_t j);
+float getflowcost(const Tindustrydata& data, std::int32_t e, std::int32_t j);
+float getinterventioncost(const Tindustrydata& data, std::int32_t g, std::int32_t j);
+
+// --- Balances per unit
+
+// Whether every unit of the column's entries sums to zero (within single-precision rounding).
+bool isbalanced(const Tprocessdata& data, std::int32_t p);
+bool isbalanced(const Tindustrydata& data, std::int32_t j);
+// A text window "Balance: " + display name with one line per unit that some flow or industry
+// of the project carries: unit + ": OK", ": surplus of " x or ": shortage of " x.
+void showbalance(const Tprocessdata& data, std::int32_t p);
+void showbalance(const Tindustrydata& data, std::int32_t j);
+
+// --- Unit texts
+
+std::string getflowunittext(const Talternativedata& data, std::int32_t e);
+std::string getindustryunittext(const Talternativedata& data, std::int32_t j);
+// The row item's unit, followed by "/" and the process's time or area unit when it has one.
+std::string getflowunittext(const Tprocessdata& data, std::int32_t e, std::int32_t p);
+std::string getindustryunittext(const Tprocessdata& data, std::int32_t j, std::int32_t p);
+std::string getinterventionunittext(const Tprocessdata& data, std::int32_t g, std::int32_t p);
+// Row item per unit output of industry j (`ratiounittext`).
+std::string getindustryunittext(const Tindustrydata& data, std::int32_t i, std::int32_t j);
+std::string getflowunittext(const Tindustrydata& data, std::int32_t e, std::int32_t j);
+std::string getinterventionunittext(const Tindustrydata& data, std::int32_t g, std::int32_t j);
+std::string getindustrydisplayname(const Tindustrydata& data, std::int32_t i);
+// Category unit per unit of the environmental flow.
+std::string getfactorunittext(const Tcategorydata& data, std::int32_t c, std::int32_t g);
+// Per year: flow unit + "/yr", category unit + "/yr".
+std::string getunittext(const Ttotaldata& data, std::int32_t g);
+std::string getcategoryunittext(const Tfamilydata& data, std::int32_t c);
+// The family's unit, followed by "/yr" when its noyear flag is set.
+std::string getunittext(const Tfamilies& list, std::int32_t f);
+// The unit of the weighted index of the current family (`normalisedunittext`).
+std::string getnormalisedunit(const Tfamilydata& data);
+// totimeunit(x) unless the current family is not per year.
+float familytotimeunit(const Tfamilydata& data, float x);
+
 // --- Time and area units of processes, time units of normalised results
 
 // The time or area unit code of a process: 0 "-", 1 "year", 2 "day", 3 "hour", 4 "sec",

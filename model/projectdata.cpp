@@ -75,6 +75,7 @@ Tprojectdata::Tprojectdata()
       m_processdata(processdata),
       m_industrydata(industrydata),
       m_allocationfields(allocationfields),
+      m_allocationdata(allocationdata, m_references),
       m_categorydata(categorydata),
       m_totaldata(totaldata),
       m_familydata(familydata),
@@ -120,6 +121,7 @@ void Tprojectdata::clearproject()
     processdata->clear();
     industrydata->clear();
     allocationfields->clearfields();
+    allocationdata->clear();
     categorydata->clear();
     totaldata->clear();
     familydata->clear();

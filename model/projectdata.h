@@ -3,6 +3,7 @@
 // in reverse order when it goes; opening or starting a project empties and refills them.
 #pragma once
 
+#include "model/allocationdata.h"
 #include "model/categories.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -174,6 +175,7 @@ private:
     OwnedGlobal<Tprocessdata> m_processdata;
     OwnedGlobal<Tindustrydata> m_industrydata;
     OwnedGlobal<Tallocationfields> m_allocationfields;
+    OwnedGlobal<Tallocationdata> m_allocationdata;
     OwnedGlobal<Tcategorydata> m_categorydata;
     OwnedGlobal<Ttotaldata> m_totaldata;
     OwnedGlobal<Tfamilydata> m_familydata;

@@ -1,5 +1,8 @@
 #include "model/status.h"
 
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/processes.h"
 #include "model/simplelists.h"
 #include "toolkit/uiservices.h"
 
@@ -38,7 +41,14 @@ void Tstatus::markmodified()
 
 void Tstatus::countitems(Titemcounts& counts) const
 {
-    counts = Titemcounts{};
+    counts.alternatives = alternatives->count;
+    counts.processes = processes->count;
+    counts.categories = categories->count;
+    counts.totals = totals->count;
+    counts.families = families->count;
+    counts.industries = industries->count;
+    counts.economicflows = economicflows->count;
+    counts.environmentalflows = environmentalflows->count;
     counts.units = units->count;
     counts.classes = klasses->count;
     counts.stages = stages->count;

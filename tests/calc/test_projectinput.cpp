@@ -76,6 +76,10 @@ TEST_F(ProjectInput, ListChangesReachTheDoneFlags)
     results->solve(1);
     EXPECT_EQ(results->solved, 1);
     EXPECT_TRUE(trans->dimensioned);
+    invalidatestages(stage::technologybuilt);   // data behind A changed: the inverse goes too
+    EXPECT_EQ(results->solved, 0);
+    results->solve(1);
+    EXPECT_EQ(results->solved, 1);
 
     // A substitution read from the allocation fields: P2 also delivers G4, counted as 3 G1.
     processdata->tmatrix.setelement(4, 2, 1);

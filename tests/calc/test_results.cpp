@@ -216,7 +216,7 @@ TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rescaling);
         project.rescaling = c.rescaling;
-        trans->reset();
+        results->clear();   // A stays built: the kept factors of the last scaling must not serve
         results->solve(0);
         ASSERT_EQ(results->solved, 1);
         EXPECT_FLOAT_EQ(static_cast<float>(results->columnscale.getelement(1)), c.first);
@@ -318,6 +318,19 @@ TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
     trans->reset();
     results->solve(1);
     EXPECT_EQ(results->solved, 0);
+}
+
+TEST_F(Results, SolveGivesTheProgressWindowTheNoticeSettings)
+{
+    chain(*this);
+    programsettings->noticeflags = notice::beep;
+    programsettings->longtasknotice = 2;
+    ProgressReporter reporter;
+    ProgressReporter* outer = std::exchange(progressform, &reporter);
+    results->solve(1);
+    progressform = outer;
+    EXPECT_EQ(reporter.noticeflags, notice::beep);
+    EXPECT_EQ(reporter.noticedelay, 30);
 }
 
 TEST_F(Results, PartialCompletenessSolvesOneColumnPerDemandedRow)

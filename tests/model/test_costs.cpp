@@ -1,6 +1,7 @@
 #include "model/costs.h"
 
 #include "model/settings.h"
+#include "tests/model/allocationfixture.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -93,4 +94,117 @@ TEST(nocategoriesmessage, TheThreeFamilyMessages)
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::information),
               (std::vector<std::string>{"No categories defined or selected", "Family without normalisation",
                                         "Family without weighting"}));
+}
+
+// ---------------------------------------------------------------- with the project's data
+
+namespace {
+// A bakery: bread (the reference flow) from flour at 3 and power bought from an industry at
+// 4, with crumbs sold at 2 and a taxed emission at 0.5.
+struct Bakery : AllocationFixture {
+    std::int32_t bread = good("bread");
+    std::int32_t flour = good("flour", "kg", 3);
+    std::int32_t crumbs = good("crumbs", "kg", 2);
+    std::int32_t smoke = emission("smoke");
+    std::int32_t power = industry("power");
+    std::int32_t bakery = process("bakery");
+    std::int32_t loaf = 0;
+    Bakery()
+    {
+        environmentalflows->items[smoke - 1].price = 0.5F;
+        industries->items[power - 1].price = 4;
+        connect(bread, bakery, 1);
+        connect(flour, bakery, -2);
+        connect(crumbs, bakery, 1);
+        processdata->hmatrix.setelement(power, bakery, -1);
+        emit(smoke, bakery, 1);
+        alternatives->insertitem(1);
+        loaf = 1;
+        alternativedata->fmatrix.setelement(bread, loaf, 1);
+    }
+};
+}  // namespace
+
+TEST_F(Bakery, AnAlternativeCostsWhatItsProcessPaysLessWhatItsOtherOutputsEarn)
+{
+    // flour 2 x 3 + power 1 x 4 - crumbs 1 x 2 - smoke 1 x 0.5: every input counts alike,
+    // the purchase from the industry too.
+    EXPECT_FLOAT_EQ(getcosts(*alternativedata, loaf), 7.5F);
+    EXPECT_FLOAT_EQ(getflowcost(*alternativedata, bread, loaf), 0);
+    alternativedata->fmatrix.setelement(flour, loaf, 1);   // two reference flows: no one delivers
+    EXPECT_EQ(getcosts(*alternativedata, loaf), 0);
+}
+
+TEST_F(Bakery, ProcessAndIndustryCostsSumTheirEntries)
+{
+    EXPECT_FLOAT_EQ(getflowcost(*processdata, flour, bakery), -6);
+    EXPECT_FLOAT_EQ(getindustrycost(*processdata, power, bakery), -4);
+    EXPECT_FLOAT_EQ(getinterventioncost(*processdata, smoke, bakery), 0.5F);
+    EXPECT_FLOAT_EQ(getcosts(*processdata, bakery), -6 + 2 - 4 + 0.5F);
+
+    const std::int32_t grid = industry("grid");
+    industries->items[grid - 1].price = 2;
+    industrydata->tmatrix.setelement(grid, power, 0.25F);   // input coefficients are positive
+    industrydata->hmatrix.setelement(flour, power, -1);
+    industrydata->imatrix.setelement(smoke, power, 2);
+    EXPECT_FLOAT_EQ(getindustrycost(*industrydata, grid, power), 0.5F);
+    EXPECT_FLOAT_EQ(getcosts(*industrydata, power), 1 - 0.5F - 3 + 1);
+
+    alternativedata->fmatrix.setelement(bread, loaf, 0);
+    alternativedata->ymatrix.setelement(power, loaf, 1);   // now the industry delivers
+    project.blockA22 = true;
+    EXPECT_FLOAT_EQ(getcosts(*alternativedata, loaf), 3 + 0.5F - 1);
+}
+
+TEST_F(Bakery, TheBalanceWindowHasALinePerUnitThatSomethingCarries)
+{
+    units->findoradd("MJ");   // carried by nothing: no line
+    economicflows->items[crumbs - 1].unit = units->findoradd("m3");
+    environmentalflows->items[smoke - 1].unit = units->findoradd("kg");
+    industries->items[power - 1].unit = units->findoradd("kWh");
+    showbalance(*processdata, bakery);
+    ASSERT_EQ(user.shown.size(), 1U);
+    EXPECT_EQ(user.shown[0].text, "Balance: [P1] bakery");
+    // kg: bread 1, flour -2, smoke 1; m3: crumbs 1; kWh: power -1.
+    EXPECT_EQ(user.shown[0].lines,
+              (std::vector<std::string>{"[U2] kg: OK", "[U4] m3: surplus of 1", "[U5] kWh: shortage of -1"}));
+    EXPECT_FALSE(isbalanced(*processdata, bakery));
+    processdata->tmatrix.setelement(crumbs, bakery, 0);
+    processdata->hmatrix.setelement(power, bakery, 0);
+    EXPECT_TRUE(isbalanced(*processdata, bakery));
+    processdata->tmatrix.setelement(flour, bakery, -2.2F);   // 1 - 2.2 + 1.2 is not exactly 0 in floats
+    processdata->imatrix.setelement(smoke, bakery, 1.2F);
+    EXPECT_TRUE(isbalanced(*processdata, bakery));
+}
+
+TEST_F(Bakery, UnitTextsFollowTheItemsAndTheProcessUnit)
+{
+    EXPECT_EQ(getflowunittext(*processdata, flour, bakery), "kg");
+    processes->items[bakery - 1].unit = 1;
+    EXPECT_EQ(getflowunittext(*processdata, flour, bakery), "kg/year");
+    EXPECT_EQ(getinterventionunittext(*processdata, smoke, bakery), "-/year");
+    EXPECT_EQ(getflowunittext(*alternativedata, flour), "kg");
+
+    const std::int32_t grid = industry("grid");
+    EXPECT_EQ(getindustryunittext(*industrydata, grid, power), "");
+    industries->items[power - 1].unit = units->findoradd("EUR");
+    EXPECT_EQ(getindustryunittext(*industrydata, grid, power), "-/EUR");
+    EXPECT_EQ(getflowunittext(*industrydata, flour, power), "kg/EUR");
+    EXPECT_EQ(getunittext(*totaldata, smoke), "-/yr");
+}
+
+TEST_F(AllocationFixture, FamilyUnitsAndTheTimeUnitOfTheWeightedIndex)
+{
+    families->insertitem(1);
+    familydata->currentfamily = 1;
+    Tfamily& family = families->items[0];
+    sessionsettings->timeunit = 3;
+    EXPECT_EQ(getnormalisedunit(*familydata), "hour");
+    EXPECT_FLOAT_EQ(familytotimeunit(*familydata, 2), 17520);
+    EXPECT_EQ(getunittext(*families, 1), "-");
+    family.unit = units->findoradd("Pt");
+    family.noyear = 1;
+    EXPECT_EQ(getnormalisedunit(*familydata), "Pt");
+    EXPECT_FLOAT_EQ(familytotimeunit(*familydata, 2), 2);
+    EXPECT_EQ(getunittext(*families, 1), "Pt/yr");
 }

@@ -48,9 +48,12 @@ TEST(Tstatus, ChangesReportCountsTheListsAndShowsTheWindow)
     EXPECT_EQ(before.attributes, 0);
     units->findoradd("kg");
     units->findoradd("MJ");
+    processes->insertitem(1);
+    economicflows->insertitem(1);
+    economicflows->deleteitem(1);
     status->changesreport(before);
     ASSERT_EQ(user.shown.size(), 1U);
     EXPECT_EQ(user.shown[0].kind, ScriptedUiServices::Shown::text);
     EXPECT_EQ(user.shown[0].text, "Changes in data");
-    EXPECT_EQ(user.shown[0].lines, std::vector<std::string>{"2 units added"});
+    EXPECT_EQ(user.shown[0].lines, (std::vector<std::string>{"1 processes added", "2 units added"}));
 }

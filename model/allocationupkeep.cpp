@@ -1,0 +1,284 @@
+#include "model/allocationupkeep.h"
+
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "numerics/nummatrix.h"
+#include "toolkit/uiservices.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+constexpr std::uint32_t u32(std::int32_t i) { return static_cast<std::uint32_t>(i); }
+
+std::int32_t countfunctional(std::int32_t p) { return static_cast<std::int32_t>(functionalflowsof(p).size()); }
+
+// Bases that compute factors; flexible factors and no basis are left alone.
+bool recomputed(std::uint8_t basis)
+{
+    return basis == basisequal || basis == basisphysical || basis == basiseconomic || basis == basisstandard ||
+           basis == basisattribute;
+}
+
+void reapplybases(Tallocationdata& data, std::int32_t p)
+{
+    const Tprocess& process = processes->item(p);
+    if (recomputed(process.basis1)) data.applybasis(p, 1);
+    if (recomputed(process.basis2)) data.applybasis(p, 2);
+}
+
+void appendslot(Tnummatrix3& store)
+{
+    if (store.usedlayers >= outputslots) return;
+    if (store.usedlayers == store.layers) store.setcapacity(store.rows, store.columns, store.usedlayers + 1);
+    store.insertlayer(store.usedlayers + 1);
+}
+
+std::string partitionlimitmessage(std::int32_t p)
+{
+    return "Partitioning allows at most " + std::to_string(outputslots) + " functional flows: " +
+           processes->getlabel(p) + " cannot be partitioned";
+}
+
+}  // namespace
+
+void Tallocationdata::ensureslots(std::uint32_t n)
+{
+    n = std::min(n, outputslots);
+    for (Tnummatrix3* store : allstores())
+        while (store->usedlayers < n) appendslot(*store);
+}
+
+void Tallocationdata::moveslot(std::int32_t p, std::int32_t from, std::int32_t to)
+{
+    if (from == to) return;
+    for (Tnummatrix3* store : allstores()) {
+        // The factors of p by slot, moved as one list moves an item.
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, float>> entries;
+        store->forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double v) {
+            if (j == u32(p)) entries.emplace_back(i, k, static_cast<float>(v));
+        });
+        for (const auto& [i, k, v] : entries) store->setelement(i, u32(p), k, 0);
+        for (const auto& [i, k, v] : entries) {
+            std::int32_t slot = static_cast<std::int32_t>(k);
+            if (slot == from)
+                slot = to;
+            else if (from < to && slot > from && slot <= to)
+                --slot;
+            else if (from > to && slot >= to && slot < from)
+                ++slot;
+            writefactor(*store, static_cast<std::int32_t>(i), p, slot, v);
+        }
+    }
+}
+
+void Tallocationdata::addeconomicentry(std::int32_t e, std::int32_t p, std::int32_t c)
+{
+    const std::int32_t n = countfunctional(p);
+    Tprocess& process = processes->item(p);
+    if (n > c) {
+        ensureslots(u32(n));
+        if (n == 2) {
+            const std::int32_t preset = projectdata->defaultprocessallocation;
+            if (preset == 0) process.allocationmethod = allocationnone;
+            if (preset >= 1 && preset <= 3) {
+                process.allocationmethod = allocationpartitioning1;
+                process.basis1 = static_cast<std::uint8_t>(preset);
+            }
+        }
+        const bool partitioned = process.allocationmethod == allocationpartitioning1 ||
+                                 process.allocationmethod == allocationpartitioning2;
+        if (u32(n) > outputslots && partitioned && programsettings->notifyallocationerrors)
+            showinformation(partitionlimitmessage(p));
+    }
+    for (std::int32_t k = 1; k <= std::min(n, static_cast<std::int32_t>(outputslots)); ++k) {
+        writefactor(tmatrixall1, e, p, k, 0);
+        writefactor(tmatrixall2, e, p, k, 0);
+    }
+    truncate.setelement(u32(e), u32(p), 0);
+    equivalentflow.setelement(u32(e), u32(p), 0);
+    processexchange.setelement(u32(e), u32(p), 1);
+    reapplybases(*this, p);
+}
+
+void Tallocationdata::flipeconomicentry(std::int32_t e, std::int32_t p, std::int32_t c)
+{
+    const std::int32_t n = countfunctional(p);
+    if (n < 2 && c < 2) return;
+    if (n > c) addeconomicentry(e, p, c);
+    if (n < c) removeeconomicentry(p, c);
+}
+
+void Tallocationdata::removeeconomicentry(std::int32_t p, std::int32_t c)
+{
+    const std::int32_t n = countfunctional(p);
+    if (n >= c) return;
+    // The slots now belong to other flows than before: no old factor may survive.
+    clearfactors(p, std::min(u32(n), outputslots));
+    if (n > 1)
+        reapplybases(*this, p);
+    else
+        processes->item(p).allocationmethod = allocationnone;
+}
+
+namespace {
+void zeroenvironmental(Tallocationdata& data, std::int32_t g, std::int32_t p, std::int32_t n)
+{
+    for (std::int32_t k = 1; k <= std::min(n, static_cast<std::int32_t>(outputslots)); ++k) {
+        writefactor(data.imatrixall1, g, p, k, 0);
+        writefactor(data.imatrixall2, g, p, k, 0);
+    }
+}
+}  // namespace
+
+void Tallocationdata::addenvironmentalentry(std::int32_t g, std::int32_t p)
+{
+    const std::int32_t n = countfunctional(p);
+    if (n < 2) return;
+    zeroenvironmental(*this, g, p, n);
+    reapplybases(*this, p);
+}
+
+void Tallocationdata::removeenvironmentalentry(std::int32_t g, std::int32_t p)
+{
+    const std::int32_t n = countfunctional(p);
+    if (n >= 2) zeroenvironmental(*this, g, p, n);
+}
+
+void Tallocationdata::requestallocation(std::int32_t p)
+{
+    ensureslots(2);
+    if (programsettings->notifyallocationchanges)
+        showinformation("Please define allocation method and details for " + processes->getlabel(p));
+    projectdata->checkmemoryifset();
+}
+
+void Tallocationdata::clearallocation(std::int32_t p)
+{
+    if (u32(countfunctional(p)) == tmatrixall1.usedlayers)
+        for (Tnummatrix3* store : allstores()) appendslot(*store);
+    cleardetails(p, allocationall);
+    processes->item(p).allocationmethod = allocationnone;
+    if (programsettings->notifyallocationchanges)
+        showinformation("Allocation method and details cleared for " + processes->getlabel(p));
+    projectdata->checkmemoryifset();
+}
+
+void Tallocationdata::cleanup(std::int32_t p)
+{
+    const Tnummatrix& tmatrix = processdata->tmatrix;
+    const auto hasentry = [p](const Tnummatrix& m, std::uint32_t i) {
+        return i <= m.usedrows && u32(p) <= m.usedcolumns && m.getelement(i, u32(p)) != 0;
+    };
+    const auto zeroabsent = [&](Tnummatrix3& store, const Tnummatrix& values) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
+        store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double) {
+            if (j == u32(p) && !hasentry(values, i)) cells.emplace_back(i, k);
+        });
+        for (const auto& [i, k] : cells) store.setelement(i, u32(p), k, 0);
+    };
+    zeroabsent(tmatrixall1, tmatrix);
+    zeroabsent(tmatrixall2, tmatrix);
+    zeroabsent(hmatrixall1, processdata->hmatrix);
+    zeroabsent(hmatrixall2, processdata->hmatrix);
+    zeroabsent(imatrixall1, processdata->imatrix);
+    zeroabsent(imatrixall2, processdata->imatrix);
+    for (std::uint32_t e = 1; e <= truncate.usedrows && u32(p) <= truncate.usedcolumns; ++e) {
+        if (hasentry(tmatrix, e)) continue;
+        truncate.setelement(e, u32(p), 0);
+        equivalentflow.setelement(e, u32(p), 0);
+        // The default rate: an entry-less flow has no rate that anything reads.
+        processexchange.setelement(e, u32(p), processexchange.defaultelement);
+    }
+}
+
+namespace {
+
+std::string functionname(std::int32_t x, float amount)
+{
+    const Teconomicflow& flow = economicflows->item(x);
+    const bool input = flow.kind == 1 && amount < 0;
+    return (input ? programsettings->inputtext : programsettings->outputtext) + flow.name;
+}
+
+// Column p of a data matrix times the factors of slot k, into column q.
+void sharecolumn(Tnummatrix& values, const Tnummatrix3& factors, std::int32_t p, std::int32_t q, std::int32_t k)
+{
+    if (u32(p) > values.usedcolumns) return;
+    std::vector<std::pair<std::uint32_t, long double>> entries;
+    values.forEachInColumn(u32(p), [&](std::uint32_t i, std::uint32_t, long double v) { entries.emplace_back(i, v); });
+    for (const auto& [i, v] : entries)
+        values.setelement(i, u32(q), readfactor(factors, static_cast<std::int32_t>(i), p, k) * v);
+}
+
+void partitionprocess(std::int32_t p, int w)
+{
+    const std::vector<std::int32_t> functional = functionalflowsof(p);
+    if (functional.size() > outputslots) {
+        showinformation("Partitioning allows at most " + std::to_string(outputslots) + " functional flows: " +
+                        processes->getlabel(p) + " cannot be allocated");
+        return;
+    }
+    const Tallocationdata::Stores set = allocationdata->stores(w);
+    for (std::uint32_t k = 1; k <= functional.size(); ++k) {
+        processes->insertitem(processes->count + 1);
+        const std::int32_t q = processes->count;
+        const Tprocess& source = processes->item(p);
+        Tprocess& made = processes->item(q);
+        const std::int32_t x = functional[k - 1];
+        made.name = source.name + "; " +
+                    functionname(x, static_cast<float>(processdata->tmatrix.getelement(u32(x), u32(p))));
+        made.description = source.description;
+        made.author = source.author;
+        made.unit = source.unit;
+        made.stage = source.stage;
+        made.region = source.region;
+        const auto slot = static_cast<std::int32_t>(k);
+        sharecolumn(processdata->tmatrix, set.economic, p, q, slot);
+        sharecolumn(processdata->hmatrix, set.industry, p, q, slot);
+        sharecolumn(processdata->imatrix, set.environmental, p, q, slot);
+        // The source id of a single-function process names its flow's data set once the
+        // meta-information records carry one.
+    }
+    processes->deleteitem(p);
+}
+
+}  // namespace
+
+void allocateprocess(std::int32_t p)
+{
+    Tnummatrix& tmatrix = processdata->tmatrix;
+    switch (processes->item(p).allocationmethod) {
+    case allocationsurplus: {
+        const Tcountmatrix& truncate = allocationdata->truncate;
+        if (u32(p) > truncate.usedcolumns) return;
+        std::vector<std::uint32_t> surplus;
+        truncate.forEachInColumn(u32(p), [&](std::uint32_t e, std::uint32_t, std::uint32_t marked) {
+            if (marked != 0) surplus.push_back(e);
+        });
+        for (const std::uint32_t e : surplus)
+            if (e <= tmatrix.usedrows) tmatrix.setelement(e, u32(p), 0);
+        return;
+    }
+    case allocationsubstitution: {
+        const Tcountmatrix& equivalentflow = allocationdata->equivalentflow;
+        if (u32(p) > equivalentflow.usedcolumns) return;
+        std::vector<std::pair<std::uint32_t, std::int32_t>> substituted;
+        equivalentflow.forEachInColumn(u32(p), [&](std::uint32_t e, std::uint32_t, std::uint32_t a) {
+            if (a != 0) substituted.emplace_back(e, static_cast<std::int32_t>(a));
+        });
+        for (const auto& [e, a] : substituted) {
+            const long double rate = allocationdata->processexchange.getelement(e, u32(p));
+            tmatrix.setelement(u32(a), u32(p),
+                               tmatrix.getelement(u32(a), u32(p)) + tmatrix.getelement(e, u32(p)) * rate);
+            tmatrix.setelement(e, u32(p), 0);
+        }
+        return;
+    }
+    case allocationpartitioning1: partitionprocess(p, 1); return;
+    case allocationpartitioning2: partitionprocess(p, 2); return;
+    default: return;
+    }
+}

@@ -1,0 +1,15 @@
+// model/allocationupkeep.h: keeping the allocation in step with the process data while the
+// user edits (the Tallocationdata members of this file are declared with the class), and the
+// permanent allocation of one process into the process data.
+#pragma once
+
+#include "model/allocationdata.h"
+
+#include <cstdint>
+
+// Writes the allocation of p into the process data for good. Surplus drops the surplus
+// entries, substitution moves each substituted amount to its equivalent flow; a partitioning
+// replaces p by one new process per functional flow, appended to the list with p's entries
+// times that output's factors, and then deletes p. A process with more functional flows than
+// output slots is refused with a message and left as it was.
+void allocateprocess(std::int32_t p);

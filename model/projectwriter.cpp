@@ -1,0 +1,923 @@
+#include "model/projectwriter.h"
+
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "model/projectformat.h"
+#include "model/simplelists.h"
+#include "model/status.h"
+#include "numerics/errors.h"
+#include "numerics/nummatrix3.h"
+#include "toolkit/globals.h"
+#include "toolkit/prog.h"
+#include "toolkit/progress.h"
+#include "toolkit/textfile.h"
+#include "toolkit/uiservices.h"
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <tuple>
+
+#include <sys/stat.h>
+
+namespace {
+
+using C = Tprojectcount;
+
+// --- which items a file holds
+
+// Item i of a list is saved as file item filed[i - 1] (0: left out); order[k - 1] is the item
+// saved as file item k.
+struct Filemap {
+    std::vector<std::int32_t> filed;
+    std::vector<std::int32_t> order;
+
+    std::int32_t operator()(std::int64_t i) const
+    {
+        return i >= 1 && static_cast<std::size_t>(i) <= filed.size() ? filed[static_cast<std::size_t>(i - 1)] : 0;
+    }
+    std::int32_t count() const { return static_cast<std::int32_t>(order.size()); }
+    void keep(std::int32_t i)
+    {
+        order.push_back(i);
+        filed[static_cast<std::size_t>(i - 1)] = count();
+    }
+};
+
+Filemap mapall(std::int32_t count)
+{
+    Filemap map;
+    map.filed.assign(static_cast<std::size_t>(count), 0);
+    for (std::int32_t i = 1; i <= count; ++i) map.keep(i);
+    return map;
+}
+
+Filemap mapticked(std::int32_t count, const std::vector<bool>& ticked)
+{
+    Filemap map;
+    map.filed.assign(static_cast<std::size_t>(count), 0);
+    for (std::int32_t i = 1; i <= count; ++i)
+        if (static_cast<std::size_t>(i) <= ticked.size() && ticked[static_cast<std::size_t>(i - 1)]) map.keep(i);
+    return map;
+}
+
+Filemap mapflags(const std::vector<bool>& included)
+{
+    return mapticked(static_cast<std::int32_t>(included.size()), included);
+}
+
+bool ticked(const std::vector<bool>& list, std::uint32_t i)
+{
+    return i >= 1 && i <= list.size() && list[i - 1];
+}
+
+// A visitor of a matrix's entries that marks row i of `needed` for every non-zero entry (i, j)
+// whose column j is chosen.
+auto markrows(std::vector<bool>& needed, const std::vector<bool>& chosen)
+{
+    return [&needed, &chosen](std::uint32_t i, std::uint32_t j, long double x) {
+        if (x != 0 && ticked(chosen, j) && i <= needed.size()) needed[i - 1] = true;
+    };
+}
+
+// --- entries of the data matrices
+
+struct Entry {
+    std::int32_t row;      // file indices
+    std::int32_t column;
+    float value;
+    std::uint32_t kind = 0;
+    float uncertainty = 0;
+};
+
+template <class Matrix>
+auto elementat(const Matrix& m, std::int32_t i, std::int32_t j) -> decltype(m.getelement(1, 1))
+{
+    if (i < 1 || j < 1 || static_cast<std::uint32_t>(i) > m.usedrows || static_cast<std::uint32_t>(j) > m.usedcolumns)
+        return m.defaultelement;
+    return m.getelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+}
+
+// The non-zero entries of `values` whose row and column are saved, row by row and columns
+// ascending, with their kind and uncertainty. Every visit is a pass over stored entries; the
+// companions are joined in step because they are visited in the same order.
+std::vector<Entry> collectentries(const Tnummatrix& values, const Tcountmatrix* kinds, const Tnummatrix* uncertainties,
+                                  const Filemap& rows, const Filemap& columns)
+{
+    std::vector<Entry> entries;
+    values.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double x) {
+        const float value = static_cast<float>(x);
+        if (value == 0) return;
+        const std::int32_t r = rows(i), c = columns(j);
+        if (r != 0 && c != 0) entries.push_back({r, c, value});
+    });
+    // Positions in the file keep the order of the items, so the entries stay sorted.
+    const auto attach = [&entries, &rows, &columns](const auto& companion, auto store) {
+        std::size_t k = 0;
+        companion.forEachEntry([&](std::uint32_t i, std::uint32_t j, auto x) {
+            const std::int32_t r = rows(i), c = columns(j);
+            if (r == 0 || c == 0) return;
+            const auto before = [](const Entry& e, std::int32_t rr, std::int32_t cc) {
+                return std::tie(e.row, e.column) < std::tie(rr, cc);
+            };
+            while (k < entries.size() && before(entries[k], r, c)) ++k;
+            if (k < entries.size() && entries[k].row == r && entries[k].column == c) store(entries[k], x);
+        });
+    };
+    if (kinds) attach(*kinds, [](Entry& e, std::uint32_t x) { e.kind = x; });
+    if (uncertainties) attach(*uncertainties, [](Entry& e, long double x) { e.uncertainty = static_cast<float>(x); });
+    return entries;
+}
+
+// Entries grouped by column (file index 1..n), each group in row order.
+std::vector<std::vector<Entry>> bycolumn(const std::vector<Entry>& entries, std::int32_t columns)
+{
+    std::vector<std::vector<Entry>> groups(static_cast<std::size_t>(columns) + 1);
+    for (const Entry& e : entries) groups[static_cast<std::size_t>(e.column)].push_back(e);
+    return groups;
+}
+
+// The partition factor stores (flow x process x output slot) of the allocation data. A model
+// without them holds no factors, and the lists of factors stay empty.
+template <class Allocation>
+concept hasfactorstores = requires(const Allocation& a) {
+    a.tmatrixall1; a.tmatrixall2; a.hmatrixall1; a.hmatrixall2; a.imatrixall1; a.imatrixall2;
+};
+
+// The backup options of the program settings ("Make backup of old file", "Save to temporary
+// file"), as far as the settings have them.
+template <class Settings>
+int backupoptions(const Settings& settings)
+{
+    int options = 0;
+    if constexpr (requires { settings.makebackup; })
+        if (settings.makebackup) options |= textfile_backup;
+    if constexpr (requires { settings.savetotemp; })
+        if (settings.savetotemp) options |= textfile_safety_copy;
+    return options;
+}
+
+// The full-details setting that versions 2.1 to 3.0 carry, where the settings have it.
+template <class Settings>
+bool fulldetails(const Settings& settings)
+{
+    if constexpr (requires { settings.fulldetails; }) return settings.fulldetails;
+    else return false;
+}
+
+struct Factor {
+    std::int32_t row;
+    std::int32_t process;
+    std::int32_t slot;
+    float value;
+};
+
+// --- the writer
+
+class ProjectFileWriter {
+public:
+    ProjectFileWriter(Ttextfile& file, Tprojectversion version, const Tsaveselection* selection, ProgressReporter& progress)
+        : f(file), layout(version), m_progress(progress)
+    {
+        if (selection) {
+            alternativemap = mapticked(alternatives->count, selection->alternatives);
+            processmap = mapticked(processes->count, selection->processes);
+            categorymap = mapticked(categories->count, selection->categories);
+            totalmap = mapticked(totals->count, selection->totals);
+            familymap = mapticked(families->count, selection->families);
+            industrymap = mapticked(industries->count, selection->industries);
+            economicmap = mapflags(includedeconomicflows(*selection));
+            environmentalmap = mapflags(includedenvironmentalflows(*selection));
+        } else {
+            alternativemap = mapall(alternatives->count);
+            processmap = mapall(processes->count);
+            categorymap = mapall(categories->count);
+            totalmap = mapall(totals->count);
+            familymap = mapall(families->count);
+            industrymap = mapall(industries->count);
+            economicmap = mapall(economicflows->count);
+            environmentalmap = mapall(environmentalflows->count);
+        }
+        if (!layout.industries) industrymap = mapticked(industries->count, {});
+        functional.assign(static_cast<std::size_t>(processmap.count()) + 1, 0);
+        for (std::int32_t k = 1; k <= processmap.count(); ++k)
+            functional[static_cast<std::size_t>(k)] = processdata->countfunctionalflows(processmap.order[static_cast<std::size_t>(k - 1)]);
+        collect();
+    }
+
+    void write()
+    {
+        stage("Status: writing sizes");
+        f.writestring(projectversionline(layout.version));
+        writecounts();
+        writeheader();
+        stage("Status: writing economic flows");
+        writeeconomicflows();
+        stage("Status: writing environmental flows");
+        writeenvironmentalflows();
+        stage("Status: writing processes");
+        writeprocesses();
+        stage("Status: writing industries");
+        if (layout.industries) writeindustries();
+        stage("Status: writing categories");
+        writecategories();
+        stage("Status: writing technology matrix");
+        section(projectsection::technologymatrix);
+        writematrix(technology, technologyuncertain, economicmap.count(), processmap.count());
+        if (layout.industries) {
+            writeentries(industrytable, true);
+            writeentries(industryinput, true);
+            writeentries(interindustry, true);
+        }
+        stage("Status: writing intervention matrix");
+        section(projectsection::interventionmatrix);
+        writematrix(intervention, interventionuncertain, environmentalmap.count(), processmap.count());
+        if (layout.industries) writeentries(industryintervention, true);
+        stage("Status: writing tallocation matrix");
+        section(projectsection::tallocationmatrix);
+        writefactors(economicpartitioning1);
+        if (layout.secondpartitioning) writefactors(economicpartitioning2);
+        if (layout.industries) {
+            writefactors(industrypartitioning1);
+            writefactors(industrypartitioning2);
+        }
+        stage("Status: writing iallocation matrix");
+        section(projectsection::iallocationmatrix);
+        writefactors(environmentalpartitioning1);
+        if (layout.secondpartitioning) {
+            writefactors(environmentalpartitioning2);
+            writedescriptions(descriptions1);
+            writedescriptions(descriptions2);
+        }
+        stage("Status: writing characterisation matrix");
+        section(projectsection::characterisationmatrix);
+        // The dense kind block of the old layout runs per category over the flows, so the
+        // categories stand as the block's "columns" here.
+        writematrix(characterisation, characterisationuncertain, environmentalmap.count(), categorymap.count(), true);
+        stage("Status: writing project information");
+        writeprojectinformation();
+        if (layout.additionalinformation) writeadditionalinformation();
+    }
+
+private:
+    Ttextfile& f;
+    Tprojectlayout layout;
+    ProgressReporter& m_progress;
+    Filemap alternativemap, processmap, categorymap, totalmap, familymap, industrymap, economicmap, environmentalmap;
+    std::vector<std::int32_t> functional;   // per file process: its number of functional flows
+
+    std::vector<Entry> technology, industrytable, industryinput, interindustry, intervention, industryintervention,
+        characterisation;
+    std::vector<Entry> technologyuncertain, interventionuncertain, characterisationuncertain;
+    std::vector<Factor> economicpartitioning1, economicpartitioning2, environmentalpartitioning1,
+        environmentalpartitioning2, industrypartitioning1, industrypartitioning2;
+    std::vector<std::pair<std::int32_t, std::string>> descriptions1, descriptions2;
+
+    void stage(const char* text)
+    {
+        m_progress.step();
+        m_progress.setmessage(text);
+    }
+
+    void text(const std::string& s) { f.writestring(encodefiletext(s)); }
+    void flag(bool b) { f.writeint(b ? 1 : 0); }
+    void section(std::string_view header)
+    {
+        if (layout.sectionheaders) f.writestring(std::string(header));
+    }
+    // A unit or region line: the value, from 5.0 joined with the locked flag.
+    void lockedline(std::int32_t value, std::uint8_t locked)
+    {
+        if (layout.joinedlines) f.writestring(joinedlockedline(value, locked != 0));
+        else f.writeint(value);
+    }
+
+    // Non-zero uncertainties whose row and column are saved (the old layout's lists).
+    static std::vector<Entry> uncertainentries(const Tnummatrix& unc, const Filemap& rows, const Filemap& columns)
+    {
+        return collectentries(unc, nullptr, nullptr, rows, columns);
+    }
+
+    std::vector<Factor> collectfactors(const Tnummatrix3& store, const Filemap& rows) const
+    {
+        std::vector<Factor> factors;
+        store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
+            const float value = static_cast<float>(x);
+            const std::int32_t r = rows(i), p = processmap(j);
+            if (value == 0 || r == 0 || p == 0) return;
+            // Only a process with several functions has factors, and only for its own slots.
+            const std::int32_t n = functional[static_cast<std::size_t>(p)];
+            if (n > 1 && static_cast<std::int32_t>(k) <= n) factors.push_back({r, p, static_cast<std::int32_t>(k), value});
+        });
+        std::sort(factors.begin(), factors.end(), [](const Factor& a, const Factor& b) {
+            return std::tie(a.row, a.process, a.slot) < std::tie(b.row, b.process, b.slot);
+        });
+        return factors;
+    }
+
+    std::vector<std::pair<std::int32_t, std::string>> collectdescriptions(const Tstrvector& texts) const
+    {
+        std::vector<std::pair<std::int32_t, std::string>> list;
+        for (std::int32_t k = 1; k <= processmap.count(); ++k) {
+            const auto p = static_cast<std::uint32_t>(processmap.order[static_cast<std::size_t>(k - 1)]);
+            if (functional[static_cast<std::size_t>(k)] <= 1 || p > texts.length) continue;
+            std::string s = texts.getelement(p);
+            if (!s.empty()) list.emplace_back(k, std::move(s));
+        }
+        return list;
+    }
+
+    void collect()
+    {
+        technology = collectentries(processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc,
+                                    economicmap, processmap);
+        intervention = collectentries(processdata->imatrix, &processdata->imatrixdistr, &processdata->imatrixunc,
+                                      environmentalmap, processmap);
+        characterisation = collectentries(categorydata->cmatrix, &categorydata->cmatrixdistr,
+                                          &categorydata->cmatrixunc, categorymap, environmentalmap);
+        if (layout.uncertaintycounts) {
+            technologyuncertain = uncertainentries(processdata->tmatrixunc, economicmap, processmap);
+            interventionuncertain = uncertainentries(processdata->imatrixunc, environmentalmap, processmap);
+            characterisationuncertain = uncertainentries(categorydata->cmatrixunc, categorymap, environmentalmap);
+        }
+        if (layout.industries) {
+            industrytable = collectentries(industrydata->hmatrix, &industrydata->hmatrixdistr,
+                                           &industrydata->hmatrixunc, economicmap, industrymap);
+            industryinput = collectentries(processdata->hmatrix, &processdata->hmatrixdistr, &processdata->hmatrixunc,
+                                           industrymap, processmap);
+            interindustry = collectentries(industrydata->tmatrix, &industrydata->tmatrixdistr,
+                                           &industrydata->tmatrixunc, industrymap, industrymap);
+            industryintervention = collectentries(industrydata->imatrix, &industrydata->imatrixdistr,
+                                                  &industrydata->imatrixunc, environmentalmap, industrymap);
+        }
+        collectallocation(*allocationfields);
+    }
+
+    template <class Allocation>
+    void collectallocation(const Allocation& data)
+    {
+        if constexpr (hasfactorstores<Allocation>) {
+            economicpartitioning1 = collectfactors(data.tmatrixall1, economicmap);
+            environmentalpartitioning1 = collectfactors(data.imatrixall1, environmentalmap);
+            if (layout.industries) {
+                industrypartitioning1 = collectfactors(data.hmatrixall1, industrymap);
+                industrypartitioning2 = collectfactors(data.hmatrixall2, industrymap);
+            }
+            if (layout.secondpartitioning) {
+                economicpartitioning2 = collectfactors(data.tmatrixall2, economicmap);
+                environmentalpartitioning2 = collectfactors(data.imatrixall2, environmentalmap);
+            }
+        }
+        if (layout.secondpartitioning) {
+            descriptions1 = collectdescriptions(data.descr1);
+            descriptions2 = collectdescriptions(data.descr2);
+        }
+    }
+
+    std::int32_t countof(Tprojectcount count) const
+    {
+        const auto size = [](const auto& list) { return static_cast<std::int32_t>(list.size()); };
+        switch (count) {
+        case C::units: return units->count;
+        case C::klasses: return klasses->count;
+        case C::stages: return stages->count;
+        case C::compartments: return compartments->count;
+        case C::regions: return regions->count;
+        case C::attributes: return attributes->count;
+        case C::alternatives: return alternativemap.count();
+        case C::processes: return processmap.count();
+        case C::economicflows: return economicmap.count();
+        case C::environmentalflows: return environmentalmap.count();
+        case C::industries: return industrymap.count();
+        case C::totals: return totalmap.count();
+        case C::families: return familymap.count();
+        case C::categories: return categorymap.count();
+        case C::technologyentries: return size(technology);
+        case C::industrytableentries: return size(industrytable);
+        case C::industryinputentries: return size(industryinput);
+        case C::interindustryentries: return size(interindustry);
+        case C::interventionentries: return size(intervention);
+        case C::industryinterventionentries: return size(industryintervention);
+        case C::characterisationentries: return size(characterisation);
+        case C::economicpartitioning1: return size(economicpartitioning1);
+        case C::environmentalpartitioning1: return size(environmentalpartitioning1);
+        case C::economicpartitioning2: return size(economicpartitioning2);
+        case C::environmentalpartitioning2: return size(environmentalpartitioning2);
+        case C::descriptions1: return size(descriptions1);
+        case C::descriptions2: return size(descriptions2);
+        case C::industrypartitioning1: return size(industrypartitioning1);
+        case C::industrypartitioning2: return size(industrypartitioning2);
+        case C::technologyuncertainties: return size(technologyuncertain);
+        case C::interventionuncertainties: return size(interventionuncertain);
+        case C::characterisationuncertainties: return size(characterisationuncertain);
+        }
+        return 0;
+    }
+
+    void writecounts()
+    {
+        for (const Tprojectcount count : layout.countlines()) f.writeint(countof(count));
+    }
+
+    template <class List>
+    void names(const List& list)
+    {
+        for (std::int32_t i = 1; i <= list.count; ++i) text(list.item(i).name);
+    }
+
+    void writeheader()
+    {
+        const Tproject& project = projectdata->project;
+        text(project.description);
+        text(project.author);
+        text(project.date);
+        names(*units);
+        if (layout.klasses) names(*klasses);
+        if (layout.stages) names(*stages);
+        if (layout.compartments) names(*compartments);
+        if (layout.regions) names(*regions);
+        if (layout.attributes)
+            for (std::int32_t i = 1; i <= attributes->count; ++i) {
+                text(attributes->item(i).name);
+                f.writeint(attributes->item(i).unit);
+            }
+        if (layout.protection) {
+            flag(protection.editalternatives);
+            flag(protection.editprocesses);
+            flag(protection.editcategories);
+            flag(protection.editfamilies);
+            flag(protection.edittotals);
+            // The file format keeps the lock's password in the file; it is an edit lock, not
+            // a credential, and it is never logged or shown.
+            text(protection.password);
+        }
+    }
+
+    // The EcoSpold data-set number of an item that carries a source id; 0 otherwise.
+    template <class Record>
+    static std::int32_t datasetnumber(const Record& r)
+    {
+        if constexpr (requires { r.sourceid.number; }) return static_cast<std::int32_t>(r.sourceid.number);
+        else return 0;
+    }
+
+    void attributevalues(const Tnumvector& values)
+    {
+        for (std::int32_t a = 1; a <= attributes->count; ++a)
+            f.writenum(static_cast<std::uint32_t>(a) <= values.length ? static_cast<float>(values.getelement(static_cast<std::uint32_t>(a))) : 0.0F);
+    }
+
+    void writeeconomicflows()
+    {
+        section(projectsection::economicflows);
+        const auto& truncate = allocationfields->truncate;
+        const auto& equivalent = allocationfields->equivalentflow;
+        const auto& exchange = allocationfields->processexchange;
+        for (const std::int32_t e : economicmap.order) {
+            const Teconomicflow& flow = economicflows->item(e);
+            text(flow.name);
+            if (layout.codes) text(flow.code);
+            if (layout.datasetnumbers) f.writeint(datasetnumber(flow));
+            if (layout.klasses) f.writeint(flow.klass);
+            if (layout.economicflowregion) f.writeint(flow.region);
+            if (layout.economicflowprice) f.writenum(flow.price);
+            if (layout.infrastructure) f.writeboolean(flow.infra != 0);
+            if (layout.attributes) attributevalues(flow.attributevalues);
+            f.writeint(flow.unit);
+            f.writeint(filekind(flow.kind));
+            f.writeint(filecutoff(flow.cutoff));
+            if (!layout.processallocation) {
+                f.writeint(formerallocationtruncate);
+                f.writeint(formerallocationequivalent);
+                f.writenum(formerallocationexchange);
+                continue;
+            }
+            for (const std::int32_t p : processmap.order) {
+                flag(elementat(truncate, e, p) != 0);
+                f.writeint(economicmap(elementat(equivalent, e, p)));
+                f.writenum(static_cast<float>(elementat(exchange, e, p)));
+            }
+        }
+    }
+
+    void writeenvironmentalflows()
+    {
+        section(projectsection::environmentalflows);
+        for (const std::int32_t e : environmentalmap.order) {
+            const Tenvironmentalflow& flow = environmentalflows->item(e);
+            text(flow.name);
+            if (layout.codes) text(flow.code);
+            if (layout.datasetnumbers) f.writeint(datasetnumber(flow));
+            f.writeint(flow.unit);
+            if (layout.compartments) f.writeint(flow.compartment);
+            if (layout.itemregions) f.writeint(flow.region);
+            if (layout.attributes) attributevalues(flow.attributevalues);
+        }
+    }
+
+    void writeprocesses()
+    {
+        section(projectsection::processes);
+        for (const std::int32_t p : processmap.order) {
+            const Tprocess& process = processes->item(p);
+            text(process.name);
+            if (layout.codes) text(process.code);
+            if (layout.datasetnumbers) f.writeint(datasetnumber(process));
+            text(process.description);
+            text(process.author);
+            text(process.date);
+            lockedline(process.unit, process.locked);
+            if (layout.stages) f.writeint(process.stage);
+            if (layout.regions) f.writeint(process.region);
+            if (layout.joinedlines)
+                f.writestring(joinedallocationline(process.allocationmethod, process.basis1, process.basis2,
+                                                   process.attribute1, process.attribute2));
+            else
+                f.writeint(process.allocationmethod);
+        }
+    }
+
+    void writeindustries()
+    {
+        section(projectsection::industries);
+        for (const std::int32_t i : industrymap.order) {
+            const Tindustry& industry = industries->item(i);
+            text(industry.name);
+            text(industry.code);
+            text(industry.description);
+            text(industry.author);
+            text(industry.date);
+            lockedline(industry.unit, industry.locked);
+            f.writeint(industry.stage);
+            f.writeint(industry.region);
+        }
+    }
+
+    void familyblock(std::int32_t family, std::int32_t category)
+    {
+        const Tfamilydata& d = *familydata;
+        flag(elementat(d.categoryselect, family, category));
+        f.writenum(static_cast<float>(elementat(d.totalmatrix, family, category)));
+        if (layout.familyuncertainty) {
+            f.writeint(static_cast<std::int32_t>(elementat(d.totalmatrixdistr, family, category)));
+            f.writenum(static_cast<float>(elementat(d.totalmatrixunc, family, category)));
+        }
+        f.writenum(static_cast<float>(elementat(d.weightmatrix, family, category)));
+        if (layout.familyuncertainty) {
+            f.writeint(static_cast<std::int32_t>(elementat(d.weightmatrixdistr, family, category)));
+            f.writenum(static_cast<float>(elementat(d.weightmatrixunc, family, category)));
+        }
+    }
+
+    void writecategories()
+    {
+        section(projectsection::categories);
+        for (const std::int32_t c : categorymap.order) {
+            const Tcategory& category = categories->item(c);
+            text(category.name);
+            if (layout.codes) text(category.code);
+            if (layout.datasetnumbers) f.writeint(category.number);
+            text(category.description);
+            text(category.author);
+            text(category.date);
+            lockedline(category.unit, category.locked);
+            if (layout.itemregions) f.writeint(category.region);
+            if (layout.families) {
+                for (const std::int32_t family : familymap.order) familyblock(family, c);
+            } else {
+                // One block, that of the file's family 1 (none saved: an empty block).
+                familyblock(familymap.order.empty() ? 0 : familymap.order.front(), c);
+            }
+        }
+        if (layout.totals) writetotals();
+        if (layout.families) writefamilies();
+    }
+
+    void writetotals()
+    {
+        const auto entries = bycolumn(collectentries(totaldata->totmatrix, &totaldata->totmatrixdistr,
+                                                     &totaldata->totmatrixunc, environmentalmap, totalmap),
+                                      totalmap.count());
+        for (std::int32_t k = 1; k <= totalmap.count(); ++k) {
+            const Ttotal& total = totals->item(totalmap.order[static_cast<std::size_t>(k - 1)]);
+            text(total.name);
+            text(total.description);
+            text(total.author);
+            text(total.date);
+            if (layout.itemregions) lockedline(total.region, total.locked);
+            const auto& list = entries[static_cast<std::size_t>(k)];
+            f.writeint(static_cast<std::int32_t>(list.size()));
+            for (const Entry& e : list) {
+                f.writeint(e.row);
+                f.writenum(e.value);
+                f.writeint(static_cast<std::int32_t>(e.kind));
+                f.writenum(e.uncertainty);
+            }
+        }
+    }
+
+    void writefamilies()
+    {
+        for (const std::int32_t fam : familymap.order) {
+            const Tfamily& family = families->item(fam);
+            text(family.name);
+            text(family.description);
+            text(family.author);
+            text(family.date);
+            if (layout.familyflags) {
+                flag(family.withoutnormalisation != 0);
+                flag(family.equalweights != 0);
+            }
+            if (layout.totals) f.writeint(totalmap(family.totalset));
+            if (layout.familyunit) {
+                lockedline(family.unit, family.locked);
+                flag(family.noyear != 0);
+            }
+        }
+    }
+
+    // An entry list in the form of the version: three lines before 2.3, then kind and (for a
+    // kind other than 0) uncertainty. Industry lists always carry the kind.
+    void writeentries(const std::vector<Entry>& entries, bool withkind)
+    {
+        for (const Entry& e : entries) {
+            f.writeint(e.row);
+            f.writeint(e.column);
+            f.writenum(e.value);
+            if (!withkind) continue;
+            f.writeint(static_cast<std::int32_t>(e.kind));
+            if (e.kind != 0) f.writenum(e.uncertainty);
+        }
+    }
+
+    // A process-side matrix with, in 2.2, the dense kinds and the uncertainty list. The dense
+    // block runs over the `blockcolumns` (processes, or categories for the characterisation
+    // matrix) and within each over the `blockrows` flows.
+    void writematrix(const std::vector<Entry>& entries, const std::vector<Entry>& uncertain, std::int32_t blockrows,
+                     std::int32_t blockcolumns, bool rowsareblocks = false)
+    {
+        writeentries(entries, layout.entrykinds);
+        if (!layout.densekindlayout) return;
+        // Kinds are stored with the entries; an uncertainty without a value has kind 0 here.
+        std::vector<std::vector<std::pair<std::int32_t, std::uint32_t>>> kinds(static_cast<std::size_t>(blockcolumns) + 1);
+        for (const Entry& e : entries) {
+            const std::int32_t block = rowsareblocks ? e.row : e.column;
+            const std::int32_t within = rowsareblocks ? e.column : e.row;
+            if (e.kind != 0) kinds[static_cast<std::size_t>(block)].emplace_back(within, e.kind);
+        }
+        for (std::int32_t b = 1; b <= blockcolumns; ++b) {
+            auto& list = kinds[static_cast<std::size_t>(b)];
+            std::sort(list.begin(), list.end());
+            std::size_t next = 0;
+            for (std::int32_t r = 1; r <= blockrows; ++r) {
+                std::uint32_t kind = 0;
+                if (next < list.size() && list[next].first == r) kind = list[next++].second;
+                f.writeint(static_cast<std::int32_t>(kind));
+            }
+        }
+        for (const Entry& e : uncertain) {
+            f.writeint(e.row);
+            f.writeint(e.column);
+            f.writenum(e.value);
+        }
+    }
+
+    void writefactors(const std::vector<Factor>& factors)
+    {
+        for (const Factor& x : factors) {
+            f.writeint(x.row);
+            f.writeint(x.process);
+            f.writeint(x.slot);
+            f.writenum(x.value);
+        }
+    }
+
+    void writedescriptions(const std::vector<std::pair<std::int32_t, std::string>>& list)
+    {
+        for (const auto& [process, description] : list) {
+            f.writeint(process);
+            text(description);
+        }
+    }
+
+    void writealternative(std::int32_t a, const std::vector<Entry>& demand, const std::vector<Entry>& industrydemand)
+    {
+        static const Talternative none{};
+        const Talternative& alternative = a == 0 ? none : alternatives->item(a);
+        text(alternative.name);
+        text(alternative.description);
+        text(alternative.author);
+        text(alternative.date);
+        if (layout.joinedlines) f.writestring(joinedcostline(alternative.cost, alternative.locked != 0));
+        else if (layout.costs) f.writenum(alternative.cost);
+        if (!layout.alternativeentries) {
+            std::size_t next = 0;
+            for (std::int32_t e = 1; e <= economicmap.count(); ++e) {
+                float amount = 0;
+                if (next < demand.size() && demand[next].row == e) amount = demand[next++].value;
+                f.writenum(amount);
+            }
+            return;
+        }
+        f.writeint(static_cast<std::int32_t>(demand.size()));
+        for (const Entry& e : demand) {
+            f.writeint(e.row);
+            f.writenum(e.value);
+        }
+        if (!layout.industries) return;
+        f.writeint(static_cast<std::int32_t>(industrydemand.size()));
+        for (const Entry& e : industrydemand) {
+            f.writeint(e.row);
+            f.writenum(e.value);
+        }
+    }
+
+    void writeprojectinformation()
+    {
+        section(projectsection::projectinformation);
+        const auto demand = bycolumn(collectentries(alternativedata->fmatrix, nullptr, nullptr, economicmap, alternativemap),
+                                     alternativemap.count());
+        const auto industrydemand =
+            bycolumn(collectentries(alternativedata->ymatrix, nullptr, nullptr, industrymap, alternativemap),
+                     alternativemap.count());
+        const std::int32_t written = layout.alternativelist ? alternativemap.count() : 1;
+        static const std::vector<Entry> nothing;
+        for (std::int32_t k = 1; k <= written; ++k) {
+            const bool exists = k <= alternativemap.count();
+            writealternative(exists ? alternativemap.order[static_cast<std::size_t>(k - 1)] : 0,
+                             exists ? demand[static_cast<std::size_t>(k)] : nothing,
+                             exists ? industrydemand[static_cast<std::size_t>(k)] : nothing);
+        }
+        const Tprojectdata& p = *projectdata;
+        text(p.defaultauthor);
+        if (layout.costs) text(p.costunit);
+        if (layout.financialflags) {
+            flag(p.financialeconomicflows);
+            flag(p.financialenvironmentalflows);
+            flag(p.financialalternatives);
+        }
+        f.writeint(p.solutionmethod);
+        if (layout.blockflags) {
+            flag(p.blockA11);
+            flag(p.blockA12);
+            flag(p.blockA21);
+            flag(p.blockA22);
+        }
+        if (layout.inversionoptions) {
+            f.writeint(p.inversionmethod);
+            f.writeint(p.pseudoinversionmethod);
+            f.writeint(p.inversionprecision);
+        }
+        if (layout.rescaling) f.writeint(filerescaling(p.rescaling));
+        if (layout.completeness) {
+            flag(p.completeness);
+            f.writeint(p.skipempty);
+        }
+        flag(p.automaticcutoff);
+        if (layout.includelabelsline) flag(programsettings->includelabels);
+        if (layout.detailslines) {
+            flag(fulldetails(*programsettings));
+            f.writeint(digits);
+        }
+        if (layout.montecarloline) f.writeint(sessionsettings->montecarloruns);
+        if (layout.families) f.writeint(familymap(familydata->currentfamily));
+    }
+
+    // Values the older layout has no line for; a block only when some item differs from a new
+    // item's value.
+    void writeadditionalinformation()
+    {
+        bool started = false;
+        const auto block = [&](std::string_view key, std::int32_t n, const auto& differs, const auto& write) {
+            bool any = false;
+            for (std::int32_t k = 1; k <= n && !any; ++k) any = differs(k);
+            if (!any) return;
+            if (!started) f.writestring(std::string(projectsection::additionalinformation));
+            started = true;
+            f.writestring(std::string(key));
+            f.writeint(n);
+            for (std::int32_t k = 1; k <= n; ++k) write(k);
+        };
+        const auto at = [](const Filemap& map, std::int32_t k) { return map.order[static_cast<std::size_t>(k - 1)]; };
+        const Tenvironmentalflow freshflow;
+        block(additionalblock::environmentalflowprices, environmentalmap.count(),
+              [&](std::int32_t k) { return environmentalflows->item(at(environmentalmap, k)).price != freshflow.price; },
+              [&](std::int32_t k) { f.writenum(environmentalflows->item(at(environmentalmap, k)).price); });
+        const Tindustry freshindustry;
+        block(additionalblock::industryprices, industrymap.count(),
+              [&](std::int32_t k) { return industries->item(at(industrymap, k)).price != freshindustry.price; },
+              [&](std::int32_t k) { f.writenum(industries->item(at(industrymap, k)).price); });
+        const Talternative freshalternative;
+        block(additionalblock::alternativecodes, alternativemap.count(),
+              [&](std::int32_t k) { return alternatives->item(at(alternativemap, k)).code != freshalternative.code; },
+              [&](std::int32_t k) { text(alternatives->item(at(alternativemap, k)).code); });
+        block(additionalblock::activealternatives, alternativemap.count(),
+              [&](std::int32_t k) {
+                  return (alternatives->item(at(alternativemap, k)).active != 0) != (freshalternative.active != 0);
+              },
+              [&](std::int32_t k) { flag(alternatives->item(at(alternativemap, k)).active != 0); });
+        block(additionalblock::industrypermission, 1, [&](std::int32_t) { return !protection.editindustries; },
+              [&](std::int32_t) { flag(protection.editindustries); });
+    }
+};
+
+// The modification time of a file as date-time text; empty when it cannot be read.
+std::string filetimetext(const std::string& filename)
+{
+    struct stat info {};
+    if (::stat(filename.c_str(), &info) != 0) return {};
+    std::tm local{};
+    ::localtime_r(&info.st_mtime, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace
+
+std::string savefailuremessage(const std::string& filename)
+{
+    return "Can not save file \"" + filename +
+           "\". Please check if your old project file is still available, with \"$$$\" in front of it.";
+}
+
+bool writeprojectlines(const std::string& filename, int options, const std::function<void(Ttextfile&)>& body)
+{
+    try {
+        Ttextfile file = Ttextfile::createwriterwithbackup(filename, options);
+        body(file);
+        file.close();
+        return true;
+    } catch (const std::exception&) {
+        // The old file is still in place: the new one never replaced it.
+        showinformation(savefailuremessage(filename));
+        return false;
+    }
+}
+
+std::vector<bool> includedeconomicflows(const Tsaveselection& s)
+{
+    std::vector<bool> needed(static_cast<std::size_t>(economicflows->count), false);
+    alternativedata->fmatrix.forEachEntry(markrows(needed, s.alternatives));
+    processdata->tmatrix.forEachEntry(markrows(needed, s.processes));
+    return needed;
+}
+
+std::vector<bool> includedenvironmentalflows(const Tsaveselection& s)
+{
+    std::vector<bool> needed(static_cast<std::size_t>(environmentalflows->count), false);
+    processdata->imatrix.forEachEntry(markrows(needed, s.processes));
+    totaldata->totmatrix.forEachEntry(markrows(needed, s.totals));
+    // Categories are the rows of the characterisation factors: the flow is the column.
+    categorydata->cmatrix.forEachEntry([&](std::uint32_t c, std::uint32_t i, long double x) {
+        if (x != 0 && ticked(s.categories, c) && i <= needed.size()) needed[i - 1] = true;
+    });
+    return needed;
+}
+
+bool includeeconomicflow(const Tsaveselection& selection, std::int32_t i)
+{
+    const auto needed = includedeconomicflows(selection);
+    return i >= 1 && static_cast<std::size_t>(i) <= needed.size() && needed[static_cast<std::size_t>(i - 1)];
+}
+
+bool includeenvironmentalflow(const Tsaveselection& selection, std::int32_t i)
+{
+    const auto needed = includedenvironmentalflows(selection);
+    return i >= 1 && static_cast<std::size_t>(i) <= needed.size() && needed[static_cast<std::size_t>(i - 1)];
+}
+
+bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselection* selection,
+                  const std::string& version)
+{
+    const std::optional<Tprojectversion> chosen =
+        version.empty() ? std::optional(currentprojectversion) : parseprojectversion(version);
+    if (!chosen) {
+        showinformation("Unknown project file version \"" + version + "\": \"" + filename + "\" was not written.");
+        return false;
+    }
+    ProgressTask progress("Status: opening file");
+    progress->startsteps(13);
+    const bool written = writeprojectlines(filename, backupoptions(*programsettings), [&](Ttextfile& file) {
+        ProjectFileWriter(file, *chosen, selection, *progress).write();
+        progress->step();
+        progress->setmessage("Status: closing file");
+    });
+    if (!written) return false;
+    if (!backupcopy) {
+        Tproject& project = projectdata->project;
+        project.name = filename;
+        project.filename = filename;
+        project.savedon = filetimetext(filename);
+        project.version = std::string(projectversiontext(*chosen));
+        status->backupfilename = backupfilenamefor(filename);
+        prog.addrecentdocument(filename);
+    }
+    // Only the whole project in the current version is saved as it stands in memory.
+    if (!backupcopy && !selection && *chosen == currentprojectversion) status->modified = false;
+    progress.finish();
+    return true;
+}

@@ -1,0 +1,67 @@
+// model/projectwriter.h: writing the open project, or a chosen part of it, as a project file of
+// any version (model/projectformat.h), and the backup copy ".LC!".
+//
+// The old file is never put at risk: the new one is written beside it and takes its place only
+// when complete (Ttextfile), so a failure of any kind leaves the old file as it was. The
+// "Backup of " and "$$$" copies that the program settings ask for are copies of that old file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class Ttextfile;
+
+// What a "Save special" selection keeps: entry i - 1 true = item i of that list is saved. A
+// list shorter than its item list leaves the items past its end out. Units, classes, stages,
+// compartments, regions and attributes are always saved whole; the economic and
+// environmental flows follow from the chosen items (includeeconomicflow and
+// includeenvironmentalflow).
+struct Tsaveselection {
+    std::vector<bool> alternatives;
+    std::vector<bool> processes;
+    std::vector<bool> categories;
+    std::vector<bool> totals;
+    std::vector<bool> families;
+    std::vector<bool> industries;
+};
+
+// Writes the project to `filename` in `version` (one of the twenty version texts; empty for
+// the current one), the whole project when `selection` is null, else only the chosen items,
+// each numbered by its rank among the saved items of its kind (a reference to an item left
+// out is written as 0).
+//
+// backupcopy: the file is a copy, not the project's new home; the project's name, file name,
+// time stamp, version and backup name stay as they are and no recent-documents entry is made.
+// Otherwise those fields follow the written file.
+//
+// The change status is cleared only by a full save of the whole project in the current
+// version: after a backup copy, a selection or an older version the project still counts as
+// modified, so that closing it still offers to save it.
+//
+// Never raises. A failure is reported in an information box, leaves the old file (if any)
+// byte for byte as it was and changes nothing of the project; the result is false.
+bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselection* selection,
+                  const std::string& version);
+
+// Every flow's answer at once, in one pass over the stored entries (entry i - 1 for flow i):
+// a dialog that recounts the selection calls these rather than the single-flow ones.
+std::vector<bool> includedeconomicflows(const Tsaveselection& selection);
+std::vector<bool> includedenvironmentalflows(const Tsaveselection& selection);
+
+// Whether a selection saves economic flow i: some chosen alternative demands it, or some
+// chosen process has a non-zero entry for it (industries are not looked at).
+bool includeeconomicflow(const Tsaveselection& selection, std::int32_t i);
+// Whether a selection saves environmental flow i: some chosen process, category or total has
+// a non-zero value for it.
+bool includeenvironmentalflow(const Tsaveselection& selection, std::int32_t i);
+
+// The protected write under writeproject: opens `filename` with the Ttextfile backup options
+// (textfile_backup, textfile_safety_copy), lets `body` write every line and puts the file in
+// place. Any exception from opening, `body` or closing is answered with the save failure
+// message and false; the old file stays untouched.
+bool writeprojectlines(const std::string& filename, int options, const std::function<void(Ttextfile&)>& body);
+
+// The message of a failed save.
+std::string savefailuremessage(const std::string& filename);

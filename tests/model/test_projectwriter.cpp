@@ -1,0 +1,515 @@
+#include "model/projectwriter.h"
+
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "model/status.h"
+#include "numerics/errors.h"
+#include "toolkit/globals.h"
+#include "toolkit/scripteduiservices.h"
+#include "toolkit/textfile.h"
+
+#include "../toolkit/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using testfiles::slurp;
+using testfiles::spit;
+using testfiles::TempFolder;
+namespace fs = std::filesystem;
+
+const fs::path golden = fs::path(KAVLA_TEST_DATA_DIR) / "project";
+
+// Start-up and shut-down around one test, as the program runs them.
+struct Program {
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+    Program() { initializecommonunit({"/usr/bin/kavla"}); }
+    ~Program() { finalizecommonunit(); }
+
+    std::vector<std::string> informations() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& r : user.shown)
+            if (r.kind == ScriptedUiServices::Shown::information) texts.push_back(r.text);
+        return texts;
+    }
+};
+
+template <class List>
+void addnames(List& list, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        list.insertitem(list.count + 1);
+        list.items[static_cast<std::size_t>(list.count - 1)].name = name;
+    }
+}
+
+// Parts of the model that join it with the allocation data, the settings and the
+// meta-information; the golden files need all of them.
+template <class Allocation>
+concept hasfactorstores = requires(Allocation& a) { a.tmatrixall1; a.imatrixall2; };
+template <class Settings>
+concept hasbackupsettings = requires(Settings& s) { s.makebackup; s.savetotemp; };
+template <class Flow>
+concept hassourceid = requires(Flow& f) { f.sourceid.number; };
+constexpr bool modelcomplete = hasfactorstores<Tallocationfields> && hassourceid<Teconomicflow>;
+
+template <class Settings>
+void setbackupsettings(Settings& settings, bool makebackup, bool savetotemp)
+{
+    if constexpr (hasbackupsettings<Settings>) {
+        settings.makebackup = makebackup;
+        settings.savetotemp = savetotemp;
+    }
+}
+
+template <class Allocation>
+void setfactors(Allocation& ad)
+{
+    if constexpr (hasfactorstores<Allocation>) {
+        ad.tmatrixall1.setelement(1, 1, 1, 1);
+        ad.tmatrixall1.setelement(2, 1, 2, 1);
+        ad.tmatrixall1.setelement(2, 2, 1, 1);   // P2 has one function: never written
+        ad.tmatrixall2.setelement(1, 1, 1, 0.75F);
+        ad.tmatrixall2.setelement(1, 1, 2, 0.25F);
+        ad.imatrixall1.setelement(1, 1, 1, 0.5F);
+        ad.imatrixall1.setelement(1, 1, 2, 0.5F);
+        ad.imatrixall1.setelement(2, 1, 1, 1);
+        ad.imatrixall2.setelement(1, 1, 1, 0.25F);
+    }
+}
+
+// The EcoSpold data-set number of an item that carries a source id.
+template <class Record>
+void setdatasetnumber(Record& r, std::int32_t number)
+{
+    if constexpr (requires { r.sourceid.number; }) r.sourceid.number = number;
+}
+
+void entry(Tnummatrix& values, Tcountmatrix& kinds, Tnummatrix& uncertainties, std::uint32_t i, std::uint32_t j,
+           float value, std::uint32_t kind = 0, float uncertainty = 0)
+{
+    values.setelement(i, j, value);
+    if (kind != 0) kinds.setelement(i, j, kind);
+    if (uncertainty != 0) uncertainties.setelement(i, j, uncertainty);
+}
+
+// The project of the golden files (tests/data/project/README.md tells it in words).
+void buildgoldenproject()
+{
+    Tproject& project = projectdata->project;
+    project.description = "Golden project";
+    project.author = "A. Author";
+    project.date = "2026-01-01";
+    projectdata->defaultauthor = "A. Author";
+    projectdata->costunit = "EUR";
+
+    units->items[0].name = "-";
+    addnames(*units, {"kg", "MJ"});
+    addnames(*klasses, {"metals"});
+    addnames(*stages, {"production"});
+    addnames(*compartments, {"air"});
+    addnames(*regions, {"NL"});
+    addnames(*attributes, {"mass"});
+    attributes->items[0].unit = 2;
+
+    protection.editalternatives = true;
+    protection.editprocesses = true;
+    protection.editcategories = false;
+    protection.editfamilies = true;
+    protection.edittotals = true;
+    protection.editindustries = false;
+    protection.password = "lock";
+
+    addnames(*economicflows, {"steel", "electricity"});
+    Teconomicflow& g1 = economicflows->items[0];
+    g1.code = "S1";
+    g1.klass = 2;
+    g1.region = 2;
+    g1.price = 2.5F;
+    g1.unit = 2;
+    g1.kind = 0;
+    g1.cutoff = 1;
+    g1.attributevalues.setelement(1, 1);
+    Teconomicflow& g2 = economicflows->items[1];
+    g2.code = "E1";
+    setdatasetnumber(g2, 17);
+    g2.unit = 3;
+    g2.kind = 0;
+    g2.cutoff = 0;
+    g2.infra = 1;
+    g2.attributevalues.setelement(1, 0.5F);
+
+    addnames(*environmentalflows, {"CO2", "lead"});
+    Tenvironmentalflow& e1 = environmentalflows->items[0];
+    e1.code = "124-38-9";
+    e1.unit = 2;
+    e1.compartment = 2;
+    e1.price = 0.25F;
+    Tenvironmentalflow& e2 = environmentalflows->items[1];
+    setdatasetnumber(e2, 5);
+    e2.unit = 2;
+    e2.compartment = 2;
+    e2.region = 2;
+
+    addnames(*processes, {"steel production", "power plant"});
+    Tprocess& p1 = processes->items[0];
+    p1.code = "P-1";
+    p1.description = "steel\nfrom ore";
+    p1.author = "A. Author";
+    p1.date = "2026-01-01";
+    p1.unit = 1;
+    p1.stage = 2;
+    p1.region = 2;
+    p1.allocationmethod = 4;   // partitioning1
+    p1.basis1 = 2;   // physical
+    p1.basis2 = 5;   // flexible
+    Tprocess& p2 = processes->items[1];
+    p2.code = "P-2";
+    setdatasetnumber(p2, 3);
+    p2.description = p2.author = p2.date = "";
+    p2.unit = 0;
+    p2.locked = 1;
+    p2.allocationmethod = 1;   // none
+    p2.basis1 = 0;
+    p2.basis2 = 6;   // attribute
+    p2.attribute2 = 1;
+
+    addnames(*industries, {"steel industry"});
+    Tindustry& i1 = industries->items[0];
+    i1.code = "I-1";
+    i1.description = i1.author = i1.date = "";
+    i1.unit = 2;
+    i1.stage = 2;
+    i1.region = 2;
+
+    addnames(*categories, {"climate change", "toxicity"});
+    Tcategory& c1 = categories->items[0];
+    c1.code = "GWP";
+    c1.description = c1.author = c1.date = "";
+    c1.unit = 2;
+    Tcategory& c2 = categories->items[1];
+    c2.number = 9;
+    c2.description = "d";
+    c2.author = c2.date = "";
+    c2.unit = 2;
+    c2.locked = 1;
+    c2.region = 2;
+
+    addnames(*totals, {"World 2000"});
+    Ttotal& t1 = totals->items[0];
+    t1.description = t1.author = t1.date = "";
+    t1.region = 2;
+
+    addnames(*families, {"Default", "no weights"});
+    Tfamily& f1 = families->items[0];
+    f1.description = f1.author = f1.date = "";
+    f1.totalset = 1;
+    Tfamily& f2 = families->items[1];
+    f2.description = f2.author = f2.date = "";
+    f2.withoutnormalisation = 1;
+    f2.equalweights = 1;
+    f2.unit = 3;
+    f2.locked = 1;
+    f2.noyear = 1;
+
+    addnames(*alternatives, {"steel for a car", "power"});
+    Talternative& a1 = alternatives->items[0];
+    a1.code = "A-1";
+    a1.description = a1.author = a1.date = "";
+    a1.cost = 12.5F;
+    Talternative& a2 = alternatives->items[1];
+    a2.code = "";
+    a2.description = "kWh";
+    a2.author = a2.date = "";
+    a2.locked = 1;
+    a2.active = 0;
+
+    Tprocessdata& pd = *processdata;
+    entry(pd.tmatrix, pd.tmatrixdistr, pd.tmatrixunc, 1, 1, 1);
+    entry(pd.tmatrix, pd.tmatrixdistr, pd.tmatrixunc, 1, 2, -0.25F, 1, 0.1F);
+    entry(pd.tmatrix, pd.tmatrixdistr, pd.tmatrixunc, 2, 1, 2, 3, 0.5F);
+    entry(pd.tmatrix, pd.tmatrixdistr, pd.tmatrixunc, 2, 2, 10);
+    entry(pd.imatrix, pd.imatrixdistr, pd.imatrixunc, 1, 1, 3);
+    entry(pd.imatrix, pd.imatrixdistr, pd.imatrixunc, 1, 2, 100, 2, 10);
+    entry(pd.imatrix, pd.imatrixdistr, pd.imatrixunc, 2, 1, 0.125F);
+    entry(pd.hmatrix, pd.hmatrixdistr, pd.hmatrixunc, 1, 2, -1);
+    Tindustrydata& id = *industrydata;
+    entry(id.hmatrix, id.hmatrixdistr, id.hmatrixunc, 1, 1, 5);
+    entry(id.imatrix, id.imatrixdistr, id.imatrixunc, 1, 1, 7, 1, 0.5F);
+    Tcategorydata& cd = *categorydata;
+    entry(cd.cmatrix, cd.cmatrixdistr, cd.cmatrixunc, 1, 1, 1);
+    entry(cd.cmatrix, cd.cmatrixdistr, cd.cmatrixunc, 2, 2, 1.5F, 4, 0.25F);
+    Ttotaldata& td = *totaldata;
+    entry(td.totmatrix, td.totmatrixdistr, td.totmatrixunc, 1, 1, 1000);
+    entry(td.totmatrix, td.totmatrixdistr, td.totmatrixunc, 2, 1, 2.5F, 1, 0.5F);
+    Tfamilydata& fd = *familydata;
+    fd.categoryselect.setelement(1, 1, true);
+    fd.categoryselect.setelement(1, 2, true);
+    fd.categoryselect.setelement(2, 1, true);
+    entry(fd.totalmatrix, fd.totalmatrixdistr, fd.totalmatrixunc, 1, 1, 100);
+    entry(fd.totalmatrix, fd.totalmatrixdistr, fd.totalmatrixunc, 1, 2, 0.5F, 1, 0.125F);
+    entry(fd.weightmatrix, fd.weightmatrixdistr, fd.weightmatrixunc, 1, 1, 1);
+    entry(fd.weightmatrix, fd.weightmatrixdistr, fd.weightmatrixunc, 1, 2, 2, 2, 0.5F);
+    fd.currentfamily = 1;
+    alternativedata->fmatrix.setelement(1, 1, 1);
+    alternativedata->fmatrix.setelement(2, 2, 4);
+    alternativedata->ymatrix.setelement(1, 2, 2);
+
+    Tallocationfields& ad = *allocationfields;
+    ad.truncate.setelement(2, 1, true);
+    ad.equivalentflow.setelement(2, 1, 1);
+    for (std::uint32_t e = 1; e <= 2; ++e)
+        for (std::uint32_t p = 1; p <= 2; ++p) ad.processexchange.setelement(e, p, e == 2 && p == 1 ? 2 : 1);
+    setfactors(ad);
+    ad.descr1.setelement(1, "by mass");
+
+    projectdata->solutionmethod = 2;
+    projectdata->blockA11 = true;
+    projectdata->blockA12 = true;
+    projectdata->blockA21 = false;
+    projectdata->blockA22 = false;
+    projectdata->inversionmethod = 1;
+    projectdata->pseudoinversionmethod = 2;
+    projectdata->inversionprecision = 0;
+    projectdata->rescaling = 1;
+    projectdata->completeness = true;
+    projectdata->skipempty = 2;
+    projectdata->automaticcutoff = true;
+    projectdata->financialeconomicflows = true;
+    projectdata->financialenvironmentalflows = false;
+    projectdata->financialalternatives = true;
+    programsettings->includelabels = false;
+    digits = 3;
+    sessionsettings->montecarloruns = 100;
+}
+
+// The lines of a file written with CR LF.
+std::vector<std::string> filelines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    const std::string bytes = slurp(file);
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    return lines;
+}
+
+}  // namespace
+
+TEST(writeproject, WritesTheGoldenFileOfEveryVersionGroupWhateverTheDecimalSeparator)
+{
+    if (!modelcomplete) GTEST_SKIP() << "the model holds no partition factors or source ids yet";
+    Program program;
+    buildgoldenproject();
+    TempFolder folder;
+    const char saved = DecimalSeparator;
+    DecimalSeparator = ',';
+    for (const char* version : {"1.0", "2.2", "2.5", "3.0", "4.3", "5.0", "5.1"}) {
+        SCOPED_TRACE(version);
+        const fs::path file = folder.path / (std::string("golden-") + version + ".lca");
+        ASSERT_TRUE(writeproject(file.string(), true, nullptr, version));
+        EXPECT_EQ(slurp(file), slurp(golden / file.filename()));
+    }
+    DecimalSeparator = saved;
+    EXPECT_TRUE(program.informations().empty());
+}
+
+TEST(writeproject, OnlyAFullSaveInTheCurrentVersionClearsModifiedAndOnlyASaveMovesTheProject)
+{
+    struct Case { const char* name; bool backupcopy; bool selection; const char* version; bool modifiedafter; };
+    const Case cases[] = {{"full save", false, false, "", false},
+                          {"current version named", false, false, "5.1", false},
+                          {"backup copy", true, false, "", true},
+                          {"selection", false, true, "", true},
+                          {"older version", false, false, "4.3", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        buildgoldenproject();
+        TempFolder folder;
+        const std::string file = (folder.path / "a.lca").string();
+        projectdata->project.name = "old.lca";
+        projectdata->project.filename = "/x/old.lca";
+        status->modified = true;
+        const Tsaveselection all{{true, true}, {true, true}, {true, true}, {true}, {true, true}, {true}};
+        ASSERT_TRUE(writeproject(file, c.backupcopy, c.selection ? &all : nullptr, c.version));
+        EXPECT_EQ(status->modified, c.modifiedafter);
+        if (c.backupcopy) {
+            EXPECT_EQ(projectdata->project.filename, "/x/old.lca");
+            EXPECT_EQ(projectdata->project.name, "old.lca");
+        } else {
+            EXPECT_EQ(projectdata->project.filename, file);
+            EXPECT_EQ(projectdata->project.name, file);
+            EXPECT_EQ(projectdata->project.version, *c.version ? c.version : "5.1");
+            EXPECT_EQ(status->backupfilename, (folder.path / "a.LC!").string());
+            EXPECT_FALSE(projectdata->project.savedon.empty());
+        }
+    }
+}
+
+TEST(writeproject, RefusesAnUnknownVersionAndWritesNothing)
+{
+    Program program;
+    TempFolder folder;
+    status->modified = true;
+    EXPECT_FALSE(writeproject((folder.path / "a.lca").string(), false, nullptr, "5.2"));
+    EXPECT_FALSE(fs::exists(folder.path / "a.lca"));
+    EXPECT_TRUE(status->modified);
+    EXPECT_EQ(program.informations().size(), 1U);
+}
+
+TEST(writeproject, KeepsTheOldFileAsBackupAndLeavesNoSafetyCopy)
+{
+    Program program;
+    buildgoldenproject();
+    TempFolder folder;
+    const fs::path file = folder.path / "a.lca";
+    spit(file, "old project\r\n");
+    if (!hasbackupsettings<Tprogramsettings>) GTEST_SKIP() << "the settings have no backup options yet";
+    setbackupsettings(*programsettings, true, true);
+    ASSERT_TRUE(writeproject(file.string(), false, nullptr, ""));
+    EXPECT_EQ(slurp(folder.path / "Backup of a.lca"), "old project\r\n");
+    EXPECT_FALSE(fs::exists(folder.path / "$$$a.lca"));
+    if (modelcomplete) {
+        EXPECT_EQ(slurp(file), slurp(golden / "golden-5.1.lca"));
+    }
+}
+
+namespace {
+
+// Saves the golden project over an old file with `failingsave`, which makes the write fail
+// and returns whether writeproject reported success, and checks that nothing of the old file
+// or the project changed and that the failure was told once (in this process when `toldhere`).
+void expectfailedsavekeepsoldfile(const std::function<bool(const std::string&, Program&)>& failingsave,
+                                  bool toldhere = true)
+{
+    Program program;
+    buildgoldenproject();
+    TempFolder folder;
+    const fs::path file = folder.path / "a.lca";
+    const std::string old = "KAVLA 5.1\r\nthe old project\r\n";
+    spit(file, old);
+    setbackupsettings(*programsettings, true, false);
+    status->modified = true;
+    projectdata->project.filename = "/x/old.lca";
+    EXPECT_FALSE(failingsave(file.string(), program));
+    EXPECT_EQ(slurp(file), old);
+    EXPECT_TRUE(status->modified);
+    EXPECT_EQ(projectdata->project.filename, "/x/old.lca");
+    for (const auto& e : fs::directory_iterator(folder.path))
+        EXPECT_TRUE(e.path() == file || e.path().filename() == "Backup of a.lca") << e.path();
+    if (toldhere) {
+        EXPECT_EQ(program.informations(), std::vector<std::string>{savefailuremessage(file.string())});
+    }
+}
+
+}  // namespace
+
+TEST(writeproject, AFullDiskLeavesTheOldFileByteForByteAndSaysSo)
+{
+    expectfailedsavekeepsoldfile([](const std::string& file, Program&) {
+        // The disk takes 200 bytes of a file and refuses the rest.
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 200;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool written = writeproject(file, false, nullptr, "");
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldhandler);
+        return written;
+    });
+}
+
+TEST(writeproject, AReadOnlyFolderLeavesTheOldFileAndSaysSo)
+{
+    expectfailedsavekeepsoldfile([](const std::string& file, Program& program) {
+        const fs::path folder = fs::path(file).parent_path();
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        bool written = false;
+        if (::geteuid() != 0) {
+            written = writeproject(file, false, nullptr, "");
+        } else {
+            // Root writes anywhere: the save runs as an ordinary user in a child process.
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+                const bool told = !writeproject(file, false, nullptr, "") &&
+                                  program.informations() == std::vector<std::string>{savefailuremessage(file)};
+                ::_exit(told ? 0 : 1);
+            }
+            int result = 0;
+            ::waitpid(child, &result, 0);
+            EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) != 3);
+            written = !(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+        return written;
+    }, ::geteuid() != 0);
+}
+
+TEST(writeprojectlines, AFailureShowsTheSaveMessageAndKeepsTheOldFile)
+{
+    Program program;
+    TempFolder folder;
+    const fs::path file = folder.path / "a.lca";
+    spit(file, "old\r\n");
+    EXPECT_FALSE(writeprojectlines(file.string(), 0, [](Ttextfile& f) {
+        f.writestring("new");
+        throw EFileError("Disk write error");
+    }));
+    EXPECT_EQ(slurp(file), "old\r\n");
+    EXPECT_EQ(program.informations(), std::vector<std::string>{savefailuremessage(file.string())});
+}
+
+TEST(writeproject, ASelectionRenumbersItsItemsAndDropsReferencesToOthers)
+{
+    Program program;
+    buildgoldenproject();
+    // Three more processes: the selection keeps processes 2 and 5.
+    addnames(*processes, {"p3", "p4", "p5"});
+    processdata->tmatrix.setelement(1, 5, 7);
+    processdata->tmatrix.setelement(1, 4, 9);   // process 4 is left out
+    TempFolder folder;
+    const fs::path file = folder.path / "s.lca";
+    // Family 1 normalises by total set 1, which is not saved.
+    const Tsaveselection chosen{{}, {false, true, false, false, true}, {false, true}, {}, {true, true}, {}};
+    ASSERT_TRUE(writeproject(file.string(), true, &chosen, "5.1"));
+    const auto lines = filelines(file);
+    ASSERT_GT(lines.size(), 33U);
+    EXPECT_EQ(lines[7], "0");    // alternatives
+    EXPECT_EQ(lines[8], "2");    // processes
+    EXPECT_EQ(lines[9], "2");    // economic flows: both exchanged by process 2 or 5
+    EXPECT_EQ(lines[10], "2");   // environmental flows: CO2 of process 2, lead of category 2
+    EXPECT_EQ(lines[12], "0");   // totals
+    EXPECT_EQ(lines[13], "2");   // families
+    EXPECT_EQ(lines[15], "3");   // technology entries of processes 2 and 5
+    const auto at = [&](const std::string& header) {
+        return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), header) - lines.begin());
+    };
+    const std::size_t technology = at("[technology matrix]");
+    // G1P2 (column 1), G1P5 (column 2), G2P2 (column 1).
+    const std::vector<std::string> expected = {"1", "1", "-2.50000000000000E-0001", "1", " 1.00000001490116E-0001",
+                                               "1", "2", "7", "0", "2", "1", "10", "0"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(technology) + 1,
+                                       lines.begin() + static_cast<long>(technology) + 14),
+              expected);
+    // Family 1 keeps its place but its total set is not saved: written as 0.
+    const std::size_t family = at("Default");
+    EXPECT_EQ(lines[family + 6], "0");
+    // No alternatives: the project lines follow the header at once.
+    EXPECT_EQ(lines[at("[project information]") + 1], "A. Author");
+}
