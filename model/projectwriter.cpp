@@ -18,11 +18,8 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
-#include <ctime>
 #include <optional>
 #include <tuple>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -788,18 +785,6 @@ private:
     }
 };
 
-// The modification time of a file as date-time text; empty when it cannot be read.
-std::string filetimetext(const std::string& filename)
-{
-    struct stat info {};
-    if (::stat(filename.c_str(), &info) != 0) return {};
-    std::tm local{};
-    ::localtime_r(&info.st_mtime, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 }  // namespace
 
 std::string savefailuremessage(const std::string& filename)
@@ -878,7 +863,7 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
         Tproject& project = projectdata->project;
         project.name = filename;
         project.filename = filename;
-        project.savedon = filetimetext(filename);
+        project.savedon = savedontext(filename);
         project.version = std::string(projectversiontext(*chosen));
         status->backupfilename = backupfilenamefor(filename);
         prog.addrecentdocument(filename);
