@@ -225,106 +225,20 @@ std::vector<std::int32_t> functionalflowsof(std::int32_t p)
     return functional;
 }
 
-// One axis of some stores that follows one list: the rows of the stores of one flow kind, or
-// the columns (processes) of all six. A store that has not reached an item yet reads 0 there,
-// so only lines inside the used extents move.
-class Tallocationdata::ListAxis final : public ScopedReference {
-public:
-    ListAxis(ReferenceTable& table, const ItemListBase& list, std::vector<Tnummatrix3*> stores, bool columns)
-        : ScopedReference(table, list, Referrer::datamatrices), m_list(list), m_stores(std::move(stores)),
-          m_columns(columns)
-    {
-    }
-
-    void iteminserted(std::int32_t i) override
-    {
-        for (Tnummatrix3* store : m_stores) {
-            // A list emptied as a whole tells no one item by item: what its lines held is gone.
-            if (m_list.count == 0)
-                store->setsize(m_columns ? store->usedrows : 0, m_columns ? 0 : store->usedcolumns, store->usedlayers);
-            if (u32(i) <= used(*store)) insertline(i, *store);
-        }
-    }
-
-    void itemdeleted(std::int32_t i, std::int32_t) override
-    {
-        for (Tnummatrix3* store : m_stores) {
-            if (u32(i) > used(*store)) continue;
-            const std::uint32_t rows = store->usedrows, columns = store->usedcolumns, layers = store->usedlayers;
-            if (m_columns)
-                store->deletecolumn(u32(i));
-            else
-                store->deleterow(u32(i));
-            // The last line going empties all three extents; the slots stay the process's.
-            if (store->usedrows == 0 && store->usedcolumns == 0 && store->usedlayers == 0)
-                store->setsize(m_columns ? rows : 0, m_columns ? 0 : columns, layers);
-        }
-    }
-
-    void itemmoved(std::int32_t from, std::int32_t to) override
-    {
-        const std::uint32_t last = u32(std::max(from, to));
-        for (Tnummatrix3* store : m_stores) {
-            if (u32(std::min(from, to)) > used(*store)) continue;   // both lines read 0
-            while (used(*store) < last) insertline(static_cast<std::int32_t>(used(*store)) + 1, *store);
-            if (m_columns)
-                store->movecolumn(u32(from), u32(to));
-            else
-                store->moverow(u32(from), u32(to));
-        }
-    }
-
-    std::int32_t countuses(std::int32_t) const override { return 0; }
-    void markused(std::vector<char>&) const override {}
-
-private:
-    std::uint32_t used(const Tnummatrix3& store) const { return m_columns ? store.usedcolumns : store.usedrows; }
-    void insertline(std::int32_t i, Tnummatrix3& store)
-    {
-        if (m_columns) {
-            reserve(store, 0, store.usedcolumns + 1, 0);
-            store.insertcolumn(u32(i));
-        } else {
-            reserve(store, store.usedrows + 1, 0, 0);
-            store.insertrow(u32(i));
-        }
-    }
-
-    const ItemListBase& m_list;
-    std::vector<Tnummatrix3*> m_stores;
-    bool m_columns;
-};
-
-Tallocationdata::Tallocationdata(ReferenceTable& references)
-    : tmatrixall1(0, 0, outputslots), tmatrixall2(0, 0, outputslots), hmatrixall1(0, 0, outputslots),
-      hmatrixall2(0, 0, outputslots), imatrixall1(0, 0, outputslots), imatrixall2(0, 0, outputslots),
+Tallocationdata::Tallocationdata()
+    : tmatrixall1(allocationfields->tmatrixall1), tmatrixall2(allocationfields->tmatrixall2),
+      hmatrixall1(allocationfields->hmatrixall1), hmatrixall2(allocationfields->hmatrixall2),
+      imatrixall1(allocationfields->imatrixall1), imatrixall2(allocationfields->imatrixall2),
       truncate(allocationfields->truncate), equivalentflow(allocationfields->equivalentflow),
       processexchange(allocationfields->processexchange), descr1(allocationfields->descr1),
       descr2(allocationfields->descr2)
 {
-    for (Tnummatrix3* store : allstores()) store->setstorageform(3);
     // A rate matters only where an equivalent flow is set; everywhere else it is 1, the
     // default, so that the rates of a large project are not a dense table of ones.
     if (processexchange.usedrows == 0 && processexchange.usedcolumns == 0) processexchange.defaultelement = 1;
-    m_axes.push_back(std::make_unique<ListAxis>(references, *economicflows,
-                                                std::vector<Tnummatrix3*>{&tmatrixall1, &tmatrixall2}, false));
-    m_axes.push_back(std::make_unique<ListAxis>(references, *industries,
-                                                std::vector<Tnummatrix3*>{&hmatrixall1, &hmatrixall2}, false));
-    m_axes.push_back(std::make_unique<ListAxis>(references, *environmentalflows,
-                                                std::vector<Tnummatrix3*>{&imatrixall1, &imatrixall2}, false));
-    m_axes.push_back(std::make_unique<ListAxis>(references, *processes, allstores(), true));
-
     AllocationUpkeep upkeep;
     upkeep.requestallocation = [this](std::int32_t p) { requestallocation(p); };
     upkeep.clearallocation = [this](std::int32_t p) { clearallocation(p); };
-    upkeep.clearfactors = [this](std::int32_t p) { clearfactors(p, outputslots); };
-    upkeep.moveslot = [this](std::int32_t p, std::int32_t from, std::int32_t to) { moveslot(p, from, to); };
-    upkeep.afterprocessdeleted = [this](std::int32_t maxfunctional) {
-        if (maxfunctional == 1 && tmatrixall1.usedlayers > 1)
-            for (Tnummatrix3* store : allstores()) store->setsize(store->usedrows, store->usedcolumns, 0);
-        if (maxfunctional == 0)
-            for (Tnummatrix3* store : allstores()) store->clear();
-    };
     setallocationupkeep(std::move(upkeep));
 }
 
@@ -337,11 +251,6 @@ Tallocationdata::Stores Tallocationdata::stores(int w)
 {
     if (w == 2) return {tmatrixall2, hmatrixall2, imatrixall2};
     return {tmatrixall1, hmatrixall1, imatrixall1};
-}
-
-std::vector<Tnummatrix3*> Tallocationdata::allstores()
-{
-    return {&tmatrixall1, &tmatrixall2, &hmatrixall1, &hmatrixall2, &imatrixall1, &imatrixall2};
 }
 
 bool Tallocationdata::istruncated(std::int32_t e) const
@@ -706,6 +615,5 @@ void Tallocationdata::cleardetails(std::int32_t p, std::uint8_t m)
 
 void Tallocationdata::clear()
 {
-    for (Tnummatrix3* store : allstores()) store->clear();
     allocationfields->clearfields();
 }

@@ -7,7 +7,6 @@
 #include "numerics/nummatrix3.h"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 class Tcountmatrix;
 class Tnummatrix;
 class Tstrvector;
-class ReferenceTable;
 
 // Output slots of a process: the k-th functional flow owns slot k, shown as the letters a..z.
 // A process with more functional flows than this cannot be partitioned.
@@ -101,28 +99,28 @@ private:
 // ---------------------------------------------------------------- the allocation data
 
 // The factor stores of both partitionings (economic flows, industries or environmental flows x
-// processes x output slots) beside the surplus marks, the substitution data and the
-// descriptions, which the table of bindings keeps with the other per-item data (`allocationfields`)
-// and which are named here under their own names. Unsound details are stored as entered and
+// processes x output slots), the surplus marks, the substitution data and the descriptions. The
+// table of bindings keeps them with the other per-item data (`allocationfields`), so that they
+// follow the lists; they are named here under their own names. Unsound details are stored as entered and
 // reported by the status texts and the diagnosis. Nothing here invalidates the calculation or
 // marks the project modified: the callers do.
 class Tallocationdata {
 public:
-    Tnummatrix3 tmatrixall1;   // economic flows x processes x slots, partitioning1
-    Tnummatrix3 tmatrixall2;
-    Tnummatrix3 hmatrixall1;   // industries x processes x slots
-    Tnummatrix3 hmatrixall2;
-    Tnummatrix3 imatrixall1;   // environmental flows x processes x slots
-    Tnummatrix3 imatrixall2;
+    Tnummatrix3& tmatrixall1;   // economic flows x processes x slots, partitioning1
+    Tnummatrix3& tmatrixall2;
+    Tnummatrix3& hmatrixall1;   // industries x processes x slots
+    Tnummatrix3& hmatrixall2;
+    Tnummatrix3& imatrixall1;   // environmental flows x processes x slots
+    Tnummatrix3& imatrixall2;
     Tcountmatrix& truncate;           // economic flows x processes: 1 a surplus flow
     Tcountmatrix& equivalentflow;     // economic flows x processes: the flow it counts as, 0 none
     Tnummatrix& processexchange;      // economic flows x processes: amount of the equivalent flow
     Tstrvector& descr1;               // per process: description of partitioning1
     Tstrvector& descr2;
 
-    // Needs the lists and `allocationfields`; the stores follow every insert, delete and move of
-    // the lists that index them, and the lists' allocation upkeep comes here while it lives.
-    explicit Tallocationdata(ReferenceTable& references);
+    // Needs the lists and `allocationfields`; the lists' requests for and clearing of an
+    // allocation on a change of flow kind come here while it lives.
+    Tallocationdata();
     ~Tallocationdata();
     Tallocationdata(const Tallocationdata&) = delete;
     Tallocationdata& operator=(const Tallocationdata&) = delete;
@@ -180,11 +178,8 @@ public:
         Tnummatrix3& environmental;
     };
     Stores stores(int w);
-    // The six stores in their declared order.
-    std::vector<Tnummatrix3*> allstores();
 
 private:
-    class ListAxis;
     void resetfunctionalfactors(std::int32_t p, int w, const std::vector<std::int32_t>& functional);
     void applysharebasis(std::int32_t p, int w, std::uint8_t basis, const std::vector<std::int32_t>& functional);
     std::int32_t getcommonunit(const std::vector<std::int32_t>& functional) const;
@@ -193,12 +188,8 @@ private:
     void clearfactorsofstores(std::int32_t p, std::uint32_t n, const Stores& set);
     // At least n slots in every store (never more than `outputslots`).
     void ensureslots(std::uint32_t n);
-    // Slot `from` of p's factors goes to `to`; the slots between shift toward `from`.
-    void moveslot(std::int32_t p, std::int32_t from, std::int32_t to);
     // Conflicting substitutions of p's functional flows by other processes.
     std::vector<std::string> substitutionconflicts(std::int32_t p) const;
-
-    std::vector<std::unique_ptr<ListAxis>> m_axes;
 };
 
 // Created by the project object; null before start-up and after shut-down.

@@ -29,13 +29,6 @@ void reapplybases(Tallocationdata& data, std::int32_t p)
     if (recomputed(process.basis2)) data.applybasis(p, 2);
 }
 
-void appendslot(Tnummatrix3& store)
-{
-    if (store.usedlayers >= outputslots) return;
-    if (store.usedlayers == store.layers) store.setcapacity(store.rows, store.columns, store.usedlayers + 1);
-    store.insertlayer(store.usedlayers + 1);
-}
-
 std::string partitionlimitmessage(std::int32_t p)
 {
     return "Partitioning allows at most " + std::to_string(outputslots) + " functional flows: " +
@@ -46,32 +39,7 @@ std::string partitionlimitmessage(std::int32_t p)
 
 void Tallocationdata::ensureslots(std::uint32_t n)
 {
-    n = std::min(n, outputslots);
-    for (Tnummatrix3* store : allstores())
-        while (store->usedlayers < n) appendslot(*store);
-}
-
-void Tallocationdata::moveslot(std::int32_t p, std::int32_t from, std::int32_t to)
-{
-    if (from == to) return;
-    for (Tnummatrix3* store : allstores()) {
-        // The factors of p by slot, moved as one list moves an item.
-        std::vector<std::tuple<std::uint32_t, std::uint32_t, float>> entries;
-        store->forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double v) {
-            if (j == u32(p)) entries.emplace_back(i, k, static_cast<float>(v));
-        });
-        for (const auto& [i, k, v] : entries) store->setelement(i, u32(p), k, 0);
-        for (const auto& [i, k, v] : entries) {
-            std::int32_t slot = static_cast<std::int32_t>(k);
-            if (slot == from)
-                slot = to;
-            else if (from < to && slot > from && slot <= to)
-                --slot;
-            else if (from > to && slot >= to && slot < from)
-                ++slot;
-            writefactor(*store, static_cast<std::int32_t>(i), p, slot, v);
-        }
-    }
+    allocationfields->ensureoutputslots(static_cast<std::int32_t>(std::min(n, outputslots)));
 }
 
 void Tallocationdata::addeconomicentry(std::int32_t e, std::int32_t p, std::int32_t c)
@@ -157,8 +125,7 @@ void Tallocationdata::requestallocation(std::int32_t p)
 
 void Tallocationdata::clearallocation(std::int32_t p)
 {
-    if (u32(countfunctional(p)) == tmatrixall1.usedlayers)
-        for (Tnummatrix3* store : allstores()) appendslot(*store);
+    if (u32(countfunctional(p)) == tmatrixall1.usedlayers) ensureslots(tmatrixall1.usedlayers + 1);
     cleardetails(p, allocationall);
     processes->item(p).allocationmethod = allocationnone;
     if (programsettings->notifyallocationchanges)

@@ -75,7 +75,7 @@ Tprojectdata::Tprojectdata()
       m_processdata(processdata),
       m_industrydata(industrydata),
       m_allocationfields(allocationfields),
-      m_allocationdata(allocationdata, m_references),
+      m_allocationdata(allocationdata),
       m_categorydata(categorydata),
       m_totaldata(totaldata),
       m_familydata(familydata),
@@ -120,7 +120,6 @@ void Tprojectdata::clearproject()
     alternativedata->clear();
     processdata->clear();
     industrydata->clear();
-    allocationfields->clearfields();
     allocationdata->clear();
     categorydata->clear();
     totaldata->clear();

@@ -24,7 +24,7 @@ TEST_F(Refinery, TheSecondFunctionBringsTheProjectsDefaultAllocation)
     connect(diesel, refinery, 2);
     EXPECT_EQ(processes->items[refinery - 1].allocationmethod, allocationpartitioning1);
     EXPECT_EQ(processes->items[refinery - 1].basis1, basisphysical);
-    for (Tnummatrix3* store : allocationdata->allstores()) EXPECT_EQ(store->usedlayers, 2U);
+    for (Tnummatrix3* store : allocationfields->stores()) EXPECT_EQ(store->usedlayers, 2U);
     expectfactors(factors(allocationdata->tmatrixall1, crude, refinery, 2), {0.75F, 0.25F});
     emit(fumes, refinery, 1);   // a new entry is shared out at once
     expectfactors(factors(allocationdata->imatrixall1, fumes, refinery, 2), {0.75F, 0.25F});
@@ -60,9 +60,9 @@ TEST_F(Refinery, KindChangesAskForAnAllocationAndClearIt)
 {
     connect(petrol, refinery, 6);
     connect(diesel, refinery, 2);
-    for (Tnummatrix3* store : allocationdata->allstores()) store->setsize(store->usedrows, store->usedcolumns, 1);
+    for (Tnummatrix3* store : allocationfields->stores()) store->setsize(store->usedrows, store->usedcolumns, 1);
     allocationdata->requestallocation(refinery);
-    for (Tnummatrix3* store : allocationdata->allstores()) EXPECT_EQ(store->usedlayers, 2U);
+    for (Tnummatrix3* store : allocationfields->stores()) EXPECT_EQ(store->usedlayers, 2U);
 
     processes->items[refinery - 1].allocationmethod = allocationsurplus;
     allocationdata->truncate.setelement(diesel, refinery, 1);

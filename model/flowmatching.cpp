@@ -1,0 +1,474 @@
+#include "model/flowmatching.h"
+
+#include "model/processes.h"
+#include "model/simplelists.h"
+#include "toolkit/uiservices.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+AdjustNameDialog& adjustnamedialog()
+{
+    static AdjustNameDialog dialog;
+    return dialog;
+}
+
+// Without the editors' window: the three actions in a plain choice; Cancel merges and keeps
+// the resident name, as closing the window would.
+void plainadjustname(AdjustNameFields& fields)
+{
+    const int answer = ui().choose({"Merge; use resident name", "Merge; use imported name", "Keep imported flow separate"},
+                                   "Adjust name of imported flow: " + fields.flow, 1);
+    fields.action = answer >= 1 && answer <= 3 ? answer - 1 : 0;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The UUID's bytes as a key; empty for the null UUID.
+std::string uuidkey(const Guid& uuid)
+{
+    std::string bytes(sizeof uuid, '\0');
+    std::memcpy(bytes.data(), &uuid, sizeof uuid);
+    return bytes.find_first_not_of('\0') == std::string::npos ? std::string() : bytes;
+}
+
+// Item numbers under one key, ascending, so the first that passes a test is the first flow.
+using Buckets = std::unordered_map<std::string, std::vector<std::int32_t>>;
+
+std::int32_t firstin(const Buckets& buckets, const std::string& key, const auto& test)
+{
+    const auto found = buckets.find(key);
+    if (found == buckets.end()) return 0;
+    for (const std::int32_t k : found->second)
+        if (test(k)) return k;
+    return 0;
+}
+
+void removefrom(Buckets& buckets, const std::string& key, std::int32_t k)
+{
+    const auto found = buckets.find(key);
+    if (found == buckets.end()) return;
+    std::vector<std::int32_t>& items = found->second;
+    items.erase(std::remove(items.begin(), items.end(), k), items.end());
+}
+
+void insertinto(Buckets& buckets, const std::string& key, std::int32_t k)
+{
+    std::vector<std::int32_t>& items = buckets[key];
+    items.insert(std::lower_bound(items.begin(), items.end(), k), k);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::string normalisecode(std::string_view code, std::uint8_t flags)
+{
+    const char first = code.empty() ? ' ' : code.front();
+    if ((flags & codeflag::xgivesnokey) && upper(first) == 'X') return {};
+    if ((flags & codeflag::hashgivesnokey) && first == '#') return {};
+    std::string key;
+    key.reserve(code.size());
+    for (const char c : code) {
+        if ((flags & codeflag::removeblanks) && c == ' ') continue;
+        if ((flags & codeflag::removehyphens) && c == '-') continue;
+        key += (flags & codeflag::uppercase) ? upper(c) : c;
+    }
+    return key;
+}
+
+bool usablecode(std::string_view code)
+{
+    return !code.empty() && code != " " && code.front() != '?';
+}
+
+void setadjustnamedialog(AdjustNameDialog dialog)
+{
+    adjustnamedialog() = std::move(dialog);
+}
+
+std::string importedflowregionname(const Timportedflow& flow)
+{
+    return flow.region <= 1 ? std::string() : regions->getname(flow.region);
+}
+
+std::string importedflowregiontext(const Timportedflow& flow)
+{
+    std::string text = importedflowregionname(flow);
+    if (flow.compartment > 1) {
+        if (!text.empty()) text += ", ";
+        text += compartments->getname(flow.compartment);
+    }
+    return text;
+}
+
+std::string importedflowfullname(char letter, const Timportedflow& flow)
+{
+    if (letter != 'E' && letter != 'G') return {};
+    const std::string suffix = letter == 'E' ? importedflowregiontext(flow) : importedflowregionname(flow);
+    return suffix.empty() ? flow.name : flow.name + "[" + suffix + "]";
+}
+
+namespace {
+
+template <class List>
+void settleconflict(List& list, char letter, std::uint8_t& choice, std::int32_t& index, const Timportedflow& flow)
+{
+    int action = 0;
+    if (choice != importchoice::ask) {
+        action = choice == importchoice::takeimportedname ? 1 : choice == importchoice::keepseparate ? 2 : 0;
+    } else {
+        AdjustNameFields fields;
+        fields.letter = letter;
+        fields.resident = index;
+        fields.flow = importedflowfullname(letter, flow);
+        fields.name = flow.name;
+        fields.code = flow.code;
+        fields.region = flow.region >= 1 ? regions->getname(flow.region) : std::string();
+        fields.unit = units->getname(flow.unit);
+        if (letter == 'G')
+            fields.kindcompartment = Teconomicflows::getkindtext(flow.kind, true);
+        else
+            fields.kindcompartment = flow.compartment >= 1 ? compartments->getname(flow.compartment) : std::string();
+        fields.id = sourceidtext(flow.sourceid);
+        if (adjustnamedialog())
+            adjustnamedialog()(fields);
+        else
+            plainadjustname(fields);
+        action = fields.action >= 0 && fields.action <= 2 ? fields.action : 0;
+        if (fields.norepeat) choice = static_cast<std::uint8_t>(action + 1);
+    }
+    // The action applies to the flow the matching found, whatever the dialog showed.
+    if (action == 1 && list.isitem(index)) list.item(index).name = flow.name;
+    if (action == 2) index = list.count + 1;
+}
+
+}  // namespace
+
+void adjustimportedflowname(std::uint8_t& choice, char letter, std::int32_t& index, const Timportedflow& flow)
+{
+    if (letter == 'G')
+        settleconflict(*economicflows, letter, choice, index, flow);
+    else if (letter == 'E')
+        settleconflict(*environmentalflows, letter, choice, index, flow);
+}
+
+void adjustimportedflownamelogged(std::uint8_t& choice, char letter, std::int32_t& index, Tstrvector& labels,
+                                  Tstrvector& residentnames, Tstrvector& importednames, const Timportedflow& flow)
+{
+    const auto append = [](Tstrvector& vector, const std::string& text) {
+        const std::uint32_t n = vector.length + 1;
+        if (n > vector.capacity) vector.setcapacity(std::max<std::uint32_t>(2 * vector.capacity, n));
+        vector.setelement(n, text);
+    };
+    const auto log = [&](const auto& list) {
+        append(labels, list.getlabel(index));
+        append(residentnames, list.getfullname(index));
+        append(importednames, flow.name);
+    };
+    if (letter == 'G')
+        log(*economicflows);
+    else if (letter == 'E')
+        log(*environmentalflows);
+    else if (letter == 'I')
+        log(*industries);
+    adjustimportedflowname(choice, letter, index, flow);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The index of one list: first flow per data-set number and per UUID, and the flows per exact
+// code, per exact name and per normalised code (one table per set of flags, made when first
+// asked for). Appended flows are taken in as they come; a list that shrank is indexed anew.
+
+namespace {
+
+template <class List>
+class FlowIndex {
+public:
+    explicit FlowIndex(List& list) : m_list(list) {}
+
+    void sync()
+    {
+        if (m_list.count < m_seen) {
+            m_seen = 0;
+            m_bynumber.clear();
+            m_byuuid.clear();
+            m_bycode.clear();
+            m_byname.clear();
+            m_bykey.clear();
+        }
+        for (std::int32_t k = m_seen + 1; k <= m_list.count; ++k) take(k);
+        m_seen = m_list.count;
+    }
+
+    std::int32_t firstbynumber(std::int32_t number) const
+    {
+        const auto found = m_bynumber.find(number);
+        return found == m_bynumber.end() ? 0 : found->second;
+    }
+
+    std::int32_t firstbyuuid(const Guid& uuid) const
+    {
+        const std::string key = uuidkey(uuid);
+        if (key.empty()) return 0;
+        const auto found = m_byuuid.find(key);
+        return found == m_byuuid.end() ? 0 : found->second;
+    }
+
+    const Buckets& bycode() const { return m_bycode; }
+    const Buckets& byname() const { return m_byname; }
+
+    const Buckets& bykey(std::uint8_t flags)
+    {
+        const auto found = m_bykey.find(flags);
+        if (found != m_bykey.end()) return found->second;
+        Buckets& buckets = m_bykey[flags];
+        for (std::int32_t k = 1; k <= m_seen; ++k) addkey(buckets, flags, k);
+        return buckets;
+    }
+
+    // After flow k was renamed by the matcher.
+    void renamed(std::int32_t k, const std::string& oldname)
+    {
+        removefrom(m_byname, oldname, k);
+        insertinto(m_byname, m_list.items[k - 1].name, k);
+    }
+
+private:
+    void addkey(Buckets& buckets, std::uint8_t flags, std::int32_t k)
+    {
+        // A code that normalises to nothing identifies nothing: it never joins two flows.
+        std::string key = normalisecode(m_list.items[k - 1].code, flags);
+        if (!key.empty()) buckets[std::move(key)].push_back(k);
+    }
+
+    void take(std::int32_t k)
+    {
+        const auto& record = m_list.items[k - 1];
+        if (record.sourceid.number != 0) m_bynumber.try_emplace(record.sourceid.number, k);
+        if (std::string key = uuidkey(record.sourceid.uuid); !key.empty()) m_byuuid.try_emplace(std::move(key), k);
+        m_bycode[record.code].push_back(k);
+        m_byname[record.name].push_back(k);
+        for (auto& [flags, buckets] : m_bykey) addkey(buckets, flags, k);
+    }
+
+    List& m_list;
+    std::int32_t m_seen = 0;
+    std::unordered_map<std::int32_t, std::int32_t> m_bynumber;
+    std::unordered_map<std::string, std::int32_t> m_byuuid;
+    Buckets m_bycode;
+    Buckets m_byname;
+    std::unordered_map<std::uint8_t, Buckets> m_bykey;
+};
+
+// Appends a flow at the end of the list; the caller fills it.
+template <class List>
+std::int32_t appendflow(List& list)
+{
+    if (list.count == list.capacity) list.growcapacity();
+    list.insertitem(list.count + 1);
+    return list.count;
+}
+
+}  // namespace
+
+struct FlowMatcher<Teconomicflows>::Index : FlowIndex<Teconomicflows> {
+    using FlowIndex::FlowIndex;
+};
+struct FlowMatcher<Tenvironmentalflows>::Index : FlowIndex<Tenvironmentalflows> {
+    using FlowIndex::FlowIndex;
+};
+
+// --- economic flows
+
+FlowMatcher<Teconomicflows>::FlowMatcher(Teconomicflows& list) : m_list(list), m_index(std::make_unique<Index>(list))
+{
+}
+
+FlowMatcher<Teconomicflows>::~FlowMatcher() = default;
+
+std::int32_t FlowMatcher<Teconomicflows>::findmatching(std::string_view code, std::int32_t number,
+                                                       std::uint8_t flags, std::int32_t unit, std::int32_t region,
+                                                       std::uint8_t kind)
+{
+    m_index->sync();
+    if (number != 0) return m_index->firstbynumber(number);
+    if (!usablecode(code)) return 0;
+    const std::string key = normalisecode(code, flags);
+    if (key.empty()) return 0;
+    return firstin(m_index->bykey(flags), key, [&](std::int32_t k) {
+        const Teconomicflow& f = m_list.items[k - 1];
+        return f.unit == unit && (region == 0 || f.region == region) && (kind == 2 || f.kind == kind);
+    });
+}
+
+std::int32_t FlowMatcher<Teconomicflows>::findimported(const std::string& name, const std::string& code,
+                                                       const Tsourceid& sourceid, std::int32_t unit,
+                                                       std::int32_t region, std::uint8_t kind, bool noname)
+{
+    m_index->sync();
+    if (sourceid.number != 0)
+        if (const std::int32_t k = m_index->firstbynumber(sourceid.number)) return k;
+    if (const std::int32_t k = m_index->firstbyuuid(sourceid.uuid)) return k;
+    if (noname) return 0;
+    const auto same = [&](std::int32_t k) {
+        const Teconomicflow& f = m_list.items[k - 1];
+        return f.unit == unit && (region == 0 || f.region == region) && (kind == 2 || f.kind == kind);
+    };
+    // A coded flow is found by its code, so that a coded flow appended twice is not doubled.
+    if (!code.empty()) return usablecode(code) ? firstin(m_index->bycode(), code, same) : 0;
+    return firstin(m_index->byname(), name, same);
+}
+
+std::int32_t FlowMatcher<Teconomicflows>::findduplicate(const std::string& code, std::int32_t region,
+                                                        std::int32_t start)
+{
+    m_index->sync();
+    if (!usablecode(code)) return 0;
+    return firstin(m_index->bycode(), code,
+                   [&](std::int32_t k) { return k > start && m_list.items[k - 1].region == region; });
+}
+
+std::int32_t FlowMatcher<Teconomicflows>::findoraddimported(const Timportedflow& flow, std::uint8_t& choice,
+                                                            bool noname)
+{
+    std::int32_t e = findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region, flow.kind, noname);
+    if (e != 0 && samesourceid(m_list.items[e - 1].sourceid, flow.sourceid) && m_list.items[e - 1].name != flow.name) {
+        Timportedflow described = flow;
+        described.compartment = 0;
+        const std::string oldname = m_list.items[e - 1].name;
+        settleconflict(m_list, 'G', choice, e, described);
+        if (m_list.isitem(e) && m_list.items[e - 1].name != oldname) m_index->renamed(e, oldname);
+    }
+    if (m_list.isitem(e)) return e;
+    const std::int32_t k = appendflow(m_list);
+    Teconomicflow& added = m_list.items[k - 1];
+    added.name = flow.name;
+    added.code = flow.code;
+    added.sourceid = flow.sourceid;
+    added.kind = flow.kind == 1 ? 1 : 0;
+    added.unit = flow.unit;
+    added.klass = flow.klass;
+    added.region = flow.region;
+    added.price = flow.price;
+    added.infra = flow.infra ? 1 : 0;
+    m_index->sync();
+    return k;
+}
+
+// --- environmental flows
+
+FlowMatcher<Tenvironmentalflows>::FlowMatcher(Tenvironmentalflows& list)
+    : m_list(list), m_index(std::make_unique<Index>(list))
+{
+}
+
+FlowMatcher<Tenvironmentalflows>::~FlowMatcher() = default;
+
+std::int32_t FlowMatcher<Tenvironmentalflows>::findmatching(std::string_view code, std::int32_t number,
+                                                            std::uint8_t flags, std::int32_t unit,
+                                                            std::int32_t region, std::int32_t compartment)
+{
+    m_index->sync();
+    if (number != 0) return m_index->firstbynumber(number);
+    if (!usablecode(code)) return 0;
+    const std::string key = normalisecode(code, flags);
+    if (key.empty()) return 0;
+    return firstin(m_index->bykey(flags), key, [&](std::int32_t k) {
+        const Tenvironmentalflow& f = m_list.items[k - 1];
+        return f.unit == unit && (region == 0 || f.region == region) &&
+               (compartment == 0 || f.compartment == compartment);
+    });
+}
+
+std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& name, const std::string& code,
+                                                            const Tsourceid& sourceid, std::int32_t unit,
+                                                            std::int32_t region, std::int32_t compartment,
+                                                            bool noname)
+{
+    m_index->sync();
+    if (sourceid.number != 0)
+        if (const std::int32_t k = m_index->firstbynumber(sourceid.number)) return k;
+    if (const std::int32_t k = m_index->firstbyuuid(sourceid.uuid)) return k;
+    if (noname || code == " " || (!code.empty() && code.front() == '?')) return 0;
+    const auto same = [&](std::int32_t k) {
+        const Tenvironmentalflow& f = m_list.items[k - 1];
+        return f.unit == unit && f.region == region && f.compartment == compartment;
+    };
+    return code.empty() ? firstin(m_index->byname(), name, same) : firstin(m_index->bycode(), code, same);
+}
+
+std::int32_t FlowMatcher<Tenvironmentalflows>::findduplicate(const std::string& code, std::int32_t compartment,
+                                                             std::int32_t region, std::int32_t start)
+{
+    m_index->sync();
+    if (!usablecode(code)) return 0;
+    return firstin(m_index->bycode(), code, [&](std::int32_t k) {
+        const Tenvironmentalflow& f = m_list.items[k - 1];
+        return k > start && f.compartment == compartment && f.region == region;
+    });
+}
+
+std::int32_t FlowMatcher<Tenvironmentalflows>::findoraddimported(const Timportedflow& flow, std::uint8_t& choice,
+                                                                 bool noname)
+{
+    std::int32_t e =
+        findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region, flow.compartment, noname);
+    if (e != 0 && m_list.items[e - 1].name != flow.name) {
+        Timportedflow described = flow;
+        described.kind = 2;
+        const std::string oldname = m_list.items[e - 1].name;
+        settleconflict(m_list, 'E', choice, e, described);
+        if (m_list.isitem(e) && m_list.items[e - 1].name != oldname) m_index->renamed(e, oldname);
+    }
+    if (m_list.isitem(e)) return e;
+    const std::int32_t k = appendflow(m_list);
+    Tenvironmentalflow& added = m_list.items[k - 1];
+    added.name = flow.name;
+    added.code = flow.code;
+    added.sourceid = flow.sourceid;
+    added.unit = flow.unit;
+    added.compartment = flow.compartment;
+    added.region = flow.region;
+    m_index->sync();
+    return k;
+}
+
+// --- one look-up
+
+std::int32_t findmatching(Teconomicflows& list, std::string_view code, std::int32_t number, std::uint8_t flags,
+                          std::int32_t unit, std::int32_t region, std::uint8_t kind)
+{
+    return EconomicFlowMatcher(list).findmatching(code, number, flags, unit, region, kind);
+}
+
+std::int32_t findmatching(Tenvironmentalflows& list, std::string_view code, std::int32_t number,
+                          std::uint8_t flags, std::int32_t unit, std::int32_t region, std::int32_t compartment)
+{
+    return EnvironmentalFlowMatcher(list).findmatching(code, number, flags, unit, region, compartment);
+}
+
+std::int32_t findduplicate(Teconomicflows& list, const std::string& code, std::int32_t region, std::int32_t start)
+{
+    return EconomicFlowMatcher(list).findduplicate(code, region, start);
+}
+
+std::int32_t findduplicate(Tenvironmentalflows& list, const std::string& code, std::int32_t compartment,
+                           std::int32_t region, std::int32_t start)
+{
+    return EnvironmentalFlowMatcher(list).findduplicate(code, compartment, region, start);
+}
+
+std::int32_t findoraddimported(Teconomicflows& list, const Timportedflow& flow, std::uint8_t& choice, bool noname)
+{
+    return EconomicFlowMatcher(list).findoraddimported(flow, choice, noname);
+}
+
+std::int32_t findoraddimported(Tenvironmentalflows& list, const Timportedflow& flow, std::uint8_t& choice,
+                               bool noname)
+{
+    return EnvironmentalFlowMatcher(list).findoraddimported(flow, choice, noname);
+}

@@ -1,0 +1,1699 @@
+#include "model/projectreader.h"
+
+#include "model/allocationdata.h"
+#include "model/categories.h"
+#include "model/flowmatching.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "model/projectformat.h"
+#include "model/settings.h"
+#include "numerics/errors.h"
+#include "toolkit/fileroutines.h"
+#include "toolkit/numtext.h"
+#include "toolkit/prog.h"
+#include "toolkit/progress.h"
+#include "toolkit/uiservices.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Faults. Reading stops at the first one; each carries what the user is told.
+
+// The first line is no project file of a version we know: the open project stays untouched.
+struct HeaderFault {
+    std::string message;
+};
+// A section header differs: "invalid separator: " + the line.
+struct SeparatorFault {
+    std::string line;
+};
+// Anything else: "Can not open file", with the line that failed and why.
+struct ReadFault {
+    std::string detail;
+    bool unreadable = true;   // false: the line was read, but its value does not fit the file
+};
+
+// What a fault shows of a line: enough to find it, never a whole megabyte of garbage.
+std::string shownline(std::string_view line)
+{
+    constexpr std::size_t longest = 60;
+    if (line.size() <= longest) return file_text_to_utf8(line);
+    std::size_t cut = longest;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    return file_text_to_utf8(line.substr(0, cut)) + "...";
+}
+
+std::string_view trimmedblanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+std::optional<std::int32_t> parseinteger(std::string_view text)
+{
+    text = trimmedblanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool equalsupper(std::string_view text, std::string_view upper)
+{
+    if (text.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
+    }
+    return true;
+}
+
+// A number as the writer puts it: "." as separator, or the words it uses for values that are
+// not finite.
+std::optional<float> parsenumber(std::string_view text)
+{
+    if (const std::optional<float> value = parse_num(text, '.')) return value;
+    std::string_view word = trimmedblanks(text);
+    bool negative = false;
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+        negative = word.front() == '-';
+        word.remove_prefix(1);
+    }
+    if (equalsupper(word, "INF")) return negative ? -HUGE_VALF : HUGE_VALF;
+    if (equalsupper(word, "NAN")) return std::nanf("");
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file's lines, one value each, read strictly in order: a missing line, a value of the
+// wrong sort or an index outside its list is a fault naming the line, never a silent 0.
+
+class FileLines {
+public:
+    explicit FileLines(std::string_view bytes) : m_bytes(bytes)
+    {
+        if (m_bytes.starts_with("\xEF\xBB\xBF")) m_pos = m_linestart = 3;
+    }
+
+    bool atend() const { return m_pos >= m_bytes.size(); }
+    std::uint32_t line() const { return m_line; }
+
+    std::string_view next()
+    {
+        if (atend()) throw ReadFault{"The file ends after line " + std::to_string(m_line) + "."};
+        ++m_line;
+        m_linestart = m_pos;
+        return cut_line(m_bytes, m_pos);
+    }
+
+    std::string text() { return file_text_to_utf8(next()); }
+
+    std::int32_t integer()
+    {
+        const std::string_view line = next();
+        if (const std::optional<std::int32_t> value = parseinteger(line)) return *value;
+        fault("\"" + shownline(line) + "\" is not a whole number");
+    }
+
+    float number()
+    {
+        const std::string_view line = next();
+        if (const std::optional<float> value = parsenumber(line)) return *value;
+        fault("\"" + shownline(line) + "\" is not a number");
+    }
+
+    // 1 is true, any other whole number false.
+    bool flag() { return integer() == 1; }
+
+    bool boolean()
+    {
+        const std::string_view line = trimmedblanks(next());
+        if (equalsupper(line, "TRUE")) return true;
+        if (equalsupper(line, "FALSE")) return false;
+        fault("\"" + shownline(line) + "\" is not TRUE or FALSE");
+    }
+
+    // A whole number in first..last; the list it indexes is named in the fault.
+    std::int32_t index(std::int32_t first, std::int32_t last, const char* what)
+    {
+        return checkindex(integer(), first, last, what);
+    }
+
+    std::int32_t checkindex(std::int32_t value, std::int32_t first, std::int32_t last, const char* what)
+    {
+        if (value < first || value > last)
+            fault(std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(first) + ".." +
+                      std::to_string(last),
+                  false);
+        return value;
+    }
+
+    // A count of items or entries: not negative, and no more than the lines left, since each
+    // of them takes at least `linesper` lines. Checked before anything is sized by it.
+    std::int32_t count(std::int64_t linesper = 1)
+    {
+        const std::int32_t n = integer();
+        if (n < 0) fault("the count " + std::to_string(n) + " is negative", false);
+        // Each line takes at least two bytes (a value and its line end), the last one at least one.
+        if (static_cast<std::int64_t>(n) * linesper > static_cast<std::int64_t>(m_bytes.size() - m_pos) / 2 + 1)
+            fault("the count " + std::to_string(n) + " is larger than the rest of the file can hold", false);
+        return n;
+    }
+
+    // A product of counts that the rest of the file must hold line by line (the dense blocks).
+    void requirelines(std::int64_t a, std::int64_t b, std::int64_t linesper, const char* what)
+    {
+        const std::int64_t left = static_cast<std::int64_t>(m_bytes.size() - m_pos) / 2 + 1;
+        if (a > 0 && b > 0 && (a > left / b || a * b > left / linesper))
+            fault(std::string("the file is too short for the ") + what, false);
+    }
+
+    // Moves to the line after the first one that equals `key`, searching from the line read
+    // last (which may be the key itself); at the end when there is none. Earlier lines are not
+    // searched, so a text field before the failure is never taken for the key.
+    void skippast(std::string_view key)
+    {
+        m_pos = m_linestart;
+        --m_line;
+        while (!atend()) {
+            ++m_line;
+            if (cut_line(m_bytes, m_pos) == key) return;
+        }
+    }
+
+    [[noreturn]] void fault(const std::string& what, bool unreadable = true) const
+    {
+        throw ReadFault{"Line " + std::to_string(m_line) + ": " + what + ".", unreadable};
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+    std::size_t m_linestart = 0;   // where the line read last begins
+    std::uint32_t m_line = 0;
+};
+
+// The tab-separated fields of one joined line.
+class JoinedLine {
+public:
+    JoinedLine(FileLines& lines) : m_lines(lines), m_rest(lines.next()) {}
+
+    std::string_view field()
+    {
+        if (m_done) m_lines.fault("a field is missing on a line of several fields");
+        const std::size_t tab = m_rest.find('\t');
+        std::string_view field = m_rest.substr(0, tab);
+        if (tab == std::string_view::npos)
+            m_done = true;
+        else
+            m_rest.remove_prefix(tab + 1);
+        return field;
+    }
+
+    std::int32_t integer()
+    {
+        const std::string_view text = field();
+        if (const std::optional<std::int32_t> value = parseinteger(text)) return *value;
+        m_lines.fault("\"" + shownline(text) + "\" is not a whole number");
+    }
+
+    float number()
+    {
+        const std::string_view text = field();
+        if (const std::optional<float> value = parsenumber(text)) return *value;
+        m_lines.fault("\"" + shownline(text) + "\" is not a number");
+    }
+
+    bool flag() { return integer() == 1; }
+
+private:
+    FileLines& m_lines;
+    std::string_view m_rest;
+    bool m_done = false;
+};
+
+
+// ---------------------------------------------------------------------------------------------
+// What the file holds, read completely and checked before the project is touched. Indices are
+// the file's own (1-based, in file order); the apply step translates them.
+
+using C = Tprojectcount;
+
+struct FileEntry {
+    std::int32_t row = 0;
+    std::int32_t column = 0;
+    float value = 0;
+    std::uint32_t distr = 0;
+    float unc = 0;
+};
+
+// The entries of one matrix. Files of version 2.2 keep kinds and uncertainties apart.
+struct FileEntries {
+    std::vector<FileEntry> entries;
+    std::vector<FileEntry> kinds;           // 2.2: non-zero kinds in `distr`
+    std::vector<FileEntry> uncertainties;   // 2.2: uncertainties in `unc`
+};
+
+struct FileFactor {
+    std::int32_t row = 0;
+    std::int32_t process = 0;
+    std::int32_t slot = 0;
+    float factor = 0;
+};
+
+struct FileDescription {
+    std::int32_t process = 0;
+    std::string text;
+};
+
+// An (economic flow, process) allocation detail: truncated, or an equivalent flow.
+struct FileDetail {
+    std::int32_t flow = 0;
+    std::int32_t process = 0;
+    std::int32_t equivalent = 0;
+    bool truncate = false;
+};
+
+struct FileAmount {
+    std::int32_t item = 0;
+    float amount = 0;
+};
+
+struct FileAlternative {
+    Talternative record;
+    std::vector<FileAmount> flows;
+    std::vector<FileAmount> industries;
+};
+
+struct FileTotal {
+    Ttotal record;
+    std::vector<FileEntry> entries;   // row: environmental flow
+};
+
+struct FamilyBlock {
+    bool selected = false;
+    float total = 0;
+    std::uint32_t totaldistr = 0;
+    float totalunc = 0;
+    float weight = 0;
+    std::uint32_t weightdistr = 0;
+    float weightunc = 0;
+};
+
+struct FileContents {
+    Tprojectlayout layout;
+    std::array<std::int32_t, projectcountlinecount> counts{};
+    std::string description, author, date;
+    std::vector<std::string> units, klasses, stages, compartments, regions;
+    std::vector<Tattribute> attributes;
+    bool editalternatives = true, editprocesses = true, editcategories = true, editfamilies = true,
+         edittotals = true;
+    std::string password;
+
+    std::vector<Teconomicflow> economicflows;
+    std::vector<std::int32_t> economicnumbers;   // data-set numbers
+    std::vector<float> economicattributes;       // flow k, attribute a at (k - 1) * attributes + a - 1
+    // From 2.6 one exchange rate per flow and process (flow k, process p at (k - 1) *
+    // processes + p - 1), and the details that are set.
+    std::vector<float> exchanges;
+    std::vector<FileDetail> details;
+    std::int32_t surplusdetails = 0;
+    std::int32_t substitutiondetails = 0;
+    std::vector<Tenvironmentalflow> environmentalflows;
+    std::vector<std::int32_t> environmentalnumbers;
+    std::vector<float> environmentalattributes;
+    std::vector<Tprocess> processes;
+    std::vector<std::int32_t> processnumbers;
+    std::vector<Tindustry> industries;
+    std::vector<Tcategory> categories;
+    std::vector<FamilyBlock> familyblocks;   // category c, family f at (c - 1) * families + f - 1
+    std::vector<FileTotal> totals;
+    std::vector<Tfamily> families;
+
+    FileEntries technology, industrytable, industryinputs, interindustry;
+    FileEntries intervention, industryintervention, characterisation;
+    std::vector<FileFactor> tall1, tall2, hall1, hall2, iall1, iall2;
+    std::vector<FileDescription> descr1, descr2;
+
+    std::vector<FileAlternative> alternatives;
+    std::string defaultauthor;
+    std::string costunit;
+    bool financialeconomicflows = false, financialenvironmentalflows = false, financialalternatives = false;
+    std::int32_t solutionmethod = 1;
+    bool blockA11 = true, blockA12 = false, blockA21 = false, blockA22 = false;
+    std::int32_t inversionmethod = 1, pseudoinversionmethod = 1, inversionprecision = 0;
+    std::int32_t rescaling = 1;
+    bool completeness = false;
+    std::int32_t skipempty = 0;
+    bool automaticcutoff = true;
+    std::int32_t currentfamily = 1;
+
+    // The additional information of the current version (values the older lines lack).
+    std::vector<float> environmentalprices;
+    std::vector<float> industryprices;
+    std::vector<std::string> alternativecodes;
+    std::vector<bool> activealternatives;
+    std::optional<bool> editindustries;
+
+    std::int32_t count(C c) const { return counts[static_cast<std::size_t>(c) - 1]; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading the file into FileContents, in file order.
+
+class FileParser {
+public:
+    FileParser(std::string_view bytes, std::function<void(const char*)> stage,
+               std::function<void(const std::string&)> warning)
+        : m_lines(bytes), m_stage(std::move(stage)), m_warning(std::move(warning))
+    {
+    }
+
+    // Reads the first line only: HeaderFault when it is no project file we can read.
+    void readfirstline();
+    FileContents readrest();
+
+private:
+    const Tprojectlayout& layout() const { return m_file.layout; }
+    std::int32_t count(C c) const { return m_file.count(c); }
+    std::string text() { return decodefiletext(m_lines.text()); }
+
+    void section(std::string_view header);
+    void readcounts();
+    void readheader();
+    void readnames(std::vector<std::string>& names, C c, bool present);
+    void readeconomicflows();
+    void readenvironmentalflows();
+    void readprocesses();
+    void readindustries();
+    void readcategories();
+    void readtotals();
+    void readfamilies();
+    void readtechnology();
+    void readintervention();
+    void readtallocation();
+    void readiallocation(bool headerread);
+    void readcharacterisation(bool headerread);
+    void readprojectinformation();
+    void readadditionalinformation();
+
+    FamilyBlock readfamilyblock();
+    std::uint32_t readkind() { return static_cast<std::uint32_t>(m_lines.index(0, 4, "distribution kind")); }
+    // Entries of the 2.3 kind: row, column, value, and with kinds the kind and, when it is not
+    // 0, the uncertainty.
+    void readentries(std::vector<FileEntry>& into, C n, std::int32_t rows, const char* rowname,
+                     std::int32_t columns, const char* columnname, bool withkinds);
+    // The 2.2 layout after the entries: one kind per (outer, inner) pair, then uncertainties.
+    void readdensekinds(FileEntries& into, std::int32_t outer, std::int32_t inner, C uncertainties,
+                        bool outerisrow);
+    void readfactors(std::vector<FileFactor>& into, C n, std::int32_t rows, const char* rowname);
+    void readdescriptions(std::vector<FileDescription>& into, C n);
+    // An item number in a record: 0 (none) or an item of the list.
+    std::int32_t readreference(C list, const char* what) { return m_lines.index(0, count(list), what); }
+    std::int32_t checkreference(std::int32_t value, C list, const char* what)
+    {
+        return m_lines.checkindex(value, 0, count(list), what);
+    }
+
+    FileLines m_lines;
+    std::function<void(const char*)> m_stage;
+    std::function<void(const std::string&)> m_warning;
+    FileContents m_file;
+};
+
+void FileParser::readfirstline()
+{
+    const std::string first = m_lines.atend() ? std::string() : m_lines.text();
+    if (!first.starts_with(projectfilesignature))
+        throw HeaderFault{"Unrecognized project file; first record = " + first};
+    const std::string versiontext = first.substr(projectfilesignature.size());
+    const std::optional<Tprojectversion> version = parseprojectversion(versiontext);
+    if (!version)
+        throw HeaderFault{"Project is saved with a different version (" + versiontext + ") than you have (" +
+                          prog.version + "). Please visit our website for update information."};
+    m_file.layout = Tprojectlayout(*version);
+}
+
+FileContents FileParser::readrest()
+{
+    m_stage("Status: reading sizes");
+    readcounts();
+    readheader();
+    m_stage("Status: claiming memory");
+    m_stage("Status: reading economic flows");
+    readeconomicflows();
+    m_stage("Status: reading environmental flows");
+    readenvironmentalflows();
+    m_stage("Status: reading processes");
+    readprocesses();
+    m_stage("Status: reading industries");
+    if (layout().industries) readindustries();
+    m_stage("Status: reading categories");
+    readcategories();
+    if (layout().totals) readtotals();
+    readfamilies();
+    m_stage("Status: reading technology matrix");
+    readtechnology();
+    m_stage("Status: reading intervention matrix");
+    readintervention();
+    m_stage("Status: reading tallocation matrix");
+    readtallocation();
+    return std::move(m_file);
+}
+
+void FileParser::section(std::string_view header)
+{
+    if (!layout().sectionheaders) return;
+    const std::string_view line = m_lines.next();
+    if (line != header) throw SeparatorFault{file_text_to_utf8(line)};
+}
+
+void FileParser::readcounts()
+{
+    for (const Tcountline& line : projectcountlines)
+        m_file.counts[static_cast<std::size_t>(line.count) - 1] =
+            layout().has(line.count) ? m_lines.count() : line.absentvalue;
+    // The lists with the item "-" always hold it, so a file has at least one of each.
+    for (C c : {C::units, C::klasses, C::stages, C::compartments, C::regions})
+        if (count(c) < 1)
+            m_lines.fault("count line " + std::to_string(static_cast<int>(c)) + " is below 1", false);
+    if (!layout().alternativelist && count(C::alternatives) != 1)
+        m_lines.fault("a file of this version has one alternative", false);
+}
+
+// A list the version lacks has its one item "-" and no names in the file.
+void FileParser::readnames(std::vector<std::string>& names, C c, bool present)
+{
+    if (!present) return;
+    for (std::int32_t k = 1; k <= count(c); ++k) names.push_back(text());
+}
+
+void FileParser::readheader()
+{
+    m_file.description = text();
+    m_file.author = text();
+    m_file.date = text();
+    readnames(m_file.units, C::units, true);
+    readnames(m_file.klasses, C::klasses, layout().klasses);
+    readnames(m_file.stages, C::stages, layout().stages);
+    readnames(m_file.compartments, C::compartments, layout().compartments);
+    readnames(m_file.regions, C::regions, layout().regions);
+    for (std::int32_t k = 1; k <= count(C::attributes); ++k) {
+        Tattribute attribute;
+        attribute.name = text();
+        attribute.unit = readreference(C::units, "unit");
+        m_file.attributes.push_back(std::move(attribute));
+    }
+    if (layout().protection) {
+        m_file.editalternatives = m_lines.flag();
+        m_file.editprocesses = m_lines.flag();
+        m_file.editcategories = m_lines.flag();
+        m_file.editfamilies = m_lines.flag();
+        m_file.edittotals = m_lines.flag();
+        m_file.password = text();
+    }
+}
+
+void FileParser::readeconomicflows()
+{
+    section(projectsection::economicflows);
+    const std::int32_t processcount = count(C::processes);
+    const std::int32_t flowcount = count(C::economicflows);
+    if (layout().processallocation) m_lines.requirelines(flowcount, processcount, 3, "allocation details");
+    for (std::int32_t k = 1; k <= flowcount; ++k) {
+        Teconomicflow flow;
+        flow.name = text();
+        if (layout().codes) flow.code = text();
+        m_file.economicnumbers.push_back(layout().datasetnumbers ? m_lines.integer() : 0);
+        if (layout().klasses) flow.klass = readreference(C::klasses, "class");
+        if (layout().economicflowregion) flow.region = readreference(C::regions, "region");
+        if (layout().economicflowprice) flow.price = m_lines.number();
+        if (layout().infrastructure) flow.infra = m_lines.boolean() ? 1 : 0;
+        for (std::int32_t a = 1; a <= count(C::attributes); ++a) m_file.economicattributes.push_back(m_lines.number());
+        flow.unit = readreference(C::units, "unit");
+        flow.kind = modelkind(m_lines.integer());
+        flow.cutoff = modelcutoff(m_lines.integer());
+        if (layout().processallocation) {
+            for (std::int32_t p = 1; p <= processcount; ++p) {
+                FileDetail detail{k, p, 0, false};
+                detail.truncate = m_lines.flag();
+                detail.equivalent = m_lines.index(0, flowcount, "equivalent flow");
+                m_file.exchanges.push_back(m_lines.number());
+                if (detail.truncate || detail.equivalent != 0) m_file.details.push_back(detail);
+            }
+        } else {
+            // A former per-flow allocation: counted for the user, carries nothing of today's.
+            if (m_lines.flag()) ++m_file.surplusdetails;
+            if (m_lines.integer() != 0) ++m_file.substitutiondetails;
+            m_lines.number();
+        }
+        m_file.economicflows.push_back(std::move(flow));
+    }
+}
+
+void FileParser::readenvironmentalflows()
+{
+    section(projectsection::environmentalflows);
+    for (std::int32_t k = 1; k <= count(C::environmentalflows); ++k) {
+        Tenvironmentalflow flow;
+        flow.name = text();
+        if (layout().codes) flow.code = text();
+        m_file.environmentalnumbers.push_back(layout().datasetnumbers ? m_lines.integer() : 0);
+        flow.unit = readreference(C::units, "unit");
+        if (layout().compartments) flow.compartment = readreference(C::compartments, "compartment");
+        if (layout().itemregions) flow.region = readreference(C::regions, "region");
+        for (std::int32_t a = 1; a <= count(C::attributes); ++a)
+            m_file.environmentalattributes.push_back(m_lines.number());
+        m_file.environmentalflows.push_back(std::move(flow));
+    }
+}
+
+void FileParser::readprocesses()
+{
+    section(projectsection::processes);
+    for (std::int32_t k = 1; k <= count(C::processes); ++k) {
+        Tprocess process;
+        process.name = text();
+        if (layout().codes) process.code = text();
+        m_file.processnumbers.push_back(layout().datasetnumbers ? m_lines.integer() : 0);
+        process.description = text();
+        process.author = text();
+        process.date = text();
+        if (layout().joinedlines) {
+            JoinedLine line(m_lines);
+            process.unit = line.integer();
+            process.locked = line.flag() ? 1 : 0;
+        } else {
+            process.unit = m_lines.integer();
+        }
+        if (layout().stages) process.stage = readreference(C::stages, "stage");
+        if (layout().regions) process.region = readreference(C::regions, "region");
+        std::int32_t method = 0;
+        if (layout().joinedlines) {
+            JoinedLine line(m_lines);
+            method = line.integer();
+            // Bases are written as the basis minus 1: -1 none .. 5 attribute.
+            process.basis1 = modelbasis(m_lines.checkindex(line.integer(), -1, 5, "partitioning basis"));
+            process.basis2 = modelbasis(m_lines.checkindex(line.integer(), -1, 5, "partitioning basis"));
+            // A version without attributes still writes the number; it names nothing there.
+            const auto attribute = [&]() {
+                const std::int32_t a = line.integer();
+                return layout().attributes ? checkreference(a, C::attributes, "attribute") : 0;
+            };
+            if (process.basis1 == attributebasis) process.attribute1 = attribute();
+            if (process.basis2 == attributebasis) process.attribute2 = attribute();
+        } else {
+            method = m_lines.integer();
+            process.basis1 = process.basis2 = flexiblebasis;
+        }
+        // A method outside 1..5 leaves the process's own.
+        if (method >= 1 && method <= 5) process.allocationmethod = static_cast<std::uint8_t>(method);
+        m_file.processes.push_back(std::move(process));
+    }
+}
+
+void FileParser::readindustries()
+{
+    section(projectsection::industries);
+    for (std::int32_t k = 1; k <= count(C::industries); ++k) {
+        Tindustry industry;
+        industry.name = text();
+        industry.code = text();
+        industry.description = text();
+        industry.author = text();
+        industry.date = text();
+        JoinedLine line(m_lines);
+        industry.unit = checkreference(line.integer(), C::units, "unit");
+        industry.locked = line.flag() ? 1 : 0;
+        industry.stage = readreference(C::stages, "stage");
+        industry.region = readreference(C::regions, "region");
+        m_file.industries.push_back(std::move(industry));
+    }
+}
+
+FamilyBlock FileParser::readfamilyblock()
+{
+    FamilyBlock block;
+    block.selected = m_lines.flag();
+    block.total = m_lines.number();
+    if (layout().familyuncertainty) {
+        block.totaldistr = readkind();
+        block.totalunc = m_lines.number();
+    }
+    block.weight = m_lines.number();
+    if (layout().familyuncertainty) {
+        block.weightdistr = readkind();
+        block.weightunc = m_lines.number();
+    }
+    return block;
+}
+
+void FileParser::readcategories()
+{
+    section(projectsection::categories);
+    const std::int32_t blocks = layout().families ? count(C::families) : 1;
+    m_lines.requirelines(count(C::categories), blocks, 3, "family blocks");
+    for (std::int32_t k = 1; k <= count(C::categories); ++k) {
+        Tcategory category;
+        category.name = text();
+        if (layout().codes) category.code = text();
+        if (layout().datasetnumbers) category.number = m_lines.integer();
+        category.description = text();
+        category.author = text();
+        category.date = text();
+        if (layout().joinedlines) {
+            JoinedLine line(m_lines);
+            category.unit = checkreference(line.integer(), C::units, "unit");
+            category.locked = line.flag() ? 1 : 0;
+        } else {
+            category.unit = readreference(C::units, "unit");
+        }
+        if (layout().itemregions) category.region = readreference(C::regions, "region");
+        for (std::int32_t f = 1; f <= blocks; ++f) m_file.familyblocks.push_back(readfamilyblock());
+        m_file.categories.push_back(std::move(category));
+    }
+}
+
+void FileParser::readtotals()
+{
+    for (std::int32_t t = 1; t <= count(C::totals); ++t) {
+        FileTotal total;
+        total.record.name = text();
+        total.record.description = text();
+        total.record.author = text();
+        total.record.date = text();
+        if (layout().joinedlines) {
+            JoinedLine line(m_lines);
+            total.record.region = checkreference(line.integer(), C::regions, "region");
+            total.record.locked = line.flag() ? 1 : 0;
+        } else if (layout().itemregions) {
+            total.record.region = readreference(C::regions, "region");
+        }
+        const std::int32_t n = m_lines.count(4);
+        for (std::int32_t k = 1; k <= n; ++k) {
+            FileEntry entry;
+            entry.row = m_lines.index(1, count(C::environmentalflows), "environmental flow");
+            entry.column = t;
+            entry.value = m_lines.number();
+            entry.distr = readkind();
+            entry.unc = m_lines.number();
+            total.entries.push_back(entry);
+        }
+        m_file.totals.push_back(std::move(total));
+    }
+}
+
+void FileParser::readfamilies()
+{
+    if (!layout().families) {
+        // The one family of an old file: empty texts, no flags, unit 1.
+        m_file.families.emplace_back();
+        return;
+    }
+    for (std::int32_t k = 1; k <= count(C::families); ++k) {
+        Tfamily family;
+        family.name = text();
+        family.description = text();
+        family.author = text();
+        family.date = text();
+        if (layout().familyflags) {
+            family.withoutnormalisation = m_lines.flag() ? 1 : 0;
+            family.equalweights = m_lines.flag() ? 1 : 0;
+        }
+        if (layout().totals) family.totalset = readreference(C::totals, "total set");
+        if (layout().joinedlines) {
+            JoinedLine line(m_lines);
+            family.unit = checkreference(line.integer(), C::units, "unit");
+            family.locked = line.flag() ? 1 : 0;
+        } else if (layout().familyunit) {
+            family.unit = readreference(C::units, "unit");
+        }
+        if (layout().familyunit) family.noyear = m_lines.flag() ? 1 : 0;
+        m_file.families.push_back(std::move(family));
+    }
+}
+
+void FileParser::readentries(std::vector<FileEntry>& into, C n, std::int32_t rows, const char* rowname,
+                             std::int32_t columns, const char* columnname, bool withkinds)
+{
+    for (std::int32_t k = 1; k <= count(n); ++k) {
+        FileEntry entry;
+        entry.row = m_lines.index(1, rows, rowname);
+        entry.column = m_lines.index(1, columns, columnname);
+        entry.value = m_lines.number();
+        if (withkinds) {
+            entry.distr = readkind();
+            if (entry.distr != 0) entry.unc = m_lines.number();
+        }
+        into.push_back(entry);
+    }
+}
+
+void FileParser::readdensekinds(FileEntries& into, std::int32_t outer, std::int32_t inner, C uncertainties,
+                                bool outerisrow)
+{
+    if (!layout().densekindlayout) return;
+    m_lines.requirelines(outer, inner, 1, "block of distribution kinds");
+    for (std::int32_t o = 1; o <= outer; ++o)
+        for (std::int32_t i = 1; i <= inner; ++i) {
+            const std::uint32_t kind = readkind();
+            if (kind == 0) continue;
+            FileEntry entry;
+            entry.row = outerisrow ? o : i;
+            entry.column = outerisrow ? i : o;
+            entry.distr = kind;
+            into.kinds.push_back(entry);
+        }
+    const std::int32_t rows = outerisrow ? outer : inner;
+    const std::int32_t columns = outerisrow ? inner : outer;
+    for (std::int32_t k = 1; k <= count(uncertainties); ++k) {
+        FileEntry entry;
+        entry.row = m_lines.index(1, rows, "row");
+        entry.column = m_lines.index(1, columns, "column");
+        entry.unc = m_lines.number();
+        into.uncertainties.push_back(entry);
+    }
+}
+
+void FileParser::readtechnology()
+{
+    section(projectsection::technologymatrix);
+    const std::int32_t flows = count(C::economicflows);
+    const std::int32_t processes = count(C::processes);
+    const std::int32_t industries = count(C::industries);
+    readentries(m_file.technology.entries, C::technologyentries, flows, "economic flow", processes, "process",
+                layout().entrykinds);
+    // Kinds per process, all flows of process 1 first.
+    readdensekinds(m_file.technology, processes, flows, C::technologyuncertainties, false);
+    if (!layout().industries) return;
+    readentries(m_file.industrytable.entries, C::industrytableentries, flows, "economic flow", industries,
+                "industry", true);
+    readentries(m_file.industryinputs.entries, C::industryinputentries, industries, "industry", processes,
+                "process", true);
+    readentries(m_file.interindustry.entries, C::interindustryentries, industries, "industry", industries,
+                "industry", true);
+}
+
+void FileParser::readintervention()
+{
+    section(projectsection::interventionmatrix);
+    const std::int32_t flows = count(C::environmentalflows);
+    readentries(m_file.intervention.entries, C::interventionentries, flows, "environmental flow",
+                count(C::processes), "process", layout().entrykinds);
+    readdensekinds(m_file.intervention, count(C::processes), flows, C::interventionuncertainties, false);
+    if (layout().industries)
+        readentries(m_file.industryintervention.entries, C::industryinterventionentries, flows, "environmental flow",
+                    count(C::industries), "industry", true);
+}
+
+void FileParser::readfactors(std::vector<FileFactor>& into, C n, std::int32_t rows, const char* rowname)
+{
+    for (std::int32_t k = 1; k <= count(n); ++k) {
+        FileFactor factor;
+        factor.row = m_lines.index(1, rows, rowname);
+        factor.process = m_lines.index(1, count(C::processes), "process");
+        factor.slot = m_lines.index(1, static_cast<std::int32_t>(outputslots), "output slot");
+        factor.factor = m_lines.number();
+        into.push_back(factor);
+    }
+}
+
+void FileParser::readdescriptions(std::vector<FileDescription>& into, C n)
+{
+    for (std::int32_t k = 1; k <= count(n); ++k) {
+        FileDescription description;
+        description.process = m_lines.index(1, count(C::processes), "process");
+        description.text = text();
+        into.push_back(std::move(description));
+    }
+}
+
+void FileParser::readtallocation()
+{
+    section(projectsection::tallocationmatrix);
+    const std::int32_t flows = count(C::economicflows);
+    bool recovered = false;
+    try {
+        readfactors(m_file.tall1, C::economicpartitioning1, flows, "economic flow");
+    } catch (const ReadFault& fault) {
+        if (!fault.unreadable) throw;
+        // An unreadable factor costs the rest of this section, not the project.
+        m_lines.skippast(projectsection::iallocationmatrix);
+        m_warning("Missing information in [tallocation matrix] section");
+        recovered = true;
+    }
+    if (!recovered) {
+        if (layout().secondpartitioning) readfactors(m_file.tall2, C::economicpartitioning2, flows, "economic flow");
+        if (layout().industries) {
+            readfactors(m_file.hall1, C::industrypartitioning1, count(C::industries), "industry");
+            readfactors(m_file.hall2, C::industrypartitioning2, count(C::industries), "industry");
+        }
+    }
+    m_stage("Status: reading iallocation matrix");
+    readiallocation(recovered);
+}
+
+void FileParser::readiallocation(bool headerread)
+{
+    if (!headerread) section(projectsection::iallocationmatrix);
+    const std::int32_t flows = count(C::environmentalflows);
+    bool recovered = false;
+    try {
+        readfactors(m_file.iall1, C::environmentalpartitioning1, flows, "environmental flow");
+    } catch (const ReadFault& fault) {
+        if (!fault.unreadable) throw;
+        m_lines.skippast(projectsection::characterisationmatrix);
+        m_warning("Missing information in [iallocation matrix] section");
+        recovered = true;
+    }
+    if (!recovered && layout().secondpartitioning) {
+        readfactors(m_file.iall2, C::environmentalpartitioning2, flows, "environmental flow");
+        readdescriptions(m_file.descr1, C::descriptions1);
+        readdescriptions(m_file.descr2, C::descriptions2);
+    }
+    m_stage("Status: reading characterisation matrix");
+    readcharacterisation(recovered);
+}
+
+void FileParser::readcharacterisation(bool headerread)
+{
+    if (!headerread) section(projectsection::characterisationmatrix);
+    const std::int32_t flows = count(C::environmentalflows);
+    readentries(m_file.characterisation.entries, C::characterisationentries, count(C::categories), "category", flows,
+                "environmental flow", layout().entrykinds);
+    readdensekinds(m_file.characterisation, count(C::categories), flows, C::characterisationuncertainties, true);
+    m_stage("Status: reading project information");
+    readprojectinformation();
+    readadditionalinformation();
+}
+
+void FileParser::readprojectinformation()
+{
+    section(projectsection::projectinformation);
+    const std::int32_t flows = count(C::economicflows);
+    for (std::int32_t k = 1; k <= count(C::alternatives); ++k) {
+        FileAlternative alternative;
+        Talternative& record = alternative.record;
+        record.name = text();
+        record.description = text();
+        record.author = text();
+        record.date = text();
+        if (layout().joinedlines) {
+            JoinedLine line(m_lines);
+            record.cost = line.number();
+            record.locked = line.flag() ? 1 : 0;
+        } else if (layout().costs) {
+            record.cost = m_lines.number();
+        }
+        if (layout().alternativeentries) {
+            const std::int32_t n = m_lines.count(2);
+            for (std::int32_t e = 1; e <= n; ++e) {
+                FileAmount amount;
+                amount.item = m_lines.index(1, flows, "economic flow");
+                amount.amount = m_lines.number();
+                alternative.flows.push_back(amount);
+            }
+        } else {
+            for (std::int32_t e = 1; e <= flows; ++e) {
+                const float amount = m_lines.number();
+                if (amount != 0) alternative.flows.push_back({e, amount});
+            }
+        }
+        if (layout().industries) {
+            const std::int32_t n = m_lines.count(2);
+            for (std::int32_t e = 1; e <= n; ++e) {
+                FileAmount amount;
+                amount.item = m_lines.index(1, count(C::industries), "industry");
+                amount.amount = m_lines.number();
+                alternative.industries.push_back(amount);
+            }
+        }
+        m_file.alternatives.push_back(std::move(alternative));
+    }
+    m_file.defaultauthor = text();
+    if (layout().costs) m_file.costunit = text();
+    if (layout().financialflags) {
+        m_file.financialeconomicflows = m_lines.flag();
+        m_file.financialenvironmentalflows = m_lines.flag();
+        m_file.financialalternatives = m_lines.flag();
+    } else {
+        m_file.financialeconomicflows = m_file.financialenvironmentalflows = m_file.financialalternatives =
+            !m_file.costunit.empty();
+    }
+    m_file.solutionmethod = modelsolutionmethod(m_lines.integer());
+    if (layout().blockflags) {
+        m_file.blockA11 = m_lines.flag();
+        m_file.blockA12 = m_lines.flag();
+        m_file.blockA21 = m_lines.flag();
+        m_file.blockA22 = m_lines.flag();
+    }
+    if (layout().inversionoptions) {
+        m_file.inversionmethod = m_lines.integer();
+        m_file.pseudoinversionmethod = m_lines.integer();
+        m_file.inversionprecision = m_lines.integer();
+    }
+    if (layout().rescaling) m_file.rescaling = filerescaling(m_lines.integer());
+    if (layout().completeness) {
+        m_file.completeness = m_lines.flag();
+        m_file.skipempty = m_lines.integer();
+    }
+    m_file.automaticcutoff = m_lines.flag();
+    // Settings of the program that old files carried: no longer the project's.
+    if (layout().includelabelsline) m_lines.integer();
+    if (layout().detailslines) {
+        m_lines.integer();
+        m_lines.integer();
+    }
+    if (layout().montecarloline) m_lines.integer();
+    m_file.currentfamily = layout().families ? readreference(C::families, "current family") : 1;
+}
+
+// After the project information of the current version: blocks of a key, a count and one value
+// per item. A key we do not know is skipped by its count; the count of a known key must match
+// its list.
+void FileParser::readadditionalinformation()
+{
+    if (!layout().additionalinformation || m_lines.atend()) return;
+    const std::string_view header = m_lines.next();
+    if (header != projectsection::additionalinformation) {
+        if (trimmedblanks(header).empty() && m_lines.atend()) return;   // a closing empty line
+        throw SeparatorFault{file_text_to_utf8(header)};
+    }
+    while (!m_lines.atend()) {
+        const std::string key = m_lines.text();
+        const auto values = [&](C list) {
+            const std::int32_t n = m_lines.count();
+            if (n != count(list)) m_lines.fault("the block \"" + key + "\" does not have one value per item", false);
+            return n;
+        };
+        if (key == additionalblock::environmentalflowprices) {
+            for (std::int32_t n = values(C::environmentalflows), k = 1; k <= n; ++k)
+                m_file.environmentalprices.push_back(m_lines.number());
+        } else if (key == additionalblock::industryprices) {
+            for (std::int32_t n = values(C::industries), k = 1; k <= n; ++k)
+                m_file.industryprices.push_back(m_lines.number());
+        } else if (key == additionalblock::alternativecodes) {
+            for (std::int32_t n = values(C::alternatives), k = 1; k <= n; ++k)
+                m_file.alternativecodes.push_back(text());
+        } else if (key == additionalblock::activealternatives) {
+            for (std::int32_t n = values(C::alternatives), k = 1; k <= n; ++k)
+                m_file.activealternatives.push_back(m_lines.flag());
+        } else if (key == additionalblock::industrypermission) {
+            if (m_lines.count() != 1) m_lines.fault("the block \"" + key + "\" has one value", false);
+            m_file.editindustries = m_lines.flag();
+        } else {
+            for (std::int32_t n = m_lines.count(), k = 1; k <= n; ++k) m_lines.next();
+        }
+    }
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Putting what the file holds into the project. Not appending, the file's item k becomes item k;
+// appending, the simple lists and the flows go through index maps and the other items are
+// added after the items already there.
+
+template <class List>
+std::int32_t roomfor(List& list, std::int32_t n)
+{
+    if (list.capacity < n) list.setcapacity(n);
+    return n;
+}
+
+// Appends n items at the end of a list; the first new item is the returned shift + 1.
+template <class List>
+std::int32_t appenditems(List& list, std::int32_t n)
+{
+    const std::int32_t shift = list.count;
+    roomfor(list, shift + n);
+    for (std::int32_t k = 1; k <= n; ++k) list.insertitem(list.count + 1);
+    return shift;
+}
+
+struct Shifts {
+    std::int32_t processes = 0, industries = 0, alternatives = 0, categories = 0, totals = 0, families = 0;
+};
+
+// What an append added, for its report.
+struct Added {
+    std::int32_t alternatives = 0, processes = 0, categories = 0, totals = 0, families = 0;
+    std::int32_t economicflows = 0, environmentalflows = 0, units = 0, klasses = 0, compartments = 0, regions = 0,
+                 attributes = 0;
+};
+
+class ProjectApply {
+public:
+    ProjectApply(FileContents& file, bool append) : m_file(file), m_append(append) {}
+
+    void apply();
+    const Added& added() const { return m_added; }
+
+private:
+    std::int32_t count(C c) const { return m_file.count(c); }
+
+    template <class List>
+    void mapnames(List& list, const std::vector<std::string>& names, std::vector<std::int32_t>& map);
+    void readsimplelists();
+    void putflows();
+    void putitems();
+    void putentries(const FileEntries& from, Tnummatrix& values, Tcountmatrix& distr, Tnummatrix& unc,
+                    const std::vector<std::int32_t>* rowmap, std::int32_t rowshift,
+                    const std::vector<std::int32_t>* columnmap, std::int32_t columnshift);
+    void putdata();
+    void putprojectlines();
+
+    static std::int32_t through(const std::vector<std::int32_t>& map, std::int32_t k) { return map[k]; }
+
+    FileContents& m_file;
+    bool m_append;
+    // Index maps: file item k to project item map[k] (entry 0 maps 0, "none").
+    std::vector<std::int32_t> m_units, m_klasses, m_stages, m_compartments, m_regions, m_attributes;
+    std::vector<std::int32_t> m_economicflows, m_environmentalflows;
+    Shifts m_shift;
+    Added m_added;
+};
+
+template <class List>
+void ProjectApply::mapnames(List& list, const std::vector<std::string>& names, std::vector<std::int32_t>& map)
+{
+    map.assign(1, 0);
+    if (names.empty()) {
+        map.push_back(1);   // the list the version lacks: its one item is "-"
+        return;
+    }
+    if (!m_append) {
+        roomfor(list, static_cast<std::int32_t>(names.size()));
+        for (std::size_t k = 1; k <= names.size(); ++k) {
+            const auto i = static_cast<std::int32_t>(k);
+            if (i > list.count) list.insertitem(i);
+            list.items[k - 1].name = names[k - 1];
+            map.push_back(i);
+        }
+        return;
+    }
+    for (const std::string& name : names) map.push_back(list.findoradd(name));
+}
+
+void ProjectApply::readsimplelists()
+{
+    const std::int32_t units0 = units->count, klasses0 = klasses->count, compartments0 = compartments->count,
+                       regions0 = regions->count, attributes0 = attributes->count;
+    mapnames(*units, m_file.units, m_units);
+    mapnames(*klasses, m_file.klasses, m_klasses);
+    mapnames(*stages, m_file.stages, m_stages);
+    mapnames(*compartments, m_file.compartments, m_compartments);
+    mapnames(*regions, m_file.regions, m_regions);
+    m_attributes.assign(1, 0);
+    for (const Tattribute& attribute : m_file.attributes) {
+        if (m_append) {
+            // The unit line of an appended attribute is not taken: the open project's stays.
+            m_attributes.push_back(attributes->findoradd(attribute.name));
+        } else {
+            roomfor(*attributes, attributes->count + 1);
+            attributes->insertitem(attributes->count + 1);
+            attributes->items[attributes->count - 1] = attribute;
+            m_attributes.push_back(attributes->count);
+        }
+    }
+    m_added.units = units->count - units0;
+    m_added.klasses = klasses->count - klasses0;
+    m_added.compartments = compartments->count - compartments0;
+    m_added.regions = regions->count - regions0;
+    m_added.attributes = attributes->count - attributes0;
+}
+
+// Element i of a flow's attribute values, the vector made long enough.
+void setattributevalue(Tnumvector& values, std::int32_t i, float x)
+{
+    const auto n = static_cast<std::uint32_t>(i);
+    if (n > values.capacity) values.setcapacity(n);
+    if (n > values.length) values.setsize(n);
+    values.setelement(n, x);
+}
+
+void ProjectApply::putflows()
+{
+    const std::int32_t attributecount = count(C::attributes);
+    const std::int32_t economic0 = economicflows->count;
+    const std::int32_t environmental0 = environmentalflows->count;
+    const auto attributevalue = [&](const std::vector<float>& values, std::int32_t k, std::int32_t a) {
+        return values[static_cast<std::size_t>((k - 1) * attributecount + a - 1)];
+    };
+    m_economicflows.assign(1, 0);
+    m_environmentalflows.assign(1, 0);
+
+    if (!m_append) {
+        appenditems(*economicflows, count(C::economicflows));
+        for (std::int32_t k = 1; k <= count(C::economicflows); ++k) {
+            Teconomicflow& from = m_file.economicflows[static_cast<std::size_t>(k - 1)];
+            Teconomicflow& flow = economicflows->items[static_cast<std::size_t>(k - 1)];
+            flow.name = std::move(from.name);
+            flow.code = std::move(from.code);
+            flow.kind = from.kind;
+            flow.unit = from.unit;
+            flow.cutoff = from.cutoff;
+            flow.klass = from.klass;
+            flow.region = from.region;
+            flow.price = from.price;
+            flow.infra = from.infra;
+            const std::int32_t number = m_file.economicnumbers[static_cast<std::size_t>(k - 1)];
+            flow.sourceid = Tsourceid{};
+            flow.sourceid.kind = number != 0 ? 1 : 0;
+            flow.sourceid.number = number;
+            for (std::int32_t a = 1; a <= attributecount; ++a)
+                if (const float x = attributevalue(m_file.economicattributes, k, a); x != 0)
+                    setattributevalue(flow.attributevalues, a, x);
+            m_economicflows.push_back(k);
+        }
+        appenditems(*environmentalflows, count(C::environmentalflows));
+        for (std::int32_t k = 1; k <= count(C::environmentalflows); ++k) {
+            Tenvironmentalflow& from = m_file.environmentalflows[static_cast<std::size_t>(k - 1)];
+            Tenvironmentalflow& flow = environmentalflows->items[static_cast<std::size_t>(k - 1)];
+            flow.name = std::move(from.name);
+            flow.code = std::move(from.code);
+            flow.unit = from.unit;
+            flow.compartment = from.compartment;
+            flow.region = from.region;
+            if (!m_file.environmentalprices.empty())
+                flow.price = m_file.environmentalprices[static_cast<std::size_t>(k - 1)];
+            const std::int32_t number = m_file.environmentalnumbers[static_cast<std::size_t>(k - 1)];
+            flow.sourceid = Tsourceid{};
+            flow.sourceid.kind = number != 0 ? 1 : 0;
+            flow.sourceid.number = number;
+            for (std::int32_t a = 1; a <= attributecount; ++a)
+                if (const float x = attributevalue(m_file.environmentalattributes, k, a); x != 0)
+                    setattributevalue(flow.attributevalues, a, x);
+            m_environmentalflows.push_back(k);
+        }
+        return;
+    }
+
+    // Appending: each flow is matched to a resident flow or added. A value the file gives for
+    // an attribute goes to a new flow, and to a resident flow only where it has none, so that
+    // no value of the open project is overwritten.
+    std::uint8_t choice = importchoice::ask;
+    EconomicFlowMatcher economic(*economicflows);
+    for (std::int32_t k = 1; k <= count(C::economicflows); ++k) {
+        const Teconomicflow& from = m_file.economicflows[static_cast<std::size_t>(k - 1)];
+        Timportedflow imported;
+        imported.name = from.name;
+        imported.code = from.code;
+        imported.kind = from.kind;
+        imported.unit = through(m_units, from.unit);
+        imported.klass = through(m_klasses, from.klass);
+        imported.region = through(m_regions, from.region);
+        imported.price = from.price;
+        imported.infra = from.infra != 0;
+        const std::int32_t e = economic.findoraddimported(imported, choice, false);
+        Tnumvector& values = economicflows->items[static_cast<std::size_t>(e - 1)].attributevalues;
+        for (std::int32_t a = 1; a <= attributecount; ++a) {
+            const std::int32_t target = through(m_attributes, a);
+            const float x = attributevalue(m_file.economicattributes, k, a);
+            if (x != 0 && (e > economic0 || target > static_cast<std::int32_t>(values.length) ||
+                           values.getelement(static_cast<std::uint32_t>(target)) == 0))
+                setattributevalue(values, target, x);
+        }
+        m_economicflows.push_back(e);
+    }
+    EnvironmentalFlowMatcher environmental(*environmentalflows);
+    for (std::int32_t k = 1; k <= count(C::environmentalflows); ++k) {
+        const Tenvironmentalflow& from = m_file.environmentalflows[static_cast<std::size_t>(k - 1)];
+        Timportedflow imported;
+        imported.name = from.name;
+        imported.code = from.code;
+        imported.unit = through(m_units, from.unit);
+        imported.compartment = through(m_compartments, from.compartment);
+        imported.region = through(m_regions, from.region);
+        const std::int32_t e = environmental.findoraddimported(imported, choice, false);
+        if (e > environmental0 && !m_file.environmentalprices.empty())
+            environmentalflows->items[static_cast<std::size_t>(e - 1)].price =
+                m_file.environmentalprices[static_cast<std::size_t>(k - 1)];
+        Tnumvector& values = environmentalflows->items[static_cast<std::size_t>(e - 1)].attributevalues;
+        for (std::int32_t a = 1; a <= attributecount; ++a) {
+            const std::int32_t target = through(m_attributes, a);
+            const float x = attributevalue(m_file.environmentalattributes, k, a);
+            if (x != 0 && (e > environmental0 || target > static_cast<std::int32_t>(values.length) ||
+                           values.getelement(static_cast<std::uint32_t>(target)) == 0))
+                setattributevalue(values, target, x);
+        }
+        m_environmentalflows.push_back(e);
+    }
+    m_added.economicflows = economicflows->count - economic0;
+    m_added.environmentalflows = environmentalflows->count - environmental0;
+}
+
+void ProjectApply::putitems()
+{
+    m_shift.alternatives = appenditems(*alternatives, count(C::alternatives));
+    m_shift.processes = appenditems(*processes, count(C::processes));
+    m_shift.industries = appenditems(*industries, count(C::industries));
+    m_shift.categories = appenditems(*categories, count(C::categories));
+    m_shift.totals = appenditems(*totals, count(C::totals));
+    m_shift.families = appenditems(*families, static_cast<std::int32_t>(m_file.families.size()));
+
+    for (std::size_t k = 0; k < m_file.processes.size(); ++k) {
+        Tprocess& process = processes->items[static_cast<std::size_t>(m_shift.processes) + k];
+        process = std::move(m_file.processes[k]);
+        process.stage = through(m_stages, process.stage);
+        process.region = through(m_regions, process.region);
+        process.attribute1 = through(m_attributes, process.attribute1);
+        process.attribute2 = through(m_attributes, process.attribute2);
+        if (m_file.processnumbers[k] != 0) {
+            process.sourceid.kind = 1;
+            process.sourceid.number = m_file.processnumbers[k];
+        }
+    }
+    for (std::size_t k = 0; k < m_file.industries.size(); ++k) {
+        Tindustry& industry = industries->items[static_cast<std::size_t>(m_shift.industries) + k];
+        industry = std::move(m_file.industries[k]);
+        industry.unit = through(m_units, industry.unit);
+        industry.stage = through(m_stages, industry.stage);
+        industry.region = through(m_regions, industry.region);
+        if (!m_file.industryprices.empty()) industry.price = m_file.industryprices[k];
+    }
+    for (std::size_t k = 0; k < m_file.categories.size(); ++k) {
+        Tcategory& category = categories->items[static_cast<std::size_t>(m_shift.categories) + k];
+        category = std::move(m_file.categories[k]);
+        category.unit = through(m_units, category.unit);
+        category.region = through(m_regions, category.region);
+    }
+    for (std::size_t k = 0; k < m_file.totals.size(); ++k) {
+        Ttotal& total = totals->items[static_cast<std::size_t>(m_shift.totals) + k];
+        total = std::move(m_file.totals[k].record);
+        total.region = through(m_regions, total.region);
+    }
+    for (std::size_t k = 0; k < m_file.families.size(); ++k) {
+        Tfamily& family = families->items[static_cast<std::size_t>(m_shift.families) + k];
+        family = std::move(m_file.families[k]);
+        family.unit = through(m_units, family.unit);
+        if (family.totalset != 0) family.totalset += m_shift.totals;
+    }
+    for (std::size_t k = 0; k < m_file.alternatives.size(); ++k) {
+        Talternative& alternative = alternatives->items[static_cast<std::size_t>(m_shift.alternatives) + k];
+        const Talternative& from = m_file.alternatives[k].record;
+        alternative.name = from.name;
+        alternative.description = from.description;
+        alternative.author = from.author;
+        alternative.date = from.date;
+        alternative.cost = from.cost;
+        alternative.locked = from.locked;
+        if (!m_file.alternativecodes.empty()) alternative.code = m_file.alternativecodes[k];
+        if (!m_file.activealternatives.empty()) alternative.active = m_file.activealternatives[k] ? 1 : 0;
+    }
+    m_added.alternatives = count(C::alternatives);
+    m_added.processes = count(C::processes);
+    m_added.categories = count(C::categories);
+    m_added.totals = count(C::totals);
+    m_added.families = static_cast<std::int32_t>(m_file.families.size());
+}
+
+void ProjectApply::putentries(const FileEntries& from, Tnummatrix& values, Tcountmatrix& distr, Tnummatrix& unc,
+                              const std::vector<std::int32_t>* rowmap, std::int32_t rowshift,
+                              const std::vector<std::int32_t>* columnmap, std::int32_t columnshift)
+{
+    const auto row = [&](std::int32_t r) {
+        return static_cast<std::uint32_t>(rowmap ? through(*rowmap, r) : rowshift + r);
+    };
+    const auto column = [&](std::int32_t c) {
+        return static_cast<std::uint32_t>(columnmap ? through(*columnmap, c) : columnshift + c);
+    };
+    for (const FileEntry& entry : from.entries) {
+        const std::uint32_t i = row(entry.row), j = column(entry.column);
+        values.setelement(i, j, entry.value);
+        distr.setelement(i, j, entry.distr);
+        unc.setelement(i, j, entry.distr != 0 ? entry.unc : 0.0F);
+    }
+    for (const FileEntry& entry : from.kinds) distr.setelement(row(entry.row), column(entry.column), entry.distr);
+    for (const FileEntry& entry : from.uncertainties)
+        unc.setelement(row(entry.row), column(entry.column), entry.unc);
+}
+
+void ProjectApply::putdata()
+{
+    const std::int32_t ps = m_shift.processes, is = m_shift.industries, cs = m_shift.categories;
+    // Allocation details of the flows in the file's processes.
+    Tallocationfields& allocation = *allocationfields;
+    const std::int32_t flowcount = count(C::economicflows), processcount = count(C::processes);
+    for (std::int32_t e = 1; e <= flowcount; ++e) {
+        const auto i = static_cast<std::uint32_t>(through(m_economicflows, e));
+        for (std::int32_t p = 1; p <= processcount; ++p) {
+            // Files before 2.6 carry none: every exchange rate is 1, as the system sets it.
+            const float exchange = m_file.layout.processallocation
+                                       ? m_file.exchanges[static_cast<std::size_t>((e - 1) * processcount + p - 1)]
+                                       : formerallocationexchange;
+            if (exchange != 0) allocation.processexchange.setelement(i, static_cast<std::uint32_t>(ps + p), exchange);
+        }
+    }
+    for (const FileDetail& detail : m_file.details) {
+        const auto i = static_cast<std::uint32_t>(through(m_economicflows, detail.flow));
+        const auto j = static_cast<std::uint32_t>(ps + detail.process);
+        allocation.truncate.setelement(i, j, detail.truncate);
+        allocation.equivalentflow.setelement(i, j, through(m_economicflows, detail.equivalent));
+    }
+
+    Tprocessdata& pd = *processdata;
+    Tindustrydata& id = *industrydata;
+    putentries(m_file.technology, pd.tmatrix, pd.tmatrixdistr, pd.tmatrixunc, &m_economicflows, 0, nullptr, ps);
+    putentries(m_file.industrytable, id.hmatrix, id.hmatrixdistr, id.hmatrixunc, &m_economicflows, 0, nullptr, is);
+    putentries(m_file.industryinputs, pd.hmatrix, pd.hmatrixdistr, pd.hmatrixunc, nullptr, is, nullptr, ps);
+    putentries(m_file.interindustry, id.tmatrix, id.tmatrixdistr, id.tmatrixunc, nullptr, is, nullptr, is);
+    putentries(m_file.intervention, pd.imatrix, pd.imatrixdistr, pd.imatrixunc, &m_environmentalflows, 0, nullptr,
+               ps);
+    putentries(m_file.industryintervention, id.imatrix, id.imatrixdistr, id.imatrixunc, &m_environmentalflows, 0,
+               nullptr, is);
+    Tcategorydata& cd = *categorydata;
+    putentries(m_file.characterisation, cd.cmatrix, cd.cmatrixdistr, cd.cmatrixunc, nullptr, cs,
+               &m_environmentalflows, 0);
+    for (const FileTotal& total : m_file.totals) {
+        FileEntries entries;
+        entries.entries = total.entries;
+        putentries(entries, totaldata->totmatrix, totaldata->totmatrixdistr, totaldata->totmatrixunc,
+                   &m_environmentalflows, 0, nullptr, m_shift.totals);
+    }
+
+    // Family blocks: one per file category and file family.
+    Tfamilydata& fd = *familydata;
+    const auto blocks = static_cast<std::int32_t>(m_file.families.size());
+    for (std::int32_t c = 1; c <= count(C::categories); ++c)
+        for (std::int32_t f = 1; f <= blocks; ++f) {
+            const FamilyBlock& block = m_file.familyblocks[static_cast<std::size_t>((c - 1) * blocks + f - 1)];
+            const auto i = static_cast<std::uint32_t>(m_shift.families + f);
+            const auto j = static_cast<std::uint32_t>(cs + c);
+            fd.categoryselect.setelement(i, j, block.selected);
+            fd.totalmatrix.setelement(i, j, block.total);
+            fd.totalmatrixdistr.setelement(i, j, block.totaldistr);
+            fd.totalmatrixunc.setelement(i, j, block.totalunc);
+            fd.weightmatrix.setelement(i, j, block.weight);
+            fd.weightmatrixdistr.setelement(i, j, block.weightdistr);
+            fd.weightmatrixunc.setelement(i, j, block.weightunc);
+        }
+
+    for (const FileDescription& d : m_file.descr1)
+        allocation.descr1.setelement(static_cast<std::uint32_t>(ps + d.process), d.text);
+    for (const FileDescription& d : m_file.descr2)
+        allocation.descr2.setelement(static_cast<std::uint32_t>(ps + d.process), d.text);
+
+    for (std::size_t k = 0; k < m_file.alternatives.size(); ++k) {
+        const auto a = static_cast<std::uint32_t>(m_shift.alternatives) + static_cast<std::uint32_t>(k) + 1;
+        for (const FileAmount& amount : m_file.alternatives[k].flows)
+            alternativedata->fmatrix.setelement(static_cast<std::uint32_t>(through(m_economicflows, amount.item)), a,
+                                                amount.amount);
+        for (const FileAmount& amount : m_file.alternatives[k].industries)
+            alternativedata->ymatrix.setelement(static_cast<std::uint32_t>(is + amount.item), a, amount.amount);
+    }
+
+    // A family whose weights are all zero weighs nothing.
+    for (std::int32_t f = 1; f <= families->count; ++f) {
+        bool weighs = false;
+        if (static_cast<std::uint32_t>(f) <= fd.weightmatrix.usedrows)
+            fd.weightmatrix.forEachInRow(static_cast<std::uint32_t>(f),
+                                         [&](std::uint32_t, std::uint32_t, long double w) { weighs |= w != 0; });
+        if (!weighs) families->items[static_cast<std::size_t>(f - 1)].withoutweighting = 1;
+    }
+}
+
+void ProjectApply::putprojectlines()
+{
+    Tprojectdata& pd = *projectdata;
+    if (m_append) {
+        if (m_file.costunit != pd.costunit)
+            showinformation("Cost unit of appended project was " + m_file.costunit);
+        return;
+    }
+    pd.project.description = m_file.description;
+    pd.project.author = m_file.author;
+    pd.project.date = m_file.date;
+    if (m_file.layout.protection) {
+        protection.editalternatives = m_file.editalternatives;
+        protection.editprocesses = m_file.editprocesses;
+        protection.editcategories = m_file.editcategories;
+        protection.editfamilies = m_file.editfamilies;
+        protection.edittotals = m_file.edittotals;
+        protection.password = m_file.password;
+    }
+    if (m_file.editindustries) protection.editindustries = *m_file.editindustries;
+    if (m_file.layout.protection) pd.defaultauthor = m_file.defaultauthor;
+    pd.costunit = m_file.costunit;
+    pd.financialeconomicflows = m_file.financialeconomicflows;
+    pd.financialenvironmentalflows = m_file.financialenvironmentalflows;
+    pd.financialalternatives = m_file.financialalternatives;
+    pd.solutionmethod = m_file.solutionmethod;
+    if (m_file.layout.blockflags) {
+        pd.blockA11 = m_file.blockA11;
+        pd.blockA12 = m_file.blockA12;
+        pd.blockA21 = m_file.blockA21;
+        pd.blockA22 = m_file.blockA22;
+    }
+    if (m_file.layout.inversionoptions) {
+        pd.inversionmethod = m_file.inversionmethod;
+        pd.pseudoinversionmethod = m_file.pseudoinversionmethod;
+        pd.inversionprecision = m_file.inversionprecision;
+    }
+    if (m_file.layout.rescaling) pd.rescaling = m_file.rescaling;
+    if (m_file.layout.completeness) {
+        pd.completeness = m_file.completeness;
+        pd.skipempty = m_file.skipempty;
+    }
+    pd.automaticcutoff = m_file.automaticcutoff;
+    familydata->currentfamily = m_file.currentfamily;
+}
+
+void ProjectApply::apply()
+{
+    readsimplelists();
+    if (m_append) {
+        putitems();
+        putflows();
+    } else {
+        putflows();
+        putitems();
+    }
+    putdata();
+    putprojectlines();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undoing a failed append: everything it added sits at the ends of the lists, and the only
+// change to items already there is a rename of a resident flow.
+
+template <class List>
+void truncatelist(List& list, std::int32_t count)
+{
+    while (list.count > count) list.deleteitem(list.count, 0);
+}
+
+class AppendUndo {
+public:
+    AppendUndo()
+        : m_alternatives(alternatives->count), m_processes(processes->count), m_industries(industries->count),
+          m_categories(categories->count), m_totals(totals->count), m_families(families->count),
+          m_economicflows(economicflows->count), m_environmentalflows(environmentalflows->count),
+          m_units(units->count), m_stages(stages->count), m_klasses(klasses->count),
+          m_compartments(compartments->count), m_regions(regions->count), m_attributes(attributes->count),
+          m_modified(status->modified)
+    {
+        for (std::int32_t k = 1; k <= economicflows->count; ++k) m_economicnames.push_back(economicflows->items[k - 1].name);
+        for (std::int32_t k = 1; k <= environmentalflows->count; ++k)
+            m_environmentalnames.push_back(environmentalflows->items[k - 1].name);
+    }
+
+    void undo() const
+    {
+        truncatelist(*alternatives, m_alternatives);
+        truncatelist(*processes, m_processes);
+        truncatelist(*industries, m_industries);
+        truncatelist(*categories, m_categories);
+        truncatelist(*families, m_families);
+        truncatelist(*totals, m_totals);
+        truncatelist(*economicflows, m_economicflows);
+        truncatelist(*environmentalflows, m_environmentalflows);
+        truncatelist(*attributes, m_attributes);
+        truncatelist(*regions, m_regions);
+        truncatelist(*compartments, m_compartments);
+        truncatelist(*klasses, m_klasses);
+        truncatelist(*stages, m_stages);
+        truncatelist(*units, m_units);
+        for (std::size_t k = 0; k < m_economicnames.size(); ++k) economicflows->items[k].name = m_economicnames[k];
+        for (std::size_t k = 0; k < m_environmentalnames.size(); ++k)
+            environmentalflows->items[k].name = m_environmentalnames[k];
+        status->modified = m_modified;
+    }
+
+private:
+    std::int32_t m_alternatives, m_processes, m_industries, m_categories, m_totals, m_families;
+    std::int32_t m_economicflows, m_environmentalflows;
+    std::int32_t m_units, m_stages, m_klasses, m_compartments, m_regions, m_attributes;
+    bool m_modified;
+    std::vector<std::string> m_economicnames, m_environmentalnames;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+std::string filetimetext(const std::string& filename)
+{
+    struct stat info {};
+    if (::stat(filename.c_str(), &info) != 0) return {};
+    std::tm local{};
+    ::localtime_r(&info.st_mtime, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::vector<std::string> appendreport(const Added& added)
+{
+    std::vector<std::string> lines;
+    const auto line = [&lines](std::int32_t n, const char* what) {
+        if (n != 0) lines.push_back(std::to_string(n) + what);
+    };
+    line(added.alternatives, " new alternatives");
+    line(added.processes, " new processes");
+    line(added.categories, " new categories");
+    line(added.totals, " new totals");
+    line(added.families, " new families");
+    line(added.economicflows, " new economic flows");
+    line(added.environmentalflows, " new environmental flows");
+    line(added.units, " new units");
+    line(added.klasses, " new classes");
+    line(added.compartments, " new compartments");
+    line(added.regions, " new regions");
+    line(added.attributes, " new attributes");
+    return lines;
+}
+
+std::string cannotopen(const std::string& filename) { return "Can not open file \"" + filename + "\""; }
+
+// The reader proper. `load` gives the file's bytes, or raises EFileError when it cannot.
+void readwith(const std::string& filename, bool append, const std::function<std::string()>& load)
+{
+    ProgressTask task("Status: opening file");
+    task->noticeflags = programsettings->noticeflags;
+    task->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
+    task->startsteps(14);
+    const auto stage = [&task](const char* text) {
+        task->step();
+        task->setmessage(text);
+    };
+
+    std::string bytes;
+    try {
+        bytes = load();
+    } catch (const std::exception& error) {
+        // Nothing of the file was taken: the open project stays as it is.
+        showinformation(cannotopen(filename) + "\n" + error.what());
+        return;
+    }
+
+    FileParser parser(bytes, stage, [](const std::string& text) { showwarning(text); });
+    FileContents file;
+    try {
+        parser.readfirstline();
+    } catch (const HeaderFault& fault) {
+        showinformation(fault.message);
+        return;
+    } catch (const ReadFault& fault) {
+        showinformation(cannotopen(filename) + "\n" + fault.detail);
+        return;
+    }
+
+    // From here a failure of an open leaves a new, empty project with no file name, so that
+    // Save cannot put a partial project over the intact file; a failed append leaves the
+    // project as it was.
+    const auto failed = [&](const std::string& message, const AppendUndo* undo) {
+        if (undo)
+            undo->undo();
+        else
+            projectdata->newproject();
+        showinformation(message);
+    };
+    try {
+        file = parser.readrest();
+    } catch (const SeparatorFault& fault) {
+        if (!append) projectdata->newproject();
+        showinformation("invalid separator: " + fault.line);
+        return;
+    } catch (const ReadFault& fault) {
+        if (!append) projectdata->newproject();
+        showinformation(cannotopen(filename) + "\n" + fault.detail);
+        return;
+    }
+
+    std::optional<AppendUndo> undo;
+    if (append) undo.emplace();
+    const bool modified = append ? status->modified : false;
+    ProjectApply apply(file, append);
+    try {
+        if (!append) {
+            projectdata->newproject();
+            Tproject& project = projectdata->project;
+            project.name = std::filesystem::path(filename).filename().string();
+            project.filename = filename;
+            project.savedon = filetimetext(filename);
+            project.version = std::string(projectversiontext(file.layout.version));
+            status->backupfilename = backupfilenamefor(filename);
+            programsettings->lastproject = filename;
+        }
+        apply.apply();
+    } catch (const std::exception& error) {
+        failed(cannotopen(filename) + "\n" + error.what(), undo ? &*undo : nullptr);
+        return;
+    }
+    status->modified = modified;
+    stage("Status: closing file");
+
+    if (file.surplusdetails != 0)
+        showinformation("Surplus allocation details ignored: " + std::to_string(file.surplusdetails));
+    if (file.substitutiondetails != 0)
+        showinformation("Substitution allocation details ignored: " + std::to_string(file.substitutiondetails));
+    if (append) {
+        if (processes->count >= 1 && industries->count >= 1)
+            projectdata->blockA11 = projectdata->blockA12 = projectdata->blockA21 = projectdata->blockA22 = true;
+        ui().showtext(formcaption("Memo"), appendreport(apply.added()));
+    }
+    prog.addrecentdocument(filename);
+    task.finish();
+}
+
+}  // namespace
+
+void readproject(const std::string& filename, bool append)
+{
+    readwith(filename, append, [&filename]() {
+        std::FILE* handle = std::fopen(filename.c_str(), "rb");
+        if (!handle) throw EFileError(io_error_text(io_result_code(errno)));
+        std::string bytes;
+        char buffer[1 << 16];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, handle)) > 0) bytes.append(buffer, n);
+        const bool failed = std::ferror(handle) != 0;
+        std::fclose(handle);
+        if (failed) throw EFileError(io_error_text(100));
+        return bytes;
+    });
+}
+
+void readprojectbytes(std::string_view bytes, const std::string& filename, bool append)
+{
+    readwith(filename, append, [bytes]() { return std::string(bytes); });
+}

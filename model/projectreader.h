@@ -1,0 +1,16 @@
+// model/projectreader.h: opening a project file of any version, or appending its items to the
+// open project. The whole file is read and checked before the project changes, so a file that
+// fails leaves either a new, empty project with no file name (open) or the project as it was
+// (append); the user is told the first fault in one message box. Nothing is raised to callers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Opens the project file (append false), or adds its items to the open project (append true)
+// and shows what was added. Reports every failure in a message box; never raises.
+void readproject(const std::string& filename, bool append);
+
+// The same on the bytes of a file already in memory; `filename` names it in messages and
+// becomes the project's file name. The fuzz target reads through it.
+void readprojectbytes(std::string_view bytes, const std::string& filename, bool append);

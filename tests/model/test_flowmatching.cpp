@@ -1,0 +1,285 @@
+#include "model/flowmatching.h"
+
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "toolkit/scripteduiservices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MatchingFixture : ::testing::Test {
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+    Tprojectdata project;
+
+    MatchingFixture()
+    {
+        project.newproject();
+        units->findoradd("kg");       // unit 2
+        units->findoradd("MJ");       // unit 3
+        regions->findoradd("NL");     // region 2
+        compartments->findoradd("air");   // compartment 2
+    }
+    ~MatchingFixture() override { setadjustnamedialog({}); }
+
+    static std::int32_t addeconomic(const std::string& name, const std::string& code, std::int32_t unit = 2,
+                                    std::int32_t region = 1, std::uint8_t kind = 0, std::int32_t number = 0)
+    {
+        economicflows->insertitem(economicflows->count + 1);
+        Teconomicflow& flow = economicflows->items[economicflows->count - 1];
+        flow.name = name;
+        flow.code = code;
+        flow.unit = unit;
+        flow.region = region;
+        flow.kind = kind;
+        flow.sourceid.kind = number != 0 ? 1 : 0;
+        flow.sourceid.number = number;
+        return economicflows->count;
+    }
+    static std::int32_t addenvironmental(const std::string& name, const std::string& code, std::int32_t unit = 2,
+                                         std::int32_t region = 1, std::int32_t compartment = 2)
+    {
+        environmentalflows->insertitem(environmentalflows->count + 1);
+        Tenvironmentalflow& flow = environmentalflows->items[environmentalflows->count - 1];
+        flow.name = name;
+        flow.code = code;
+        flow.unit = unit;
+        flow.region = region;
+        flow.compartment = compartment;
+        return environmentalflows->count;
+    }
+    static Timportedflow imported(const std::string& name, const std::string& code, std::int32_t number = 0)
+    {
+        Timportedflow flow;
+        flow.name = name;
+        flow.code = code;
+        flow.unit = 2;
+        flow.region = 1;
+        flow.kind = 0;
+        flow.compartment = 2;
+        flow.sourceid.kind = number != 0 ? 1 : 0;
+        flow.sourceid.number = number;
+        return flow;
+    }
+};
+
+}  // namespace
+
+TEST(normalisecode, RemovesUpperCasesOrGivesNoKeyAsTheFlagsSay)
+{
+    struct Case { const char* code; std::uint8_t flags; const char* key; };
+    const Case cases[] = {
+        {"50-00-0", 2, "50000"}, {"5000 0", 1, "50000"}, {"abc", 4, "ABC"}, {" a-b c", 7, "ABC"},
+        {"x-1", 8, ""}, {"X-1", 8, ""}, {"x-1", 0, "x-1"},
+        {"#12", 16, ""}, {"#12", 8, "#12"},
+        {"", 8, ""},        // an empty code begins with a blank, not an X
+        {"-", 2, ""},       // normalised away entirely
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(normalisecode(c.code, c.flags), c.key);
+    }
+}
+
+TEST_F(MatchingFixture, FindmatchingTakesTheNumberAloneElseTheKeyWithUnitRegionAndKind)
+{
+    addeconomic("steel", "S-1", 2, 1, 0, 7);   // 1
+    addeconomic("steel", "s1", 3, 2, 0);       // 2: other unit
+    addeconomic("steel", "S 1", 2, 2, 0);      // 3
+    addeconomic("scrap", "S1", 2, 2, 1);       // 4: a waste
+    addeconomic("blank", "", 2, 1, 0);         // 5
+    struct Case { const char* code; std::int32_t number; std::uint8_t flags; std::int32_t unit, region; std::uint8_t kind; std::int32_t found; };
+    const Case cases[] = {
+        {"S1", 7, 7, 2, 1, 0, 1},     // by number, codes not looked at
+        {"S1", 8, 7, 2, 1, 0, 0},     // a number nobody carries finds nothing, even with a matching code
+        {"s-1", 0, 7, 2, 0, 2, 1},    // region and kind left open: the first
+        {"s-1", 0, 7, 2, 2, 2, 3},
+        {"s-1", 0, 7, 2, 2, 1, 4},
+        {"s-1", 0, 7, 3, 0, 2, 2},
+        {"s-1", 0, 0, 2, 0, 2, 0},    // without flags "s-1" is no other flow's code
+        {"?S1", 0, 7, 2, 0, 2, 0},    // not usable
+        {"", 0, 7, 2, 0, 2, 0},
+        // An X code gives no key under flag 8: it must not be taken for the empty code of flow 5.
+        {"X99", 0, 8, 2, 0, 2, 0},
+        {"#9", 0, 16, 2, 0, 2, 0},
+    };
+    EconomicFlowMatcher matcher(*economicflows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.flags));
+        EXPECT_EQ(matcher.findmatching(c.code, c.number, c.flags, c.unit, c.region, c.kind), c.found);
+        EXPECT_EQ(findmatching(*economicflows, c.code, c.number, c.flags, c.unit, c.region, c.kind), c.found);
+    }
+}
+
+TEST_F(MatchingFixture, EnvironmentalFindmatchingComparesTheCompartmentUnlessZero)
+{
+    addenvironmental("CO2", "124-38-9", 2, 1, 1);
+    addenvironmental("CO2", "124389", 2, 1, 2);
+    EXPECT_EQ(findmatching(*environmentalflows, "124-38-9", 0, 2, 2, 0, 2), 2);
+    EXPECT_EQ(findmatching(*environmentalflows, "124-38-9", 0, 2, 2, 0, 0), 1);
+    EXPECT_EQ(findmatching(*environmentalflows, "124-38-9", 0, 2, 3, 0, 0), 0);
+}
+
+TEST_F(MatchingFixture, EconomicFindimportedGoesByNumberThenCodeThenName)
+{
+    addeconomic("steel", "S1", 2, 2, 0, 7);   // 1
+    addeconomic("steel", "", 2, 2, 0);        // 2
+    addeconomic("steel", "", 2, 1, 1);        // 3: a waste in region 1
+    EconomicFlowMatcher matcher(*economicflows);
+    Tsourceid none;
+    Tsourceid seven;
+    seven.kind = 1;
+    seven.number = 7;
+    EXPECT_EQ(matcher.findimported("other", "", seven, 3, 1, 1, true), 1);   // the number wins over all
+    EXPECT_EQ(matcher.findimported("steel", "", none, 2, 0, 2, true), 0);    // noname
+    EXPECT_EQ(matcher.findimported("steel", "", none, 2, 0, 2, false), 1);   // by name, whatever its code
+    EXPECT_EQ(matcher.findimported("steel", "", none, 2, 1, 2, false), 3);
+    EXPECT_EQ(matcher.findimported("steel", "", none, 2, 0, 1, false), 3);
+    EXPECT_EQ(matcher.findimported("steel", "", none, 2, 2, 1, false), 0);
+    // A coded flow is found by its code (under any name), so that appending it again adds nothing.
+    EXPECT_EQ(matcher.findimported("iron", "S1", none, 2, 2, 0, false), 1);
+    EXPECT_EQ(matcher.findimported("steel", "S2", none, 2, 2, 0, false), 0);
+    EXPECT_EQ(matcher.findimported("steel", "?", none, 2, 2, 0, false), 0);
+}
+
+TEST_F(MatchingFixture, EnvironmentalFindimportedByCodeAloneOrByNameWithEverythingEqual)
+{
+    addenvironmental("CO2", "124-38-9", 2, 1, 2);
+    addenvironmental("lead", "", 2, 2, 2);
+    EnvironmentalFlowMatcher matcher(*environmentalflows);
+    const Tsourceid none;
+    EXPECT_EQ(matcher.findimported("carbon dioxide", "124-38-9", none, 2, 1, 2, false), 1);
+    EXPECT_EQ(matcher.findimported("carbon dioxide", "124-38-9", none, 2, 1, 0, false), 0);   // 0 is no wildcard here
+    EXPECT_EQ(matcher.findimported("CO2", " ", none, 2, 1, 2, false), 0);
+    EXPECT_EQ(matcher.findimported("CO2", "?1", none, 2, 1, 2, false), 0);
+    EXPECT_EQ(matcher.findimported("lead", "", none, 2, 2, 2, false), 2);
+    EXPECT_EQ(matcher.findimported("lead", "", none, 2, 1, 2, false), 0);
+}
+
+// The flow found by its number under another name: the remembered choice renames it, keeps it,
+// or appends the imported flow beside it; the other list is never touched.
+TEST_F(MatchingFixture, FindoraddimportedSettlesANameConflictByTheChoice)
+{
+    addenvironmental("steel", "");
+    struct Case { std::uint8_t choice; std::int32_t result; const char* name1; std::int32_t count; };
+    const Case cases[] = {
+        {importchoice::keepresidentname, 1, "steel", 1},
+        {importchoice::takeimportedname, 1, "iron", 1},
+        {importchoice::keepseparate, 2, "steel", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.choice));
+        while (economicflows->count > 0) economicflows->deleteitem(economicflows->count);
+        addeconomic("steel", "S1", 2, 1, 0, 7);
+        std::uint8_t choice = c.choice;
+        Timportedflow flow = imported("iron", "S9", 7);
+        flow.klass = 1;
+        EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), c.result);
+        EXPECT_EQ(economicflows->items[0].name, c.name1);
+        EXPECT_EQ(economicflows->count, c.count);
+        EXPECT_EQ(choice, c.choice);
+        EXPECT_TRUE(user.shown.empty());
+        EXPECT_EQ(environmentalflows->items[0].name, "steel");
+    }
+    EXPECT_EQ(economicflows->items[1].sourceid.number, 7);   // kept apart, with the imported fields
+    EXPECT_EQ(economicflows->items[1].code, "S9");
+}
+
+TEST_F(MatchingFixture, TheDialogAnswersOnceOrForTheRestOfTheRun)
+{
+    addeconomic("steel", "S1", 2, 2, 0, 7);
+    AdjustNameFields seen;
+    setadjustnamedialog([&seen](AdjustNameFields& fields) {
+        seen = fields;
+        fields.action = 1;
+        fields.norepeat = true;
+    });
+    std::uint8_t choice = importchoice::ask;
+    Timportedflow flow = imported("iron", "S9", 7);
+    flow.region = 2;
+    EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), 1);
+    EXPECT_EQ(economicflows->items[0].name, "iron");
+    EXPECT_EQ(choice, importchoice::takeimportedname);
+    EXPECT_EQ(seen.letter, 'G');
+    EXPECT_EQ(seen.resident, 1);
+    EXPECT_EQ(seen.flow, "iron[NL]");
+    EXPECT_EQ(seen.unit, "kg");
+    EXPECT_EQ(seen.kindcompartment, "good");
+    EXPECT_EQ(seen.id, "7");
+
+    // Without the window the actions are offered in a plain choice.
+    setadjustnamedialog({});
+    choice = importchoice::ask;
+    user.answerchoice(3);
+    flow.name = "steel plate";
+    EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), 2);
+    EXPECT_EQ(choice, importchoice::ask);
+    EXPECT_EQ(economicflows->count, 2);
+}
+
+// Flows appended during a run are found by the later look-ups of the same run.
+TEST_F(MatchingFixture, AMatcherFindsWhatItAppendedAndFollowsItsRenames)
+{
+    addenvironmental("CO2", "", 2, 1, 2);
+    EnvironmentalFlowMatcher matcher(*environmentalflows);
+    std::uint8_t choice = importchoice::takeimportedname;
+    Timportedflow flow = imported("lead", "");
+    EXPECT_EQ(matcher.findoraddimported(flow, choice, false), 2);
+    EXPECT_EQ(matcher.findoraddimported(flow, choice, false), 2);
+    Timportedflow renamed = imported("carbon dioxide", "124-38-9");
+    environmentalflows->items[0].code = "124-38-9";
+    EnvironmentalFlowMatcher fresh(*environmentalflows);
+    EXPECT_EQ(fresh.findoraddimported(renamed, choice, false), 1);
+    EXPECT_EQ(environmentalflows->items[0].name, "carbon dioxide");
+    // The index follows the rename: the flow goes by its new name only.
+    EXPECT_EQ(fresh.findimported("carbon dioxide", "", Tsourceid{}, 2, 1, 2, false), 1);
+    EXPECT_EQ(fresh.findimported("CO2", "", Tsourceid{}, 2, 1, 2, false), 0);
+    EXPECT_EQ(environmentalflows->count, 2);
+}
+
+TEST_F(MatchingFixture, FindduplicateSearchesAfterStartAndNeverFindsTheFlowItself)
+{
+    addeconomic("a", "S1", 2, 1);
+    addeconomic("b", "S1", 2, 2);
+    addeconomic("c", "S1", 2, 1);
+    EXPECT_EQ(findduplicate(*economicflows, "S1", 1, 0), 1);
+    EXPECT_EQ(findduplicate(*economicflows, "S1", 1, 1), 3);
+    EXPECT_EQ(findduplicate(*economicflows, "S1", 1, 3), 0);
+    EXPECT_EQ(findduplicate(*economicflows, "", 1, 0), 0);
+    addenvironmental("x", "C", 2, 1, 2);
+    addenvironmental("y", "C", 2, 1, 1);
+    EXPECT_EQ(findduplicate(*environmentalflows, "C", 2, 1, 0), 1);
+    EXPECT_EQ(findduplicate(*environmentalflows, "C", 1, 1, 1), 2);
+}
+
+TEST_F(MatchingFixture, ImportedFlowNamesShowRegionAndCompartmentBeyondTheFirst)
+{
+    Timportedflow flow = imported("CO2", "");
+    flow.region = 2;
+    EXPECT_EQ(importedflowfullname('E', flow), "CO2[NL, air]");
+    EXPECT_EQ(importedflowfullname('G', flow), "CO2[NL]");
+    EXPECT_EQ(importedflowfullname('P', flow), "");
+    flow.region = 0;   // any region has no name, and no message asks for one
+    flow.compartment = 1;
+    EXPECT_EQ(importedflowfullname('E', flow), "CO2");
+    EXPECT_TRUE(user.shown.empty());
+}
+
+TEST_F(MatchingFixture, TheLoggedAdjustmentRecordsLabelResidentAndImportedName)
+{
+    addenvironmental("CO2", "124-38-9", 2, 2, 2);
+    Tstrvector labels, residents, importeds;
+    std::uint8_t choice = importchoice::keepresidentname;
+    std::int32_t index = 1;
+    adjustimportedflownamelogged(choice, 'E', index, labels, residents, importeds, imported("carbon dioxide", ""));
+    ASSERT_EQ(labels.length, 1U);
+    EXPECT_EQ(labels.getelement(1), "[E1]");
+    EXPECT_EQ(residents.getelement(1), environmentalflows->getfullname(1));
+    EXPECT_EQ(importeds.getelement(1), "carbon dioxide");
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(environmentalflows->items[0].name, "CO2");
+}

@@ -1,0 +1,511 @@
+#include "model/projectreader.h"
+
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "model/projectformat.h"
+#include "model/settings.h"
+#include "tests/toolkit/tempfolder.h"
+#include "toolkit/prog.h"
+#include "toolkit/scripteduiservices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testfiles::TempFolder;
+
+std::string goldenpath(const std::string& version)
+{
+    return std::string(KAVLA_TEST_DATA_DIR) + "/project/golden-" + version + ".lca";
+}
+
+std::string golden(const std::string& version) { return testfiles::slurp(goldenpath(version)); }
+
+// The lines of a file without their CR LF ends, and back.
+std::vector<std::string> linesof(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, const std::string& end = "\r\n")
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+// Line number (1-based) of the first line equal to `text`.
+std::size_t lineof(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k] == text) return k + 1;
+    ADD_FAILURE() << "no line " << text;
+    return 0;
+}
+
+template <class Matrix> float at(const Matrix& m, std::uint32_t i, std::uint32_t j)
+{
+    return static_cast<float>(m.getelement(i, j));
+}
+
+template <class List> std::vector<std::string> names(const List& list)
+{
+    std::vector<std::string> result;
+    for (std::int32_t k = 1; k <= list.count; ++k) result.push_back(list.items[k - 1].name);
+    return result;
+}
+
+struct ReaderFixture : ::testing::Test {
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+    Tprojectdata project;
+    TempFolder folder;
+
+    ReaderFixture() { project.newproject(); }
+
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (folder.path / name).string();
+        testfiles::spit(path, bytes);
+        return path;
+    }
+    std::vector<std::string> informations() const { return user.texts(ScriptedUiServices::Shown::information); }
+    std::vector<std::string> warnings() const { return user.texts(ScriptedUiServices::Shown::warning); }
+};
+
+}  // namespace
+
+// --- the golden files
+
+TEST_F(ReaderFixture, Golden51ReadsEveryField)
+{
+    readproject(goldenpath("5.1"), false);
+    EXPECT_EQ(informations(), std::vector<std::string>{});
+    ASSERT_EQ(economicflows->count, 2);
+
+    EXPECT_EQ(projectdata->project.description, "Golden project");
+    EXPECT_EQ(projectdata->project.author, "A. Author");
+    EXPECT_EQ(projectdata->project.name, "golden-5.1.lca");
+    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+    EXPECT_EQ(projectdata->project.version, "5.1");
+    EXPECT_FALSE(projectdata->project.savedon.empty());
+    EXPECT_EQ(status->backupfilename, std::string(KAVLA_TEST_DATA_DIR) + "/project/golden-5.1.LC!");
+    EXPECT_EQ(programsettings->lastproject, goldenpath("5.1"));
+    EXPECT_FALSE(status->modified);
+
+    EXPECT_EQ(names(*units), (std::vector<std::string>{"-", "kg", "MJ"}));
+    EXPECT_EQ(names(*klasses), (std::vector<std::string>{"-", "metals"}));
+    EXPECT_EQ(names(*stages), (std::vector<std::string>{"-", "production"}));
+    EXPECT_EQ(names(*compartments), (std::vector<std::string>{"-", "air"}));
+    EXPECT_EQ(names(*regions), (std::vector<std::string>{"-", "NL"}));
+    ASSERT_EQ(attributes->count, 1);
+    EXPECT_EQ(attributes->items[0].name, "mass");
+    EXPECT_EQ(attributes->items[0].unit, 2);
+
+    EXPECT_TRUE(protection.editalternatives);
+    EXPECT_TRUE(protection.editprocesses);
+    EXPECT_FALSE(protection.editcategories);
+    EXPECT_TRUE(protection.editfamilies);
+    EXPECT_TRUE(protection.edittotals);
+    EXPECT_FALSE(protection.editindustries);
+    EXPECT_EQ(protection.password, "lock");
+
+    const Teconomicflow& steel = economicflows->items[0];
+    EXPECT_EQ(steel.name, "steel");
+    EXPECT_EQ(steel.code, "S1");
+    EXPECT_EQ(steel.klass, 2);
+    EXPECT_EQ(steel.region, 2);
+    EXPECT_FLOAT_EQ(steel.price, 2.5F);
+    EXPECT_EQ(steel.unit, 2);
+    EXPECT_EQ(steel.kind, 0);
+    EXPECT_EQ(steel.cutoff, 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(steel.attributevalues.getelement(1)), 1.0F);
+    const Teconomicflow& electricity = economicflows->items[1];
+    EXPECT_EQ(electricity.sourceid.number, 17);
+    EXPECT_EQ(electricity.cutoff, 0);   // cut off by the user
+    EXPECT_EQ(electricity.infra, 1);
+    EXPECT_EQ(electricity.unit, 3);
+    EXPECT_FLOAT_EQ(static_cast<float>(electricity.attributevalues.getelement(1)), 0.5F);
+
+    ASSERT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(environmentalflows->items[0].code, "124-38-9");
+    EXPECT_FLOAT_EQ(environmentalflows->items[0].price, 0.25F);
+    EXPECT_EQ(environmentalflows->items[0].compartment, 2);
+    EXPECT_EQ(environmentalflows->items[1].sourceid.number, 5);
+    EXPECT_EQ(environmentalflows->items[1].region, 2);
+
+    ASSERT_EQ(processes->count, 2);
+    const Tprocess& p1 = processes->items[0];
+    EXPECT_EQ(p1.description, "steel\nfrom ore");
+    EXPECT_EQ(p1.unit, 1);
+    EXPECT_EQ(p1.stage, 2);
+    EXPECT_EQ(p1.region, 2);
+    EXPECT_EQ(p1.allocationmethod, 4);
+    EXPECT_EQ(p1.basis1, 3);   // physical
+    EXPECT_EQ(p1.basis2, 5);   // flexible
+    const Tprocess& p2 = processes->items[1];
+    EXPECT_EQ(p2.locked, 1);
+    EXPECT_EQ(p2.sourceid.number, 3);
+    EXPECT_EQ(p2.basis1, 0);   // none
+    EXPECT_EQ(p2.basis2, 6);   // attribute
+    EXPECT_EQ(p2.attribute2, 1);
+
+    ASSERT_EQ(industries->count, 1);
+    EXPECT_EQ(industries->items[0].name, "steel industry");
+    EXPECT_EQ(industries->items[0].unit, 2);
+    EXPECT_EQ(industries->items[0].stage, 2);
+
+    // Allocation details: G2 in P1 truncated, equivalent to G1 at 2.
+    EXPECT_TRUE(allocationfields->truncate.getelement(2, 1));
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 1), 1);
+    EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 1), 2.0F);
+    EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 1, 2), 1.0F);
+    EXPECT_FALSE(allocationfields->truncate.getelement(1, 1));
+
+    const Tprocessdata& pd = *processdata;
+    EXPECT_FLOAT_EQ(at(pd.tmatrix, 1, 1), 1.0F);
+    EXPECT_FLOAT_EQ(at(pd.tmatrix, 1, 2), -0.25F);
+    EXPECT_EQ(pd.tmatrixdistr.getelement(1, 2), 1U);
+    EXPECT_FLOAT_EQ(at(pd.tmatrixunc, 1, 2), 0.1F);
+    EXPECT_FLOAT_EQ(at(pd.tmatrix, 2, 1), 2.0F);
+    EXPECT_EQ(pd.tmatrixdistr.getelement(2, 1), 3U);
+    EXPECT_FLOAT_EQ(at(pd.tmatrixunc, 2, 1), 0.5F);
+    EXPECT_FLOAT_EQ(at(industrydata->hmatrix, 1, 1), 5.0F);
+    EXPECT_FLOAT_EQ(at(pd.hmatrix, 1, 2), -1.0F);
+    EXPECT_FLOAT_EQ(at(pd.imatrix, 1, 2), 100.0F);
+    EXPECT_EQ(pd.imatrixdistr.getelement(1, 2), 2U);
+    EXPECT_FLOAT_EQ(at(pd.imatrix, 2, 1), 0.125F);
+    EXPECT_FLOAT_EQ(at(industrydata->imatrix, 1, 1), 7.0F);
+
+    EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 2, 2), 1.5F);
+    EXPECT_EQ(categorydata->cmatrixdistr.getelement(2, 2), 4U);
+    EXPECT_EQ(categories->items[1].number, 9);
+    EXPECT_EQ(categories->items[1].locked, 1);
+
+    ASSERT_EQ(totals->count, 1);
+    EXPECT_EQ(totals->items[0].region, 2);
+    EXPECT_FLOAT_EQ(at(totaldata->totmatrix, 1, 1), 1000.0F);
+    EXPECT_FLOAT_EQ(at(totaldata->totmatrixunc, 2, 1), 0.5F);
+
+    ASSERT_EQ(families->count, 2);
+    EXPECT_EQ(families->items[0].totalset, 1);
+    EXPECT_EQ(families->items[0].withoutweighting, 0);
+    EXPECT_EQ(families->items[1].withoutweighting, 1);   // all weights zero
+    EXPECT_EQ(families->items[1].unit, 3);
+    EXPECT_EQ(families->items[1].noyear, 1);
+    EXPECT_TRUE(familydata->categoryselect.getelement(1, 2));
+    EXPECT_FLOAT_EQ(at(familydata->totalmatrixunc, 1, 2), 0.125F);
+    EXPECT_FLOAT_EQ(at(familydata->weightmatrix, 1, 2), 2.0F);
+    EXPECT_EQ(familydata->currentfamily, 1);
+
+    ASSERT_EQ(alternatives->count, 2);
+    EXPECT_EQ(alternatives->items[0].code, "A-1");
+    EXPECT_FLOAT_EQ(alternatives->items[0].cost, 12.5F);
+    EXPECT_EQ(alternatives->items[1].active, 0);
+    EXPECT_EQ(alternatives->items[1].locked, 1);
+    EXPECT_FLOAT_EQ(at(alternativedata->fmatrix, 2, 2), 4.0F);
+    EXPECT_FLOAT_EQ(at(alternativedata->ymatrix, 1, 2), 2.0F);
+
+    EXPECT_EQ(projectdata->defaultauthor, "A. Author");
+    EXPECT_EQ(projectdata->costunit, "EUR");
+    EXPECT_TRUE(projectdata->financialeconomicflows);
+    EXPECT_FALSE(projectdata->financialenvironmentalflows);
+    EXPECT_EQ(projectdata->solutionmethod, 2);
+    EXPECT_TRUE(projectdata->blockA12);
+    EXPECT_FALSE(projectdata->blockA21);
+    EXPECT_EQ(projectdata->pseudoinversionmethod, 2);
+    EXPECT_TRUE(projectdata->completeness);
+    EXPECT_EQ(projectdata->skipempty, 2);
+}
+
+// What every version holds of the golden project, and what it lacks and so takes by default.
+TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
+{
+    struct Case {
+        const char* version;
+        std::int32_t klasses, stages, regions, industries, totals, families;
+        float exchange21;        // exchange rate of G2 in P1: 1 before per-process details
+        std::uint32_t distr12;   // kind of technology entry G1 P2: 0 before kinds
+        std::uint8_t basis1;     // of P1: flexible before bases
+    };
+    const Case cases[] = {
+        {"1.0", 1, 1, 1, 0, 0, 1, 1, 0, 5}, {"2.2", 1, 1, 1, 0, 0, 1, 1, 1, 5}, {"2.5", 1, 1, 1, 0, 0, 2, 1, 1, 5},
+        {"3.0", 2, 2, 1, 0, 1, 2, 2, 1, 5}, {"4.3", 2, 2, 2, 0, 1, 2, 2, 1, 5}, {"5.0", 2, 2, 2, 1, 1, 2, 2, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        user.shown.clear();
+        readproject(goldenpath(c.version), false);
+        EXPECT_EQ(informations(), std::vector<std::string>{});
+        if (!informations().empty()) continue;
+        EXPECT_EQ(projectdata->project.version, c.version);
+        EXPECT_EQ(economicflows->count, 2);
+        EXPECT_EQ(environmentalflows->count, 2);
+        EXPECT_EQ(processes->count, 2);
+        EXPECT_EQ(categories->count, 2);
+        EXPECT_EQ(units->count, 3);
+        EXPECT_EQ(klasses->count, c.klasses);
+        EXPECT_EQ(stages->count, c.stages);
+        EXPECT_EQ(regions->count, c.regions);
+        EXPECT_EQ(industries->count, c.industries);
+        EXPECT_EQ(totals->count, c.totals);
+        EXPECT_EQ(families->count, c.families);
+        EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 1), c.exchange21);
+        EXPECT_EQ(processdata->tmatrixdistr.getelement(1, 2), c.distr12);
+        EXPECT_FLOAT_EQ(at(processdata->tmatrix, 2, 2), 10.0F);
+        EXPECT_FLOAT_EQ(at(processdata->imatrix, 2, 1), 0.125F);
+        EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 2, 2), 1.5F);
+        EXPECT_EQ(processes->items[0].basis1, c.basis1);
+        EXPECT_EQ(processes->items[0].name, "steel production");
+    }
+}
+
+// --- broken files
+
+// Each broken file is the golden 5.1 file with one fault (tests/data/project/broken/README.md).
+// A fault in the first line leaves the open project alone; any later one leaves a new, empty
+// project with no file name, so that Save cannot put a partial project over the file.
+TEST_F(ReaderFixture, BrokenFilesGiveOneMessageAndLeaveNoPartialProject)
+{
+    const std::string dir = std::string(KAVLA_TEST_DATA_DIR) + "/project/broken/";
+    const std::string version = "Project is saved with a different version (5.2) than you have (" + prog.version +
+                                "). Please visit our website for update information.";
+    struct Case {
+        const char* file;
+        std::string message;   // after "Can not open file ..." and a line break, unless `header`
+        bool header = false;   // the first line: the open project stays
+    };
+    const Case cases[] = {
+        {"wrong-first-line.lca", "Unrecognized project file; first record = LCA project 5.1", true},
+        {"empty.lca", "Unrecognized project file; first record = ", true},
+        {"wrong-version.lca", version, true},
+        {"negative-count.lca", "Line 2: the count -1 is negative."},
+        {"huge-count.lca", "Line 9: the count 2000000000 is larger than the rest of the file can hold."},
+        {"missing-count-line.lca", "Line 33: \"Golden project\" is not a whole number."},
+        {"count-too-large.lca", "Line 305: \"[project information]\" is not a whole number."},
+        {"unit-out-of-range.lca", "Line 49: unit 4 is outside 0..3."},
+        {"index-out-of-range.lca", "Line 241: environmental flow 3 is outside 1..2."},
+        {"bad-kind.lca", "Line 217: distribution kind 7 is outside 0..4."},
+        {"non-numeric.lca", "Line 62: \"2,5\" is not a number."},
+        {"truncated.lca", "The file ends after line 150."},
+        {"last-line-missing.lca", "The file ends after line 358."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        readproject(goldenpath("5.1"), false);
+        status->modified = true;
+        user.shown.clear();
+        readproject(dir + c.file, false);
+        const std::string expected = c.header ? c.message : "Can not open file \"" + dir + c.file + "\"\n" + c.message;
+        EXPECT_EQ(informations(), std::vector<std::string>{expected});
+        if (c.header) {
+            EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+            EXPECT_EQ(economicflows->count, 2);
+            EXPECT_TRUE(status->modified);
+        } else {
+            EXPECT_EQ(projectdata->project.filename, "");
+            EXPECT_EQ(economicflows->count + processes->count + categories->count + alternatives->count, 0);
+            EXPECT_EQ(units->count, 1);
+            EXPECT_FALSE(status->modified);
+        }
+    }
+}
+
+TEST_F(ReaderFixture, ASectionHeaderThatDiffersStopsWithItsLine)
+{
+    readproject(std::string(KAVLA_TEST_DATA_DIR) + "/project/broken/invalid-separator.lca", false);
+    EXPECT_EQ(informations(), std::vector<std::string>{"invalid separator: [process]"});
+    EXPECT_EQ(projectdata->project.filename, "");
+    EXPECT_EQ(economicflows->count, 0);
+}
+
+TEST_F(ReaderFixture, AMissingFileLeavesTheOpenProject)
+{
+    readproject(goldenpath("5.1"), false);
+    user.shown.clear();
+    const std::string missing = (folder.path / "missing.lca").string();
+    readproject(missing, false);
+    EXPECT_EQ(informations(),
+              std::vector<std::string>{"Can not open file \"" + missing + "\"\nUnspecified error (2)"});
+    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+}
+
+// An unreadable first-partitioning factor costs the rest of its section, not the project.
+TEST_F(ReaderFixture, UnreadablePartitioningFactorsAreSkippedWithAWarning)
+{
+    struct Case { const char* file; const char* warning; };
+    const Case cases[] = {
+        {"tallocation-short.lca", "Missing information in [tallocation matrix] section"},
+        {"iallocation-unreadable.lca", "Missing information in [iallocation matrix] section"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        user.shown.clear();
+        const std::string path = std::string(KAVLA_TEST_DATA_DIR) + "/project/broken/" + c.file;
+        readproject(path, false);
+        EXPECT_EQ(warnings(), std::vector<std::string>{c.warning});
+        EXPECT_EQ(informations(), std::vector<std::string>{});
+        EXPECT_EQ(projectdata->project.filename, path);
+        // Everything after the skipped part is there.
+        EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 2, 2), 1.5F);
+        EXPECT_EQ(alternatives->count, 2);
+        EXPECT_EQ(projectdata->skipempty, 2);
+    }
+    // The descriptions come after the unreadable factor: skipped with it.
+    EXPECT_EQ(allocationfields->descr1.getelement(1), "");
+}
+
+// --- text: line ends and character sets
+
+TEST_F(ReaderFixture, LineFeedsAloneAndWindows1252TextReadAsTheyMean)
+{
+    std::vector<std::string> lines = linesof(golden("5.1"));
+    lines[lineof(lines, "steel production") - 1] = "caf\xE9 production";   // Windows-1252 e acute
+    readproject(write("lf.lca", joined(lines, "\n")), false);
+    EXPECT_EQ(informations(), std::vector<std::string>{});
+    ASSERT_EQ(processes->count, 2);
+    EXPECT_EQ(processes->items[0].name, "caf\xC3\xA9 production");
+    EXPECT_EQ(processes->items[0].description, "steel\nfrom ore");
+    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 2, 1), 2.0F);
+}
+
+// --- appending
+
+TEST_F(ReaderFixture, AppendingMapsSimpleListsByNameAndReportsWhatItAdded)
+{
+    units->findoradd("MJ");   // the open project has "-", "MJ"
+    readproject(goldenpath("5.1"), true);
+    EXPECT_EQ(informations(), std::vector<std::string>{"Cost unit of appended project was EUR"});
+    EXPECT_EQ(names(*units), (std::vector<std::string>{"-", "MJ", "kg"}));
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_EQ(economicflows->items[0].unit, 3);   // kg
+    EXPECT_EQ(economicflows->items[1].unit, 2);   // MJ
+    EXPECT_EQ(economicflows->items[0].klass, 2);
+    EXPECT_EQ(economicflows->items[0].cutoff, 1);
+    EXPECT_EQ(economicflows->items[1].sourceid.number, 0);   // the data-set number is not taken
+    EXPECT_EQ(families->items[0].totalset, 1);
+    EXPECT_EQ(families->items[1].totalset, 0);
+    EXPECT_EQ(projectdata->project.filename, "");   // appending names no file
+    const std::vector<std::string> report = user.texts(ScriptedUiServices::Shown::text);
+    ASSERT_EQ(user.shown.back().kind, ScriptedUiServices::Shown::text);
+    EXPECT_EQ(user.shown.back().lines,
+              (std::vector<std::string>{"2 new alternatives", "2 new processes", "2 new categories", "1 new totals",
+                                        "2 new families", "2 new economic flows", "2 new environmental flows",
+                                        "1 new units", "1 new classes", "1 new compartments", "1 new regions",
+                                        "1 new attributes"}));
+}
+
+// The same file appended to itself: its items come after the open ones, every reference to
+// them shifted, while its coded and named flows are found again rather than doubled.
+TEST_F(ReaderFixture, AppendingShiftsItemsAndFindsTheFlowsAgain)
+{
+    readproject(goldenpath("5.1"), false);
+    projectdata->costunit = "USD";
+    projectdata->blockA21 = false;
+    projectdata->solutionmethod = 3;
+    protection.password = "mine";
+    protection.editprocesses = false;
+    status->modified = false;
+    user.shown.clear();
+
+    readproject(goldenpath("5.1"), true);
+    EXPECT_EQ(informations(), std::vector<std::string>{"Cost unit of appended project was EUR"});
+    EXPECT_EQ(economicflows->count, 2);
+    EXPECT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(units->count, 3);
+    EXPECT_EQ(processes->count, 4);
+    EXPECT_EQ(industries->count, 2);
+    EXPECT_EQ(alternatives->count, 4);
+    EXPECT_EQ(families->count, 4);
+    EXPECT_EQ(user.shown.back().lines,
+              (std::vector<std::string>{"2 new alternatives", "2 new processes", "2 new categories", "1 new totals",
+                                        "2 new families"}));
+
+    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 4), -0.25F);    // G1 P2 of the file
+    EXPECT_FLOAT_EQ(at(industrydata->hmatrix, 1, 2), 5.0F);     // G1 I1
+    EXPECT_FLOAT_EQ(at(processdata->hmatrix, 2, 4), -1.0F);     // I1 P2
+    EXPECT_FLOAT_EQ(at(industrydata->imatrix, 1, 2), 7.0F);     // E1 I1
+    EXPECT_FLOAT_EQ(at(alternativedata->ymatrix, 2, 4), 2.0F);  // I1 A2
+    EXPECT_FLOAT_EQ(at(alternativedata->fmatrix, 2, 4), 4.0F);
+    EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 4, 2), 1.5F);
+    EXPECT_FLOAT_EQ(at(totaldata->totmatrix, 1, 2), 1000.0F);
+    EXPECT_TRUE(allocationfields->truncate.getelement(2, 3));
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 3), 1);
+    EXPECT_EQ(allocationfields->descr1.getelement(3), "by mass");
+    EXPECT_EQ(processes->items[3].attribute2, 1);
+    EXPECT_EQ(families->items[2].totalset, 2);   // the file's total set 1 is the second
+    EXPECT_EQ(families->items[3].totalset, 0);   // per category stays per category
+    EXPECT_TRUE(familydata->categoryselect.getelement(3, 4));
+    EXPECT_FLOAT_EQ(at(familydata->weightmatrix, 3, 4), 2.0F);
+
+    // The open project keeps its lock, options and cost unit; with processes and industries
+    // all four blocks are on.
+    EXPECT_EQ(projectdata->costunit, "USD");
+    EXPECT_EQ(projectdata->solutionmethod, 3);
+    EXPECT_EQ(protection.password, "mine");
+    EXPECT_FALSE(protection.editprocesses);
+    EXPECT_TRUE(projectdata->blockA21);
+    EXPECT_FALSE(status->modified);
+    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+}
+
+TEST_F(ReaderFixture, AppendedAttributeValuesGoToTheAttributeOfTheSameName)
+{
+    attributes->findoradd("volume");
+    attributes->findoradd("mass");
+    readproject(goldenpath("5.1"), true);
+    ASSERT_EQ(attributes->count, 2);
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_FLOAT_EQ(static_cast<float>(economicflows->items[0].attributevalues.getelement(2)), 1.0F);
+    EXPECT_FLOAT_EQ(static_cast<float>(economicflows->items[1].attributevalues.getelement(2)), 0.5F);
+    EXPECT_FLOAT_EQ(static_cast<float>(economicflows->items[1].attributevalues.getelement(1)), 0.0F);
+}
+
+TEST_F(ReaderFixture, AnOldFileAppendedGivesClassOneAndKeepsItsSingleFamily)
+{
+    klasses->findoradd("metals");
+    readproject(goldenpath("2.2"), true);
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_EQ(economicflows->items[0].klass, 1);
+    EXPECT_EQ(families->count, 1);
+    EXPECT_EQ(klasses->count, 2);
+}
+
+// A failed append takes back everything it added, whatever the failure.
+TEST_F(ReaderFixture, AFailedAppendLeavesTheProjectAsItWas)
+{
+    readproject(goldenpath("5.1"), false);
+    user.shown.clear();
+    const std::string truncated = std::string(KAVLA_TEST_DATA_DIR) + "/project/broken/truncated.lca";
+    readproject(truncated, true);
+    EXPECT_EQ(informations(),
+              std::vector<std::string>{"Can not open file \"" + truncated + "\"\nThe file ends after line 150."});
+    EXPECT_EQ(processes->count, 2);
+    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+
+    // A failure while the items go in: the environmental flow "CO2" under another name asks
+    // the user, and the script has no answer for it.
+    environmentalflows->items[0].name = "carbon dioxide";
+    user.shown.clear();
+    readproject(goldenpath("5.1"), true);
+    EXPECT_EQ(informations().size(), 1U);
+    EXPECT_EQ(processes->count, 2);
+    EXPECT_EQ(alternatives->count, 2);
+    EXPECT_EQ(units->count, 3);
+    EXPECT_EQ(environmentalflows->items[0].name, "carbon dioxide");
+    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 2), -0.25F);
+}
