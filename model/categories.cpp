@@ -21,8 +21,6 @@ Tcategory Tcategories::newrecord() const
     return datedrecord();
 }
 
-
-
 std::string Tcategories::getunitname(std::int32_t i) const
 {
     if (!isitem(i)) return getname(i);
@@ -37,6 +35,36 @@ std::int32_t Tcategories::findbynameandcode(const std::string& name, const std::
 void Tcategories::invalidatecalculation() const
 {
     invalidatestages(stage::dimensioned | stage::characterisationbuilt | stage::characterisationvariancebuilt);
+}
+
+void Tcategories::newmetainformation(std::int32_t i, std::uint8_t format)
+{
+    Tcategory& category = item(i);
+    if (format > metaformat_elcd) itemlistdetail::rangeerror();
+    if (format == metaformat_ecospold) category.metainformation1.create(newcategorymetainformation1());
+    category.metaformat = format;
+}
+
+void Tcategories::disposemetainformation(std::int32_t i)
+{
+    Tcategory& category = item(i);
+    if (category.metaformat == metaformat_ecospold) category.metainformation1.dispose();
+    category.metaformat = metaformat_none;
+}
+
+void Tcategories::fillmetainformation(std::int32_t i)
+{
+    Tcategory& category = item(i);
+    if (category.metaformat != metaformat_ecospold || !category.metainformation1) return;
+    CategoryFields fields;
+    fields.item = i;
+    fields.number = category.number;
+    fields.name = category.name;
+    fields.description = category.description;
+    fields.date = category.date;
+    fields.unitname = units->getname(category.unit);
+    fields.regionname = regions->getname(category.region);
+    fillcategorymetainformation1(*category.metainformation1, fields);
 }
 
 // ---- families ----
@@ -73,8 +101,6 @@ Ttotal Ttotals::newrecord() const
 {
     return datedrecord();
 }
-
-
 
 void Ttotals::invalidatecalculation() const
 {

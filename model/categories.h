@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/itemdata.h"
+#include "model/metainfo.h"
 #include "model/simplelists.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct Tcategory {
     std::string author;
     std::uint8_t locked = 0;
     std::uint8_t metaformat = 0;   // 0 none, 1 EcoSpold
+    MetaRecord<TCategoryMetaInformation1> metainformation1;
     std::int32_t number = 0;       // EcoSpold data-set number; 0: the item number is used
     std::int32_t unit = 1;
     std::int32_t region = 1;
@@ -59,6 +61,15 @@ public:
     // As for processes: 0 when the code identifies nothing.
     std::int32_t findbynameandcode(const std::string& name, const std::string& code) const;
     void invalidatecalculation() const;
+
+    // Meta-information of category i, EcoSpold only. `newmetainformation` sets the format
+    // (0..2, others raise ERangeError) and for 1 gives the category a new record;
+    // `disposemetainformation` frees the record when the format is 1 and sets the format to
+    // 0; `fillmetainformation` rewrites it from the category (format 1 with its record, else
+    // nothing).
+    void newmetainformation(std::int32_t i, std::uint8_t format);
+    void disposemetainformation(std::int32_t i);
+    void fillmetainformation(std::int32_t i);
 
 private:
     friend Titemlist<Tcategories, Tcategory>;

@@ -95,6 +95,86 @@ float convertedprice(float stored, const std::string& shown, const std::string& 
     return typedvalue;
 }
 
+// What the meta-information records hold of a flow, with its class or compartment, region
+// and unit by name.
+FlowFields flowfields(const Teconomicflow& flow, std::int32_t i)
+{
+    FlowFields fields;
+    fields.item = i;
+    fields.economic = true;
+    fields.kind = flow.kind;
+    fields.name = flow.name;
+    fields.code = flow.code;
+    fields.categoryname = klasses->getname(flow.klass);
+    fields.regionname = regions->getname(flow.region);
+    fields.unitname = units->getname(flow.unit);
+    fields.infra = flow.infra != 0;
+    fields.sourceid = flow.sourceid;
+    return fields;
+}
+
+FlowFields flowfields(const Tenvironmentalflow& flow, std::int32_t i)
+{
+    FlowFields fields;
+    fields.item = i;
+    fields.economic = false;
+    fields.name = flow.name;
+    fields.code = flow.code;
+    fields.categoryname = compartments->getname(flow.compartment);
+    fields.regionname = regions->getname(flow.region);
+    fields.unitname = units->getname(flow.unit);
+    fields.sourceid = flow.sourceid;
+    return fields;
+}
+
+// The meta-information operations both flow lists share. The record of the other format,
+// when the flow holds one, is left alone: switching back in the editor finds it again.
+template <class Flow> void newflowrecord(Flow& flow, std::uint8_t format, bool economic)
+{
+    if (format > metaformat_elcd) itemlistdetail::rangeerror();
+    flow.metaformat = format;
+    if (format == metaformat_ecospold) flow.metainformation1.create(newflowmetainformation1(economic));
+    if (format == metaformat_elcd) flow.metainformation2.create(newflowmetainformation2());
+}
+
+template <class Flow> void disposeflowrecord(Flow& flow)
+{
+    if (flow.metaformat == metaformat_ecospold) flow.metainformation1.dispose();
+    if (flow.metaformat == metaformat_elcd) flow.metainformation2.dispose();
+    flow.metaformat = metaformat_none;
+}
+
+template <class Flow> void fillflowrecord(Flow& flow, std::int32_t i)
+{
+    if (flow.metaformat == metaformat_ecospold && flow.metainformation1)
+        fillflowmetainformation1(*flow.metainformation1, flowfields(flow, i));
+    else if (flow.metaformat == metaformat_elcd && flow.metainformation2)
+        fillflowmetainformation2(*flow.metainformation2, flowfields(flow, i));
+}
+
+// Reads the EcoSpold record of flow i back into it: the class or compartment (`category`, an
+// item of `categorylist`), region and unit found or added by name. A bad infrastructure text
+// raises before the flow or any list changes; without a current EcoSpold record nothing does.
+template <class List, class CategoryList, class Flow>
+void takeflowrecord(List& list, std::int32_t i, CategoryList& categorylist, std::int32_t Flow::*category)
+{
+    const Flow& flow = list.item(i);
+    if (flow.metaformat != metaformat_ecospold || !flow.metainformation1) return;
+    FlowFields taken = flowfields(flow, i);
+    takeflowmetainformation1(*flow.metainformation1, taken);
+    const std::int32_t categoryitem = categorylist.findoradd(taken.categoryname);
+    const std::int32_t region = regions->findoradd(taken.regionname);
+    const std::int32_t unit = units->findoradd(taken.unitname);
+    Flow& changed = list.items[i - 1];
+    changed.sourceid = taken.sourceid;
+    changed.*category = categoryitem;
+    changed.code = taken.code;
+    changed.name = taken.name;
+    changed.region = region;
+    changed.unit = unit;
+    if constexpr (requires { changed.infra; }) changed.infra = taken.infra ? 1 : 0;
+}
+
 }  // namespace
 
 void seteditflowdialog(EditFlowDialog dialog)
@@ -139,8 +219,6 @@ void Teconomicflows::getlabelrecord(std::int32_t i, Titemlabel& label) const
     label = Titemlabel{waste ? 'W' : 'G', i, ' '};
 }
 
-
-
 std::string Teconomicflows::getkindtext(std::uint8_t kind, bool longtext)
 {
     if (longtext) return kind == 0 ? "good" : "waste";
@@ -158,6 +236,12 @@ std::string Teconomicflows::getunitname(std::int32_t i) const
 {
     if (!isitem(i)) return getname(i);
     return units->getname(items[i - 1].unit);
+}
+
+std::string Teconomicflows::getsourceid(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return sourceidtext(items[i - 1].sourceid);
 }
 
 void Teconomicflows::invalidatecalculation() const
@@ -274,6 +358,26 @@ void Teconomicflows::convertwastetogood(std::int32_t i, const std::string& prefi
     resetcalculation();
 }
 
+void Teconomicflows::newmetainformation(std::int32_t i, std::uint8_t format)
+{
+    newflowrecord(item(i), format, true);
+}
+
+void Teconomicflows::disposemetainformation(std::int32_t i)
+{
+    disposeflowrecord(item(i));
+}
+
+void Teconomicflows::fillmetainformation(std::int32_t i)
+{
+    fillflowrecord(item(i), i);
+}
+
+void Teconomicflows::takemetainformation(std::int32_t i)
+{
+    takeflowrecord(*this, i, *klasses, &Teconomicflow::klass);
+}
+
 // ---- environmental flows ----
 
 Tenvironmentalflows::Tenvironmentalflows(ReferenceTable& references)
@@ -309,11 +413,16 @@ std::string Tenvironmentalflows::getregiontext(std::int32_t i) const
     return region + compartment;
 }
 
-
 std::string Tenvironmentalflows::getunitname(std::int32_t i) const
 {
     if (!isitem(i)) return getname(i);
     return units->getname(items[i - 1].unit);
+}
+
+std::string Tenvironmentalflows::getsourceid(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return sourceidtext(items[i - 1].sourceid);
 }
 
 void Tenvironmentalflows::invalidatecalculation() const
@@ -372,4 +481,24 @@ bool Tenvironmentalflows::edititem(std::int32_t i, bool isnew, const std::string
     invalidatecalculation();
     itemlistdetail::markprojectmodified();
     return true;
+}
+
+void Tenvironmentalflows::newmetainformation(std::int32_t i, std::uint8_t format)
+{
+    newflowrecord(item(i), format, false);
+}
+
+void Tenvironmentalflows::disposemetainformation(std::int32_t i)
+{
+    disposeflowrecord(item(i));
+}
+
+void Tenvironmentalflows::fillmetainformation(std::int32_t i)
+{
+    fillflowrecord(item(i), i);
+}
+
+void Tenvironmentalflows::takemetainformation(std::int32_t i)
+{
+    takeflowrecord(*this, i, *compartments, &Tenvironmentalflow::compartment);
 }

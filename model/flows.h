@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/itemdata.h"
+#include "model/metainfo.h"
 #include "model/simplelists.h"
 #include "numerics/numvector.h"
 
@@ -15,7 +16,10 @@
 struct Teconomicflow {
     std::string name;
     std::string code;               // e.g. a CAS number; the second name in result tables
-    std::uint8_t metaformat = 0;    // 0 none, 1 EcoSpold, 2 ELCD
+    std::uint8_t metaformat = 0;    // 0 none, 1 EcoSpold, 2 ELCD: which record counts
+    MetaRecord<TFlowMetaInformation1> metainformation1;
+    MetaRecord<TFlowMetaInformation2> metainformation2;
+    Tsourceid sourceid;             // the data set the flow came from
     std::uint8_t kind = 0;          // 0 good, 1 waste
     std::int32_t unit = 1;
     std::uint8_t cutoff = 1;        // 0 cut off by the user, 1 in the system, 2 cut off automatically
@@ -30,6 +34,9 @@ struct Tenvironmentalflow {
     std::string name;
     std::string code;               // a CAS number or a chemical formula
     std::uint8_t metaformat = 0;
+    MetaRecord<TFlowMetaInformation1> metainformation1;
+    MetaRecord<TFlowMetaInformation2> metainformation2;
+    Tsourceid sourceid;
     std::int32_t compartment = 1;
     std::int32_t region = 1;
     std::int32_t unit = 1;
@@ -87,6 +94,8 @@ public:
     // "manual" (0), "auto" (2), "-" otherwise.
     static std::string getcutofftext(std::uint8_t state);
     std::string getunitname(std::int32_t i) const;
+    // The source id as text: its number, "-" or its GUID.
+    std::string getsourceid(std::int32_t i) const;
     void invalidatecalculation() const;
     // The flow editor on flow i. All input is checked before anything is stored: a price or
     // conversion factor that is not a number raises EConvertError and leaves the flow as it
@@ -96,6 +105,18 @@ public:
     // A waste becomes a good: kind, the price's sign, prefix + name + suffix, and its entries
     // in the process, industry and alternative tables reversed. A good is left alone.
     void convertwastetogood(std::int32_t i, const std::string& prefix, const std::string& suffix);
+
+    // Meta-information of flow i. `newmetainformation` sets the format (0 none, 1 EcoSpold,
+    // 2 ELCD; others raise ERangeError) and gives the flow a new record of it; a record of the
+    // other format stays. `disposemetainformation` frees the current format's record and sets
+    // the format to 0. `fillmetainformation` writes the flow into its current record, and
+    // `takemetainformation` reads an EcoSpold record back (class, region and unit by name,
+    // added when new; an infrastructure text that is no boolean raises EConvertError and
+    // changes nothing); without a current record both do nothing.
+    void newmetainformation(std::int32_t i, std::uint8_t format);
+    void disposemetainformation(std::int32_t i);
+    void fillmetainformation(std::int32_t i);
+    void takemetainformation(std::int32_t i);
 
 private:
     friend Titemlist<Teconomicflows, Teconomicflow>;
@@ -119,10 +140,18 @@ public:
     // ", " when both are there.
     std::string getregiontext(std::int32_t i) const;
     std::string getunitname(std::int32_t i) const;
+    std::string getsourceid(std::int32_t i) const;
     void invalidatecalculation() const;
     // As for economic flows; a unit change converts interventions and totals by the factor and
     // characterisation factors by its inverse.
     bool edititem(std::int32_t i, bool isnew, const std::string& field);
+
+    // As for economic flows, with the compartment in place of the class and no
+    // infrastructure flag.
+    void newmetainformation(std::int32_t i, std::uint8_t format);
+    void disposemetainformation(std::int32_t i);
+    void fillmetainformation(std::int32_t i);
+    void takemetainformation(std::int32_t i);
 
 private:
     friend Titemlist<Tenvironmentalflows, Tenvironmentalflow>;

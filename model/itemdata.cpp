@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -179,16 +178,6 @@ void itemdatadetail::resizedata(bool exact)
 void itemdatadetail::listcleared(const ItemListBase& list)
 {
     if (activebindings != nullptr) activebindings->clearlines(list);
-}
-
-std::string itemdatadetail::todaytext()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
 }
 
 std::string itemdatadetail::defaultauthor()

@@ -14,6 +14,7 @@
 
 #include "model/itemlabel.h"
 #include "model/itemlist.h"
+#include "model/metainfo.h"
 #include "model/references.h"
 #include "numerics/nummatrix.h"
 #include "numerics/nummatrix3.h"
@@ -303,7 +304,6 @@ private:
 namespace itemdatadetail {
 void resizedata(bool exact = false);            // the project's data bindings, once they exist
 void listcleared(const ItemListBase& list);     // its data lines are emptied
-std::string todaytext();                        // date of entry of a new item
 std::string defaultauthor();                    // the project's, given to every new item
 std::int32_t defaultregion();                   // the project's, given to every new item
 std::string regiontext(std::int32_t region);    // empty for region 1 (none)
@@ -378,9 +378,11 @@ protected:
         itemlistdetail::checkmemoryifset();
     }
     void aftermove() { self().invalidatecalculation(); }
-    // A list without items has no lines in any data matrix.
+    // A list without items has no lines in any data matrix, and no records: what the old
+    // items owned (meta-information above all) goes with them, not with the next insert.
     void afterclear()
     {
+        for (Record& record : this->items) record = Record();
         itemdatadetail::listcleared(*this);
         self().invalidatecalculation();
     }
@@ -391,7 +393,7 @@ protected:
         Record record;
         record.name = this->newname();
         if constexpr (requires { record.date; }) {
-            record.date = itemdatadetail::todaytext();
+            record.date = todaytext();
             record.author = itemdatadetail::defaultauthor();
         }
         if constexpr (requires { record.region; }) record.region = itemdatadetail::defaultregion();

@@ -97,12 +97,16 @@ Tprocess Tprocesses::newrecord() const
     return process;
 }
 
-
-
 std::string Tprocesses::getunitname(std::int32_t i) const
 {
     if (!isitem(i)) return getname(i);
     return getprocessunitname(items[i - 1].unit);
+}
+
+std::string Tprocesses::getsourceid(std::int32_t i) const
+{
+    if (!isitem(i)) return getname(i);
+    return sourceidtext(items[i - 1].sourceid);
 }
 
 std::int32_t Tprocesses::findbynameandcode(const std::string& name, const std::string& code) const
@@ -114,6 +118,83 @@ void Tprocesses::invalidatecalculation() const
 {
     invalidatestages(stage::dimensioned | stage::technologybuilt | stage::technologyvariancebuilt |
                      stage::interventionbuilt | stage::interventionvariancebuilt);
+}
+
+namespace {
+
+// What the meta-information records hold of a process, with its stage and region by name.
+ProcessFields processfields(const Tprocess& process, std::int32_t i)
+{
+    ProcessFields fields;
+    fields.item = i;
+    fields.name = process.name;
+    fields.code = process.code;
+    fields.description = process.description;
+    fields.date = process.date;
+    fields.stagename = stages->getname(process.stage);
+    fields.regionname = regions->getname(process.region);
+    fields.sourceid = process.sourceid;
+    fields.functionalflows = static_cast<std::uint32_t>(processdata->countfunctionalflows(i));
+    return fields;
+}
+
+}  // namespace
+
+void Tprocesses::newmetainformation(std::int32_t i, std::uint8_t format)
+{
+    Tprocess& process = item(i);
+    if (format > metaformat_elcd) itemlistdetail::rangeerror();
+    if (format == metaformat_ecospold) {
+        const auto functional = static_cast<std::uint32_t>(processdata->countfunctionalflows(i));
+        process.metainformation1.create(newprocessmetainformation1(functional));
+    }
+    if (format == metaformat_elcd) process.metainformation2.create(newprocessmetainformation2());
+    process.metaformat = format;
+}
+
+void Tprocesses::disposemetainformation(std::int32_t i, std::uint8_t format)
+{
+    Tprocess& process = item(i);
+    if (format == metaformat_ecospold) process.metainformation1.dispose();
+    if (format == metaformat_elcd) process.metainformation2.dispose();
+}
+
+void Tprocesses::fillmetainformation(std::int32_t i, std::uint8_t mode)
+{
+    Tprocess& process = item(i);
+    if (mode > 2) itemlistdetail::rangeerror();
+    auto& ecospold = process.metainformation1;
+    auto& elcd = process.metainformation2;
+    if (mode == 1) {
+        if (ecospold && elcd) copyprocessname(*ecospold, *elcd);
+    } else if (mode == 2) {
+        if (ecospold && elcd) copyprocessname(*elcd, *ecospold);
+    } else if (process.metaformat == metaformat_ecospold && ecospold) {
+        fillprocessmetainformation1(*ecospold, processfields(process, i));
+    } else if (process.metaformat == metaformat_elcd && elcd) {
+        fillprocessmetainformation2(*elcd, processfields(process, i));
+    }
+}
+
+void Tprocesses::takemetainformation(std::int32_t i)
+{
+    const Tprocess& process = item(i);
+    ProcessFields fields = processfields(process, i);
+    if (process.metaformat == metaformat_ecospold && process.metainformation1)
+        takeprocessmetainformation1(*process.metainformation1, fields);
+    else if (process.metaformat == metaformat_elcd && process.metainformation2)
+        takeprocessmetainformation2(*process.metainformation2, fields);
+    else
+        return;
+    const std::int32_t stage = stages->findoradd(fields.stagename);
+    const std::int32_t region = regions->findoradd(fields.regionname);
+    Tprocess& taken = items[i - 1];
+    taken.sourceid = fields.sourceid;
+    taken.name = fields.name;
+    taken.stage = stage;
+    taken.description = fields.description;
+    taken.region = region;
+    taken.date = fields.date;
 }
 
 void Tprocesses::afterdelete()
@@ -137,8 +218,6 @@ Tindustry Tindustries::newrecord() const
 {
     return datedrecord();
 }
-
-
 
 std::string Tindustries::getunitname(std::int32_t i) const
 {

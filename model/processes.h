@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/itemdata.h"
+#include "model/metainfo.h"
 #include "model/simplelists.h"
 
 #include <cstdint>
@@ -27,7 +28,10 @@ struct Tprocess {
     std::string date;
     std::string author;
     std::uint8_t locked = 0;
-    std::uint8_t metaformat = 0;        // 0 none, 1 EcoSpold, 2 ELCD
+    std::uint8_t metaformat = 0;        // 0 none, 1 EcoSpold, 2 ELCD: which record counts
+    MetaRecord<TProcessMetaInformation1> metainformation1;
+    MetaRecord<TProcessMetaInformation2> metainformation2;
+    Tsourceid sourceid;                 // the data set the process came from
     std::int32_t unit = 0;              // time or area unit code 0..8
     std::int32_t stage = 1;
     std::int32_t region = 1;
@@ -82,10 +86,26 @@ public:
     using Titemlist::findnextbyinitial;
     // The text of the time or area unit code: "-", "year", "day", ... "ha*yr".
     std::string getunitname(std::int32_t i) const;
+    // The source id as text: its number, "-" or its GUID.
+    std::string getsourceid(std::int32_t i) const;
     // 0 when the code identifies nothing (empty, " ", "?..."); else the first process with
     // exactly this name and code, 0 when none.
     std::int32_t findbynameandcode(const std::string& name, const std::string& code) const;
     void invalidatecalculation() const;
+
+    // Meta-information of process i. `newmetainformation` sets the format (0 none, 1 EcoSpold,
+    // 2 ELCD; others raise ERangeError) and gives the process a new record of it; an EcoSpold
+    // record is a multioutput data set from two functional flows on. `disposemetainformation`
+    // frees the record of the given format and leaves the format to the caller.
+    // `fillmetainformation` mode 0 writes the process into its current record; when the user
+    // switches format, mode 1 copies the EcoSpold name into the ELCD record and mode 2 back
+    // (other modes raise ERangeError). `takemetainformation` reads the current record back
+    // (stage and region by name, added when new; the code stays). Where a record is missing,
+    // fill and take do nothing.
+    void newmetainformation(std::int32_t i, std::uint8_t format);
+    void disposemetainformation(std::int32_t i, std::uint8_t format);
+    void fillmetainformation(std::int32_t i, std::uint8_t mode);
+    void takemetainformation(std::int32_t i);
 
 private:
     friend Titemlist<Tprocesses, Tprocess>;

@@ -1,10 +1,10 @@
 #include "model/projectdata.h"
 
+#include "model/metainfo.h"
 #include "toolkit/prog.h"
 #include "toolkit/uiservices.h"
 
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
 #include <utility>
 
@@ -26,18 +26,6 @@ std::unique_ptr<Tprojectdata>& ownedproject()
 {
     static std::unique_ptr<Tprojectdata> owned;
     return owned;
-}
-
-// Today's date for a new project; the meta-information routines' todaytext takes its place
-// when they join the model.
-std::string todaytext()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
 }
 
 }  // namespace

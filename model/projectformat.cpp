@@ -3,6 +3,9 @@
 #include "toolkit/numtext.h"
 
 #include <algorithm>
+#include <ctime>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -76,6 +79,17 @@ std::string backupfilenamefor(const std::string& filename)
     const std::size_t dot = filename.find_last_of('.');
     const bool hasextension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasextension ? filename.substr(0, dot) : filename) + std::string(backupextension);
+}
+
+std::string savedontext(const std::string& filename)
+{
+    struct stat info {};
+    if (::stat(filename.c_str(), &info) != 0) return {};
+    std::tm local{};
+    ::localtime_r(&info.st_mtime, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
 }
 
 Tprojectlayout::Tprojectlayout(Tprojectversion v) : version(v)

@@ -46,6 +46,9 @@ inline constexpr std::string_view clientprojectextension = ".grb";
 inline constexpr std::string_view backupextension = ".LC!";
 // `filename` with its extension (if any) replaced by ".LC!".
 std::string backupfilenamefor(const std::string& filename);
+// The time stamp a project keeps of its file (`Tproject.savedon`): the file's modification
+// time as local date-time text "yyyy-mm-dd hh:mm:ss"; empty when the file cannot be read.
+std::string savedontext(const std::string& filename);
 
 // --- section header lines (from 2.2; older files have none)
 

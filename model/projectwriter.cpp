@@ -1,5 +1,6 @@
 #include "model/projectwriter.h"
 
+#include "model/allocationdata.h"
 #include "model/categories.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -17,11 +18,8 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
-#include <ctime>
 #include <optional>
 #include <tuple>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -138,34 +136,6 @@ std::vector<std::vector<Entry>> bycolumn(const std::vector<Entry>& entries, std:
     std::vector<std::vector<Entry>> groups(static_cast<std::size_t>(columns) + 1);
     for (const Entry& e : entries) groups[static_cast<std::size_t>(e.column)].push_back(e);
     return groups;
-}
-
-// The partition factor stores (flow x process x output slot) of the allocation data. A model
-// without them holds no factors, and the lists of factors stay empty.
-template <class Allocation>
-concept hasfactorstores = requires(const Allocation& a) {
-    a.tmatrixall1; a.tmatrixall2; a.hmatrixall1; a.hmatrixall2; a.imatrixall1; a.imatrixall2;
-};
-
-// The backup options of the program settings ("Make backup of old file", "Save to temporary
-// file"), as far as the settings have them.
-template <class Settings>
-int backupoptions(const Settings& settings)
-{
-    int options = 0;
-    if constexpr (requires { settings.makebackup; })
-        if (settings.makebackup) options |= textfile_backup;
-    if constexpr (requires { settings.savetotemp; })
-        if (settings.savetotemp) options |= textfile_safety_copy;
-    return options;
-}
-
-// The full-details setting that versions 2.1 to 3.0 carry, where the settings have it.
-template <class Settings>
-bool fulldetails(const Settings& settings)
-{
-    if constexpr (requires { settings.fulldetails; }) return settings.fulldetails;
-    else return false;
 }
 
 struct Factor {
@@ -353,25 +323,16 @@ private:
             industryintervention = collectentries(industrydata->imatrix, &industrydata->imatrixdistr,
                                                   &industrydata->imatrixunc, environmentalmap, industrymap);
         }
-        collectallocation(*allocationfields);
-    }
-
-    template <class Allocation>
-    void collectallocation(const Allocation& data)
-    {
-        if constexpr (hasfactorstores<Allocation>) {
-            economicpartitioning1 = collectfactors(data.tmatrixall1, economicmap);
-            environmentalpartitioning1 = collectfactors(data.imatrixall1, environmentalmap);
-            if (layout.industries) {
-                industrypartitioning1 = collectfactors(data.hmatrixall1, industrymap);
-                industrypartitioning2 = collectfactors(data.hmatrixall2, industrymap);
-            }
-            if (layout.secondpartitioning) {
-                economicpartitioning2 = collectfactors(data.tmatrixall2, economicmap);
-                environmentalpartitioning2 = collectfactors(data.imatrixall2, environmentalmap);
-            }
+        const Tallocationdata& data = *allocationdata;
+        economicpartitioning1 = collectfactors(data.tmatrixall1, economicmap);
+        environmentalpartitioning1 = collectfactors(data.imatrixall1, environmentalmap);
+        if (layout.industries) {
+            industrypartitioning1 = collectfactors(data.hmatrixall1, industrymap);
+            industrypartitioning2 = collectfactors(data.hmatrixall2, industrymap);
         }
         if (layout.secondpartitioning) {
+            economicpartitioning2 = collectfactors(data.tmatrixall2, economicmap);
+            environmentalpartitioning2 = collectfactors(data.imatrixall2, environmentalmap);
             descriptions1 = collectdescriptions(data.descr1);
             descriptions2 = collectdescriptions(data.descr2);
         }
@@ -473,9 +434,9 @@ private:
     void writeeconomicflows()
     {
         section(projectsection::economicflows);
-        const auto& truncate = allocationfields->truncate;
-        const auto& equivalent = allocationfields->equivalentflow;
-        const auto& exchange = allocationfields->processexchange;
+        const auto& truncate = allocationdata->truncate;
+        const auto& equivalent = allocationdata->equivalentflow;
+        const auto& exchange = allocationdata->processexchange;
         for (const std::int32_t e : economicmap.order) {
             const Teconomicflow& flow = economicflows->item(e);
             text(flow.name);
@@ -779,7 +740,7 @@ private:
         flag(p.automaticcutoff);
         if (layout.includelabelsline) flag(programsettings->includelabels);
         if (layout.detailslines) {
-            flag(fulldetails(*programsettings));
+            flag(programsettings->fulldetails);
             f.writeint(digits);
         }
         if (layout.montecarloline) f.writeint(sessionsettings->montecarloruns);
@@ -823,18 +784,6 @@ private:
               [&](std::int32_t) { flag(protection.editindustries); });
     }
 };
-
-// The modification time of a file as date-time text; empty when it cannot be read.
-std::string filetimetext(const std::string& filename)
-{
-    struct stat info {};
-    if (::stat(filename.c_str(), &info) != 0) return {};
-    std::tm local{};
-    ::localtime_r(&info.st_mtime, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
 
 }  // namespace
 
@@ -901,7 +850,10 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
     }
     ProgressTask progress("Status: opening file");
     progress->startsteps(13);
-    const bool written = writeprojectlines(filename, backupoptions(*programsettings), [&](Ttextfile& file) {
+    int options = 0;
+    if (programsettings->makebackup) options |= textfile_backup;
+    if (programsettings->savetotemp) options |= textfile_safety_copy;
+    const bool written = writeprojectlines(filename, options, [&](Ttextfile& file) {
         ProjectFileWriter(file, *chosen, selection, *progress).write();
         progress->step();
         progress->setmessage("Status: closing file");
@@ -911,7 +863,7 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
         Tproject& project = projectdata->project;
         project.name = filename;
         project.filename = filename;
-        project.savedon = filetimetext(filename);
+        project.savedon = savedontext(filename);
         project.version = std::string(projectversiontext(*chosen));
         status->backupfilename = backupfilenamefor(filename);
         prog.addrecentdocument(filename);

@@ -103,3 +103,40 @@ TEST_F(Categories, CategoriesAreRowsOfTheFactorsAndColumnsOfTheFamilyTables)
     project.checkmemory(false);
     EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::text).empty());
 }
+
+TEST_F(Categories, MetaInformationOfACategoryIsEcoSpoldOnly)
+{
+    nameitems(*units, 2);
+    units->items[1].name = "kg CO2-eq";
+    add(*categories, 2, "climate change ");
+    Tcategory& category = categories->items[1];
+    category.unit = 2;
+    category.description = "100 years";
+    category.date = "2021-03-04";
+    EXPECT_EQ(categories->getsourceid(2), "");
+
+    categories->newmetainformation(2, metaformat_ecospold);
+    categories->fillmetainformation(2);
+    ASSERT_TRUE(category.metainformation1);
+    TCategoryMetaInformation1& record = *category.metainformation1;
+    EXPECT_EQ(record.number, 2);   // the category has no number of its own
+    EXPECT_EQ(record.name, "climate change 2");
+    EXPECT_EQ(record.unit, "kg CO2-eq");
+    EXPECT_EQ(record.generalComment, "100 years");
+    EXPECT_EQ(record.location, "-");
+    EXPECT_EQ(record.datasetinformation.type, 4);
+    EXPECT_EQ(record.datasetinformation.timestamp, "2021-03-04");
+    category.number = 31;
+    categories->fillmetainformation(2);
+    EXPECT_EQ(record.number, 31);
+
+    categories->disposemetainformation(2);
+    EXPECT_EQ(category.metaformat, metaformat_none);
+    EXPECT_FALSE(category.metainformation1);
+    // There is no ELCD record of a category: the format is set and nothing else.
+    categories->newmetainformation(2, metaformat_elcd);
+    categories->fillmetainformation(2);
+    EXPECT_EQ(category.metaformat, metaformat_elcd);
+    EXPECT_FALSE(category.metainformation1);
+    EXPECT_THROW(categories->newmetainformation(2, 3), ERangeError);
+}

@@ -403,3 +403,149 @@ TEST_F(Flows, SlotMovesAndClearedFactorsTouchOnlyTheirProcess)
     EXPECT_EQ(f.getelement(2, 1, 2), 1.0L);
     EXPECT_EQ(informations(), std::vector<std::string>{"Please revise allocation details for [P2]"});
 }
+
+TEST_F(Flows, MetaInformationOfAFlowIsCreatedFilledTakenBackAndDisposedByFormat)
+{
+    nameitems(*klasses, 2);
+    klasses->items[1].name = "metals";
+    nameitems(*regions, 3);
+    regions->items[1].name = "Europe";
+    regions->items[2].name = "Asia";
+    nameitems(*units, 2);
+    units->items[1].name = "kg";
+    add(*economicflows, 2);
+    Teconomicflow& flow = economicflows->items[1];
+    flow.name = "scrap";
+    flow.code = "Fe";
+    flow.kind = 1;
+    flow.klass = 2;
+    flow.region = 2;
+    flow.unit = 2;
+    flow.infra = 1;
+    EXPECT_EQ(economicflows->getsourceid(2), "-");
+
+    economicflows->newmetainformation(2, metaformat_ecospold);
+    EXPECT_EQ(flow.metaformat, metaformat_ecospold);
+    ASSERT_TRUE(flow.metainformation1);
+    EXPECT_EQ(flow.metainformation1->datasetRelatesToProduct, 1);
+    economicflows->fillmetainformation(2);
+    TFlowMetaInformation1& ecospold = *flow.metainformation1;
+    EXPECT_EQ(ecospold.number, 2);   // no source number yet: the item number
+    EXPECT_EQ(ecospold.name, "scrap");
+    EXPECT_EQ(ecospold.category, "metals");
+    EXPECT_EQ(ecospold.location, "Europe");
+    EXPECT_EQ(ecospold.unit, "kg");
+    EXPECT_EQ(ecospold.formula, "Fe");
+    EXPECT_EQ(ecospold.infrastructureProcess, "TRUE");
+
+    // The record as an import leaves it: a class the project lacks, a region it has.
+    ecospold.number = 125;
+    ecospold.name = "stainless scrap";
+    ecospold.CASNumber = "007440-47-3";
+    ecospold.category = "alloys";
+    ecospold.location = "Asia";
+    ecospold.infrastructureProcess = "false";
+    economicflows->takemetainformation(2);
+    EXPECT_EQ(flow.sourceid.kind, 1);
+    EXPECT_EQ(economicflows->getsourceid(2), "125");
+    EXPECT_EQ(flow.name, "stainless scrap");
+    EXPECT_EQ(flow.code, "007440-47-3");
+    EXPECT_EQ(klasses->count, 3);
+    EXPECT_EQ(flow.klass, 3);
+    EXPECT_EQ(klasses->getname(3), "alloys");
+    EXPECT_EQ(regions->count, 3);
+    EXPECT_EQ(flow.region, 3);
+    EXPECT_EQ(flow.unit, 2);
+    EXPECT_EQ(flow.infra, 0);
+    EXPECT_EQ(flow.kind, 1);
+
+    // ELCD: a record of its own beside the EcoSpold one, which nothing is taken back from.
+    economicflows->newmetainformation(2, metaformat_elcd);
+    economicflows->fillmetainformation(2);
+    ASSERT_TRUE(flow.metainformation2);
+    EXPECT_EQ(flow.metainformation2->typeOfDataSet, "Waste flow");
+    EXPECT_EQ(flow.metainformation2->category0, "alloys");
+    EXPECT_EQ(flow.metainformation2->locationOfSupply, "Asia");
+    flow.metainformation2->baseName = "renamed";
+    economicflows->takemetainformation(2);
+    EXPECT_EQ(flow.name, "stainless scrap");
+
+    economicflows->disposemetainformation(2);
+    EXPECT_EQ(flow.metaformat, metaformat_none);
+    EXPECT_FALSE(flow.metainformation2);
+    EXPECT_TRUE(flow.metainformation1);
+    // Without a current format the kept record is neither filled nor taken back.
+    flow.name = "scrap again";
+    economicflows->fillmetainformation(2);
+    economicflows->takemetainformation(2);
+    EXPECT_EQ(flow.metainformation1->name, "stainless scrap");
+    EXPECT_EQ(flow.name, "scrap again");
+
+    EXPECT_THROW(economicflows->newmetainformation(2, 3), ERangeError);
+    EXPECT_EQ(flow.metaformat, metaformat_none);
+    EXPECT_THROW(economicflows->fillmetainformation(3), ERangeError);
+}
+
+TEST_F(Flows, TakingBackABadInfrastructureTextChangesNeitherTheFlowNorTheLists)
+{
+    add(*economicflows, 1);
+    economicflows->newmetainformation(1, metaformat_ecospold);
+    TFlowMetaInformation1& record = *economicflows->items[0].metainformation1;
+    record.number = 7;
+    record.name = "renamed";
+    record.category = "new class";
+    record.location = "new region";
+    record.unit = "new unit";
+    record.infrastructureProcess = "yes";
+    EXPECT_THROW(economicflows->takemetainformation(1), EConvertError);
+    EXPECT_EQ(economicflows->items[0].name, "x1");
+    EXPECT_EQ(economicflows->items[0].sourceid.kind, 0);
+    EXPECT_EQ(klasses->count, 1);
+    EXPECT_EQ(regions->count, 1);
+    EXPECT_EQ(units->count, 1);
+
+    // An environmental flow has no infrastructure text to read; its compartment goes by name.
+    nameitems(*compartments, 3);
+    compartments->items[1].name = "air";
+    compartments->items[2].name = "water";
+    add(*environmentalflows, 1, "CO2 ");
+    environmentalflows->items[0].compartment = 3;
+    environmentalflows->newmetainformation(1, metaformat_ecospold);
+    environmentalflows->fillmetainformation(1);
+    TFlowMetaInformation1& emission = *environmentalflows->items[0].metainformation1;
+    EXPECT_EQ(emission.datasetRelatesToProduct, 0);
+    EXPECT_EQ(emission.category, "water");
+    EXPECT_EQ(emission.infrastructureProcess, "false");
+    emission.category = "air";
+    emission.infrastructureProcess = "yes";
+    environmentalflows->takemetainformation(1);
+    EXPECT_EQ(environmentalflows->items[0].compartment, 2);
+    EXPECT_EQ(compartments->count, 3);
+}
+
+TEST_F(Flows, MetaInformationAndSourceIdsStayWithTheirFlow)
+{
+    add(*environmentalflows, 3);
+    environmentalflows->newmetainformation(3, metaformat_elcd);
+    const Guid id = environmentalflows->items[2].metainformation2->UUID;
+    environmentalflows->items[2].sourceid = {2, 0, id};
+    environmentalflows->items[2].name = "methane";
+    environmentalflows->insertitem(1);   // methane is flow 4
+    environmentalflows->moveitem(4, 2);
+    const Tenvironmentalflow& moved = environmentalflows->items[1];
+    EXPECT_EQ(moved.name, "methane");
+    ASSERT_TRUE(moved.metainformation2);
+    EXPECT_TRUE(moved.metainformation2->UUID == id);
+    EXPECT_EQ(environmentalflows->getsourceid(2), guidtostr(id));
+    const Tenvironmentalflow& inserted = environmentalflows->items[0];
+    EXPECT_EQ(inserted.metaformat, metaformat_none);
+    EXPECT_FALSE(inserted.metainformation1 || inserted.metainformation2);
+    EXPECT_EQ(environmentalflows->getsourceid(1), "-");
+
+    // Deleting or clearing takes the records with the flows; none is left in a spare record.
+    environmentalflows->deleteitem(2);
+    environmentalflows->newmetainformation(1, metaformat_ecospold);
+    environmentalflows->clear();
+    for (const Tenvironmentalflow& spare : environmentalflows->items)
+        EXPECT_FALSE(spare.metainformation1 || spare.metainformation2);
+}

@@ -185,3 +185,107 @@ TEST_F(Processes, IndustriesFollowOnBothAxesOfTheirTableAndPurgingKeepsDemandedO
     project.checkmemory(false);
     EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::text).empty());
 }
+
+TEST_F(Processes, MetaInformationOfAProcessInBothFormatsAndTheSwitchBetweenThem)
+{
+    add(*economicflows, 3);
+    nameitems(*stages, 2);
+    stages->items[1].name = "production";
+    nameitems(*regions, 2);
+    regions->items[1].name = "Europe";
+    add(*processes, 2);
+    for (std::uint32_t e = 1; e <= 3; ++e) processdata->tmatrix.setelement(e, 2, 1);   // three goods out
+    Tprocess& process = processes->items[1];
+    process.name = "refinery";
+    process.code = "R-12";
+    process.description = "crude oil";
+    process.date = "2020-01-02";
+    process.stage = 2;
+    process.region = 2;
+
+    processes->newmetainformation(1, metaformat_ecospold);
+    EXPECT_EQ(processes->items[0].metainformation1->datasetinformation.type, 1);
+    processes->newmetainformation(2, metaformat_ecospold);
+    EXPECT_EQ(process.metaformat, metaformat_ecospold);
+    TProcessMetaInformation1& ecospold = *process.metainformation1;
+    EXPECT_EQ(ecospold.datasetinformation.type, 5);   // multioutput
+    processes->fillmetainformation(2, 0);
+    EXPECT_EQ(ecospold.number, 2);
+    EXPECT_EQ(ecospold.name, "refinery");
+    EXPECT_EQ(ecospold.category, "production");
+    EXPECT_EQ(ecospold.formula, "R-12");
+    EXPECT_EQ(ecospold.generalComment, "crude oil");
+    EXPECT_EQ(ecospold.location, "Europe");
+    EXPECT_EQ(ecospold.datasetinformation.timestamp, "2020-01-02");
+
+    // The editor's switch to ELCD: a new record, the name across, the old record freed; the
+    // format byte is the caller's to set.
+    ecospold.name = "oil refinery";
+    processes->newmetainformation(2, metaformat_elcd);
+    processes->fillmetainformation(2, 1);
+    processes->disposemetainformation(2, metaformat_ecospold);
+    EXPECT_EQ(process.metaformat, metaformat_elcd);
+    EXPECT_FALSE(process.metainformation1);
+    ASSERT_TRUE(process.metainformation2);
+    TProcessMetaInformation2& elcd = *process.metainformation2;
+    EXPECT_EQ(elcd.baseName, "oil refinery");
+    processes->fillmetainformation(2, 0);
+    EXPECT_EQ(elcd.baseName, "refinery");
+    EXPECT_EQ(elcd.category0, "production");
+    EXPECT_EQ(elcd.statisticalClassificationCode, "R-12");
+    EXPECT_EQ(elcd.location, "Europe");
+    EXPECT_EQ(elcd.dateAndTimeCompleted, "2020-01-02");
+
+    // Taken back by name, a new stage added; neither the code nor the source id comes back.
+    elcd.baseName = "refinery, EU";
+    elcd.category0 = "refining";
+    elcd.generalComment = "from the data set";
+    elcd.dateAndTimeCompleted = "2009-05-06T00:00:00";
+    elcd.statisticalClassificationCode = "other";
+    processes->takemetainformation(2);
+    EXPECT_EQ(process.name, "refinery, EU");
+    EXPECT_EQ(stages->count, 3);
+    EXPECT_EQ(process.stage, 3);
+    EXPECT_EQ(process.region, 2);
+    EXPECT_EQ(process.description, "from the data set");
+    EXPECT_EQ(process.date, "2009-05-06T00:00:00");
+    EXPECT_EQ(process.code, "R-12");
+    EXPECT_EQ(processes->getsourceid(2), "-");
+
+    // EcoSpold gives the source id back.
+    processes->newmetainformation(2, metaformat_ecospold);
+    process.metainformation1->number = 4711;
+    process.metainformation1->category = "production";
+    process.metainformation1->location = "Europe";
+    processes->takemetainformation(2);
+    EXPECT_EQ(processes->getsourceid(2), "4711");
+    EXPECT_EQ(process.stage, 2);
+
+    // Name copies need both records; a mode or format that names none is refused.
+    processes->disposemetainformation(2, metaformat_elcd);
+    process.metainformation1->name = "kept";
+    processes->fillmetainformation(2, 2);
+    EXPECT_EQ(process.metainformation1->name, "kept");
+    EXPECT_THROW(processes->fillmetainformation(2, 3), ERangeError);
+    EXPECT_THROW(processes->newmetainformation(2, 3), ERangeError);
+    EXPECT_EQ(process.metaformat, metaformat_ecospold);
+}
+
+TEST_F(Processes, RecordsMoveWithTheirProcessAndACopyOwnsItsOwn)
+{
+    add(*processes, 2);
+    processes->newmetainformation(1, metaformat_ecospold);
+    processes->newmetainformation(1, metaformat_elcd);
+    processes->items[0].metainformation1->synonyms.setelement(1, "kiln");
+    processes->items[0].sourceid = {1, 12, {}};
+    processes->moveitem(1, 2);
+    const Tprocess& moved = processes->items[1];
+    EXPECT_EQ(processes->getsourceid(2), "12");
+    EXPECT_FALSE(processes->items[0].metainformation1);
+
+    Tprocess copy = moved;
+    copy.metainformation1->synonyms.setelement(1, "oven");
+    copy.metainformation2->baseName = "copy";
+    EXPECT_EQ(moved.metainformation1->synonyms.getelement(1), "kiln");
+    EXPECT_EQ(moved.metainformation2->baseName, "");
+}
