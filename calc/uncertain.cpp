@@ -53,13 +53,21 @@ void sizevector(Tnumvector& v, std::uint32_t n)
     v.setsize(n);
 }
 
-// Draws what the levels up to `level` read after A (A is drawn and solved first).
-void samplelevels(std::uint8_t level)
+// Draws what the levels up to `level` read after A (A is drawn and solved first). A run keeps
+// its draw in the run system only: writing it into the index-map members too would cost more
+// than the factorisation on a large system.
+void samplelevels(RunSystem& s, std::uint8_t level)
 {
-    if (level > 1) uncertaintrans->sampleinterventionmatrix();
-    if (level > 2) uncertaintrans->samplecharacterisationmatrix();
-    if (level > 3) uncertaintrans->sampletotals();
-    if (level > 4) uncertaintrans->sampleweights();
+    if (level > 1) sample(s.b, s.bvalues);
+    if (level > 2) sample(s.q, s.qvalues);
+    if (level > 3) sample(s.totals, s.tvalues);
+    if (level > 4) sample(s.weights, s.wvalues);
+}
+
+void sampletechnology(RunSystem& s)
+{
+    sample(s.a, s.avalues);
+    s.changedtechnology();
 }
 
 void checklevel(std::uint8_t level)
@@ -76,8 +84,7 @@ float Tuncertaintrans::drawvalue(std::uint32_t kind, float a, float b) { return 
 void Tuncertaintrans::sampletechnologymatrix()
 {
     RunSystem& s = system();
-    sample(s.a, s.avalues);
-    s.changedtechnology();
+    sampletechnology(s);
     s.a.store(s.avalues, technologymatrix);
 }
 
@@ -115,7 +122,7 @@ bool Tuncertainresults::montecarlorun(std::uint8_t level)
 {
     checklevel(level);
     RunSystem& system = runsystem();
-    uncertaintrans->sampletechnologymatrix();
+    sampletechnology(system);
     LevelVectors v;
     v.s.assign(system.a.columns, 0.0);
     if (!system.solve(calc::detail::densevector(trans->finaldemand, trans->rows), v.s)) {
@@ -123,7 +130,7 @@ bool Tuncertainresults::montecarlorun(std::uint8_t level)
         clearlevels();
         return false;
     }
-    samplelevels(level);
+    samplelevels(system, level);
     system.levels(level, v);
     storelevels(level, v);
     return true;
@@ -153,14 +160,14 @@ bool Talluncertainresults::montecarlorun(std::uint8_t level)
     d.forEachEntry([&](std::uint32_t i, std::uint32_t x, long double v) {
         if (i <= rows && x <= count) demand[std::size_t{x - 1} * rows + i - 1] = static_cast<double>(v);
     });
-    uncertaintrans->sampletechnologymatrix();
+    sampletechnology(system);
     std::vector<double> s(std::size_t{columns} * count, 0.0);
     if (!system.solve(demand, s, count)) {
         ++failedruns;
         clearlevels();
         return false;
     }
-    samplelevels(level);
+    samplelevels(system, level);
 
     const std::uint32_t flows = system.b.rows;
     const std::uint32_t categories = system.q.rows;

@@ -2,7 +2,8 @@
 // A, B, Q, the totals and the weights from its distribution; Tuncertainresults solves one draw
 // for the final demand of `trans`, Talluncertainresults for every demand at once with the same
 // draw. Runs are reproducible after seedrandom (numerics/random.h); without it the generator
-// seeds from the clock. A draw whose system cannot be solved is a failed run: it is counted,
+// seeds from the clock. The samplers write their draw into the matrix and vector members; a
+// run keeps its draw in system() only and leaves those members as they were. A draw whose system cannot be solved is a failed run: it is counted,
 // and its result members are emptied so that nothing of it can pass for a result.
 #pragma once
 

@@ -357,6 +357,7 @@ RunSystem::RunSystem(const Ttrans& t)
       totalset(t.input.currentfamily != 0 && t.input.totalset != 0)
 {
     a.evaluate(avalues, plainvalue);
+    m_plain = avalues;
     b.evaluate(bvalues, plainvalue);
     q.evaluate(qvalues, plainvalue);
     totals.evaluate(tvalues, plainvalue);
@@ -367,17 +368,50 @@ RunSystem::RunSystem(const Ttrans& t)
     m_sparse = method == 1 && t.rows == t.columns && t.rows > 0 && !(removeempty && t.hasemptyrowcolumn());
 }
 
-bool RunSystem::factorise()
+bool RunSystem::factorise(numerics::detail::SparseLu& lu, const std::vector<double>& values)
 {
     CscMatrix m;
     m.rows = a.pattern.rows;
     m.columns = a.pattern.columns;
     m.colstart = a.pattern.colstart;
     m.rowindex = a.pattern.rowindex;
-    m.values = avalues;
-    // The pattern is the same in every run: the ordering and analysis of the first run serve.
-    m_factored = m_lu.refactorise(std::move(m));
-    return m_factored;
+    m.values = values;
+    // The pattern is the same in every run: the ordering and analysis of the first serve.
+    return lu.refactorise(std::move(m));
+}
+
+bool RunSystem::plainfactors()
+{
+    if (m_plainstate < 0) m_plainstate = factorise(m_lu, m_plain) ? 1 : 0;
+    return m_plainstate == 1;
+}
+
+// Iterative refinement of A' s = f on the factors of the plain A: s += A^-1 (f - A' s). A draw
+// moves A little, so a few solves with kept factors replace a factorisation. It gives up
+// (false) as soon as the steps do not shrink fast; the caller then factorises A'.
+bool RunSystem::refine(std::span<const double> f, std::span<double> s) const
+{
+    const std::size_t n = a.rows;
+    std::vector<double> r(n), step(n);
+    if (!m_lu.solve(f, s)) return false;
+    double previous = HUGE_VAL;
+    for (int iteration = 0; iteration < 30; ++iteration) {
+        a.multiply(avalues, s, r);
+        for (std::size_t i = 0; i < n; ++i) r[i] = f[i] - r[i];
+        if (!m_lu.solve(r, step)) return false;
+        double stepnorm = 0, norm = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            s[i] += step[i];
+            stepnorm = std::max(stepnorm, std::fabs(step[i]));
+            norm = std::max(norm, std::fabs(s[i]));
+        }
+        if (!std::isfinite(stepnorm) || !std::isfinite(norm)) return false;
+        // Far below the single precision of the stored results.
+        if (stepnorm <= 1e-11 * norm) return true;
+        if (stepnorm > 0.3 * previous) return false;
+        previous = stepnorm;
+    }
+    return false;
 }
 
 bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint32_t count)
@@ -385,9 +419,19 @@ bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint3
     const std::uint32_t n = a.rows;
     const std::uint32_t m = a.columns;
     if (m_sparse) {
-        if (!m_factored && !factorise()) return false;
-        for (std::uint32_t x = 0; x < count; ++x)
-            if (!m_lu.solve(f.subspan(std::size_t{x} * n, n), s.subspan(std::size_t{x} * m, m))) return false;
+        if (m_changed && avalues == m_plain) m_changed = false;
+        const bool plain = plainfactors();
+        for (std::uint32_t x = 0; x < count; ++x) {
+            const std::span<const double> demand = f.subspan(std::size_t{x} * n, n);
+            const std::span<double> solution = s.subspan(std::size_t{x} * m, m);
+            if (!m_changed) {
+                if (!plain || !m_lu.solve(demand, solution)) return false;
+                continue;
+            }
+            if (!m_runfactored && plain && refine(demand, solution)) continue;
+            if (!m_runfactored && !(m_runfactored = factorise(m_runlu, avalues))) return false;
+            if (!m_runlu.solve(demand, solution)) return false;
+        }
         return true;
     }
     // The library's driver with the project's algorithm; columns scaled by their spread.
@@ -420,9 +464,9 @@ bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint3
     return true;
 }
 
-bool RunSystem::solveunit(std::uint32_t k, std::span<double> u) const
+bool RunSystem::solveunit(std::uint32_t k, std::span<double> u)
 {
-    if (!m_sparse || !m_factored) return false;
+    if (!m_sparse || !plainfactors()) return false;
     std::vector<double> e(a.rows, 0.0);
     e[k - 1] = 1.0;
     return m_lu.solve(e, u);

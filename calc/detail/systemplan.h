@@ -108,18 +108,31 @@ public:
     // column). False when A cannot be solved or a solution is not finite; no exception for a
     // singular A.
     bool solve(std::span<const double> f, std::span<double> s, std::uint32_t count = 1);
-    // A^-1 e_k into u, by the kept factors (factorise first with solve); false without them.
-    bool solveunit(std::uint32_t k, std::span<double> u) const;
-    // The A values changed: the next solve factorises them (on the kept pattern analysis).
-    void changedtechnology() noexcept { m_factored = false; }
+    // A^-1 e_k into u for the plain A, by its kept factors; false without them (another
+    // solution method, a singular A).
+    bool solveunit(std::uint32_t k, std::span<double> u);
+    // The A values changed (a draw): the next solve refines on the factors of the plain A and,
+    // where that does not converge fast, factorises the new values on the kept analysis.
+    void changedtechnology() noexcept
+    {
+        m_changed = true;
+        m_runfactored = false;
+    }
     // g, h, N, n and w from v.s, for levels 2..level.
     void levels(std::uint8_t level, LevelVectors& v) const;
 
 private:
-    bool factorise();
-    bool m_factored = false;
+    bool factorise(numerics::detail::SparseLu& lu, const std::vector<double>& values);
+    bool plainfactors();
+    bool refine(std::span<const double> f, std::span<double> s) const;
+
     bool m_sparse = true;   // LU asked on a square system
-    numerics::detail::SparseLu m_lu;
+    std::vector<double> m_plain;   // A as trans has it
+    bool m_changed = false;
+    int m_plainstate = -1;   // factors of the plain A: -1 not made yet, 0 singular, 1 made
+    bool m_runfactored = false;
+    numerics::detail::SparseLu m_lu;      // the plain A
+    numerics::detail::SparseLu m_runlu;   // the last changed A, when refinement did not serve
 };
 
 // The members shared by the perturbed and the Monte Carlo copies of the system, sized from

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -140,7 +141,8 @@ TEST(Tuncertainresults, ZeroWidthDistributionsReproduceTheDeterministicResults)
         results->solve(1);
         EXPECT_NE(results->weightedindex, w2);
         EXPECT_TRUE(near6(CalcProject::element(all.weightedindex, 1), results->weightedindex));
-        // The sampled members are the matrices of trans.
+        // The sampler's member is the matrix of trans.
+        uncertaintrans->sampletechnologymatrix();
         EXPECT_EQ(uncertaintrans->technologymatrix.countnonzero(), trans->technologymatrix.countnonzero());
         trans->technologymatrix.forEachEntry([](std::uint32_t r, std::uint32_t c, long double v) {
             EXPECT_TRUE(near6(uncertaintrans->technologymatrix.getelement(r, c), v)) << r << ", " << c;
@@ -183,6 +185,34 @@ TEST(Tuncertainresults, SeededRunsRepeatAndAllAlternativesShareOneDraw)
         for (std::uint32_t j = 1; j <= trans->columns; ++j)
             EXPECT_TRUE(near6(CalcProject::entry(all.scaling, j, 1), 2 * CalcProject::entry(all.scaling, j, 2)));
         EXPECT_TRUE(near6(CalcProject::entry(all.characterised, 1, 1), 2 * CalcProject::entry(all.characterised, 1, 2)));
+    }
+}
+
+// Small draws are solved by refinement on the factors of the unsampled system, large ones by
+// a factorisation of their own: either way the scaling factors solve the draw.
+TEST(Tuncertainresults, EveryRunSolvesItsOwnDraw)
+{
+    for (const float width : {0.002F, 0.5F, 4.0F}) {
+        SCOPED_TRACE(width);
+        Whole f;
+        f.everywhere(2, width);
+        results->solve(1);
+        const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+        calc::detail::RunSystem& system = uncertaintrans->system();
+        Tuncertainresults run;
+        seedrandom(11);
+        for (int k = 0; k < 20; ++k) {
+            if (!run.montecarlorun(1)) continue;
+            std::vector<double> s(trans->columns), supply(trans->rows);
+            for (std::uint32_t j = 1; j <= trans->columns; ++j) s[j - 1] = static_cast<double>(run.scaling.getelement(j));
+            system.a.multiply(system.avalues, s, supply);
+            double size = 0;
+            for (std::size_t i = 0; i < system.avalues.size(); ++i) size = std::max(size, std::fabs(system.avalues[i]));
+            for (const double x : s) size = std::max(size, std::fabs(x) * size);
+            for (std::uint32_t i = 1; i <= trans->rows; ++i)
+                EXPECT_NEAR(supply[i - 1], static_cast<double>(trans->finaldemand.getelement(i)), 1e-5 * size) << "row " << i;
+        }
+        EXPECT_LT(run.failedruns, 20U);
     }
 }
 
