@@ -248,8 +248,9 @@ private:
     void take(std::int32_t k)
     {
         const auto& record = m_list.items[k - 1];
-        if (record.sourceid.number != 0) m_bynumber.try_emplace(record.sourceid.number, k);
-        if (std::string key = uuidkey(record.sourceid.uuid); !key.empty()) m_byuuid.try_emplace(std::move(key), k);
+        const Tsourceid id = sourceidof(record);
+        if (id.number != 0) m_bynumber.try_emplace(id.number, k);
+        if (std::string key = uuidkey(id.uuid); !key.empty()) m_byuuid.try_emplace(std::move(key), k);
         m_bycode[record.code].push_back(k);
         m_byname[record.name].push_back(k);
         for (auto& [flags, buckets] : m_bykey) addkey(buckets, flags, k);
@@ -336,7 +337,7 @@ std::int32_t FlowMatcher<Teconomicflows>::findoraddimported(const Timportedflow&
                                                             bool noname)
 {
     std::int32_t e = findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region, flow.kind, noname);
-    if (e != 0 && samesourceid(m_list.items[e - 1].sourceid, flow.sourceid) && m_list.items[e - 1].name != flow.name) {
+    if (e != 0 && samesourceid(sourceidof(m_list.items[e - 1]), flow.sourceid) && m_list.items[e - 1].name != flow.name) {
         Timportedflow described = flow;
         described.compartment = 0;
         const std::string oldname = m_list.items[e - 1].name;
@@ -348,7 +349,7 @@ std::int32_t FlowMatcher<Teconomicflows>::findoraddimported(const Timportedflow&
     Teconomicflow& added = m_list.items[k - 1];
     added.name = flow.name;
     added.code = flow.code;
-    added.sourceid = flow.sourceid;
+    setsourceid(added, flow.sourceid);
     added.kind = flow.kind == 1 ? 1 : 0;
     added.unit = flow.unit;
     added.klass = flow.klass;
@@ -429,7 +430,7 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findoraddimported(const Timported
     Tenvironmentalflow& added = m_list.items[k - 1];
     added.name = flow.name;
     added.code = flow.code;
-    added.sourceid = flow.sourceid;
+    setsourceid(added, flow.sourceid);
     added.unit = flow.unit;
     added.compartment = flow.compartment;
     added.region = flow.region;
