@@ -265,6 +265,16 @@ private:
     std::unordered_map<std::uint8_t, Buckets> m_bykey;
 };
 
+// Settles the name conflict of resident flow e and keeps the index in step with a rename.
+template <class List>
+void settle(List& list, FlowIndex<List>& index, char letter, std::uint8_t& choice, std::int32_t& e,
+            const Timportedflow& described)
+{
+    const std::string oldname = list.items[e - 1].name;
+    settleconflict(list, letter, choice, e, described);
+    if (list.isitem(e) && list.items[e - 1].name != oldname) index.renamed(e, oldname);
+}
+
 // Appends a flow at the end of the list; the caller fills it.
 template <class List>
 std::int32_t appendflow(List& list)
@@ -340,9 +350,7 @@ std::int32_t FlowMatcher<Teconomicflows>::findoraddimported(const Timportedflow&
     if (e != 0 && samesourceid(sourceidof(m_list.items[e - 1]), flow.sourceid) && m_list.items[e - 1].name != flow.name) {
         Timportedflow described = flow;
         described.compartment = 0;
-        const std::string oldname = m_list.items[e - 1].name;
-        settleconflict(m_list, 'G', choice, e, described);
-        if (m_list.isitem(e) && m_list.items[e - 1].name != oldname) m_index->renamed(e, oldname);
+        settle(m_list, *m_index, 'G', choice, e, described);
     }
     if (m_list.isitem(e)) return e;
     const std::int32_t k = appendflow(m_list);
@@ -421,9 +429,7 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findoraddimported(const Timported
     if (e != 0 && m_list.items[e - 1].name != flow.name) {
         Timportedflow described = flow;
         described.kind = 2;
-        const std::string oldname = m_list.items[e - 1].name;
-        settleconflict(m_list, 'E', choice, e, described);
-        if (m_list.isitem(e) && m_list.items[e - 1].name != oldname) m_index->renamed(e, oldname);
+        settle(m_list, *m_index, 'E', choice, e, described);
     }
     if (m_list.isitem(e)) return e;
     const std::int32_t k = appendflow(m_list);
