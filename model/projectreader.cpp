@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -1409,6 +1410,25 @@ void ProjectApply::putdata()
             fd.weightmatrixdistr.setelement(i, j, block.weightdistr);
             fd.weightmatrixunc.setelement(i, j, block.weightunc);
         }
+
+    // Partition factors: the stores hold as many output slots as the largest of their present
+    // number, the processes' functional flows and the slots the file uses.
+    std::int32_t slots = processdata->maxfunctionalflows();
+    for (const auto* list : {&m_file.tall1, &m_file.tall2, &m_file.hall1, &m_file.hall2, &m_file.iall1, &m_file.iall2})
+        for (const FileFactor& f : *list) slots = std::max(slots, f.slot);
+    allocation.ensureoutputslots(slots);
+    const auto putfactors = [&](const std::vector<FileFactor>& list, Tnummatrix3& store,
+                                const std::vector<std::int32_t>* rowmap, std::int32_t rowshift) {
+        for (const FileFactor& f : list)
+            store.setelement(static_cast<std::uint32_t>(rowmap ? through(*rowmap, f.row) : rowshift + f.row),
+                             static_cast<std::uint32_t>(ps + f.process), static_cast<std::uint32_t>(f.slot), f.factor);
+    };
+    putfactors(m_file.tall1, allocation.tmatrixall1, &m_economicflows, 0);
+    putfactors(m_file.tall2, allocation.tmatrixall2, &m_economicflows, 0);
+    putfactors(m_file.hall1, allocation.hmatrixall1, nullptr, is);
+    putfactors(m_file.hall2, allocation.hmatrixall2, nullptr, is);
+    putfactors(m_file.iall1, allocation.imatrixall1, &m_environmentalflows, 0);
+    putfactors(m_file.iall2, allocation.imatrixall2, &m_environmentalflows, 0);
 
     for (const FileDescription& d : m_file.descr1)
         allocation.descr1.setelement(static_cast<std::uint32_t>(ps + d.process), d.text);

@@ -177,6 +177,11 @@ TEST_F(ReaderFixture, Golden51ReadsEveryField)
     EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 1, 2), 1.0F);
     EXPECT_FALSE(allocationfields->truncate.getelement(1, 1));
 
+    // Partition factors of P1: G2 slot 2, E1 slot 2 and the second partitioning of G1.
+    EXPECT_FLOAT_EQ(static_cast<float>(allocationfields->tmatrixall1.getelement(2, 1, 2)), 1.0F);
+    EXPECT_FLOAT_EQ(static_cast<float>(allocationfields->imatrixall1.getelement(1, 1, 2)), 0.5F);
+    EXPECT_FLOAT_EQ(static_cast<float>(allocationfields->tmatrixall2.getelement(1, 1, 2)), 0.25F);
+
     const Tprocessdata& pd = *processdata;
     EXPECT_FLOAT_EQ(at(pd.tmatrix, 1, 1), 1.0F);
     EXPECT_FLOAT_EQ(at(pd.tmatrix, 1, 2), -0.25F);
