@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything (benchmarks included, so they cannot rot)
-# and runs every test.
+# Installs the dependencies, builds everything (benchmarks included, so they cannot rot),
+# fuzzes the project file reader for a minute and runs every test; CTest's summary closes
+# the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${KAVLA_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
 
 # The project file reader on arbitrary bytes for a minute, seeded with the golden files:
 # libFuzzer from clang with the address and undefined-behaviour sanitizers. A crash, hang,
@@ -24,3 +24,5 @@ if ! "$fuzzbuild/fuzz/projectreader_fuzz" -max_total_time=60 -timeout=10 -rss_li
 fi
 tail -n 2 "$corpus.log"
 rm -rf "$corpus" "$corpus.log"
+
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"

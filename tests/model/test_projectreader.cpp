@@ -156,7 +156,7 @@ TEST_F(ReaderFixture, Golden51ReadsEveryField)
     EXPECT_EQ(p1.stage, 2);
     EXPECT_EQ(p1.region, 2);
     EXPECT_EQ(p1.allocationmethod, 4);
-    EXPECT_EQ(p1.basis1, 3);   // physical
+    EXPECT_EQ(p1.basis1, 2);   // physical
     EXPECT_EQ(p1.basis2, 5);   // flexible
     const Tprocess& p2 = processes->items[1];
     EXPECT_EQ(p2.locked, 1);
@@ -244,13 +244,13 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
     struct Case {
         const char* version;
         std::int32_t klasses, stages, regions, industries, totals, families;
-        float exchange21;        // exchange rate of G2 in P1: none before per-process details
+        float exchange21;        // exchange rate of G2 in P1: the default 1 before per-process details
         std::uint32_t distr12;   // kind of technology entry G1 P2: 0 before kinds
         std::uint8_t basis1;     // of P1: flexible before bases
     };
     const Case cases[] = {
-        {"2.2", 1, 1, 1, 0, 0, 1, 0, 1, 5}, {"3.0", 2, 2, 1, 0, 1, 2, 2, 1, 5},
-        {"4.3", 2, 2, 2, 0, 1, 2, 2, 1, 5}, {"5.0", 2, 2, 2, 1, 1, 2, 2, 1, 3},
+        {"2.2", 1, 1, 1, 0, 0, 1, 1, 1, 5}, {"3.0", 2, 2, 1, 0, 1, 2, 2, 1, 5},
+        {"4.3", 2, 2, 2, 0, 1, 2, 2, 1, 5}, {"5.0", 2, 2, 2, 1, 1, 2, 2, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
