@@ -8,7 +8,9 @@
 #include "tests/calc/resultfixture.h"
 #include "tests/toolkit/tempfolder.h"
 #include "numerics/errors.h"
+#include "toolkit/globals.h"
 #include "toolkit/outputform.h"
+#include "toolkit/plot.h"
 #include "toolkit/progress.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -296,6 +299,26 @@ TEST_F(ResultWindows, ImpactWindowFillsEveryPageAndPrintsTheClassification)
     form.showpage("&Matrices");
     form.FormClick();
     EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(2, 1), "2");   // Q(C1, E2)
+}
+
+// Regression: the graph read its numbers back from the grid, so with the digits setting 0 (texts
+// "+" and "-") it failed with a conversion error instead of drawing.
+TEST_F(ResultWindows, NormalisationGraphDrawsFromTheNumbersAtZeroDigits)
+{
+    int charts = 0;
+    const ChartWindow old = setchartwindow([&charts](const std::string&, const ChartDrawing&) { ++charts; });
+    const int olddigits = std::exchange(digits, 0);
+    {
+        TImpactAssessmentResultsForm form(nullptr, itemfacts());
+        form.showpage("&Normalisation");
+        form.FormClick();
+        EXPECT_EQ(form.NormalisationStringGrid->celltext(2, 1), "+");
+        form.GraphButton->click();
+    }
+    digits = olddigits;
+    setchartwindow(old);
+    EXPECT_EQ(charts, 1);
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
 }
 
 TEST_F(ResultWindows, SelectFamilyWithNoFamilyAndWithoutFamilies)
