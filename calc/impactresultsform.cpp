@@ -310,8 +310,7 @@ void TImpactAssessmentResultsForm::fillweighting()
 
 void TImpactAssessmentResultsForm::fillinformation()
 {
-    CalculationsGroupBox->setVisible(true);
-    CalculateButton->setVisible(impactresultsdetails);
+    CalculationsGroupBox->setVisible(impactresultsdetails);
     showlines(InformationMemo, impactinformationlines(source(), categories != nullptr ? categories->count : 0));
     CalculateButton->setText(qt(results->solvedalternative != 0 ? "Recalculate" : "Calculate"));
 }

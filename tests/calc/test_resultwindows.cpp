@@ -171,6 +171,49 @@ TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
     EXPECT_EQ(user.pending(), 0u);
 }
 
+TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
+{
+    struct Case {
+        const char* page;
+        const char* start;   // what the printed file begins with
+    };
+    const std::string alternative = "Alternative = [A1] a1\n";
+    const Case inventory[] = {
+        {"&Scaling factors", "Label\tProcess\tValue\tUnit\n[P1]\tp1\t1\tkg\n"},
+        {"&Inventory table", "Label\tEnvironmental flow\tValue\tUnit\n[E1]\te1\t2.5\tkg\n"},
+        {"&Matrices", "\t[P1]\t[P2]\t[A1]\n[G1]\t1\t\t1\n"},
+        {"&Economic flows", "Label\tEconomic flow\tValue\tUnit\n"},
+        {"&Value added", "Label\tProcess\tValue (EUR)\n[P1]\tp1\t10\n"},
+    };
+    TInventoryResultsForm form(nullptr, itemfacts());
+    for (const Case& c : inventory) {
+        SCOPED_TRACE(c.page);
+        form.showpage(c.page);
+        form.FormClick();
+        EXPECT_EQ(printtofile(form).rfind(alternative + c.start, 0), 0u);
+    }
+    form.showpage("Diagnosis");
+    form.FormClick();
+    EXPECT_EQ(printtofile(form).rfind("Processes that provide more than one function and are not allocated:\n", 0), 0u);
+
+    const Case impact[] = {
+        {"C&haracterisation", "Label\tCategory\tValue\tUnit\n[C1]\tc1\t5.5\tkg\n"},
+        {"&Normalisation", "Label\tCategory\tValue\tUnit\n[C1]\tc1\t0.55\tyear\n"},
+        {"&Weighting", "Label\tName\tValue\tUnit\n\tWeighted index\t"},
+        {"&Matrices", "\t[E1]\t[E2]\t[E3]\t[E4]\n[C1]\t1\t2\t\t\n"},
+    };
+    TImpactAssessmentResultsForm twin(nullptr, itemfacts());
+    for (const Case& c : impact) {
+        SCOPED_TRACE(c.page);
+        twin.showpage(c.page);
+        twin.FormClick();
+        EXPECT_EQ(printtofile(twin).rfind(alternative + c.start, 0), 0u);
+    }
+    twin.showpage("In&formation");
+    twin.FormClick();
+    EXPECT_EQ(printtofile(twin).rfind("Number of categories: 0\nNumber of selected categories: 2\n", 0), 0u);
+}
+
 TEST_F(ResultWindows, AlternativeNoneHidesTheResultPagesAndTheLastDisablesNext)
 {
     TInventoryResultsForm form(nullptr, itemfacts());
