@@ -6,20 +6,6 @@ Tcategories* categories = nullptr;
 Tfamilies* families = nullptr;
 Ttotals* totals = nullptr;
 
-namespace {
-
-template <class Record> Record newdatedrecord(std::string name)
-{
-    Record record;
-    record.name = std::move(name);
-    record.date = itemdatadetail::todaytext();
-    record.author = projectdata != nullptr ? projectdata->defaultauthor : "";
-    if constexpr (requires { record.region; }) record.region = projectdata != nullptr ? projectdata->defaultregion : 1;
-    return record;
-}
-
-}  // namespace
-
 // ---- categories ----
 
 Tcategories::Tcategories(ReferenceTable& references)
@@ -32,19 +18,10 @@ Tcategories::Tcategories(ReferenceTable& references)
 
 Tcategory Tcategories::newrecord() const
 {
-    return newdatedrecord<Tcategory>(newname());
+    return datedrecord();
 }
 
-std::string Tcategories::getregiontext(std::int32_t i) const
-{
-    return itemdatadetail::regiontext(item(i).region);
-}
 
-std::string Tcategories::getfullname(std::int32_t i) const
-{
-    if (!isitem(i)) return getname(i);
-    return itemdatadetail::bracketed(items[i - 1].name, getregiontext(i));
-}
 
 std::string Tcategories::getunitname(std::int32_t i) const
 {
@@ -73,7 +50,7 @@ Tfamilies::Tfamilies(ReferenceTable& references)
 
 Tfamily Tfamilies::newrecord() const
 {
-    return newdatedrecord<Tfamily>(newname());
+    return datedrecord();
 }
 
 void Tfamilies::invalidatecalculation() const
@@ -94,19 +71,10 @@ Ttotals::Ttotals(ReferenceTable& references)
 
 Ttotal Ttotals::newrecord() const
 {
-    return newdatedrecord<Ttotal>(newname());
+    return datedrecord();
 }
 
-std::string Ttotals::getregiontext(std::int32_t i) const
-{
-    return itemdatadetail::regiontext(item(i).region);
-}
 
-std::string Ttotals::getfullname(std::int32_t i) const
-{
-    if (!isitem(i)) return getname(i);
-    return itemdatadetail::bracketed(items[i - 1].name, getregiontext(i));
-}
 
 void Ttotals::invalidatecalculation() const
 {

@@ -54,8 +54,6 @@ public:
     explicit Tcategories(ReferenceTable& references);
 
     using Titemlist::findnextbyinitial;
-    std::string getregiontext(std::int32_t i) const;   // empty for region 1
-    std::string getfullname(std::int32_t i) const;
     std::string getunitname(std::int32_t i) const;
     std::string getsourceid(std::int32_t) const { return ""; }
     // As for processes: 0 when the code identifies nothing.
@@ -95,8 +93,6 @@ public:
     explicit Ttotals(ReferenceTable& references);
 
     using Titemlist::findnextbyinitial;
-    std::string getregiontext(std::int32_t i) const;
-    std::string getfullname(std::int32_t i) const;
     void invalidatecalculation() const;
 
 private:

@@ -121,9 +121,7 @@ Teconomicflows::Teconomicflows(ReferenceTable& references)
 
 Teconomicflow Teconomicflows::newrecord() const
 {
-    Teconomicflow flow;
-    flow.name = newname();
-    flow.region = projectdata != nullptr ? projectdata->defaultregion : 1;
+    Teconomicflow flow = datedrecord();
     flow.attributevalues = newattributevalues();
     return flow;
 }
@@ -141,16 +139,7 @@ void Teconomicflows::getlabelrecord(std::int32_t i, Titemlabel& label) const
     label = Titemlabel{waste ? 'W' : 'G', i, ' '};
 }
 
-std::string Teconomicflows::getregiontext(std::int32_t i) const
-{
-    return itemdatadetail::regiontext(item(i).region);
-}
 
-std::string Teconomicflows::getfullname(std::int32_t i) const
-{
-    if (!isitem(i)) return getname(i);
-    return itemdatadetail::bracketed(items[i - 1].name, getregiontext(i));
-}
 
 std::string Teconomicflows::getkindtext(std::uint8_t kind, bool longtext)
 {
@@ -300,9 +289,7 @@ Tenvironmentalflows::Tenvironmentalflows(ReferenceTable& references)
 
 Tenvironmentalflow Tenvironmentalflows::newrecord() const
 {
-    Tenvironmentalflow flow;
-    flow.name = newname();
-    flow.region = projectdata != nullptr ? projectdata->defaultregion : 1;
+    Tenvironmentalflow flow = datedrecord();
     flow.attributevalues = newattributevalues();
     return flow;
 }
@@ -321,11 +308,6 @@ std::string Tenvironmentalflows::getregiontext(std::int32_t i) const
     return region + compartment;
 }
 
-std::string Tenvironmentalflows::getfullname(std::int32_t i) const
-{
-    if (!isitem(i)) return getname(i);
-    return itemdatadetail::bracketed(items[i - 1].name, getregiontext(i));
-}
 
 std::string Tenvironmentalflows::getunitname(std::int32_t i) const
 {

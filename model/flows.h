@@ -82,8 +82,6 @@ public:
     // "[G" + i + "]" for a good, "[W" + i + "]" for a waste (also for numbers that name none).
     std::string getlabel(std::int32_t i) const;
     void getlabelrecord(std::int32_t i, Titemlabel& label) const;
-    std::string getregiontext(std::int32_t i) const;   // empty for region 1
-    std::string getfullname(std::int32_t i) const;     // name[region]
     // Long: "good" for 0, "waste" otherwise; short: "G" or "W".
     static std::string getkindtext(std::uint8_t kind, bool longtext);
     // "manual" (0), "auto" (2), "-" otherwise.
@@ -120,7 +118,6 @@ public:
     // The region's and the compartment's names (each left out when it is item 1), joined by
     // ", " when both are there.
     std::string getregiontext(std::int32_t i) const;
-    std::string getfullname(std::int32_t i) const;
     std::string getunitname(std::int32_t i) const;
     void invalidatecalculation() const;
     // As for economic flows; a unit change converts interventions and totals by the factor and

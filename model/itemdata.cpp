@@ -4,14 +4,13 @@
 #include "model/flows.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
-#include "toolkit/numtext.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 Tmainlistsettings mainlistsettings;
@@ -76,7 +75,7 @@ void clearfielddetails(std::int32_t p)
     for (std::int32_t e = 1; e <= economicflows->count; ++e) {
         if (!processdata->isfunctionalflow(e, p)) continue;
         if (static_cast<std::uint32_t>(e) <= fields.truncate.usedrows) {
-            fields.truncate.setelement(e, p, false);
+            fields.truncate.setelement(e, p, 0);
             fields.equivalentflow.setelement(e, p, 0);
             fields.processexchange.setelement(e, p, 1);
         }
@@ -155,6 +154,16 @@ std::string itemdatadetail::todaytext()
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
+}
+
+std::string itemdatadetail::defaultauthor()
+{
+    return projectdata != nullptr ? projectdata->defaultauthor : "";
+}
+
+std::int32_t itemdatadetail::defaultregion()
+{
+    return projectdata != nullptr ? projectdata->defaultregion : 1;
 }
 
 std::string itemdatadetail::regiontext(std::int32_t region)
@@ -602,7 +611,18 @@ public:
 
     std::uint32_t used(int axis) const override { return axis == 0 ? m_matrix.usedrows : m_matrix.usedcolumns; }
     std::uint32_t declared(int axis) const override { return axis == 0 ? m_matrix.rows : m_matrix.columns; }
-    void insert(int axis, std::uint32_t k) override { axis == 0 ? m_matrix.insertrow(k) : m_matrix.insertcolumn(k); }
+    void insert(int axis, std::uint32_t k) override
+    {
+        // Appending only widens the used size; a shifting insert visits every stored entry,
+        // which would make adding items one by one quadratic.
+        const std::uint32_t other = used(1 - axis);
+        if (k == used(axis) + 1 && k <= declared(axis) && other > 0) {
+            axis == 0 ? m_matrix.setelement(k, other, m_matrix.defaultelement)
+                      : m_matrix.setelement(other, k, m_matrix.defaultelement);
+            return;
+        }
+        axis == 0 ? m_matrix.insertrow(k) : m_matrix.insertcolumn(k);
+    }
     void sizefirst(int axis, std::uint32_t other) override
     {
         axis == 0 ? m_matrix.setsize(1, other) : m_matrix.setsize(other, 1);
@@ -736,13 +756,13 @@ private:
 };
 
 // Every value of a matrix of item numbers (the equivalent flows), renumbered in place.
-void renumbervalues(Tintmatrix& m, const std::function<void(std::int32_t&)>& change)
+void renumbervalues(Tcountmatrix& m, const std::function<void(std::int32_t&)>& change)
 {
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t>> changed;
-    m.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::int32_t value) {
-        std::int32_t n = value;
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> changed;
+    m.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t value) {
+        auto n = static_cast<std::int32_t>(value);
         change(n);
-        if (n != value) changed.emplace_back(i, j, n);
+        if (n != static_cast<std::int32_t>(value)) changed.emplace_back(i, j, static_cast<std::uint32_t>(n));
     });
     for (const auto& [i, j, n] : changed) m.setelement(i, j, n);
 }

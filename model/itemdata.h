@@ -237,9 +237,12 @@ public:
 
 // The fields of the allocation data indexed by economic flows and processes; the allocation
 // data builds its behaviour on them (its factor stores with output slots join it).
+// truncate (a flag) and equivalentflow (an economic flow, 0 none) are count matrices: only
+// those have the sparse storage that 20,000 x 20,000 tables need, and almost every element
+// of both is the default.
 struct Tallocationfields {
-    Tbooleanmatrix truncate;       // economic flows x processes
-    Tintmatrix equivalentflow;     // economic flows x processes; values are economic flows
+    Tcountmatrix truncate;         // economic flows x processes; 1: a surplus flow
+    Tcountmatrix equivalentflow;   // economic flows x processes; values are economic flows
     Tnummatrix processexchange;    // economic flows x processes
     Tstrvector descr1;             // one text per process
     Tstrvector descr2;
@@ -289,6 +292,8 @@ namespace itemdatadetail {
 void resizedata(bool exact = false);            // the project's data bindings, once they exist
 void listcleared(const ItemListBase& list);     // its data lines are emptied
 std::string todaytext();                        // date of entry of a new item
+std::string defaultauthor();                    // the project's, given to every new item
+std::int32_t defaultregion();                   // the project's, given to every new item
 std::string regiontext(std::int32_t region);    // empty for region 1 (none)
 std::string bracketed(const std::string& name, const std::string& regiontext);
 // Line k (a row or a column) of a value matrix times the factor, with its uncertainty: the
@@ -320,6 +325,20 @@ public:
     static constexpr std::int32_t firstpurged = 1;
 
     using Titemlist<Derived, Record>::Titemlist;
+
+    // Lists whose items have a region: its name, empty for region 1 (none); and the name
+    // followed by "[" + region text + "]" when that text is not empty.
+    std::string getregiontext(std::int32_t i) const
+        requires requires(Record r) { r.region; }
+    {
+        return itemdatadetail::regiontext(this->item(i).region);
+    }
+    std::string getfullname(std::int32_t i) const
+        requires requires(Record r) { r.region; }
+    {
+        if (!this->isitem(i)) return this->getname(i);
+        return itemdatadetail::bracketed(this->items[i - 1].name, self().getregiontext(i));
+    }
 
 protected:
     ~Tmainlist() = default;
@@ -354,6 +373,20 @@ protected:
         self().invalidatecalculation();
     }
 
+    // A new item's record with its name, and the date, author and region every new item gets.
+    Record datedrecord() const
+    {
+        Record record;
+        record.name = this->newname();
+        if constexpr (requires { record.date; }) {
+            record.date = itemdatadetail::todaytext();
+            record.author = itemdatadetail::defaultauthor();
+        }
+        if constexpr (requires { record.region; }) record.region = itemdatadetail::defaultregion();
+        return record;
+    }
+
 private:
     Derived& self() { return static_cast<Derived&>(*this); }
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
 };

@@ -11,20 +11,6 @@ Talternatives* alternatives = nullptr;
 Tprocesses* processes = nullptr;
 Tindustries* industries = nullptr;
 
-namespace {
-
-std::string defaultauthor()
-{
-    return projectdata != nullptr ? projectdata->defaultauthor : "";
-}
-
-std::int32_t defaultregion()
-{
-    return projectdata != nullptr ? projectdata->defaultregion : 1;
-}
-
-}  // namespace
-
 std::string getprocessunitname(std::int32_t code)
 {
     static const std::array<const char*, 9> names{"-", "year", "day", "hour", "sec", "km2", "m2", "ha", "ha*yr"};
@@ -41,11 +27,7 @@ Talternatives::Talternatives(ReferenceTable& references) : Tmainlist(references)
 
 Talternative Talternatives::newrecord() const
 {
-    Talternative alternative;
-    alternative.name = newname();
-    alternative.date = itemdatadetail::todaytext();
-    alternative.author = defaultauthor();
-    return alternative;
+    return datedrecord();
 }
 
 std::string Talternatives::getname(std::int32_t i) const
@@ -110,25 +92,12 @@ Tprocesses::Tprocesses(ReferenceTable& references)
 
 Tprocess Tprocesses::newrecord() const
 {
-    Tprocess process;
-    process.name = newname();
-    process.date = itemdatadetail::todaytext();
-    process.author = defaultauthor();
+    Tprocess process = datedrecord();
     process.unit = projectdata != nullptr ? projectdata->defaultprocessunit : 0;
-    process.region = defaultregion();
     return process;
 }
 
-std::string Tprocesses::getregiontext(std::int32_t i) const
-{
-    return itemdatadetail::regiontext(item(i).region);
-}
 
-std::string Tprocesses::getfullname(std::int32_t i) const
-{
-    if (!isitem(i)) return getname(i);
-    return itemdatadetail::bracketed(items[i - 1].name, getregiontext(i));
-}
 
 std::string Tprocesses::getunitname(std::int32_t i) const
 {
@@ -166,24 +135,10 @@ Tindustries::Tindustries(ReferenceTable& references)
 
 Tindustry Tindustries::newrecord() const
 {
-    Tindustry industry;
-    industry.name = newname();
-    industry.date = itemdatadetail::todaytext();
-    industry.author = defaultauthor();
-    industry.region = defaultregion();
-    return industry;
+    return datedrecord();
 }
 
-std::string Tindustries::getregiontext(std::int32_t i) const
-{
-    return itemdatadetail::regiontext(item(i).region);
-}
 
-std::string Tindustries::getfullname(std::int32_t i) const
-{
-    if (!isitem(i)) return getname(i);
-    return itemdatadetail::bracketed(items[i - 1].name, getregiontext(i));
-}
 
 std::string Tindustries::getunitname(std::int32_t i) const
 {

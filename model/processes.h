@@ -80,8 +80,6 @@ public:
     explicit Tprocesses(ReferenceTable& references);
 
     using Titemlist::findnextbyinitial;
-    std::string getregiontext(std::int32_t i) const;   // empty for region 1
-    std::string getfullname(std::int32_t i) const;
     // The text of the time or area unit code: "-", "year", "day", ... "ha*yr".
     std::string getunitname(std::int32_t i) const;
     // 0 when the code identifies nothing (empty, " ", "?..."); else the first process with
@@ -108,8 +106,6 @@ public:
     explicit Tindustries(ReferenceTable& references);
 
     using Titemlist::findnextbyinitial;
-    std::string getregiontext(std::int32_t i) const;
-    std::string getfullname(std::int32_t i) const;
     std::string getunitname(std::int32_t i) const;
     std::string getsourceid(std::int32_t) const { return ""; }   // industries carry none
     std::int32_t findbyname(const std::string& name) const;        // first exact match, 0 none

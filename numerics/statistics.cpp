@@ -75,6 +75,9 @@ float median_of(const Sample& sorted, std::size_t first, std::size_t count)
 Sample sorted_of(const Tnumvector& v, std::uint32_t at_least)
 {
     Sample x = sample_of(v, at_least);
+    // A NaN has no place in an order: sorting it is undefined and the median meaningless.
+    if (std::any_of(x.begin(), x.end(), [](float e) { return std::isnan(e); }))
+        throw EInvalidOp(errortext::invalid_element);
     std::sort(x.begin(), x.end());
     return x;
 }

@@ -2,7 +2,6 @@
 
 #include "mainlistfixture.h"
 
-#include <tuple>
 
 namespace {
 
@@ -38,15 +37,15 @@ TEST_F(Flows, TheFirstEconomicFlowSizesItsRowsByTheOtherListsAndLaterOnesShiftRo
     EXPECT_EQ(allocationfields->equivalentflow.usedcolumns, 4u);
 
     add(*economicflows, 4);
-    Tintmatrix& eq = allocationfields->equivalentflow;
-    for (std::int32_t e = 1; e <= 5; ++e) eq.setelement(e, 1, e);   // process 1 names flows 1..5
+    Tcountmatrix& eq = allocationfields->equivalentflow;
+    for (std::uint32_t e = 1; e <= 5; ++e) eq.setelement(e, 1, e);   // process 1 names flows 1..5
     processdata->tmatrix.setelement(4, 2, 7.5);
     economicflows->insertitem(3);
     EXPECT_EQ(economicflows->count, 6);
     EXPECT_EQ(economicflows->items[2].name, "new economic flow");
     // Rows 3.. moved down one; the values naming flows 3, 4, 5 went up by one.
-    const std::int32_t expected[] = {1, 2, 0, 4, 5, 6};
-    for (std::int32_t e = 1; e <= 6; ++e) EXPECT_EQ(eq.getelement(e, 1), expected[e - 1]) << e;
+    const std::uint32_t expected[] = {1, 2, 0, 4, 5, 6};
+    for (std::uint32_t e = 1; e <= 6; ++e) EXPECT_EQ(eq.getelement(e, 1), expected[e - 1]) << e;
     EXPECT_EQ(at(processdata->tmatrix, 5, 2), 7.5F);
     EXPECT_EQ(processdata->tmatrix.usedrows, 6u);
     EXPECT_EQ(industrydata->hmatrix.usedrows, 6u);
@@ -72,8 +71,8 @@ TEST_F(Flows, DeletingAFunctionalFlowOfAMultifunctionalProcessClearsItsFactorsAn
     economicflows->deleteitem(4);
     EXPECT_EQ(log.calls, std::vector<std::string>{"clear factors P2"});
     EXPECT_EQ(informations(), std::vector<std::string>{"Please revise allocation details for [P2]"});
-    EXPECT_EQ(allocationfields->equivalentflow.getelement(1, 2), 0);
-    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 2), 6);
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(1, 2), 0u);
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 2), 6u);
     EXPECT_EQ(at(processdata->tmatrix, 6, 2), 2.0F);
     EXPECT_EQ(at(processdata->tmatrix, 7, 1), -3.0F);
     EXPECT_EQ(processdata->tmatrix.usedrows, 7u);
@@ -332,4 +331,46 @@ TEST_F(Flows, AKindChangeKeepsTheAllocationOfEveryProcessSound)
     EXPECT_EQ(processes->items[2].allocationmethod, 1);
     EXPECT_EQ(informations(), (std::vector<std::string>{"Allocation method and details cleared for [P2]",
                                                         "Allocation method and details cleared for [P3]"}));
+}
+
+TEST_F(Flows, DeletingAUnitDeletesTheFlowsMeasuredInItWithTheirRows)
+{
+    nameitems(*units, 3);
+    add(*economicflows, 3);
+    add(*environmentalflows, 2);
+    add(*processes, 1);
+    add(*categories, 1);
+    economicflows->items[1].unit = 2;
+    economicflows->items[2].unit = 3;
+    environmentalflows->items[0].unit = 2;
+    processdata->tmatrix.setelement(3, 1, 5);
+    categorydata->cmatrix.setelement(1, 2, 7);
+
+    units->deleteitem(2, 0);
+    EXPECT_EQ(names(*economicflows), (std::vector<std::string>{"x1", "x3"}));
+    EXPECT_EQ(economicflows->items[1].unit, 2);
+    EXPECT_EQ(at(processdata->tmatrix, 2, 1), 5.0F);
+    EXPECT_EQ(names(*environmentalflows), std::vector<std::string>{"x2"});
+    EXPECT_EQ(at(categorydata->cmatrix, 1, 1), 7.0F);
+    project.checkmemory(false);
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::text).empty());
+}
+
+TEST_F(Flows, EveryEditWithOkClearsTheStagesThatReadTheFlow)
+{
+    std::vector<std::uint32_t> cleared;
+    setcalculationhooks({[&cleared](std::uint32_t stages) { cleared.push_back(stages); }, nullptr});
+    add(*economicflows, 1);
+    add(*environmentalflows, 1);
+    cleared.clear();
+    const EditorScope editor(answering([](EditFlowFields&) {}));
+    ASSERT_TRUE(economicflows->edititem(1, false, ""));
+    ASSERT_TRUE(environmentalflows->edititem(1, false, ""));
+    setcalculationhooks({});
+    EXPECT_EQ(cleared, (std::vector<std::uint32_t>{
+                           stage::dimensioned | stage::technologybuilt | stage::technologyvariancebuilt | stage::demandset,
+                           stage::dimensioned | stage::interventionbuilt | stage::interventionvariancebuilt |
+                               stage::characterisationbuilt | stage::characterisationvariancebuilt |
+                               stage::totalsbuilt | stage::totalsvariancebuilt}));
+    EXPECT_TRUE(status->modified);
 }

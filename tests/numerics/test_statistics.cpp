@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,14 @@ TEST(statistics, MediansAndQuartilesOfOddAndEvenCounts)
     EXPECT_EQ(upperquartile(makevector({8, 7, 6, 5, 4, 3, 2, 1})), 6.5);
     EXPECT_EQ(lowerquartile(makevector({1, 2, 3, 4, 5})), 2);
     EXPECT_EQ(upperquartile(makevector({1, 2, 3, 4, 5})), 4);
+}
+
+// Sorting a NaN broke the sort's ordering rule (undefined behaviour, a crash at worst).
+TEST(statistics, NotANumberHasNoMedian)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    expect_raises([&] { vectormedian(makevector({3, nan, 2})); }, "Invalid element in array");
+    expect_raises([&] { lowerquartile(makevector({nan, 1, 2, 3})); }, "Invalid element in array");
 }
 
 TEST(countoutliers, CountsBelowAndAboveByEachCriterion)
