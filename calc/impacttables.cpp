@@ -22,14 +22,8 @@ std::vector<std::string> flowheadings(bool separate)
 
 void addflow(const ResultSource& src, TableRows& t, std::uint32_t i, long double g)
 {
-    const ItemFacts f = src.facts('E', static_cast<std::int32_t>(i));
-    std::vector<std::string>& row = t.add(f.label);
-    if (src.style.separatecolumns)
-        row.insert(row.end(), {f.name, f.compartmentname, f.regionname});
-    else
-        row.push_back(f.fullname);
-    row.push_back(extendedtostr(g));
-    row.push_back(src.results.getinventoryunitname(i));
+    const std::string unit = src.results.getinventoryunitname(i);
+    resulttables::flowrow(src, t, 'E', i, extendedtostr(g), &unit);
 }
 
 bool passesflowfilter(const ClassificationFilter& filter, long double g)
@@ -80,14 +74,7 @@ GridData build_classification_table(const ResultSource& src, const Classificatio
             if (resulttables::at(in.flowcutoff, i, 1) == 1) continue;
             const long double v = element(src.results.cutoffflows, i);
             if (v == 0) continue;
-            const ItemFacts f = src.facts('G', static_cast<std::int32_t>(i));
-            std::vector<std::string>& row = t.add(f.label);
-            if (src.style.separatecolumns)
-                row.insert(row.end(), {f.name, f.regionname});
-            else
-                row.push_back(f.fullname);
-            row.push_back(extendedtostr(v));
-            row.push_back(f.unitname);
+            resulttables::flowrow(src, t, 'G', i, extendedtostr(v));
         }
         return t.finish(src.style);
     }

@@ -229,18 +229,14 @@ GridData build_inventory_table(const ResultSource& src, const InventoryFilter& f
             continue;
         }
         if (!passessign(-g, filter.resources, filter.emissions, filter.absent)) continue;
-        std::vector<std::string>& row = t.add(f.label);
-        if (separate)
-            row.insert(row.end(), {f.name, f.compartmentname, f.regionname});
-        else
-            row.push_back(f.fullname);
         if (filter.normalized) {
             const long double total = resulttables::flowtotal(src.trans.input, i);
-            row.push_back(total == 0 ? Tresults::undefinedtext() : numtostr(static_cast<float>(g / total)));
-            row.push_back(filter.timeunitword);
+            resulttables::flowrow(src, t, 'E', i,
+                                  total == 0 ? Tresults::undefinedtext() : numtostr(static_cast<float>(g / total)),
+                                  &filter.timeunitword);
         } else {
-            row.push_back(numtostr(static_cast<float>(g)));
-            row.push_back(src.results.getinventoryunitname(i));
+            const std::string unit = src.results.getinventoryunitname(i);
+            resulttables::flowrow(src, t, 'E', i, numtostr(static_cast<float>(g)), &unit);
         }
     }
     for (const FlowGroup& group : groups) {
@@ -309,14 +305,7 @@ GridData build_economicflows_table(const ResultSource& src, const EconomicFlowsF
         if (cutoff ? resulttables::at(in.flowcutoff, i, 1) == 1 : resulttables::at(in.truncated, i, 0) == 0) continue;
         const long double v = element(amounts, i);
         if (!passessign(v, filter.positive, filter.negative, filter.zero)) continue;
-        const ItemFacts f = src.facts('G', static_cast<std::int32_t>(i));
-        std::vector<std::string>& row = t.add(f.label);
-        if (separate)
-            row.insert(row.end(), {f.name, f.regionname});
-        else
-            row.push_back(f.fullname);
-        row.push_back(extendedtostr(v));
-        row.push_back(f.unitname);
+        resulttables::flowrow(src, t, 'G', i, extendedtostr(v));
     }
     return t.finish(src.style);
 }

@@ -66,4 +66,23 @@ private:
     std::vector<std::vector<std::string>> m_rows;
 };
 
+// A row of a flow table (kind 'G' economic, 'E' environmental): the label, the name cells
+// (name, compartment for an environmental flow, region; or the full name), the value and the
+// unit (the flow's own unit when none is given).
+inline void flowrow(const ResultSource& src, TableRows& t, char kind, std::uint32_t i, std::string value,
+                    const std::string* unit = nullptr)
+{
+    const ItemFacts f = src.facts(kind, static_cast<std::int32_t>(i));
+    std::vector<std::string>& row = t.add(f.label);
+    if (src.style.separatecolumns) {
+        row.push_back(f.name);
+        if (kind == 'E') row.push_back(f.compartmentname);
+        row.push_back(f.regionname);
+    } else {
+        row.push_back(f.fullname);
+    }
+    row.push_back(std::move(value));
+    row.push_back(unit != nullptr ? *unit : f.unitname);
+}
+
 }  // namespace resulttables
