@@ -6,6 +6,7 @@
 #include "calc/matrixpages.h"
 #include "numerics/nummatrix.h"
 
+#include <QComboBox>
 #include <QObject>
 #include <QString>
 
@@ -17,7 +18,6 @@
 class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -80,8 +80,6 @@ private:
 };
 
 }  // namespace resultwidgets
-
-#include <QComboBox>
 
 template <class List>
 void resultwidgets::fillitemcombo(QComboBox* box, const char* first, const List* list, const char* last)
