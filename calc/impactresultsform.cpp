@@ -198,7 +198,7 @@ void TImpactAssessmentResultsForm::FormCreate()
     if (QAbstractButton* b = UnitRadioGroup->button(std::clamp(unit, 1, 4) - 1)) b->setChecked(true);
     if (currentfamily() != nullptr)
         setWindowTitle(qt("Impact assessment results - " + families->getdisplayname(familydata->currentfamily)));
-    impactresultsdetails = programsettings != nullptr && programsettings->viewmode == 2;
+    impactresultsdetails = programsettings != nullptr && programsettings->viewdetails;
     if (client)
         for (const char* caption : {"C&lassification", "&Normalisation", "&Weighting", "&Matrices"})
             setpagevisible(caption, false);

@@ -42,7 +42,11 @@ bool impactresultsdetails = false;
 ResultTableStyle resulttablestyle()
 {
     ResultTableStyle style;
-    if (programsettings != nullptr) style.autowidth = programsettings->autowidth;
+    if (programsettings != nullptr) {
+        style.separatecolumns = programsettings->separatecolumns;
+        style.labelwidth = programsettings->labelwidth;
+        style.autowidth = programsettings->autowidth;
+    }
     return style;
 }
 

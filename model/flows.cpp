@@ -177,6 +177,7 @@ void followkindchange(const std::vector<std::pair<std::int32_t, std::int32_t>>& 
     for (const auto& [p, was] : before) {
         const std::int32_t n = processdata->countfunctionalflows(p);
         const bool allocated = processes->item(p).allocationmethod != 1;
+        if (n >= 2) allocationfields->ensureoutputslots(n);   // every functional flow has its slot
         if (n == 2 && was < 2) {
             allocationupkeep().requestallocation(p);
         } else if (n < 2) {

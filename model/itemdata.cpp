@@ -84,10 +84,23 @@ void clearfielddetails(std::int32_t p)
     if (static_cast<std::uint32_t>(p) <= fields.descr2.length) fields.descr2.setelement(p, "");
 }
 
+// Every factor of process p in the stores: (flow, slot, value), one list per store.
+template <class F> void forEachFactorOf(std::int32_t p, F f)
+{
+    for (Tnummatrix3* store : allocationfields->stores()) {
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, long double>> factors;
+        store->forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double v) {
+            if (j == static_cast<std::uint32_t>(p)) factors.emplace_back(i, k, v);
+        });
+        f(*store, factors);
+    }
+}
+
 AllocationUpkeep defaultupkeep()
 {
     AllocationUpkeep upkeep;
     upkeep.requestallocation = [](std::int32_t p) {
+        allocationfields->ensureoutputslots(2);
         if (mainlistsettings.notifyallocationchanges)
             showinformation("Please define allocation method and details for " + processes->getlabel(p));
         itemlistdetail::checkmemoryifset();
@@ -100,9 +113,31 @@ AllocationUpkeep defaultupkeep()
             showinformation("Allocation method and details cleared for " + processes->getlabel(p));
         itemlistdetail::checkmemoryifset();
     };
-    upkeep.clearfactors = [](std::int32_t) {};
-    upkeep.moveslot = [](std::int32_t, std::int32_t, std::int32_t) {};
-    upkeep.afterprocessdeleted = [](std::int32_t) {};
+    upkeep.clearfactors = [](std::int32_t p) {
+        forEachFactorOf(p, [p](Tnummatrix3& store, const auto& factors) {
+            for (const auto& [i, k, v] : factors) store.setelement(i, static_cast<std::uint32_t>(p), k, 0);
+        });
+    };
+    upkeep.moveslot = [](std::int32_t p, std::int32_t from, std::int32_t to) {
+        forEachFactorOf(p, [=](Tnummatrix3& store, const auto& factors) {
+            const auto column = static_cast<std::uint32_t>(p);
+            for (const auto& [i, k, v] : factors) store.setelement(i, column, k, 0);
+            for (const auto& [i, k, v] : factors) {
+                const auto slot = renumberonmove(static_cast<std::int32_t>(k), from, to);
+                store.setelement(i, column, static_cast<std::uint32_t>(slot), v);
+            }
+        });
+    };
+    upkeep.afterprocessdeleted = [](std::int32_t most) {
+        // Without a multifunctional process the stores need no output slots.
+        const bool slotsleft = allocationfields->tmatrixall1.usedlayers > 1;
+        for (Tnummatrix3* store : allocationfields->stores()) {
+            if (most == 0)
+                store->clear();
+            else if (most == 1 && slotsleft)
+                store->setsize(store->usedrows, store->usedcolumns, 0);
+        }
+    };
     return upkeep;
 }
 
@@ -552,13 +587,29 @@ void Tfamilydata::clear()
 
 Tallocationfields::Tallocationfields()
 {
+    for (Tnummatrix3* store : stores()) store->setstorageform(3);
     usestorage(truncate, 2);
     usestorage(equivalentflow, 2);
     usestorage(processexchange, 2);
 }
 
+std::array<Tnummatrix3*, 6> Tallocationfields::stores()
+{
+    return {&tmatrixall1, &tmatrixall2, &hmatrixall1, &hmatrixall2, &imatrixall1, &imatrixall2};
+}
+
+void Tallocationfields::ensureoutputslots(std::int32_t n)
+{
+    for (Tnummatrix3* store : stores()) {
+        if (store->layers < static_cast<std::uint32_t>(n))
+            store->setcapacity(store->rows, store->columns, static_cast<std::uint32_t>(n));
+        while (store->usedlayers < static_cast<std::uint32_t>(n)) store->insertlayer(store->usedlayers + 1);
+    }
+}
+
 void Tallocationfields::clearfields()
 {
+    for (Tnummatrix3* store : stores()) store->clear();
     truncate.clear();
     equivalentflow.clear();
     processexchange.clear();
@@ -597,6 +648,15 @@ struct BindingLine {
     virtual void markused(int axis, std::vector<char>& inuse) const = 0;
     virtual void setcapacity(std::uint32_t rows, std::uint32_t columns) = 0;
     virtual void clear() = 0;
+    // Appends a line per extent whose used size differs from its list's count.
+    virtual void check(std::vector<std::string>& lines) const
+    {
+        for (int axis = 0; axis < 2; ++axis) {
+            const ItemListBase* list = lists[axis];
+            if (list != nullptr && used(axis) != static_cast<std::uint32_t>(list->count))
+                lines.push_back(std::string(object) + "." + field + ": " + words[axis]);
+        }
+    }
 };
 
 namespace {
@@ -657,6 +717,78 @@ public:
 
 private:
     Matrix& m_matrix;
+};
+
+// A pair of factor stores (partitioning 1 and 2) over one flow list and the processes; their
+// third extent (output slots) follows the functional flows, not a list.
+class StorePairLine final : public BindingLine {
+public:
+    StorePairLine(Tnummatrix3& one, Tnummatrix3& two, const char* field1, const char* field2,
+                  const ItemListBase* rowlist, const char* rowword, const ItemListBase* processlist)
+        : BindingLine("allocationdata", field1, rowlist, rowword, MatrixUse::ignored, processlist, "processes",
+                      MatrixUse::ignored),
+          m_stores{&one, &two},
+          m_fields{field1, field2}
+    {
+    }
+    std::uint32_t used(int axis) const override
+    {
+        return axis == 0 ? m_stores[0]->usedrows : m_stores[0]->usedcolumns;
+    }
+    std::uint32_t declared(int axis) const override { return axis == 0 ? m_stores[0]->rows : m_stores[0]->columns; }
+    void insert(int axis, std::uint32_t k) override
+    {
+        for (Tnummatrix3* s : m_stores) axis == 0 ? s->insertrow(k) : s->insertcolumn(k);
+    }
+    void sizefirst(int axis, std::uint32_t other) override
+    {
+        const auto slots = static_cast<std::uint32_t>(processdata->maxfunctionalflows());
+        for (Tnummatrix3* s : m_stores) axis == 0 ? s->setsize(1, other, slots) : s->setsize(other, 1, slots);
+    }
+    void remove(int axis, std::uint32_t k) override
+    {
+        for (Tnummatrix3* s : m_stores)
+            if (k <= (axis == 0 ? s->usedrows : s->usedcolumns)) axis == 0 ? s->deleterow(k) : s->deletecolumn(k);
+    }
+    void move(int axis, std::uint32_t from, std::uint32_t to) override
+    {
+        for (Tnummatrix3* s : m_stores) {
+            const std::uint32_t n = axis == 0 ? s->usedrows : s->usedcolumns;
+            if (from <= n && to <= n) axis == 0 ? s->moverow(from, to) : s->movecolumn(from, to);
+        }
+    }
+    std::int32_t countline(int, std::uint32_t) const override { return 0; }
+    void markused(int, std::vector<char>&) const override {}
+    void setcapacity(std::uint32_t rows, std::uint32_t columns) override
+    {
+        for (Tnummatrix3* s : m_stores) s->setcapacity(rows, columns, std::max(26U, s->layers));
+    }
+    void clear() override
+    {
+        for (Tnummatrix3* s : m_stores) s->clear();
+    }
+    // Rows of both, processes of both, then output slots of both against the largest number
+    // of functional flows; only while some process is multifunctional, since the stores of
+    // single-functional processes keep no slots.
+    void check(std::vector<std::string>& lines) const override
+    {
+        const std::int32_t most = processdata->maxfunctionalflows();
+        if (most < 2) return;
+        for (int axis = 0; axis < 3; ++axis)
+            for (int w = 0; w < 2; ++w) {
+                const Tnummatrix3& s = *m_stores[w];
+                const bool wrong = axis == 0   ? s.usedrows != static_cast<std::uint32_t>(lists[0]->count)
+                                   : axis == 1 ? s.usedcolumns != static_cast<std::uint32_t>(lists[1]->count)
+                                               : s.usedlayers != static_cast<std::uint32_t>(most);
+                if (wrong)
+                    lines.push_back(std::string("allocationdata.") + m_fields[w] + ": " +
+                                    (axis == 0 ? words[0] : axis == 1 ? words[1] : "multiprocesses"));
+            }
+    }
+
+private:
+    Tnummatrix3* m_stores[2];
+    const char* m_fields[2];
 };
 
 class VectorLine final : public BindingLine {
@@ -861,6 +993,12 @@ Tdatabindings::Tdatabindings(ReferenceTable& references)
     bind(pd.tmatrixcom, "processesdata", "tmatrixcom", e, ew, ignored, p, pw, ignored);
 
     Tallocationfields& al = *allocationfields;
+    const auto bindstores = [this, p](Tnummatrix3& one, Tnummatrix3& two, const char* field1, const char* field2,
+                                      const ItemListBase* rows, const char* rowword) {
+        m_lines.push_back(std::make_unique<StorePairLine>(one, two, field1, field2, rows, rowword, p));
+    };
+    bindstores(al.tmatrixall1, al.tmatrixall2, "tmatrixall1", "tmatrixall2", e, ew);
+    bindstores(al.hmatrixall1, al.hmatrixall2, "hmatrixall1", "hmatrixall2", j, jw);
     bind(al.truncate, "allocationdata", "truncate", e, ew, ignored, p, pw, ignored);
     bind(al.equivalentflow, "allocationdata", "equivalentflow", e, ew, ignored, p, pw, ignored);
     bind(al.processexchange, "allocationdata", "processexchange", e, ew, ignored, p, pw, ignored);
@@ -870,6 +1008,7 @@ Tdatabindings::Tdatabindings(ReferenceTable& references)
     bind(pd.imatrixunc, "processdata", "imatrixunc", g, gw, ignored, p, pw, ignored);
     bind(pd.imatrixinfo, "processdata", "imatrixinfo", g, gw, ignored, p, pw, ignored);
     bind(pd.imatrixcom, "processdata", "imatrixcom", g, gw, ignored, p, pw, ignored);
+    bindstores(al.imatrixall1, al.imatrixall2, "imatrixall1", "imatrixall2", g, gw);
 
     m_lines.push_back(std::make_unique<VectorLine>(al.descr1, "allocationdata", "descr1", p, pw));
     m_lines.push_back(std::make_unique<VectorLine>(al.descr2, "allocationdata", "descr2", p, pw));
@@ -969,12 +1108,7 @@ std::vector<std::string> Tdatabindings::checkmemorylines() const
         bool checked = true;
         for (const ItemListBase* list : line->lists)
             if (list != nullptr && list->count == 0) checked = false;
-        if (!checked) continue;
-        for (int axis = 0; axis < 2; ++axis) {
-            const ItemListBase* list = line->lists[axis];
-            if (list != nullptr && line->used(axis) != static_cast<std::uint32_t>(list->count))
-                lines.push_back(std::string(line->object) + "." + line->field + ": " + line->words[axis]);
-        }
+        if (checked) line->check(lines);
     }
     return lines;
 }

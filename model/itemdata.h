@@ -16,8 +16,10 @@
 #include "model/itemlist.h"
 #include "model/references.h"
 #include "numerics/nummatrix.h"
+#include "numerics/nummatrix3.h"
 #include "numerics/numvector.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,9 +76,8 @@ void setcalculationhooks(CalculationHooks hooks);
 void invalidatestages(std::uint32_t stages);
 void resetcalculation();
 
-// The allocation routines the lists call, installed by the allocation data, which owns the
-// output-slot stores. The defaults do what can be done without those stores (method, the
-// surplus and substitution marks, the descriptions, the messages).
+// The allocation routines the lists call; the allocation data may install its own. The
+// defaults work on the allocation fields below.
 struct AllocationUpkeep {
     std::function<void(std::int32_t p)> requestallocation;   // p just became multifunctional
     std::function<void(std::int32_t p)> clearallocation;     // p's allocation must go
@@ -235,12 +236,19 @@ public:
     void clear();
 };
 
-// The fields of the allocation data indexed by economic flows and processes; the allocation
-// data builds its behaviour on them (its factor stores with output slots join it).
+// The fields of the allocation data; the allocation data builds its behaviour on them.
 // truncate (a flag) and equivalentflow (an economic flow, 0 none) are count matrices: only
 // those have the sparse storage that 20,000 x 20,000 tables need, and almost every element
 // of both is the default.
 struct Tallocationfields {
+    // Partition factors: flow x process x output slot (slot k: the k-th functional flow of
+    // the process in list order), for partitioning 1 and 2.
+    Tnummatrix3 tmatrixall1{0, 0, 26};   // economic flows
+    Tnummatrix3 tmatrixall2{0, 0, 26};
+    Tnummatrix3 hmatrixall1{0, 0, 26};   // industries
+    Tnummatrix3 hmatrixall2{0, 0, 26};
+    Tnummatrix3 imatrixall1{0, 0, 26};   // environmental flows
+    Tnummatrix3 imatrixall2{0, 0, 26};
     Tcountmatrix truncate;         // economic flows x processes; 1: a surplus flow
     Tcountmatrix equivalentflow;   // economic flows x processes; values are economic flows
     Tnummatrix processexchange;    // economic flows x processes
@@ -250,6 +258,10 @@ struct Tallocationfields {
     Tallocationfields();
     // Empties all of them.
     void clearfields();
+    // The six factor stores, in their declared order.
+    std::array<Tnummatrix3*, 6> stores();
+    // Appends empty output slots to every store until it has at least n.
+    void ensureoutputslots(std::int32_t n);
 };
 
 // Created by the project object; null before start-up and after shut-down.

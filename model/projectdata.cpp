@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
 Tprotection protection;
 Tprojectdata* projectdata = nullptr;
@@ -14,6 +15,12 @@ namespace {
 
 // The address the splash window and the about box link to.
 constexpr const char* homepage = "https://kavla.example.org/";
+
+CalculationFactory& calculationfactory()
+{
+    static CalculationFactory factory;
+    return factory;
+}
 
 std::unique_ptr<Tprojectdata>& ownedproject()
 {
@@ -42,6 +49,8 @@ void Tprotection::clearpassword()
     password.shrink_to_fit();
 }
 
+void setcalculationfactory(CalculationFactory factory) { calculationfactory() = std::move(factory); }
+
 Tprojectdata::Registration::Registration(Tprojectdata* self)
 {
     if (projectdata != nullptr) throw std::logic_error("one project object at a time");
@@ -55,6 +64,7 @@ Tprojectdata::Registration::~Registration()
 
 Tprojectdata::Tprojectdata()
     : m_registration(this),
+      m_calculation(calculationfactory() ? calculationfactory()() : nullptr),
       m_status(status),
       m_sessionsettings(sessionsettings),
       m_programsettings(programsettings),
@@ -160,33 +170,6 @@ void Tprojectdata::newproject()
     status->outputappend = false;
 
     readrecentsettings();
-}
-
-void Tprojectdata::readrecentsettings()
-{
-    // The newer of the two settings stores is read here once the program settings' own read
-    // and write operations join; until then every new project takes the stored settings'
-    // defaults and what the client edition forces.
-    Tprogramsettings& settings = *programsettings;
-    settings.inputtext = "input of ";
-    settings.outputtext = "output of ";
-    settings.includelabels = true;
-    settings.fullsize = false;
-    settings.autowidth = false;
-    settings.viewmode = 1;
-    settings.mainscreen = 0;
-    settings.checkmemory = false;
-    if (settings.wastes.length == 0) settings.wastes.setelement(1, "waste");
-    if (settings.clientedition) {
-        settings.viewmode = 1;
-        settings.mainscreen = 1;
-        settings.wizardnewprocess = settings.wizardnewalternative = true;
-        settings.wizardneweconomicflow = settings.wizardnewenvironmentalflow = true;
-        settings.fullsize = true;
-        settings.autowidth = true;
-        defaultprocessallocation = 3;
-        flowregionprocesses = false;
-    }
 }
 
 void Tprojectdata::autocutoff()

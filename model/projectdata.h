@@ -8,10 +8,12 @@
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/references.h"
+#include "model/settings.h"
 #include "model/simplelists.h"
 #include "model/status.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,8 +114,22 @@ public:
     void newproject();
     // Recomputes the automatic cut-off state of every economic flow.
     void autocutoff();
-    // The program settings from the store written last; the defaults while nothing is stored.
+    // Program settings from the settings store of `settingsprog()`: 'R' the per-user store,
+    // 'F' the INI file beside the program, any other character the defaults. The store mode
+    // stays as chosen; a missing or unreadable value reads as its default.
+    void readsettings(char source);
+    void readsettingsfromregistry();
+    void readsettingsfrominifile();
+    void readdefaultsettings();
+    // From the store whose "saved" stamp is newer; the per-user store on equal stamps, the
+    // defaults while neither holds one.
     void readrecentsettings();
+    // All settings and a new "saved" stamp in one atomic rewrite of the store ('R' or 'F'; any
+    // other character keeps the mode in force). A store that cannot be written raises and
+    // keeps every key it had.
+    void writesettings(char target);
+    void writesettingstoregistry();
+    void writesettingstoinifile();
     // The memory check of the data matrices after a structural change, when the program
     // setting asks for it; `checkmemory` reports the mismatches it finds.
     void checkmemoryifset();
@@ -134,7 +150,8 @@ private:
     // Declared in the order of creation, so that they are freed in reverse order.
     Registration m_registration;
     ReferenceTable m_references;
-    // trans and results (the calculation) are created here, first.
+    // trans and results (the calculation), first, through the installed factory.
+    std::shared_ptr<void> m_calculation;
     OwnedGlobal<Tstatus> m_status;
     OwnedGlobal<Tsessionsettings> m_sessionsettings;
     OwnedGlobal<Tprogramsettings> m_programsettings;
@@ -165,6 +182,12 @@ private:
 };
 
 extern Tprojectdata* projectdata;
+
+// The calculation lives above the model, which cannot name it: the calculation installs how
+// a project object makes `trans` and `results`. The object made owns both, is made before any
+// other object of the project and freed after all of them. None installed: no calculation.
+using CalculationFactory = std::function<std::shared_ptr<void>()>;
+void setcalculationfactory(CalculationFactory factory);
 
 // The automatic cut-off state of one economic flow: a flow the user cut off (0) stays cut
 // off; otherwise 2 (cut off automatically) when no process produces it, else 1 (in the system).

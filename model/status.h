@@ -1,12 +1,31 @@
-// model/status.h: the change state of the open project and the settings the lists consult.
-// Only what the project object and the item lists need so far; the program settings are read
-// from and written to the settings store by their own operations on the project object.
+// model/status.h: the change state of the open project (modified, backed up, the output file of
+// the Print commands) and the "Changes in data" report over the item counts.
 #pragma once
 
-#include "numerics/numvector.h"
+// The lists consult the program settings wherever they consult the status.
+#include "model/settings.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// The number of items of each of the fourteen lists, in this order.
+struct Titemcounts {
+    std::int32_t alternatives = 0;
+    std::int32_t processes = 0;
+    std::int32_t categories = 0;
+    std::int32_t totals = 0;
+    std::int32_t families = 0;
+    std::int32_t industries = 0;
+    std::int32_t economicflows = 0;
+    std::int32_t environmentalflows = 0;
+    std::int32_t units = 0;
+    std::int32_t classes = 0;
+    std::int32_t stages = 0;
+    std::int32_t compartments = 0;
+    std::int32_t regions = 0;
+    std::int32_t attributes = 0;
+};
 
 // Modified since the last save, backed up since the last change. Plain construction: every
 // field starts false or empty; a new project sets the values it wants.
@@ -14,49 +33,22 @@ class Tstatus {
 public:
     bool modified = false;
     bool backedup = false;
-    bool outputappend = false;
-    std::string backupfilename;
-    std::string backuptime;
-    std::string outputfilename;
+    bool outputappend = false;       // "Append to existing file" as last chosen by a Print command
+    std::string backupfilename;      // the project file's name with the extension ".LC!"
+    std::string backuptime;          // time of day of the last backup copy
+    std::string outputfilename;      // output file last chosen by a Print command
 
     // Every change of project data ends here: modified, and not yet backed up.
     void markmodified();
+    // The item counts of the fourteen lists now.
+    void countitems(Titemcounts& counts) const;
+    // Counts again and shows the "Changes in data" window against the counts taken before.
+    void changesreport(const Titemcounts& before) const;
 };
 
-// The user's preferences that the data model reads. Fields that are kept in the settings
-// store get their values from a new project; the constructor sets only what it alone sets.
-class Tprogramsettings {
-public:
-    std::string inputtext;
-    std::string outputtext;
-    bool clientedition = false;   // set at start-up from the program file's name
-    bool includelabels = false;   // display names begin with the item label
-    bool fullsize = false;
-    bool autowidth = false;
-    bool wizardnewprocess = false;
-    bool wizardnewalternative = false;
-    bool wizardneweconomicflow = false;
-    bool wizardnewenvironmentalflow = false;
-    std::uint8_t viewmode = 0;     // 0 student, 1 consultant, 2 scientist
-    std::uint8_t mainscreen = 0;   // 0 classic, 1 the ISO-framework panel
-    bool checkmemory = false;      // check the data matrices after every structural change
-    Tstrvector wastes;             // waste keywords, growing as needed
-
-    // The one waste keyword "waste".
-    Tprogramsettings();
-};
-
-// Analysis settings of the run: never stored, never reset by a project.
-class Tsessionsettings {
-public:
-    std::int32_t montecarloruns = 100;
-    std::int32_t suppressbelow = 1;
-    std::int32_t timeunit = 1;
-    float perturbationdelta = 0.01F;
-    bool automaticcalculation = false;
-};
+// The lines of the "Changes in data" report: one per kind whose count changed (attributes are
+// counted but not reported), or the one line "no items added or removed".
+std::vector<std::string> changesreportlines(const Titemcounts& before, const Titemcounts& now);
 
 // Created by the project object; null before start-up and after shut-down.
 extern Tstatus* status;
-extern Tsessionsettings* sessionsettings;
-extern Tprogramsettings* programsettings;

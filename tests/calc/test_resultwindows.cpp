@@ -58,7 +58,9 @@ protected:
         chain();
         in.alternatives = 2;
         fm.setelement(2, 2, 1);   // alternative 2: one unit of G2
-        programsettings->viewmode = 2;   // details
+        programsettings->viewmode = 2;   // details in both windows
+        programsettings->viewdetails = true;
+        programsettings->labelwidth = 40;
         projectdata->financialeconomicflows = true;
         projectdata->costunit = "EUR";
         in.processvalueadded = {10, 4};

@@ -327,6 +327,7 @@ TEST_F(Flows, AKindChangeKeepsTheAllocationOfEveryProcessSound)
     ASSERT_TRUE(economicflows->edititem(4, false, "kind"));
     EXPECT_EQ(economicflows->getlabel(4), "[G4]");
     EXPECT_EQ(log.calls, std::vector<std::string>{"request P1"});
+    EXPECT_EQ(allocationfields->tmatrixall1.usedlayers, 3u);   // process 2's third output has its slot
     EXPECT_EQ(processes->items[1].allocationmethod, 1);
     EXPECT_EQ(processes->items[2].allocationmethod, 1);
     EXPECT_EQ(informations(), (std::vector<std::string>{"Allocation method and details cleared for [P2]",
@@ -373,4 +374,32 @@ TEST_F(Flows, EveryEditWithOkClearsTheStagesThatReadTheFlow)
                                stage::characterisationbuilt | stage::characterisationvariancebuilt |
                                stage::totalsbuilt | stage::totalsvariancebuilt}));
     EXPECT_TRUE(status->modified);
+}
+
+TEST_F(Flows, SlotMovesAndClearedFactorsTouchOnlyTheirProcess)
+{
+    add(*economicflows, 3);
+    add(*processes, 2);
+    Tnummatrix& t = processdata->tmatrix;
+    for (std::uint32_t e : {1, 3}) t.setelement(e, 1, 1);   // process 1: outputs 1 and 3
+    for (std::uint32_t e : {2, 3}) t.setelement(e, 2, 1);   // process 2: outputs 2 and 3
+    allocationfields->ensureoutputslots(2);
+    Tnummatrix3& f = allocationfields->tmatrixall1;
+    f.setelement(1, 1, 1, 1);   // process 1: flow 1 owns slot 1, flow 3 slot 2
+    f.setelement(3, 1, 2, 1);
+    f.setelement(2, 2, 1, 1);   // process 2: flow 2 owns slot 1, flow 3 slot 2
+    f.setelement(3, 2, 2, 1);
+
+    economicflows->moveitem(3, 1);   // flow 3 goes first: slot 2 becomes slot 1 in both
+    EXPECT_EQ(f.getelement(1, 1, 1), 1.0L);   // the moved flow, now item 1
+    EXPECT_EQ(f.getelement(2, 1, 2), 1.0L);
+    EXPECT_EQ(f.getelement(1, 2, 1), 1.0L);
+    EXPECT_EQ(f.getelement(3, 2, 2), 1.0L);
+    EXPECT_EQ(f.countnonzero(), 4u);
+
+    economicflows->deleteitem(3);   // process 2's second output: its factors go, process 1's stay
+    EXPECT_EQ(f.getelement(1, 2, 1), 0.0L);
+    EXPECT_EQ(f.getelement(1, 1, 1), 1.0L);
+    EXPECT_EQ(f.getelement(2, 1, 2), 1.0L);
+    EXPECT_EQ(informations(), std::vector<std::string>{"Please revise allocation details for [P2]"});
 }

@@ -82,20 +82,30 @@ TEST_F(Itemdata, TheMemoryCheckNamesEveryMatrixOutOfStepWithItsLists)
     project.checkmemory(false);
     EXPECT_TRUE(user.shown.empty());
 
-    processdata->tmatrix.setsize(1, 2);
+    processdata->tmatrix.setelement(1, 1, 1);   // a process with two functional flows
+    processdata->tmatrix.setelement(2, 1, 1);
+    allocationfields->ensureoutputslots(2);
+    project.checkmemory(false);
+    EXPECT_TRUE(user.shown.empty());
+
+    processdata->tmatrix.setsize(2, 1);
+    processdata->tmatrix.setelement(1, 1, 1);
+    processdata->tmatrix.setelement(2, 1, 1);
     processdata->imatrix.setsize(1, 1);
     industrydata->tmatrix.setsize(1, 1);   // wrong in both extents: two lines
+    allocationfields->hmatrixall2.insertlayer(3);
     project.checkmemory(false);
     ASSERT_EQ(user.shown.size(), 1u);
     EXPECT_EQ(user.shown[0].text, "Misallocated memory");
-    EXPECT_EQ(user.shown[0].lines, (std::vector<std::string>{"processesdata.tmatrix: economic flows",
+    EXPECT_EQ(user.shown[0].lines, (std::vector<std::string>{"processesdata.tmatrix: processes",
+                                                              "allocationdata.hmatrixall2: multiprocesses",
                                                               "processdata.imatrix: processes",
                                                               "industrydata.tmatrix: industries",
                                                               "industrydata.tmatrix: industries"}));
     // A matrix of an empty list is not checked.
     alternativedata->fmatrix.setsize(1, 1);
     project.checkmemory(true);
-    EXPECT_EQ(user.shown.back().lines.size(), 4u);
+    EXPECT_EQ(user.shown.back().lines.size(), 5u);
 }
 
 TEST_F(Itemdata, ClearingTheDataEmptiesTheirListsToo)

@@ -107,20 +107,30 @@ TEST_F(Processes, ProcessesSizeAndFollowTheirColumnsAndTheAllocationFields)
     EXPECT_EQ(informations().back(), "No memory allocation problems detected");
 }
 
-TEST_F(Processes, DeletingAProcessReportsTheFunctionalFlowsLeftToTheAllocation)
+TEST_F(Processes, DeletingTheLastMultifunctionalProcessTakesTheOutputSlotsAway)
 {
-    std::vector<std::int32_t> reported;
-    AllocationUpkeep upkeep;
-    upkeep.afterprocessdeleted = [&reported](std::int32_t m) { reported.push_back(m); };
-    setallocationupkeep(upkeep);
     add(*economicflows, 3);
+    add(*environmentalflows, 1);
     add(*processes, 3);
-    for (std::int32_t e = 1; e <= 3; ++e) processdata->tmatrix.setelement(e, 2, 1);   // three outputs
+    for (std::uint32_t e = 1; e <= 3; ++e) processdata->tmatrix.setelement(e, 2, 1);   // three outputs
     processdata->tmatrix.setelement(1, 3, 1);
-    processes->deleteitem(1);   // the multifunctional one stays
-    processes->deleteitem(1);   // now only single-functional ones
+    allocationfields->ensureoutputslots(3);
+    allocationfields->imatrixall1.setelement(1, 2, 3, 0.25);
+    processes->deleteitem(1);   // the multifunctional one stays with its factors
+    EXPECT_EQ(allocationfields->imatrixall1.usedlayers, 3u);
+    EXPECT_EQ(allocationfields->imatrixall1.getelement(1, 1, 3), 0.25L);
+    project.checkmemory(false);
+    EXPECT_TRUE(user.shown.empty());
+    processes->deleteitem(1);   // only single-functional ones left
+    for (Tnummatrix3* store : allocationfields->stores()) {
+        EXPECT_EQ(store->usedlayers, 0u);
+        EXPECT_EQ(store->usedcolumns, 1u);
+    }
     processes->deleteitem(1);
-    EXPECT_EQ(reported, (std::vector<std::int32_t>{3, 1, 0}));
+    EXPECT_EQ(allocationfields->tmatrixall2.usedcolumns, 0u);
+    add(*processes, 1);   // a first process again sizes the stores by the flows
+    EXPECT_EQ(allocationfields->tmatrixall2.usedrows, 3u);
+    EXPECT_EQ(allocationfields->imatrixall2.usedcolumns, 1u);
 }
 
 TEST_F(Processes, LookupsByNameAndCodeIgnoreCodesThatIdentifyNothing)

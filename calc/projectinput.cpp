@@ -1,0 +1,218 @@
+// calc/projectinput.cpp
+#include "calc/projectinput.h"
+
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+template <class List>
+std::string textof(const List& list, std::int32_t i, ItemText text)
+{
+    if (!list.isitem(i)) return list.getname(i);
+    switch (text) {
+    case ItemText::name: return list.getname(i);
+    case ItemText::fullname:
+        if constexpr (requires { list.getfullname(i); }) return list.getfullname(i);
+        return list.getname(i);
+    case ItemText::displayname: return list.getdisplayname(i);
+    case ItemText::code:
+        if constexpr (requires { list.items[0].code; }) return list.items[i - 1].code;
+        return {};
+    case ItemText::unitname:
+        if constexpr (requires { list.getunitname(i); }) return list.getunitname(i);
+        return {};
+    case ItemText::regiontext:
+        if constexpr (requires { list.getregiontext(i); }) return list.getregiontext(i);
+        return {};
+    case ItemText::flows: return {};
+    }
+    return {};
+}
+
+double itemvalueof(char kind, std::int32_t item, ItemValue value)
+{
+    auto pick = [value](const auto& record) -> double {
+        switch (value) {
+        case ItemValue::stage:
+            if constexpr (requires { record.stage; }) return record.stage;
+            return 0;
+        case ItemValue::region: return record.region;
+        case ItemValue::klass:
+            if constexpr (requires { record.klass; }) return record.klass;
+            return 0;
+        case ItemValue::unit:
+            return record.unit;
+            return 0;
+        case ItemValue::price:
+            if constexpr (requires { record.price; }) return record.price;
+            return 0;
+        }
+        return 0;
+    };
+    if (kind == 'G' && economicflows->isitem(item)) return pick(economicflows->items[item - 1]);
+    if (kind == 'P' && processes->isitem(item)) return pick(processes->items[item - 1]);
+    if (kind == 'I' && industries->isitem(item)) return pick(industries->items[item - 1]);
+    return 0;
+}
+
+std::string itemtextof(char kind, std::int32_t item, ItemText text)
+{
+    switch (kind) {
+    case 'G':
+    case 'W': return textof(*economicflows, item, text);
+    case 'E': return textof(*environmentalflows, item, text);
+    case 'P': return textof(*processes, item, text);
+    case 'I': return textof(*industries, item, text);
+    case 'A': return text == ItemText::flows ? alternativedata->getflowstext(item) : textof(*alternatives, item, text);
+    case 'C': return textof(*categories, item, text);
+    default: return {};
+    }
+}
+
+template <class Matrix>
+auto cell(const Matrix& m, std::uint32_t i, std::uint32_t j) -> decltype(m.getelement(i, j))
+{
+    using Value = decltype(m.getelement(i, j));
+    return i <= m.usedrows && j <= m.usedcolumns ? m.getelement(i, j) : Value{};
+}
+
+// Surplus marks, equivalent flows and exchange rates as the allocation getters give them:
+// only processes whose method is surplus or substitution are read.
+void fillallocation(SystemInput& in)
+{
+    const Tallocationfields& fields = *allocationfields;
+    for (std::uint32_t p = 1; p <= in.processes; ++p) {
+        const std::uint8_t method = in.allocationmethod[p - 1];
+        if (method != 2 && method != 3) continue;
+        for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
+            if (method == 2 && cell(fields.truncate, e, p)) in.truncated[e - 1] = 1;
+            if (method == 3 && in.equivalentflow[e - 1] == 0) {
+                const std::int32_t equivalent = cell(fields.equivalentflow, e, p);
+                if (equivalent != 0) {
+                    in.equivalentflow[e - 1] = equivalent;
+                    in.exchangerate[e - 1] = static_cast<float>(cell(fields.processexchange, e, p));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void fillsysteminput(SystemInput& in)
+{
+    Tprojectdata& project = *projectdata;
+    if (project.automaticcutoff && project.blockA11) project.autocutoff();
+    in = SystemInput{};
+    in.blockA11 = project.blockA11;
+    in.blockA12 = project.blockA12;
+    in.blockA21 = project.blockA21;
+    in.blockA22 = project.blockA22;
+    in.economicflows = static_cast<std::uint32_t>(economicflows->count);
+    in.environmentalflows = static_cast<std::uint32_t>(environmentalflows->count);
+    in.processes = static_cast<std::uint32_t>(processes->count);
+    in.industries = static_cast<std::uint32_t>(industries->count);
+    in.alternatives = static_cast<std::uint32_t>(alternatives->count);
+    in.categories = static_cast<std::uint32_t>(categories->count);
+
+    in.flowkind.resize(in.economicflows);
+    in.flowcutoff.resize(in.economicflows);
+    for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
+        in.flowkind[e - 1] = economicflows->items[e - 1].kind;
+        in.flowcutoff[e - 1] = economicflows->items[e - 1].cutoff;
+    }
+    in.truncated.assign(in.economicflows, 0);
+    in.equivalentflow.assign(in.economicflows, 0);
+    in.exchangerate.assign(in.economicflows, 1.0F);
+    in.allocationmethod.resize(in.processes);
+    for (std::uint32_t p = 1; p <= in.processes; ++p) in.allocationmethod[p - 1] = processes->items[p - 1].allocationmethod;
+    fillallocation(in);
+
+    in.alternativeactive.resize(in.alternatives);
+    in.alternativecost.resize(in.alternatives);
+    for (std::uint32_t x = 1; x <= in.alternatives; ++x) {
+        in.alternativeactive[x - 1] = alternatives->items[x - 1].active;
+        in.alternativecost[x - 1] = alternatives->items[x - 1].cost;
+    }
+    in.currentalternative = alternativedata->currentalternative;
+
+    const std::int32_t f = familydata->currentfamily;
+    in.currentfamily = f;
+    in.categoryselected.assign(in.categories, 0);
+    in.familytotals.assign(in.categories, 0.0F);
+    in.familyweights.assign(in.categories, 0.0F);
+    if (f != 0) {
+        for (std::uint32_t c = 1; c <= in.categories; ++c) {
+            in.categoryselected[c - 1] = cell(familydata->categoryselect, f, c) ? 1 : 0;
+            in.familytotals[c - 1] = static_cast<float>(cell(familydata->totalmatrix, f, c));
+            in.familyweights[c - 1] = static_cast<float>(cell(familydata->weightmatrix, f, c));
+        }
+        in.totalset = familydata->gettotalset(f);
+    }
+
+    in.tmatrix = &processdata->tmatrix;
+    in.imatrix = &processdata->imatrix;
+    in.hmatrix = &processdata->hmatrix;
+    in.industrytmatrix = &industrydata->tmatrix;
+    in.industryimatrix = &industrydata->imatrix;
+    in.industryhmatrix = &industrydata->hmatrix;
+    in.fmatrix = &alternativedata->fmatrix;
+    in.ymatrix = &alternativedata->ymatrix;
+    in.cmatrix = &categorydata->cmatrix;
+    in.totmatrix = &totaldata->totmatrix;
+    in.itemtext = itemtextof;
+    in.itemvalue = itemvalueof;
+    in.setallocationmethod = [](std::int32_t p, std::uint8_t method) {
+        if (processes->isitem(p)) processes->items[p - 1].allocationmethod = method;
+    };
+}
+
+namespace {
+
+// What the project object holds for the calculation: trans and results with their globals.
+struct Calculation {
+    OwnedGlobal<Ttrans> trans{::trans};
+    OwnedGlobal<Tresults> results{::results};
+};
+
+void invalidate(std::uint32_t stages)
+{
+    if (trans == nullptr) return;
+    const std::pair<std::uint32_t, bool Ttrans::*> flags[] = {
+        {stage::dimensioned, &Ttrans::dimensioned},
+        {stage::technologybuilt, &Ttrans::technologybuilt},
+        {stage::technologyvariancebuilt, &Ttrans::technologyvariancebuilt},
+        {stage::demandset, &Ttrans::demandset},
+        {stage::interventionbuilt, &Ttrans::interventionbuilt},
+        {stage::interventionvariancebuilt, &Ttrans::interventionvariancebuilt},
+        {stage::characterisationbuilt, &Ttrans::characterisationbuilt},
+        {stage::characterisationvariancebuilt, &Ttrans::characterisationvariancebuilt},
+        {stage::totalsbuilt, &Ttrans::totalsbuilt},
+        {stage::totalsvariancebuilt, &Ttrans::totalsvariancebuilt},
+        {stage::normalisationvariancebuilt, &Ttrans::normalisationvariancebuilt},
+        {stage::weightsbuilt, &Ttrans::weightsbuilt},
+        {stage::weightsvariancebuilt, &Ttrans::weightsvariancebuilt},
+    };
+    for (const auto& [bit, flag] : flags)
+        if ((stages & bit) != 0) trans->*flag = false;
+}
+
+}  // namespace
+
+void installcalculation()
+{
+    setcalculationfactory([] { return std::static_pointer_cast<void>(std::make_shared<Calculation>()); });
+    setsysteminputprovider(fillsysteminput);
+    setcalculationhooks(CalculationHooks{invalidate, [] {
+                                             if (trans != nullptr) trans->reset();
+                                         }});
+}

@@ -1,0 +1,14 @@
+// calc/projectinput.h: the open project as the calculation reads it. Fills the system input
+// from the lists, the per-item data and the allocation fields, and installs the calculation
+// into the project object and the lists' invalidation.
+#pragma once
+
+#include "calc/systeminput.h"
+
+// Runs the automatic cut-off (when the project asks for it and the process block is on), then
+// fills the record from the global lists and data objects; the data matrices are borrowed.
+void fillsysteminput(SystemInput& input);
+
+// From now on every project object makes `trans` and `results` first and frees them last, the
+// dimensioning reads the open project, and the lists' invalidation reaches the done flags.
+void installcalculation();

@@ -1,0 +1,559 @@
+// calc/results.cpp: solving the system and the five result levels.
+#include "calc/results.h"
+
+#include "calc/trans.h"
+#include "model/projectdata.h"
+#include "numerics/algebra.h"
+#include "numerics/cancel.h"
+#include "numerics/errors.h"
+#include "numerics/solvers.h"
+#include "numerics/spectral.h"
+#include "toolkit/prog.h"
+#include "toolkit/progress.h"
+#include "toolkit/stopwatch.h"
+#include "toolkit/uiservices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+Tresults* results = nullptr;
+
+namespace {
+
+// The project's calculation options; a calculation without a project object uses the defaults.
+struct Options {
+    std::int32_t solutionmethod = 1;
+    std::int32_t inversionmethod = 1;
+    std::int32_t pseudoinversionmethod = 1;
+    std::int32_t inversionprecision = 0;
+    std::int32_t rescaling = 1;
+    std::int32_t skipempty = 0;
+    bool completeness = false;
+};
+
+Options options()
+{
+    Options o;
+    if (projectdata != nullptr) {
+        o.solutionmethod = projectdata->solutionmethod;
+        o.inversionmethod = projectdata->inversionmethod;
+        o.pseudoinversionmethod = projectdata->pseudoinversionmethod;
+        o.inversionprecision = projectdata->inversionprecision;
+        o.rescaling = projectdata->rescaling;
+        o.skipempty = projectdata->skipempty;
+        o.completeness = projectdata->completeness;
+    }
+    return o;
+}
+
+std::uint8_t solverprecision(std::int32_t value) { return value == 2 ? 2 : value == 3 ? 3 : 1; }
+
+// The inversion methods 1 LU, 2 Gauss-Jordan, 3 SVD, 4 power series as algorithm codes.
+std::uint8_t invertalgorithm(std::int32_t method)
+{
+    static const std::uint8_t codes[] = {1, 1, 3, 4, 5};
+    return codes[std::clamp(method, 1, 4)];
+}
+
+std::uint8_t equationsalgorithm(std::int32_t method)
+{
+    static const std::uint8_t codes[] = {1, 1, 4, 5, 6};
+    return codes[std::clamp(method, 1, 4)];
+}
+
+template <class Vector>
+void sizevector(Vector& v, std::uint32_t n)
+{
+    v.clear();
+    if (v.capacity < n) v.setcapacity(n);
+    v.setsize(n);
+}
+
+void storevector(Tnumvector& v, const std::vector<long double>& values)
+{
+    sizevector(v, static_cast<std::uint32_t>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] != 0) v.setelement(static_cast<std::uint32_t>(i + 1), values[i]);
+}
+
+// A fresh matrix of the given form able to take r x c.
+Tnummatrix freshmatrix(std::uint8_t form, std::uint32_t r, std::uint32_t c)
+{
+    Tnummatrix m;
+    m.setstorageform(form);
+    m.setcapacity(r, c);
+    m.setsize(r, c);
+    return m;
+}
+
+}  // namespace
+
+// The Cancel button and the step-counting cancel hook for the length of one inversion. Puts
+// back the hook that was in force and hides Cancel and the steps however the scope is left.
+class Tresults::SolveProgress {
+public:
+    SolveProgress() : m_reporter(progressform), m_oldhook(prog.cancelhook)
+    {
+        if (m_reporter == nullptr) return;
+        m_reporter->showcancel();
+        prog.setcancelhook(progressstepcancelled);
+    }
+    ~SolveProgress()
+    {
+        prog.setcancelhook(m_oldhook);
+        if (m_reporter != nullptr) {
+            m_reporter->hidecancel();
+            m_reporter->hidesteps();
+        }
+    }
+    SolveProgress(const SolveProgress&) = delete;
+    SolveProgress& operator=(const SolveProgress&) = delete;
+
+    void startsteps(std::uint32_t n)
+    {
+        if (m_reporter != nullptr) m_reporter->startsteps(n);
+    }
+    // Whether the user cancelled while the hook was installed.
+    bool cancelled() const { return m_reporter != nullptr && prog.cancelled; }
+
+private:
+    ProgressReporter* m_reporter;
+    CancelHook m_oldhook;
+};
+
+Tresults::Tresults() = default;
+
+void Tresults::clear()
+{
+    solved = 0;
+    solvedalternative = 0;
+    for (Tnumvector* v : {&scaling, &inventory, &supply, &cutoffflows, &truncatedflows, &characterised,
+                          &normalisationvalues, &normalised, &weightedindexvector, &columnscale})
+        v->clear();
+    inverse.clear();
+    intensitymatrix.clear();
+    intensitybuilt = false;
+    weightedindex = 0;
+    inversiontime = 0;
+    intensitytime = 0;
+    montecarlotime = 0;
+}
+
+void Tresults::fail()
+{
+    Tnumvector kept = std::move(columnscale);   // the pseudo-inverse of "Try both" unscales with it
+    clear();
+    columnscale = std::move(kept);
+}
+
+void Tresults::solve(std::uint32_t a)
+{
+    if (!trans->dimensioned) trans->dimension();
+    if (solved == 0) {
+        const SystemInput& in = trans->input;
+        if (in.processes == 0 && in.industries == 0) {
+            showinformation("No processes/industries defined");
+            clear();
+            return;
+        }
+        if (in.economicflows == 0 && in.industries == 0) {
+            showinformation("No economic flows/industries defined");
+            clear();
+            return;
+        }
+        solvedalternative = 0;
+        if (!trans->technologybuilt) trans->buildtechnologymatrix();
+        skipempty = options().skipempty == 2 && trans->hasemptyrowcolumn();
+        const Tcputime watch;
+        solvesystem(true);
+        inversiontime = watch.seconds();
+        if (solved == 0) return;
+    }
+    if (!trans->interventionbuilt) trans->buildinterventionmatrix();
+    if (!trans->characterisationbuilt) trans->buildcharacterisationmatrix();
+    if (!trans->totalsbuilt) trans->buildnormalisationtotals();
+    if (!trans->weightsbuilt) trans->buildweights();
+    if (a == 0 || a == solvedalternative) return;
+    trans->setfinaldemand(a);
+    computescaling();
+    computeinventory();
+    computecharacterisation();
+    computenormalisationvalues();
+    computenormalisation();
+    computeweighting();
+    solvedalternative = a;
+}
+
+void Tresults::solvesystem(bool wantcondition)
+{
+    const Options opt = options();
+    const Tnummatrix& built = trans->technologymatrix;
+    if (columnscale.capacity < trans->columns) columnscale.setcapacity(trans->columns);
+    onesvector(trans->columns, columnscale);   // no columns: "Invalid argument" to the caller
+
+    // The solvers work on a rescaled copy; A itself is never touched, so it is the built
+    // matrix again whatever the solver throws or the user does.
+    Tnummatrix scaled;
+    const bool rescale = opt.rescaling == 1 || opt.rescaling == 2;
+    if (rescale) {
+        std::vector<long double> measure(trans->columns + 1, 0.0L);
+        built.forEachEntry([&](std::uint32_t, std::uint32_t j, long double v) {
+            if (opt.rescaling == 1)
+                measure[j] += v * v;
+            else
+                measure[j] = std::max(measure[j], std::fabs(v));
+        });
+        for (std::uint32_t j = 1; j <= trans->columns; ++j)
+            if (measure[j] > 0) columnscale.setelement(j, 1.0L / (opt.rescaling == 1 ? std::sqrt(measure[j]) : measure[j]));
+        scaled = freshmatrix(built.storageform, built.usedrows, built.usedcolumns);
+        built.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+            scaled.storeelement(i, j, v * columnscale.readelement(j));
+        });
+    }
+    const Tnummatrix& a = rescale ? scaled : built;
+    conditionnumber = 0;
+    conditionestimated = false;
+    failed = 0;
+    switch (opt.solutionmethod) {
+    case 2: pseudoinvertsystem(a); break;
+    case 3:
+        if (!invertsystem(a, wantcondition)) pseudoinvertsystem(a);
+        break;
+    default: invertsystem(a, wantcondition); break;
+    }
+    intensitybuilt = false;
+}
+
+bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
+{
+    const Options opt = options();
+    const bool removeempty = opt.skipempty == 1 || skipempty;
+    if (trans->rows != trans->columns && !removeempty) {
+        failed = 1;
+        fail();
+        return false;
+    }
+    bool ok = false;
+    {
+        SolveProgress progress;
+        if (opt.completeness && usefactors(a, removeempty)) {
+            // LU on a sparse A: one factorisation, one solve per column of the inverse.
+            progress.startsteps(trans->rows);
+            std::vector<std::uint32_t> all(trans->rows);
+            for (std::uint32_t r = 1; r <= trans->rows; ++r) all[r - 1] = r;
+            inverse = freshmatrix(1, trans->columns, trans->rows);
+            ok = solvebyfactors(a, all, false);
+            fullinverse = true;
+        } else if (opt.completeness) {
+            progress.startsteps(trans->rows);
+            Tinvertmatrix inverter;
+            inverter.setscaling(0);
+            inverter.setremoveempty(removeempty);
+            inverter.setalgorithm(invertalgorithm(opt.inversionmethod));
+            inverter.setprecision(solverprecision(opt.inversionprecision));
+            inverter.set_condition_wanted(false);   // norm1 x norm1 below; no dense SVD of A
+            ok = inverter.execute(a);
+            if (ok) {
+                inverse = freshmatrix(1, trans->columns, trans->rows);
+                inverter.getresult(inverse);
+            }
+            inverter.getstatistics(trans->solvestatus);
+            fullinverse = true;
+        } else {
+            try {
+                ok = solvepartial(a, removeempty, solverprecision(opt.inversionprecision), progress);
+            } catch (...) {   // partial completeness: any exception of the solver is a failure
+                ok = false;
+            }
+            if (!ok) trans->solvestatus.failureflag = 1;
+            fullinverse = false;
+        }
+        if (progress.cancelled()) ok = false;
+    }
+    failed = ok ? 0 : 1;
+    if (!ok) {
+        fail();
+        return false;
+    }
+    solved = 1;
+    if (wantcondition && a.usedrows > 0 && a.usedcolumns > 0 && inverse.usedrows > 0) {
+        conditionnumber = matrixnorm1(a) * matrixnorm1(inverse);
+        conditionestimated = !fullinverse;
+    }
+    unscaleinverse();
+    return true;
+}
+
+bool Tresults::solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t precision, SolveProgress& progress)
+{
+    const Options opt = options();
+    const std::uint32_t rows = trans->rows;
+    const std::uint32_t columns = trans->columns;
+    // The rows some active alternative demands, in row order: one unit right-hand side each.
+    std::vector<char> marked(rows + 1, 0);
+    for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
+        trans->setfinaldemand(d);
+        for (std::uint32_t i = 1; i <= trans->finaldemand.length; ++i)
+            if (trans->finaldemand.isnonzero(i)) marked[i] = 1;
+    }
+    std::vector<std::uint32_t> demanded;
+    for (std::uint32_t i = 1; i <= rows; ++i)
+        if (marked[i] != 0) demanded.push_back(i);
+    const bool nodemand = demanded.empty();
+    if (nodemand) demanded.push_back(1);   // one zero right-hand side: the system is still tested
+    progress.startsteps(static_cast<std::uint32_t>(demanded.size()));
+
+    inverse = freshmatrix(2, columns, rows);
+    if (usefactors(a, removeempty)) return solvebyfactors(a, demanded, nodemand);
+    Tnummatrix rhs = freshmatrix(2, rows, static_cast<std::uint32_t>(demanded.size()));
+    if (!nodemand)
+        for (std::uint32_t k = 1; k <= demanded.size(); ++k) rhs.storeelement(demanded[k - 1], k, 1);
+    Tsolveequations solver;
+    solver.setscaling(0);
+    solver.setremoveempty(removeempty);
+    solver.setalgorithm(equationsalgorithm(opt.inversionmethod));
+    solver.setprecision(precision);
+    const bool ok = solver.execute(a, rhs);
+    solver.getstatistics(trans->solvestatus);
+    if (!ok) return false;
+    Tnummatrix x = Tnummatrix::createempty();
+    solver.getresult(x);
+    x.forEachEntry([&](std::uint32_t j, std::uint32_t k, long double v) {
+        if (j <= columns) inverse.storeelement(j, demanded[k - 1], v);
+    });
+    return true;
+}
+
+bool Tresults::usefactors(const Tnummatrix& a, bool removeempty) const
+{
+    return options().inversionmethod == 1 && a.storageform != 1 && trans->rows == trans->columns && trans->rows > 0 &&
+           !(removeempty && trans->hasemptyrowcolumn());
+}
+
+bool Tresults::solvebyfactors(const Tnummatrix& a, const std::vector<std::uint32_t>& columns, bool zero)
+{
+    if (!m_factors.factorised()) trans->solvestatus = m_factors.factorise(a);
+    if (!m_factors.factorised()) return false;
+    const std::uint32_t n = trans->rows;
+    std::vector<double> b(n, 0.0), x(n, 0.0);
+    for (const std::uint32_t r : columns) {
+        if (!zero) b[r - 1] = 1.0;
+        const bool solved = m_factors.solve(b, x);
+        b[r - 1] = 0.0;
+        if (!solved) return false;
+        for (std::uint32_t j = 1; j <= n; ++j)
+            if (x[j - 1] != 0) inverse.storeelement(j, r, x[j - 1]);
+        if (numerics::pollcancel()) return false;   // also counts one progress step
+    }
+    return true;
+}
+
+bool Tresults::pseudoinvertsystem(const Tnummatrix& a)
+{
+    const Options opt = options();
+    std::uint8_t optionbyte = opt.pseudoinversionmethod == 2 ? 2 : 0;
+    static const std::uint8_t precisionbits[] = {0, 0x08, 0x10, 0x20};
+    optionbyte |= precisionbits[std::clamp(opt.inversionprecision, 0, 3)];
+    inverse = Tnummatrix::createempty();
+    pseudoinverse(a, optionbyte, inverse, trans->solvestatus);
+    if (trans->solvestatus.failureflag != 0) {
+        fail();
+        return false;
+    }
+    solved = 2;
+    unscaleinverse();
+    return true;
+}
+
+void Tresults::unscaleinverse()
+{
+    // The inverse of A D is D^-1 A^-1: row j of it times the factor of column j gives A^-1.
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, long double>> entries;
+    inverse.forEachEntry([&](std::uint32_t j, std::uint32_t k, long double v) {
+        if (j <= columnscale.length && columnscale.readelement(j) != 1) entries.emplace_back(j, k, v);
+    });
+    for (const auto& [j, k, v] : entries) inverse.storeelement(j, k, v * columnscale.readelement(j));
+}
+
+void Tresults::computescaling()
+{
+    const Tnumvector& f = trans->finaldemand;
+    std::vector<long double> s(trans->columns, 0.0L);
+    const std::uint32_t reach = std::min(f.length, inverse.usedcolumns);
+    for (std::uint32_t k = 1; k <= reach; ++k) {
+        const long double demand = f.readelement(k);
+        if (demand == 0) continue;
+        inverse.forEachInColumn(k, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (i <= s.size()) s[i - 1] += v * demand;
+        });
+    }
+    storevector(scaling, s);
+}
+
+namespace {
+// y = M x over the stored entries of M, in extended precision; y has M's rows.
+std::vector<long double> product(const Tnummatrix& m, std::uint32_t rows, const Tnumvector& x)
+{
+    std::vector<long double> y(rows, 0.0L);
+    if (m.usedrows == 0 || m.usedcolumns == 0) return y;
+    m.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (i <= rows && j <= x.length) y[i - 1] += v * x.readelement(j);
+    });
+    return y;
+}
+}  // namespace
+
+void Tresults::computeinventory()
+{
+    storevector(inventory, product(trans->interventionmatrix, trans->input.environmentalflows, scaling));
+}
+
+void Tresults::computecharacterisation()
+{
+    storevector(characterised, product(trans->characterisationmatrix, trans->categories, inventory));
+}
+
+void Tresults::computenormalisationvalues()
+{
+    const SystemInput& in = trans->input;
+    if (in.currentfamily != 0 && in.totalset != 0) {
+        storevector(normalisationvalues, product(trans->characterisationmatrix, trans->categories, trans->normalisationtotals));
+        return;
+    }
+    std::vector<long double> values(trans->categories, 0.0L);
+    for (std::uint32_t c = 1; c <= trans->categories; ++c) values[c - 1] = in.familytotals[trans->categoryitem(c) - 1];
+    storevector(normalisationvalues, values);
+}
+
+void Tresults::computenormalisation()
+{
+    std::vector<long double> values(trans->categories, 0.0L);
+    for (std::uint32_t c = 1; c <= trans->categories; ++c) {
+        const long double n = normalisationvalues.readelement(c);
+        if (n != 0) values[c - 1] = characterised.readelement(c) / n;
+    }
+    storevector(normalised, values);
+}
+
+void Tresults::computeweighting()
+{
+    float w = 0;
+    for (std::uint32_t c = 1; c <= trans->categories; ++c)
+        w += static_cast<float>(trans->weights.readelement(c)) * static_cast<float>(normalised.readelement(c));
+    weightedindex = w;
+    sizevector(weightedindexvector, 1);
+    weightedindexvector.setelement(1, w);
+}
+
+void Tresults::buildintensitymatrix()
+{
+    const Tcputime watch;
+    intensitymatrix = freshmatrix(fullinverse ? 1 : 2, trans->input.environmentalflows, trans->rows);
+    if (trans->interventionmatrix.usedrows > 0 && trans->interventionmatrix.usedcolumns > 0 && inverse.usedrows > 0)
+        multiplymatrices(trans->interventionmatrix, inverse, intensitymatrix);
+    intensitytime = watch.seconds();
+    intensitybuilt = true;
+}
+
+void Tresults::computesupply()
+{
+    storevector(supply, product(trans->technologymatrix, trans->rows, scaling));
+}
+
+float Tresults::residualnorm() const
+{
+    long double sum = 0;
+    for (std::uint32_t r = 1; r <= trans->rows; ++r) {
+        const long double f = r <= trans->finaldemand.length ? trans->finaldemand.readelement(r) : 0.0L;
+        const long double s = r <= supply.length ? supply.readelement(r) : 0.0L;
+        sum += (f - s) * (f - s);
+    }
+    return static_cast<float>(std::sqrt(sum));
+}
+
+float Tresults::totalvalueadded() const
+{
+    float total = 0;
+    for (std::uint32_t j = 1; j <= scaling.length; ++j)
+        total += static_cast<float>(scaling.readelement(j)) * trans->getcolumnvalueadded(j);
+    return total;
+}
+
+void Tresults::sumflows(Tnumvector& target, bool truncatedonly)
+{
+    const SystemInput& in = trans->input;
+    std::vector<long double> sums(in.economicflows + in.industries, 0.0L);
+    auto s = [&](std::int32_t column) { return column >= 1 && static_cast<std::uint32_t>(column) <= scaling.length ? scaling.readelement(column) : 0.0L; };
+    for (std::uint32_t x = 1; x <= in.economicflows; ++x) {
+        const bool counted = truncatedonly ? in.truncated[x - 1] != 0 : in.flowcutoff[x - 1] != 1;
+        if (!counted) continue;
+        long double sum = 0;
+        if (in.blockA11 && in.tmatrix != nullptr && x <= in.tmatrix->usedrows)
+            in.tmatrix->forEachInRow(x, [&](std::uint32_t, std::uint32_t p, long double v) {
+                if (p > in.processes) return;
+                const std::int32_t c = trans->columnindex.getelement(p);
+                if (c == 0) return;
+                if (!trans->ispartitioned(p)) {
+                    sum += v * s(c);
+                    return;
+                }
+                // Each output carries its share of the entry, not the whole entry again.
+                for (std::int32_t k = 1; k <= trans->countfunctionalflows(p); ++k) {
+                    const long double f = in.partitionfactor ? in.partitionfactor('G', x, p, k) : 1.0F;
+                    sum += v * f * s(c + k - 1);
+                }
+            });
+        if (in.blockA12 && in.industryhmatrix != nullptr && x <= in.industryhmatrix->usedrows)
+            in.industryhmatrix->forEachInRow(x, [&](std::uint32_t, std::uint32_t i, long double v) {
+                if (i <= in.industries) sum += v * s(trans->columnindex.getelement(in.processes + i));
+            });
+        sums[x - 1] = sum;
+    }
+    storevector(target, sums);
+}
+
+void Tresults::computecutoffflows() { sumflows(cutoffflows, false); }
+void Tresults::computetruncatedflows() { sumflows(truncatedflows, true); }
+
+std::string Tresults::analysiskind() const
+{
+    const SystemInput& in = trans->input;
+    if (in.blockA11 && in.blockA12 && in.blockA21 && in.blockA22) return "hybrid analysis";
+    if (in.blockA11 && in.blockA22 && !in.blockA12 && !in.blockA21) return "tiered analysis";
+    if (in.blockA11 && !in.blockA12 && !in.blockA21 && !in.blockA22) return "process analysis";
+    if (in.blockA22 && !in.blockA11 && !in.blockA12 && !in.blockA21) return "IO analysis";
+    return undefinedtext();
+}
+
+std::string Tresults::solveprogresstext(std::uint32_t a) const
+{
+    return a == 0 ? std::string("Inverting technology matrix") : "Solving alternative " + trans->getalternativelabel(a);
+}
+
+std::string Tresults::getscalingunitname(std::uint32_t column) const { return trans->getcolumnunitname(column); }
+
+std::string Tresults::getinventoryunitname(std::uint32_t flow) const
+{
+    return trans->input.itemtext ? trans->input.itemtext('E', static_cast<std::int32_t>(flow), ItemText::unitname) : std::string();
+}
+
+std::string Tresults::getcharacterisationunitname(std::uint32_t category) const
+{
+    return trans->getcategoryunitname(category);
+}
+
+std::string Tresults::getnormalisationunitname(std::uint32_t)
+{
+    static const char* const words[] = {"year", "day", "hour", "sec"};
+    const std::int32_t unit = sessionsettings != nullptr ? sessionsettings->timeunit : 1;
+    return unit >= 1 && unit <= 4 ? words[unit - 1] : "";
+}
+
+std::string Tresults::getrowunitname(std::uint32_t row) const
+{
+    const std::uint32_t unit = trans->getrowunit(row);
+    return units != nullptr && units->isitem(static_cast<std::int32_t>(unit)) ? units->getname(static_cast<std::int32_t>(unit)) : "";
+}

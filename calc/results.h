@@ -1,0 +1,106 @@
+// calc/results.h: the solution of the current system and the five result levels of one
+// alternative: 1 scaling factors, 2 inventory, 3 characterisation, 4 normalisation,
+// 5 weighting. Tresults::solve is the calculation driver every window and analysis calls; it
+// rebuilds only what is stale, and one factorisation of A serves every demand.
+#pragma once
+
+#include "calc/factorcache.h"
+#include "numerics/nummatrix.h"
+#include "numerics/numvector.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Tresults {
+public:
+    std::uint8_t solved = 0;   // 0 not solved, 1 normal inverse, 2 pseudo-inverse
+    bool intensitybuilt = false;
+    std::uint32_t solvedalternative = 0;   // active number whose levels stand; 0 none
+    float conditionnumber = 0;   // norm1(A) x norm1(inverse) of the last normal inversion; 0 none
+    // Under partial completeness only the demanded columns of the inverse exist: the condition
+    // number above is then an estimate from those columns (a lower bound), and says so here.
+    bool conditionestimated = false;
+    std::uint8_t failed = 0;     // failure flag of the last normal inversion
+    Tnumvector columnscale;      // column rescaling factors of the last solve
+    Tnummatrix inverse;          // columns x rows; partial completeness: demanded columns only
+    bool fullinverse = false;
+    bool skipempty = false;
+    Tnummatrix intensitymatrix;  // environmental flows x rows
+    Tnumvector scaling;
+    Tnumvector inventory;
+    Tnumvector supply;
+    Tnumvector cutoffflows;      // economic flows + industries
+    Tnumvector truncatedflows;
+    Tnumvector characterised;
+    Tnumvector normalisationvalues;
+    Tnumvector normalised;
+    float weightedindex = 0;
+    Tnumvector weightedindexvector;
+    float inversiontime = 0;
+    float intensitytime = 0;
+    float montecarlotime = 0;
+
+    Tresults();
+
+    // Unsolved and empty: levels, inverse, intensity matrix, column factors, times.
+    void clear();
+    // Solves the system when needed and computes the levels of active alternative a (0: the
+    // system only). Messages for a project without processes or flows; a failed solve leaves
+    // solved at 0 (the caller offers the diagnosis). Exceptions of the full inverter pass.
+    void solve(std::uint32_t a);
+    // Rescales a copy of A, runs the solution method and leaves A as built, also when the
+    // solver throws or the user cancels; `solved` tells the outcome.
+    void solvesystem(bool wantcondition);
+
+    void computescaling();
+    void computeinventory();
+    void computecharacterisation();
+    void computenormalisationvalues();
+    void computenormalisation();
+    void computeweighting();
+    void buildintensitymatrix();
+    void computesupply();
+    // Scaled amounts of the flows outside the system; a partitioned process contributes each
+    // entry once, shared out over its columns by its partition factors.
+    void computecutoffflows();
+    void computetruncatedflows();
+    float residualnorm() const;
+    float totalvalueadded() const;
+
+    // "process analysis", "IO analysis", "hybrid analysis", "tiered analysis" or "undefined".
+    std::string analysiskind() const;
+    static std::string undefinedtext() { return "undefined"; }
+    std::string solveprogresstext(std::uint32_t a) const;
+    static std::string intensityprogresstext() { return "Constructing intensity matrix"; }
+    std::string getscalingunitname(std::uint32_t column) const;
+    std::string getinventoryunitname(std::uint32_t flow) const;
+    std::string getcharacterisationunitname(std::uint32_t category) const;
+    // The time-unit word of the session ("year", "day", "hour", "sec"), for any index.
+    static std::string getnormalisationunitname(std::uint32_t);
+    static std::string getweightingunitname(std::uint32_t index) { return getnormalisationunitname(index); }
+    std::string getrowunitname(std::uint32_t row) const;
+
+    // The factorisation of the last partial solve, for the perturbed and Monte Carlo runs: it
+    // belongs to A with its columns multiplied by `columnscale`.
+    const FactorCache& factors() const { return m_factors; }
+    // A was rebuilt or emptied: the factors no longer belong to it.
+    void dropfactors() noexcept { m_factors.drop(); }
+
+private:
+    class SolveProgress;
+    bool invertsystem(const Tnummatrix& a, bool wantcondition);
+    bool pseudoinvertsystem(const Tnummatrix& a);
+    bool solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t precision, SolveProgress& progress);
+    // Whether the kept sparse LU factorisation can serve A (LU asked, sparse, square, nothing to
+    // remove); then solvebyfactors fills the inverse columns of the given rows of A.
+    bool usefactors(const Tnummatrix& a, bool removeempty) const;
+    bool solvebyfactors(const Tnummatrix& a, const std::vector<std::uint32_t>& rows, bool zero);
+    void fail();
+    void unscaleinverse();
+    void sumflows(Tnumvector& target, bool truncatedonly);
+
+    FactorCache m_factors;
+};
+
+extern Tresults* results;

@@ -1,0 +1,708 @@
+// calc/trans.cpp: dimensioning and building of the system matrices.
+#include "calc/trans.h"
+
+#include "calc/results.h"
+#include "model/itemlabel.h"
+#include "model/status.h"
+#include "numerics/errors.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+Ttrans* trans = nullptr;
+
+namespace {
+
+SystemInputProvider& installedprovider()
+{
+    static SystemInputProvider provider;
+    return provider;
+}
+
+template <class Vector>
+void sizevector(Vector& v, std::uint32_t n)
+{
+    v.clear();
+    if (v.capacity < n) v.setcapacity(n);
+    v.setsize(n);
+}
+
+template <class Vector>
+void emptyvector(Vector& v)
+{
+    v.clear();
+    v.setcapacity(0);
+}
+
+void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
+{
+    m.clear();
+    if (m.rows < r || m.columns < c) m.setcapacity(std::max(m.rows, r), std::max(m.columns, c));
+    m.setsize(r, c);
+}
+
+void emptymatrix(Tnummatrix& m)
+{
+    m.clear();
+    m.setcapacity(0, 0);
+}
+
+// Per-item vectors shorter than their list read as the defaults of new items.
+template <class T>
+void fit(std::vector<T>& v, std::uint32_t n, T value)
+{
+    if (v.size() < n) v.resize(n, value);
+}
+
+// Visits the entries of a borrowed data matrix inside rows x columns; null visits nothing.
+template <class F>
+void forentries(const Tnummatrix* m, std::uint32_t rows, std::uint32_t columns, F&& f)
+{
+    if (m == nullptr) return;
+    m->forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (i <= rows && j <= columns && v != 0) f(i, j, v);
+    });
+}
+
+template <class F>
+void forcolumn(const Tnummatrix* m, std::uint32_t j, std::uint32_t rows, F&& f)
+{
+    if (m == nullptr || j == 0 || j > m->usedcolumns) return;
+    m->forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
+        if (i <= rows && v != 0) f(i, v);
+    });
+}
+
+template <class F>
+void forrow(const Tnummatrix* m, std::uint32_t i, std::uint32_t columns, F&& f)
+{
+    if (m == nullptr || i == 0 || i > m->usedrows) return;
+    m->forEachInRow(i, [&](std::uint32_t, std::uint32_t j, long double v) {
+        if (j <= columns && v != 0) f(j, v);
+    });
+}
+
+long double readentry(const Tnummatrix* m, std::uint32_t i, std::uint32_t j)
+{
+    if (m == nullptr || i == 0 || j == 0 || i > m->usedrows || j > m->usedcolumns) return 0;
+    return m->readelement(i, j);
+}
+
+std::string label(char kind, std::int32_t number)
+{
+    return makeitemlabel(Titemlabel{kind, number, ' '});
+}
+
+}  // namespace
+
+SystemInputProvider setsysteminputprovider(SystemInputProvider provider)
+{
+    return std::exchange(installedprovider(), std::move(provider));
+}
+
+const SystemInputProvider& systeminputprovider() { return installedprovider(); }
+
+Ttrans::Ttrans()
+{
+    technologymatrix.setstorageform(2);
+    technologyvariance.setstorageform(2);
+    interventionmatrix.setstorageform(2);
+    interventionvariance.setstorageform(2);
+    characterisationmatrix.setstorageform(2);
+    characterisationvariance.setstorageform(2);
+}
+
+void Ttrans::reset()
+{
+    rows = 0;
+    columns = 0;
+    categories = 0;
+    currentalternative = 0;
+    emptyvector(columnindex);
+    emptyvector(rowindex);
+    emptyvector(alternativeindex);
+    emptyvector(categoryindex);
+    emptyvector(columnlabels);
+    emptyvector(rowlabels);
+    for (Tnummatrix* m : {&technologymatrix, &technologyvariance, &interventionmatrix, &interventionvariance,
+                          &characterisationmatrix, &characterisationvariance})
+        emptymatrix(*m);
+    for (Tnumvector* v : {&finaldemand, &normalisationtotals, &totalsvariance, &normalisationvariance, &weights,
+                          &weightsvariance})
+        emptyvector(*v);
+    dimensioned = technologybuilt = technologyvariancebuilt = interventionbuilt = interventionvariancebuilt = false;
+    demandset = characterisationbuilt = characterisationvariancebuilt = totalsbuilt = totalsvariancebuilt = false;
+    normalisationvariancebuilt = weightsbuilt = weightsvariancebuilt = false;
+    unplacedsubstitutions.clear();
+    m_functional.clear();
+    if (results != nullptr) {
+        results->solved = 0;
+        results->intensitybuilt = false;
+        results->clear();
+        results->dropfactors();
+    }
+}
+
+void Ttrans::computefunctionalflows()
+{
+    m_functional.assign(input.processes, {});
+    // Row by row: each process's flows arrive in list order.
+    forentries(input.tmatrix, input.economicflows, input.processes, [&](std::uint32_t e, std::uint32_t p, long double v) {
+        const bool waste = input.flowkind[e - 1] != 0;
+        if ((!waste && v > 0) || (waste && v < 0)) m_functional[p - 1].push_back(static_cast<std::int32_t>(e));
+    });
+}
+
+void Ttrans::dimension()
+{
+    reset();
+    if (const SystemInputProvider& provider = systeminputprovider()) provider(input);
+    SystemInput& in = input;
+    fit(in.flowkind, in.economicflows, std::uint8_t{0});
+    fit(in.flowcutoff, in.economicflows, std::uint8_t{1});
+    fit(in.truncated, in.economicflows, std::uint8_t{0});
+    fit(in.equivalentflow, in.economicflows, 0);
+    fit(in.exchangerate, in.economicflows, 1.0F);
+    fit(in.allocationmethod, in.processes, std::uint8_t{1});
+    fit(in.processvalueadded, in.processes, 0.0F);
+    fit(in.industryvalueadded, in.industries, 0.0F);
+    fit(in.alternativeactive, in.alternatives, std::uint8_t{1});
+    fit(in.alternativecost, in.alternatives, 0.0F);
+    fit(in.categoryselected, in.categories, std::uint8_t{0});
+    fit(in.familytotals, in.categories, 0.0F);
+    fit(in.familyweights, in.categories, 0.0F);
+    computefunctionalflows();
+
+    sizevector(columnindex, in.processes + in.industries);
+    sizevector(rowindex, in.economicflows + in.industries);
+    std::uint32_t column = 0;
+    std::uint32_t row = 0;
+    std::vector<std::string> columnnames;
+    std::vector<std::string> rownames;
+    if (in.blockA11) {
+        // A method that no longer fits becomes none; that is a change of project data.
+        for (std::uint32_t p = 1; p <= in.processes; ++p) {
+            if (in.allocationmethod[p - 1] != 1 && countfunctionalflows(p) < 2) {
+                in.allocationmethod[p - 1] = 1;
+                if (in.setallocationmethod) in.setallocationmethod(p, 1);
+                if (status != nullptr) status->markmodified();
+            }
+        }
+        for (std::uint32_t p = 1; p <= in.processes; ++p) {
+            if (ispartitioned(p)) {
+                columnindex.setelement(p, column + 1);
+                const std::int32_t n = countfunctionalflows(p);
+                for (std::int32_t k = 1; k <= n; ++k) columnnames.push_back(partitionedlabel(p, k));
+                column += n;
+            } else if (getsystemfunctioncount(p) >= 1) {
+                columnindex.setelement(p, ++column);
+                columnnames.push_back(label('P', p));
+            }
+        }
+        for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
+            if (in.flowcutoff[e - 1] == 1 && in.truncated[e - 1] == 0 && in.equivalentflow[e - 1] == 0) {
+                rowindex.setelement(e, ++row);
+                rownames.push_back(label(in.flowkind[e - 1] != 0 ? 'W' : 'G', e));
+            }
+        }
+        for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
+            const std::int32_t equivalent = in.equivalentflow[e - 1];
+            if (in.flowcutoff[e - 1] != 1 || in.truncated[e - 1] != 0 || equivalent == 0) continue;
+            const bool known = equivalent >= 1 && static_cast<std::uint32_t>(equivalent) <= in.economicflows;
+            const std::int32_t shared = known ? rowindex.getelement(equivalent) : 0;
+            rowindex.setelement(e, shared);
+            if (shared == 0)
+                unplacedsubstitutions.push_back(label(in.flowkind[e - 1] != 0 ? 'W' : 'G', e) + " counts as " +
+                                                (known ? label(in.flowkind[equivalent - 1] != 0 ? 'W' : 'G', equivalent)
+                                                       : "economic flow " + std::to_string(equivalent)) +
+                                                ", which has no row in the system: its amounts are left out");
+        }
+        processcount = in.processes;
+        economicflowcount = in.economicflows;
+    } else {
+        processcount = 0;
+        economicflowcount = 0;
+    }
+    processcolumns = column;
+    processrows = row;
+    if (in.blockA22) {
+        for (std::uint32_t j = 1; j <= in.industries; ++j) {
+            columnindex.setelement(in.processes + j, processcolumns + j);
+            rowindex.setelement(in.economicflows + j, processrows + j);
+            columnnames.push_back(label('I', j));
+            rownames.push_back(label('I', j));
+        }
+        column += in.industries;
+        row += in.industries;
+    }
+    columns = column;
+    rows = row;
+    sizevector(columnlabels, columns);
+    for (std::uint32_t j = 1; j <= columns; ++j) columnlabels.setelement(j, columnnames[j - 1]);
+    sizevector(rowlabels, rows);
+    for (std::uint32_t i = 1; i <= rows; ++i) rowlabels.setelement(i, rownames[i - 1]);
+
+    sizevector(alternativeindex, in.alternatives);
+    activealternatives = 0;
+    currentalternative = 0;
+    for (std::uint32_t x = 1; x <= in.alternatives; ++x) {
+        if (in.alternativeactive[x - 1] != 0) alternativeindex.setelement(x, ++activealternatives);
+        if (static_cast<std::int32_t>(x) == in.currentalternative) currentalternative = activealternatives;
+    }
+    sizevector(categoryindex, in.categories);
+    categories = 0;
+    if (in.currentfamily != 0)
+        for (std::uint32_t c = 1; c <= in.categories; ++c)
+            if (in.categoryselected[c - 1] != 0) categoryindex.setelement(c, ++categories);
+
+    if (results != nullptr) {
+        results->clear();
+        results->solved = 0;
+        results->solvedalternative = 0;
+    }
+    dimensioned = true;
+}
+
+bool Ttrans::isfunctionalflow(std::int32_t e, std::int32_t p) const
+{
+    if (e < 1 || p < 1 || static_cast<std::uint32_t>(e) > input.economicflows) return false;
+    const long double v = readentry(input.tmatrix, e, p);
+    return input.flowkind[e - 1] != 0 ? v < 0 : v > 0;
+}
+
+std::int32_t Ttrans::countfunctionalflows(std::int32_t p) const
+{
+    if (p < 1 || static_cast<std::size_t>(p) > m_functional.size()) return 0;
+    return static_cast<std::int32_t>(m_functional[p - 1].size());
+}
+
+std::int32_t Ttrans::getfunctionalflow(std::int32_t p, std::int32_t k) const
+{
+    if (k < 1 || k > countfunctionalflows(p)) return 0;
+    return m_functional[p - 1][k - 1];
+}
+
+std::int32_t Ttrans::getsystemfunctioncount(std::int32_t p) const
+{
+    std::int32_t count = 0;
+    for (std::int32_t k = 1; k <= countfunctionalflows(p); ++k)
+        if (input.flowcutoff[getfunctionalflow(p, k) - 1] == 1) ++count;
+    return count;
+}
+
+bool Ttrans::ispartitioned(std::int32_t p) const
+{
+    if (p < 1 || static_cast<std::uint32_t>(p) > input.allocationmethod.size()) return false;
+    const std::uint8_t method = input.allocationmethod[p - 1];
+    return method == 4 || method == 5;
+}
+
+std::string Ttrans::partitionedlabel(std::int32_t p, std::int32_t k)
+{
+    return "[P" + std::to_string(p) + static_cast<char>(96 + k) + "]";
+}
+
+void Ttrans::buildtechnologymatrix()
+{
+    SystemInput& in = input;
+    sizematrix(technologymatrix, rows, columns);
+    Tnummatrix& a = technologymatrix;
+    auto rate = [&](std::uint32_t e) { return static_cast<long double>(in.exchangerate[e - 1]); };
+    auto factor = [&](char store, std::uint32_t x, std::uint32_t p, std::int32_t k) {
+        return in.partitionfactor ? static_cast<long double>(in.partitionfactor(store, x, p, k)) : 1.0L;
+    };
+    if (in.blockA11) {
+        for (std::uint32_t p = 1; p <= in.processes; ++p)
+            if (ispartitioned(p) && in.applybasis) in.applybasis(p, in.allocationmethod[p - 1] == 4 ? 1 : 2);
+        forentries(in.tmatrix, in.economicflows, in.processes, [&](std::uint32_t e, std::uint32_t p, long double v) {
+            const std::int32_t r = rowindex.getelement(e);
+            const std::int32_t c = columnindex.getelement(p);
+            if (r == 0 || c == 0) return;
+            if (!ispartitioned(p)) {
+                a.addtoelement(r, c, v * rate(e));
+                return;
+            }
+            const std::int32_t n = countfunctionalflows(p);
+            for (std::int32_t k = 1; k <= n; ++k) a.addtoelement(r, c + k - 1, v * rate(e) * factor('G', e, p, k));
+        });
+    }
+    if (in.blockA22) {
+        for (std::uint32_t j = 1; j <= in.industries; ++j) a.setelement(processrows + j, processcolumns + j, 1);
+        forentries(in.industrytmatrix, in.industries, in.industries, [&](std::uint32_t i, std::uint32_t j, long double t) {
+            a.setelement(processrows + i, processcolumns + j, (i == j ? 1.0L : 0.0L) - t);
+        });
+    }
+    if (in.blockA21) {
+        forentries(in.hmatrix, in.industries, in.processes, [&](std::uint32_t j, std::uint32_t p, long double v) {
+            const std::int32_t r = rowindex.getelement(in.economicflows + j);
+            const std::int32_t c = columnindex.getelement(p);
+            if (r == 0 || c == 0) return;
+            if (!ispartitioned(p)) {
+                a.setelement(r, c, v);
+                return;
+            }
+            for (std::int32_t k = 1; k <= countfunctionalflows(p); ++k) a.setelement(r, c + k - 1, v * factor('I', j, p, k));
+        });
+    }
+    if (in.blockA12) {
+        forentries(in.industryhmatrix, in.economicflows, in.industries, [&](std::uint32_t e, std::uint32_t i, long double v) {
+            const std::int32_t r = rowindex.getelement(e);
+            const std::int32_t c = columnindex.getelement(in.processes + i);
+            if (r != 0 && c != 0) a.addtoelement(r, c, v * rate(e));
+        });
+    }
+    technologybuilt = true;
+    if (results != nullptr) {
+        results->intensitybuilt = false;
+        results->dropfactors();
+    }
+}
+
+void Ttrans::buildinterventionmatrix()
+{
+    SystemInput& in = input;
+    sizematrix(interventionmatrix, in.environmentalflows, columns);
+    Tnummatrix& b = interventionmatrix;
+    if (in.blockA11) {
+        forentries(in.imatrix, in.environmentalflows, in.processes, [&](std::uint32_t g, std::uint32_t p, long double v) {
+            const std::int32_t c = columnindex.getelement(p);
+            if (c == 0) return;
+            if (!ispartitioned(p)) {
+                b.setelement(g, c, v);
+                return;
+            }
+            for (std::int32_t k = 1; k <= countfunctionalflows(p); ++k) {
+                const long double f = in.partitionfactor ? in.partitionfactor('E', g, p, k) : 1.0F;
+                b.setelement(g, c + k - 1, v * f);
+            }
+        });
+    }
+    if (in.blockA22) {
+        forentries(in.industryimatrix, in.environmentalflows, in.industries, [&](std::uint32_t g, std::uint32_t i, long double v) {
+            const std::int32_t c = columnindex.getelement(in.processes + i);
+            if (c != 0) b.setelement(g, c, v);
+        });
+    }
+    interventionbuilt = true;
+    if (results != nullptr) {
+        results->intensitybuilt = false;
+        results->solvedalternative = 0;
+    }
+}
+
+void Ttrans::setfinaldemand(std::uint32_t a)
+{
+    const std::int32_t x = alternativeitem(a);
+    sizevector(finaldemand, rows);
+    if (input.blockA11)
+        forcolumn(input.fmatrix, x, input.economicflows, [&](std::uint32_t e, long double v) {
+            const std::int32_t r = rowindex.getelement(e);
+            if (r != 0) finaldemand.addtoelement(r, v * input.exchangerate[e - 1]);
+        });
+    if (input.blockA22)
+        forcolumn(input.ymatrix, x, input.industries, [&](std::uint32_t j, long double v) {
+            const std::int32_t r = rowindex.getelement(input.economicflows + j);
+            if (r != 0) finaldemand.setelement(r, v);
+        });
+    demandset = true;
+}
+
+void Ttrans::buildcharacterisationmatrix()
+{
+    sizematrix(characterisationmatrix, categories, input.environmentalflows);
+    for (std::uint32_t i = 1; i <= input.categories; ++i) {
+        const std::int32_t s = categoryindex.getelement(i);
+        if (s != 0)
+            forrow(input.cmatrix, i, input.environmentalflows,
+                   [&](std::uint32_t g, long double v) { characterisationmatrix.setelement(s, g, v); });
+    }
+    characterisationbuilt = true;
+    if (results != nullptr) results->solvedalternative = 0;
+}
+
+void Ttrans::buildnormalisationtotals()
+{
+    sizevector(normalisationtotals, input.environmentalflows);
+    if (input.currentfamily != 0 && input.totalset != 0)
+        forcolumn(input.totmatrix, input.totalset, input.environmentalflows,
+                  [&](std::uint32_t g, long double v) { normalisationtotals.setelement(g, v); });
+    totalsbuilt = true;
+    if (results != nullptr) results->solvedalternative = 0;
+}
+
+void Ttrans::buildweights()
+{
+    sizevector(weights, categories);
+    for (std::uint32_t i = 1; i <= input.categories; ++i) {
+        const std::int32_t s = categoryindex.getelement(i);
+        if (s != 0) weights.setelement(s, input.familyweights[i - 1]);
+    }
+    weightsbuilt = true;
+    if (results != nullptr) results->solvedalternative = 0;
+}
+
+bool Ttrans::hasemptyrowcolumn() const
+{
+    std::vector<char> rowused(rows + 1, 0);
+    std::vector<char> columnused(columns + 1, 0);
+    technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (v != 0) rowused[i] = columnused[j] = 1;
+    });
+    if (columns > 0 && rows == 0) return true;
+    return std::count(columnused.begin() + 1, columnused.end(), 0) > 0 ||
+           std::count(rowused.begin() + 1, rowused.end(), 0) > 0;
+}
+
+Ttrans::ColumnItem Ttrans::columnitem(std::uint32_t column) const
+{
+    const std::string text = columnlabels.getelement(column);
+    ColumnItem item;
+    Titemlabel parsed;
+    if (text.size() >= 3 && text[text.size() - 2] >= 'a' && text[text.size() - 2] <= 'z') {
+        parseitemlabel(text.substr(0, text.size() - 2) + "]", parsed);
+        item.output = text[text.size() - 2] - 96;
+    } else {
+        parseitemlabel(text, parsed);
+    }
+    item.kind = parsed.kind;
+    item.number = parsed.number;
+    return item;
+}
+
+Ttrans::ColumnItem Ttrans::rowitem(std::uint32_t row) const
+{
+    Titemlabel parsed;
+    parseitemlabel(rowlabels.getelement(row), parsed);
+    return ColumnItem{parsed.kind, parsed.number, 0};
+}
+
+bool Ttrans::isfunctional(std::uint32_t row, std::uint32_t column) const
+{
+    const long double v = technologymatrix.getelement(row, column);
+    return getrowkind(row) == 0 ? v > 0 : v < 0;
+}
+
+std::uint8_t Ttrans::getrowkind(std::uint32_t row) const { return rowitem(row).kind == 'W' ? 1 : 0; }
+
+std::int32_t Ttrans::alternativeitem(std::uint32_t a) const
+{
+    for (std::uint32_t x = 1; x <= alternativeindex.length; ++x)
+        if (static_cast<std::uint32_t>(alternativeindex.getelement(x)) == a) return static_cast<std::int32_t>(x);
+    return 0;
+}
+
+std::int32_t Ttrans::categoryitem(std::uint32_t c) const
+{
+    for (std::uint32_t i = 1; i <= categoryindex.length; ++i)
+        if (static_cast<std::uint32_t>(categoryindex.getelement(i)) == c) return static_cast<std::int32_t>(i);
+    return 0;
+}
+
+std::string Ttrans::itemtext(char kind, std::int32_t item, ItemText text) const
+{
+    if (input.itemtext) return input.itemtext(kind, item, text);
+    if (text == ItemText::name || text == ItemText::fullname || text == ItemText::displayname) return label(kind, item);
+    return {};
+}
+
+std::string Ttrans::functiontext(std::int32_t p, std::int32_t k, bool fullname) const
+{
+    const std::int32_t e = getfunctionalflow(p, k);
+    if (e == 0 || programsettings == nullptr) return {};
+    const bool waste = input.flowkind[e - 1] != 0;
+    return (waste ? programsettings->inputtext : programsettings->outputtext) +
+           itemtext(waste ? 'W' : 'G', e, fullname ? ItemText::fullname : ItemText::name);
+}
+
+namespace {
+bool labelsshown() { return programsettings != nullptr && programsettings->includelabels; }
+}  // namespace
+
+std::string Ttrans::functiondisplaytext(std::int32_t p, std::int32_t k) const
+{
+    return labelsshown() ? partitionedlabel(p, k) + " " + functiontext(p, k) : functiontext(p, k);
+}
+
+std::string Ttrans::partitionedname(std::int32_t p, std::int32_t k) const
+{
+    return itemtext('P', p, ItemText::name) + "; " + functiontext(p, k);
+}
+
+std::string Ttrans::partitionedfullname(std::int32_t p, std::int32_t k) const
+{
+    return itemtext('P', p, ItemText::fullname) + "; " + functiontext(p, k, true);
+}
+
+std::string Ttrans::partitioneddisplayname(std::int32_t p, std::int32_t k) const
+{
+    return labelsshown() ? partitionedlabel(p, k) + " " + partitionedname(p, k) : partitionedname(p, k);
+}
+
+std::string Ttrans::columntext(std::uint32_t column, ItemText text) const
+{
+    const ColumnItem item = columnitem(column);
+    if (item.output == 0) return itemtext(item.kind, item.number, text);
+    switch (text) {
+    case ItemText::name: return partitionedname(item.number, item.output);
+    case ItemText::fullname: return partitionedfullname(item.number, item.output);
+    case ItemText::displayname: return partitioneddisplayname(item.number, item.output);
+    default: return itemtext('P', item.number, text);
+    }
+}
+
+double Ttrans::itemvalue(char kind, std::int32_t item, ItemValue value) const
+{
+    return input.itemvalue ? input.itemvalue(kind == 'W' ? 'G' : kind, item, value) : 0.0;
+}
+
+std::uint32_t Ttrans::getcolumnstage(std::uint32_t column) const
+{
+    const ColumnItem item = columnitem(column);
+    return static_cast<std::uint32_t>(itemvalue(item.kind, item.number, ItemValue::stage));
+}
+
+std::uint32_t Ttrans::getcolumnregion(std::uint32_t column) const
+{
+    const ColumnItem item = columnitem(column);
+    return static_cast<std::uint32_t>(itemvalue(item.kind, item.number, ItemValue::region));
+}
+
+std::uint32_t Ttrans::getrowclass(std::uint32_t row) const
+{
+    const ColumnItem item = rowitem(row);
+    return item.kind == 'I' ? 1 : static_cast<std::uint32_t>(itemvalue(item.kind, item.number, ItemValue::klass));
+}
+
+std::uint32_t Ttrans::getrowregion(std::uint32_t row) const
+{
+    const ColumnItem item = rowitem(row);
+    return static_cast<std::uint32_t>(itemvalue(item.kind, item.number, ItemValue::region));
+}
+
+std::uint32_t Ttrans::getrowunit(std::uint32_t row) const
+{
+    const ColumnItem item = rowitem(row);
+    return static_cast<std::uint32_t>(itemvalue(item.kind, item.number, ItemValue::unit));
+}
+
+float Ttrans::getrowprice(std::uint32_t row) const
+{
+    const ColumnItem item = rowitem(row);
+    return static_cast<float>(itemvalue(item.kind, item.number, ItemValue::price));
+}
+
+std::string Ttrans::rowtext(std::uint32_t row, ItemText text) const
+{
+    const ColumnItem item = rowitem(row);
+    return itemtext(item.kind, item.number, text);
+}
+
+std::string Ttrans::getcolumnlabel(std::uint32_t column) const { return columnlabels.getelement(column); }
+std::string Ttrans::getcolumnname(std::uint32_t column) const { return columntext(column, ItemText::name); }
+std::string Ttrans::getcolumnfullname(std::uint32_t column) const { return columntext(column, ItemText::fullname); }
+std::string Ttrans::getcolumndisplayname(std::uint32_t column) const { return columntext(column, ItemText::displayname); }
+std::string Ttrans::getcolumnunitname(std::uint32_t column) const
+{
+    const ColumnItem item = columnitem(column);
+    return itemtext(item.kind, item.number, ItemText::unitname);
+}
+
+float Ttrans::getcolumnvalueadded(std::uint32_t column) const
+{
+    const ColumnItem item = columnitem(column);
+    if (item.kind == 'P') return input.processvalueadded[item.number - 1];
+    if (item.kind == 'I') return input.industryvalueadded[item.number - 1];
+    return 0;
+}
+
+namespace {
+// "none", the one hit's display name, or the number of hits.
+template <class Name>
+std::string hitstext(std::uint32_t hits, std::uint32_t only, Name name)
+{
+    if (hits == 0) return "none";
+    if (hits == 1) return name(only);
+    return std::to_string(hits);
+}
+}  // namespace
+
+std::string Ttrans::getcolumnfunctions(std::uint32_t column) const
+{
+    if (column == 0 || column > technologymatrix.usedcolumns) throw ERangeError();
+    std::uint32_t hits = 0, only = 0;
+    technologymatrix.forEachInColumn(column, [&](std::uint32_t i, std::uint32_t j, long double) {
+        if (isfunctional(i, j)) ++hits, only = i;
+    });
+    return hitstext(hits, only, [&](std::uint32_t r) { return getrowdisplayname(r); });
+}
+
+std::string Ttrans::getrowproducers(std::uint32_t row) const
+{
+    if (row == 0 || row > technologymatrix.usedrows) throw ERangeError();
+    std::uint32_t hits = 0, only = 0;
+    technologymatrix.forEachInRow(row, [&](std::uint32_t i, std::uint32_t j, long double) {
+        if (isfunctional(i, j)) ++hits, only = j;
+    });
+    return hitstext(hits, only, [&](std::uint32_t c) { return getcolumndisplayname(c); });
+}
+
+std::string Ttrans::getrowlabel(std::uint32_t row) const { return rowlabels.getelement(row); }
+std::string Ttrans::getrowname(std::uint32_t row) const { return rowtext(row, ItemText::name); }
+std::string Ttrans::getrowfullname(std::uint32_t row) const { return rowtext(row, ItemText::fullname); }
+std::string Ttrans::getrowdisplayname(std::uint32_t row) const { return rowtext(row, ItemText::displayname); }
+std::string Ttrans::getrowsecondname(std::uint32_t row) const { return rowtext(row, ItemText::code); }
+
+std::string Ttrans::alternativetext(std::uint32_t a, ItemText text) const
+{
+    const std::int32_t x = alternativeitem(a);
+    return x == 0 ? std::string() : itemtext('A', x, text);
+}
+
+std::string Ttrans::categorytext(std::uint32_t c, ItemText text) const
+{
+    const std::int32_t i = categoryitem(c);
+    return i == 0 ? std::string() : itemtext('C', i, text);
+}
+
+std::string Ttrans::getalternativelabel(std::uint32_t a) const
+{
+    const std::int32_t x = alternativeitem(a);
+    return x == 0 ? std::string() : label('A', x);
+}
+
+std::string Ttrans::getalternativename(std::uint32_t a) const { return alternativetext(a, ItemText::name); }
+std::string Ttrans::getalternativedisplayname(std::uint32_t a) const { return alternativetext(a, ItemText::displayname); }
+std::string Ttrans::getalternativereferenceflows(std::uint32_t a) const { return alternativetext(a, ItemText::flows); }
+
+float Ttrans::getalternativecost(std::uint32_t a) const
+{
+    const std::int32_t x = alternativeitem(a);
+    return x == 0 ? 0.0F : input.alternativecost[x - 1];
+}
+
+std::string Ttrans::getcategorylabel(std::uint32_t c) const
+{
+    const std::int32_t i = categoryitem(c);
+    return i == 0 ? std::string() : label('C', i);
+}
+
+std::string Ttrans::getcategoryname(std::uint32_t c) const { return categorytext(c, ItemText::name); }
+std::string Ttrans::getcategoryfullname(std::uint32_t c) const { return categorytext(c, ItemText::fullname); }
+std::string Ttrans::getcategorydisplayname(std::uint32_t c) const { return categorytext(c, ItemText::displayname); }
+std::string Ttrans::getcategoryunitname(std::uint32_t c) const { return categorytext(c, ItemText::unitname); }
+std::string Ttrans::getcategoryregiontext(std::uint32_t c) const { return categorytext(c, ItemText::regiontext); }
+
+std::string Ttrans::getcategoryorientation(std::uint32_t c) const
+{
+    if (c == 0 || c > characterisationmatrix.usedrows) throw ERangeError();
+    bool negative = false, positive = false;
+    characterisationmatrix.forEachInRow(c, [&](std::uint32_t, std::uint32_t, long double v) {
+        negative = negative || v < 0;
+        positive = positive || v > 0;
+    });
+    if (negative && positive) return "mixed";
+    if (negative) return "resource-oriented";
+    if (positive) return "emission-oriented";
+    return "none";
+}

@@ -1,0 +1,184 @@
+// calc/trans.h: the transformed system of the current project. Ttrans decides which economic
+// flows and industries become rows and which processes (one column per output of a
+// partitioned process) and industries become columns, keeps the maps from items to rows and
+// columns with their labels, builds the technology, intervention, characterisation,
+// normalisation and weighting stages, and keeps one done flag per stage so that a solve
+// rebuilds only what changed. Every index is 1-based.
+#pragma once
+
+#include "calc/systeminput.h"
+#include "numerics/decompositions.h"
+#include "numerics/nummatrix.h"
+#include "numerics/numvector.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Ttrans {
+public:
+    // Done flags, one per build stage.
+    bool dimensioned = false;
+    bool technologybuilt = false;
+    bool technologyvariancebuilt = false;
+    bool interventionbuilt = false;
+    bool interventionvariancebuilt = false;
+    bool demandset = false;
+    bool characterisationbuilt = false;
+    bool characterisationvariancebuilt = false;
+    bool totalsbuilt = false;
+    bool totalsvariancebuilt = false;
+    bool normalisationvariancebuilt = false;
+    bool weightsbuilt = false;
+    bool weightsvariancebuilt = false;
+
+    // Index maps: processes then industries; economic flows then industries; 0 not in the system.
+    Tintvector columnindex;
+    Tintvector rowindex;
+    Tintvector alternativeindex;   // active number of each alternative, 0 inactive
+    Tintvector categoryindex;      // selected number of each category, 0 unselected
+    Tstrvector columnlabels;
+    Tstrvector rowlabels;
+
+    std::uint32_t economicflowcount = 0;
+    std::uint32_t processcount = 0;
+    std::uint32_t processrows = 0;
+    std::uint32_t processcolumns = 0;
+    std::uint32_t activealternatives = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t columns = 0;
+    std::uint32_t categories = 0;
+    std::uint32_t currentalternative = 0;
+
+    Tnummatrix technologymatrix;       // A: rows x columns
+    Tnummatrix technologyvariance;
+    Tnummatrix interventionmatrix;     // B: environmental flows x columns
+    Tnummatrix interventionvariance;
+    Tnumvector finaldemand;            // f: rows
+    Tnummatrix characterisationmatrix; // Q: categories x environmental flows
+    Tnummatrix characterisationvariance;
+    Tnumvector normalisationtotals;    // T: environmental flows
+    Tnumvector totalsvariance;
+    Tnumvector normalisationvariance;
+    Tnumvector weights;                // W: categories
+    Tnumvector weightsvariance;
+
+    Tsolvestatistics solvestatus;
+
+    // What the calculation reads; refreshed by the installed provider at every dimensioning.
+    SystemInput input;
+    // Substituted flows whose equivalent flow has no row: their entries cannot enter A, so the
+    // dimensioning lists them here (one line each) for the diagnosis instead of dropping them.
+    std::vector<std::string> unplacedsubstitutions;
+
+    // The six matrices in the index-map storage form; everything empty.
+    Ttrans();
+
+    // Empties the object and clears every done flag; the results become unsolved and empty.
+    void reset();
+    // Index maps, labels, counts and capacities from the project (see systeminput.h). A process
+    // whose allocation method does not fit (fewer than two functional flows) gets method none
+    // and the project is marked modified.
+    void dimension();
+
+    // Builders; each requires the dimensioned state and sets its done flag.
+    void buildtechnologymatrix();
+    void buildinterventionmatrix();
+    // f of the alternative with active number a (1..activealternatives).
+    void setfinaldemand(std::uint32_t a);
+    void buildcharacterisationmatrix();
+    void buildnormalisationtotals();
+    void buildweights();
+    // Some column or some row of A without a non-zero entry (columns first).
+    bool hasemptyrowcolumn() const;
+
+    // Functional flows and partitioned columns.
+    bool isfunctionalflow(std::int32_t e, std::int32_t p) const;
+    std::int32_t countfunctionalflows(std::int32_t p) const;
+    std::int32_t getfunctionalflow(std::int32_t p, std::int32_t k) const;   // 0 when fewer than k
+    std::int32_t getsystemfunctioncount(std::int32_t p) const;
+    bool ispartitioned(std::int32_t p) const;
+    bool isfunctional(std::uint32_t row, std::uint32_t column) const;   // reads A
+    static std::string partitionedlabel(std::int32_t p, std::int32_t k);
+    // The output text of output k of process p: the output text and the flow's name for a good
+    // it delivers, the input text and the name for a waste it treats; empty otherwise.
+    std::string functiontext(std::int32_t p, std::int32_t k, bool fullname = false) const;
+    std::string functiondisplaytext(std::int32_t p, std::int32_t k) const;
+    std::string partitionedname(std::int32_t p, std::int32_t k) const;       // process name + "; " + function
+    std::string partitionedfullname(std::int32_t p, std::int32_t k) const;
+    std::string partitioneddisplayname(std::int32_t p, std::int32_t k) const;
+
+    // Accessors on the dimensioned object; a row or column out of range raises ERangeError.
+    std::string getcolumnlabel(std::uint32_t column) const;
+    std::string getcolumnname(std::uint32_t column) const;
+    std::string getcolumnfullname(std::uint32_t column) const;
+    std::string getcolumndisplayname(std::uint32_t column) const;
+    std::string getcolumnunitname(std::uint32_t column) const;
+    float getcolumnvalueadded(std::uint32_t column) const;
+    std::uint32_t getcolumnstage(std::uint32_t column) const;    // 0 when neither process nor industry
+    std::uint32_t getcolumnregion(std::uint32_t column) const;
+    // The partitioned forms for a lettered column, else the plain ones.
+    std::string getpartitionedcolumnname(std::uint32_t column) const { return getcolumnname(column); }
+    std::string getpartitionedcolumnfullname(std::uint32_t column) const { return getcolumnfullname(column); }
+    std::string getpartitionedcolumndisplayname(std::uint32_t column) const { return getcolumndisplayname(column); }
+    // "none", the display name of the one functional row, or their number as text.
+    std::string getcolumnfunctions(std::uint32_t column) const;
+    std::string getrowlabel(std::uint32_t row) const;
+    std::string getrowname(std::uint32_t row) const;
+    std::string getrowfullname(std::uint32_t row) const;
+    std::string getrowdisplayname(std::uint32_t row) const;
+    std::string getrowsecondname(std::uint32_t row) const;
+    std::string getrowproducers(std::uint32_t row) const;
+    std::uint8_t getrowkind(std::uint32_t row) const;   // 0 good (also an industry), 1 waste
+    std::string getrowlabeltext(std::uint32_t row) const { return getrowlabel(row); }
+    std::uint32_t getrowclass(std::uint32_t row) const;    // 1 for an industry
+    std::uint32_t getrowregion(std::uint32_t row) const;
+    std::uint32_t getrowunit(std::uint32_t row) const;
+    float getrowprice(std::uint32_t row) const;
+    std::string getalternativelabel(std::uint32_t a) const;
+    std::string getalternativename(std::uint32_t a) const;
+    std::string getalternativedisplayname(std::uint32_t a) const;
+    float getalternativecost(std::uint32_t a) const;
+    std::string getalternativereferenceflows(std::uint32_t a) const;
+    std::string getcategorylabel(std::uint32_t c) const;
+    std::string getcategoryname(std::uint32_t c) const;
+    std::string getcategoryfullname(std::uint32_t c) const;
+    std::string getcategorydisplayname(std::uint32_t c) const;
+    std::string getcategoryunitname(std::uint32_t c) const;
+    std::string getcategoryregiontext(std::uint32_t c) const;
+    // Label and name callbacks of the one-row weighting tables.
+    static std::string getemptytext(std::uint32_t) { return ""; }
+    static std::string getweightedindexlabel(std::uint32_t) { return "Weighted index"; }
+    static std::string getweightedindexname(std::uint32_t) { return "Weighted index"; }
+    // "none", "resource-oriented", "emission-oriented" or "mixed" from row c of Q.
+    std::string getcategoryorientation(std::uint32_t c) const;
+
+    // Item of a column or row: kind 'P' (with the output k of a partitioned process, else 0)
+    // or 'I'; kind 'G'/'W' or 'I' for a row.
+    struct ColumnItem {
+        char kind = ' ';
+        std::int32_t number = 0;
+        std::int32_t output = 0;
+    };
+    ColumnItem columnitem(std::uint32_t column) const;
+    ColumnItem rowitem(std::uint32_t row) const;
+    // Item number of the alternative with active number a; 0 when none has it.
+    std::int32_t alternativeitem(std::uint32_t a) const;
+    std::int32_t categoryitem(std::uint32_t c) const;
+
+private:
+    std::string itemtext(char kind, std::int32_t item, ItemText text) const;
+    std::string columntext(std::uint32_t column, ItemText text) const;
+    std::string rowtext(std::uint32_t row, ItemText text) const;
+    double itemvalue(char kind, std::int32_t item, ItemValue value) const;
+    std::string alternativetext(std::uint32_t a, ItemText text) const;
+    std::string categorytext(std::uint32_t c, ItemText text) const;
+    void computefunctionalflows();
+
+    // Functional flows of each process, in list order (filled by the dimensioning).
+    std::vector<std::vector<std::int32_t>> m_functional;
+};
+
+// Created by the project object (through the creation hook the calculation installs); null
+// before start-up and after shut-down.
+extern Ttrans* trans;

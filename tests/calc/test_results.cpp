@@ -1,0 +1,447 @@
+// Solving and the five result levels on small systems computed by hand.
+#include "calc/results.h"
+
+#include "calc/trans.h"
+#include "numerics/errors.h"
+#include "tests/calc/calcfixture.h"
+#include "toolkit/prog.h"
+#include "toolkit/progress.h"
+#include "toolkit/scripteduiservices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <tuple>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HandSystem {
+    const char* name;
+    std::function<void(CalcProject&)> setup;
+    std::vector<std::vector<double>> a;   // expected technology matrix, row by row
+    std::vector<double> s;                // scaling factors for alternative 1
+    std::vector<double> g;                // inventory of E1, E2
+};
+
+// P1 makes G1 from 0.5 G2; P2 makes G2.
+void chain(CalcProject& f)
+{
+    f.lists(2, 2, 2);
+    f.tm.setelement(1, 1, 1);
+    f.tm.setelement(2, 1, -0.5);
+    f.tm.setelement(2, 2, 1);
+    f.im.setelement(1, 1, 2);
+    f.im.setelement(1, 2, 1);
+    f.im.setelement(2, 2, 3);
+    f.fm.setelement(1, 1, 1);
+}
+
+// P1 makes G1 from 0.2 G2; P2 makes G2 from 0.5 G1.
+void loop(CalcProject& f)
+{
+    f.lists(2, 2, 2);
+    f.tm.setelement(1, 1, 1);
+    f.tm.setelement(2, 1, -0.2);
+    f.tm.setelement(2, 2, 1);
+    f.tm.setelement(1, 2, -0.5);
+    f.im.setelement(1, 1, 1);
+    f.im.setelement(1, 2, 1);
+    f.fm.setelement(1, 1, 1);
+}
+
+// P1 makes G1 and leaves 0.3 of waste W2, which P2 treats.
+void wastetreatment(CalcProject& f)
+{
+    f.lists(2, 2, 2);
+    f.in.flowkind = {0, 1};
+    f.tm.setelement(1, 1, 1);
+    f.tm.setelement(2, 1, 0.3);
+    f.tm.setelement(2, 2, -1);
+    f.im.setelement(1, 1, 1);
+    f.im.setelement(1, 2, 2);
+    f.fm.setelement(1, 1, 1);
+}
+
+// P1 makes G1 and 0.5 G2, which substitutes G3 at 2 units of G3 per unit; P2 makes G3.
+void substitution(CalcProject& f)
+{
+    f.lists(3, 2, 2);
+    f.in.allocationmethod = {3, 1};
+    f.in.equivalentflow = {0, 3, 0};
+    f.in.exchangerate = {1, 2, 1};
+    f.tm.setelement(1, 1, 1);
+    f.tm.setelement(2, 1, 0.5);
+    f.tm.setelement(3, 2, 1);
+    f.im.setelement(1, 1, 1);
+    f.im.setelement(1, 2, 4);
+    f.fm.setelement(1, 1, 1);
+}
+
+// P1 makes 10 G1 (price 2) and 5 G2 (price 1) from 10 G3, emitting 20 E1: the economic basis
+// shares 0.8 and 0.2. P2 makes G3.
+void partitioning(CalcProject& f)
+{
+    f.lists(3, 2, 2);
+    f.in.allocationmethod = {4, 1};
+    f.tm.setelement(1, 1, 10);
+    f.tm.setelement(2, 1, 5);
+    f.tm.setelement(3, 1, -10);
+    f.tm.setelement(3, 2, 1);
+    f.im.setelement(1, 1, 20);
+    f.im.setelement(1, 2, 1);
+    f.fm.setelement(1, 1, 1);
+    f.factors = {{{'G', 1, 1, 1}, 1}, {{'G', 1, 1, 2}, 0}, {{'G', 2, 1, 1}, 0}, {{'G', 2, 1, 2}, 1},
+                 {{'G', 3, 1, 1}, 0.8F}, {{'G', 3, 1, 2}, 0.2F}, {{'E', 1, 1, 1}, 0.8F}, {{'E', 1, 1, 2}, 0.2F}};
+}
+
+// P1 makes G1 with 0.5 of industry I1's output; I1 uses 0.2 of itself and 0.1 G1.
+void hybrid(CalcProject& f)
+{
+    f.lists(1, 2, 1, 1, 1);
+    f.in.blockA12 = f.in.blockA21 = f.in.blockA22 = true;
+    f.tm.setelement(1, 1, 1);
+    f.hm.setelement(1, 1, -0.5);
+    f.itm.setelement(1, 1, 0.2);
+    f.ihm.setelement(1, 1, -0.1);
+    f.im.setelement(1, 1, 1);
+    f.iim.setelement(1, 1, 3);
+    f.fm.setelement(1, 1, 1);
+}
+
+const HandSystem systems[] = {
+    {"chain", chain, {{1, 0}, {-0.5, 1}}, {1, 0.5}, {2.5, 1.5}},
+    {"loop", loop, {{1, -0.5}, {-0.2, 1}}, {1 / 0.9, 0.2 / 0.9}, {1.2 / 0.9, 0}},
+    {"waste treatment", wastetreatment, {{1, 0}, {0.3, -1}}, {1, 0.3}, {1.6, 0}},
+    {"substitution", substitution, {{1, 0}, {1, 1}}, {1, -1}, {-3, 0}},
+    {"economic partitioning", partitioning, {{10, 0, 0}, {0, 5, 0}, {-8, -2, 1}}, {0.1, 0, 0.8}, {2.4, 0}},
+    {"hybrid", hybrid, {{1, -0.1}, {-0.5, 0.8}}, {1 / 0.9375, 0.625 / 0.9375}, {(1 + 3 * 0.625) / 0.9375, 0}},
+};
+
+struct Settings {
+    std::int32_t solutionmethod;
+    bool completeness;
+};
+
+}  // namespace
+
+using Results = CalcFixture;
+
+TEST(Tresults, HandComputedSystemsAgreeOnEveryLevelForEveryMethodAndCompleteness)
+{
+    const Settings settings[] = {{1, false}, {1, true}, {2, false}, {2, true}, {3, false}, {3, true}};
+    for (const HandSystem& system : systems) {
+        for (const Settings& setting : settings) {
+            SCOPED_TRACE(std::string(system.name) + ", method " + std::to_string(setting.solutionmethod) +
+                         (setting.completeness ? ", full" : ", partial"));
+            CalcProject f;
+            system.setup(f);
+            f.method();
+            f.project.solutionmethod = setting.solutionmethod;
+            f.project.completeness = setting.completeness;
+            results->solve(1);
+            ASSERT_EQ(results->solved, setting.solutionmethod == 2 ? 2 : 1);
+            const Tnummatrix& a = trans->technologymatrix;
+            ASSERT_EQ(a.usedrows, system.a.size());
+            for (std::uint32_t i = 1; i <= system.a.size(); ++i)
+                for (std::uint32_t j = 1; j <= system.a[i - 1].size(); ++j)
+                    EXPECT_TRUE(near6(CalcProject::entry(a, i, j), system.a[i - 1][j - 1])) << "A(" << i << ", " << j << ")";
+            for (std::uint32_t j = 1; j <= system.s.size(); ++j)
+                EXPECT_TRUE(near6(CalcProject::element(results->scaling, j), system.s[j - 1])) << "s(" << j << ")";
+            const double g1 = system.g[0], g2 = system.g[1];
+            EXPECT_TRUE(near6(CalcProject::element(results->inventory, 1), g1));
+            EXPECT_TRUE(near6(CalcProject::element(results->inventory, 2), g2));
+            const double h1 = g1 + 2 * g2, h2 = 0.5 * g1;
+            EXPECT_TRUE(near6(CalcProject::element(results->characterised, 1), h1));
+            EXPECT_TRUE(near6(CalcProject::element(results->characterised, 2), h2));
+            EXPECT_TRUE(near6(CalcProject::element(results->normalisationvalues, 1), 10));
+            EXPECT_TRUE(near6(CalcProject::element(results->normalised, 1), h1 / 10));
+            EXPECT_TRUE(near6(CalcProject::element(results->normalised, 2), h2 / 4));
+            EXPECT_TRUE(near6(results->weightedindex, h1 / 10 + 2 * h2 / 4));
+            EXPECT_TRUE(near6(CalcProject::element(results->weightedindexvector, 1), h1 / 10 + 2 * h2 / 4));
+            results->computesupply();
+            EXPECT_LT(results->residualnorm(), 1e-6);
+        }
+    }
+}
+
+namespace {
+
+// A reporter whose window "presses Cancel" whenever events are let run, and which records
+// whether its Cancel button is shown.
+class CancellingReporter : public ProgressReporter {
+public:
+    bool cancelling = true;
+    bool cancelvisible = false;
+
+protected:
+    void processmessages() override
+    {
+        if (cancelling) requestcancel();
+    }
+    void drawcancel(bool visible) override { cancelvisible = visible; }
+};
+
+void otherhook(bool& cancel) { cancel = false; }
+
+// The entries of A, to compare the matrix before and after a solve.
+std::vector<std::tuple<std::uint32_t, std::uint32_t, long double>> entriesof(const Tnummatrix& m)
+{
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, long double>> all;
+    m.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) { all.emplace_back(i, j, v); });
+    return all;
+}
+
+}  // namespace
+
+TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
+{
+    // Columns (3, 4) and (-5, 2): standardising gives 1/5 to the first, normalising 1/5 to the second.
+    lists(2, 0, 2);
+    tm.setelement(1, 1, 3);
+    tm.setelement(2, 1, 4);
+    tm.setelement(1, 2, -5);
+    tm.setelement(2, 2, 2);
+    project.completeness = true;
+    // The inverse of [[3, -5], [4, 2]] is [[2, 5], [-4, 3]] / 26.
+    const double expected[2][2] = {{2.0 / 26, 5.0 / 26}, {-4.0 / 26, 3.0 / 26}};
+    const struct {
+        std::int32_t rescaling;
+        float first, second;
+    } cases[] = {{0, 1, 1}, {1, 0.2F, 1 / std::sqrt(29.0F)}, {2, 0.25F, 0.2F}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rescaling);
+        project.rescaling = c.rescaling;
+        trans->reset();
+        results->solve(0);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_FLOAT_EQ(static_cast<float>(results->columnscale.getelement(1)), c.first);
+        EXPECT_FLOAT_EQ(static_cast<float>(results->columnscale.getelement(2)), c.second);
+        for (std::uint32_t i = 1; i <= 2; ++i)
+            for (std::uint32_t k = 1; k <= 2; ++k) EXPECT_TRUE(near6(results->inverse.getelement(i, k), expected[i - 1][k - 1]));
+        EXPECT_EQ(trans->technologymatrix.getelement(1, 1), 3);   // A is as built
+    }
+}
+
+TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
+{
+    // Both processes make G1 and G2 in the same proportion.
+    lists(2, 0, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, 1);
+    tm.setelement(1, 2, 2);
+    tm.setelement(2, 2, 2);
+    fm.setelement(1, 1, 1);
+    fm.setelement(2, 1, 1);
+    project.solutionmethod = 3;
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        project.completeness = full;
+        trans->reset();
+        results->solve(1);
+        EXPECT_EQ(results->failed, 1);
+        EXPECT_EQ(results->solved, 2);
+        // The pseudo-inverse of the rescaled A (both columns (1, 1)/sqrt(2)) is J sqrt(2)/4 for
+        // the all-ones J; unscaled by the factors 1/sqrt(2) and 1/sqrt(8): s = (0.5, 0.25).
+        EXPECT_TRUE(near6(element(results->scaling, 1), 0.5));
+        EXPECT_TRUE(near6(element(results->scaling, 2), 0.25));
+    }
+    project.solutionmethod = 1;
+    trans->reset();
+    results->solve(1);
+    EXPECT_EQ(results->solved, 0);
+    EXPECT_EQ(results->scaling.length, 0U);
+}
+
+TEST_F(Results, CancelLeavesTheResultsUnsolvedAndTheNextSolveAsWithoutIt)
+{
+    chain(*this);
+    method();
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        project.completeness = full;
+        trans->reset();
+        results->solve(1);
+        const std::vector<float> reference = {static_cast<float>(results->scaling.getelement(1)),
+                                              static_cast<float>(results->scaling.getelement(2))};
+        const auto built = entriesof(trans->technologymatrix);
+
+        CancellingReporter reporter;
+        ProgressReporter* outer = std::exchange(progressform, &reporter);
+        prog.setcancelhook(otherhook);
+        results->clear();
+        results->solve(1);
+        EXPECT_EQ(results->solved, 0);
+        EXPECT_EQ(results->scaling.length, 0U);
+        EXPECT_EQ(entriesof(trans->technologymatrix), built);
+        EXPECT_EQ(prog.cancelhook, &otherhook);
+        EXPECT_FALSE(reporter.cancelvisible);
+
+        reporter.cancelling = false;
+        results->solve(1);
+        progressform = outer;
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_EQ(static_cast<float>(results->scaling.getelement(1)), reference[0]);
+        EXPECT_EQ(static_cast<float>(results->scaling.getelement(2)), reference[1]);
+        prog.resetcancelhook();
+    }
+}
+
+TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
+{
+    // Three goods, two processes, no empty line: removing empty lines leaves A non-square.
+    lists(3, 0, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -1);
+    tm.setelement(2, 2, 1);
+    tm.setelement(3, 2, -1);
+    fm.setelement(1, 1, 1);
+    project.completeness = true;
+    project.skipempty = 1;
+    CancellingReporter reporter;
+    reporter.cancelling = false;
+    ProgressReporter* outer = std::exchange(progressform, &reporter);
+    prog.setcancelhook(otherhook);
+    EXPECT_THROW(results->solve(1), EInvalidArgument);
+    progressform = outer;
+    EXPECT_EQ(prog.cancelhook, &otherhook);
+    EXPECT_FALSE(reporter.cancelvisible);
+    EXPECT_EQ(trans->technologymatrix.getelement(2, 1), -1);
+    EXPECT_EQ(results->solved, 0);
+    prog.resetcancelhook();
+
+    project.skipempty = 0;   // "Never": not solved, and no exception
+    trans->reset();
+    results->solve(1);
+    EXPECT_EQ(results->solved, 0);
+}
+
+TEST_F(Results, PartialCompletenessSolvesOneColumnPerDemandedRow)
+{
+    // A chain of three; alternatives 1 and 2 both demand G3 (row 3), alternative 3 is inactive.
+    lists(3, 1, 3, 3);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 2, 1);
+    tm.setelement(3, 3, 1);
+    tm.setelement(1, 2, -2);
+    tm.setelement(2, 3, -3);
+    fm.setelement(3, 1, 1);
+    fm.setelement(3, 2, 2);
+    fm.setelement(1, 3, 1);
+    in.alternativeactive = {1, 1, 0};
+    ProgressReporter reporter;
+    ProgressReporter* outer = std::exchange(progressform, &reporter);
+    results->solve(2);
+    progressform = outer;
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_EQ(reporter.stepcount(), 1U);
+    EXPECT_FALSE(results->fullinverse);
+    // Column 3 of the inverse: s for one unit of G3 is (6, 3, 1); the others stay 0.
+    EXPECT_TRUE(near6(results->inverse.getelement(1, 3), 6));
+    EXPECT_EQ(results->inverse.countnonzero(), 3U);
+    EXPECT_TRUE(near6(results->scaling.getelement(1), 12));
+    // The condition number comes from the solved column only: labelled as an estimate.
+    EXPECT_TRUE(results->conditionestimated);
+    EXPECT_GT(results->conditionnumber, 0);
+
+    fm.setelement(3, 1, 0);   // no demand at all: one zero right-hand side, a zero inverse
+    fm.setelement(3, 2, 0);
+    trans->reset();
+    results->solve(1);
+    EXPECT_EQ(results->solved, 1);
+    EXPECT_EQ(results->inverse.countnonzero(), 0U);
+
+    project.completeness = true;   // the whole inverse: the condition number is the real one
+    trans->reset();
+    results->solve(1);
+    EXPECT_FALSE(results->conditionestimated);
+    // norm1(A) = 4 (column 3 of the scaled A is (0, -3, 1)/sqrt(10): norm 4/sqrt(10)) ...
+    // compared with the product of the norms of the rescaled A and its inverse, worked by hand.
+    const double c3 = 1 / std::sqrt(10.0), c2 = 1 / std::sqrt(5.0);
+    const double norma = std::max({1.0, 3 * c2, 4 * c3});
+    // Inverse of A D = D^-1 A^-1; A^-1 = [[1, 2, 6], [0, 1, 3], [0, 0, 1]], column sums of D^-1 A^-1.
+    const double norminverse = std::max({1.0, 2 + 1 / c2, 6 + 3 / c2 + 1 / c3});
+    EXPECT_NEAR(results->conditionnumber, norma * norminverse, 1e-4 * norma * norminverse);
+}
+
+TEST_F(Results, SolveRebuildsOnlyWhatIsStale)
+{
+    chain(*this);
+    method();
+    results->solve(0);   // the system only: B, Q, T and W built, no levels
+    EXPECT_EQ(results->solved, 1);
+    EXPECT_TRUE(trans->interventionbuilt && trans->characterisationbuilt && trans->totalsbuilt && trans->weightsbuilt);
+    EXPECT_EQ(results->scaling.length, 0U);
+    EXPECT_EQ(results->solvedalternative, 0U);
+
+    results->solve(1);
+    EXPECT_EQ(results->solvedalternative, 1U);
+    // Changing the data behind A without invalidating it shows that nothing is inverted again.
+    tm.setelement(2, 1, -1);
+    cm.setelement(1, 1, 3);
+    trans->characterisationbuilt = false;
+    results->solve(1);
+    EXPECT_TRUE(near6(results->scaling.getelement(2), 0.5));
+    EXPECT_TRUE(near6(results->characterised.getelement(1), 3 * 2.5 + 2 * 1.5));
+
+    trans->technologybuilt = false;
+    results->clear();
+    results->solve(1);
+    EXPECT_TRUE(near6(results->scaling.getelement(2), 1));
+}
+
+TEST_F(Results, NormalisationValuesComeFromTheTotalSetOrTheFamily)
+{
+    chain(*this);
+    method();
+    in.familytotals = {10, 0};   // N = 0: normalised 0, nothing to the index
+    results->solve(1);
+    EXPECT_EQ(results->normalised.getelement(2), 0);
+    EXPECT_TRUE(near6(results->weightedindex, (2.5 + 3) / 10));
+
+    in.totalset = 1;   // N = Q T with T = (10, 5)
+    tot.setelement(1, 1, 10);
+    tot.setelement(2, 1, 5);
+    trans->reset();
+    results->solve(1);
+    EXPECT_TRUE(near6(results->normalisationvalues.getelement(1), 20));
+    EXPECT_TRUE(near6(results->normalisationvalues.getelement(2), 5));
+    EXPECT_TRUE(near6(results->normalised.getelement(2), 1.25 / 5));
+}
+
+TEST_F(Results, ProjectWithoutProcessesOrFlowsSaysSo)
+{
+    ScriptedUiServices ui;
+    const ScopedUiServices scoped(ui);
+    lists(0, 0, 0);
+    results->solve(1);
+    lists(0, 0, 2);
+    trans->reset();
+    results->solve(1);
+    ASSERT_EQ(ui.shown.size(), 2U);
+    EXPECT_EQ(ui.shown[0].text, "No processes/industries defined");
+    EXPECT_EQ(ui.shown[1].text, "No economic flows/industries defined");
+    EXPECT_EQ(results->solved, 0);
+}
+
+TEST_F(Results, CutOffAmountsOfAPartitionedProcessAreSharedOutNotCountedPerOutput)
+{
+    // The partitioned system above plus 5 units of the cut-off flow G4 entering P1 (factors
+    // 0.8 / 0.2). Demand one G1 and one G2: s = (0.1, 0.2, 1).
+    partitioning(*this);
+    lists(4, 2, 2);
+    in.flowcutoff = {1, 1, 1, 0};
+    tm.setelement(4, 1, -5);
+    factors[{'G', 4, 1, 1}] = 0.8F;
+    factors[{'G', 4, 1, 2}] = 0.2F;
+    fm.setelement(2, 1, 1);
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    results->computecutoffflows();
+    EXPECT_TRUE(near6(results->cutoffflows.getelement(4), -5 * (0.8 * 0.1 + 0.2 * 0.2)));
+    EXPECT_EQ(results->cutoffflows.getelement(3), 0);
+}
