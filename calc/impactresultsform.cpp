@@ -114,33 +114,21 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
     connect(NormalisationStringGrid, &QAbstractItemView::clicked, this,
             [this] { guarded([this] { NormalisationStringGridClick(); }); });
 
-    const auto on = [this](QPushButton* b, auto handler) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    };
-    on(DetailsButton, &TImpactAssessmentResultsForm::DetailsButtonClick);
-    on(CalculateButton, &TImpactAssessmentResultsForm::CalculateButtonClick);
-    on(FamilyButton, &TImpactAssessmentResultsForm::FamilyButtonClick);
-    on(GraphButton, &TImpactAssessmentResultsForm::GraphButtonClick);
-    const auto level = [this](QPushButton* b, void (TImpactAssessmentResultsForm::*handler)(int), int n) {
-        connect(b, &QPushButton::clicked, this, [this, handler, n] { guarded([=, this] { (this->*handler)(n); }); });
-    };
-    level(CharacterisationContributionsButton, &TImpactAssessmentResultsForm::ContributionsButtonClick, 3);
-    level(NormalisationContributionsButton, &TImpactAssessmentResultsForm::ContributionsButtonClick, 4);
-    level(WeightingContributionsButton, &TImpactAssessmentResultsForm::ContributionsButtonClick, 5);
-    level(CharacterisationComparisonButton, &TImpactAssessmentResultsForm::ComparisonButtonClick, 3);
-    level(NormalisationComparisonButton, &TImpactAssessmentResultsForm::ComparisonButtonClick, 4);
-    level(WeightingComparisonButton, &TImpactAssessmentResultsForm::ComparisonButtonClick, 5);
-    level(CharacterisationUncertaintiesButton, &TImpactAssessmentResultsForm::UncertaintiesButtonClick, 3);
-    level(NormalisationUncertaintiesButton, &TImpactAssessmentResultsForm::UncertaintiesButtonClick, 4);
-    level(WeightingUncertaintiesButton, &TImpactAssessmentResultsForm::UncertaintiesButtonClick, 5);
-    connect(NextAlternativeButton, &QPushButton::clicked, this, [this] {
-        ++alternative;
-        guarded([this] { FormClick(); });
-    });
-    connect(PreviousAlternativeButton, &QPushButton::clicked, this, [this] {
-        if (alternative > 1) --alternative;
-        guarded([this] { FormClick(); });
-    });
+    onclick(DetailsButton, [this] { DetailsButtonClick(); });
+    onclick(CalculateButton, [this] { CalculateButtonClick(); });
+    onclick(FamilyButton, [this] { FamilyButtonClick(); });
+    onclick(GraphButton, [this] { GraphButtonClick(); });
+    int level = 3;
+    for (QPushButton* b : {CharacterisationContributionsButton, NormalisationContributionsButton, WeightingContributionsButton})
+        onclick(b, [this, n = level++] { ContributionsButtonClick(n); });
+    level = 3;
+    for (QPushButton* b : {CharacterisationComparisonButton, NormalisationComparisonButton, WeightingComparisonButton})
+        onclick(b, [this, n = level++] { ComparisonButtonClick(n); });
+    level = 3;
+    for (QPushButton* b : {CharacterisationUncertaintiesButton, NormalisationUncertaintiesButton, WeightingUncertaintiesButton})
+        onclick(b, [this, n = level++] { UncertaintiesButtonClick(n); });
+    onclick(NextAlternativeButton, [this] { ++alternative; }, true);
+    onclick(PreviousAlternativeButton, [this] { alternative -= alternative > 1 ? 1 : 0; }, true);
     connect(AlternativeComboBox, &QComboBox::activated, this, [this](int index) {
         alternative = static_cast<std::uint32_t>(std::max(index, 0)) + 1;
         guarded([this] { FormClick(); });
@@ -149,21 +137,13 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
         category = std::max(index, 0) + 1;
         guarded([this] { FormClick(); });
     });
-    connect(NextCategoryButton, &QPushButton::clicked, this, [this] {
-        ++category;
-        guarded([this] { FormClick(); });
-    });
-    connect(PreviousCategoryButton, &QPushButton::clicked, this, [this] {
-        if (category > 1) --category;
-        guarded([this] { FormClick(); });
-    });
+    onclick(NextCategoryButton, [this] { ++category; }, true);
+    onclick(PreviousCategoryButton, [this] { category -= category > 1 ? 1 : 0; }, true);
     CategoryComboBox->installEventFilter(new KeyFilter(CategoryComboBox, [this](char key) {
         guarded([this, key] { CategoryComboBoxKeyPress(key); });
     }));
-    connect(ProcessViewButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { processview(alternative, alternativeitem, '5'); }); });
-    connect(StageViewButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { processview(alternative, alternativeitem, '6'); }); });
+    onclick(ProcessViewButton, [this] { processview(alternative, alternativeitem, '5'); });
+    onclick(StageViewButton, [this] { processview(alternative, alternativeitem, '6'); });
 
     FormCreate();
 }

@@ -89,7 +89,7 @@ ResultsFormBase::ResultsFormBase(QWidget* parent, const std::string& caption, It
     resize(900, 600);
 
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { guarded([this] { PrintButtonClick(); }); });
+    onclick(PrintButton, [this] { PrintButtonClick(); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { guarded([this] { FormClick(); }); });
 }
 
@@ -176,6 +176,16 @@ void ResultsFormBase::refreshon(QComboBox* box)
 void ResultsFormBase::refreshon(QButtonGroup* group)
 {
     connect(group, &QButtonGroup::idClicked, this, [this] { guarded([this] { FormClick(); }); });
+}
+
+void ResultsFormBase::onclick(QPushButton* button, std::function<void()> handler, bool refresh)
+{
+    connect(button, &QPushButton::clicked, this, [this, handler = std::move(handler), refresh] {
+        guarded([&] {
+            handler();
+            if (refresh) FormClick();
+        });
+    });
 }
 
 bool ResultsFormBase::solveshown(std::uint32_t alternative, bool diagnose)
@@ -564,31 +574,19 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
                              RescalingStringGrid, ValueAddedStringGrid})
         connectgrid(grid);
 
-    const auto on = [this](QPushButton* b, auto handler) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    };
-    on(DetailsButton, &TInventoryResultsForm::DetailsButtonClick);
-    on(CalculateButton, &TInventoryResultsForm::CalculateButtonClick);
-    on(OptionsButton, &TInventoryResultsForm::OptionsButtonClick);
-    on(StatisticsButton, &TInventoryResultsForm::StatisticsButtonClick);
-    on(UploadCostsButton, &TInventoryResultsForm::UploadCostsButtonClick);
-    const auto level = [this](QPushButton* b, void (TInventoryResultsForm::*handler)(int), int n) {
-        connect(b, &QPushButton::clicked, this, [this, handler, n] { guarded([=, this] { (this->*handler)(n); }); });
-    };
-    level(ScalingFactorsContributionsButton, &TInventoryResultsForm::ContributionsButtonClick, 1);
-    level(InventoryTableContributionsButton, &TInventoryResultsForm::ContributionsButtonClick, 2);
-    level(ScalingFactorsComparisonButton, &TInventoryResultsForm::ComparisonButtonClick, 1);
-    level(InventoryTableComparisonButton, &TInventoryResultsForm::ComparisonButtonClick, 2);
-    level(ScalingFactorsUncertaintiesButton, &TInventoryResultsForm::UncertaintiesButtonClick, 1);
-    level(InventoryTableUncertaintiesButton, &TInventoryResultsForm::UncertaintiesButtonClick, 2);
-    connect(NextAlternativeButton, &QPushButton::clicked, this, [this] {
-        ++alternative;
-        guarded([this] { FormClick(); });
-    });
-    connect(PreviousAlternativeButton, &QPushButton::clicked, this, [this] {
-        if (alternative > 0) --alternative;
-        guarded([this] { FormClick(); });
-    });
+    onclick(DetailsButton, [this] { DetailsButtonClick(); });
+    onclick(CalculateButton, [this] { CalculateButtonClick(); });
+    onclick(OptionsButton, [this] { OptionsButtonClick(); });
+    onclick(StatisticsButton, [this] { StatisticsButtonClick(); });
+    onclick(UploadCostsButton, [this] { UploadCostsButtonClick(); });
+    onclick(ScalingFactorsContributionsButton, [this] { ContributionsButtonClick(1); });
+    onclick(InventoryTableContributionsButton, [this] { ContributionsButtonClick(2); });
+    onclick(ScalingFactorsComparisonButton, [this] { ComparisonButtonClick(1); });
+    onclick(InventoryTableComparisonButton, [this] { ComparisonButtonClick(2); });
+    onclick(ScalingFactorsUncertaintiesButton, [this] { UncertaintiesButtonClick(1); });
+    onclick(InventoryTableUncertaintiesButton, [this] { UncertaintiesButtonClick(2); });
+    onclick(NextAlternativeButton, [this] { ++alternative; }, true);
+    onclick(PreviousAlternativeButton, [this] { alternative -= alternative > 0 ? 1 : 0; }, true);
     connect(AlternativeComboBox, &QComboBox::activated, this, [this](int index) {
         alternative = static_cast<std::uint32_t>(std::max(index, 0));
         guarded([this] { FormClick(); });
@@ -596,10 +594,8 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     AlternativeComboBox->installEventFilter(new KeyFilter(AlternativeComboBox, [this](char key) {
         guarded([this, key] { AlternativeComboBoxKeyPress(key); });
     }));
-    connect(ProcessViewButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { processview(alternative, alternativeitem, '2'); }); });
-    connect(StageViewButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { processview(alternative, alternativeitem, '3'); }); });
+    onclick(ProcessViewButton, [this] { processview(alternative, alternativeitem, '2'); });
+    onclick(StageViewButton, [this] { processview(alternative, alternativeitem, '3'); });
 
     FormCreate();
 }

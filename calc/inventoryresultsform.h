@@ -102,6 +102,8 @@ protected:
     void refreshon(QCheckBox* box);
     void refreshon(QComboBox* box);
     void refreshon(QButtonGroup* group);
+    // A click runs the handler, guarded; with `refresh`, the window refreshes afterwards.
+    void onclick(QPushButton* button, std::function<void()> handler, bool refresh = false);
 
     // Solves under a progress window; false without a solution. With `diagnose`, no solution
     // makes the information page active and offers the diagnosis. An exception leaves the

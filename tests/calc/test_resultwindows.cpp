@@ -187,13 +187,16 @@ TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
         {"&Economic flows", "Label\tEconomic flow\tValue\tUnit\n"},
         {"&Value added", "Label\tProcess\tValue (EUR)\n[P1]\tp1\t10\n"},
     };
+    const auto printseach = [this, &alternative](ResultsFormBase& form, const auto& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.page);
+            form.showpage(c.page);
+            form.FormClick();
+            EXPECT_EQ(printtofile(form).rfind(alternative + c.start, 0), 0u);
+        }
+    };
     TInventoryResultsForm form(nullptr, itemfacts());
-    for (const Case& c : inventory) {
-        SCOPED_TRACE(c.page);
-        form.showpage(c.page);
-        form.FormClick();
-        EXPECT_EQ(printtofile(form).rfind(alternative + c.start, 0), 0u);
-    }
+    printseach(form, inventory);
     form.showpage("Diagnosis");
     form.FormClick();
     EXPECT_EQ(printtofile(form).rfind("Processes that provide more than one function and are not allocated:\n", 0), 0u);
@@ -205,12 +208,7 @@ TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
         {"&Matrices", "\t[E1]\t[E2]\t[E3]\t[E4]\n[C1]\t1\t2\t\t\n"},
     };
     TImpactAssessmentResultsForm twin(nullptr, itemfacts());
-    for (const Case& c : impact) {
-        SCOPED_TRACE(c.page);
-        twin.showpage(c.page);
-        twin.FormClick();
-        EXPECT_EQ(printtofile(twin).rfind(alternative + c.start, 0), 0u);
-    }
+    printseach(twin, impact);
     twin.showpage("In&formation");
     twin.FormClick();
     EXPECT_EQ(printtofile(twin).rfind("Number of categories: 0\nNumber of selected categories: 2\n", 0), 0u);
