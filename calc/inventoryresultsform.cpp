@@ -220,10 +220,8 @@ void ResultsFormBase::showtable(StringGrid* grid, const GridData& table)
     GridData shown = table;
     shown.RowSelect = true;
     grid->setData(std::move(shown));
-    formatgrid(grid, resulttablestyle().autowidth ? gridflag::fitwidths : 0);
-    grid->griddata().setcolwidth(0, resulttablestyle().labelwidth);
-    if (table.ColCount() > 1) grid->griddata().setcolwidth(1, 200);
-    grid->refresh();
+    // The builder fitted the widths without a font; the widget measures in its own.
+    if (resulttablestyle().autowidth) formatgrid(grid, gridflag::fitwidths);
 }
 
 void ResultsFormBase::showlines(QPlainTextEdit* memo, const std::vector<std::string>& lines)
