@@ -870,16 +870,7 @@ void TInventoryResultsForm::CalculateButtonClick()
 {
     results->solved = 0;
     results->clear();
-    {
-        ProgressTask task(results->solveprogresstext(alternative));
-        try {
-            results->solve(alternative);
-        } catch (...) {
-            results->solved = 0;
-            throw;
-        }
-        task.finish();
-    }
+    solveshown(alternative, false);
     FormClick();
 }
 
