@@ -157,6 +157,16 @@ void fillsysteminput(SystemInput& in)
             in.familyweights[c - 1] = static_cast<float>(cell(familydata->weightmatrix, f, c));
         }
         in.totalset = familydata->gettotalset(f);
+        in.familytotalsdistr.assign(in.categories, 0);
+        in.familytotalsunc.assign(in.categories, 0.0F);
+        in.familyweightsdistr.assign(in.categories, 0);
+        in.familyweightsunc.assign(in.categories, 0.0F);
+        for (std::uint32_t c = 1; c <= in.categories; ++c) {
+            in.familytotalsdistr[c - 1] = static_cast<std::uint8_t>(cell(familydata->totalmatrixdistr, f, c));
+            in.familytotalsunc[c - 1] = static_cast<float>(cell(familydata->totalmatrixunc, f, c));
+            in.familyweightsdistr[c - 1] = static_cast<std::uint8_t>(cell(familydata->weightmatrixdistr, f, c));
+            in.familyweightsunc[c - 1] = static_cast<float>(cell(familydata->weightmatrixunc, f, c));
+        }
     }
 
     in.tmatrix = &processdata->tmatrix;
@@ -169,6 +179,14 @@ void fillsysteminput(SystemInput& in)
     in.ymatrix = &alternativedata->ymatrix;
     in.cmatrix = &categorydata->cmatrix;
     in.totmatrix = &totaldata->totmatrix;
+    in.tspread = {&processdata->tmatrixdistr, &processdata->tmatrixunc};
+    in.ispread = {&processdata->imatrixdistr, &processdata->imatrixunc};
+    in.hspread = {&processdata->hmatrixdistr, &processdata->hmatrixunc};
+    in.industrytspread = {&industrydata->tmatrixdistr, &industrydata->tmatrixunc};
+    in.industryispread = {&industrydata->imatrixdistr, &industrydata->imatrixunc};
+    in.industryhspread = {&industrydata->hmatrixdistr, &industrydata->hmatrixunc};
+    in.cspread = {&categorydata->cmatrixdistr, &categorydata->cmatrixunc};
+    in.totspread = {&totaldata->totmatrixdistr, &totaldata->totmatrixunc};
     in.itemtext = itemtextof;
     in.itemvalue = itemvalueof;
     in.setallocationmethod = [](std::int32_t p, std::uint8_t method) {

@@ -74,6 +74,19 @@ struct SystemInput {
     const Tnummatrix* cmatrix = nullptr;           // categories x environmental flows
     const Tnummatrix* totmatrix = nullptr;         // environmental flows x total sets
 
+    // The distribution companions of the data matrices above (code and dispersion of each
+    // entry), borrowed; null reads as no distribution. Only the uncertainty analyses read them.
+    struct Spread {
+        const Tcountmatrix* distr = nullptr;
+        const Tnummatrix* unc = nullptr;
+    };
+    Spread tspread, ispread, hspread, industrytspread, industryispread, industryhspread, cspread, totspread;
+    // Distribution code and dispersion of the family's per-category values and weights.
+    std::vector<std::uint8_t> familytotalsdistr;
+    std::vector<float> familytotalsunc;
+    std::vector<std::uint8_t> familyweightsdistr;
+    std::vector<float> familyweightsunc;
+
     // Partition factor of entry x of process p for output k (1..26); store 'G' economic
     // flows, 'I' industries, 'E' environmental flows. Only read for partitioned processes.
     std::function<float(char store, std::int32_t x, std::int32_t p, std::int32_t k)> partitionfactor;

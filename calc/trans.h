@@ -153,6 +153,39 @@ public:
     // "none", "resource-oriented", "emission-oriented" or "mixed" from row c of Q.
     std::string getcategoryorientation(std::uint32_t c) const;
 
+    // Variance inputs and derivatives of the results (calc/derivatives.cpp). A variance
+    // builder walks the data like the builder of the same matrix and stores, per coefficient,
+    // the sum of its entries' variances times the square of their exchange rates and partition
+    // factors. The derivatives are with respect to the coefficients of A, B and Q at (k, j) of
+    // these matrices, to T(j), the per-category normalisation value and the weight of selected
+    // category c, for the alternative whose levels stand in `results`; they read the inverse
+    // and the intensity matrix when the whole inverse is there, else one transposed solve per
+    // call gives the same value (for every coefficient at once see technologyderivatives).
+    static float variance(std::uint32_t kind, float a, float b);
+    void buildtechnologyvariance();
+    void buildinterventionvariance();
+    void buildcharacterisationvariance();
+    void buildtotalsvariance();
+    void buildnormalisationvariance();
+    void buildweightsvariance();
+    float dscalingdtechnology(std::uint32_t i, std::uint32_t k, std::uint32_t j) const;
+    float dinventorydtechnology(std::uint32_t e, std::uint32_t k, std::uint32_t j) const;
+    float dinventorydintervention(std::uint32_t e, std::uint32_t k, std::uint32_t j) const;
+    float dcharacteriseddtechnology(std::uint32_t c, std::uint32_t k, std::uint32_t j) const;
+    float dcharacteriseddintervention(std::uint32_t c, std::uint32_t k, std::uint32_t j) const;
+    float dcharacteriseddcharacterisation(std::uint32_t c, std::uint32_t k, std::uint32_t j) const;
+    float dnormaliseddtechnology(std::uint32_t c, std::uint32_t k, std::uint32_t j) const;
+    float dnormaliseddintervention(std::uint32_t c, std::uint32_t k, std::uint32_t j) const;
+    float dnormaliseddcharacterisation(std::uint32_t c, std::uint32_t k, std::uint32_t j) const;
+    float dnormaliseddtotal(std::uint32_t c, std::uint32_t j) const;
+    float dnormaliseddnormalisation(std::uint32_t c, std::uint32_t k) const;
+    float dweighteddtechnology(std::uint32_t k, std::uint32_t j) const;
+    float dweighteddintervention(std::uint32_t k, std::uint32_t j) const;
+    float dweighteddcharacterisation(std::uint32_t c, std::uint32_t j) const;
+    float dweighteddtotal(std::uint32_t j) const;
+    float dweighteddnormalisation(std::uint32_t c) const;
+    float dweighteddweight(std::uint32_t c) const;
+
     // Item of a column or row: kind 'P' (with the output k of a partitioned process, else 0)
     // or 'I'; kind 'G'/'W' or 'I' for a row.
     struct ColumnItem {

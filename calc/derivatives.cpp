@@ -1,0 +1,359 @@
+// calc/derivatives.cpp: the variance inputs of `trans` and the derivatives of the five result
+// levels with respect to the parameters of the system.
+#include "calc/derivatives.h"
+
+#include "calc/detail/systemplan.h"
+#include "calc/factorcache.h"
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "numerics/errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace {
+
+using calc::detail::SystemPlan;
+
+void storevariance(const SystemPlan& plan, Tnummatrix& target)
+{
+    std::vector<double> v;
+    plan.variance(v);
+    plan.store(v, target);
+}
+
+void storevariance(const SystemPlan& plan, Tnumvector& target)
+{
+    std::vector<double> v;
+    plan.variance(v);
+    const std::vector<double> values = plan.column(v);
+    target.clear();
+    const auto n = static_cast<std::uint32_t>(values.size());
+    if (target.capacity < n) target.setcapacity(n);
+    target.setsize(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (values[i] != 0) target.setelement(i + 1, values[i]);
+}
+
+const Tresults& solvedresults()
+{
+    if (results == nullptr || results->solved == 0 || trans == nullptr) throw ENotExecuted("Prior method not executed");
+    return *results;
+}
+
+// The pseudo-inverse is always whole; the normal inverse only under full completeness.
+bool wholeinverse(const Tresults& r) { return r.solved == 2 || r.fullinverse; }
+
+bool hastotalset(const Ttrans& t) { return t.input.currentfamily != 0 && t.input.totalset != 0; }
+
+void checkindex(std::uint32_t i, std::uint32_t n)
+{
+    if (i == 0 || i > n) throw ERangeError();
+}
+
+long double s(std::uint32_t j) { return results->scaling.getelement(j); }
+long double g(std::uint32_t e) { return results->inventory.getelement(e); }
+long double h(std::uint32_t c) { return results->characterised.getelement(c); }
+long double N(std::uint32_t c) { return results->normalisationvalues.getelement(c); }
+long double W(std::uint32_t c) { return trans->weights.getelement(c); }
+long double Q(std::uint32_t c, std::uint32_t e) { return trans->characterisationmatrix.getelement(c, e); }
+long double T(std::uint32_t e) { return hastotalset(*trans) ? trans->normalisationtotals.getelement(e) : 0.0L; }
+
+// u with R = u . g for the results of levels 2..5.
+std::vector<double> flowweights(ResultChoice result)
+{
+    const Ttrans& t = *trans;
+    const std::uint32_t flows = t.input.environmentalflows;
+    std::vector<double> u(flows, 0.0);
+    auto addcategory = [&](std::uint32_t c, long double factor) {
+        if (factor == 0 || c > t.characterisationmatrix.usedrows) return;
+        t.characterisationmatrix.forEachInRow(c, [&](std::uint32_t, std::uint32_t e, long double q) {
+            if (e <= flows) u[e - 1] += static_cast<double>(factor * q);
+        });
+    };
+    switch (result.level) {
+    case 2:
+        checkindex(result.index, flows);
+        u[result.index - 1] = 1;
+        break;
+    case 3:
+        checkindex(result.index, t.categories);
+        addcategory(result.index, 1);
+        break;
+    case 4:
+        checkindex(result.index, t.categories);
+        if (N(result.index) != 0) addcategory(result.index, 1 / N(result.index));
+        break;
+    case 5:
+        for (std::uint32_t c = 1; c <= t.categories; ++c)
+            if (N(c) != 0) addcategory(c, W(c) / N(c));
+        break;
+    default: throw ERangeError();
+    }
+    return u;
+}
+
+// lambda(k) of the result: read from the inverse or the intensity matrix when they are whole,
+// else from one transposed solve.
+long double lambda(ResultChoice result, std::uint32_t k)
+{
+    const Tresults& r = solvedresults();
+    checkindex(k, trans->rows);
+    if (wholeinverse(r) && result.level == 1) {
+        checkindex(result.index, trans->columns);
+        return r.inverse.getelement(result.index, k);
+    }
+    if (wholeinverse(r) && r.intensitybuilt) {
+        const std::vector<double> u = flowweights(result);
+        long double sum = 0;
+        if (k <= r.intensitymatrix.usedcolumns)
+            r.intensitymatrix.forEachInColumn(k, [&](std::uint32_t e, std::uint32_t, long double z) {
+                if (e <= u.size()) sum += u[e - 1] * z;
+            });
+        return sum;
+    }
+    return resultadjoint(result)[k - 1];
+}
+
+float technologyterm(ResultChoice result, std::uint32_t k, std::uint32_t j)
+{
+    solvedresults();
+    const long double sj = s(j);
+    return static_cast<float>(-lambda(result, k) * sj);
+}
+
+}  // namespace
+
+std::vector<double> resultweights(ResultChoice result)
+{
+    solvedresults();
+    const Ttrans& t = *trans;
+    std::vector<double> w(t.columns, 0.0);
+    if (result.level == 1) {
+        checkindex(result.index, t.columns);
+        w[result.index - 1] = 1;
+        return w;
+    }
+    const std::vector<double> u = flowweights(result);
+    t.interventionmatrix.forEachEntry([&](std::uint32_t e, std::uint32_t j, long double b) {
+        if (e <= u.size() && j <= w.size()) w[j - 1] += u[e - 1] * static_cast<double>(b);
+    });
+    return w;
+}
+
+std::vector<double> resultadjoint(ResultChoice result)
+{
+    const Tresults& r = solvedresults();
+    const Ttrans& t = *trans;
+    const std::vector<double> w = resultweights(result);
+    const std::uint32_t n = t.rows;
+    std::vector<double> adjoint(n, 0.0);
+    // The kept factors belong to A D (D the column factors): A^-T w = (A D)^-T (D w).
+    const FactorCache& kept = r.factors();
+    if (kept.factorised() && kept.size() == n && t.columns == n && r.columnscale.length >= n) {
+        std::vector<double> scaled(n);
+        for (std::uint32_t j = 1; j <= n; ++j) scaled[j - 1] = w[j - 1] * static_cast<double>(r.columnscale.readelement(j));
+        if (kept.solve(scaled, adjoint, true)) return adjoint;
+    }
+    if (wholeinverse(r)) {
+        r.inverse.forEachEntry([&](std::uint32_t j, std::uint32_t k, long double v) {
+            if (j <= w.size() && k <= n) adjoint[k - 1] += w[j - 1] * static_cast<double>(v);
+        });
+        return adjoint;
+    }
+    FactorCache fresh;
+    fresh.factorise(t.technologymatrix);
+    if (!fresh.solve(w, adjoint, true)) throw ENotExecuted("Could not solve inventory");
+    return adjoint;
+}
+
+void technologyderivatives(ResultChoice result, Tnummatrix& derivatives)
+{
+    const std::vector<double> adjoint = resultadjoint(result);
+    const Ttrans& t = *trans;
+    const Tnumvector& scaling = results->scaling;
+    derivatives.clear();
+    if (derivatives.rows < t.rows || derivatives.columns < t.columns)
+        derivatives.setcapacity(std::max(derivatives.rows, t.rows), std::max(derivatives.columns, t.columns));
+    derivatives.setsize(t.rows, t.columns);
+    t.technologymatrix.forEachEntry([&](std::uint32_t k, std::uint32_t j, long double) {
+        const long double sj = j <= scaling.length ? scaling.readelement(j) : 0.0L;
+        const long double d = -adjoint[k - 1] * sj;
+        if (d != 0) derivatives.storeelement(k, j, d);
+    });
+}
+
+// --- Variance inputs -----------------------------------------------------------------------
+
+float Ttrans::variance(std::uint32_t kind, float a, float b)
+{
+    return static_cast<float>(calc::detail::distributionvariance(kind, a, b));
+}
+
+void Ttrans::buildtechnologyvariance()
+{
+    storevariance(calc::detail::plantechnology(*this), technologyvariance);
+    technologyvariancebuilt = true;
+}
+
+void Ttrans::buildinterventionvariance()
+{
+    storevariance(calc::detail::planintervention(*this), interventionvariance);
+    interventionvariancebuilt = true;
+}
+
+void Ttrans::buildcharacterisationvariance()
+{
+    storevariance(calc::detail::plancharacterisation(*this), characterisationvariance);
+    characterisationvariancebuilt = true;
+}
+
+void Ttrans::buildtotalsvariance()
+{
+    storevariance(calc::detail::plantotals(*this), totalsvariance);
+    totalsvariancebuilt = true;
+}
+
+void Ttrans::buildnormalisationvariance()
+{
+    storevariance(calc::detail::plannormalisationvalues(*this), normalisationvariance);
+    normalisationvariancebuilt = true;
+}
+
+void Ttrans::buildweightsvariance()
+{
+    storevariance(calc::detail::planweights(*this), weightsvariance);
+    weightsvariancebuilt = true;
+}
+
+// --- Derivatives ---------------------------------------------------------------------------
+// The technology derivatives are with respect to the coefficient of A, whichever block it is
+// in: -lambda(k) s(j) everywhere. A coefficient of the industry block is 1 - t or -t of its
+// data entry t; the uncertainty analyses use squares, and the perturbation changes the same
+// coefficient, so both sides of a multiplier speak of one parameter.
+
+float Ttrans::dscalingdtechnology(std::uint32_t i, std::uint32_t k, std::uint32_t j) const
+{
+    return technologyterm({1, i}, k, j);
+}
+
+float Ttrans::dinventorydtechnology(std::uint32_t e, std::uint32_t k, std::uint32_t j) const
+{
+    return technologyterm({2, e}, k, j);
+}
+
+float Ttrans::dinventorydintervention(std::uint32_t e, std::uint32_t k, std::uint32_t j) const
+{
+    solvedresults();
+    checkindex(e, input.environmentalflows);
+    checkindex(k, input.environmentalflows);
+    const long double sj = s(j);
+    return e == k ? static_cast<float>(sj) : 0.0F;
+}
+
+float Ttrans::dcharacteriseddtechnology(std::uint32_t c, std::uint32_t k, std::uint32_t j) const
+{
+    return technologyterm({3, c}, k, j);
+}
+
+float Ttrans::dcharacteriseddintervention(std::uint32_t c, std::uint32_t k, std::uint32_t j) const
+{
+    solvedresults();
+    return static_cast<float>(Q(c, k) * s(j));
+}
+
+float Ttrans::dcharacteriseddcharacterisation(std::uint32_t c, std::uint32_t k, std::uint32_t j) const
+{
+    solvedresults();
+    checkindex(c, categories);
+    checkindex(k, categories);
+    const long double gj = g(j);
+    return c == k ? static_cast<float>(gj) : 0.0F;
+}
+
+float Ttrans::dnormaliseddtechnology(std::uint32_t c, std::uint32_t k, std::uint32_t j) const
+{
+    solvedresults();
+    if (N(c) == 0) return 0;
+    return technologyterm({4, c}, k, j);
+}
+
+float Ttrans::dnormaliseddintervention(std::uint32_t c, std::uint32_t k, std::uint32_t j) const
+{
+    solvedresults();
+    const long double q = Q(c, k), sj = s(j), n = N(c);
+    return n == 0 ? 0.0F : static_cast<float>(q * sj / n);
+}
+
+float Ttrans::dnormaliseddcharacterisation(std::uint32_t c, std::uint32_t k, std::uint32_t j) const
+{
+    solvedresults();
+    checkindex(k, categories);
+    const long double n = N(c), gj = g(j), tj = T(j);
+    if (c != k || n == 0) return 0;
+    return static_cast<float>(gj / n - h(c) * tj / (n * n));
+}
+
+float Ttrans::dnormaliseddtotal(std::uint32_t c, std::uint32_t j) const
+{
+    solvedresults();
+    const long double n = N(c), q = Q(c, j);
+    if (!hastotalset(*this) || n == 0) return 0;
+    return static_cast<float>(-q * h(c) / (n * n));
+}
+
+float Ttrans::dnormaliseddnormalisation(std::uint32_t c, std::uint32_t k) const
+{
+    solvedresults();
+    checkindex(k, categories);
+    const long double n = N(c);
+    // With a total set the family's own value is not what divides: no dependence on it.
+    if (c != k || n == 0 || hastotalset(*this)) return 0;
+    return static_cast<float>(-h(c) / (n * n));
+}
+
+float Ttrans::dweighteddtechnology(std::uint32_t k, std::uint32_t j) const { return technologyterm({5, 0}, k, j); }
+
+float Ttrans::dweighteddintervention(std::uint32_t k, std::uint32_t j) const
+{
+    solvedresults();
+    checkindex(k, input.environmentalflows);
+    long double sum = 0;
+    for (std::uint32_t c = 1; c <= categories; ++c)
+        if (N(c) != 0) sum += Q(c, k) * W(c) / N(c);
+    return static_cast<float>(s(j) * sum);
+}
+
+float Ttrans::dweighteddcharacterisation(std::uint32_t c, std::uint32_t j) const
+{
+    solvedresults();
+    const long double n = N(c), gj = g(j), tj = T(j);
+    if (n == 0) return 0;
+    return static_cast<float>(W(c) * gj / n - W(c) * h(c) * tj / (n * n));
+}
+
+float Ttrans::dweighteddtotal(std::uint32_t j) const
+{
+    solvedresults();
+    checkindex(j, input.environmentalflows);
+    if (!hastotalset(*this)) return 0;
+    long double sum = 0;
+    for (std::uint32_t c = 1; c <= categories; ++c)
+        if (N(c) != 0) sum += Q(c, j) * W(c) * h(c) / (N(c) * N(c));
+    return static_cast<float>(-sum);
+}
+
+float Ttrans::dweighteddnormalisation(std::uint32_t c) const
+{
+    solvedresults();
+    const long double n = N(c);
+    if (hastotalset(*this) || n == 0) return 0;
+    return static_cast<float>(-W(c) * h(c) / (n * n));
+}
+
+float Ttrans::dweighteddweight(std::uint32_t c) const
+{
+    solvedresults();
+    return static_cast<float>(results->normalised.getelement(c));
+}

@@ -1,0 +1,517 @@
+// calc/detail/systemplan.cpp
+#include "calc/detail/systemplan.h"
+
+#include "model/projectdata.h"
+#include "numerics/errors.h"
+#include "numerics/solvers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace calc::detail {
+
+namespace {
+
+using numerics::detail::CscMatrix;
+
+long double readentry(const Tnummatrix* m, std::uint32_t i, std::uint32_t j)
+{
+    if (m == nullptr || i > m->usedrows || j > m->usedcolumns) return 0;
+    return m->readelement(i, j);
+}
+
+std::uint32_t readkind(const Tcountmatrix* m, std::uint32_t i, std::uint32_t j)
+{
+    if (m == nullptr || i > m->usedrows || j > m->usedcolumns) return 0;
+    return m->readelement(i, j);
+}
+
+// Every position of a data matrix inside rows x columns that holds a value or a distribution
+// (a value of 0 with a dispersion still draws): f(i, j, entry).
+template <class F>
+void forpositions(const Tnummatrix* values, const SystemInput::Spread& spread, std::uint32_t rows,
+                  std::uint32_t columns, F&& f)
+{
+    auto entry = [&](std::uint32_t i, std::uint32_t j, long double b) {
+        PlanEntry e;
+        e.b = static_cast<float>(b);
+        e.kind = readkind(spread.distr, i, j);
+        e.a = static_cast<float>(readentry(spread.unc, i, j));
+        return e;
+    };
+    if (values != nullptr)
+        values->forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+            if (i <= rows && j <= columns && v != 0) f(i, j, entry(i, j, v));
+        });
+    if (spread.distr != nullptr)
+        spread.distr->forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t kind) {
+            if (i > rows || j > columns || kind == 0 || readentry(values, i, j) != 0) return;
+            const PlanEntry e = entry(i, j, 0);
+            if (e.a != 0) f(i, j, e);
+        });
+}
+
+// Collects entries with their (row, column, coefficient) terms, then fixes the pattern.
+class PlanBuilder {
+public:
+    PlanBuilder(std::uint32_t rows, std::uint32_t columns) : m_rows(rows), m_columns(columns) {}
+
+    void entry(const PlanEntry& e) { m_entries.push_back({e, m_raw.size(), 0}); }
+    // A term of the last entry; positions 1-based.
+    void term(std::uint32_t row, std::uint32_t column, double coefficient)
+    {
+        m_raw.push_back({key(row, column), coefficient});
+        ++m_entries.back().terms;
+    }
+    // A slot that holds `value` without any entry.
+    void initial(std::uint32_t row, std::uint32_t column, double value) { m_initial.push_back({key(row, column), value}); }
+
+    SystemPlan build()
+    {
+        std::vector<std::uint64_t> keys;
+        keys.reserve(m_raw.size() + m_initial.size());
+        for (const Raw& r : m_raw) keys.push_back(r.key);
+        for (const Raw& r : m_initial) keys.push_back(r.key);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        auto slot = [&](std::uint64_t k) {
+            return static_cast<std::uint32_t>(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin());
+        };
+
+        SystemPlan plan;
+        plan.rows = m_rows;
+        plan.columns = m_columns;
+        CscMatrix& p = plan.pattern;
+        p.rows = m_rows;
+        p.columns = m_columns;
+        p.colstart.assign(m_columns + 1, 0);
+        p.rowindex.resize(keys.size());
+        p.values.assign(keys.size(), 0.0);
+        plan.slotcolumn.resize(keys.size());
+        for (std::size_t s = 0; s < keys.size(); ++s) {
+            const auto column = static_cast<std::uint32_t>(keys[s] / m_rows);
+            p.rowindex[s] = static_cast<std::int64_t>(keys[s] % m_rows);
+            plan.slotcolumn[s] = column;
+            ++p.colstart[column + 1];
+        }
+        for (std::uint32_t j = 0; j < m_columns; ++j) p.colstart[j + 1] += p.colstart[j];
+        for (const Raw& r : m_initial) p.values[slot(r.key)] = r.coefficient;
+        plan.terms.reserve(m_raw.size());
+        for (const Raw& r : m_raw) plan.terms.push_back({slot(r.key), r.coefficient});
+        plan.entries.reserve(m_entries.size());
+        for (const Pending& e : m_entries) {
+            PlanEntry entry = e.entry;
+            entry.firstterm = static_cast<std::uint32_t>(e.first);
+            entry.terms = e.terms;
+            plan.entries.push_back(entry);
+        }
+        return plan;
+    }
+
+private:
+    struct Raw {
+        std::uint64_t key;
+        double coefficient;
+    };
+    struct Pending {
+        PlanEntry entry;
+        std::size_t first;
+        std::uint32_t terms;
+    };
+    // Column-major order, so that sorted keys are the compressed-column order.
+    std::uint64_t key(std::uint32_t row, std::uint32_t column) const
+    {
+        return static_cast<std::uint64_t>(column - 1) * m_rows + (row - 1);
+    }
+
+    std::uint32_t m_rows;
+    std::uint32_t m_columns;
+    std::vector<Pending> m_entries;
+    std::vector<Raw> m_raw;
+    std::vector<Raw> m_initial;
+};
+
+double partitionfactor(const SystemInput& in, char store, std::uint32_t x, std::uint32_t p, std::int32_t k)
+{
+    return in.partitionfactor ? static_cast<double>(in.partitionfactor(store, static_cast<std::int32_t>(x),
+                                                                        static_cast<std::int32_t>(p), k))
+                              : 1.0;
+}
+
+// Terms of an entry of process p placed in row r: one column, or one per output with the
+// entry's partition factor.
+void processterms(const Ttrans& t, PlanBuilder& plan, char store, std::uint32_t x, std::uint32_t p, std::uint32_t r,
+                  double coefficient)
+{
+    const std::int32_t c = t.columnindex.getelement(p);
+    if (!t.ispartitioned(static_cast<std::int32_t>(p))) {
+        plan.term(r, static_cast<std::uint32_t>(c), coefficient);
+        return;
+    }
+    for (std::int32_t k = 1; k <= t.countfunctionalflows(static_cast<std::int32_t>(p)); ++k)
+        plan.term(r, static_cast<std::uint32_t>(c + k - 1), coefficient * partitionfactor(t.input, store, x, p, k));
+}
+
+// A plan of one column from per-category values of the family.
+SystemPlan familyplan(const Ttrans& t, const std::vector<float>& values, const std::vector<std::uint8_t>& kinds,
+                      const std::vector<float>& dispersions)
+{
+    PlanBuilder plan(t.categories, 1);
+    for (std::uint32_t i = 1; i <= t.categoryindex.length; ++i) {
+        const std::int32_t s = t.categoryindex.getelement(i);
+        if (s == 0) continue;
+        PlanEntry e;
+        e.b = i <= values.size() ? values[i - 1] : 0.0F;
+        e.kind = i <= kinds.size() ? kinds[i - 1] : 0;
+        e.a = i <= dispersions.size() ? dispersions[i - 1] : 0.0F;
+        plan.entry(e);
+        plan.term(static_cast<std::uint32_t>(s), 1, 1.0);
+    }
+    return plan.build();
+}
+
+}  // namespace
+
+std::vector<double> densevector(const Tnumvector& v, std::uint32_t n)
+{
+    std::vector<double> d(n, 0.0);
+    for (std::uint32_t i = 1; i <= v.length && i <= n; ++i) d[i - 1] = static_cast<double>(v.readelement(i));
+    return d;
+}
+
+long double distributionvariance(std::uint32_t kind, long double a, long double b)
+{
+    switch (kind) {
+    case 1: return a * a;
+    case 2: return a * a / 12;
+    case 3: return a * a / 24;
+    case 4: return (std::exp(a * a) - 1) * b * b;
+    default: return 0;
+    }
+}
+
+void SystemPlan::variance(std::vector<double>& values) const
+{
+    values.assign(pattern.values.size(), 0.0);
+    for (const PlanEntry& e : entries) {
+        const auto v = static_cast<double>(distributionvariance(e.kind, e.a, e.b));
+        if (v == 0) continue;
+        for (std::uint32_t t = e.firstterm; t < e.firstterm + e.terms; ++t)
+            values[terms[t].slot] += v * terms[t].coefficient * terms[t].coefficient;
+    }
+}
+
+void SystemPlan::store(const std::vector<double>& values, Tnummatrix& m) const
+{
+    m.clear();
+    if (m.rows < rows || m.columns < columns) m.setcapacity(std::max(m.rows, rows), std::max(m.columns, columns));
+    m.setsize(rows, columns);
+    for (std::size_t s = 0; s < values.size(); ++s)
+        if (values[s] != 0)
+            m.storeelement(static_cast<std::uint32_t>(pattern.rowindex[s] + 1), slotcolumn[s] + 1, values[s]);
+}
+
+void SystemPlan::multiply(const std::vector<double>& values, std::span<const double> x, std::span<double> y,
+                          bool transposed) const
+{
+    std::fill(y.begin(), y.end(), 0.0);
+    for (std::uint32_t j = 0; j < columns; ++j)
+        for (auto s = pattern.colstart[j]; s < pattern.colstart[j + 1]; ++s) {
+            const auto i = static_cast<std::size_t>(pattern.rowindex[s]);
+            if (transposed)
+                y[j] += values[s] * x[i];
+            else
+                y[i] += values[s] * x[j];
+        }
+}
+
+std::int64_t SystemPlan::slot(std::uint32_t row, std::uint32_t column) const
+{
+    if (row == 0 || column == 0 || row > rows || column > columns) return -1;
+    const auto first = pattern.rowindex.begin() + pattern.colstart[column - 1];
+    const auto last = pattern.rowindex.begin() + pattern.colstart[column];
+    const auto it = std::lower_bound(first, last, static_cast<std::int64_t>(row - 1));
+    return it != last && *it == row - 1 ? it - pattern.rowindex.begin() : -1;
+}
+
+std::vector<double> SystemPlan::column(const std::vector<double>& values) const
+{
+    std::vector<double> v(rows, 0.0);
+    for (std::size_t s = 0; s < values.size(); ++s) v[pattern.rowindex[s]] += values[s];
+    return v;
+}
+
+SystemPlan plantechnology(const Ttrans& t)
+{
+    const SystemInput& in = t.input;
+    PlanBuilder plan(t.rows, t.columns);
+    auto rate = [&](std::uint32_t e) { return static_cast<double>(in.exchangerate[e - 1]); };
+    if (in.blockA11)
+        forpositions(in.tmatrix, in.tspread, in.economicflows, in.processes,
+                     [&](std::uint32_t e, std::uint32_t p, const PlanEntry& entry) {
+                         const std::int32_t r = t.rowindex.getelement(e);
+                         if (r == 0 || t.columnindex.getelement(p) == 0) return;
+                         plan.entry(entry);
+                         processterms(t, plan, 'G', e, p, static_cast<std::uint32_t>(r), rate(e));
+                     });
+    if (in.blockA22) {
+        for (std::uint32_t j = 1; j <= in.industries; ++j) plan.initial(t.processrows + j, t.processcolumns + j, 1);
+        forpositions(in.industrytmatrix, in.industrytspread, in.industries, in.industries,
+                     [&](std::uint32_t i, std::uint32_t j, const PlanEntry& entry) {
+                         plan.entry(entry);
+                         plan.term(t.processrows + i, t.processcolumns + j, -1);
+                     });
+    }
+    if (in.blockA21)
+        forpositions(in.hmatrix, in.hspread, in.industries, in.processes,
+                     [&](std::uint32_t j, std::uint32_t p, const PlanEntry& entry) {
+                         const std::int32_t r = t.rowindex.getelement(in.economicflows + j);
+                         if (r == 0 || t.columnindex.getelement(p) == 0) return;
+                         plan.entry(entry);
+                         processterms(t, plan, 'I', j, p, static_cast<std::uint32_t>(r), 1);
+                     });
+    if (in.blockA12)
+        forpositions(in.industryhmatrix, in.industryhspread, in.economicflows, in.industries,
+                     [&](std::uint32_t e, std::uint32_t i, const PlanEntry& entry) {
+                         const std::int32_t r = t.rowindex.getelement(e);
+                         const std::int32_t c = t.columnindex.getelement(in.processes + i);
+                         if (r == 0 || c == 0) return;
+                         plan.entry(entry);
+                         plan.term(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), rate(e));
+                     });
+    return plan.build();
+}
+
+SystemPlan planintervention(const Ttrans& t)
+{
+    const SystemInput& in = t.input;
+    PlanBuilder plan(in.environmentalflows, t.columns);
+    if (in.blockA11)
+        forpositions(in.imatrix, in.ispread, in.environmentalflows, in.processes,
+                     [&](std::uint32_t g, std::uint32_t p, const PlanEntry& entry) {
+                         if (t.columnindex.getelement(p) == 0) return;
+                         plan.entry(entry);
+                         processterms(t, plan, 'E', g, p, g, 1);
+                     });
+    if (in.blockA22)
+        forpositions(in.industryimatrix, in.industryispread, in.environmentalflows, in.industries,
+                     [&](std::uint32_t g, std::uint32_t i, const PlanEntry& entry) {
+                         const std::int32_t c = t.columnindex.getelement(in.processes + i);
+                         if (c == 0) return;
+                         plan.entry(entry);
+                         plan.term(g, static_cast<std::uint32_t>(c), 1);
+                     });
+    return plan.build();
+}
+
+SystemPlan plancharacterisation(const Ttrans& t)
+{
+    const SystemInput& in = t.input;
+    PlanBuilder plan(t.categories, in.environmentalflows);
+    forpositions(in.cmatrix, in.cspread, in.categories, in.environmentalflows,
+                 [&](std::uint32_t i, std::uint32_t g, const PlanEntry& entry) {
+                     const std::int32_t s = t.categoryindex.getelement(i);
+                     if (s == 0) return;
+                     plan.entry(entry);
+                     plan.term(static_cast<std::uint32_t>(s), g, 1);
+                 });
+    return plan.build();
+}
+
+SystemPlan plantotals(const Ttrans& t)
+{
+    const SystemInput& in = t.input;
+    PlanBuilder plan(in.environmentalflows, 1);
+    if (in.currentfamily != 0 && in.totalset != 0) {
+        const auto set = static_cast<std::uint32_t>(in.totalset);
+        forpositions(in.totmatrix, in.totspread, in.environmentalflows, set,
+                     [&](std::uint32_t g, std::uint32_t x, const PlanEntry& entry) {
+                         if (x != set) return;
+                         plan.entry(entry);
+                         plan.term(g, 1, 1);
+                     });
+    }
+    return plan.build();
+}
+
+SystemPlan planweights(const Ttrans& t)
+{
+    return familyplan(t, t.input.familyweights, t.input.familyweightsdistr, t.input.familyweightsunc);
+}
+
+SystemPlan plannormalisationvalues(const Ttrans& t)
+{
+    return familyplan(t, t.input.familytotals, t.input.familytotalsdistr, t.input.familytotalsunc);
+}
+
+// --- RunSystem ---------------------------------------------------------------------------
+
+namespace {
+double plainvalue(const PlanEntry& e) { return e.b; }
+}  // namespace
+
+RunSystem::RunSystem(const Ttrans& t)
+    : a(plantechnology(t)), b(planintervention(t)), q(plancharacterisation(t)), totals(plantotals(t)),
+      weights(planweights(t)), familyvalues(plannormalisationvalues(t)),
+      totalset(t.input.currentfamily != 0 && t.input.totalset != 0)
+{
+    a.evaluate(avalues, plainvalue);
+    b.evaluate(bvalues, plainvalue);
+    q.evaluate(qvalues, plainvalue);
+    totals.evaluate(tvalues, plainvalue);
+    weights.evaluate(wvalues, plainvalue);
+    familyvalues.evaluate(nvalues, plainvalue);
+    const std::int32_t method = projectdata != nullptr ? projectdata->inversionmethod : 1;
+    const bool removeempty = projectdata != nullptr && projectdata->skipempty == 1;
+    m_sparse = method == 1 && t.rows == t.columns && t.rows > 0 && !(removeempty && t.hasemptyrowcolumn());
+}
+
+bool RunSystem::factorise()
+{
+    CscMatrix m;
+    m.rows = a.pattern.rows;
+    m.columns = a.pattern.columns;
+    m.colstart = a.pattern.colstart;
+    m.rowindex = a.pattern.rowindex;
+    m.values = avalues;
+    // The pattern is the same in every run: the ordering and analysis of the first run serve.
+    m_factored = m_lu.refactorise(std::move(m));
+    return m_factored;
+}
+
+bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint32_t count)
+{
+    const std::uint32_t n = a.rows;
+    const std::uint32_t m = a.columns;
+    if (m_sparse) {
+        if (!m_factored && !factorise()) return false;
+        for (std::uint32_t x = 0; x < count; ++x)
+            if (!m_lu.solve(f.subspan(std::size_t{x} * n, n), s.subspan(std::size_t{x} * m, m))) return false;
+        return true;
+    }
+    // The library's driver with the project's algorithm; columns scaled by their spread.
+    std::uint16_t options = solveoption::scale | solveoption::nocondition;
+    if (projectdata != nullptr) {
+        if (projectdata->skipempty == 1) options |= solveoption::removeempty;
+        static const std::uint16_t algorithm[] = {0, 0, solveoption::gaussjordan, solveoption::svd,
+                                                  solveoption::powerseries};
+        options |= algorithm[std::clamp(projectdata->inversionmethod, 1, 4)];
+    }
+    Tnummatrix matrix;
+    matrix.setstorageform(2);
+    a.store(avalues, matrix);
+    for (std::uint32_t x = 0; x < count; ++x) {
+        Tnumvector demand, solution;
+        demand.setcapacity(n);
+        demand.setsize(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (f[std::size_t{x} * n + i] != 0) demand.setelement(i + 1, f[std::size_t{x} * n + i]);
+        solution.setcapacity(m);
+        Tsolvestatistics statistics;
+        solvewithoptions(matrix, demand, options, statistics, solution);
+        if (statistics.failureflag != 0) return false;
+        for (std::uint32_t j = 0; j < m; ++j) {
+            const double v = j < solution.length ? static_cast<double>(solution.readelement(j + 1)) : 0.0;
+            if (!std::isfinite(v)) return false;
+            s[std::size_t{x} * m + j] = v;
+        }
+    }
+    return true;
+}
+
+bool RunSystem::solveunit(std::uint32_t k, std::span<double> u) const
+{
+    if (!m_sparse || !m_factored) return false;
+    std::vector<double> e(a.rows, 0.0);
+    e[k - 1] = 1.0;
+    return m_lu.solve(e, u);
+}
+
+void RunSystem::levels(std::uint8_t level, LevelVectors& v) const
+{
+    if (level >= 2) {
+        v.g.assign(b.rows, 0.0);
+        b.multiply(bvalues, v.s, v.g);
+    }
+    if (level >= 3) {
+        v.h.assign(q.rows, 0.0);
+        q.multiply(qvalues, v.g, v.h);
+    }
+    if (level >= 4) {
+        if (totalset) {
+            v.N.assign(q.rows, 0.0);
+            q.multiply(qvalues, totals.column(tvalues), v.N);
+        } else {
+            v.N = familyvalues.column(nvalues);
+        }
+        v.n.assign(q.rows, 0.0);
+        for (std::uint32_t c = 0; c < q.rows; ++c)
+            if (v.N[c] != 0) v.n[c] = v.h[c] / v.N[c];
+    }
+    if (level >= 5) {
+        const std::vector<double> w = weights.column(wvalues);
+        float sum = 0;
+        for (std::uint32_t c = 0; c < q.rows; ++c) sum += static_cast<float>(w[c]) * static_cast<float>(v.n[c]);
+        v.w = sum;
+    }
+}
+
+// --- RunTrans ----------------------------------------------------------------------------
+
+namespace {
+void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
+{
+    m.setstorageform(2);
+    m.setcapacity(r, c);
+    m.setsize(r, c);
+}
+}  // namespace
+
+RunTrans::RunTrans()
+{
+    if (trans == nullptr || !trans->dimensioned || !trans->technologybuilt) throw ENotExecuted("Prior method not executed");
+    sizematrix(demands, trans->rows, trans->input.alternatives);
+    sizematrix(technologymatrix, trans->rows, trans->columns);
+    sizematrix(interventionmatrix, trans->input.environmentalflows, trans->columns);
+    sizematrix(characterisationmatrix, trans->categories, trans->input.environmentalflows);
+    normalisationtotals.setcapacity(trans->input.environmentalflows);
+    normalisationtotals.setsize(trans->input.environmentalflows);
+    weights.setcapacity(trans->categories);
+    weights.setsize(trans->categories);
+    m_system = std::make_unique<RunSystem>(*trans);
+}
+
+// --- RunLevels ---------------------------------------------------------------------------
+
+namespace {
+void storevector(Tnumvector& target, const std::vector<double>& values)
+{
+    target.clear();
+    const auto n = static_cast<std::uint32_t>(values.size());
+    if (target.capacity < n) target.setcapacity(n);
+    target.setsize(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (values[i] != 0) target.setelement(i + 1, values[i]);
+}
+}  // namespace
+
+void RunLevels::storelevels(std::uint8_t level, const LevelVectors& v)
+{
+    storevector(scaling, v.s);
+    if (level >= 2) storevector(inventory, v.g);
+    if (level >= 3) storevector(characterised, v.h);
+    if (level >= 4) {
+        storevector(normalisationvalues, v.N);
+        storevector(normalised, v.n);
+    }
+    if (level >= 5) weightedindex = v.w;
+}
+
+void RunLevels::clearlevels()
+{
+    for (Tnumvector* m : {&scaling, &inventory, &characterised, &normalisationvalues, &normalised}) m->clear();
+    weightedindex = 0;
+}
+
+}  // namespace calc::detail

@@ -1,0 +1,193 @@
+// calc/uncertain.cpp
+#include "calc/uncertain.h"
+
+#include "calc/trans.h"
+#include "numerics/errors.h"
+#include "numerics/random.h"
+
+#include <algorithm>
+#include <span>
+
+Tuncertaintrans* uncertaintrans = nullptr;
+Tuncertainresults* uncertainresults = nullptr;
+Talluncertainresults* alluncertainresults = nullptr;
+
+using calc::detail::LevelVectors;
+using calc::detail::PlanEntry;
+using calc::detail::RunSystem;
+using calc::detail::SystemPlan;
+
+namespace {
+
+void sample(const SystemPlan& plan, std::vector<double>& values)
+{
+    plan.evaluate(values, [](const PlanEntry& e) { return static_cast<double>(::drawvalue(static_cast<int>(e.kind), e.a, e.b)); });
+}
+
+void storecolumn(const SystemPlan& plan, const std::vector<double>& values, Tnumvector& target)
+{
+    const std::vector<double> v = plan.column(values);
+    target.clear();
+    target.setsize(static_cast<std::uint32_t>(v.size()));
+    for (std::uint32_t i = 0; i < v.size(); ++i)
+        if (v[i] != 0) target.setelement(i + 1, v[i]);
+}
+
+RunSystem& runsystem()
+{
+    if (uncertaintrans == nullptr) throw ENotExecuted("Prior method not executed");
+    return uncertaintrans->system();
+}
+
+void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
+{
+    m.clear();
+    if (m.rows < r || m.columns < c) m.setcapacity(std::max(m.rows, r), std::max(m.columns, c));
+    m.setsize(r, c);
+}
+
+void sizevector(Tnumvector& v, std::uint32_t n)
+{
+    v.clear();
+    if (v.capacity < n) v.setcapacity(n);
+    v.setsize(n);
+}
+
+// Draws what the levels up to `level` read after A (A is drawn and solved first).
+void samplelevels(std::uint8_t level)
+{
+    if (level > 1) uncertaintrans->sampleinterventionmatrix();
+    if (level > 2) uncertaintrans->samplecharacterisationmatrix();
+    if (level > 3) uncertaintrans->sampletotals();
+    if (level > 4) uncertaintrans->sampleweights();
+}
+
+void checklevel(std::uint8_t level)
+{
+    if (level < 1 || level > 5) throw EInvalidArgument("Invalid argument");
+}
+
+}  // namespace
+
+Tuncertaintrans::Tuncertaintrans() = default;
+
+float Tuncertaintrans::drawvalue(std::uint32_t kind, float a, float b) { return ::drawvalue(static_cast<int>(kind), a, b); }
+
+void Tuncertaintrans::sampletechnologymatrix()
+{
+    RunSystem& s = system();
+    sample(s.a, s.avalues);
+    s.changedtechnology();
+    s.a.store(s.avalues, technologymatrix);
+}
+
+void Tuncertaintrans::sampleinterventionmatrix()
+{
+    RunSystem& s = system();
+    sample(s.b, s.bvalues);
+    s.b.store(s.bvalues, interventionmatrix);
+}
+
+void Tuncertaintrans::samplecharacterisationmatrix()
+{
+    RunSystem& s = system();
+    sample(s.q, s.qvalues);
+    s.q.store(s.qvalues, characterisationmatrix);
+}
+
+void Tuncertaintrans::sampletotals()
+{
+    RunSystem& s = system();
+    sample(s.totals, s.tvalues);
+    storecolumn(s.totals, s.tvalues, normalisationtotals);
+}
+
+void Tuncertaintrans::sampleweights()
+{
+    RunSystem& s = system();
+    sample(s.weights, s.wvalues);
+    storecolumn(s.weights, s.wvalues, weights);
+}
+
+Tuncertainresults::Tuncertainresults() = default;
+
+bool Tuncertainresults::montecarlorun(std::uint8_t level)
+{
+    checklevel(level);
+    RunSystem& system = runsystem();
+    uncertaintrans->sampletechnologymatrix();
+    LevelVectors v;
+    v.s.assign(system.a.columns, 0.0);
+    if (!system.solve(calc::detail::densevector(trans->finaldemand, trans->rows), v.s)) {
+        ++failedruns;
+        clearlevels();
+        return false;
+    }
+    samplelevels(level);
+    system.levels(level, v);
+    storelevels(level, v);
+    return true;
+}
+
+Talluncertainresults::Talluncertainresults()
+{
+    for (Tnummatrix* m : {&scaling, &inventory, &characterised, &normalised}) m->setstorageform(2);
+}
+
+void Talluncertainresults::clearlevels()
+{
+    for (Tnummatrix* m : {&scaling, &inventory, &characterised, &normalised}) m->clear();
+    normalisationvalues.clear();
+    weightedindex.clear();
+}
+
+bool Talluncertainresults::montecarlorun(std::uint8_t level)
+{
+    checklevel(level);
+    RunSystem& system = runsystem();
+    const Tnummatrix& d = uncertaintrans->demands;
+    const std::uint32_t rows = system.a.rows;
+    const std::uint32_t columns = system.a.columns;
+    const std::uint32_t count = std::max(d.columns, d.usedcolumns);
+    std::vector<double> demand(std::size_t{rows} * count, 0.0);
+    d.forEachEntry([&](std::uint32_t i, std::uint32_t x, long double v) {
+        if (i <= rows && x <= count) demand[std::size_t{x - 1} * rows + i - 1] = static_cast<double>(v);
+    });
+    uncertaintrans->sampletechnologymatrix();
+    std::vector<double> s(std::size_t{columns} * count, 0.0);
+    if (!system.solve(demand, s, count)) {
+        ++failedruns;
+        clearlevels();
+        return false;
+    }
+    samplelevels(level);
+
+    const std::uint32_t flows = system.b.rows;
+    const std::uint32_t categories = system.q.rows;
+    sizematrix(scaling, columns, count);
+    if (level >= 2) sizematrix(inventory, flows, count);
+    if (level >= 3) sizematrix(characterised, categories, count);
+    if (level >= 4) sizematrix(normalised, categories, count);
+    if (level >= 5) sizevector(weightedindex, count);
+    auto store = [](Tnummatrix& m, std::uint32_t x, const std::vector<double>& values) {
+        for (std::uint32_t i = 0; i < values.size(); ++i)
+            if (values[i] != 0) m.storeelement(i + 1, x, values[i]);
+    };
+    LevelVectors v;
+    for (std::uint32_t x = 1; x <= count; ++x) {
+        const auto first = s.begin() + static_cast<std::ptrdiff_t>(std::size_t{x - 1} * columns);
+        v.s.assign(first, first + columns);
+        system.levels(level, v);
+        store(scaling, x, v.s);
+        if (level >= 2) store(inventory, x, v.g);
+        if (level >= 3) store(characterised, x, v.h);
+        if (level >= 4) store(normalised, x, v.n);
+        if (level >= 5) weightedindex.setelement(x, v.w);
+    }
+    if (level >= 4) {
+        sizevector(normalisationvalues, categories);
+        for (std::uint32_t c = 0; c < v.N.size(); ++c)
+            if (v.N[c] != 0) normalisationvalues.setelement(c + 1, v.N[c]);
+    }
+    return true;
+}

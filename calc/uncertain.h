@@ -1,0 +1,65 @@
+// calc/uncertain.h: Monte Carlo runs of the system. Tuncertaintrans draws every data entry of
+// A, B, Q, the totals and the weights from its distribution; Tuncertainresults solves one draw
+// for the final demand of `trans`, Talluncertainresults for every demand at once with the same
+// draw. Runs are reproducible after seedrandom (numerics/random.h); without it the generator
+// seeds from the clock. A draw whose system cannot be solved is a failed run: it is counted,
+// and its result members are emptied so that nothing of it can pass for a result.
+#pragma once
+
+#include "calc/detail/systemplan.h"
+#include "numerics/nummatrix.h"
+#include "numerics/numvector.h"
+
+#include <cstdint>
+
+class Tuncertaintrans : public calc::detail::RunTrans {
+public:
+    // From `trans`, which must be dimensioned with A built (the analyses solve first).
+    Tuncertaintrans();
+
+    // One value of a data entry: kind 0 or a = 0 give b; normal, uniform and triangular about
+    // b; lognormal with mean |b| and b's sign; EInvalidArgument for a negative dispersion.
+    static float drawvalue(std::uint32_t kind, float a, float b);
+
+    // One draw of each member; a position that exists is drawn also where its value is 0.
+    void sampletechnologymatrix();
+    void sampleinterventionmatrix();
+    void samplecharacterisationmatrix();
+    // The totals of the family's total set (zeros without one); the selected categories' weights.
+    void sampletotals();
+    void sampleweights();
+};
+
+class Tuncertainresults : public calc::detail::RunLevels {
+public:
+    std::uint32_t failedruns = 0;
+
+    Tuncertainresults();
+    // One run of levels 1..level for the final demand of `trans` with the global
+    // `uncertaintrans`: false (counted in failedruns, members emptied) when the draw cannot be
+    // solved. The members of higher levels keep what they held.
+    bool montecarlorun(std::uint8_t level);
+};
+
+class Talluncertainresults {
+public:
+    Tnummatrix scaling;               // columns x alternatives
+    Tnummatrix inventory;             // environmental flows x alternatives
+    Tnummatrix characterised;         // selected categories x alternatives
+    Tnumvector normalisationvalues;   // selected categories
+    Tnummatrix normalised;            // selected categories x alternatives
+    Tnumvector weightedindex;         // alternatives
+    std::uint32_t failedruns = 0;
+
+    Talluncertainresults();
+    // One run for every column of the demands of the global `uncertaintrans`, all with the same
+    // draw; false as for one alternative.
+    bool montecarlorun(std::uint8_t level);
+
+private:
+    void clearlevels();
+};
+
+extern Tuncertaintrans* uncertaintrans;
+extern Tuncertainresults* uncertainresults;
+extern Talluncertainresults* alluncertainresults;

@@ -1,0 +1,297 @@
+// Monte Carlo runs: zero-width distributions reproduce the deterministic results, seeded runs
+// repeat, the moments of many draws match their distributions, failed runs are counted.
+#include "calc/uncertain.h"
+
+#include "calc/trans.h"
+#include "numerics/errors.h"
+#include "numerics/random.h"
+#include "tests/calc/calcfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Data matrices of distribution codes and dispersions, as the project keeps beside its values.
+struct Spread {
+    Tcountmatrix distr;
+    Tnummatrix unc = Tnummatrix::createempty();
+    Spread()
+    {
+        distr.setstorageform(2);
+        distr.setcapacity(10, 10);
+        distr.setsize(10, 10);
+    }
+    void set(std::uint32_t i, std::uint32_t j, std::uint32_t kind, float a)
+    {
+        distr.setelement(i, j, kind);
+        unc.setelement(i, j, a);
+    }
+    SystemInput::Spread borrowed() const { return {&distr, &unc}; }
+};
+
+// A hybrid system with a partitioned process, a substitution, a total set and two alternatives:
+// every sampler and every block of the calculation has something to do. P1 makes G1 and
+// 0.5 G2, which counts as 2 G3 each; P2 makes 5 G4 and 10 G5 from 10 G3 and 0.4 of I1, shared
+// out over its two outputs; P3 makes G3 from 0.1 G1; I1 uses 0.2 of itself and 0.1 G1.
+struct Whole : CalcProject {
+    Spread st, si, sh, sit, sii, sih, sc, stot;
+
+    Whole()
+    {
+        lists(5, 2, 3, 2, 1);
+        in.blockA12 = in.blockA21 = in.blockA22 = true;
+        in.allocationmethod = {3, 4, 1};
+        in.equivalentflow = {0, 3, 0, 0, 0};
+        in.exchangerate = {1, 2, 1, 1, 1};
+        tm.setelement(1, 1, 1);
+        tm.setelement(2, 1, 0.5);
+        tm.setelement(4, 2, 5);
+        tm.setelement(5, 2, 10);
+        tm.setelement(3, 2, -10);
+        tm.setelement(3, 3, 1);
+        tm.setelement(1, 3, -0.1);
+        factors = {{{'G', 4, 2, 1}, 1}, {{'G', 5, 2, 2}, 1}, {{'G', 3, 2, 1}, 0.8F}, {{'G', 3, 2, 2}, 0.2F},
+                   {{'E', 1, 2, 1}, 0.8F}, {{'E', 1, 2, 2}, 0.2F}, {{'I', 1, 2, 1}, 0.5F}, {{'I', 1, 2, 2}, 0.5F}};
+        im.setelement(1, 1, 1);
+        im.setelement(1, 2, 20);
+        im.setelement(2, 3, 1);
+        hm.setelement(1, 2, -0.4);
+        itm.setelement(1, 1, 0.2);
+        ihm.setelement(1, 1, -0.1);
+        iim.setelement(2, 1, 3);
+        fm.setelement(1, 1, 1);
+        fm.setelement(4, 2, 2);
+        method();
+        in.totalset = 1;
+        tot.setelement(1, 1, 5);
+        tot.setelement(2, 1, 2);
+        in.tspread = st.borrowed();
+        in.ispread = si.borrowed();
+        in.hspread = sh.borrowed();
+        in.industrytspread = sit.borrowed();
+        in.industryispread = sii.borrowed();
+        in.industryhspread = sih.borrowed();
+        in.cspread = sc.borrowed();
+        in.totspread = stot.borrowed();
+    }
+
+    // Every entry gets a distribution of the given kind and dispersion.
+    void everywhere(std::uint32_t kind, float a)
+    {
+        auto spread = [&](Spread& s, const Tnummatrix& values) {
+            values.forEachEntry([&](std::uint32_t r, std::uint32_t k, long double) { s.set(r, k, kind, a); });
+        };
+        spread(st, tm), spread(si, im), spread(sh, hm), spread(sit, itm), spread(sii, iim), spread(sih, ihm);
+        spread(sc, cm), spread(stot, tot);
+        in.familyweightsdistr = {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(kind)};
+        in.familyweightsunc = {a, a};
+    }
+};
+
+void filldemands()
+{
+    for (std::uint32_t p = 1; p <= trans->activealternatives; ++p) {
+        trans->setfinaldemand(p);
+        for (std::uint32_t r = 1; r <= trans->rows; ++r)
+            uncertaintrans->demands.setelement(r, p, trans->finaldemand.getelement(r));
+    }
+}
+
+}  // namespace
+
+TEST(Tuncertainresults, ZeroWidthDistributionsReproduceTheDeterministicResults)
+{
+    for (const std::uint32_t kind : {0U, 1U, 4U}) {
+        SCOPED_TRACE(kind);
+        Whole f;
+        f.everywhere(kind, 0);
+        results->solve(2);
+        ASSERT_EQ(results->solved, 1);
+        const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+        Tuncertainresults run;
+        Talluncertainresults all;
+        filldemands();
+        trans->setfinaldemand(2);
+        ASSERT_TRUE(run.montecarlorun(5));
+        ASSERT_TRUE(all.montecarlorun(5));
+        for (std::uint32_t j = 1; j <= trans->columns; ++j) {
+            EXPECT_TRUE(near6(CalcProject::element(run.scaling, j), CalcProject::element(results->scaling, j))) << "s" << j;
+            EXPECT_TRUE(near6(CalcProject::entry(all.scaling, j, 2), CalcProject::element(results->scaling, j))) << "s" << j;
+        }
+        for (std::uint32_t e = 1; e <= 2; ++e) {
+            EXPECT_TRUE(near6(CalcProject::element(run.inventory, e), CalcProject::element(results->inventory, e)));
+            EXPECT_TRUE(near6(CalcProject::entry(all.inventory, e, 2), CalcProject::element(results->inventory, e)));
+        }
+        for (std::uint32_t c = 1; c <= 2; ++c) {
+            EXPECT_TRUE(near6(CalcProject::element(run.characterised, c), CalcProject::element(results->characterised, c)));
+            EXPECT_TRUE(near6(CalcProject::element(run.normalisationvalues, c), CalcProject::element(results->normalisationvalues, c)));
+            EXPECT_TRUE(near6(CalcProject::element(all.normalisationvalues, c), CalcProject::element(results->normalisationvalues, c)));
+            EXPECT_TRUE(near6(CalcProject::element(run.normalised, c), CalcProject::element(results->normalised, c)));
+            EXPECT_TRUE(near6(CalcProject::entry(all.normalised, c, 2), CalcProject::element(results->normalised, c)));
+        }
+        EXPECT_TRUE(near6(run.weightedindex, results->weightedindex));
+        EXPECT_TRUE(near6(CalcProject::element(all.weightedindex, 2), results->weightedindex));
+        // The other alternative in the same run is the deterministic one too.
+        const float w2 = results->weightedindex;
+        results->solve(1);
+        EXPECT_NE(results->weightedindex, w2);
+        EXPECT_TRUE(near6(CalcProject::element(all.weightedindex, 1), results->weightedindex));
+        // The sampled members are the matrices of trans.
+        EXPECT_EQ(uncertaintrans->technologymatrix.countnonzero(), trans->technologymatrix.countnonzero());
+        trans->technologymatrix.forEachEntry([](std::uint32_t r, std::uint32_t c, long double v) {
+            EXPECT_TRUE(near6(uncertaintrans->technologymatrix.getelement(r, c), v)) << r << ", " << c;
+        });
+    }
+}
+
+TEST(Tuncertainresults, SeededRunsRepeatAndAllAlternativesShareOneDraw)
+{
+    Whole f;
+    f.everywhere(1, 0.01F);
+    results->solve(1);
+    const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+    filldemands();
+    trans->setfinaldemand(1);
+    auto series = [](std::uint64_t seed) {
+        seedrandom(seed);
+        Tuncertainresults run;
+        std::vector<float> values;
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_TRUE(run.montecarlorun(5));
+            values.push_back(run.weightedindex);
+            values.push_back(static_cast<float>(run.scaling.getelement(2)));
+        }
+        return values;
+    };
+    const std::vector<float> first = series(7);
+    EXPECT_EQ(series(7), first);
+    EXPECT_NE(series(8), first);
+    EXPECT_NE(first[0], first[2]);
+
+    // Alternative 2 is 2 units of G4, made only by P2: with one draw for both alternatives,
+    // a first alternative of 4 units of G4 doubles every result of the second.
+    f.fm.setelement(4, 1, 4);
+    f.fm.setelement(1, 1, 0);
+    filldemands();
+    Talluncertainresults all;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(all.montecarlorun(3));
+        for (std::uint32_t j = 1; j <= trans->columns; ++j)
+            EXPECT_TRUE(near6(CalcProject::entry(all.scaling, j, 1), 2 * CalcProject::entry(all.scaling, j, 2)));
+        EXPECT_TRUE(near6(CalcProject::entry(all.characterised, 1, 1), 2 * CalcProject::entry(all.characterised, 1, 2)));
+    }
+}
+
+TEST(Tuncertainresults, ARunLeavesTheLevelsAboveItsOwnAsTheyWere)
+{
+    Whole f;
+    f.everywhere(2, 0.1F);
+    results->solve(1);
+    const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+    Tuncertainresults run;
+    ASSERT_TRUE(run.montecarlorun(5));
+    const long double s1 = run.scaling.getelement(1), g1 = run.inventory.getelement(1);
+    const long double h1 = run.characterised.getelement(1), n1 = run.normalised.getelement(1);
+    const long double nv = run.normalisationvalues.getelement(1);
+    const float w = run.weightedindex;
+    ASSERT_TRUE(run.montecarlorun(2));
+    EXPECT_NE(run.scaling.getelement(1), s1);
+    EXPECT_NE(run.inventory.getelement(1), g1);
+    EXPECT_EQ(run.characterised.getelement(1), h1);
+    EXPECT_EQ(run.normalisationvalues.getelement(1), nv);
+    EXPECT_EQ(run.normalised.getelement(1), n1);
+    EXPECT_EQ(run.weightedindex, w);
+    EXPECT_THROW(run.montecarlorun(6), EInvalidArgument);
+}
+
+// One process making one unit of G1 and emitting b of E1: the inventory is the draw itself.
+TEST(Tuncertainresults, MomentsOfSeededRunsOnOneByOneMatchTheDistribution)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t kind;
+        float a, b;
+        double mean, variance, low, high;
+    };
+    const double inf = HUGE_VAL;
+    const Case cases[] = {
+        {"normal", 1, 0.5F, 3, 3, 0.25, -inf, inf},
+        {"normal about 0", 1, 1, 0, 0, 1, -inf, inf},
+        {"uniform", 2, 2, 10, 10, 1.0 / 3, 9, 11},
+        {"triangular", 3, 2, 10, 10, 1.0 / 6, 9, 11},
+        {"lognormal of a negative value", 4, 0.3F, -4, -4, (std::exp(0.09) - 1) * 16, -inf, 0},
+    };
+    const int runs = 20000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalcProject f;
+        f.lists(1, 1, 1);
+        f.tm.setelement(1, 1, 1);
+        if (c.b != 0) f.im.setelement(1, 1, c.b);
+        f.fm.setelement(1, 1, 1);
+        Spread spread;
+        spread.set(1, 1, c.kind, c.a);
+        f.in.ispread = spread.borrowed();
+        results->solve(1);
+        const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+        Tuncertainresults run;
+        seedrandom(2024);
+        double sum = 0, squares = 0, low = inf, high = -inf;
+        for (int k = 0; k < runs; ++k) {
+            ASSERT_TRUE(run.montecarlorun(2));
+            const double x = static_cast<double>(run.inventory.getelement(1));
+            sum += x;
+            squares += x * x;
+            low = std::min(low, x);
+            high = std::max(high, x);
+        }
+        const double mean = sum / runs;
+        const double variance = (squares - runs * mean * mean) / (runs - 1);
+        EXPECT_NEAR(mean, c.mean, 4 * std::sqrt(c.variance / runs));
+        EXPECT_NEAR(variance, c.variance, 0.05 * c.variance);
+        EXPECT_GE(low, c.low);
+        EXPECT_LE(high, c.high);
+    }
+}
+
+TEST(Tuncertainresults, CountsARunThatCannotBeSolvedAndKeepsNothingOfIt)
+{
+    // Two processes making G1 and G2 in the same ratio: A is singular in every draw.
+    CalcProject f;
+    f.lists(2, 1, 2);
+    f.tm.setelement(1, 1, 1);
+    f.tm.setelement(2, 1, 1);
+    f.tm.setelement(1, 2, 2);
+    f.tm.setelement(2, 2, 2);
+    f.im.setelement(1, 1, 1);
+    f.fm.setelement(1, 1, 1);
+    trans->dimension();
+    trans->buildtechnologymatrix();
+    trans->setfinaldemand(1);
+    const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+    filldemands();
+    Tuncertainresults run;
+    Talluncertainresults all;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_FALSE(run.montecarlorun(5));
+        EXPECT_FALSE(all.montecarlorun(5));
+    }
+    EXPECT_EQ(run.failedruns, 2U);
+    EXPECT_EQ(all.failedruns, 2U);
+    EXPECT_EQ(run.scaling.length, 0U);
+    EXPECT_EQ(run.weightedindex, 0.0F);
+    EXPECT_EQ(all.scaling.usedcolumns, 0U);
+    EXPECT_EQ(all.weightedindex.length, 0U);
+}
+
+TEST(Tuncertaintrans, NeedsADimensionedSystemAndAnObjectToRunOn)
+{
+    CalcProject f;
+    EXPECT_THROW({ Tuncertaintrans object; }, ENotExecuted);
+    Tuncertainresults run;
+    EXPECT_THROW(run.montecarlorun(1), ENotExecuted);
+}
