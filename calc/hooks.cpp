@@ -25,3 +25,47 @@ void nosolution()
     }
     askconfirmation("Could not solve inventory. Give diagnosis?");
 }
+
+// --- The result windows
+
+namespace {
+
+ResultWindowHooks& resulthooks()
+{
+    static ResultWindowHooks hooks;
+    return hooks;
+}
+
+}  // namespace
+
+ResultWindowHooks setresultwindowhooks(ResultWindowHooks hooks) { return std::exchange(resulthooks(), std::move(hooks)); }
+
+void opencontributionanalysis(const ContributionPreset& preset)
+{
+    if (resulthooks().contributionanalysis) resulthooks().contributionanalysis(preset);
+}
+
+void opencomparativeanalysis(int level)
+{
+    if (resulthooks().comparativeanalysis) resulthooks().comparativeanalysis(level);
+}
+
+void openuncertaintyanalysis(int level, std::uint32_t alternative)
+{
+    if (resulthooks().uncertaintyanalysis) resulthooks().uncertaintyanalysis(level, alternative);
+}
+
+void openitemeditorresults(char kind, std::int32_t alternativeitem)
+{
+    if (resulthooks().itemeditorresults) resulthooks().itemeditorresults(kind, alternativeitem);
+}
+
+void openmanageprojectadvanced()
+{
+    if (resulthooks().manageprojectadvanced) resulthooks().manageprojectadvanced();
+}
+
+float alternativecosts(std::int32_t alternativeitem)
+{
+    return resulthooks().alternativecosts ? resulthooks().alternativecosts(alternativeitem) : 0.0F;
+}

@@ -2,6 +2,7 @@
 // window's diagnosis offer). Each has a plain default; the window fills it in when it exists.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 struct CalcHooks {
@@ -14,3 +15,38 @@ struct CalcHooks {
 CalcHooks setcalchooks(CalcHooks hooks);
 // TKAVLAForm.nosolution through the installed hook.
 void nosolution();
+
+// --- The result windows: the analyses, the item editor and Manage project they open.
+
+// What the result windows preset in a contribution analysis (active numbers; 1 where unused).
+struct ContributionPreset {
+    int level = 1;                  // the page: 1 scaling factors .. 5 weighting
+    std::uint32_t alternative = 1;
+    std::uint32_t column = 1;       // column of the system (level 1)
+    std::uint32_t flow = 1;         // environmental flow (level 2)
+    std::uint32_t category = 1;     // selected category (levels 3, 4)
+    std::uint32_t indexitem = 1;    // entry of the index combo (level 5)
+};
+
+struct ResultWindowHooks {
+    std::function<void(const ContributionPreset&)> contributionanalysis;
+    std::function<void(int level)> comparativeanalysis;
+    std::function<void(int level, std::uint32_t alternative)> uncertaintyanalysis;
+    // The item editor's result view: kind '2'/'3' inventory, '5'/'6' characterisation results
+    // per process or stage, of the alternative with this item number.
+    std::function<void(char kind, std::int32_t alternativeitem)> itemeditorresults;
+    // "Manage project" on its page "Ad&vanced inventory calculation".
+    std::function<void()> manageprojectadvanced;
+    // The life-cycle costs of the alternative with this item number.
+    std::function<float(std::int32_t alternativeitem)> alternativecosts;
+};
+
+// Installs the hooks; an empty member keeps its default. Returns the hooks in force before.
+ResultWindowHooks setresultwindowhooks(ResultWindowHooks hooks);
+// Each runs its hook; the defaults open nothing and cost 0.
+void opencontributionanalysis(const ContributionPreset& preset);
+void opencomparativeanalysis(int level);
+void openuncertaintyanalysis(int level, std::uint32_t alternative);
+void openitemeditorresults(char kind, std::int32_t alternativeitem);
+void openmanageprojectadvanced();
+float alternativecosts(std::int32_t alternativeitem);

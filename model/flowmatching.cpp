@@ -248,8 +248,9 @@ private:
     void take(std::int32_t k)
     {
         const auto& record = m_list.items[k - 1];
-        if (record.sourceid.number != 0) m_bynumber.try_emplace(record.sourceid.number, k);
-        if (std::string key = uuidkey(record.sourceid.uuid); !key.empty()) m_byuuid.try_emplace(std::move(key), k);
+        const Tsourceid id = sourceidof(record);
+        if (id.number != 0) m_bynumber.try_emplace(id.number, k);
+        if (std::string key = uuidkey(id.uuid); !key.empty()) m_byuuid.try_emplace(std::move(key), k);
         m_bycode[record.code].push_back(k);
         m_byname[record.name].push_back(k);
         for (auto& [flags, buckets] : m_bykey) addkey(buckets, flags, k);
@@ -263,6 +264,16 @@ private:
     Buckets m_byname;
     std::unordered_map<std::uint8_t, Buckets> m_bykey;
 };
+
+// Settles the name conflict of resident flow e and keeps the index in step with a rename.
+template <class List>
+void settle(List& list, FlowIndex<List>& index, char letter, std::uint8_t& choice, std::int32_t& e,
+            const Timportedflow& described)
+{
+    const std::string oldname = list.items[e - 1].name;
+    settleconflict(list, letter, choice, e, described);
+    if (list.isitem(e) && list.items[e - 1].name != oldname) index.renamed(e, oldname);
+}
 
 // Appends a flow at the end of the list; the caller fills it.
 template <class List>
@@ -336,19 +347,17 @@ std::int32_t FlowMatcher<Teconomicflows>::findoraddimported(const Timportedflow&
                                                             bool noname)
 {
     std::int32_t e = findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region, flow.kind, noname);
-    if (e != 0 && samesourceid(m_list.items[e - 1].sourceid, flow.sourceid) && m_list.items[e - 1].name != flow.name) {
+    if (e != 0 && samesourceid(sourceidof(m_list.items[e - 1]), flow.sourceid) && m_list.items[e - 1].name != flow.name) {
         Timportedflow described = flow;
         described.compartment = 0;
-        const std::string oldname = m_list.items[e - 1].name;
-        settleconflict(m_list, 'G', choice, e, described);
-        if (m_list.isitem(e) && m_list.items[e - 1].name != oldname) m_index->renamed(e, oldname);
+        settle(m_list, *m_index, 'G', choice, e, described);
     }
     if (m_list.isitem(e)) return e;
     const std::int32_t k = appendflow(m_list);
     Teconomicflow& added = m_list.items[k - 1];
     added.name = flow.name;
     added.code = flow.code;
-    added.sourceid = flow.sourceid;
+    setsourceid(added, flow.sourceid);
     added.kind = flow.kind == 1 ? 1 : 0;
     added.unit = flow.unit;
     added.klass = flow.klass;
@@ -420,16 +429,14 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findoraddimported(const Timported
     if (e != 0 && m_list.items[e - 1].name != flow.name) {
         Timportedflow described = flow;
         described.kind = 2;
-        const std::string oldname = m_list.items[e - 1].name;
-        settleconflict(m_list, 'E', choice, e, described);
-        if (m_list.isitem(e) && m_list.items[e - 1].name != oldname) m_index->renamed(e, oldname);
+        settle(m_list, *m_index, 'E', choice, e, described);
     }
     if (m_list.isitem(e)) return e;
     const std::int32_t k = appendflow(m_list);
     Tenvironmentalflow& added = m_list.items[k - 1];
     added.name = flow.name;
     added.code = flow.code;
-    added.sourceid = flow.sourceid;
+    setsourceid(added, flow.sourceid);
     added.unit = flow.unit;
     added.compartment = flow.compartment;
     added.region = flow.region;

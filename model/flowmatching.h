@@ -21,6 +21,26 @@
 #include <unordered_map>
 #include <vector>
 
+// Whether the records of a list carry their source id. The flow and process records take it
+// with their meta-information; until they do, every item counts as having none.
+template <class Record>
+inline constexpr bool hassourceid = requires(const Record& record) { record.sourceid; };
+
+template <class Record>
+Tsourceid sourceidof(const Record& record)
+{
+    if constexpr (hassourceid<Record>)
+        return record.sourceid;
+    else
+        return {};
+}
+
+template <class Record>
+void setsourceid(Record& record, const Tsourceid& id)
+{
+    if constexpr (hassourceid<Record>) record.sourceid = id;
+}
+
 // Bits of the flags of normalisecode.
 namespace codeflag {
 inline constexpr std::uint8_t removeblanks = 1;

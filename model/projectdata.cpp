@@ -1,6 +1,7 @@
 #include "model/projectdata.h"
 
 #include "model/metainfo.h"
+#include "model/projectreader.h"
 #include "toolkit/prog.h"
 #include "toolkit/uiservices.h"
 
@@ -212,8 +213,8 @@ void initializecommonunit(const std::vector<std::string>& arguments)
     programsettings->clientedition = !arguments.empty() && isclienteditionprogram(arguments[0]);
     projectdata->newproject();
     prog.closesplash();
-    // The project named by the first further argument is opened here once the project file
-    // reader joins the model; later arguments are ignored.
+    // The project named by the first further argument; later arguments are ignored.
+    if (arguments.size() > 1 && !arguments[1].empty()) readproject(arguments[1], false);
 }
 
 void finalizecommonunit()

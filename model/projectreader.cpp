@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -1143,6 +1144,15 @@ void ProjectApply::readsimplelists()
     m_added.attributes = attributes->count - attributes0;
 }
 
+// The source id of a data-set number from the file, the only part of it the file holds.
+Tsourceid ecospoldnumber(std::int32_t number)
+{
+    Tsourceid id;
+    id.kind = number != 0 ? 1 : 0;
+    id.number = number;
+    return id;
+}
+
 // Element i of a flow's attribute values, the vector made long enough.
 void setattributevalue(Tnumvector& values, std::int32_t i, float x)
 {
@@ -1177,10 +1187,7 @@ void ProjectApply::putflows()
             flow.region = from.region;
             flow.price = from.price;
             flow.infra = from.infra;
-            const std::int32_t number = m_file.economicnumbers[static_cast<std::size_t>(k - 1)];
-            flow.sourceid = Tsourceid{};
-            flow.sourceid.kind = number != 0 ? 1 : 0;
-            flow.sourceid.number = number;
+            setsourceid(flow, ecospoldnumber(m_file.economicnumbers[static_cast<std::size_t>(k - 1)]));
             for (std::int32_t a = 1; a <= attributecount; ++a)
                 if (const float x = attributevalue(m_file.economicattributes, k, a); x != 0)
                     setattributevalue(flow.attributevalues, a, x);
@@ -1197,10 +1204,7 @@ void ProjectApply::putflows()
             flow.region = from.region;
             if (!m_file.environmentalprices.empty())
                 flow.price = m_file.environmentalprices[static_cast<std::size_t>(k - 1)];
-            const std::int32_t number = m_file.environmentalnumbers[static_cast<std::size_t>(k - 1)];
-            flow.sourceid = Tsourceid{};
-            flow.sourceid.kind = number != 0 ? 1 : 0;
-            flow.sourceid.number = number;
+            setsourceid(flow, ecospoldnumber(m_file.environmentalnumbers[static_cast<std::size_t>(k - 1)]));
             for (std::int32_t a = 1; a <= attributecount; ++a)
                 if (const float x = attributevalue(m_file.environmentalattributes, k, a); x != 0)
                     setattributevalue(flow.attributevalues, a, x);
@@ -1279,10 +1283,7 @@ void ProjectApply::putitems()
         process.region = through(m_regions, process.region);
         process.attribute1 = through(m_attributes, process.attribute1);
         process.attribute2 = through(m_attributes, process.attribute2);
-        if (m_file.processnumbers[k] != 0) {
-            process.sourceid.kind = 1;
-            process.sourceid.number = m_file.processnumbers[k];
-        }
+        setsourceid(process, ecospoldnumber(m_file.processnumbers[k]));
     }
     for (std::size_t k = 0; k < m_file.industries.size(); ++k) {
         Tindustry& industry = industries->items[static_cast<std::size_t>(m_shift.industries) + k];
@@ -1354,15 +1355,16 @@ void ProjectApply::putdata()
     const std::int32_t ps = m_shift.processes, is = m_shift.industries, cs = m_shift.categories;
     // Allocation details of the flows in the file's processes.
     Tallocationfields& allocation = *allocationfields;
-    const std::int32_t flowcount = count(C::economicflows), processcount = count(C::processes);
-    for (std::int32_t e = 1; e <= flowcount; ++e) {
-        const auto i = static_cast<std::uint32_t>(through(m_economicflows, e));
-        for (std::int32_t p = 1; p <= processcount; ++p) {
-            // Files before 2.6 carry none: every exchange rate is 1, as the system sets it.
-            const float exchange = m_file.layout.processallocation
-                                       ? m_file.exchanges[static_cast<std::size_t>((e - 1) * processcount + p - 1)]
-                                       : formerallocationexchange;
-            if (exchange != 0) allocation.processexchange.setelement(i, static_cast<std::uint32_t>(ps + p), exchange);
+    // Files before 2.6 carry no exchange rates: the file's processes keep none, which counts
+    // as the rate 1 the system sets (writing 1 into every flow and process would fill the
+    // matrix for nothing).
+    if (m_file.layout.processallocation) {
+        const std::int32_t flowcount = count(C::economicflows), processcount = count(C::processes);
+        for (std::int32_t e = 1; e <= flowcount; ++e) {
+            const auto i = static_cast<std::uint32_t>(through(m_economicflows, e));
+            for (std::int32_t p = 1; p <= processcount; ++p)
+                if (const float x = m_file.exchanges[static_cast<std::size_t>((e - 1) * processcount + p - 1)]; x != 0)
+                    allocation.processexchange.setelement(i, static_cast<std::uint32_t>(ps + p), x);
         }
     }
     for (const FileDetail& detail : m_file.details) {
@@ -1408,6 +1410,25 @@ void ProjectApply::putdata()
             fd.weightmatrixdistr.setelement(i, j, block.weightdistr);
             fd.weightmatrixunc.setelement(i, j, block.weightunc);
         }
+
+    // Partition factors: the stores hold as many output slots as the largest of their present
+    // number, the processes' functional flows and the slots the file uses.
+    std::int32_t slots = processdata->maxfunctionalflows();
+    for (const auto* list : {&m_file.tall1, &m_file.tall2, &m_file.hall1, &m_file.hall2, &m_file.iall1, &m_file.iall2})
+        for (const FileFactor& f : *list) slots = std::max(slots, f.slot);
+    allocation.ensureoutputslots(slots);
+    const auto putfactors = [&](const std::vector<FileFactor>& list, Tnummatrix3& store,
+                                const std::vector<std::int32_t>* rowmap, std::int32_t rowshift) {
+        for (const FileFactor& f : list)
+            store.setelement(static_cast<std::uint32_t>(rowmap ? through(*rowmap, f.row) : rowshift + f.row),
+                             static_cast<std::uint32_t>(ps + f.process), static_cast<std::uint32_t>(f.slot), f.factor);
+    };
+    putfactors(m_file.tall1, allocation.tmatrixall1, &m_economicflows, 0);
+    putfactors(m_file.tall2, allocation.tmatrixall2, &m_economicflows, 0);
+    putfactors(m_file.hall1, allocation.hmatrixall1, nullptr, is);
+    putfactors(m_file.hall2, allocation.hmatrixall2, nullptr, is);
+    putfactors(m_file.iall1, allocation.imatrixall1, &m_environmentalflows, 0);
+    putfactors(m_file.iall2, allocation.imatrixall2, &m_environmentalflows, 0);
 
     for (const FileDescription& d : m_file.descr1)
         allocation.descr1.setelement(static_cast<std::uint32_t>(ps + d.process), d.text);
@@ -1482,6 +1503,7 @@ void ProjectApply::putprojectlines()
 void ProjectApply::apply()
 {
     readsimplelists();
+    // Appending, the flows come after the items, as their look-ups may add to the project.
     if (m_append) {
         putitems();
         putflows();

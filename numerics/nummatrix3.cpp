@@ -259,7 +259,7 @@ void Tnummatrix3::deleteslice(Axis a, std::uint32_t index)
             std::vector<Cell> doomed;
             for (Cell cell : m_cells)
                 if (coordinate(cell, a) == index) doomed.push_back(cell);
-            std::sort(doomed.begin(), doomed.end(), [&](Cell x, Cell y) {
+            std::sort(doomed.begin(), doomed.end(), [&, b = b, c = c](Cell x, Cell y) {
                 return std::pair(coordinate(x, b), coordinate(x, c)) < std::pair(coordinate(y, b), coordinate(y, c));
             });
             if (storageform == 2) {

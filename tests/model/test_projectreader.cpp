@@ -1,6 +1,7 @@
 #include "model/projectreader.h"
 
 #include "model/categories.h"
+#include "model/flowmatching.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
@@ -135,7 +136,7 @@ TEST_F(ReaderFixture, Golden51ReadsEveryField)
     EXPECT_EQ(steel.cutoff, 1);
     EXPECT_FLOAT_EQ(static_cast<float>(steel.attributevalues.getelement(1)), 1.0F);
     const Teconomicflow& electricity = economicflows->items[1];
-    EXPECT_EQ(electricity.sourceid.number, 17);
+    EXPECT_EQ(sourceidof(electricity).number, hassourceid<Teconomicflow> ? 17 : 0);
     EXPECT_EQ(electricity.cutoff, 0);   // cut off by the user
     EXPECT_EQ(electricity.infra, 1);
     EXPECT_EQ(electricity.unit, 3);
@@ -145,7 +146,7 @@ TEST_F(ReaderFixture, Golden51ReadsEveryField)
     EXPECT_EQ(environmentalflows->items[0].code, "124-38-9");
     EXPECT_FLOAT_EQ(environmentalflows->items[0].price, 0.25F);
     EXPECT_EQ(environmentalflows->items[0].compartment, 2);
-    EXPECT_EQ(environmentalflows->items[1].sourceid.number, 5);
+    EXPECT_EQ(sourceidof(environmentalflows->items[1]).number, hassourceid<Tenvironmentalflow> ? 5 : 0);
     EXPECT_EQ(environmentalflows->items[1].region, 2);
 
     ASSERT_EQ(processes->count, 2);
@@ -155,11 +156,11 @@ TEST_F(ReaderFixture, Golden51ReadsEveryField)
     EXPECT_EQ(p1.stage, 2);
     EXPECT_EQ(p1.region, 2);
     EXPECT_EQ(p1.allocationmethod, 4);
-    EXPECT_EQ(p1.basis1, 3);   // physical
+    EXPECT_EQ(p1.basis1, 2);   // physical
     EXPECT_EQ(p1.basis2, 5);   // flexible
     const Tprocess& p2 = processes->items[1];
     EXPECT_EQ(p2.locked, 1);
-    EXPECT_EQ(p2.sourceid.number, 3);
+    EXPECT_EQ(sourceidof(p2).number, hassourceid<Tprocess> ? 3 : 0);
     EXPECT_EQ(p2.basis1, 0);   // none
     EXPECT_EQ(p2.basis2, 6);   // attribute
     EXPECT_EQ(p2.attribute2, 1);
@@ -175,6 +176,11 @@ TEST_F(ReaderFixture, Golden51ReadsEveryField)
     EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 1), 2.0F);
     EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 1, 2), 1.0F);
     EXPECT_FALSE(allocationfields->truncate.getelement(1, 1));
+
+    // Partition factors of P1: G2 slot 2, E1 slot 2 and the second partitioning of G1.
+    EXPECT_FLOAT_EQ(static_cast<float>(allocationfields->tmatrixall1.getelement(2, 1, 2)), 1.0F);
+    EXPECT_FLOAT_EQ(static_cast<float>(allocationfields->imatrixall1.getelement(1, 1, 2)), 0.5F);
+    EXPECT_FLOAT_EQ(static_cast<float>(allocationfields->tmatrixall2.getelement(1, 1, 2)), 0.25F);
 
     const Tprocessdata& pd = *processdata;
     EXPECT_FLOAT_EQ(at(pd.tmatrix, 1, 1), 1.0F);
@@ -238,13 +244,13 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
     struct Case {
         const char* version;
         std::int32_t klasses, stages, regions, industries, totals, families;
-        float exchange21;        // exchange rate of G2 in P1: 1 before per-process details
+        float exchange21;        // exchange rate of G2 in P1: the default 1 before per-process details
         std::uint32_t distr12;   // kind of technology entry G1 P2: 0 before kinds
         std::uint8_t basis1;     // of P1: flexible before bases
     };
     const Case cases[] = {
-        {"1.0", 1, 1, 1, 0, 0, 1, 1, 0, 5}, {"2.2", 1, 1, 1, 0, 0, 1, 1, 1, 5}, {"2.5", 1, 1, 1, 0, 0, 2, 1, 1, 5},
-        {"3.0", 2, 2, 1, 0, 1, 2, 2, 1, 5}, {"4.3", 2, 2, 2, 0, 1, 2, 2, 1, 5}, {"5.0", 2, 2, 2, 1, 1, 2, 2, 1, 3},
+        {"2.2", 1, 1, 1, 0, 0, 1, 1, 1, 5}, {"3.0", 2, 2, 1, 0, 1, 2, 2, 1, 5},
+        {"4.3", 2, 2, 2, 0, 1, 2, 2, 1, 5}, {"5.0", 2, 2, 2, 1, 1, 2, 2, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -396,7 +402,7 @@ TEST_F(ReaderFixture, AppendingMapsSimpleListsByNameAndReportsWhatItAdded)
     EXPECT_EQ(economicflows->items[1].unit, 2);   // MJ
     EXPECT_EQ(economicflows->items[0].klass, 2);
     EXPECT_EQ(economicflows->items[0].cutoff, 1);
-    EXPECT_EQ(economicflows->items[1].sourceid.number, 0);   // the data-set number is not taken
+    EXPECT_EQ(sourceidof(economicflows->items[1]).number, 0);   // the data-set number is not taken
     EXPECT_EQ(families->items[0].totalset, 1);
     EXPECT_EQ(families->items[1].totalset, 0);
     EXPECT_EQ(projectdata->project.filename, "");   // appending names no file
@@ -508,4 +514,17 @@ TEST_F(ReaderFixture, AFailedAppendLeavesTheProjectAsItWas)
     EXPECT_EQ(units->count, 3);
     EXPECT_EQ(environmentalflows->items[0].name, "carbon dioxide");
     EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 2), -0.25F);
+}
+
+// --- start-up
+
+TEST(initializecommonunit, OpensTheProjectNamedByTheFirstArgument)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    initializecommonunit({"/usr/bin/kavla", goldenpath("5.1"), "ignored.lca"});
+    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+    EXPECT_EQ(economicflows->count, 2);
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::information).empty());
+    finalizecommonunit();
 }

@@ -1,0 +1,948 @@
+// calc/inventoryresultsform.cpp
+#include "calc/inventoryresultsform.h"
+
+#include "calc/detail/resultwidgets.h"
+#include "calc/hooks.h"
+#include "calc/impacttables.h"
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "model/itemlabel.h"
+#include "model/projectdata.h"
+#include "toolkit/formlayout.h"
+#include "toolkit/numtext.h"
+#include "toolkit/outputform.h"
+#include "toolkit/progress.h"
+#include "toolkit/stringgrid.h"
+#include "toolkit/uiservices.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using namespace resultwidgets;
+
+bool inventoryresultsdetails = false;
+bool impactresultsdetails = false;
+
+ResultTableStyle resulttablestyle()
+{
+    ResultTableStyle style;
+    if (programsettings != nullptr) {
+        style.separatecolumns = programsettings->separatecolumns;
+        style.labelwidth = programsettings->labelwidth;
+        style.autowidth = programsettings->autowidth;
+    }
+    return style;
+}
+
+// --- What both windows share
+
+ResultsFormBase::ResultsFormBase(QWidget* parent, const std::string& caption, ItemFactsSource itemfacts)
+    : QDialog(parent), facts(std::move(itemfacts))
+{
+    setWindowTitle(qt(caption));
+    AlternativeLabel = new QLabel(qt("&Alternative"), this);
+    AlternativeComboBox = new QComboBox(this);
+    AlternativeComboBox->setMaxVisibleItems(20);
+    AlternativeComboBox->setToolTip(qt("Select product alternative"));
+    AlternativeLabel->setBuddy(AlternativeComboBox);
+    NextAlternativeButton = button("Next (&+)", "Select next product alternative");
+    PreviousAlternativeButton = button("Previous (&-)", "Select previous product alternative");
+    AlternativeGroupBox = group("Alternative", {NextAlternativeButton, PreviousAlternativeButton}, true);
+    ProcessViewButton = button("Process", "Show inventory results per process in process form");
+    StageViewButton = button("Stage", "Show inventory results per stage in process form");
+    ProcessViewGroupBox = group("Process view", {ProcessViewButton, StageViewButton}, true);
+    CloseButton = new QPushButton(this);
+    PrintButton = new QPushButton(this);
+    DetailsButton = new QPushButton(this);
+    setstandardbutton(PrintButton, buttonrole::print);
+    setstandardbutton(CloseButton, buttonrole::close);
+    setstandardbutton(DetailsButton, buttonrole::details);
+    PageControl = new QTabWidget(this);
+
+    auto* top = new QHBoxLayout;
+    auto* choose = new QVBoxLayout;
+    choose->addWidget(AlternativeLabel);
+    choose->addWidget(AlternativeComboBox);
+    top->addLayout(choose, 1);
+    top->addWidget(AlternativeGroupBox);
+    top->addWidget(ProcessViewGroupBox);
+    top->addWidget(group("", {CloseButton, PrintButton, DetailsButton}, true));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(PageControl, 1);
+    resize(900, 600);
+
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    onclick(PrintButton, [this] { PrintButtonClick(); });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] { guarded([this] { FormClick(); }); });
+}
+
+void ResultsFormBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) guarded([this] { FormShow(); });
+}
+
+QWidget* ResultsFormBase::addpage(const std::string& caption)
+{
+    auto* page = new QWidget;
+    const QSignalBlocker quiet(PageControl);   // the window is still being built
+    PageControl->addTab(page, qt(caption));
+    return page;
+}
+
+QWidget* ResultsFormBase::page(const std::string& caption) const
+{
+    for (int i = 0; i < PageControl->count(); ++i)
+        if (PageControl->tabText(i).toStdString() == caption) return PageControl->widget(i);
+    return nullptr;
+}
+
+void ResultsFormBase::showpage(const std::string& caption)
+{
+    const QSignalBlocker quiet(PageControl);   // the caller refreshes
+    if (QWidget* p = page(caption)) {
+        PageControl->setTabVisible(PageControl->indexOf(p), true);
+        PageControl->setCurrentWidget(p);
+    }
+}
+
+std::string ResultsFormBase::activepage() const { return PageControl->tabText(PageControl->currentIndex()).toStdString(); }
+
+bool ResultsFormBase::pagevisible(const std::string& caption) const
+{
+    QWidget* p = page(caption);
+    return p != nullptr && PageControl->isTabVisible(PageControl->indexOf(p));
+}
+
+void ResultsFormBase::setpagevisible(const std::string& caption, bool visible)
+{
+    const QSignalBlocker quiet(PageControl);
+    if (QWidget* p = page(caption)) PageControl->setTabVisible(PageControl->indexOf(p), visible);
+}
+
+QImage ResultsFormBase::screenshot()
+{
+    if (!isVisible()) {
+        setAttribute(Qt::WA_DontShowOnScreen, true);
+        show();
+    }
+    QApplication::processEvents();
+    return grab().toImage();
+}
+
+ResultSource ResultsFormBase::source() const { return {*trans, *results, facts, resulttablestyle()}; }
+
+void ResultsFormBase::setdetailsbutton(bool details)
+{
+    setstandardbutton(DetailsButton, details ? buttonrole::less : buttonrole::more);
+}
+
+void ResultsFormBase::guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ui().message(MessageKind::error, e.what());
+    }
+}
+
+void ResultsFormBase::refreshon(QCheckBox* box)
+{
+    connect(box, &QCheckBox::clicked, this, [this] { guarded([this] { FormClick(); }); });
+}
+
+void ResultsFormBase::refreshon(QComboBox* box)
+{
+    connect(box, &QComboBox::activated, this, [this] { guarded([this] { FormClick(); }); });
+}
+
+void ResultsFormBase::refreshon(QButtonGroup* group)
+{
+    connect(group, &QButtonGroup::idClicked, this, [this] { guarded([this] { FormClick(); }); });
+}
+
+void ResultsFormBase::onclick(QPushButton* button, std::function<void()> handler, bool refresh)
+{
+    connect(button, &QPushButton::clicked, this, [this, handler = std::move(handler), refresh] {
+        guarded([&] {
+            handler();
+            if (refresh) FormClick();
+        });
+    });
+}
+
+bool ResultsFormBase::solveshown(std::uint32_t alternative, bool diagnose)
+{
+    {
+        ProgressTask task(results->solveprogresstext(alternative));
+        try {
+            results->solve(alternative);
+        } catch (...) {
+            results->solved = 0;   // a half-done solve must not pass for a solution
+            throw;
+        }
+        task.finish();
+    }
+    if (results->solved != 0) return true;
+    if (diagnose) {
+        showpage("In&formation");
+        nosolution();
+    }
+    return false;
+}
+
+void ResultsFormBase::processview(std::uint32_t alternative, std::int32_t alternativeitem, char kind)
+{
+    if (!solveshown(alternative, false)) return;
+    results->computesupply();
+    openitemeditorresults(kind, alternativeitem);
+}
+
+void ResultsFormBase::showtable(StringGrid* grid, const GridData& table)
+{
+    GridData shown = table;
+    shown.RowSelect = true;
+    grid->setData(std::move(shown));
+    // The builder fitted the widths without a font; the widget measures in its own.
+    if (resulttablestyle().autowidth) formatgrid(grid, gridflag::fitwidths);
+}
+
+void ResultsFormBase::showlines(QPlainTextEdit* memo, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    if (!text.empty()) text.pop_back();
+    memo->setPlainText(qt(text));
+    PrintButton->setEnabled(!lines.empty());
+}
+
+void ResultsFormBase::printpage(const std::vector<std::string>& heading, const StringGrid* grid,
+                                const QPlainTextEdit* memo, bool matrixpage)
+{
+    TOutputForm form(this, 0);
+    if (status != nullptr) {
+        form.filename = status->outputfilename;
+        form.append = status->outputappend;
+    }
+    if (form.exec() != QDialog::Accepted) return;
+    if (status != nullptr) {
+        status->outputfilename = form.filename;
+        status->outputappend = form.append;
+    }
+    if (memo != nullptr) {
+        const QStringList lines = memo->toPlainText().split('\n');
+        std::vector<std::string> memolines;
+        for (const QString& line : lines) memolines.push_back(line.toStdString());
+        form.writememo(memolines);
+        form.enditem();
+        return;
+    }
+    if (grid == nullptr) return;   // a page without a table delivers nothing
+    for (const std::string& line : heading) form.writeline(line);
+    form.writegrid(matrixpage ? printablematrix(m_matrix) : grid->griddata());
+    form.enditem();
+}
+
+MatrixPageControls ResultsFormBase::matrixpage(QWidget* page, const std::vector<std::string>& matrices)
+{
+    MatrixPageControls m;
+    m.MatrixLabel = new QLabel(qt("Matrix"));
+    m.MatrixComboBox = combo(matrices);
+    m.TransformationLabel = new QLabel(qt("Variety"));
+    m.TransformationComboBox = new QComboBox;
+    m.MatricesStringGrid = new StringGrid;
+    m.MatricesStringGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    GridData empty(1, 1);
+    empty.FixedRows = 0;
+    empty.FixedCols = 0;
+    m.MatricesStringGrid->setData(empty);
+    m.NoZerosCheckBox = checkbox("No zeros", true);
+    m.OnlySignCheckBox = checkbox("Only sign", false);
+    m.RowLabelsCheckBox = checkbox("Labels", true);
+    m.RowNamesCheckBox = checkbox("Names", false);
+    m.ColumnLabelsCheckBox = checkbox("Labels", true);
+    m.ColumnNamesCheckBox = checkbox("Names", false);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(m.MatrixLabel);
+    lists->addWidget(m.MatrixComboBox, 1);
+    lists->addWidget(m.TransformationLabel);
+    lists->addWidget(m.TransformationComboBox, 1);
+    sidelayout(page, lists, m.MatricesStringGrid,
+               {group("Values", {m.NoZerosCheckBox, m.OnlySignCheckBox}),
+                group("Row ID", {m.RowLabelsCheckBox, m.RowNamesCheckBox}),
+                group("Column ID", {m.ColumnLabelsCheckBox, m.ColumnNamesCheckBox})});
+    for (QCheckBox* box : {m.NoZerosCheckBox, m.OnlySignCheckBox, m.RowLabelsCheckBox, m.RowNamesCheckBox,
+                           m.ColumnLabelsCheckBox, m.ColumnNamesCheckBox})
+        refreshon(box);
+    refreshon(m.MatrixComboBox);
+    refreshon(m.TransformationComboBox);
+    connectgrid(m.MatricesStringGrid);
+    return m;
+}
+
+void ResultsFormBase::fillvarieties(MatrixPageControls& m, MatrixKind kind)
+{
+    const QSignalBlocker quiet(m.TransformationComboBox);
+    const int had = m.TransformationComboBox->count() == 0 ? 0 : m.TransformationComboBox->currentIndex();
+    m.TransformationComboBox->clear();
+    for (const std::string& entry : varietyentries(kind)) m.TransformationComboBox->addItem(qt(entry));
+    // An entry the new list lacks leaves the list without a selection, and no table is built.
+    m.TransformationComboBox->setCurrentIndex(had < m.TransformationComboBox->count() ? had : -1);
+}
+
+namespace {
+
+// The project option the full-inverse display flips, put back however the solve ends.
+class CompletenessFlip {
+public:
+    CompletenessFlip() : m_old(projectdata->completeness) { projectdata->completeness = true; }
+    ~CompletenessFlip() { projectdata->completeness = m_old; }
+    CompletenessFlip(const CompletenessFlip&) = delete;
+    CompletenessFlip& operator=(const CompletenessFlip&) = delete;
+
+private:
+    bool m_old;
+};
+
+}  // namespace
+
+void ResultsFormBase::showmatrix(MatrixPageControls& m, MatrixKind kind, std::uint32_t alternative,
+                                 std::int32_t alternativeitem)
+{
+    const int v = m.TransformationComboBox->currentIndex();
+    if (v < 0) return;
+    const auto original = [&m] {
+        const QSignalBlocker quiet(m.TransformationComboBox);
+        m.TransformationComboBox->setCurrentIndex(variety::original);
+    };
+    if (needsscaling(kind, v)) {
+        if (alternative == 0) {
+            showinformation("Can not scale without alternative");
+            original();
+            return;
+        }
+        if (!solveshown(alternative, false)) {
+            original();
+            nosolution();
+            return showmatrix(m, kind, alternative, alternativeitem);
+        }
+    } else if (needsfullinverse(kind, v)) {
+        bool solved = false;
+        if (results->fullinverse || projectdata->completeness) {
+            solved = solveshown(alternative, false);
+        } else {
+            if (!trans->dimensioned) trans->dimension();
+            if (!trans->technologybuilt) trans->buildtechnologymatrix();
+            const std::uint64_t elements = static_cast<std::uint64_t>(trans->rows) * trans->columns;
+            if (elements > largeinverse &&
+                !askconfirmation(fullinversequestion(
+                    estimatefullinverse(trans->rows, trans->columns, trans->technologymatrix.countnonzero()), trans->rows,
+                    trans->columns))) {
+                original();
+                return showmatrix(m, kind, alternative, alternativeitem);
+            }
+            const CompletenessFlip full;
+            results->solved = 0;
+            solved = solveshown(alternative, false);
+        }
+        if (!solved) {
+            original();
+            nosolution();
+            return showmatrix(m, kind, alternative, alternativeitem);
+        }
+        if (kind == MatrixKind::intensity && !results->intensitybuilt) results->buildintensitymatrix();
+    } else if (v == variety::transformed) {
+        if (results->solved == 0) trans->dimension();
+        if ((kind == MatrixKind::technology || kind == MatrixKind::process) && !trans->technologybuilt)
+            trans->buildtechnologymatrix();
+        if (kind != MatrixKind::technology && !trans->interventionbuilt) trans->buildinterventionmatrix();
+        if (kind == MatrixKind::characterisation || kind == MatrixKind::characterisedintervention)
+            if (!trans->characterisationbuilt) trans->buildcharacterisationmatrix();
+        if (kind == MatrixKind::technology && alternative != 0) trans->setfinaldemand(alternative);
+    }
+    const BusyCursor busy;
+    MatrixChoice choice;
+    choice.kind = kind;
+    choice.variety = m.TransformationComboBox->currentIndex();
+    choice.nozeros = m.NoZerosCheckBox->isChecked();
+    choice.onlysign = m.OnlySignCheckBox->isChecked();
+    choice.rowid = {m.RowLabelsCheckBox->isChecked(), m.RowNamesCheckBox->isChecked()};
+    choice.columnid = {m.ColumnLabelsCheckBox->isChecked(), m.ColumnNamesCheckBox->isChecked()};
+    choice.alternative = alternative;
+    choice.alternativeitem = alternativeitem;
+    m_matrix = build_matrix_table(source(), choice);
+    showmatrixtable(m.MatricesStringGrid, m_matrix, resulttablestyle());
+    PrintButton->setEnabled(m_matrix.rows >= 2);
+}
+
+void ResultsFormBase::sortonheader(StringGrid* grid, int col, bool numeric, bool keeplast)
+{
+    if (col == 0) {
+        FormClick();   // the order in which the rows were built
+        return;
+    }
+    const ProgressTask sorting("Sorting table");
+    sortresultgrid(grid->griddata(), col, numeric, keeplast);
+    grid->refresh();
+}
+
+void ResultsFormBase::connectgrid(StringGrid* grid)
+{
+    connect(grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this, grid](int section) { guarded([=, this] { griddoubleclick(grid, section + 1, 0); }); });
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this, grid](const QModelIndex& index) {
+        guarded([=, this] { griddoubleclick(grid, index.column() + 1, index.row() + 1); });
+    });
+    if (auto* corner = grid->findChild<QLabel*>()) {
+        corner->installEventFilter(new DoubleClickFilter(corner, [this, grid] {
+            guarded([=, this] { griddoubleclick(grid, 0, 0); });
+        }));
+    }
+}
+
+void handtocontribution(int level, std::uint32_t alternative, std::uint32_t column, std::uint32_t flow,
+                        std::uint32_t category)
+{
+    ContributionPreset preset;
+    preset.level = level;
+    preset.alternative = alternative;
+    preset.column = column;
+    preset.flow = flow;
+    preset.category = category;
+    opencontributionanalysis(preset);
+}
+
+// --- The inventory results window
+
+TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource itemfacts)
+    : ResultsFormBase(parent, "Inventory results", std::move(itemfacts))
+{
+    // "&Scaling factors"
+    QWidget* p = addpage("&Scaling factors");
+    ScalingFactorsStringGrid = resultgrid();
+    ScalingFactorsStageLabel = new QLabel(qt("Stage"));
+    ScalingFactorsStageComboBox = new QComboBox;
+    ScalingFactorsRegionLabel = new QLabel(qt("Region"));
+    ScalingFactorsRegionComboBox = new QComboBox;
+    ScalingFactorsContributionsButton = button("&Contributions", "Give a contribution analysis");
+    ScalingFactorsComparisonButton = button("Co&mparison", "Give a comparative analysis");
+    ScalingFactorsUncertaintiesButton = button("&Uncertainties", "Start an uncertainty analysis");
+    ScalingFactorsAnalyzeGroupBox = group("Analyze", {ScalingFactorsContributionsButton, ScalingFactorsComparisonButton,
+                                                      ScalingFactorsUncertaintiesButton});
+    ScalingFactorsPositiveCheckBox = checkbox("Positive", true);
+    ScalingFactorsAvoidedCheckBox = checkbox("Avoided", true);
+    ScalingFactorsSleepingCheckBox = checkbox("Sleeping", false);
+    ScalingFactorsProcessesGroupBox = group(
+        "Processes", {ScalingFactorsPositiveCheckBox, ScalingFactorsAvoidedCheckBox, ScalingFactorsSleepingCheckBox});
+    sidelayout(p, filterrow({ScalingFactorsStageLabel, ScalingFactorsStageComboBox, ScalingFactorsRegionLabel,
+                             ScalingFactorsRegionComboBox}),
+               ScalingFactorsStringGrid, {ScalingFactorsProcessesGroupBox, ScalingFactorsAnalyzeGroupBox});
+
+    // "&Inventory table"
+    p = addpage("&Inventory table");
+    InventoryTableStringGrid = resultgrid();
+    InventoryTableCompartmentLabel = new QLabel(qt("Compartment"));
+    InventoryTableCompartmentComboBox = new QComboBox;
+    InventoryTableRegionLabel = new QLabel(qt("Region"));
+    InventoryTableRegionComboBox = new QComboBox;
+    NormalizedCheckBox = checkbox("Normalized", false);
+    InventoryTableContributionsButton = button("&Contributions", "Give a contribution analysis");
+    InventoryTableComparisonButton = button("Co&mparison", "Give a comparative analysis");
+    InventoryTableUncertaintiesButton = button("&Uncertainties", "Start an uncertainty analysis");
+    InventoryTableAnalyzeGroupBox = group("Analyze", {InventoryTableContributionsButton, InventoryTableComparisonButton,
+                                                      InventoryTableUncertaintiesButton});
+    ResourcesCheckBox = checkbox("Resources", true);
+    EmissionsCheckBox = checkbox("Emissions", true);
+    AbsentCheckBox = checkbox("Absent", false);
+    EnvFlowsGroupBox = group("Env. flows", {ResourcesCheckBox, EmissionsCheckBox, AbsentCheckBox});
+    sidelayout(p, filterrow({InventoryTableCompartmentLabel, InventoryTableCompartmentComboBox, InventoryTableRegionLabel,
+                             InventoryTableRegionComboBox, NormalizedCheckBox}),
+               InventoryTableStringGrid, {EnvFlowsGroupBox, InventoryTableAnalyzeGroupBox});
+
+    // "In&formation"
+    p = addpage("In&formation");
+    InformationMemo = memo();
+    TabulateProcessesCheckBox = checkbox("Processes", false);
+    TabulateEconomicFlowsCheckBox = checkbox("Econ. flows", false);
+    TabulateTransformedCheckBox = checkbox("Transf'ed", true);
+    TabulateResultsCheckBox = checkbox("Results", true);
+    CalculateButton = button("Calculate", "Calculate or recalculate inventory results");
+    OptionsButton = button("Options ...", "Go to the advanced inventory calculation options");
+    CalculationsGroupBox = group("Calculations", {CalculateButton, OptionsButton});
+    sidelayout(p, nullptr, InformationMemo,
+               {group("Tabulate", {TabulateProcessesCheckBox, TabulateEconomicFlowsCheckBox, TabulateTransformedCheckBox,
+                                   TabulateResultsCheckBox}),
+                CalculationsGroupBox});
+
+    // "Diagnosis"
+    p = addpage("Diagnosis");
+    DiagnosisMemo = memo();
+    MultiFunctionCheckBox = checkbox("Multi-func.", true);
+    NoFunctionCheckBox = checkbox("No func.", false);
+    ProcessesNotAttachedCheckBox = checkbox("Not att.", false);
+    MultiBrandCheckBox = checkbox("Multi-brand", true);
+    NoBrandCheckBox = checkbox("No brand", false);
+    FlowsNotAttachedCheckBox = checkbox("Not att.", false);
+    EnvironmentalNotAttachedCheckBox = checkbox("Not att.", false);
+    EmptyRowsCheckBox = checkbox("Empty rows", false);
+    EmptyColumnsCheckBox = checkbox("Empty col's", false);
+    sidelayout(p, nullptr, DiagnosisMemo,
+               {group("Processes", {MultiFunctionCheckBox, NoFunctionCheckBox, ProcessesNotAttachedCheckBox}),
+                group("Econ. flows", {MultiBrandCheckBox, NoBrandCheckBox, FlowsNotAttachedCheckBox}),
+                group("Env. flows", {EnvironmentalNotAttachedCheckBox}),
+                group("Technol. matrix", {EmptyRowsCheckBox, EmptyColumnsCheckBox})});
+
+    // "&Matrices"
+    Matrices = matrixpage(addpage("&Matrices"),
+                          {"Technology matrix", "Intervention matrix", "Process matrix", "Intensity matrix"});
+
+    // "&Economic flows"
+    p = addpage("&Economic flows");
+    EconomicFlowsStringGrid = resultgrid();
+    EconomicFlowsRadioGroup = new QButtonGroup(this);
+    QGroupBox* kinds = radiogroup("Econ. flows", {"Cut-off", "Surplus", "Discrepancy"}, EconomicFlowsRadioGroup);
+    StatisticsButton = button("Statistics", "");
+    EconomicPositiveCheckBox = checkbox("Positive", true);
+    EconomicNegativeCheckBox = checkbox("Negative", true);
+    EconomicZeroCheckBox = checkbox("Zero", false);
+    sidelayout(p, nullptr, EconomicFlowsStringGrid,
+               {kinds, group("Analyze", {StatisticsButton}),
+                group("Tabulate", {EconomicPositiveCheckBox, EconomicNegativeCheckBox, EconomicZeroCheckBox})});
+
+    // "&Rescaling"
+    p = addpage("&Rescaling");
+    RescalingStringGrid = resultgrid();
+    sidelayout(p, nullptr, RescalingStringGrid, {});
+
+    // "&Value added"
+    p = addpage("&Value added");
+    ValueAddedStringGrid = resultgrid();
+    ValueAddedStageLabel = new QLabel(qt("Stage"));
+    ValueAddedStageComboBox = new QComboBox;
+    ValueAddedRegionLabel = new QLabel(qt("Region"));
+    ValueAddedRegionComboBox = new QComboBox;
+    ValueAddedPositiveCheckBox = checkbox("Positive", true);
+    ValueAddedAvoidedCheckBox = checkbox("Avoided", true);
+    ValueAddedSleepingCheckBox = checkbox("Sleeping", false);
+    ValueAddedProcessesGroupBox =
+        group("Processes", {ValueAddedPositiveCheckBox, ValueAddedAvoidedCheckBox, ValueAddedSleepingCheckBox});
+    ValueAddedTabulateRadioGroup = new QButtonGroup(this);
+    ValueAddedTabulateGroupBox = radiogroup("Tabulate", {"Processes", "Stages"}, ValueAddedTabulateRadioGroup);
+    ValueAddedLabel = new QLabel;
+    LifeCycleCostsLabel = new QLabel;
+    CostsLabel = new QLabel;
+    UploadCostsButton = button("Upload costs", "");
+    TotalGroupBox = group("Total", {ValueAddedLabel, LifeCycleCostsLabel, CostsLabel, UploadCostsButton});
+    sidelayout(p, filterrow({ValueAddedStageLabel, ValueAddedStageComboBox, ValueAddedRegionLabel, ValueAddedRegionComboBox}),
+               ValueAddedStringGrid, {ValueAddedProcessesGroupBox, ValueAddedTabulateGroupBox, TotalGroupBox});
+
+    // Every change of a list, box or radio group refreshes.
+    for (QComboBox* box : {ScalingFactorsStageComboBox, ScalingFactorsRegionComboBox, InventoryTableCompartmentComboBox,
+                           InventoryTableRegionComboBox, ValueAddedStageComboBox, ValueAddedRegionComboBox})
+        refreshon(box);
+    for (QCheckBox* box : {ScalingFactorsPositiveCheckBox, ScalingFactorsAvoidedCheckBox, ScalingFactorsSleepingCheckBox,
+                           NormalizedCheckBox, ResourcesCheckBox, EmissionsCheckBox, AbsentCheckBox,
+                           TabulateProcessesCheckBox, TabulateEconomicFlowsCheckBox, TabulateTransformedCheckBox,
+                           TabulateResultsCheckBox, MultiFunctionCheckBox, NoFunctionCheckBox,
+                           ProcessesNotAttachedCheckBox, MultiBrandCheckBox, NoBrandCheckBox, FlowsNotAttachedCheckBox,
+                           EnvironmentalNotAttachedCheckBox, EmptyRowsCheckBox, EmptyColumnsCheckBox,
+                           EconomicPositiveCheckBox, EconomicNegativeCheckBox, EconomicZeroCheckBox,
+                           ValueAddedPositiveCheckBox, ValueAddedAvoidedCheckBox, ValueAddedSleepingCheckBox})
+        refreshon(box);
+    refreshon(EconomicFlowsRadioGroup);
+    refreshon(ValueAddedTabulateRadioGroup);
+    for (StringGrid* grid : {ScalingFactorsStringGrid, InventoryTableStringGrid, EconomicFlowsStringGrid,
+                             RescalingStringGrid, ValueAddedStringGrid})
+        connectgrid(grid);
+
+    onclick(DetailsButton, [this] { DetailsButtonClick(); });
+    onclick(CalculateButton, [this] { CalculateButtonClick(); });
+    onclick(OptionsButton, [this] { OptionsButtonClick(); });
+    onclick(StatisticsButton, [this] { StatisticsButtonClick(); });
+    onclick(UploadCostsButton, [this] { UploadCostsButtonClick(); });
+    onclick(ScalingFactorsContributionsButton, [this] { ContributionsButtonClick(1); });
+    onclick(InventoryTableContributionsButton, [this] { ContributionsButtonClick(2); });
+    onclick(ScalingFactorsComparisonButton, [this] { ComparisonButtonClick(1); });
+    onclick(InventoryTableComparisonButton, [this] { ComparisonButtonClick(2); });
+    onclick(ScalingFactorsUncertaintiesButton, [this] { UncertaintiesButtonClick(1); });
+    onclick(InventoryTableUncertaintiesButton, [this] { UncertaintiesButtonClick(2); });
+    onclick(NextAlternativeButton, [this] { ++alternative; }, true);
+    onclick(PreviousAlternativeButton, [this] { alternative -= alternative > 0 ? 1 : 0; }, true);
+    connect(AlternativeComboBox, &QComboBox::activated, this, [this](int index) {
+        alternative = static_cast<std::uint32_t>(std::max(index, 0));
+        guarded([this] { FormClick(); });
+    });
+    AlternativeComboBox->installEventFilter(new KeyFilter(AlternativeComboBox, [this](char key) {
+        guarded([this, key] { AlternativeComboBoxKeyPress(key); });
+    }));
+    onclick(ProcessViewButton, [this] { processview(alternative, alternativeitem, '2'); });
+    onclick(StageViewButton, [this] { processview(alternative, alternativeitem, '3'); });
+
+    FormCreate();
+}
+
+void TInventoryResultsForm::FormCreate()
+{
+    setformlayout(this, formlayout::child);
+    trans->dimension();
+    {
+        const QSignalBlocker quiet(AlternativeComboBox);
+        AlternativeComboBox->clear();
+        AlternativeComboBox->addItem(qt("none"));
+        for (std::uint32_t a = 1; a <= trans->activealternatives; ++a)
+            AlternativeComboBox->addItem(qt(alternativedisplayname(source(), a)));
+    }
+    if (trans->input.alternatives == 0) alternative = 0;
+    {
+        const QSignalBlocker quiet(PageControl);
+        PageControl->setCurrentWidget(page("&Inventory table"));
+    }
+    fillitemcombo(ScalingFactorsRegionComboBox, "All regions", regions, nullptr);
+    fillitemcombo(ValueAddedRegionComboBox, "All regions", regions, nullptr);
+    fillitemcombo(ScalingFactorsStageComboBox, "All stages", stages, nullptr);
+    fillitemcombo(ValueAddedStageComboBox, "All stages", stages, nullptr);
+    fillitemcombo(InventoryTableCompartmentComboBox, "All compartments", compartments, "Aggregated compartments");
+    fillitemcombo(InventoryTableRegionComboBox, "All regions", regions, "Aggregated regions");
+    setpagevisible("&Value added", projectdata->financialeconomicflows);
+    inventoryresultsdetails = programsettings != nullptr && programsettings->viewmode == 2;
+}
+
+void TInventoryResultsForm::FormShow()
+{
+    if (programsettings != nullptr && programsettings->fullsize) setWindowState(windowState() | Qt::WindowMaximized);
+    FormClick();
+}
+
+void TInventoryResultsForm::FormClick()
+{
+    const bool details = inventoryresultsdetails;
+    const QSignalBlocker quiet(PageControl);
+    setdetailsbutton(details);
+    setpagevisible("&Scaling factors", details);
+    setpagevisible("&Economic flows", details);
+    setpagevisible("&Matrices", details);
+    setpagevisible("&Rescaling", details && projectdata->rescaling != 0);
+    ProcessViewGroupBox->setVisible(details);
+
+    alternativeitem = alternative == 0 ? 0 : trans->alternativeitem(alternative);
+    {
+        const QSignalBlocker quietcombo(AlternativeComboBox);
+        AlternativeComboBox->setCurrentIndex(static_cast<int>(alternative));
+    }
+    NextAlternativeButton->setEnabled(alternative < trans->activealternatives);
+    PreviousAlternativeButton->setEnabled(alternative != 0);
+    if (alternative == 0) {
+        for (const char* caption : {"&Scaling factors", "&Inventory table", "&Economic flows", "&Rescaling"})
+            setpagevisible(caption, false);
+    } else {
+        setpagevisible("&Inventory table", true);
+    }
+    if (!PageControl->isTabVisible(PageControl->currentIndex())) showpage("In&formation");
+
+    const bool technologyuncertain = anyuncertainty({processdata ? &processdata->tmatrixunc : nullptr,
+                                                     industrydata ? &industrydata->tmatrixunc : nullptr});
+    ScalingFactorsUncertaintiesButton->setEnabled(technologyuncertain);
+    InventoryTableUncertaintiesButton->setEnabled(
+        technologyuncertain || anyuncertainty({processdata ? &processdata->imatrixunc : nullptr,
+                                               industrydata ? &industrydata->imatrixunc : nullptr}));
+
+    const std::string active = activepage();
+    if (active == "&Scaling factors") fillscalingfactors();
+    if (active == "&Inventory table") fillinventorytable();
+    if (active == "In&formation") fillinformation();
+    if (active == "Diagnosis") filldiagnosis();
+    if (active == "&Matrices") {
+        ProcessViewGroupBox->setVisible(details);
+        const auto kind = static_cast<MatrixKind>(std::max(Matrices.MatrixComboBox->currentIndex(), 0));
+        fillvarieties(Matrices, kind);
+        showmatrix(Matrices, kind, alternative, alternativeitem);
+    }
+    if (active == "&Economic flows") filleconomicflows();
+    if (active == "&Rescaling") fillrescaling();
+    if (active == "&Value added") fillvalueadded();
+
+    const bool viewable = results->solved != 0 && alternative != 0;
+    ProcessViewButton->setEnabled(viewable);
+    StageViewButton->setEnabled(viewable);
+}
+
+void TInventoryResultsForm::fillscalingfactors()
+{
+    const bool details = inventoryresultsdetails;
+    for (QWidget* w : std::initializer_list<QWidget*>{ScalingFactorsProcessesGroupBox, ScalingFactorsAnalyzeGroupBox,
+                                                      ScalingFactorsStageLabel, ScalingFactorsStageComboBox,
+                                                      ScalingFactorsRegionLabel, ScalingFactorsRegionComboBox})
+        w->setVisible(details);
+    if (!solveshown(alternative)) return;
+    const BusyCursor busy;
+    ColumnFilter filter;
+    filter.stage = std::max(ScalingFactorsStageComboBox->currentIndex(), 0);
+    filter.region = std::max(ScalingFactorsRegionComboBox->currentIndex(), 0);
+    filter.positive = ScalingFactorsPositiveCheckBox->isChecked();
+    filter.avoided = ScalingFactorsAvoidedCheckBox->isChecked();
+    filter.sleeping = ScalingFactorsSleepingCheckBox->isChecked();
+    const GridData table = build_scaling_table(source(), filter);
+    showtable(ScalingFactorsStringGrid, table);
+    PrintButton->setEnabled(table.RowCount() >= 2);
+    ScalingFactorsContributionsButton->setEnabled(table.RowCount() >= 2);
+    ScalingFactorsComparisonButton->setEnabled(table.RowCount() >= 2 && trans->input.alternatives >= 2);
+}
+
+void TInventoryResultsForm::fillinventorytable()
+{
+    const bool details = inventoryresultsdetails;
+    for (QWidget* w : std::initializer_list<QWidget*>{EnvFlowsGroupBox, InventoryTableAnalyzeGroupBox, NormalizedCheckBox,
+                                                      InventoryTableCompartmentLabel, InventoryTableCompartmentComboBox,
+                                                      InventoryTableRegionLabel, InventoryTableRegionComboBox})
+        w->setVisible(details);
+    ProcessViewGroupBox->setVisible(details);
+    const bool totals = familydata != nullptr && familydata->gettotalset(familydata->currentfamily) != 0;
+    NormalizedCheckBox->setEnabled(totals);
+    if (!totals) NormalizedCheckBox->setChecked(false);
+    if (!solveshown(alternative)) return;
+    InventoryTableContributionsButton->setEnabled(true);
+    const BusyCursor busy;
+    const int compartment = InventoryTableCompartmentComboBox->currentIndex();
+    const int region = InventoryTableRegionComboBox->currentIndex();
+    InventoryFilter filter;
+    filter.compartment = compartment == InventoryTableCompartmentComboBox->count() - 1 ? aggregated : std::max(compartment, 0);
+    filter.region = region == InventoryTableRegionComboBox->count() - 1 ? aggregated : std::max(region, 0);
+    const bool aggregating = filter.compartment == aggregated || filter.region == aggregated;
+    if (aggregating) {
+        NormalizedCheckBox->setChecked(false);
+        NormalizedCheckBox->setEnabled(false);
+    }
+    filter.resources = ResourcesCheckBox->isChecked();
+    filter.emissions = EmissionsCheckBox->isChecked();
+    filter.absent = AbsentCheckBox->isChecked();
+    filter.normalized = NormalizedCheckBox->isChecked();
+    filter.timeunitword = timeunitword(sessionsettings != nullptr ? sessionsettings->timeunit : 1);
+    const GridData table = build_inventory_table(source(), filter);
+    showtable(InventoryTableStringGrid, table);
+    PrintButton->setEnabled(table.RowCount() >= 2);
+    InventoryTableContributionsButton->setEnabled(!aggregating && table.RowCount() >= 2);
+    InventoryTableComparisonButton->setEnabled(!aggregating && table.RowCount() >= 2 && trans->input.alternatives >= 2);
+}
+
+EconomicFlowsFilter TInventoryResultsForm::economicflowsfilter() const
+{
+    EconomicFlowsFilter filter;
+    filter.view = static_cast<EconomicFlowsView>(std::max(EconomicFlowsRadioGroup->checkedId(), 0));
+    filter.positive = EconomicPositiveCheckBox->isChecked();
+    filter.negative = EconomicNegativeCheckBox->isChecked();
+    filter.zero = EconomicZeroCheckBox->isChecked();
+    return filter;
+}
+
+void TInventoryResultsForm::filleconomicflows()
+{
+    ProcessViewGroupBox->setVisible(inventoryresultsdetails);
+    if (!solveshown(alternative)) return;
+    const BusyCursor busy;
+    const EconomicFlowsFilter filter = economicflowsfilter();
+    switch (filter.view) {
+    case EconomicFlowsView::cutoff: results->computecutoffflows(); break;
+    case EconomicFlowsView::surplus: results->computetruncatedflows(); break;
+    case EconomicFlowsView::discrepancy: results->computesupply(); break;
+    }
+    const GridData table = build_economicflows_table(source(), filter);
+    showtable(EconomicFlowsStringGrid, table);
+    PrintButton->setEnabled(table.RowCount() >= 2);
+    StatisticsButton->setEnabled(filter.view == EconomicFlowsView::discrepancy && table.RowCount() >= 2);
+}
+
+void TInventoryResultsForm::fillrescaling()
+{
+    if (!solveshown(alternative)) return;
+    const BusyCursor busy;
+    const GridData table = build_rescaling_table(source());
+    showtable(RescalingStringGrid, table);
+    PrintButton->setEnabled(table.RowCount() >= 2);
+}
+
+ColumnFilter TInventoryResultsForm::valueaddedfilter() const
+{
+    ColumnFilter filter;
+    filter.stage = std::max(ValueAddedStageComboBox->currentIndex(), 0);
+    filter.region = std::max(ValueAddedRegionComboBox->currentIndex(), 0);
+    filter.positive = ValueAddedPositiveCheckBox->isChecked();
+    filter.avoided = ValueAddedAvoidedCheckBox->isChecked();
+    filter.sleeping = ValueAddedSleepingCheckBox->isChecked();
+    return filter;
+}
+
+void TInventoryResultsForm::fillvalueadded()
+{
+    if (!solveshown(alternative)) return;
+    const BusyCursor busy;
+    const bool perstage = ValueAddedTabulateRadioGroup->checkedId() == 1;
+    ValueAddedProcessesGroupBox->setTitle(qt(perstage ? "Stages" : "Processes"));
+    for (QWidget* w : std::initializer_list<QWidget*>{ValueAddedStageLabel, ValueAddedStageComboBox,
+                                                      ValueAddedRegionLabel, ValueAddedRegionComboBox})
+        w->setEnabled(!perstage);
+    const std::string& unit = projectdata->costunit;
+    const GridData table = build_valueadded_table(source(), valueaddedfilter(), perstage,
+                                                  stages != nullptr ? stages->count : 0, unit);
+    showtable(ValueAddedStringGrid, table);
+    TotalGroupBox->setTitle(qt("Total (" + unit + ")"));
+    ValueAddedLabel->setText(qt("Value added:\r" + numtostr(results->totalvalueadded())));
+    LifeCycleCostsLabel->setText(qt("Life-cycle costs:\r" + numtostr(alternativecosts(alternativeitem))));
+    const bool financial = projectdata->financialalternatives;
+    const bool known = financial && alternatives != nullptr && alternatives->isitem(alternativeitem);
+    CostsLabel->setText(qt("Costs:\r" + (known ? numtostr(alternatives->item(alternativeitem).cost) : std::string("-"))));
+    UploadCostsButton->setEnabled(financial);
+    PrintButton->setEnabled(table.RowCount() >= 2);
+}
+
+void TInventoryResultsForm::fillinformation()
+{
+    CalculationsGroupBox->setVisible(inventoryresultsdetails);
+    const BusyCursor busy;
+    if (results->solved != 0 && results->solvedalternative != 0 && alternative != 0) results->computesupply();
+    InformationChoice choice;
+    choice.processes = TabulateProcessesCheckBox->isChecked();
+    choice.economicflows = TabulateEconomicFlowsCheckBox->isChecked();
+    choice.transformed = TabulateTransformedCheckBox->isChecked();
+    choice.results = TabulateResultsCheckBox->isChecked();
+    if (!trans->dimensioned) trans->dimension();
+    showlines(InformationMemo, inventoryinformationlines(source(), *projectdata, choice, alternative));
+    CalculateButton->setText(qt(results->solved != 0 ? "Recalculate" : "Calculate"));
+}
+
+void TInventoryResultsForm::filldiagnosis()
+{
+    if (projectdata->automaticcutoff) projectdata->autocutoff();
+    const BusyCursor busy;
+    if (!trans->dimensioned) trans->dimension();
+    DiagnosisChoice choice;
+    choice.multifunction = MultiFunctionCheckBox->isChecked();
+    choice.nofunction = NoFunctionCheckBox->isChecked();
+    choice.processesnotattached = ProcessesNotAttachedCheckBox->isChecked();
+    choice.multibrand = MultiBrandCheckBox->isChecked();
+    choice.nobrand = NoBrandCheckBox->isChecked();
+    choice.flowsnotattached = FlowsNotAttachedCheckBox->isChecked();
+    choice.environmentalnotattached = EnvironmentalNotAttachedCheckBox->isChecked();
+    choice.emptyrows = EmptyRowsCheckBox->isChecked();
+    choice.emptycolumns = EmptyColumnsCheckBox->isChecked();
+    showlines(DiagnosisMemo, diagnosislines(source(), choice));
+}
+
+void TInventoryResultsForm::PrintButtonClick()
+{
+    const std::string active = activepage();
+    const std::vector<std::string> heading{
+        "Alternative = " + (alternativeitem == 0 ? std::string("none") : facts('A', alternativeitem).displayname)};
+    if (active == "In&formation") return printpage({}, nullptr, InformationMemo);
+    if (active == "Diagnosis") return printpage({}, nullptr, DiagnosisMemo);
+    StringGrid* grid = nullptr;
+    if (active == "&Scaling factors") grid = ScalingFactorsStringGrid;
+    if (active == "&Inventory table") grid = InventoryTableStringGrid;
+    if (active == "&Economic flows") grid = EconomicFlowsStringGrid;
+    if (active == "&Value added") grid = ValueAddedStringGrid;
+    if (active == "&Matrices") return printpage(heading, Matrices.MatricesStringGrid, nullptr, true);
+    printpage(heading, grid, nullptr);
+}
+
+void TInventoryResultsForm::DetailsButtonClick()
+{
+    inventoryresultsdetails = !inventoryresultsdetails;
+    FormClick();
+}
+
+void TInventoryResultsForm::CalculateButtonClick()
+{
+    results->solved = 0;
+    results->clear();
+    solveshown(alternative, false);
+    FormClick();
+}
+
+void TInventoryResultsForm::OptionsButtonClick() { openmanageprojectadvanced(); }
+
+void TInventoryResultsForm::StatisticsButtonClick()
+{
+    if (!StatisticsButton->isEnabled()) return;
+    results->computesupply();
+    ui().showtext("Discrepancies", discrepancy_statistics(discrepancy_values(source(), economicflowsfilter())));
+}
+
+void TInventoryResultsForm::UploadCostsButtonClick()
+{
+    if (alternatives != nullptr && alternatives->isitem(alternativeitem))
+        alternatives->item(alternativeitem).cost = alternativecosts(alternativeitem);
+    FormClick();
+}
+
+void TInventoryResultsForm::ContributionsButtonClick(int level)
+{
+    StringGrid* grid = level == 1 ? ScalingFactorsStringGrid : InventoryTableStringGrid;
+    QPushButton* b = level == 1 ? ScalingFactorsContributionsButton : InventoryTableContributionsButton;
+    if (!b->isEnabled()) return;
+    const GridData& g = grid->griddata();
+    const int row = std::clamp(g.Row, 1, std::max(g.RowCount() - 1, 1));
+    const std::string label = row < g.RowCount() ? g.Cells[0][row] : std::string();
+    if (level == 1) {
+        std::uint32_t column = 1;
+        for (std::uint32_t c = 1; c <= trans->columns; ++c)
+            if (trans->getcolumnlabel(c) == label) column = c;
+        handtocontribution(1, alternative, column, 1, 1);
+    } else {
+        Titemlabel parsed;
+        parseitemlabel(label, parsed);
+        handtocontribution(2, alternative, 1, static_cast<std::uint32_t>(std::max(parsed.number, 1)), 1);
+    }
+}
+
+void TInventoryResultsForm::ComparisonButtonClick(int level)
+{
+    if ((level == 1 ? ScalingFactorsComparisonButton : InventoryTableComparisonButton)->isEnabled())
+        opencomparativeanalysis(level);
+}
+
+void TInventoryResultsForm::UncertaintiesButtonClick(int level)
+{
+    if ((level == 1 ? ScalingFactorsUncertaintiesButton : InventoryTableUncertaintiesButton)->isEnabled())
+        openuncertaintyanalysis(level, alternative);
+}
+
+void TInventoryResultsForm::AlternativeComboBoxKeyPress(char key)
+{
+    const auto n = static_cast<std::uint32_t>(AlternativeComboBox->count() - 1);
+    for (std::uint32_t a = alternative + 1; a <= n; ++a) {
+        const std::string name = trans->getalternativename(a);
+        if (!name.empty() && name.front() == key) {
+            alternative = a;
+            break;
+        }
+    }
+    FormClick();
+}
+
+void TInventoryResultsForm::griddoubleclick(StringGrid* grid, int col, int row)
+{
+    if (row == 0) {
+        const std::string header = col < grid->griddata().ColCount() ? grid->griddata().Cells[col][0] : std::string();
+        sortonheader(grid, col, isnumberheading(header), grid == ValueAddedStringGrid);
+        return;
+    }
+    grid->griddata().Row = row;
+    if (grid == ScalingFactorsStringGrid) ContributionsButtonClick(1);
+    if (grid == InventoryTableStringGrid) ContributionsButtonClick(2);
+}

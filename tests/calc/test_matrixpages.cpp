@@ -1,0 +1,279 @@
+// The information, diagnosis and matrix pages on hand-made systems.
+#include "calc/matrixpages.h"
+
+#include "tests/calc/resultfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MatrixPages : public ResultFixture {
+public:
+    MatrixChoice choice(MatrixKind kind, int v, std::uint32_t alternative = 1)
+    {
+        MatrixChoice c;
+        c.kind = kind;
+        c.variety = v;
+        c.alternative = alternative;
+        c.alternativeitem = static_cast<std::int32_t>(alternative);
+        return c;
+    }
+    GridData table(const MatrixChoice& c) { return build_matrix_table(source(), c).grid(); }
+};
+
+TEST(formatmatrixcell, NoZerosAndOnlySign)
+{
+    struct Case {
+        long double x;
+        bool nozeros, onlysign;
+        const char* text;
+    };
+    const Case cases[] = {{0, true, false, ""},    {0, true, true, ""},      {0, false, true, "0"},
+                          {-2.5, true, true, "-"}, {0.125, true, true, "+"}, {-2.5, false, false, "-2.5"},
+                          {0, false, false, "0"}};
+    for (const Case& c : cases) EXPECT_EQ(formatmatrixcell(c.x, c.nozeros, c.onlysign), c.text);
+}
+
+TEST_F(MatrixPages, OriginalTechnologyMatrixEndsInTheAlternativesDemand)
+{
+    chain();
+    trans->dimension();
+    const GridData g = table(choice(MatrixKind::technology, variety::original));
+    ASSERT_EQ(g.ColCount(), 4);   // P + I + 2
+    ASSERT_EQ(g.RowCount(), 3);   // E + I + 1
+    EXPECT_EQ(row(g, 0), (Cells{"", "[P1]", "[P2]", "[A1]"}));
+    EXPECT_EQ(row(g, 1), (Cells{"[G1]", "1", "", "1"}));
+    EXPECT_EQ(row(g, 2), (Cells{"[G2]", "-0.5", "1", ""}));
+    EXPECT_EQ(table(choice(MatrixKind::technology, variety::original, 0)).ColCount(), 3);
+}
+
+TEST_F(MatrixPages, IndustriesJoinTheOriginalTechnologyMatrixAsOneMinusTheirTable)
+{
+    chain();
+    lists(2, 4, 2, 1, 2);
+    itm.setelement(1, 1, 0.25);
+    itm.setelement(2, 1, 0.5);
+    hm.setelement(2, 1, -3);    // P1 takes 3 of industry 2's output
+    ihm.setelement(1, 2, -4);   // industry 2 takes 4 G1
+    ym.setelement(1, 1, 7);
+    trans->dimension();
+    const GridData g = table(choice(MatrixKind::technology, variety::original));
+    EXPECT_EQ(row(g, 0), (Cells{"", "[P1]", "[P2]", "[I1]", "[I2]", "[A1]"}));
+    EXPECT_EQ(row(g, 1), (Cells{"[G1]", "1", "", "", "-4", "1"}));
+    EXPECT_EQ(row(g, 3), (Cells{"[I1]", "", "", "0.75", "", "7"}));
+    EXPECT_EQ(row(g, 4), (Cells{"[I2]", "-3", "", "-0.5", "1", ""}));
+}
+
+TEST_F(MatrixPages, HeadingsFollowLabelsAndNames)
+{
+    chain();
+    solve();
+    struct Case {
+        bool labels, names;
+        const char* column;
+        const char* row;
+        const char* alternative;
+    };
+    const Case cases[] = {{true, true, "[P1] p1", "[G1] g1", "[A1] a1"},
+                          {true, false, "[P1]", "[G1]", "[A1]"},
+                          {false, true, "p1", "g1", "a1"},
+                          {false, false, "", "", ""}};
+    for (const Case& c : cases) {
+        MatrixChoice m = choice(MatrixKind::technology, variety::transformed);
+        m.columnid = {c.labels, c.names};
+        m.rowid = {c.labels, c.names};
+        const GridData g = table(m);
+        EXPECT_EQ(g.Cells[1][0], c.column);
+        EXPECT_EQ(g.Cells[0][1], c.row);
+        EXPECT_EQ(g.Cells[3][0], c.alternative);
+    }
+}
+
+TEST_F(MatrixPages, ScaledTechnologyAndInterventionCarryScalingAndDemand)
+{
+    chain();
+    solve();   // s = (1, 0.5)
+    MatrixChoice m = choice(MatrixKind::technology, variety::scaled);
+    m.nozeros = false;
+    GridData g = table(m);
+    EXPECT_EQ(row(g, 1), (Cells{"[G1]", "1", "0", "1"}));
+    EXPECT_EQ(row(g, 2), (Cells{"[G2]", "-0.5", "0.5", "0"}));
+    EXPECT_EQ(row(g, 3), (Cells{"[A1]", "1", "0.5", ""}));
+
+    g = table(choice(MatrixKind::intervention, variety::scaled));
+    EXPECT_EQ(row(g, 1), (Cells{"[E1]", "2", "0.5", "2.5"}));
+    EXPECT_EQ(row(g, 3), (Cells{"[E3]", "-1", "", "-1"}));
+    EXPECT_EQ(row(g, 5), (Cells{"[A1]", "1", "0.5", ""}));
+
+    g = table(choice(MatrixKind::process, variety::scaled));
+    ASSERT_EQ(g.RowCount(), 2 + 4 + 2);
+    EXPECT_EQ(row(g, 2), (Cells{"[G2]", "-0.5", "0.5", ""}));
+    EXPECT_EQ(row(g, 3), (Cells{"[E1]", "2", "0.5", "2.5"}));
+    EXPECT_EQ(row(g, 7), (Cells{"[A1]", "1", "0.5", ""}));
+}
+
+TEST_F(MatrixPages, ProcessMatrixOriginalShowsAQuestionMarkForFlowsOfTheAlternative)
+{
+    chain();
+    trans->dimension();
+    const GridData g = table(choice(MatrixKind::process, variety::original));
+    ASSERT_EQ(g.RowCount(), 2 + 4 + 1);
+    EXPECT_EQ(row(g, 3), (Cells{"[E1]", "2", "1", "?"}));
+    EXPECT_EQ(row(g, 5), (Cells{"[E3]", "-1", "", "?"}));
+}
+
+TEST_F(MatrixPages, InverseAndIntensityMatrices)
+{
+    chain();
+    project.completeness = true;
+    solve();   // inverse of A: [[1, 0], [0.5, 1]]; M = B x inverse
+    results->buildintensitymatrix();
+    GridData g = table(choice(MatrixKind::technology, variety::inverted));
+    EXPECT_EQ(row(g, 0), (Cells{"", "[G1]", "[G2]"}));   // the system's rows head the columns
+    EXPECT_EQ(row(g, 1), (Cells{"[P1]", "1", ""}));
+    EXPECT_EQ(row(g, 2), (Cells{"[P2]", "0.5", "1"}));
+
+    g = table(choice(MatrixKind::intensity, variety::original));
+    EXPECT_EQ(row(g, 0), (Cells{"", "[G1]", "[G2]", "[A1]"}));
+    EXPECT_EQ(row(g, 1), (Cells{"[E1]", "2.5", "1", "2.5"}));
+    EXPECT_EQ(row(g, 2), (Cells{"[E2]", "1.5", "3", "1.5"}));
+    EXPECT_EQ(row(g, 5), (Cells{"[A1]", "1", "", ""}));
+
+    g = table(choice(MatrixKind::intensity, variety::transformed));
+    EXPECT_EQ(row(g, 0), (Cells{"", "[E1]", "[E2]", "[E3]", "[E4]", "[A1]"}));
+    EXPECT_EQ(row(g, 2), (Cells{"[G2]", "1", "3", "", "", ""}));
+    EXPECT_EQ(row(g, 3), (Cells{"[A1]", "2.5", "1.5", "-1", "", ""}));
+
+    g = table(choice(MatrixKind::intensity, variety::scaled));   // M x f: only G1 is demanded
+    EXPECT_EQ(row(g, 1), (Cells{"[E1]", "2.5", "", "2.5"}));
+}
+
+TEST_F(MatrixPages, CharacterisationMatricesOfTheImpactWindow)
+{
+    chain();
+    solve();
+    GridData g = table(choice(MatrixKind::characterisation, variety::scaled));   // Q(c, n) x g(n)
+    EXPECT_EQ(row(g, 0), (Cells{"", "[E1]", "[E2]", "[E3]", "[E4]", "[A1]"}));
+    EXPECT_EQ(row(g, 1), (Cells{"[C1]", "2.5", "3", "", "", "5.5"}));
+    EXPECT_EQ(row(g, 3), (Cells{"[A1]", "2.5", "1.5", "-1", "", ""}));
+
+    g = table(choice(MatrixKind::characterisedintervention, variety::transformed));   // Q x B
+    EXPECT_EQ(row(g, 1), (Cells{"[C1]", "2", "7"}));
+    EXPECT_EQ(row(g, 2), (Cells{"[C2]", "1", "0.5"}));
+    g = table(choice(MatrixKind::characterisedintervention, variety::original));
+    EXPECT_EQ(row(g, 1), (Cells{"[C1]", "2", "7"}));
+    g = table(choice(MatrixKind::characterisedintervention, variety::scaled));
+    EXPECT_EQ(row(g, 1), (Cells{"[C1]", "2", "3.5", "5.5"}));
+    EXPECT_EQ(row(g, 3), (Cells{"[A1]", "1", "0.5", ""}));
+}
+
+TEST_F(MatrixPages, VarietyListsAndWhatTheyNeed)
+{
+    EXPECT_EQ(varietyentries(MatrixKind::technology), (Cells{"Original", "Transformed", "Scaled", "Inverted"}));
+    EXPECT_EQ(varietyentries(MatrixKind::intensity), (Cells{"Original", "Transposed", "Scaled"}));
+    EXPECT_EQ(varietyentries(MatrixKind::process), (Cells{"Original", "Transformed", "Scaled"}));
+    EXPECT_TRUE(needsfullinverse(MatrixKind::technology, variety::inverted));
+    EXPECT_FALSE(needsfullinverse(MatrixKind::technology, variety::scaled));
+    EXPECT_TRUE(needsfullinverse(MatrixKind::intensity, variety::original));
+    EXPECT_EQ(build_matrix_table(source(), choice(MatrixKind::intervention, variety::inverted)).cols, 1);
+}
+
+TEST_F(MatrixPages, InformationReportsSystemAndSolve)
+{
+    chain();
+    project.inversionprecision = 0;
+    solve();
+    results->computesupply();
+    InformationChoice all;
+    all.processes = all.economicflows = true;
+    const std::vector<std::string> lines = inventoryinformationlines(source(), project, all, 1);
+    const std::vector<std::string> head = {
+        "Processes",
+        "* number of processes: 2",
+        "* number of independent processes: 2",
+        "* number of unused processes: 0",
+        "* number of industries: 0",
+        "Economic flows",
+        "* number of economic flows: 2",
+        "* number of manually cut-off flows: 0",
+        "* number of automatically cut-off flows: 0",
+        "* number of total cut-off flows: 0",
+        "* number of truncated flows: 0",
+        "* number of substituted flows: 0",
+        "* number of independent economic flows: 2",
+        "* number of unused economic flows: 0",
+        "* number of industries: 0",
+        "Transformed technology matrix",
+        "* analysis method: process analysis",
+        "* number of economic flows+industries (equations): 2",
+        "* number of processes+industries (unknowns): 2",
+        "* square technology matrix",
+        "Inventory status",
+        "* solved with: normal inverse",
+        "* inversion method: LU factorisation (rescaled with standardized columns)",
+        "* inversion precision: default (single)",
+        "* alternative solved: [A1] a1",
+        "* minimum residual = 0",
+    };
+    ASSERT_GE(lines.size(), head.size() + 4);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(head.size())), head);
+    EXPECT_EQ(lines[head.size()].rfind("* condition number = ", 0), 0u);
+    EXPECT_EQ(lines.back().rfind("* time per Monte Carlo run: ", 0), 0u);
+
+    results->clear();
+    InformationChoice onlyresults;
+    onlyresults.transformed = false;
+    EXPECT_EQ(inventoryinformationlines(source(), project, onlyresults, 1), (Cells{"Inventory status", "* not solved"}));
+}
+
+TEST_F(MatrixPages, DiagnosisFindsTheDataProblemsOfEachSection)
+{
+    // P1 makes G1 and G2 without allocation; P2 makes G1 from G3, which nobody makes; P3 is
+    // empty; W4 is a waste that P2 leaves and nobody treats; G5 is not used; E2 untouched.
+    lists(5, 2, 3);
+    in.flowkind = {0, 0, 0, 1, 0};
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, 1);
+    tm.setelement(1, 2, 1);
+    tm.setelement(3, 2, -1);
+    tm.setelement(4, 2, 0.5);
+    im.setelement(1, 1, 1);
+    names[{'G', 4}] = facts('G', 4);
+    names[{'G', 4}].label = "[W4]";
+    names[{'G', 4}].displayname = "[W4] w4";
+    trans->dimension();
+    DiagnosisChoice all{true, true, true, true, true, true, true, true, true};
+    EXPECT_EQ(diagnosislines(source(), all),
+              (Cells{"Processes that are not attached to any economic flow:", "* [P3] p3",
+                     "Processes that provide no function:", "* [P3] p3",
+                     "Processes that provide more than one function and are not allocated:",
+                     "* [P1] p1 (2: [G1][G2])",
+                     "Economic flows that are not attached to any process:", "* [G5] g5",
+                     "Economic flows that come from no process:", "* [G3] g3", "* [W4] w4",
+                     "Economic flows that come from more than one process:", "* [G1] g1 (2: [P1][P2])",
+                     "* [W4] w4 is produced but not removed.",
+                     "Environmental flows that are not attached to any process:", "* [E2] e2",
+                     "Empty rows in the technology matrix:", "* Row 5 ([G5] g5)",
+                     "Empty columns in the technology matrix:", "* Column 3 ([P3] p3)"}));
+    // Every process with one function and every flow made once: the headings alone.
+    DiagnosisChoice defaults;
+    lists(1, 1, 1);
+    trans->reset();
+    trans->dimension();
+    EXPECT_EQ(diagnosislines(source(), defaults),
+              (Cells{"Processes that provide more than one function and are not allocated:",
+                     "Economic flows that come from more than one process:"}));
+}
+
+TEST(estimatefullinverse, SizeAndQuestion)
+{
+    const InverseEstimate e = estimatefullinverse(20000, 20000, 100000);
+    EXPECT_EQ(e.elements, 400000000u);
+    EXPECT_NEAR(e.megabytes, 1525.9, 0.1);   // 4 bytes each
+    EXPECT_GT(e.seconds, 1.0);
+    EXPECT_EQ(fullinversequestion(e, 20000, 20000).rfind("The inverse of the technology matrix (20000 x 20000) needs about 1.53E3 MB", 0),
+              0u);
+    EXPECT_LT(estimatefullinverse(100, 100, 300).elements, largeinverse);
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+// The result windows offscreen on the hand-computed chain system: each is created, filled and
+// read, prints through the output dialog, and leaves one screenshot in the working folder.
+#include "calc/familyselection.h"
+#include "calc/hooks.h"
+#include "calc/impactresultsform.h"
+#include "calc/inventoryresultsform.h"
+
+#include "tests/calc/resultfixture.h"
+#include "tests/toolkit/tempfolder.h"
+#include "numerics/errors.h"
+#include "toolkit/globals.h"
+#include "toolkit/outputform.h"
+#include "toolkit/plot.h"
+#include "toolkit/progress.h"
+#include "toolkit/scripteduiservices.h"
+#include "toolkit/stringgrid.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testfiles::slurp;
+
+template <class Act>
+void whenmodal(Act act)
+{
+    QTimer::singleShot(0, [act] { act(QApplication::activeModalWidget()); });
+}
+
+// A progress window whose Cancel button cannot be shown: the solve fails in the middle.
+class FailingProgress : public ProgressReporter {
+protected:
+    void drawcancel(bool visible) override
+    {
+        if (visible) throw EInvalidOp("too many iterations");
+    }
+};
+
+class ResultWindows : public ResultFixture {
+protected:
+    void SetUp() override
+    {
+        chain();
+        in.alternatives = 2;
+        fm.setelement(2, 2, 1);   // alternative 2: one unit of G2
+        programsettings->viewmode = 2;   // details in both windows
+        programsettings->viewdetails = true;
+        programsettings->labelwidth = 40;
+        projectdata->financialeconomicflows = true;
+        projectdata->costunit = "EUR";
+        in.processvalueadded = {10, 4};
+    }
+
+    ItemFactsSource itemfacts() const
+    {
+        return [this](char kind, std::int32_t item) { return facts(kind, item); };
+    }
+
+    // Print on the active page to a tab-delimited file; what the file holds afterwards.
+    std::string printtofile(ResultsFormBase& form)
+    {
+        const fs::path target = dir.path / "print.txt";
+        fs::remove(target);
+        status->outputfilename = target.string();
+        status->outputappend = false;
+        whenmodal([&target](QWidget* modal) {
+            auto* dialog = qobject_cast<TOutputForm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->DestinationRadioGroupClick(3);
+            dialog->FormatComboBox->setCurrentIndex(0);
+            dialog->FileNameEdit->setText(QString::fromStdString(target.string()));
+            dialog->FileNameEditChange();
+            dialog->OKButtonClick();
+        });
+        form.PrintButtonClick();
+        return fs::exists(target) ? slurp(target) : std::string();
+    }
+
+    static void savescreenshot(ResultsFormBase& form, const char* name)
+    {
+        const QImage picture = form.screenshot();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(name, "PNG"));
+    }
+
+    static std::string memotext(const QPlainTextEdit* memo) { return memo->toPlainText().toStdString(); }
+
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+    testfiles::TempFolder dir;
+};
+
+TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
+{
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.alternative = 1;
+    form.showpage("&Inventory table");
+    form.FormClick();
+    const StringGrid* grid = form.InventoryTableStringGrid;
+    ASSERT_EQ(grid->gridrows(), 4);
+    EXPECT_EQ(grid->celltext(0, 0), "Label");
+    EXPECT_EQ(grid->celltext(1, 1), "e1");
+    EXPECT_EQ(grid->celltext(2, 1), "2.5");
+    EXPECT_EQ(grid->celltext(2, 3), "-1");
+    EXPECT_TRUE(form.PrintButton->isEnabled());
+    EXPECT_TRUE(form.ProcessViewButton->isEnabled());
+    EXPECT_FALSE(form.NormalizedCheckBox->isEnabled());   // the family normalises by its own values
+    EXPECT_EQ(printtofile(form), "Alternative = [A1] a1\nLabel\tEnvironmental flow\tValue\tUnit\n"
+                                 "[E1]\te1\t2.5\tkg\n[E2]\te2\t1.5\tkg\n[E3]\te3\t-1\tkg\n\n");
+    savescreenshot(form, "inventoryresults.png");
+
+    form.showpage("&Scaling factors");
+    form.FormClick();
+    EXPECT_EQ(form.ScalingFactorsStringGrid->celltext(2, 2), "0.5");
+    EXPECT_TRUE(form.ScalingFactorsComparisonButton->isEnabled());   // two alternatives
+
+    form.showpage("&Economic flows");
+    form.EconomicFlowsRadioGroup->button(2)->click();   // discrepancy
+    EXPECT_EQ(form.EconomicFlowsStringGrid->gridrows(), 1);   // an exact solve: none above or below
+    form.EconomicZeroCheckBox->click();
+    EXPECT_EQ(form.EconomicFlowsStringGrid->celltext(5, 1), "undefined");
+    form.StatisticsButton->click();
+    ASSERT_EQ(user.texts(ScriptedUiServices::Shown::text), std::vector<std::string>{"Discrepancies"});
+    EXPECT_EQ(user.shown.back().lines.front(), "Number = 2");
+
+    form.showpage("&Value added");
+    form.FormClick();
+    EXPECT_EQ(form.ValueAddedStringGrid->celltext(1, 3), "Total");
+    EXPECT_EQ(form.ValueAddedStringGrid->celltext(2, 3), "12");
+    EXPECT_EQ(form.ValueAddedLabel->text().toStdString(), "Value added:\r12");
+    form.griddoubleclick(form.ValueAddedStringGrid, 2, 0);   // sort by value: the total stays last
+    EXPECT_EQ(form.ValueAddedStringGrid->celltext(0, 1), "[P2]");
+    EXPECT_EQ(form.ValueAddedStringGrid->celltext(1, 3), "Total");
+    form.griddoubleclick(form.ValueAddedStringGrid, 0, 0);   // column 0: the order as built
+    EXPECT_EQ(form.ValueAddedStringGrid->celltext(0, 1), "[P1]");
+
+    form.showpage("&Rescaling");
+    form.FormClick();
+    EXPECT_EQ(form.RescalingStringGrid->celltext(2, 1), "0.894");
+    EXPECT_EQ(printtofile(form), "");   // the rescaling page prints nothing
+
+    form.showpage("In&formation");
+    form.FormClick();
+    EXPECT_EQ(form.CalculateButton->text().toStdString(), "Recalculate");
+    EXPECT_EQ(memotext(form.InformationMemo).rfind("Transformed technology matrix\n* analysis method: ", 0), 0u);
+    EXPECT_EQ(printtofile(form).rfind("Transformed technology matrix\n", 0), 0u);   // the memo alone
+
+    form.showpage("Diagnosis");
+    form.FormClick();
+    EXPECT_EQ(memotext(form.DiagnosisMemo),
+              "Processes that provide more than one function and are not allocated:\n"
+              "Economic flows that come from more than one process:");
+
+    form.showpage("&Matrices");
+    form.FormClick();
+    EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(1, 0), "[P1]");
+    EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(1, 2), "-0.5");
+    EXPECT_EQ(user.pending(), 0u);
+}
+
+TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
+{
+    struct Case {
+        const char* page;
+        const char* start;   // what the printed file begins with
+    };
+    const std::string alternative = "Alternative = [A1] a1\n";
+    const Case inventory[] = {
+        {"&Scaling factors", "Label\tProcess\tValue\tUnit\n[P1]\tp1\t1\tkg\n"},
+        {"&Inventory table", "Label\tEnvironmental flow\tValue\tUnit\n[E1]\te1\t2.5\tkg\n"},
+        {"&Matrices", "\t[P1]\t[P2]\t[A1]\n[G1]\t1\t\t1\n"},
+        {"&Economic flows", "Label\tEconomic flow\tValue\tUnit\n"},
+        {"&Value added", "Label\tProcess\tValue (EUR)\n[P1]\tp1\t10\n"},
+    };
+    const auto printseach = [this, &alternative](ResultsFormBase& form, const auto& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.page);
+            form.showpage(c.page);
+            form.FormClick();
+            EXPECT_EQ(printtofile(form).rfind(alternative + c.start, 0), 0u);
+        }
+    };
+    TInventoryResultsForm form(nullptr, itemfacts());
+    printseach(form, inventory);
+    form.showpage("Diagnosis");
+    form.FormClick();
+    EXPECT_EQ(printtofile(form).rfind("Processes that provide more than one function and are not allocated:\n", 0), 0u);
+
+    const Case impact[] = {
+        {"C&haracterisation", "Label\tCategory\tValue\tUnit\n[C1]\tc1\t5.5\tkg\n"},
+        {"&Normalisation", "Label\tCategory\tValue\tUnit\n[C1]\tc1\t0.55\tyear\n"},
+        {"&Weighting", "Label\tName\tValue\tUnit\n\tWeighted index\t"},
+        {"&Matrices", "\t[E1]\t[E2]\t[E3]\t[E4]\n[C1]\t1\t2\t\t\n"},
+    };
+    TImpactAssessmentResultsForm twin(nullptr, itemfacts());
+    printseach(twin, impact);
+    twin.showpage("In&formation");
+    twin.FormClick();
+    EXPECT_EQ(printtofile(twin).rfind("Number of categories: 0\nNumber of selected categories: 2\n", 0), 0u);
+}
+
+TEST_F(ResultWindows, AlternativeNoneHidesTheResultPagesAndTheLastDisablesNext)
+{
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.alternative = 0;
+    form.FormClick();
+    for (const char* caption : {"&Scaling factors", "&Inventory table", "&Economic flows", "&Rescaling"})
+        EXPECT_FALSE(form.pagevisible(caption)) << caption;
+    EXPECT_EQ(form.activepage(), "In&formation");
+    EXPECT_FALSE(form.PreviousAlternativeButton->isEnabled());
+    EXPECT_FALSE(form.ProcessViewButton->isEnabled());
+    EXPECT_EQ(form.AlternativeComboBox->currentText().toStdString(), "none");
+    form.NextAlternativeButton->click();
+    form.NextAlternativeButton->click();
+    EXPECT_EQ(form.alternative, 2u);
+    EXPECT_FALSE(form.NextAlternativeButton->isEnabled());
+    EXPECT_TRUE(form.pagevisible("&Inventory table"));
+}
+
+TEST_F(ResultWindows, NoSolutionShowsTheInformationPageAndOffersTheDiagnosis)
+{
+    tm.setelement(2, 2, 0);   // G2 is made by nobody: A is singular
+    tm.setelement(2, 1, 0);
+    tm.setelement(1, 2, 1);
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.showpage("&Inventory table");
+    user.answerbutton(DialogButton::cancel);
+    form.FormClick();
+    EXPECT_EQ(form.activepage(), "In&formation");
+    EXPECT_EQ(user.shown.back().text, "Could not solve inventory. Give diagnosis?");
+}
+
+TEST_F(ResultWindows, InvertedUnderPartialCompletenessLeavesTheOptionAsItWas)
+{
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.showpage("&Matrices");
+    form.FormClick();
+    form.Matrices.TransformationComboBox->setCurrentIndex(variety::inverted);
+    form.FormClick();
+    EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(1, 2), "0.5");   // inverse of A, row P2
+    EXPECT_FALSE(projectdata->completeness);
+
+    // A solve that throws puts the option back too.
+    results->clear();
+    results->fullinverse = false;
+    const ProgressFactory old = setprogressfactory([] { return std::make_unique<FailingProgress>(); });
+    EXPECT_THROW(form.FormClick(), EInvalidOp);
+    setprogressfactory(old);
+    EXPECT_FALSE(projectdata->completeness);
+    EXPECT_EQ(results->solved, 0);
+}
+
+TEST_F(ResultWindows, InvertedOnALargeSystemAsksFirst)
+{
+    constexpr std::uint32_t n = 5001;   // just above the dense-inverse limit
+    lists(n, 1, n);
+    for (std::uint32_t i = 1; i <= n; ++i) tm.setelement(i, i, 1);
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.showpage("&Matrices");
+    form.FormClick();
+    form.Matrices.TransformationComboBox->setCurrentIndex(variety::inverted);
+    user.answerbutton(DialogButton::cancel);
+    form.FormClick();
+    const std::vector<std::string> questions = user.texts(ScriptedUiServices::Shown::question);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind("The inverse of the technology matrix (5001 x 5001) needs about 95.4 MB", 0), 0u);
+    EXPECT_EQ(form.Matrices.TransformationComboBox->currentIndex(), variety::original);
+    // The original matrix is shown through the grid's cell source: the widget holds no cells.
+    EXPECT_EQ(form.Matrices.MatricesStringGrid->gridrows(), static_cast<int>(n) + 1);
+    EXPECT_LE(form.Matrices.MatricesStringGrid->griddata().RowCount(), 1);
+    EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(4000, 4000), "1");
+}
+
+TEST_F(ResultWindows, ContributionsHandsOverTheRowShownAfterSorting)
+{
+    ContributionPreset asked;
+    asked.level = 0;
+    ResultWindowHooks hooks;
+    hooks.contributionanalysis = [&asked](const ContributionPreset& p) { asked = p; };
+    const ResultWindowHooks old = setresultwindowhooks(hooks);
+    {
+        TImpactAssessmentResultsForm form(nullptr, itemfacts());
+        impactresultsdetails = true;
+        form.FormClick();
+        form.griddoubleclick(form.CharacterisationStringGrid, 2, 0);   // by value: C2 (1.25) first
+        form.griddoubleclick(form.CharacterisationStringGrid, 1, 1);
+        EXPECT_EQ(asked.level, 3);
+        EXPECT_EQ(asked.category, 2u);
+    }
+    setresultwindowhooks(old);
+}
+
+TEST_F(ResultWindows, ImpactWindowFillsEveryPageAndPrintsTheClassification)
+{
+    TImpactAssessmentResultsForm form(nullptr, itemfacts());
+    impactresultsdetails = true;
+    form.FormClick();
+    EXPECT_EQ(form.activepage(), "C&haracterisation");
+    EXPECT_EQ(form.CharacterisationStringGrid->celltext(2, 1), "5.5");
+    savescreenshot(form, "impactresults.png");
+
+    form.showpage("&Normalisation");
+    form.UnitRadioGroup->button(1)->click();   // per day
+    EXPECT_EQ(form.NormalisationStringGrid->celltext(2, 1), "201");
+    EXPECT_EQ(form.NormalisationStringGrid->celltext(3, 1), "day");
+    EXPECT_EQ(sessionsettings->timeunit, 2);
+    EXPECT_TRUE(form.GraphButton->isEnabled());
+
+    form.showpage("&Weighting");
+    form.FormClick();
+    EXPECT_EQ(form.WeightingStringGrid->celltext(1, 1), "Weighted index");
+    EXPECT_EQ(form.WeightingStringGrid->celltext(2, 1), "429");
+
+    form.showpage("C&lassification");
+    form.FormClick();
+    EXPECT_EQ(form.CategoryComboBox->count(), 5);
+    EXPECT_EQ(form.ClassificationStringGrid->gridrows(), 3);   // C1 covers E1 and E2
+    EXPECT_EQ(printtofile(form), "Alternative = [A1] a1\nCategory = [C1] c1\n"
+                                 "Label\tEnvironmental flow\tValue\tUnit\n[E1]\te1\t2.5\tkg\n[E2]\te2\t1.5\tkg\n\n");
+    form.NextCategoryButton->click();
+    EXPECT_EQ(form.ClassificationStringGrid->gridrows(), 2);
+
+    form.showpage("In&formation");
+    form.FormClick();
+    EXPECT_EQ(memotext(form.InformationMemo).rfind("Number of categories: 0\n", 0), 0u);   // the project's list is empty
+
+    form.showpage("&Matrices");
+    form.FormClick();
+    EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(2, 1), "2");   // Q(C1, E2)
+}
+
+// Regression: the graph read its numbers back from the grid, so with the digits setting 0 (texts
+// "+" and "-") it failed with a conversion error instead of drawing.
+TEST_F(ResultWindows, NormalisationGraphDrawsFromTheNumbersAtZeroDigits)
+{
+    int charts = 0;
+    const ChartWindow old = setchartwindow([&charts](const std::string&, const ChartDrawing&) { ++charts; });
+    const int olddigits = std::exchange(digits, 0);
+    {
+        TImpactAssessmentResultsForm form(nullptr, itemfacts());
+        form.showpage("&Normalisation");
+        form.FormClick();
+        EXPECT_EQ(form.NormalisationStringGrid->celltext(2, 1), "+");
+        form.GraphButton->click();
+    }
+    digits = olddigits;
+    setchartwindow(old);
+    EXPECT_EQ(charts, 1);
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
+}
+
+TEST_F(ResultWindows, SelectFamilyWithNoFamilyAndWithoutFamilies)
+{
+    {
+        TSelectFamilyForm dialog;
+        EXPECT_TRUE(dialog.NoFamilyCheckBox->isChecked());   // no current family
+        EXPECT_FALSE(dialog.FamilyListBox->isEnabled());     // and no families
+        dialog.setAttribute(Qt::WA_DontShowOnScreen, true);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.grab().toImage().save("selectfamily.png", "PNG"));
+    }
+    families->insertitem(1);
+    families->insertitem(2);
+    familydata->currentfamily = 2;
+    status->modified = false;
+    TSelectFamilyForm dialog;
+    EXPECT_EQ(dialog.FamilyListBox->currentRow(), 1);
+    EXPECT_TRUE(dialog.FamilyListBox->isEnabled());
+    dialog.NoFamilyCheckBox->click();
+    EXPECT_FALSE(dialog.FamilyListBox->isEnabled());
+    dialog.OKButton->click();
+    EXPECT_EQ(familydata->currentfamily, 0);
+    EXPECT_TRUE(status->modified);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace
