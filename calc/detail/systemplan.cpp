@@ -212,18 +212,12 @@ void SystemPlan::store(const std::vector<double>& values, Tnummatrix& m) const
             m.storeelement(static_cast<std::uint32_t>(pattern.rowindex[s] + 1), slotcolumn[s] + 1, values[s]);
 }
 
-void SystemPlan::multiply(const std::vector<double>& values, std::span<const double> x, std::span<double> y,
-                          bool transposed) const
+void SystemPlan::multiply(const std::vector<double>& values, std::span<const double> x, std::span<double> y) const
 {
     std::fill(y.begin(), y.end(), 0.0);
     for (std::uint32_t j = 0; j < columns; ++j)
-        for (auto s = pattern.colstart[j]; s < pattern.colstart[j + 1]; ++s) {
-            const auto i = static_cast<std::size_t>(pattern.rowindex[s]);
-            if (transposed)
-                y[j] += values[s] * x[i];
-            else
-                y[i] += values[s] * x[j];
-        }
+        for (auto s = pattern.colstart[j]; s < pattern.colstart[j + 1]; ++s)
+            y[static_cast<std::size_t>(pattern.rowindex[s])] += values[s] * x[j];
 }
 
 std::int64_t SystemPlan::slot(std::uint32_t row, std::uint32_t column) const

@@ -59,9 +59,8 @@ public:
     void variance(std::vector<double>& values) const;
     // m := rows x columns with the non-zero values; a zero is not stored.
     void store(const std::vector<double>& values, Tnummatrix& m) const;
-    // y := M x (or M^T x) for the slot values given.
-    void multiply(const std::vector<double>& values, std::span<const double> x, std::span<double> y,
-                  bool transposed = false) const;
+    // y := M x for the slot values given.
+    void multiply(const std::vector<double>& values, std::span<const double> x, std::span<double> y) const;
     // The slot of (row, column), 1-based; -1 where A, B or Q has no coefficient.
     std::int64_t slot(std::uint32_t row, std::uint32_t column) const;
     // The one-column plans (totals, weights, normalisation values) as a vector of rows.
