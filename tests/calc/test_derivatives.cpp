@@ -2,7 +2,12 @@
 // dense computation in extended precision, and the variance inputs against values by hand.
 #include "calc/derivatives.h"
 
+#include "calc/projectinput.h"
 #include "calc/trans.h"
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
 #include "numerics/errors.h"
 #include "tests/calc/calcfixture.h"
 
@@ -453,4 +458,49 @@ TEST_F(VarianceInputs, CoverTheIndustryBlockFactorsTotalsNormalisationValuesAndW
     EXPECT_EQ(trans->normalisationvariance.length, 1U);
     EXPECT_TRUE(near6(CalcProject::element(trans->normalisationvariance, 1), 0.25));
     EXPECT_TRUE(near6(CalcProject::element(trans->weightsvariance, 1), 0.12));
+}
+
+// The distributions come from the companions of the project's own data matrices.
+TEST(VarianceInputsOfAProject, ReadTheDistributionsKeptBesideTheData)
+{
+    installcalculation();
+    Tprojectdata project;
+    for (int i = 1; i <= 2; ++i) economicflows->insertitem(i);
+    environmentalflows->insertitem(1);
+    for (int i = 1; i <= 2; ++i) processes->insertitem(i);
+    alternatives->insertitem(1);
+    categories->insertitem(1);
+    families->insertitem(1);
+    processdata->tmatrix.setelement(1, 1, 1);
+    processdata->tmatrix.setelement(2, 1, -0.5);
+    processdata->tmatrix.setelement(2, 2, 1);
+    processdata->tmatrixdistr.setelement(2, 1, 1);
+    processdata->tmatrixunc.setelement(2, 1, 0.1);
+    processdata->imatrix.setelement(1, 2, 1);
+    processdata->imatrixdistr.setelement(1, 2, 2);
+    processdata->imatrixunc.setelement(1, 2, 1.2);
+    alternativedata->fmatrix.setelement(1, 1, 1);
+    categorydata->cmatrix.setelement(1, 1, 2);
+    categorydata->cmatrixdistr.setelement(1, 1, 3);
+    categorydata->cmatrixunc.setelement(1, 1, 1.2);
+    familydata->categoryselect.setelement(1, 1, true);
+    familydata->weightmatrix.setelement(1, 1, 1);
+    familydata->weightmatrixdistr.setelement(1, 1, 1);
+    familydata->weightmatrixunc.setelement(1, 1, 0.5);
+    familydata->totalmatrix.setelement(1, 1, 5);
+    familydata->totalmatrixdistr.setelement(1, 1, 4);
+    familydata->totalmatrixunc.setelement(1, 1, 1);
+    familydata->currentfamily = 1;
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    trans->buildtechnologyvariance();
+    trans->buildinterventionvariance();
+    trans->buildcharacterisationvariance();
+    trans->buildnormalisationvariance();
+    trans->buildweightsvariance();
+    EXPECT_TRUE(near6(CalcProject::entry(trans->technologyvariance, 2, 1), 0.01));
+    EXPECT_TRUE(near6(CalcProject::entry(trans->interventionvariance, 1, 2), 0.12));
+    EXPECT_TRUE(near6(CalcProject::entry(trans->characterisationvariance, 1, 1), 0.06));
+    EXPECT_TRUE(near6(CalcProject::element(trans->normalisationvariance, 1), (std::exp(1.0) - 1) * 25));
+    EXPECT_TRUE(near6(CalcProject::element(trans->weightsvariance, 1), 0.25));
 }
