@@ -78,13 +78,15 @@ bool Tperturbedresults::solveperturbed(RunSystem& system, std::uint32_t row, std
         for (std::size_t j = 0; j < s.size(); ++j) s[j] -= u[j] * step;
         return true;
     }
-    const double kept = coefficient;
+    // Without kept factors: solve A' itself, and have A back however the solve ends.
+    struct Restore {
+        double& coefficient;
+        double kept;
+        ~Restore() { coefficient = kept; }
+    } restore{coefficient, coefficient};
     coefficient += change;
     system.changedtechnology();
-    const bool ok = system.solve(demand, s);
-    coefficient = kept;
-    system.changedtechnology();
-    return ok;
+    return system.solve(demand, s);
 }
 
 bool Tperturbedresults::recompute(std::uint8_t kind, std::uint32_t column, std::uint32_t row, std::uint8_t level)

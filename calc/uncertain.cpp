@@ -66,8 +66,8 @@ void samplelevels(RunSystem& s, std::uint8_t level)
 
 void sampletechnology(RunSystem& s)
 {
+    s.changedtechnology();   // first: a draw that raises must not leave the old factors in force
     sample(s.a, s.avalues);
-    s.changedtechnology();
 }
 
 void checklevel(std::uint8_t level)

@@ -318,6 +318,23 @@ TEST(Tuncertainresults, CountsARunThatCannotBeSolvedAndKeepsNothingOfIt)
     EXPECT_EQ(all.weightedindex.length, 0U);
 }
 
+TEST(Tuncertainresults, ANegativeDispersionRaisesAndIsNoFailedRun)
+{
+    CalcProject f;
+    f.lists(1, 1, 1);
+    f.tm.setelement(1, 1, 2);
+    f.im.setelement(1, 1, 1);
+    f.fm.setelement(1, 1, 1);
+    Spread spread;
+    spread.set(1, 1, 1, -0.5F);
+    f.in.tspread = spread.borrowed();
+    results->solve(1);
+    const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+    Tuncertainresults run;
+    EXPECT_THROW(run.montecarlorun(1), EInvalidArgument);
+    EXPECT_EQ(run.failedruns, 0U);
+}
+
 TEST(Tuncertaintrans, NeedsADimensionedSystemAndAnObjectToRunOn)
 {
     CalcProject f;
