@@ -611,9 +611,31 @@ std::string Ttrans::getcolumnunitname(std::uint32_t column) const
 float Ttrans::getcolumnvalueadded(std::uint32_t column) const
 {
     const ColumnItem item = columnitem(column);
+    if (item.kind == 'P' && item.output != 0) return partitionedvalueadded(item.number, item.output);
     if (item.kind == 'P') return input.processvalueadded[item.number - 1];
     if (item.kind == 'I') return input.industryvalueadded[item.number - 1];
     return 0;
+}
+
+// Each output of a partitioned process earns and pays its share of every entry, as its column
+// of A carries it; the whole process's value added on each output would count it once per output.
+float Ttrans::partitionedvalueadded(std::int32_t p, std::int32_t k) const
+{
+    const SystemInput& in = input;
+    const auto process = static_cast<std::uint32_t>(p);
+    float sum = 0;
+    const auto add = [&](char store, const Tnummatrix* m, std::uint32_t rows) {
+        forcolumn(m, process, rows, [&](std::uint32_t x, long double v) {
+            const auto row = static_cast<std::int32_t>(x);
+            const auto price = in.itemvalue ? static_cast<float>(in.itemvalue(store, row, ItemValue::price)) : 0.0F;
+            const float factor = in.partitionfactor ? in.partitionfactor(store, row, p, k) : 1.0F;
+            sum += static_cast<float>(v) * price * factor;
+        });
+    };
+    add('G', in.tmatrix, in.economicflows);
+    add('I', in.hmatrix, in.industries);
+    add('E', in.imatrix, in.environmentalflows);
+    return sum;
 }
 
 namespace {

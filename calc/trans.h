@@ -115,6 +115,8 @@ public:
     std::string getcolumndisplayname(std::uint32_t column) const;
     std::string getcolumnunitname(std::uint32_t column) const;
     float getcolumnvalueadded(std::uint32_t column) const;
+    // Value added of output k of partitioned process p: its shares of the process's entries.
+    float partitionedvalueadded(std::int32_t p, std::int32_t k) const;
     std::uint32_t getcolumnstage(std::uint32_t column) const;    // 0 when neither process nor industry
     std::uint32_t getcolumnregion(std::uint32_t column) const;
     // The partitioned forms for a lettered column, else the plain ones.
