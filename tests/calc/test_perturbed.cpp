@@ -68,23 +68,16 @@ TEST(Tperturbedresults, RecomputesEveryLevelWithOneCoefficientTimesOnePlusDelta)
 TEST(Tperturbedresults, PerturbsTheCoefficientAtThePositionInTransNotADataEntry)
 {
     CalcProject f;
-    f.lists(3, 2, 2);
-    f.in.allocationmethod = {4, 1};
-    f.tm.setelement(1, 1, 10);
-    f.tm.setelement(2, 1, 5);
-    f.tm.setelement(3, 1, -10);
-    f.tm.setelement(3, 2, 1);
-    f.im.setelement(1, 2, 1);
-    f.fm.setelement(2, 1, 1);   // one unit of G2: s = (0, 0.2, 0.4)
-    f.factors = {{{'G', 1, 1, 1}, 1}, {{'G', 1, 1, 2}, 0}, {{'G', 2, 1, 1}, 0}, {{'G', 2, 1, 2}, 1},
-                 {{'G', 3, 1, 1}, 0.8F}, {{'G', 3, 1, 2}, 0.2F}};
+    partitioning(f);
+    f.fm.setelement(1, 1, 0);
+    f.fm.setelement(2, 1, 1);   // one unit of G2: s = (0, 0.2, 0.4), E1 = 20 x 0.2 s2 + s3
     results->solve(1);
     ASSERT_TRUE(near6(CalcProject::element(results->scaling, 3), 0.4));
     const OwnedGlobal<Tperturbedtrans> perturbedtransobject(perturbedtrans);
     Tperturbedresults perturbed;
     ASSERT_TRUE(perturbed.recompute(1, 2, 3, 2));
     EXPECT_TRUE(near6(CalcProject::element(perturbed.scaling, 3), 0.404));
-    EXPECT_TRUE(near6(CalcProject::element(perturbed.inventory, 1), 0.404));
+    EXPECT_TRUE(near6(CalcProject::element(perturbed.inventory, 1), 0.8 + 0.404));
 
     perturbedtrans->buildtechnologymatrix(3, 2);
     auto expected = entriesof(trans->technologymatrix);
