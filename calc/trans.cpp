@@ -393,19 +393,24 @@ void Ttrans::buildinterventionmatrix()
 
 void Ttrans::setfinaldemand(std::uint32_t a)
 {
+    demandof(a, finaldemand);
+    demandset = true;
+}
+
+void Ttrans::demandof(std::uint32_t a, Tnumvector& f) const
+{
     const std::int32_t x = alternativeitem(a);
-    sizevector(finaldemand, rows);
+    sizevector(f, rows);
     if (input.blockA11)
         forcolumn(input.fmatrix, x, input.economicflows, [&](std::uint32_t e, long double v) {
             const std::int32_t r = rowindex.getelement(e);
-            if (r != 0) finaldemand.addtoelement(r, v * input.exchangerate[e - 1]);
+            if (r != 0) f.addtoelement(r, v * input.exchangerate[e - 1]);
         });
     if (input.blockA22)
         forcolumn(input.ymatrix, x, input.industries, [&](std::uint32_t j, long double v) {
             const std::int32_t r = rowindex.getelement(input.economicflows + j);
-            if (r != 0) finaldemand.setelement(r, v);
+            if (r != 0) f.setelement(r, v);
         });
-    demandset = true;
 }
 
 void Ttrans::buildcharacterisationmatrix()

@@ -86,6 +86,8 @@ public:
     void buildinterventionmatrix();
     // f of the alternative with active number a (1..activealternatives).
     void setfinaldemand(std::uint32_t a);
+    // The same demand into f, leaving the final demand of trans as it is.
+    void demandof(std::uint32_t a, Tnumvector& f) const;
     void buildcharacterisationmatrix();
     void buildnormalisationtotals();
     void buildweights();
