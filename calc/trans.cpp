@@ -134,6 +134,7 @@ void Ttrans::reset()
     dimensioned = technologybuilt = technologyvariancebuilt = interventionbuilt = interventionvariancebuilt = false;
     demandset = characterisationbuilt = characterisationvariancebuilt = totalsbuilt = totalsvariancebuilt = false;
     normalisationvariancebuilt = weightsbuilt = weightsvariancebuilt = false;
+    demandalternative = 0;
     unplacedsubstitutions.clear();
     m_functional.clear();
     if (results != nullptr) {
@@ -394,6 +395,7 @@ void Ttrans::buildinterventionmatrix()
 void Ttrans::setfinaldemand(std::uint32_t a)
 {
     demandof(a, finaldemand);
+    demandalternative = a;
     demandset = true;
 }
 

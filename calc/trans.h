@@ -55,6 +55,7 @@ public:
     Tnummatrix interventionmatrix;     // B: environmental flows x columns
     Tnummatrix interventionvariance;
     Tnumvector finaldemand;            // f: rows
+    std::uint32_t demandalternative = 0;   // whose demand f holds (active number), 0 none
     Tnummatrix characterisationmatrix; // Q: categories x environmental flows
     Tnummatrix characterisationvariance;
     Tnumvector normalisationtotals;    // T: environmental flows

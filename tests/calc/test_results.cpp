@@ -300,6 +300,30 @@ TEST_F(Results, SolveRebuildsOnlyWhatIsStale)
     EXPECT_TRUE(near6(results->scaling.getelement(2), 1));
 }
 
+// Other callers set f for other alternatives (the Monte Carlo preparation does for all of
+// them); asking again for the solved alternative gives it its own demand back, and a demand
+// whose data changed is solved again.
+TEST_F(Results, ASolvedAlternativeGetsItsOwnDemandBackAndAChangedDemandIsSolvedAgain)
+{
+    chain(*this);
+    method();
+    in.alternatives = 2;
+    fm.setelement(2, 2, 1);   // alternative 2: one unit of G2
+    results->solve(1);
+    trans->setfinaldemand(2);
+    results->solve(1);
+    EXPECT_TRUE(near6(trans->finaldemand.getelement(1), 1));
+    EXPECT_TRUE(near6(trans->finaldemand.getelement(2), 0));
+    results->computesupply();
+    EXPECT_LT(results->residualnorm(), 1e-6F);
+
+    fm.setelement(1, 1, 2);
+    trans->demandset = false;   // what the alternatives' invalidation does
+    results->solve(1);
+    EXPECT_TRUE(near6(results->scaling.getelement(1), 2));
+    EXPECT_TRUE(near6(results->scaling.getelement(2), 1));
+}
+
 TEST_F(Results, NormalisationValuesComeFromTheTotalSetOrTheFamily)
 {
     chain(*this);
