@@ -6,6 +6,7 @@
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
+#include "model/projectreader.h"
 #include "model/status.h"
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
@@ -316,6 +317,39 @@ TEST(writeproject, WritesTheGoldenFileOfEveryVersionGroupWhateverTheDecimalSepar
     }
     DecimalSeparator = saved;
     EXPECT_TRUE(program.informations().empty());
+}
+
+// Open, save, reopen, save again: the first save gives the golden file back byte for byte and
+// the second the first. Two things the file holds are not the project's: the settings lines of
+// versions up to 3.0 are program settings, and files before 3.3 carry a default-author line
+// that is not read; both are set as the golden project has them after each opening.
+TEST(writeproject, SavingAnOpenedFileGivesItsBytesBackInEveryVersion)
+{
+    struct Case { const char* read; const char* saved; };   // saved "": the current version
+    const Case cases[] = {{"1.0", "1.0"}, {"2.2", "2.2"}, {"2.5", "2.5"}, {"3.0", "3.0"}, {"4.3", "4.3"},
+                          {"5.0", "5.0"}, {"5.1", "5.1"}, {"5.1", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.read) + " saved as " + (*c.saved ? c.saved : "the current version"));
+        Program program;
+        TempFolder folder;
+        const auto open = [](const fs::path& file) {
+            readproject(file.string(), false);
+            programsettings->includelabels = false;
+            programsettings->fulldetails = false;
+            digits = 3;
+            sessionsettings->montecarloruns = 100;
+            projectdata->defaultauthor = "A. Author";
+        };
+        const fs::path first = folder.path / "first.lca", second = folder.path / "second.lca";
+        const std::string name = std::string("golden-") + c.read + ".lca";
+        open(golden / name);
+        ASSERT_TRUE(writeproject(first.string(), false, nullptr, c.saved));
+        EXPECT_EQ(slurp(first), goldenbytes(name));
+        open(first);
+        ASSERT_TRUE(writeproject(second.string(), false, nullptr, c.saved));
+        EXPECT_EQ(slurp(second), slurp(first));
+        EXPECT_EQ(program.informations(), std::vector<std::string>{});
+    }
 }
 
 TEST(writeproject, OnlyAFullSaveInTheCurrentVersionClearsModifiedAndOnlyASaveMovesTheProject)
