@@ -538,3 +538,40 @@ TEST(writeproject, ASelectionRenumbersItsItemsAndDropsReferencesToOthers)
     // No alternatives: the project lines follow the header at once.
     EXPECT_EQ(lines[at("[project information]") + 1], "A. Author");
 }
+
+// The allocation triples of an economic flow: a pair without stored details writes the
+// defaults, a detail stands at its process's place whether plain pairs come before or after
+// it, and an equivalent flow that is not saved is written as 0.
+TEST(writeproject, AllocationTriplesPutEachStoredDetailAtItsProcess)
+{
+    Program program;
+    addnames(*processes, {"a", "b", "c"});
+    addnames(*economicflows, {"x", "y"});
+    processdata->tmatrix.setelement(1, 2, 1);
+    processdata->tmatrix.setelement(1, 3, 1);
+    Tallocationdata& ad = *allocationdata;
+    ad.truncate.setelement(1, 3, 1);
+    ad.equivalentflow.setelement(1, 2, 2);
+    ad.processexchange.setelement(1, 2, 3);
+    ad.equivalentflow.setelement(2, 2, 1);
+    ad.processexchange.setelement(2, 2, 0.5F);
+    TempFolder folder;
+    const auto triples = [&](const Tsaveselection* selection, std::size_t flows, std::size_t pairs) {
+        const fs::path file = folder.path / "a.lca";
+        EXPECT_TRUE(writeproject(file.string(), true, selection, "5.1"));
+        const auto lines = filelines(file);
+        std::vector<std::string> found;
+        auto at = static_cast<std::size_t>(std::find(lines.begin(), lines.end(), "[economic flows]") - lines.begin()) + 1;
+        for (std::size_t k = 0; k < flows; ++k) {
+            at += 10;   // name .. cut-off
+            for (std::size_t n = 0; n < 3 * pairs; ++n) found.push_back(lines.at(at++));
+        }
+        return found;
+    };
+    EXPECT_EQ(triples(nullptr, 2, 3), (std::vector<std::string>{"0", "0", "1", "0", "2", "3", "1", "0", "1",   //
+                                                                "0", "0", "1", "0", "1", " 5.00000000000000E-0001",
+                                                                "0", "0", "1"}));
+    // Processes b and c exchange only x: y is not saved, so x in b has no equivalent flow.
+    const Tsaveselection chosen{{}, {false, true, true}, {}, {}, {}, {}};
+    EXPECT_EQ(triples(&chosen, 1, 2), (std::vector<std::string>{"0", "0", "3", "1", "0", "1"}));
+}
