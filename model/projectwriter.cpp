@@ -240,7 +240,7 @@ private:
     ProgressReporter& m_progress;
     Filemap alternativemap, processmap, categorymap, totalmap, familymap, industrymap, economicmap, environmentalmap;
     std::vector<std::int32_t> functional;   // per file process: its number of functional flows
-    std::optional<std::array<std::string, 3>> m_plainallocation;   // see plainallocationlines
+    std::optional<std::string> m_plainallocation;   // see plainallocationlines
     std::vector<std::int32_t> m_detailed;                          // see writeallocationrow
 
     std::vector<Entry> technology, industrytable, industryinput, interindustry, intervention, industryintervention,
@@ -483,13 +483,11 @@ private:
 
         std::int32_t next = 1;   // the first file process not yet written
         const auto plain = [&](std::int32_t until) {
-            for (; next < until; ++next) {
-                if (!m_plainallocation) {
-                    writeallocationtriple(e, processmap.order[static_cast<std::size_t>(next - 1)]);
-                    continue;
-                }
-                for (const std::string& line : *m_plainallocation) f.writestring(line);
+            if (m_plainallocation && until > next) {
+                f.writerepeated(*m_plainallocation, static_cast<std::uint32_t>(until - next));
+                next = until;
             }
+            for (; next < until; ++next) writeallocationtriple(e, processmap.order[static_cast<std::size_t>(next - 1)]);
         };
         for (const std::int32_t k : detailed) {
             plain(k);
@@ -510,14 +508,14 @@ private:
     // The three lines of a pair that holds no stored details: the matrices' default elements.
     // Only whole exchange rates are prepared here (the lines of writenum and writeint agree on
     // them); any other default takes the ordinary path for every pair.
-    static std::optional<std::array<std::string, 3>> plainallocationlines(const Filemap& economicmap)
+    static std::optional<std::string> plainallocationlines(const Filemap& economicmap)
     {
         const Tallocationdata& data = *allocationdata;
         const float exchange = static_cast<float>(data.processexchange.defaultelement);
         if (!(exchange == std::trunc(exchange) && std::fabs(exchange) < 1e9F)) return std::nullopt;
-        return std::array<std::string, 3>{data.truncate.defaultelement != 0 ? "1" : "0",
-                                          std::to_string(economicmap(data.equivalentflow.defaultelement)),
-                                          std::to_string(static_cast<std::int32_t>(exchange))};
+        return std::string(data.truncate.defaultelement != 0 ? "1" : "0") + "\r\n" +
+               std::to_string(economicmap(data.equivalentflow.defaultelement)) + "\r\n" +
+               std::to_string(static_cast<std::int32_t>(exchange)) + "\r\n";
     }
 
     void writeenvironmentalflows()
