@@ -345,7 +345,9 @@ void ResultsFormBase::showmatrix(MatrixPageControls& m, MatrixKind kind, std::ui
             nosolution();
             return showmatrix(m, kind, alternative, alternativeitem);
         }
-    } else if (needsfullinverse(kind, v)) {
+    }
+    // The scaled intensity matrix needs both: the alternative's demand and the whole inverse.
+    if (needsfullinverse(kind, v)) {
         bool solved = false;
         if (results->fullinverse || projectdata->completeness) {
             solved = solveshown(alternative, false);

@@ -299,6 +299,28 @@ TEST_F(ResultWindows, InvertedUnderPartialCompletenessLeavesTheOptionAsItWas)
     EXPECT_EQ(results->solved, 0);
 }
 
+// Regression: the scaled intensity matrix took only the scaling preparation, so under partial
+// completeness it showed an intensity matrix that was never built: every cell empty.
+TEST_F(ResultWindows, ScaledIntensityMatrixBuildsTheIntensityMatrixFirst)
+{
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.showpage("&Matrices");
+    form.FormClick();
+    form.Matrices.TransformationComboBox->setCurrentIndex(variety::scaled);
+    form.FormClick();   // the scaled technology matrix: solved, no intensity matrix
+    form.Matrices.MatrixComboBox->setCurrentIndex(3);   // "Intensity matrix", the variety kept
+    form.FormClick();
+    ASSERT_EQ(form.Matrices.TransformationComboBox->currentText().toStdString(), "Scaled");
+    // M = B x inverse(A): E1 row (2.5, 1); times f = (1, 0); the last column g(E1) = 2.5.
+    const StringGrid* grid = form.Matrices.MatricesStringGrid;
+    EXPECT_EQ(grid->celltext(0, 1), "[E1]");
+    EXPECT_EQ(grid->celltext(1, 1), "2.5");
+    EXPECT_EQ(grid->celltext(2, 1), "");
+    EXPECT_EQ(grid->celltext(3, 1), "2.5");
+    EXPECT_EQ(grid->celltext(1, 2), "1.5");   // E2: 3 x 0.5
+    EXPECT_FALSE(projectdata->completeness);
+}
+
 TEST_F(ResultWindows, InvertedOnALargeSystemAsksFirst)
 {
     constexpr std::uint32_t n = 5001;   // just above the dense-inverse limit
