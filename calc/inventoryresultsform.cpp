@@ -248,6 +248,8 @@ void ResultsFormBase::printpage(const std::vector<std::string>& heading, const S
         status->outputfilename = form.filename;
         status->outputappend = form.append;
     }
+    if (grid == nullptr && memo == nullptr) return;   // a page without a table delivers nothing
+    for (const std::string& line : heading) form.writeline(line);
     if (memo != nullptr) {
         const QStringList lines = memo->toPlainText().split('\n');
         std::vector<std::string> memolines;
@@ -256,8 +258,6 @@ void ResultsFormBase::printpage(const std::vector<std::string>& heading, const S
         form.enditem();
         return;
     }
-    if (grid == nullptr) return;   // a page without a table delivers nothing
-    for (const std::string& line : heading) form.writeline(line);
     form.writegrid(matrixpage ? printablematrix(m_matrix) : grid->griddata());
     form.enditem();
 }

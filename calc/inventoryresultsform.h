@@ -115,7 +115,8 @@ protected:
     // A result table into its grid; Print follows the rows.
     void showtable(StringGrid* grid, const GridData& table);
     void showlines(QPlainTextEdit* memo, const std::vector<std::string>& lines);
-    // Print through the output dialog: the heading lines, then the grid or the memo.
+    // Print through the output dialog: the heading lines, then the grid or the memo; a page
+    // with neither delivers nothing.
     // The matrix page prints the whole table it reads its cells from.
     void printpage(const std::vector<std::string>& heading, const StringGrid* grid, const QPlainTextEdit* memo,
                    bool matrixpage = false);

@@ -245,7 +245,8 @@ TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
     printseach(twin, impact);
     twin.showpage("In&formation");
     twin.FormClick();
-    EXPECT_EQ(printtofile(twin).rfind("Number of categories: 0\nNumber of selected categories: 2\n", 0), 0u);
+    // The twin heads its information memo with the alternative too.
+    EXPECT_EQ(printtofile(twin).rfind(alternative + "Number of categories: 0\nNumber of selected categories: 2\n", 0), 0u);
 }
 
 TEST_F(ResultWindows, AlternativeNoneHidesTheResultPagesAndTheLastDisablesNext)
