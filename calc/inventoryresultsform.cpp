@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -38,6 +39,7 @@
 
 using namespace resultwidgets;
 
+TInventoryResultsForm* inventoryresultsform = nullptr;
 bool inventoryresultsdetails = false;
 bool impactresultsdetails = false;
 
@@ -600,6 +602,23 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     onclick(StageViewButton, [this] { processview(alternative, alternativeitem, '3'); });
 
     FormCreate();
+}
+
+TInventoryResultsForm::~TInventoryResultsForm()
+{
+    if (inventoryresultsform == this) inventoryresultsform = nullptr;
+}
+
+void TInventoryResultsForm::showEvent(QShowEvent* event)
+{
+    inventoryresultsform = this;
+    ResultsFormBase::showEvent(event);
+}
+
+void TInventoryResultsForm::hideEvent(QHideEvent* event)
+{
+    if (inventoryresultsform == this) inventoryresultsform = nullptr;
+    ResultsFormBase::hideEvent(event);
 }
 
 void TInventoryResultsForm::FormCreate()

@@ -139,6 +139,7 @@ class TInventoryResultsForm : public ResultsFormBase {
     Q_OBJECT
 public:
     explicit TInventoryResultsForm(QWidget* parent = nullptr, ItemFactsSource facts = projectitemfacts);
+    ~TInventoryResultsForm() override;
 
     std::uint32_t alternative = 1;      // active number; 0 "none"
     std::int32_t alternativeitem = 0;
@@ -237,6 +238,10 @@ public:
     void AlternativeComboBoxKeyPress(char key);
     void griddoubleclick(StringGrid* grid, int col, int row) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void fillscalingfactors();
     void fillinventorytable();
@@ -248,6 +253,10 @@ private:
     EconomicFlowsFilter economicflowsfilter() const;
     ColumnFilter valueaddedfilter() const;
 };
+
+// The inventory results window while it is showing, else nullptr: the main window's diagnosis
+// command switches a showing window to its "Diagnosis" page instead of opening another.
+extern TInventoryResultsForm* inventoryresultsform;
 
 // The hand-offs both windows make to the analyses through the hook registry.
 void handtocontribution(int level, std::uint32_t alternative, std::uint32_t column, std::uint32_t flow,

@@ -322,6 +322,22 @@ TEST_F(ResultWindows, ScaledIntensityMatrixBuildsTheIntensityMatrixFirst)
     EXPECT_FALSE(projectdata->completeness);
 }
 
+TEST_F(ResultWindows, AShowingInventoryWindowIsKnownToTheDiagnosisCommand)
+{
+    EXPECT_EQ(inventoryresultsform, nullptr);
+    {
+        TInventoryResultsForm form(nullptr, itemfacts());
+        form.setAttribute(Qt::WA_DontShowOnScreen, true);
+        form.show();
+        EXPECT_EQ(inventoryresultsform, &form);
+        form.hide();
+        EXPECT_EQ(inventoryresultsform, nullptr);
+        form.show();
+        EXPECT_EQ(inventoryresultsform, &form);
+    }
+    EXPECT_EQ(inventoryresultsform, nullptr);   // freed while showing
+}
+
 TEST_F(ResultWindows, InvertedOnALargeSystemAsksFirst)
 {
     constexpr std::uint32_t n = 5001;   // just above the dense-inverse limit
