@@ -417,6 +417,48 @@ TEST_F(ResultWindows, ImpactWindowFillsEveryPageAndPrintsTheClassification)
     EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(2, 1), "2");   // Q(C1, E2)
 }
 
+// C2 without a normalisation value: its row is "undefined" and cannot be decomposed; the
+// normalisation page hands its uncertainties to level 4; "Family ..." keeps a family.
+TEST_F(ResultWindows, NormalisationRowsUncertaintiesAndFamilyOfTheImpactWindow)
+{
+    in.familytotals = {10, 0};
+    totaldata->totmatrixunc.setelement(1, 1, 0.5F);   // only the totals are uncertain
+    int uncertaintylevel = 0;
+    ResultWindowHooks hooks;
+    hooks.uncertaintyanalysis = [&uncertaintylevel](int level, std::uint32_t) { uncertaintylevel = level; };
+    const ResultWindowHooks old = setresultwindowhooks(hooks);
+    {
+        TImpactAssessmentResultsForm form(nullptr, itemfacts());
+        form.showpage("&Normalisation");
+        form.FormClick();
+        EXPECT_EQ(form.NormalisationStringGrid->celltext(2, 2), "undefined");
+        EXPECT_EQ(form.NormalisationStringGrid->celltext(3, 2), "");
+        form.NormalisationStringGrid->griddata().Row = 2;
+        form.NormalisationStringGridClick();
+        EXPECT_FALSE(form.NormalisationContributionsButton->isEnabled());
+        form.NormalisationStringGrid->griddata().Row = 1;
+        form.NormalisationStringGridClick();
+        EXPECT_TRUE(form.NormalisationContributionsButton->isEnabled());
+
+        EXPECT_FALSE(form.CharacterisationUncertaintiesButton->isEnabled());
+        ASSERT_TRUE(form.NormalisationUncertaintiesButton->isEnabled());
+        form.NormalisationUncertaintiesButton->click();
+        EXPECT_EQ(uncertaintylevel, 4);
+
+        bool nofamilyenabled = true;
+        whenmodal([&nofamilyenabled](QWidget* modal) {
+            auto* dialog = qobject_cast<TSelectFamilyForm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            nofamilyenabled = dialog->NoFamilyCheckBox->isEnabled();
+            dialog->CancelButton->click();
+        });
+        form.FamilyButtonClick();
+        EXPECT_FALSE(nofamilyenabled);
+    }
+    setresultwindowhooks(old);
+    totaldata->totmatrixunc.setelement(1, 1, 0);
+}
+
 // Regression: the graph read its numbers back from the grid, so with the digits setting 0 (texts
 // "+" and "-") it failed with a conversion error instead of drawing.
 TEST_F(ResultWindows, NormalisationGraphDrawsFromTheNumbersAtZeroDigits)
