@@ -826,7 +826,10 @@ void TInventoryResultsForm::fillvalueadded()
     showtable(ValueAddedStringGrid, table);
     TotalGroupBox->setTitle(qt("Total (" + unit + ")"));
     ValueAddedLabel->setText(qt("Value added:\r" + numtostr(results->totalvalueadded())));
-    LifeCycleCostsLabel->setText(qt("Life-cycle costs:\r" + numtostr(getcosts(*alternativedata, alternativeitem))));
+    // "none" has no costs: its item number 0 names no column of the alternatives' data.
+    LifeCycleCostsLabel->setText(qt("Life-cycle costs:\r" + (alternativeitem != 0
+                                                                 ? numtostr(getcosts(*alternativedata, alternativeitem))
+                                                                 : std::string("-"))));
     const bool financial = projectdata->financialalternatives;
     const bool known = financial && alternatives != nullptr && alternatives->isitem(alternativeitem);
     CostsLabel->setText(qt("Costs:\r" + (known ? numtostr(alternatives->item(alternativeitem).cost) : std::string("-"))));

@@ -267,6 +267,20 @@ TEST_F(ResultWindows, AlternativeNoneHidesTheResultPagesAndTheLastDisablesNext)
     EXPECT_TRUE(form.pagevisible("&Inventory table"));
 }
 
+// Regression: with the alternative "none" the value-added page asked for the life-cycle costs of
+// alternative 0, and every refresh of the page ended in "Range check error".
+TEST_F(ResultWindows, ValueAddedOfNoAlternativeHasNoLifeCycleCosts)
+{
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.alternative = 0;
+    form.showpage("&Value added");
+    form.FormClick();
+    EXPECT_EQ(form.ValueAddedStringGrid->celltext(1, 1), "Total");   // nothing is scaled
+    EXPECT_EQ(form.ValueAddedStringGrid->celltext(2, 1), "0");
+    EXPECT_EQ(form.LifeCycleCostsLabel->text().toStdString(), "Life-cycle costs:\r-");
+    EXPECT_EQ(form.CostsLabel->text().toStdString(), "Costs:\r-");
+}
+
 TEST_F(ResultWindows, NoSolutionShowsTheInformationPageAndOffersTheDiagnosis)
 {
     tm.setelement(2, 2, 0);   // G2 is made by nobody: A is singular
