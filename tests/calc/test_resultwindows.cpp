@@ -128,6 +128,20 @@ TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
                                  "[E1]\te1\t2.5\tkg\n[E2]\te2\t1.5\tkg\n[E3]\te3\t-1\tkg\n\n");
     savescreenshot(form, "inventoryresults.png");
 
+    // Aggregated compartments: rows that stand for no single flow cannot be decomposed.
+    QComboBox* compartments = form.InventoryTableCompartmentComboBox;
+    compartments->setCurrentIndex(compartments->count() - 1);
+    form.FormClick();
+    EXPECT_EQ(grid->celltext(0, 1), "-");
+    EXPECT_EQ(grid->celltext(2, 1), "2.5");
+    EXPECT_FALSE(form.InventoryTableContributionsButton->isEnabled());
+    EXPECT_FALSE(form.InventoryTableComparisonButton->isEnabled());
+    EXPECT_FALSE(form.NormalizedCheckBox->isEnabled());
+    compartments->setCurrentIndex(0);
+    form.FormClick();
+    EXPECT_TRUE(form.InventoryTableContributionsButton->isEnabled());
+    EXPECT_TRUE(form.InventoryTableComparisonButton->isEnabled());
+
     form.showpage("&Scaling factors");
     form.FormClick();
     EXPECT_EQ(form.ScalingFactorsStringGrid->celltext(2, 2), "0.5");
