@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -101,6 +102,13 @@ void ResultsFormBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) guarded([this] { FormShow(); });
+}
+
+void ResultsFormBase::mouseReleaseEvent(QMouseEvent* event)
+{
+    QDialog::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr)
+        guarded([this] { FormClick(); });
 }
 
 QWidget* ResultsFormBase::addpage(const std::string& caption)

@@ -91,6 +91,8 @@ public:
 protected:
     ResultsFormBase(QWidget* parent, const std::string& caption, ItemFactsSource facts);
     void showEvent(QShowEvent* event) override;
+    // A click on the window itself, not on one of its controls, refreshes it.
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
     ResultSource source() const;
     QWidget* addpage(const std::string& caption);

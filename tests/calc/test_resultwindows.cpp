@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -293,6 +294,31 @@ TEST_F(ResultWindows, ValueAddedOfNoAlternativeHasNoLifeCycleCosts)
     EXPECT_EQ(form.ValueAddedStringGrid->celltext(2, 1), "0");
     EXPECT_EQ(form.LifeCycleCostsLabel->text().toStdString(), "Life-cycle costs:\r-");
     EXPECT_EQ(form.CostsLabel->text().toStdString(), "Costs:\r-");
+}
+
+TEST_F(ResultWindows, AClickOnTheWindowItselfRefreshesIt)
+{
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.setAttribute(Qt::WA_DontShowOnScreen, true);
+    form.show();   // the show handler refreshes: E1, E2 and E3
+    const StringGrid* grid = form.InventoryTableStringGrid;
+    ASSERT_EQ(grid->gridrows(), 4);
+    {
+        const QSignalBlocker quiet(form.ResourcesCheckBox);   // changed without a refresh
+        form.ResourcesCheckBox->setChecked(false);
+    }
+    const auto click = [](QWidget* target, QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    };
+    click(form.AlternativeLabel, {1, 1});   // a control of the window: no refresh
+    EXPECT_EQ(grid->gridrows(), 4);
+    click(&form, {2, 2});
+    EXPECT_EQ(grid->gridrows(), 3);   // E3, a resource, left out
 }
 
 TEST_F(ResultWindows, NoSolutionShowsTheInformationPageAndOffersTheDiagnosis)
