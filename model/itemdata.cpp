@@ -4,6 +4,7 @@
 #include "model/flows.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
+#include "model/settings.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
-
-Tmainlistsettings mainlistsettings;
 
 Talternativedata* alternativedata = nullptr;
 Tprocessdata* processdata = nullptr;
@@ -100,7 +99,7 @@ AllocationUpkeep defaultupkeep()
     AllocationUpkeep upkeep;
     upkeep.requestallocation = [](std::int32_t p) {
         allocationfields->ensureoutputslots(2);
-        if (mainlistsettings.notifyallocationchanges)
+        if (programsettings->notifyallocationchanges)
             showinformation("Please define allocation method and details for " + processes->getlabel(p));
         itemlistdetail::checkmemoryifset();
     };
@@ -108,7 +107,7 @@ AllocationUpkeep defaultupkeep()
         allocationupkeep().clearfactors(p);
         clearfielddetails(p);
         processes->item(p).allocationmethod = 1;
-        if (mainlistsettings.notifyallocationchanges)
+        if (programsettings->notifyallocationchanges)
             showinformation("Allocation method and details cleared for " + processes->getlabel(p));
         itemlistdetail::checkmemoryifset();
     };
@@ -908,7 +907,7 @@ public:
         for (std::int32_t p : affected) {
             if (!processdata->isfunctionalflow(i, p) || processdata->countfunctionalflows(p) < 2) continue;
             allocationupkeep().clearfactors(p);
-            if (mainlistsettings.notifyallocationchanges)
+            if (programsettings->notifyallocationchanges)
                 showinformation("Please revise allocation details for " + processes->getlabel(p));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "model/flows.h"
 #include "model/projectdata.h"
+#include "model/settings.h"
 #include "toolkit/numtext.h"
 #include "toolkit/uiservices.h"
 
@@ -18,6 +19,16 @@ std::string getprocessunitname(std::int32_t code)
     return names[static_cast<std::size_t>(code)];
 }
 
+namespace {
+
+// Automatic names need the settings; a list used before the project object made them has none.
+bool automaticnames()
+{
+    return programsettings != nullptr && programsettings->automaticalternativenames;
+}
+
+}  // namespace
+
 // ---- alternatives ----
 
 Talternatives::Talternatives(ReferenceTable& references) : Tmainlist(references)
@@ -32,7 +43,7 @@ Talternative Talternatives::newrecord() const
 
 std::string Talternatives::getname(std::int32_t i) const
 {
-    if (!isitem(i) || !mainlistsettings.automaticalternativenames) return Titemlist::getname(i);
+    if (!isitem(i) || !automaticnames()) return Titemlist::getname(i);
     try {
         return automaticname(i);
     } catch (const ERangeError&) {
@@ -53,9 +64,9 @@ std::string Talternatives::automaticname(std::int32_t i) const
     const auto row = static_cast<std::uint32_t>(flow.number);
     const auto column = static_cast<std::uint32_t>(i);
     std::string text;
-    if (mainlistsettings.alternativedirection)
+    if (programsettings->alternativedirection)
         text = alternativedata->countinputs(i) == 1 ? "input of " : "output of ";
-    if (mainlistsettings.alternativevalueunit) {
+    if (programsettings->alternativevalueunit) {
         float amount = 0;
         std::string unit;
         if (industry) {
@@ -68,8 +79,8 @@ std::string Talternatives::automaticname(std::int32_t i) const
         }
         text += numtostr(amount) + " " + unit + " ";
     }
-    if (mainlistsettings.alternativelabel) text += makeitemlabel(flow) + " ";
-    if (mainlistsettings.alternativeflow)
+    if (programsettings->alternativelabel) text += makeitemlabel(flow) + " ";
+    if (programsettings->alternativeflow)
         text += industry ? industries->getfullname(flow.number) : economicflows->getfullname(flow.number);
     if (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
