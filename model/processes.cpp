@@ -1,23 +1,15 @@
 #include "model/processes.h"
 
+#include "model/costs.h"
 #include "model/flows.h"
 #include "model/projectdata.h"
 #include "model/settings.h"
 #include "toolkit/numtext.h"
 #include "toolkit/uiservices.h"
 
-#include <array>
-
 Talternatives* alternatives = nullptr;
 Tprocesses* processes = nullptr;
 Tindustries* industries = nullptr;
-
-std::string getprocessunitname(std::int32_t code)
-{
-    static const std::array<const char*, 9> names{"-", "year", "day", "hour", "sec", "km2", "m2", "ha", "ha*yr"};
-    if (code < 0 || code > 8) return "?";
-    return names[static_cast<std::size_t>(code)];
-}
 
 namespace {
 
@@ -111,7 +103,12 @@ Tprocess Tprocesses::newrecord() const
 std::string Tprocesses::getunitname(std::int32_t i) const
 {
     if (!isitem(i)) return getname(i);
-    return getprocessunitname(items[i - 1].unit);
+    // A code beyond a byte must not wrap onto a valid one: it leaves the text empty like any
+    // other unknown code.
+    const std::int32_t code = items[i - 1].unit;
+    std::string text;
+    if (code >= 0 && code <= 255) getprocessunitname(static_cast<std::uint8_t>(code), text);
+    return text;
 }
 
 std::string Tprocesses::getsourceid(std::int32_t i) const

@@ -101,6 +101,12 @@ TEST_F(Processes, ProcessesSizeAndFollowTheirColumnsAndTheAllocationFields)
     EXPECT_EQ(first.region, 3);
     EXPECT_EQ(first.allocationmethod, 1);
     EXPECT_EQ(processes->getunitname(1), "day");
+    // Unknown codes give no text; one beyond a byte does not wrap onto "year".
+    for (const std::int32_t unknown : {9, 257, -1}) {
+        processes->items[0].unit = unknown;
+        EXPECT_EQ(processes->getunitname(1), "") << unknown;
+    }
+    processes->items[0].unit = 2;
     EXPECT_EQ(processes->getfullname(1), "x1[b]");
 
     add(*processes, 2);
