@@ -5,7 +5,9 @@
 //
 // Versions from 2.6 carry one allocation triple per economic flow and process, three lines
 // for each of the n x n pairs whether they hold anything or not; version 2.5 shows the cost of
-// the rest of the file, which follows the non-zero entries only.
+// the rest of the file, which follows the non-zero entries only. Version 5.1 runs at 2,000 and
+// 5,000: at 20,000 its file has 1.2 billion lines (3.6 GB) and takes about a minute, sixteen
+// times the 5,000 run, as the n x n lines predict.
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
@@ -68,7 +70,7 @@ void BM_WriteProject(benchmark::State& state, const char* version)
     state.counters["bytes"] = static_cast<double>(fs::file_size(file));
 }
 BENCHMARK_CAPTURE(BM_WriteProject, version_2_5, "2.5")->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WriteProject, version_5_1, "5.1")->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteProject, version_5_1, "5.1")->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -27,13 +27,7 @@ void storevariance(const SystemPlan& plan, Tnumvector& target)
 {
     std::vector<double> v;
     plan.variance(v);
-    const std::vector<double> values = plan.column(v);
-    target.clear();
-    const auto n = static_cast<std::uint32_t>(values.size());
-    if (target.capacity < n) target.setcapacity(n);
-    target.setsize(n);
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (values[i] != 0) target.setelement(i + 1, values[i]);
+    calc::detail::storevector(target, plan.column(v));
 }
 
 const Tresults& solvedresults()

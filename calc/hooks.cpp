@@ -64,8 +64,3 @@ void openmanageprojectadvanced()
 {
     if (resulthooks().manageprojectadvanced) resulthooks().manageprojectadvanced();
 }
-
-float alternativecosts(std::int32_t alternativeitem)
-{
-    return resulthooks().alternativecosts ? resulthooks().alternativecosts(alternativeitem) : 0.0F;
-}

@@ -37,16 +37,13 @@ struct ResultWindowHooks {
     std::function<void(char kind, std::int32_t alternativeitem)> itemeditorresults;
     // "Manage project" on its page "Ad&vanced inventory calculation".
     std::function<void()> manageprojectadvanced;
-    // The life-cycle costs of the alternative with this item number.
-    std::function<float(std::int32_t alternativeitem)> alternativecosts;
 };
 
 // Installs the hooks; an empty member keeps its default. Returns the hooks in force before.
 ResultWindowHooks setresultwindowhooks(ResultWindowHooks hooks);
-// Each runs its hook; the defaults open nothing and cost 0.
+// Each runs its hook; the defaults open nothing.
 void opencontributionanalysis(const ContributionPreset& preset);
 void opencomparativeanalysis(int level);
 void openuncertaintyanalysis(int level, std::uint32_t alternative);
 void openitemeditorresults(char kind, std::int32_t alternativeitem);
 void openmanageprojectadvanced();
-float alternativecosts(std::int32_t alternativeitem);

@@ -6,6 +6,8 @@
 #include "calc/impacttables.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "model/costs.h"
+#include "model/itemdata.h"
 #include "model/itemlabel.h"
 #include "model/projectdata.h"
 #include "toolkit/formlayout.h"
@@ -803,7 +805,7 @@ void TInventoryResultsForm::fillvalueadded()
     showtable(ValueAddedStringGrid, table);
     TotalGroupBox->setTitle(qt("Total (" + unit + ")"));
     ValueAddedLabel->setText(qt("Value added:\r" + numtostr(results->totalvalueadded())));
-    LifeCycleCostsLabel->setText(qt("Life-cycle costs:\r" + numtostr(alternativecosts(alternativeitem))));
+    LifeCycleCostsLabel->setText(qt("Life-cycle costs:\r" + numtostr(getcosts(*alternativedata, alternativeitem))));
     const bool financial = projectdata->financialalternatives;
     const bool known = financial && alternatives != nullptr && alternatives->isitem(alternativeitem);
     CostsLabel->setText(qt("Costs:\r" + (known ? numtostr(alternatives->item(alternativeitem).cost) : std::string("-"))));
@@ -885,8 +887,15 @@ void TInventoryResultsForm::StatisticsButtonClick()
 
 void TInventoryResultsForm::UploadCostsButtonClick()
 {
-    if (alternatives != nullptr && alternatives->isitem(alternativeitem))
-        alternatives->item(alternativeitem).cost = alternativecosts(alternativeitem);
+    if (alternatives != nullptr && alternatives->isitem(alternativeitem)) {
+        float& cost = alternatives->item(alternativeitem).cost;
+        const float lifecyclecosts = getcosts(*alternativedata, alternativeitem);
+        // The cost is saved with the project: a change nobody is asked to save would be lost.
+        if (cost != lifecyclecosts) {
+            cost = lifecyclecosts;
+            status->markmodified();
+        }
+    }
     FormClick();
 }
 

@@ -6,6 +6,7 @@
 #include "numerics/errors.h"
 
 #include <cmath>
+#include <utility>
 
 Tperturbedtrans* perturbedtrans = nullptr;
 Tperturbedresults* perturbedresults = nullptr;
@@ -51,10 +52,9 @@ void Tperturbedtrans::buildcharacterisationmatrix(std::uint32_t row, std::uint32
 
 Tperturbedresults::Tperturbedresults() = default;
 
-bool Tperturbedresults::solveperturbed(RunSystem& system, std::uint32_t row, std::uint32_t column,
-                                       std::vector<double>& s)
+bool Tperturbedresults::solveperturbed(RunSystem& system, const std::vector<double>& demand, std::uint32_t row,
+                                       std::uint32_t column, std::vector<double>& s)
 {
-    const std::vector<double> demand = calc::detail::densevector(trans->finaldemand, trans->rows);
     if (!m_baseok || demand != m_demand) {
         m_base.assign(system.a.columns, 0.0);
         m_baseok = system.solve(demand, m_base);
@@ -89,13 +89,39 @@ bool Tperturbedresults::solveperturbed(RunSystem& system, std::uint32_t row, std
     return system.solve(demand, s);
 }
 
-bool Tperturbedresults::recompute(std::uint8_t kind, std::uint32_t column, std::uint32_t row, std::uint8_t level)
+namespace {
+
+void checkrecompute(std::uint8_t kind, std::uint8_t level)
 {
     if (kind < 1 || kind > 3 || level < 1 || level > 5) throw EInvalidArgument("Invalid argument");
-    if (perturbedtrans == nullptr) throw ENotExecuted("Prior method not executed");
+    if (perturbedtrans == nullptr || trans == nullptr) throw ENotExecuted("Prior method not executed");
+}
+
+}  // namespace
+
+bool Tperturbedresults::recompute(std::uint8_t kind, std::uint32_t column, std::uint32_t row, std::uint8_t level)
+{
+    checkrecompute(kind, level);
+    return recomputefor(calc::detail::densevector(trans->finaldemand, trans->rows), kind, column, row, level);
+}
+
+bool Tperturbedresults::recompute(std::uint32_t alternative, std::uint8_t kind, std::uint8_t level, std::uint32_t row,
+                                  std::uint32_t column)
+{
+    checkrecompute(kind, level);
+    if (alternative == 0 || alternative > trans->activealternatives) throw ERangeError();
+    Tnumvector demand;
+    trans->demandof(alternative, demand);
+    if (kind == 3) std::swap(row, column);
+    return recomputefor(calc::detail::densevector(demand, trans->rows), kind, column, row, level);
+}
+
+bool Tperturbedresults::recomputefor(const std::vector<double>& demand, std::uint8_t kind, std::uint32_t column,
+                                     std::uint32_t row, std::uint8_t level)
+{
     RunSystem& system = perturbedtrans->system();
     calc::detail::LevelVectors v;
-    if (!solveperturbed(system, kind == 1 ? row : 0, kind == 1 ? column : 0, v.s)) {
+    if (!solveperturbed(system, demand, kind == 1 ? row : 0, kind == 1 ? column : 0, v.s)) {
         clearlevels();
         return false;
     }

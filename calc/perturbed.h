@@ -37,10 +37,20 @@ public:
     // cannot be solved. Needs the global `perturbedtrans`; EInvalidArgument for a kind or level
     // outside 1..3 and 1..5.
     bool recompute(std::uint8_t kind, std::uint32_t column, std::uint32_t row, std::uint8_t level);
+    // The same for the demand of active alternative `alternative`, whatever final demand `trans`
+    // holds, with the element named as the perturbation window lays out its matrices: A and B
+    // as `trans` holds them, Q turned so that `row` is the environmental flow and `column` the
+    // selected category (the element the analytical multiplier
+    // dcharacteriseddcharacterisation(c, column, row) speaks of). ERangeError for an
+    // alternative outside 1..activealternatives.
+    bool recompute(std::uint32_t alternative, std::uint8_t kind, std::uint8_t level, std::uint32_t row,
+                   std::uint32_t column);
 
 private:
-    bool solveperturbed(calc::detail::RunSystem& system, std::uint32_t row, std::uint32_t column,
-                        std::vector<double>& s);
+    bool recomputefor(const std::vector<double>& demand, std::uint8_t kind, std::uint32_t column, std::uint32_t row,
+                      std::uint8_t level);
+    bool solveperturbed(calc::detail::RunSystem& system, const std::vector<double>& demand, std::uint32_t row,
+                        std::uint32_t column, std::vector<double>& s);
 
     std::vector<double> m_demand;   // the demand m_base solves
     std::vector<double> m_base;     // unperturbed scaling factors in double precision

@@ -3,7 +3,9 @@
 
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "model/allocationdata.h"
 #include "model/categories.h"
+#include "model/costs.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
@@ -61,6 +63,7 @@ double itemvalueof(char kind, std::int32_t item, ItemValue value)
     if (kind == 'G' && economicflows->isitem(item)) return pick(economicflows->items[item - 1]);
     if (kind == 'P' && processes->isitem(item)) return pick(processes->items[item - 1]);
     if (kind == 'I' && industries->isitem(item)) return pick(industries->items[item - 1]);
+    if (kind == 'E' && environmentalflows->isitem(item)) return pick(environmentalflows->items[item - 1]);
     return 0;
 }
 
@@ -85,24 +88,26 @@ auto cell(const Matrix& m, std::uint32_t i, std::uint32_t j) -> decltype(m.getel
     return i <= m.usedrows && j <= m.usedcolumns ? m.getelement(i, j) : Value{};
 }
 
-// Surplus marks, equivalent flows and exchange rates as the allocation getters give them:
-// only processes whose method is surplus or substitution are read.
+// Surplus marks, equivalent flows and exchange rates as the allocation data gives them, so
+// that the calculation and the allocation editor read the same rules.
 void fillallocation(SystemInput& in)
 {
-    const Tallocationfields& fields = *allocationfields;
-    for (std::uint32_t p = 1; p <= in.processes; ++p) {
-        const std::uint8_t method = in.allocationmethod[p - 1];
-        if (method != 2 && method != 3) continue;
-        for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
-            if (method == 2 && cell(fields.truncate, e, p)) in.truncated[e - 1] = 1;
-            if (method == 3 && in.equivalentflow[e - 1] == 0) {
-                const std::int32_t equivalent = cell(fields.equivalentflow, e, p);
-                if (equivalent != 0) {
-                    in.equivalentflow[e - 1] = equivalent;
-                    in.exchangerate[e - 1] = static_cast<float>(cell(fields.processexchange, e, p));
-                }
-            }
-        }
+    const Tallocationdata& data = *allocationdata;
+    for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
+        const auto flow = static_cast<std::int32_t>(e);
+        in.truncated[e - 1] = data.istruncated(flow) ? 1 : 0;
+        in.equivalentflow[e - 1] = data.getequivalentflow(flow);
+        in.exchangerate[e - 1] = data.getexchangerate(flow);
+    }
+}
+
+float partitionfactorof(char store, std::int32_t x, std::int32_t p, std::int32_t k)
+{
+    switch (store) {
+    case 'G': return allocationdata->getflowfactor(x, p, k);
+    case 'I': return allocationdata->getindustryfactor(x, p, k);
+    case 'E': return allocationdata->getinterventionfactor(x, p, k);
+    default: return 1.0F;
     }
 }
 
@@ -134,7 +139,14 @@ void fillsysteminput(SystemInput& in)
     in.equivalentflow.assign(in.economicflows, 0);
     in.exchangerate.assign(in.economicflows, 1.0F);
     in.allocationmethod.resize(in.processes);
-    for (std::uint32_t p = 1; p <= in.processes; ++p) in.allocationmethod[p - 1] = processes->items[p - 1].allocationmethod;
+    in.processvalueadded.resize(in.processes);
+    for (std::uint32_t p = 1; p <= in.processes; ++p) {
+        in.allocationmethod[p - 1] = processes->items[p - 1].allocationmethod;
+        in.processvalueadded[p - 1] = getcosts(*processdata, static_cast<std::int32_t>(p));
+    }
+    in.industryvalueadded.resize(in.industries);
+    for (std::uint32_t j = 1; j <= in.industries; ++j)
+        in.industryvalueadded[j - 1] = getcosts(*industrydata, static_cast<std::int32_t>(j));
     fillallocation(in);
 
     in.alternativeactive.resize(in.alternatives);
@@ -187,6 +199,8 @@ void fillsysteminput(SystemInput& in)
     in.industryhspread = {&industrydata->hmatrixdistr, &industrydata->hmatrixunc};
     in.cspread = {&categorydata->cmatrixdistr, &categorydata->cmatrixunc};
     in.totspread = {&totaldata->totmatrixdistr, &totaldata->totmatrixunc};
+    in.partitionfactor = partitionfactorof;
+    in.applybasis = [](std::int32_t p, std::int32_t w) { allocationdata->applybasis(p, w); };
     in.itemtext = itemtextof;
     in.itemvalue = itemvalueof;
     in.setallocationmethod = [](std::int32_t p, std::uint8_t method) {

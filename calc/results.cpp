@@ -180,7 +180,9 @@ void Tresults::solve(std::uint32_t a)
     if (!trans->characterisationbuilt) trans->buildcharacterisationmatrix();
     if (!trans->totalsbuilt) trans->buildnormalisationtotals();
     if (!trans->weightsbuilt) trans->buildweights();
-    if (a == 0 || a == solvedalternative) return;
+    // The levels of a stand while f is still a's demand: other callers set f for other
+    // alternatives, and a change of the demand data clears the flag.
+    if (a == 0 || (a == solvedalternative && trans->demandset && trans->demandalternative == a)) return;
     trans->setfinaldemand(a);
     computescaling();
     computeinventory();

@@ -95,7 +95,8 @@ struct SystemInput {
     // Texts of an item: kind 'G' economic flow, 'E' environmental flow, 'P' process,
     // 'I' industry, 'A' alternative, 'C' category. Unset: the item label stands for every text.
     std::function<std::string(char kind, std::int32_t item, ItemText text)> itemtext;
-    // Numbers of an item of kind 'G', 'P' or 'I'. Unset: 0.
+    // Numbers of an item of kind 'G', 'P', 'I' or 'E' (an environmental flow has only its unit,
+    // region and price). Unset: 0.
     std::function<double(char kind, std::int32_t item, ItemValue value)> itemvalue;
     // The process's allocation method in the project data changes; the adapter writes it back.
     std::function<void(std::int32_t p, std::uint8_t method)> setallocationmethod;

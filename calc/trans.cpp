@@ -134,6 +134,7 @@ void Ttrans::reset()
     dimensioned = technologybuilt = technologyvariancebuilt = interventionbuilt = interventionvariancebuilt = false;
     demandset = characterisationbuilt = characterisationvariancebuilt = totalsbuilt = totalsvariancebuilt = false;
     normalisationvariancebuilt = weightsbuilt = weightsvariancebuilt = false;
+    demandalternative = 0;
     unplacedsubstitutions.clear();
     m_functional.clear();
     if (results != nullptr) {
@@ -393,19 +394,25 @@ void Ttrans::buildinterventionmatrix()
 
 void Ttrans::setfinaldemand(std::uint32_t a)
 {
+    demandof(a, finaldemand);
+    demandalternative = a;
+    demandset = true;
+}
+
+void Ttrans::demandof(std::uint32_t a, Tnumvector& f) const
+{
     const std::int32_t x = alternativeitem(a);
-    sizevector(finaldemand, rows);
+    sizevector(f, rows);
     if (input.blockA11)
         forcolumn(input.fmatrix, x, input.economicflows, [&](std::uint32_t e, long double v) {
             const std::int32_t r = rowindex.getelement(e);
-            if (r != 0) finaldemand.addtoelement(r, v * input.exchangerate[e - 1]);
+            if (r != 0) f.addtoelement(r, v * input.exchangerate[e - 1]);
         });
     if (input.blockA22)
         forcolumn(input.ymatrix, x, input.industries, [&](std::uint32_t j, long double v) {
             const std::int32_t r = rowindex.getelement(input.economicflows + j);
-            if (r != 0) finaldemand.setelement(r, v);
+            if (r != 0) f.setelement(r, v);
         });
-    demandset = true;
 }
 
 void Ttrans::buildcharacterisationmatrix()
@@ -611,9 +618,31 @@ std::string Ttrans::getcolumnunitname(std::uint32_t column) const
 float Ttrans::getcolumnvalueadded(std::uint32_t column) const
 {
     const ColumnItem item = columnitem(column);
+    if (item.kind == 'P' && item.output != 0) return partitionedvalueadded(item.number, item.output);
     if (item.kind == 'P') return input.processvalueadded[item.number - 1];
     if (item.kind == 'I') return input.industryvalueadded[item.number - 1];
     return 0;
+}
+
+// Each output of a partitioned process earns and pays its share of every entry, as its column
+// of A carries it; the whole process's value added on each output would count it once per output.
+float Ttrans::partitionedvalueadded(std::int32_t p, std::int32_t k) const
+{
+    const SystemInput& in = input;
+    const auto process = static_cast<std::uint32_t>(p);
+    float sum = 0;
+    const auto add = [&](char store, const Tnummatrix* m, std::uint32_t rows) {
+        forcolumn(m, process, rows, [&](std::uint32_t x, long double v) {
+            const auto row = static_cast<std::int32_t>(x);
+            const auto price = in.itemvalue ? static_cast<float>(in.itemvalue(store, row, ItemValue::price)) : 0.0F;
+            const float factor = in.partitionfactor ? in.partitionfactor(store, row, p, k) : 1.0F;
+            sum += static_cast<float>(v) * price * factor;
+        });
+    };
+    add('G', in.tmatrix, in.economicflows);
+    add('I', in.hmatrix, in.industries);
+    add('E', in.imatrix, in.environmentalflows);
+    return sum;
 }
 
 namespace {

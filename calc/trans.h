@@ -55,6 +55,7 @@ public:
     Tnummatrix interventionmatrix;     // B: environmental flows x columns
     Tnummatrix interventionvariance;
     Tnumvector finaldemand;            // f: rows
+    std::uint32_t demandalternative = 0;   // whose demand f holds (active number), 0 none
     Tnummatrix characterisationmatrix; // Q: categories x environmental flows
     Tnummatrix characterisationvariance;
     Tnumvector normalisationtotals;    // T: environmental flows
@@ -86,6 +87,8 @@ public:
     void buildinterventionmatrix();
     // f of the alternative with active number a (1..activealternatives).
     void setfinaldemand(std::uint32_t a);
+    // The same demand into f, leaving the final demand of trans as it is.
+    void demandof(std::uint32_t a, Tnumvector& f) const;
     void buildcharacterisationmatrix();
     void buildnormalisationtotals();
     void buildweights();
@@ -115,6 +118,8 @@ public:
     std::string getcolumndisplayname(std::uint32_t column) const;
     std::string getcolumnunitname(std::uint32_t column) const;
     float getcolumnvalueadded(std::uint32_t column) const;
+    // Value added of output k of partitioned process p: its shares of the process's entries.
+    float partitionedvalueadded(std::int32_t p, std::int32_t k) const;
     std::uint32_t getcolumnstage(std::uint32_t column) const;    // 0 when neither process nor industry
     std::uint32_t getcolumnregion(std::uint32_t column) const;
     // The partitioned forms for a lettered column, else the plain ones.

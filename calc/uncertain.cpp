@@ -24,15 +24,6 @@ void sample(const SystemPlan& plan, std::vector<double>& values)
     plan.evaluate(values, [](const PlanEntry& e) { return static_cast<double>(::drawvalue(static_cast<int>(e.kind), e.a, e.b)); });
 }
 
-void storecolumn(const SystemPlan& plan, const std::vector<double>& values, Tnumvector& target)
-{
-    const std::vector<double> v = plan.column(values);
-    target.clear();
-    target.setsize(static_cast<std::uint32_t>(v.size()));
-    for (std::uint32_t i = 0; i < v.size(); ++i)
-        if (v[i] != 0) target.setelement(i + 1, v[i]);
-}
-
 RunSystem& runsystem()
 {
     if (uncertaintrans == nullptr) throw ENotExecuted("Prior method not executed");
@@ -106,14 +97,14 @@ void Tuncertaintrans::sampletotals()
 {
     RunSystem& s = system();
     sample(s.totals, s.tvalues);
-    storecolumn(s.totals, s.tvalues, normalisationtotals);
+    calc::detail::storevector(normalisationtotals, s.totals.column(s.tvalues));
 }
 
 void Tuncertaintrans::sampleweights()
 {
     RunSystem& s = system();
     sample(s.weights, s.wvalues);
-    storecolumn(s.weights, s.wvalues, weights);
+    calc::detail::storevector(weights, s.weights.column(s.wvalues));
 }
 
 Tuncertainresults::Tuncertainresults() = default;
@@ -121,11 +112,27 @@ Tuncertainresults::Tuncertainresults() = default;
 bool Tuncertainresults::montecarlorun(std::uint8_t level)
 {
     checklevel(level);
+    runsystem();
+    return runfor(calc::detail::densevector(trans->finaldemand, trans->rows), level);
+}
+
+bool Tuncertainresults::montecarlorun(std::uint32_t alternative, std::uint8_t level)
+{
+    checklevel(level);
+    runsystem();
+    if (alternative == 0 || alternative > trans->activealternatives) throw ERangeError();
+    Tnumvector demand;
+    trans->demandof(alternative, demand);
+    return runfor(calc::detail::densevector(demand, trans->rows), level);
+}
+
+bool Tuncertainresults::runfor(const std::vector<double>& demand, std::uint8_t level)
+{
     RunSystem& system = runsystem();
     sampletechnology(system);
     LevelVectors v;
     v.s.assign(system.a.columns, 0.0);
-    if (!system.solve(calc::detail::densevector(trans->finaldemand, trans->rows), v.s)) {
+    if (!system.solve(demand, v.s)) {
         ++failedruns;
         clearlevels();
         return false;

@@ -1,10 +1,15 @@
 // calc/uncertain.h: Monte Carlo runs of the system. Tuncertaintrans draws every data entry of
 // A, B, Q, the totals and the weights from its distribution; Tuncertainresults solves one draw
-// for the final demand of `trans`, Talluncertainresults for every demand at once with the same
+// for one demand, Talluncertainresults for every column of the demands at once with the same
 // draw. Runs are reproducible after seedrandom (numerics/random.h); without it the generator
-// seeds from the clock. The samplers write their draw into the matrix and vector members; a
-// run keeps its draw in system() only and leaves those members as they were. A draw whose system cannot be solved is a failed run: it is counted,
-// and its result members are emptied so that nothing of it can pass for a result.
+// seeds from the clock.
+//
+// The samplers write their draw into the members (technologymatrix, interventionmatrix,
+// characterisationmatrix: the sizes and index-map form of the matrices of `trans`), which a
+// caller then reads element by element. A run draws into system() only and leaves those
+// members as they were: storing every draw in the index-map form would cost more than the
+// solve on a large system. A draw whose system cannot be solved is a failed run: it is
+// counted, and its result members are emptied so that nothing of it can pass for a result.
 #pragma once
 
 #include "calc/detail/systemplan.h"
@@ -12,6 +17,7 @@
 #include "numerics/numvector.h"
 
 #include <cstdint>
+#include <vector>
 
 class Tuncertaintrans : public calc::detail::RunTrans {
 public:
@@ -40,6 +46,12 @@ public:
     // `uncertaintrans`: false (counted in failedruns, members emptied) when the draw cannot be
     // solved. The members of higher levels keep what they held.
     bool montecarlorun(std::uint8_t level);
+    // The same for the demand of active alternative `alternative`, whatever final demand
+    // `trans` holds. ERangeError for a number outside 1..activealternatives.
+    bool montecarlorun(std::uint32_t alternative, std::uint8_t level);
+
+private:
+    bool runfor(const std::vector<double>& demand, std::uint8_t level);
 };
 
 class Talluncertainresults {

@@ -18,6 +18,8 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 #include <tuple>
 
@@ -238,6 +240,8 @@ private:
     ProgressReporter& m_progress;
     Filemap alternativemap, processmap, categorymap, totalmap, familymap, industrymap, economicmap, environmentalmap;
     std::vector<std::int32_t> functional;   // per file process: its number of functional flows
+    std::optional<std::string> m_plainallocation;   // see plainallocationlines
+    std::vector<std::int32_t> m_detailed;                          // see writeallocationrow
 
     std::vector<Entry> technology, industrytable, industryinput, interindustry, intervention, industryintervention,
         characterisation;
@@ -434,9 +438,7 @@ private:
     void writeeconomicflows()
     {
         section(projectsection::economicflows);
-        const auto& truncate = allocationdata->truncate;
-        const auto& equivalent = allocationdata->equivalentflow;
-        const auto& exchange = allocationdata->processexchange;
+        if (layout.processallocation) m_plainallocation = plainallocationlines(economicmap);
         for (const std::int32_t e : economicmap.order) {
             const Teconomicflow& flow = economicflows->item(e);
             text(flow.name);
@@ -456,12 +458,64 @@ private:
                 f.writenum(formerallocationexchange);
                 continue;
             }
-            for (const std::int32_t p : processmap.order) {
-                flag(elementat(truncate, e, p) != 0);
-                f.writeint(economicmap(elementat(equivalent, e, p)));
-                f.writenum(static_cast<float>(elementat(exchange, e, p)));
-            }
+            writeallocationrow(e);
         }
+    }
+
+    // The allocation triples of economic flow e for every written process, in file order. The
+    // format has three lines for every flow and process, so this is the one loop over all
+    // pairs; a pair without stored details is the same three prepared lines every time, and
+    // only the processes that hold details in row e are looked up and formatted.
+    void writeallocationrow(std::int32_t e)
+    {
+        const Tallocationdata& data = *allocationdata;
+        std::vector<std::int32_t>& detailed = m_detailed;   // file processes with details in row e
+        detailed.clear();
+        const auto note = [&](std::uint32_t, std::uint32_t p, auto) {
+            if (const std::int32_t k = processmap(p)) detailed.push_back(k);
+        };
+        const auto row = static_cast<std::uint32_t>(e);
+        if (row <= data.truncate.usedrows) data.truncate.forEachInRow(row, note);
+        if (row <= data.equivalentflow.usedrows) data.equivalentflow.forEachInRow(row, note);
+        if (row <= data.processexchange.usedrows) data.processexchange.forEachInRow(row, note);
+        std::sort(detailed.begin(), detailed.end());
+        detailed.erase(std::unique(detailed.begin(), detailed.end()), detailed.end());
+
+        std::int32_t next = 1;   // the first file process not yet written
+        const auto plain = [&](std::int32_t until) {
+            if (m_plainallocation && until > next) {
+                f.writerepeated(*m_plainallocation, static_cast<std::uint32_t>(until - next));
+                next = until;
+            }
+            for (; next < until; ++next) writeallocationtriple(e, processmap.order[static_cast<std::size_t>(next - 1)]);
+        };
+        for (const std::int32_t k : detailed) {
+            plain(k);
+            writeallocationtriple(e, processmap.order[static_cast<std::size_t>(k - 1)]);
+            next = k + 1;
+        }
+        plain(processmap.count() + 1);
+    }
+
+    void writeallocationtriple(std::int32_t e, std::int32_t p)
+    {
+        const Tallocationdata& data = *allocationdata;
+        flag(elementat(data.truncate, e, p) != 0);
+        f.writeint(economicmap(elementat(data.equivalentflow, e, p)));
+        f.writenum(static_cast<float>(elementat(data.processexchange, e, p)));
+    }
+
+    // The three lines of a pair that holds no stored details: the matrices' default elements.
+    // Only whole exchange rates are prepared here (the lines of writenum and writeint agree on
+    // them); any other default takes the ordinary path for every pair.
+    static std::optional<std::string> plainallocationlines(const Filemap& economicmap)
+    {
+        const Tallocationdata& data = *allocationdata;
+        const float exchange = static_cast<float>(data.processexchange.defaultelement);
+        if (!(exchange == std::trunc(exchange) && std::fabs(exchange) < 1e9F)) return std::nullopt;
+        return std::string(data.truncate.defaultelement != 0 ? "1" : "0") + "\r\n" +
+               std::to_string(economicmap(data.equivalentflow.defaultelement)) + "\r\n" +
+               std::to_string(static_cast<std::int32_t>(exchange)) + "\r\n";
     }
 
     void writeenvironmentalflows()
@@ -493,9 +547,12 @@ private:
             lockedline(process.unit, process.locked);
             if (layout.stages) f.writeint(process.stage);
             if (layout.regions) f.writeint(process.region);
+            // A version without attributes still has the attribute fields, but no attribute is
+            // saved for them to name: written as 0, as every reference to an item left out.
+            const auto attribute = [&](std::int32_t a) { return layout.attributes ? a : 0; };
             if (layout.joinedlines)
                 f.writestring(joinedallocationline(process.allocationmethod, process.basis1, process.basis2,
-                                                   process.attribute1, process.attribute2));
+                                                   attribute(process.attribute1), attribute(process.attribute2)));
             else
                 f.writeint(process.allocationmethod);
         }

@@ -58,10 +58,24 @@ AtomicFileWriter::~AtomicFileWriter()
     }
 }
 
+namespace {
+// A project file is written a few bytes per line, billions of lines for the largest: the
+// bytes are gathered here and handed on in blocks, not one locked stdio call per line.
+constexpr std::size_t blocksize = std::size_t{1} << 20;
+}  // namespace
+
 void AtomicFileWriter::write(std::string_view bytes)
 {
     if (!m_file || m_failed) throw EFileError("Disk write error");
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
+    m_buffer.append(bytes);
+    if (m_buffer.size() >= blocksize) drain();
+}
+
+void AtomicFileWriter::drain()
+{
+    const bool ok = m_buffer.empty() || std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size();
+    m_buffer.clear();
+    if (!ok) {
         m_failed = true;
         throw EFileError("Disk write error");
     }
@@ -70,8 +84,16 @@ void AtomicFileWriter::write(std::string_view bytes)
 void AtomicFileWriter::commit()
 {
     if (!m_file) throw EFileError("File not open");
+    bool ok = !m_failed;
+    if (ok) {
+        try {
+            drain();
+        } catch (const EFileError&) {
+            ok = false;
+        }
+    }
     std::FILE* file = std::exchange(m_file, nullptr);
-    bool ok = !m_failed && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    ok = ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
     ok = (std::fclose(file) == 0) && ok;
     if (!ok || std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         std::remove(m_temp.c_str());

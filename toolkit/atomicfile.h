@@ -17,7 +17,8 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Raises EFileError("Disk write error") when the bytes cannot be written.
+    // Raises EFileError("Disk write error") when the bytes cannot be written; the bytes go
+    // out in blocks, so a full disk may show only at a later write or at commit().
     void write(std::string_view bytes);
     // Flushes, syncs and renames over the target. Raises EFileError on any failure, in
     // which case the target is as it was before.
@@ -30,7 +31,10 @@ private:
     std::string m_target;
     std::string m_temp;
     std::FILE* m_file = nullptr;
+    std::string m_buffer;
     bool m_failed = false;
+
+    void drain();
 };
 
 // The whole of `bytes` into `target`, atomically; raises EFileError on failure.

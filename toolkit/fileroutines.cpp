@@ -117,7 +117,12 @@ void readremainingtext(std::istream& file, std::string& text)
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::string joined;
     joined.reserve(bytes.size());
-    for (std::size_t pos = 0; pos < bytes.size();) joined.append(cut_line(bytes, pos));
+    // The line breaks stay: inside XML they belong to texts (a multi-line description), and
+    // joining lines without them would run the words of two lines together.
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        if (pos > 0) joined += '\n';
+        joined.append(cut_line(bytes, pos));
+    }
     text = file_text_to_utf8(joined);
 }
 

@@ -11,8 +11,9 @@
 // carriage return is not skipped: it starts the next line read.
 void readtextline(std::istream& file, std::string& line);
 
-// The remaining lines (ended by LF or CR LF) joined with no separator, as whole XML files are
-// read before they are taken apart. Bytes that are not UTF-8 are read as Windows-1252.
+// The remaining lines (ended by LF or CR LF) as one text, one LF between two lines (none after
+// the last), as whole XML files are read before they are taken apart. Bytes that are not
+// UTF-8 are read as Windows-1252.
 void readremainingtext(std::istream& file, std::string& text);
 
 // Lines of the file (a last line without line end counts); -1 when it cannot be opened.

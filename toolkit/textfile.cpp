@@ -5,6 +5,7 @@
 #include "toolkit/fileroutines.h"
 #include "toolkit/numtext.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -350,6 +351,28 @@ void Ttextfile::writestring(const std::string& s)
 }
 
 void Ttextfile::writeboolean(bool b) { writeline(booleantostr(b)); }
+
+void Ttextfile::writerepeated(const std::string& lines, std::uint32_t times)
+{
+    require(writing, writing);
+    if (lines.empty() || times == 0) return;
+    if (lines.size() < 2 || lines.compare(lines.size() - 2, 2, "\r\n") != 0)
+        throw EInvalidArgument();
+    std::uint32_t count = 0;
+    for (std::size_t at = 0; (at = lines.find("\r\n", at)) != std::string::npos; at += 2) ++count;
+    // Many copies per call: the writer's per-call cost, not the bytes, bounds a long run.
+    constexpr std::size_t runbytes = std::size_t{1} << 16;
+    const std::uint32_t perrun = static_cast<std::uint32_t>(std::max<std::size_t>(1, runbytes / lines.size()));
+    std::string run;
+    run.reserve(std::min<std::size_t>(times, perrun) * lines.size());
+    for (std::uint32_t k = 0; k < std::min(times, perrun); ++k) run += lines;
+    for (std::uint32_t left = times; left > 0;) {
+        const std::uint32_t now = std::min(left, perrun);
+        m_writer->write(std::string_view(run).substr(0, std::size_t{now} * lines.size()));
+        m_counter += now * count;
+        left -= now;
+    }
+}
 
 void Ttextfile::close()
 {

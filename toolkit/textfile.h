@@ -59,6 +59,9 @@ public:
     void writeint(std::int32_t n);
     void writestring(const std::string& s);
     void writeboolean(bool b);
+    // The same `lines` written `times` over: whole lines, each ended by CR LF, made by the
+    // caller (a block of a format that repeats one record many times).
+    void writerepeated(const std::string& lines, std::uint32_t times);
     // Puts the written file in place of the old one. Raises EFileError when that fails, in
     // which case the old file is as it was.
     void close();

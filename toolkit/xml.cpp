@@ -3,6 +3,7 @@
 #include "numerics/errors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -12,6 +13,48 @@ struct Entity {
 };
 // In the order in which they are tried.
 constexpr Entity entities[] = {{"&quot;", '"'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
+
+// A character reference ("&#8364;", "&#x20AC;") at the start of `text` appended to `out` as
+// UTF-8; the result is the length of the reference, 0 when `text` starts with none. A
+// reference to no character (0, a surrogate, past U+10FFFF) is no reference: it stays as it
+// stands, as an unknown entity does.
+std::size_t append_character_reference(std::string& out, std::string_view text)
+{
+    if (!text.starts_with("&#")) return 0;
+    const bool hex = text.size() > 2 && (text[2] == 'x' || text[2] == 'X');
+    const std::size_t first = hex ? 3 : 2;
+    std::uint32_t code = 0;
+    std::size_t i = first;
+    for (; i < text.size() && text[i] != ';'; ++i) {
+        const char c = text[i];
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else return 0;
+        code = code * (hex ? 16 : 10) + digit;
+        if (code > 0x10FFFF) return 0;   // also keeps the sum from overflowing
+    }
+    if (i == first || i == text.size()) return 0;   // no digits, or no ";"
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    const auto byte = [&out](std::uint32_t b) { out += static_cast<char>(b); };
+    if (code < 0x80) {
+        byte(code);
+    } else if (code < 0x800) {
+        byte(0xC0 | (code >> 6));
+        byte(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        byte(0xE0 | (code >> 12));
+        byte(0x80 | ((code >> 6) & 0x3F));
+        byte(0x80 | (code & 0x3F));
+    } else {
+        byte(0xF0 | (code >> 18));
+        byte(0x80 | ((code >> 12) & 0x3F));
+        byte(0x80 | ((code >> 6) & 0x3F));
+        byte(0x80 | (code & 0x3F));
+    }
+    return i + 1;
+}
 
 void check_name(std::string_view name)
 {
@@ -327,9 +370,16 @@ void Txml::unescape(std::string& s)
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto entity = s[i] != '&' ? std::end(entities)
-                                        : std::find_if(std::begin(entities), std::end(entities),
-                                                       [&](const Entity& e) { return s.compare(i, e.text.size(), e.text) == 0; });
+        if (s[i] != '&') {
+            out += s[i];
+            continue;
+        }
+        if (const std::size_t length = append_character_reference(out, std::string_view(s).substr(i))) {
+            i += length - 1;
+            continue;
+        }
+        const auto entity = std::find_if(std::begin(entities), std::end(entities),
+                                         [&](const Entity& e) { return s.compare(i, e.text.size(), e.text) == 0; });
         if (entity == std::end(entities)) {
             out += s[i];
         } else {

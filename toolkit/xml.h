@@ -85,7 +85,9 @@ public:
     // "&" (unless it begins "&amp;"), "<", ">", double quote and apostrophe to their entities,
     // in one pass.
     static void escape(std::string& s);
-    // The five entities back to their characters, in one pass: "&amp;lt;" becomes "&lt;".
+    // The five entities, and character references ("&#10;", "&#x0A;", "&#8364;" as UTF-8),
+    // back to their characters, in one pass: "&amp;lt;" becomes "&lt;". A reference to no
+    // character ("&#0;", "&#xD800;", past U+10FFFF) stays as it stands.
     static void unescape(std::string& s);
     // No "<", ">", apostrophe, double quote or "&".
     static bool validname(std::string_view name);

@@ -522,7 +522,6 @@ RunTrans::RunTrans()
 
 // --- RunLevels ---------------------------------------------------------------------------
 
-namespace {
 void storevector(Tnumvector& target, const std::vector<double>& values)
 {
     target.clear();
@@ -532,7 +531,6 @@ void storevector(Tnumvector& target, const std::vector<double>& values)
     for (std::uint32_t i = 0; i < n; ++i)
         if (values[i] != 0) target.setelement(i + 1, values[i]);
 }
-}  // namespace
 
 void RunLevels::storelevels(std::uint8_t level, const LevelVectors& v)
 {

@@ -69,6 +69,8 @@ public:
 
 // The first n elements of v in double precision (0 beyond its length).
 std::vector<double> densevector(const Tnumvector& v, std::uint32_t n);
+// target := values, sized to them; a zero is not stored.
+void storevector(Tnumvector& target, const std::vector<double>& values);
 
 // Variance of one distribution (code, dispersion a, value b), in extended precision.
 long double distributionvariance(std::uint32_t kind, long double a, long double b);

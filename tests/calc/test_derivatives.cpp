@@ -10,97 +10,21 @@
 #include "model/processes.h"
 #include "numerics/errors.h"
 #include "tests/calc/calcfixture.h"
+#include "tests/calc/handsystems.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace handsystems;
 
 namespace {
 
 using Matrix = std::vector<std::vector<long double>>;
 using Vector = std::vector<long double>;
-
-// P1 makes G1 from 0.5 G2; P2 makes G2.
-void chain(CalcProject& f)
-{
-    f.lists(2, 2, 2);
-    f.tm.setelement(1, 1, 1);
-    f.tm.setelement(2, 1, -0.5);
-    f.tm.setelement(2, 2, 1);
-    f.im.setelement(1, 1, 2);
-    f.im.setelement(1, 2, 1);
-    f.im.setelement(2, 2, 3);
-    f.fm.setelement(1, 1, 1);
-}
-
-// P1 makes G1 from 0.2 G2; P2 makes G2 from 0.5 G1.
-void loop(CalcProject& f)
-{
-    f.lists(2, 2, 2);
-    f.tm.setelement(1, 1, 1);
-    f.tm.setelement(2, 1, -0.2);
-    f.tm.setelement(2, 2, 1);
-    f.tm.setelement(1, 2, -0.5);
-    f.im.setelement(1, 1, 1);
-    f.im.setelement(2, 1, 0.7);
-    f.im.setelement(1, 2, 1);
-    f.fm.setelement(1, 1, 1);
-}
-
-// P1 makes G1 and 0.5 G2, which substitutes G3 at 2 units of G3 per unit; P2 makes G3.
-void substitution(CalcProject& f)
-{
-    f.lists(3, 2, 2);
-    f.in.allocationmethod = {3, 1};
-    f.in.equivalentflow = {0, 3, 0};
-    f.in.exchangerate = {1, 2, 1};
-    f.tm.setelement(1, 1, 1);
-    f.tm.setelement(2, 1, 0.5);
-    f.tm.setelement(3, 2, 1);
-    f.im.setelement(1, 1, 1);
-    f.im.setelement(1, 2, 4);
-    f.im.setelement(2, 2, 1);
-    f.fm.setelement(1, 1, 1);
-}
-
-// P1 makes 10 G1 and 5 G2 from 10 G3 (shares 0.8 and 0.2), emitting 20 E1; P2 makes G3.
-void partitioning(CalcProject& f)
-{
-    f.lists(3, 2, 2);
-    f.in.allocationmethod = {4, 1};
-    f.tm.setelement(1, 1, 10);
-    f.tm.setelement(2, 1, 5);
-    f.tm.setelement(3, 1, -10);
-    f.tm.setelement(3, 2, 1);
-    f.im.setelement(1, 1, 20);
-    f.im.setelement(1, 2, 1);
-    f.im.setelement(2, 2, 2);
-    f.fm.setelement(1, 1, 1);
-    f.factors = {{{'G', 1, 1, 1}, 1}, {{'G', 1, 1, 2}, 0}, {{'G', 2, 1, 1}, 0}, {{'G', 2, 1, 2}, 1},
-                 {{'G', 3, 1, 1}, 0.8F}, {{'G', 3, 1, 2}, 0.2F}, {{'E', 1, 1, 1}, 0.8F}, {{'E', 1, 1, 2}, 0.2F}};
-}
-
-// P1 makes G1 with 0.5 of industry I1's output; I1 uses 0.2 of itself and 0.1 G1.
-void hybrid(CalcProject& f)
-{
-    f.lists(1, 2, 1, 1, 1);
-    f.in.blockA12 = f.in.blockA21 = f.in.blockA22 = true;
-    f.tm.setelement(1, 1, 1);
-    f.hm.setelement(1, 1, -0.5);
-    f.itm.setelement(1, 1, 0.2);
-    f.ihm.setelement(1, 1, -0.1);
-    f.im.setelement(1, 1, 1);
-    f.iim.setelement(1, 1, 3);
-    f.iim.setelement(2, 1, 1);
-    f.fm.setelement(1, 1, 1);
-}
-
-const std::pair<const char*, std::function<void(CalcProject&)>> systems[] = {
-    {"chain", chain}, {"loop", loop}, {"substitution", substitution}, {"partitioning", partitioning}, {"hybrid", hybrid}};
 
 // How the family normalises: its own values, its own values with one of them 0, a total set.
 enum class Family { own, zerovalue, totalset };
@@ -247,12 +171,13 @@ TEST(Ttrans, DerivativesOfEveryLevelAgreeWithCentralDifferences)
     const Solution solutions[] = {{"full", true, 1}, {"partial LU", false, 1}, {"partial Gauss-Jordan", false, 2}};
     const std::pair<const char*, Family> families[] = {
         {"own values", Family::own}, {"a value 0", Family::zerovalue}, {"total set", Family::totalset}};
-    for (const auto& [name, setup] : systems) {
+    for (const HandSystem& system : systems) {
         for (const auto& [familyname, familykind] : families) {
             for (const Solution& solution : solutions) {
-                SCOPED_TRACE(std::string(name) + ", " + familyname + ", " + solution.name);
+                SCOPED_TRACE(std::string(system.name) + ", " + familyname + ", " + solution.name);
                 CalcProject f;
-                setup(f);
+                system.setup(f);
+                secondemission(f);
                 family(f, familykind);
                 f.project.completeness = solution.completeness;
                 f.project.inversionmethod = solution.inversionmethod;
@@ -380,24 +305,14 @@ TEST_F(VarianceInputs, ScaleWithTheSquareOfExchangeRatesAndPartitionFactors)
     im.setelement(2, 3, 1);
     factors = {{{'G', 1, 2, 1}, 1}, {{'G', 4, 2, 2}, 1}, {{'G', 3, 2, 1}, 0.8F}, {{'G', 3, 2, 2}, 0.2F},
                {{'E', 1, 2, 1}, 0.8F}, {{'E', 1, 2, 2}, 0.2F}};
-    Tcountmatrix tdistr, idistr;
-    Tnummatrix tunc = Tnummatrix::createempty(), iunc = Tnummatrix::createempty();
-    for (Tcountmatrix* m : {&tdistr, &idistr}) {
-        m->setstorageform(2);
-        m->setcapacity(4, 3);
-        m->setsize(4, 3);
-    }
-    tdistr.setelement(2, 1, 1);   // normal, sd 0.1
-    tunc.setelement(2, 1, 0.1);
-    tdistr.setelement(3, 2, 2);   // uniform of width 6: variance 3
-    tunc.setelement(3, 2, 6);
-    tdistr.setelement(4, 3, 1);   // a value 0 with a distribution still counts
-    tunc.setelement(4, 3, 0.5);
-    idistr.setelement(1, 2, 1);
-    idistr.setelement(2, 3, 1);   // without dispersion: nothing
-    iunc.setelement(1, 2, 2);
-    in.tspread = {&tdistr, &tunc};
-    in.ispread = {&idistr, &iunc};
+    Spread ts, is;
+    ts.set(2, 1, 1, 0.1F);   // normal, sd 0.1
+    ts.set(3, 2, 2, 6);      // uniform of width 6: variance 3
+    ts.set(4, 3, 1, 0.5F);   // a value 0 with a distribution still counts
+    is.set(1, 2, 1, 2);
+    is.set(2, 3, 1, 0);      // without dispersion: nothing
+    in.tspread = ts.borrowed();
+    in.ispread = is.borrowed();
     results->solve(0);
     trans->buildtechnologyvariance();
     trans->buildinterventionvariance();
@@ -422,24 +337,14 @@ TEST_F(VarianceInputs, CoverTheIndustryBlockFactorsTotalsNormalisationValuesAndW
     in.categoryselected = {0, 1};   // only C2: selected number 1
     in.totalset = 1;
     tot.setelement(1, 1, 5);
-    Tcountmatrix itdistr, cdistr, totdistr;
-    Tnummatrix itunc = Tnummatrix::createempty(), cunc = Tnummatrix::createempty(), totunc = Tnummatrix::createempty();
-    for (Tcountmatrix* m : {&itdistr, &cdistr, &totdistr}) {
-        m->setstorageform(2);
-        m->setcapacity(2, 2);
-        m->setsize(2, 2);
-    }
-    itdistr.setelement(1, 1, 3);   // triangular of width 1.2: 0.06
-    itunc.setelement(1, 1, 1.2);
-    cdistr.setelement(1, 1, 1);    // C1 is not selected: no row for it
-    cunc.setelement(1, 1, 1);
-    cdistr.setelement(2, 1, 1);
-    cunc.setelement(2, 1, 0.2);
-    totdistr.setelement(1, 1, 4);   // lognormal, a = 1, value 5
-    totunc.setelement(1, 1, 1);
-    in.industrytspread = {&itdistr, &itunc};
-    in.cspread = {&cdistr, &cunc};
-    in.totspread = {&totdistr, &totunc};
+    Spread its, cs, tots;
+    its.set(1, 1, 3, 1.2F);   // triangular of width 1.2: 0.06
+    cs.set(1, 1, 1, 1);       // C1 is not selected: no row for it
+    cs.set(2, 1, 1, 0.2F);
+    tots.set(1, 1, 4, 1);     // lognormal, a = 1, value 5
+    in.industrytspread = its.borrowed();
+    in.cspread = cs.borrowed();
+    in.totspread = tots.borrowed();
     in.familytotalsdistr = {1, 1};
     in.familytotalsunc = {3, 0.5F};
     in.familyweightsdistr = {0, 2};

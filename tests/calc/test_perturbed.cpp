@@ -5,37 +5,14 @@
 #include "model/settings.h"
 #include "numerics/errors.h"
 #include "tests/calc/calcfixture.h"
+#include "tests/calc/handsystems.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
-namespace {
-
-// P1 makes G1 from 0.5 G2; P2 makes G2. Emissions E1 = 2 s1 + s2, E2 = 3 s2; s = (1, 0.5).
-void chain(CalcProject& f)
-{
-    f.lists(2, 2, 2);
-    f.tm.setelement(1, 1, 1);
-    f.tm.setelement(2, 1, -0.5);
-    f.tm.setelement(2, 2, 1);
-    f.im.setelement(1, 1, 2);
-    f.im.setelement(1, 2, 1);
-    f.im.setelement(2, 2, 3);
-    f.fm.setelement(1, 1, 1);
-    f.method();
-}
-
-std::vector<std::tuple<std::uint32_t, std::uint32_t, long double>> entriesof(const Tnummatrix& m)
-{
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, long double>> all;
-    m.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) { all.emplace_back(i, j, v); });
-    return all;
-}
-
-}  // namespace
+using namespace handsystems;
 
 // g = (2.5, 1.5), h = (5.5, 1.25), n = (0.55, 0.3125), w = 1.175 unperturbed.
 TEST(Tperturbedresults, RecomputesEveryLevelWithOneCoefficientTimesOnePlusDelta)
@@ -59,6 +36,7 @@ TEST(Tperturbedresults, RecomputesEveryLevelWithOneCoefficientTimesOnePlusDelta)
             SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method));
             CalcProject f;
             chain(f);
+            f.method();
             f.project.inversionmethod = method;
             results->solve(1);
             const auto before = entriesof(trans->technologymatrix);
@@ -90,23 +68,16 @@ TEST(Tperturbedresults, RecomputesEveryLevelWithOneCoefficientTimesOnePlusDelta)
 TEST(Tperturbedresults, PerturbsTheCoefficientAtThePositionInTransNotADataEntry)
 {
     CalcProject f;
-    f.lists(3, 2, 2);
-    f.in.allocationmethod = {4, 1};
-    f.tm.setelement(1, 1, 10);
-    f.tm.setelement(2, 1, 5);
-    f.tm.setelement(3, 1, -10);
-    f.tm.setelement(3, 2, 1);
-    f.im.setelement(1, 2, 1);
-    f.fm.setelement(2, 1, 1);   // one unit of G2: s = (0, 0.2, 0.4)
-    f.factors = {{{'G', 1, 1, 1}, 1}, {{'G', 1, 1, 2}, 0}, {{'G', 2, 1, 1}, 0}, {{'G', 2, 1, 2}, 1},
-                 {{'G', 3, 1, 1}, 0.8F}, {{'G', 3, 1, 2}, 0.2F}};
+    partitioning(f);
+    f.fm.setelement(1, 1, 0);
+    f.fm.setelement(2, 1, 1);   // one unit of G2: s = (0, 0.2, 0.4), E1 = 20 x 0.2 s2 + s3
     results->solve(1);
     ASSERT_TRUE(near6(CalcProject::element(results->scaling, 3), 0.4));
     const OwnedGlobal<Tperturbedtrans> perturbedtransobject(perturbedtrans);
     Tperturbedresults perturbed;
     ASSERT_TRUE(perturbed.recompute(1, 2, 3, 2));
     EXPECT_TRUE(near6(CalcProject::element(perturbed.scaling, 3), 0.404));
-    EXPECT_TRUE(near6(CalcProject::element(perturbed.inventory, 1), 0.404));
+    EXPECT_TRUE(near6(CalcProject::element(perturbed.inventory, 1), 0.8 + 0.404));
 
     perturbedtrans->buildtechnologymatrix(3, 2);
     auto expected = entriesof(trans->technologymatrix);
@@ -139,4 +110,62 @@ TEST(Tperturbedresults, ReportsAPerturbationThatMakesTheSystemSingular)
         EXPECT_EQ(perturbed.inventory.length, 0U);
         EXPECT_THROW(perturbed.recompute(4, 1, 1, 2), EInvalidArgument);
     }
+}
+
+// The perturbation window's call: the numerical multiplier (R' - R) / R / delta of every
+// element of A, B and Q, named as the window lays the matrices out (Q with the flows as rows),
+// meets the analytical multiplier derivative x element / R of the same element. Alternative
+// 2 is analysed while trans holds the demand of alternative 1.
+TEST(Tperturbedresults, NumericalMultipliersOfTheWindowsElementsMeetTheAnalyticalOnes)
+{
+    CalcProject f;
+    loop(f);
+    secondemission(f);
+    f.method();
+    f.lists(2, 2, 2, 2);
+    f.fm.setelement(2, 2, 1);   // alternative 2: one unit of G2
+    results->solve(2);
+    results->buildintensitymatrix();
+    trans->setfinaldemand(1);
+    const float delta = 1e-4F;
+    sessionsettings->perturbationdelta = delta;
+    const OwnedGlobal<Tperturbedtrans> perturbedtransobject(perturbedtrans);
+    Tperturbedresults perturbed;
+    const Ttrans& t = *trans;
+    const std::uint32_t flows = t.input.environmentalflows;
+    auto check = [&](std::uint8_t kind, std::uint8_t level, std::uint32_t item, std::uint32_t k, std::uint32_t j,
+                     long double derivative, long double element) {
+        SCOPED_TRACE("kind " + std::to_string(kind) + ", level " + std::to_string(level) + ", item " +
+                     std::to_string(item) + ", (" + std::to_string(k) + ", " + std::to_string(j) + ")");
+        const Tnumvector& base = level == 1 ? results->scaling : level == 2 ? results->inventory : results->characterised;
+        const Tnumvector& changed = level == 1 ? perturbed.scaling : level == 2 ? perturbed.inventory : perturbed.characterised;
+        ASSERT_TRUE(perturbed.recompute(2U, kind, level, k, j));
+        const long double r = base.getelement(item);
+        const long double numerical = (changed.getelement(item) - r) / r / delta;
+        const long double analytical = derivative * element / r;
+        // The difference quotient is of first order in delta, and single precision rounds R'.
+        EXPECT_NEAR(static_cast<double>(numerical), static_cast<double>(analytical), 5e-3 * std::fabs(analytical) + 2e-3);
+    };
+    for (std::uint32_t k = 1; k <= t.rows; ++k)
+        for (std::uint32_t j = 1; j <= t.columns; ++j) {
+            const long double a = CalcProject::entry(t.technologymatrix, k, j);
+            for (std::uint32_t x = 1; x <= t.columns; ++x) check(1, 1, x, k, j, t.dscalingdtechnology(x, k, j), a);
+            for (std::uint32_t x = 1; x <= flows; ++x) check(1, 2, x, k, j, t.dinventorydtechnology(x, k, j), a);
+            for (std::uint32_t x = 1; x <= t.categories; ++x) check(1, 3, x, k, j, t.dcharacteriseddtechnology(x, k, j), a);
+        }
+    for (std::uint32_t k = 1; k <= flows; ++k)
+        for (std::uint32_t j = 1; j <= t.columns; ++j) {
+            const long double b = CalcProject::entry(t.interventionmatrix, k, j);
+            for (std::uint32_t x = 1; x <= flows; ++x) check(2, 2, x, k, j, t.dinventorydintervention(x, k, j), b);
+            for (std::uint32_t x = 1; x <= t.categories; ++x) check(2, 3, x, k, j, t.dcharacteriseddintervention(x, k, j), b);
+        }
+    // Q: row k the flow, column j the category; its element is Q(j, k) of trans.
+    for (std::uint32_t k = 1; k <= flows; ++k)
+        for (std::uint32_t j = 1; j <= t.categories; ++j) {
+            const long double q = CalcProject::entry(t.characterisationmatrix, j, k);
+            for (std::uint32_t x = 1; x <= t.categories; ++x)
+                check(3, 3, x, k, j, t.dcharacteriseddcharacterisation(x, j, k), q);
+        }
+    EXPECT_THROW(perturbed.recompute(0U, 1, 1, 1, 1), ERangeError);
+    EXPECT_THROW(perturbed.recompute(3U, 1, 1, 1, 1), ERangeError);
 }

@@ -3,13 +3,17 @@
 
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "model/allocationdata.h"
 #include "model/categories.h"
+#include "model/costs.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -91,4 +95,89 @@ TEST_F(ProjectInput, ListChangesReachTheDoneFlags)
     ASSERT_EQ(results->solved, 1);
     EXPECT_EQ(trans->rowindex.getelement(4), trans->rowindex.getelement(1));
     EXPECT_FLOAT_EQ(static_cast<float>(trans->technologymatrix.getelement(1, 2)), 3.0F);
+}
+
+namespace {
+
+// P1 makes G1 and G2 together from 10 G3 and emits 10 E1; P2 makes G3 and emits 1 E1. The
+// alternative asks for one G1. Prices: G1 3, G2 1, G3 2, E1 0.5.
+class PartitionedProject : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { installcalculation(); }
+
+    PartitionedProject()
+    {
+        for (int i = 1; i <= 3; ++i) economicflows->insertitem(i);
+        environmentalflows->insertitem(1);
+        for (int i = 1; i <= 2; ++i) processes->insertitem(i);
+        alternatives->insertitem(1);
+        const float prices[] = {3, 1, 2};
+        for (int i = 0; i < 3; ++i) economicflows->items[i].price = prices[i];
+        environmentalflows->items[0].price = 0.5F;
+        processdata->tmatrix.setelement(1, 1, 1);
+        processdata->tmatrix.setelement(2, 1, 1);
+        processdata->tmatrix.setelement(3, 1, -10);
+        processdata->tmatrix.setelement(3, 2, 1);
+        processdata->imatrix.setelement(1, 1, 10);
+        processdata->imatrix.setelement(1, 2, 1);
+        alternativedata->fmatrix.setelement(1, 1, 1);
+
+        // Partitioning 1 of P1 as typed: 70 % of the input and the emission to G1.
+        Tprocess& p1 = processes->items[0];
+        p1.allocationmethod = allocationpartitioning1;
+        p1.basis1 = basisflexible;
+        const std::tuple<Tnummatrix3*, int, float, float> typed[] = {
+            {&allocationdata->tmatrixall1, 1, 1, 0},     {&allocationdata->tmatrixall1, 2, 0, 1},
+            {&allocationdata->tmatrixall1, 3, 0.7F, 0.3F}, {&allocationdata->imatrixall1, 1, 0.7F, 0.3F}};
+        for (const auto& [store, row, first, second] : typed) {
+            writefactor(*store, row, 1, 1, first);
+            writefactor(*store, row, 1, 2, second);
+        }
+    }
+
+    static float at(const Tnummatrix& m, std::uint32_t i, std::uint32_t j) { return static_cast<float>(m.getelement(i, j)); }
+
+    Tprojectdata project;
+};
+
+}  // namespace
+
+// Columns P1a, P1b, P2. Typed factors: A(G3) = (-7, -3, 1), s = (1, 0, 7), g = 7 + 7 = 14.
+// Economic basis (3 : 1 = 0.75 : 0.25): A(G3) = (-7.5, -2.5, 1), s = (1, 0, 7.5), g = 15.
+TEST_F(PartitionedProject, EachOutputTakesItsPartitionFactorsFromTheAllocationData)
+{
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    ASSERT_EQ(trans->columns, 3U);
+    EXPECT_EQ(trans->getcolumnlabel(2), "[P1b]");
+    const Tnummatrix& a = trans->technologymatrix;
+    EXPECT_FLOAT_EQ(at(a, 3, 1), -7.0F);
+    EXPECT_FLOAT_EQ(at(a, 3, 2), -3.0F);
+    EXPECT_FLOAT_EQ(at(a, 1, 2), 0.0F);
+    EXPECT_FLOAT_EQ(at(trans->interventionmatrix, 1, 2), 3.0F);
+    EXPECT_FLOAT_EQ(static_cast<float>(results->scaling.getelement(3)), 7.0F);
+    EXPECT_FLOAT_EQ(static_cast<float>(results->inventory.getelement(1)), 14.0F);
+
+    processes->items[0].basis1 = basiseconomic;
+    trans->reset();
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_FLOAT_EQ(at(trans->technologymatrix, 3, 1), -7.5F);
+    EXPECT_FLOAT_EQ(at(trans->technologymatrix, 3, 2), -2.5F);
+    EXPECT_FLOAT_EQ(readfactor(allocationdata->tmatrixall1, 3, 1, 1), 0.75F);   // stored back
+    EXPECT_FLOAT_EQ(static_cast<float>(results->inventory.getelement(1)), 15.0F);
+}
+
+// Economic basis. P1a: 3 + 0 - 10 x 2 x 0.75 + 10 x 0.5 x 0.75 = -8.25; P1b: 1 - 5 + 1.25 =
+// -2.75 (together P1's own -11); P2: 2 + 0.5 = 2.5. Total: 1 x -8.25 + 7.5 x 2.5 = 10.5.
+TEST_F(PartitionedProject, ValueAddedComesFromTheCostsAndIsSharedLikeTheEntries)
+{
+    processes->items[0].basis1 = basiseconomic;
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_FLOAT_EQ(trans->getcolumnvalueadded(1), -8.25F);
+    EXPECT_FLOAT_EQ(trans->getcolumnvalueadded(2), -2.75F);
+    EXPECT_FLOAT_EQ(trans->getcolumnvalueadded(3), 2.5F);
+    EXPECT_FLOAT_EQ(getcosts(*processdata, 1), -11.0F);
+    EXPECT_FLOAT_EQ(results->totalvalueadded(), 10.5F);
 }

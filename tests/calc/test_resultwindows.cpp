@@ -5,6 +5,10 @@
 #include "calc/impactresultsform.h"
 #include "calc/inventoryresultsform.h"
 
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/status.h"
 #include "tests/calc/resultfixture.h"
 #include "tests/toolkit/tempfolder.h"
 #include "numerics/errors.h"
@@ -171,6 +175,36 @@ TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
     EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(1, 0), "[P1]");
     EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(1, 2), "-0.5");
     EXPECT_EQ(user.pending(), 0u);
+}
+
+// The life-cycle costs of the project's alternative 1: it asks for G1 of P1, which pays for
+// 0.5 G2 at 4 each: 2. Uploading them changes a saved field, so the project is modified.
+TEST_F(ResultWindows, UploadCostsStoresTheLifeCycleCostsAndMarksTheProjectModified)
+{
+    for (int i = 1; i <= 2; ++i) economicflows->insertitem(i);
+    processes->insertitem(1);
+    alternatives->insertitem(1);
+    economicflows->items[1].price = 4;
+    processdata->tmatrix.setelement(1, 1, 1);
+    processdata->tmatrix.setelement(2, 1, -0.5);
+    alternativedata->fmatrix.setelement(1, 1, 1);
+    projectdata->financialalternatives = true;
+    status->modified = false;
+
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.alternative = 1;
+    form.showpage("&Value added");
+    form.FormClick();
+    EXPECT_EQ(form.LifeCycleCostsLabel->text().toStdString(), "Life-cycle costs:\r2");
+    EXPECT_EQ(form.CostsLabel->text().toStdString(), "Costs:\r0");
+    form.UploadCostsButtonClick();
+    EXPECT_FLOAT_EQ(alternatives->items[0].cost, 2.0F);
+    EXPECT_EQ(form.CostsLabel->text().toStdString(), "Costs:\r2");
+    EXPECT_TRUE(status->modified);
+
+    status->modified = false;   // uploading the same costs again changes nothing
+    form.UploadCostsButtonClick();
+    EXPECT_FALSE(status->modified);
 }
 
 TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)

@@ -6,6 +6,7 @@
 #include "numerics/errors.h"
 #include "numerics/random.h"
 #include "tests/calc/calcfixture.h"
+#include "tests/calc/handsystems.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using namespace handsystems;
 
-// Data matrices of distribution codes and dispersions, as the project keeps beside its values.
-struct Spread {
-    Tcountmatrix distr;
-    Tnummatrix unc = Tnummatrix::createempty();
-    Spread()
-    {
-        distr.setstorageform(2);
-        distr.setcapacity(10, 10);
-        distr.setsize(10, 10);
-    }
-    void set(std::uint32_t i, std::uint32_t j, std::uint32_t kind, float a)
-    {
-        distr.setelement(i, j, kind);
-        unc.setelement(i, j, a);
-    }
-    SystemInput::Spread borrowed() const { return {&distr, &unc}; }
-};
+namespace {
 
 // A hybrid system with a partitioned process, a substitution, a total set and two alternatives:
 // every sampler and every block of the calculation has something to do. P1 makes G1 and
@@ -186,6 +171,97 @@ TEST(Tuncertainresults, SeededRunsRepeatAndAllAlternativesShareOneDraw)
             EXPECT_TRUE(near6(CalcProject::entry(all.scaling, j, 1), 2 * CalcProject::entry(all.scaling, j, 2)));
         EXPECT_TRUE(near6(CalcProject::entry(all.characterised, 1, 1), 2 * CalcProject::entry(all.characterised, 1, 2)));
     }
+}
+
+// The uncertainty window's Matrices tab: it draws a matrix N times and reads the sampled copy
+// element by element over the sizes of the matrix of trans, for sums and sums of squares.
+TEST(Tuncertaintrans, SampledCopiesHaveTheLayoutOfTransAndTheMomentsOfTheVarianceStores)
+{
+    Whole f;
+    f.everywhere(2, 0.2F);   // uniform of width 0.2 on every entry
+    results->solve(1);
+    trans->buildtechnologyvariance();
+    trans->buildinterventionvariance();
+    trans->buildcharacterisationvariance();
+    const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+    struct Matrix {
+        const char* name;
+        void (Tuncertaintrans::*sample)();
+        const Tnummatrix& sampled;
+        const Tnummatrix& baseline;
+        const Tnummatrix& variance;
+    };
+    const Matrix matrices[] = {
+        {"A", &Tuncertaintrans::sampletechnologymatrix, uncertaintrans->technologymatrix, trans->technologymatrix,
+         trans->technologyvariance},
+        {"B", &Tuncertaintrans::sampleinterventionmatrix, uncertaintrans->interventionmatrix,
+         trans->interventionmatrix, trans->interventionvariance},
+        {"Q", &Tuncertaintrans::samplecharacterisationmatrix, uncertaintrans->characterisationmatrix,
+         trans->characterisationmatrix, trans->characterisationvariance},
+    };
+    const int runs = 4000;
+    seedrandom(5);
+    for (const Matrix& m : matrices) {
+        SCOPED_TRACE(m.name);
+        const std::uint32_t rows = m.baseline.usedrows, columns = m.baseline.usedcolumns;
+        std::vector<double> sum(std::size_t{rows} * columns), squares(sum.size());
+        for (int r = 0; r < runs; ++r) {
+            (uncertaintrans->*m.sample)();
+            ASSERT_EQ(m.sampled.usedrows, rows);
+            ASSERT_EQ(m.sampled.usedcolumns, columns);
+            for (std::uint32_t i = 1; i <= rows; ++i)
+                for (std::uint32_t j = 1; j <= columns; ++j) {
+                    const auto x = static_cast<double>(m.sampled.getelement(i, j));
+                    sum[(i - 1) * columns + j - 1] += x;
+                    squares[(i - 1) * columns + j - 1] += x * x;
+                }
+        }
+        for (std::uint32_t i = 1; i <= rows; ++i)
+            for (std::uint32_t j = 1; j <= columns; ++j) {
+                const double mean = sum[(i - 1) * columns + j - 1] / runs;
+                const double variance = (squares[(i - 1) * columns + j - 1] - runs * mean * mean) / (runs - 1);
+                const auto expectedmean = static_cast<double>(CalcProject::entry(m.baseline, i, j));
+                const auto expectedvariance = static_cast<double>(CalcProject::entry(m.variance, i, j));
+                EXPECT_NEAR(mean, expectedmean, 5 * std::sqrt(expectedvariance / runs) + 1e-6 * std::fabs(expectedmean))
+                    << "(" << i << ", " << j << ")";
+                EXPECT_NEAR(variance, expectedvariance, 0.1 * expectedvariance + 1e-9) << "(" << i << ", " << j << ")";
+            }
+    }
+}
+
+// One draw serves every alternative: a run for all of them and a run for one, on the same
+// seed, agree column by column, also for an alternative whose demand trans does not hold.
+TEST(Talluncertainresults, ARunForAllAlternativesIsTheRunOfEachOnTheSameDraw)
+{
+    Whole f;
+    f.everywhere(2, 0.3F);
+    results->solve(1);
+    const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+    filldemands();
+    trans->setfinaldemand(1);
+    Talluncertainresults all;
+    Tuncertainresults run;
+    for (const std::uint64_t seed : {3U, 4U}) {
+        seedrandom(seed);
+        ASSERT_TRUE(all.montecarlorun(5));
+        for (std::uint32_t a = 1; a <= 2; ++a) {
+            SCOPED_TRACE("alternative " + std::to_string(a));
+            seedrandom(seed);
+            ASSERT_TRUE(run.montecarlorun(a, 5));
+            for (std::uint32_t j = 1; j <= trans->columns; ++j)
+                EXPECT_TRUE(near6(CalcProject::entry(all.scaling, j, a), CalcProject::element(run.scaling, j))) << "s" << j;
+            for (std::uint32_t c = 1; c <= 2; ++c)
+                EXPECT_TRUE(near6(CalcProject::entry(all.normalised, c, a), CalcProject::element(run.normalised, c)));
+            EXPECT_TRUE(near6(CalcProject::element(all.weightedindex, a), run.weightedindex));
+        }
+    }
+    EXPECT_NE(CalcProject::element(all.weightedindex, 1), CalcProject::element(all.weightedindex, 2));
+    EXPECT_THROW(run.montecarlorun(0U, 5), ERangeError);
+    EXPECT_THROW(run.montecarlorun(3U, 5), ERangeError);
+    // The analyses store the time per run beside the results; a new calculation clears it.
+    results->montecarlotime = 0.25F;
+    results->clear();
+    EXPECT_EQ(results->montecarlotime, 0.0F);
 }
 
 // Small draws are solved by refinement on the factors of the unsampled system, large ones by

@@ -243,14 +243,15 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
 {
     struct Case {
         const char* version;
-        std::int32_t klasses, stages, regions, industries, totals, families;
+        std::int32_t klasses, stages, regions, industries, totals, families, alternatives;
         float exchange21;        // exchange rate of G2 in P1: the default 1 before per-process details
         std::uint32_t distr12;   // kind of technology entry G1 P2: 0 before kinds
         std::uint8_t basis1;     // of P1: flexible before bases
     };
     const Case cases[] = {
-        {"2.2", 1, 1, 1, 0, 0, 1, 1, 1, 5}, {"3.0", 2, 2, 1, 0, 1, 2, 2, 1, 5},
-        {"4.3", 2, 2, 2, 0, 1, 2, 2, 1, 5}, {"5.0", 2, 2, 2, 1, 1, 2, 2, 1, 2},
+        {"1.0", 1, 1, 1, 0, 0, 1, 1, 1, 0, 5}, {"2.2", 1, 1, 1, 0, 0, 1, 1, 1, 1, 5},
+        {"2.5", 1, 1, 1, 0, 0, 2, 2, 1, 1, 5}, {"3.0", 2, 2, 1, 0, 1, 2, 2, 2, 1, 5},
+        {"4.3", 2, 2, 2, 0, 1, 2, 2, 2, 1, 5}, {"5.0", 2, 2, 2, 1, 1, 2, 2, 2, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -270,6 +271,7 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
         EXPECT_EQ(industries->count, c.industries);
         EXPECT_EQ(totals->count, c.totals);
         EXPECT_EQ(families->count, c.families);
+        EXPECT_EQ(alternatives->count, c.alternatives);
         EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 1), c.exchange21);
         EXPECT_EQ(processdata->tmatrixdistr.getelement(1, 2), c.distr12);
         EXPECT_FLOAT_EQ(at(processdata->tmatrix, 2, 2), 10.0F);
@@ -277,6 +279,11 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
         EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 2, 2), 1.5F);
         EXPECT_EQ(processes->items[0].basis1, c.basis1);
         EXPECT_EQ(processes->items[0].name, "steel production");
+        // The family blocks of the categories stay in step: F1's weight of C2 and, from 2.6 on
+        // with the flags, F2 without normalisation.
+        EXPECT_FLOAT_EQ(at(familydata->weightmatrix, 1, 2), 2.0F);
+        EXPECT_FLOAT_EQ(at(familydata->totalmatrix, 1, 2), 0.5F);
+        EXPECT_FLOAT_EQ(at(alternativedata->fmatrix, 1, 1), 1.0F);
     }
 }
 

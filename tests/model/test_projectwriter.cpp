@@ -6,6 +6,7 @@
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
+#include "model/projectreader.h"
 #include "model/status.h"
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
@@ -318,6 +319,39 @@ TEST(writeproject, WritesTheGoldenFileOfEveryVersionGroupWhateverTheDecimalSepar
     EXPECT_TRUE(program.informations().empty());
 }
 
+// Open, save, reopen, save again: the first save gives the golden file back byte for byte and
+// the second the first. Two things the file holds are not the project's: the settings lines of
+// versions up to 3.0 are program settings, and files before 3.3 carry a default-author line
+// that is not read; both are set as the golden project has them after each opening.
+TEST(writeproject, SavingAnOpenedFileGivesItsBytesBackInEveryVersion)
+{
+    struct Case { const char* read; const char* saved; };   // saved "": the current version
+    const Case cases[] = {{"1.0", "1.0"}, {"2.2", "2.2"}, {"2.5", "2.5"}, {"3.0", "3.0"}, {"4.3", "4.3"},
+                          {"5.0", "5.0"}, {"5.1", "5.1"}, {"5.1", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.read) + " saved as " + (*c.saved ? c.saved : "the current version"));
+        Program program;
+        TempFolder folder;
+        const auto open = [](const fs::path& file) {
+            readproject(file.string(), false);
+            programsettings->includelabels = false;
+            programsettings->fulldetails = false;
+            digits = 3;
+            sessionsettings->montecarloruns = 100;
+            projectdata->defaultauthor = "A. Author";
+        };
+        const fs::path first = folder.path / "first.lca", second = folder.path / "second.lca";
+        const std::string name = std::string("golden-") + c.read + ".lca";
+        open(golden / name);
+        ASSERT_TRUE(writeproject(first.string(), false, nullptr, c.saved));
+        EXPECT_EQ(slurp(first), goldenbytes(name));
+        open(first);
+        ASSERT_TRUE(writeproject(second.string(), false, nullptr, c.saved));
+        EXPECT_EQ(slurp(second), slurp(first));
+        EXPECT_EQ(program.informations(), std::vector<std::string>{});
+    }
+}
+
 TEST(writeproject, OnlyAFullSaveInTheCurrentVersionClearsModifiedAndOnlyASaveMovesTheProject)
 {
     struct Case { const char* name; bool backupcopy; bool selection; const char* version; bool modifiedafter; };
@@ -503,4 +537,41 @@ TEST(writeproject, ASelectionRenumbersItsItemsAndDropsReferencesToOthers)
     EXPECT_EQ(lines[family + 6], "0");
     // No alternatives: the project lines follow the header at once.
     EXPECT_EQ(lines[at("[project information]") + 1], "A. Author");
+}
+
+// The allocation triples of an economic flow: a pair without stored details writes the
+// defaults, a detail stands at its process's place whether plain pairs come before or after
+// it, and an equivalent flow that is not saved is written as 0.
+TEST(writeproject, AllocationTriplesPutEachStoredDetailAtItsProcess)
+{
+    Program program;
+    addnames(*processes, {"a", "b", "c"});
+    addnames(*economicflows, {"x", "y"});
+    processdata->tmatrix.setelement(1, 2, 1);
+    processdata->tmatrix.setelement(1, 3, 1);
+    Tallocationdata& ad = *allocationdata;
+    ad.truncate.setelement(1, 3, 1);
+    ad.equivalentflow.setelement(1, 2, 2);
+    ad.processexchange.setelement(1, 2, 3);
+    ad.equivalentflow.setelement(2, 2, 1);
+    ad.processexchange.setelement(2, 2, 0.5F);
+    TempFolder folder;
+    const auto triples = [&](const Tsaveselection* selection, std::size_t flows, std::size_t pairs) {
+        const fs::path file = folder.path / "a.lca";
+        EXPECT_TRUE(writeproject(file.string(), true, selection, "5.1"));
+        const auto lines = filelines(file);
+        std::vector<std::string> found;
+        auto at = static_cast<std::size_t>(std::find(lines.begin(), lines.end(), "[economic flows]") - lines.begin()) + 1;
+        for (std::size_t k = 0; k < flows; ++k) {
+            at += 10;   // name .. cut-off
+            for (std::size_t n = 0; n < 3 * pairs; ++n) found.push_back(lines.at(at++));
+        }
+        return found;
+    };
+    EXPECT_EQ(triples(nullptr, 2, 3), (std::vector<std::string>{"0", "0", "1", "0", "2", "3", "1", "0", "1",   //
+                                                                "0", "0", "1", "0", "1", " 5.00000000000000E-0001",
+                                                                "0", "0", "1"}));
+    // Processes b and c exchange only x: y is not saved, so x in b has no equivalent flow.
+    const Tsaveselection chosen{{}, {false, true, true}, {}, {}, {}, {}};
+    EXPECT_EQ(triples(&chosen, 1, 2), (std::vector<std::string>{"0", "0", "3", "1", "0", "1"}));
 }

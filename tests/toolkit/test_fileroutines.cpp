@@ -25,13 +25,26 @@ TEST(readtextline, EndsAtCarriageReturnAndKeepsTheLineFeed)
     }
 }
 
-TEST(readremainingtext, JoinsTheRemainingLinesWithoutSeparator)
+// Regression: the lines were joined with no separator, so the two lines of a description ran
+// together ("steel" "from ore" became "steelfrom ore") and a tag broken over two lines lost
+// the blank between its name and its first attribute.
+TEST(readremainingtext, JoinsTheRemainingLinesKeepingTheLineBreaksBetweenThem)
 {
-    std::istringstream file("first\n<a>\r\n <b>caf\xE9</b>\n</a>\r\n");
-    std::string line, text;
-    std::getline(file, line);
-    readremainingtext(file, text);
-    EXPECT_EQ(text, "<a> <b>caf\xC3\xA9</b></a>");
+    struct Case { const char* bytes; const char* text; };
+    const Case cases[] = {
+        {"first\n<a>\r\n <b>caf\xE9</b>\n</a>\r\n", "<a>\n <b>caf\xC3\xA9</b>\n</a>"},
+        {"first\n<d>steel\r\nfrom ore</d>", "<d>steel\nfrom ore</d>"},   // no line end at the end
+        {"first\n<e\nid=\"1\"/>\n\n", "<e\nid=\"1\"/>\n"},             // an empty last line stays
+        {"first\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::istringstream file(c.bytes);
+        std::string line, text = "old";
+        std::getline(file, line);
+        readremainingtext(file, text);
+        EXPECT_EQ(text, c.text);
+    }
 }
 
 TEST(file_text_to_utf8, KeepsUtf8AndReadsOtherBytesAsWindows1252)

@@ -283,3 +283,24 @@ TEST(Ttextfile, BackupOptionsCopyTheIntactOldFile)
     EXPECT_FALSE(fs::exists(folder.file("Backup of b.lca")));
     EXPECT_FALSE(fs::exists(folder.file("$$$b.lca")));
 }
+
+// A block repeated past the writer's run size stays whole lines, counted line by line.
+TEST(Ttextfile, RepeatedLinesAreWrittenWholeAndCounted)
+{
+    const TempFolder folder;
+    const std::string name = folder.file("repeated.txt");
+    const std::string block = "0\r\n12\r\n1\r\n";
+    const std::uint32_t times = 70000;   // more than one run of copies
+    {
+        Ttextfile file = Ttextfile::createwriter(name);
+        file.writeint(5);
+        file.writerepeated(block, times);
+        file.writerepeated(block, 0);
+        EXPECT_EQ(file.linecounter(), 1 + 3 * times);
+        EXPECT_THROW(file.writerepeated("no line end", 2), EInvalidArgument);
+        file.close();
+    }
+    std::string expected = "5\r\n";
+    for (std::uint32_t k = 0; k < times; ++k) expected += block;
+    EXPECT_EQ(slurp(name), expected);
+}

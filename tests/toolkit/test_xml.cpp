@@ -34,6 +34,35 @@ TEST(Txml, EscapeAndUnescapeChangeEachCharacterOnce)
     }
 }
 
+// Regression: character references were left as they stood, so a line break written as
+// "&#10;" or a euro sign as "&#8364;" reached the project as those six or seven characters.
+TEST(Txml, UnescapeDecodesCharacterReferencesToUtf8)
+{
+    struct Case { const char* escaped; const char* text; };
+    const Case cases[] = {
+        {"a&#10;b", "a\nb"},
+        {"a&#x0A;b&#xd;", "a\nb\r"},
+        {"&#8364; 5", "\xE2\x82\xAC 5"},                    // euro: three bytes
+        {"&#x20AC;&#xE9;", "\xE2\x82\xAC\xC3\xA9"},       // euro, e acute (two bytes)
+        {"&#X1F331;", "\xF0\x9F\x8C\xB1"},                  // past the basic plane: four bytes
+        {"&#38;lt;", "&lt;"},                                // decoded once, like the entities
+        {"&amp;#10;", "&#10;"},                              // an escaped reference is text
+        {"&#0; &#xD800; &#x110000; &#99999999999;", "&#0; &#xD800; &#x110000; &#99999999999;"},
+        {"&#; &#x; &#12a; &#10", "&#; &#x; &#12a; &#10"},    // no digits, a wrong digit, no ";"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escaped);
+        std::string s = c.escaped;
+        Txml::unescape(s);
+        EXPECT_EQ(s, c.text);
+    }
+    // Escaping and unescaping give back a text that holds a reference of its own.
+    std::string s = "R&#38;D";
+    Txml::escape(s);
+    Txml::unescape(s);
+    EXPECT_EQ(s, "R&#38;D");
+}
+
 TEST(Txml, WritersNestFromTheInsideOut)
 {
     std::string s = "1";
