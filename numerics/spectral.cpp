@@ -281,8 +281,6 @@ bool sortedvalues(Dense p, std::uint8_t wtype, DenseVector& w)
 }
 
 // X (n x max(m, n)) through the SVD of the padded A; false when the decomposition failed.
-// The products here and in pinvnormal stay on the work arrays: their sums round to single
-// at every term, where multiplymatrices sums in extended and rounds once.
 bool pinvsvd(const Dense& a, std::uint8_t precision, Dense& x, float& condition)
 {
     const std::uint32_t n = a.columns(), size = std::max(a.rows(), a.columns());
@@ -317,7 +315,9 @@ bool pinvsvd(const Dense& a, std::uint8_t precision, Dense& x, float& condition)
 }
 
 // R (rows x columns) with R(i, j) = sum over k = 1..inner of left(i, k) right(k, j), pairs with
-// a zero factor skipped and every term rounded to single.
+// a zero factor skipped and every term rounded to single. The pseudo-inverses' products (this
+// one and pinvsvd's) round that way, so they cannot go through multiplymatrices, which sums in
+// extended and rounds once.
 template <class Left, class Right>
 Dense singleproduct(std::uint32_t rows, std::uint32_t columns, std::uint32_t inner, std::uint8_t type, Left left,
                     Right right)
