@@ -164,12 +164,7 @@ void showbalances(const std::string& name, const std::vector<UnitBalance>& balan
 
 std::string perprocessunit(std::string text, std::int32_t p)
 {
-    const std::int32_t code = processes->item(p).unit;
-    if (code != 0) {
-        std::string name;
-        getprocessunitname(static_cast<std::uint8_t>(code), name);
-        text += "/" + name;
-    }
+    if (processes->item(p).unit != 0) text += "/" + processes->getunitname(p);
     return text;
 }
 
