@@ -242,8 +242,9 @@ bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
 {
     const Options opt = options();
     const bool removeempty = opt.skipempty == 1 || skipempty;
+    // Nothing was inverted, so nothing failed to invert: the diagnosis must not call a
+    // non-square matrix singular.
     if (trans->rows != trans->columns && !removeempty) {
-        failed = 1;
         fail();
         return false;
     }

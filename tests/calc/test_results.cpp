@@ -207,10 +207,17 @@ TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
     EXPECT_EQ(results->solved, 0);
     prog.resetcancelhook();
 
-    project.skipempty = 0;   // "Never": not solved, and no exception
-    trans->reset();
-    results->solve(1);
-    EXPECT_EQ(results->solved, 0);
+    // "Never": not solved, and no exception; nothing was inverted, so the failure flag of the
+    // normal inversion stays clear (the diagnosis would call the matrix singular).
+    project.skipempty = 0;
+    for (const std::int32_t method : {1, 3}) {
+        SCOPED_TRACE(method);
+        project.solutionmethod = method;
+        trans->reset();
+        results->solve(1);
+        EXPECT_EQ(results->failed, 0);
+        EXPECT_EQ(results->solved, method == 3 ? 2 : 0);   // "Try both" goes on to the pseudo-inverse
+    }
 }
 
 TEST_F(Results, SolveGivesTheProgressWindowTheNoticeSettings)
