@@ -116,7 +116,11 @@ float partitionfactorof(char store, std::int32_t x, std::int32_t p, std::int32_t
 void fillsysteminput(SystemInput& in)
 {
     Tprojectdata& project = *projectdata;
-    if (project.automaticcutoff && project.blockA11) project.autocutoff();
+    if (project.blockA11) {
+        if (project.automaticcutoff) project.autocutoff();
+        // A rate left behind by a removed equivalent flow would come back with the next one.
+        allocationdata->setdefaultexchangerates();
+    }
     in = SystemInput{};
     in.blockA11 = project.blockA11;
     in.blockA12 = project.blockA12;

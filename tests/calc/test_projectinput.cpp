@@ -97,6 +97,18 @@ TEST_F(ProjectInput, ListChangesReachTheDoneFlags)
     EXPECT_FLOAT_EQ(static_cast<float>(trans->technologymatrix.getelement(1, 2)), 3.0F);
 }
 
+TEST_F(ProjectInput, DimensioningSetsRatesWithoutEquivalentFlowBackToOne)
+{
+    // P2's rate for G2 outlived its equivalent flow; P1's substitution of G3 by G1 keeps its own.
+    processes->items[0].allocationmethod = 3;
+    allocationfields->processexchange.setelement(2, 2, 4);
+    allocationfields->equivalentflow.setelement(3, 1, 1);
+    allocationfields->processexchange.setelement(3, 1, 2.5);
+    trans->dimension();
+    EXPECT_EQ(allocationfields->processexchange.getelement(2, 2), 1);
+    EXPECT_EQ(allocationfields->processexchange.getelement(3, 1), 2.5);
+}
+
 namespace {
 
 // P1 makes G1 and G2 together from 10 G3 and emits 10 E1; P2 makes G3 and emits 1 E1. The
