@@ -2,6 +2,9 @@
 #include "calc/results.h"
 
 #include "calc/trans.h"
+#include "model/categories.h"
+#include "model/costs.h"
+#include "model/itemdata.h"
 #include "model/projectdata.h"
 #include "numerics/algebra.h"
 #include "numerics/cancel.h"
@@ -568,4 +571,10 @@ std::string Tresults::getrowunitname(std::uint32_t row) const
 {
     const std::uint32_t unit = trans->getrowunit(row);
     return units != nullptr && units->isitem(static_cast<std::int32_t>(unit)) ? units->getname(static_cast<std::int32_t>(unit)) : "";
+}
+
+std::string Tresults::getweightedindexunit()
+{
+    if (familydata == nullptr || families == nullptr || !families->isitem(familydata->currentfamily)) return {};
+    return getnormalisedunit(*familydata);
 }

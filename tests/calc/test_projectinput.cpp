@@ -10,6 +10,7 @@
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
+#include "model/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,17 @@ TEST_F(ProjectInput, DimensioningSetsRatesWithoutEquivalentFlowBackToOne)
     trans->dimension();
     EXPECT_EQ(allocationfields->processexchange.getelement(2, 2), 1);
     EXPECT_EQ(allocationfields->processexchange.getelement(3, 1), 2.5);
+}
+
+TEST_F(ProjectInput, WeightedIndexUnitIsTheFamilysUnitPerSessionTimeUnit)
+{
+    sessionsettings->timeunit = 2;
+    EXPECT_EQ(results->getweightedindexunit(), "day");   // unit "-": the word alone
+    families->items[0].noyear = 1;
+    EXPECT_EQ(results->getweightedindexunit(), "-");
+    familydata->currentfamily = 0;
+    EXPECT_EQ(results->getweightedindexunit(), "");
+    sessionsettings->timeunit = 1;
 }
 
 namespace {
