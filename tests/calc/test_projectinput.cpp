@@ -98,6 +98,30 @@ TEST_F(ProjectInput, ListChangesReachTheDoneFlags)
     EXPECT_FLOAT_EQ(static_cast<float>(trans->technologymatrix.getelement(1, 2)), 3.0F);
 }
 
+// The allocation editor and the process allocation ask for the outputs of a process between
+// calculations, also before the first one: they must see the project, not an old system.
+TEST_F(ProjectInput, FunctionalFlowOperationsReadTheProjectAsItStandsBetweenCalculations)
+{
+    economicflows->items[2].name = "slag";
+    processdata->tmatrix.setelement(3, 1, 2);   // P1 now also delivers G3
+    processes->items[0].allocationmethod = allocationpartitioning1;
+    programsettings->outputtext = "output of ";
+    ASSERT_FALSE(trans->dimensioned);
+    EXPECT_TRUE(trans->ispartitioned(1));
+    EXPECT_EQ(trans->countfunctionalflows(1), 2);
+    EXPECT_EQ(trans->getfunctionalflow(1, 2), 3);
+    EXPECT_EQ(trans->getsystemfunctioncount(1), 2);
+    EXPECT_EQ(trans->partitionedname(1, 2), "steel making; output of slag");
+
+    trans->dimension();
+    EXPECT_EQ(trans->columns, 3U);   // P1a, P1b, P2
+    EXPECT_EQ(trans->getcolumnname(2), "steel making; output of slag");
+    // A change that the lists report by clearing the dimensioned flag is seen at once.
+    processes->items[0].allocationmethod = 1;
+    trans->dimensioned = false;
+    EXPECT_FALSE(trans->ispartitioned(1));
+}
+
 TEST_F(ProjectInput, DimensioningSetsRatesWithoutEquivalentFlowBackToOne)
 {
     // P2's rate for G2 outlived its equivalent flow; P1's substitution of G3 by G1 keeps its own.
