@@ -130,6 +130,9 @@ void fillprocessfacts(SystemInput& in)
     in.allocationmethod.resize(in.processes);
     for (std::uint32_t p = 1; p <= in.processes; ++p) in.allocationmethod[p - 1] = processes->items[p - 1].allocationmethod;
     in.tmatrix = &processdata->tmatrix;
+    in.hmatrix = &processdata->hmatrix;
+    in.industrytmatrix = &industrydata->tmatrix;
+    in.fmatrix = &alternativedata->fmatrix;
     in.itemtext = itemtextof;
     in.itemvalue = itemvalueof;
 }
@@ -192,11 +195,8 @@ void fillsysteminput(SystemInput& in)
     }
 
     in.imatrix = &processdata->imatrix;
-    in.hmatrix = &processdata->hmatrix;
-    in.industrytmatrix = &industrydata->tmatrix;
     in.industryimatrix = &industrydata->imatrix;
     in.industryhmatrix = &industrydata->hmatrix;
-    in.fmatrix = &alternativedata->fmatrix;
     in.ymatrix = &alternativedata->ymatrix;
     in.cmatrix = &categorydata->cmatrix;
     in.totmatrix = &totaldata->totmatrix;

@@ -9,9 +9,9 @@
 // sets the exchange rates without an equivalent flow back to 1; then fills the record from the
 // global lists and data objects; the data matrices are borrowed.
 void fillsysteminput(SystemInput& input);
-// Only the counts, flow kinds and cut-off states, allocation methods, process data and item
-// texts and numbers, with no change to the project: what the functional-flow operations of
-// Ttrans read between calculations.
+// Only the counts, flow kinds and cut-off states, allocation methods, the process, industry
+// and alternative data the trees walk, and item texts and numbers, with no change to the
+// project: what Ttrans::processfacts gives between calculations.
 void fillprocessfacts(SystemInput& input);
 
 // From now on every project object makes `trans` and `results` first and frees them last, the

@@ -297,7 +297,7 @@ void Ttrans::dimension()
     dimensioned = true;
 }
 
-const SystemInput& Ttrans::facts() const
+const SystemInput& Ttrans::processfacts() const
 {
     if (dimensioned || m_dimensioning) return input;
     const SystemInputProvider& provider = processfactsprovider();
@@ -313,7 +313,7 @@ std::vector<std::int32_t> Ttrans::functionalflows(std::int32_t p) const
         if (p < 1 || static_cast<std::size_t>(p) > m_functional.size()) return {};
         return m_functional[p - 1];
     }
-    const SystemInput& in = facts();
+    const SystemInput& in = processfacts();
     std::vector<std::int32_t> flows;
     if (p >= 1 && static_cast<std::uint32_t>(p) <= in.processes)
         forcolumn(in.tmatrix, static_cast<std::uint32_t>(p), in.economicflows, [&](std::uint32_t e, long double v) {
@@ -325,7 +325,7 @@ std::vector<std::int32_t> Ttrans::functionalflows(std::int32_t p) const
 
 bool Ttrans::isfunctionalflow(std::int32_t e, std::int32_t p) const
 {
-    const SystemInput& in = facts();
+    const SystemInput& in = processfacts();
     if (e < 1 || p < 1 || static_cast<std::uint32_t>(e) > in.economicflows) return false;
     const long double v = readentry(in.tmatrix, e, p);
     return itemof(in.flowkind, e, std::uint8_t{0}) != 0 ? v < 0 : v > 0;
@@ -347,7 +347,7 @@ std::int32_t Ttrans::getfunctionalflow(std::int32_t p, std::int32_t k) const
 std::int32_t Ttrans::getsystemfunctioncount(std::int32_t p) const
 {
     const std::vector<std::int32_t> flows = functionalflows(p);
-    const SystemInput& in = facts();
+    const SystemInput& in = processfacts();
     return static_cast<std::int32_t>(std::count_if(flows.begin(), flows.end(), [&](std::int32_t e) {
         return itemof(in.flowcutoff, e, std::uint8_t{1}) == 1;
     }));
@@ -355,7 +355,7 @@ std::int32_t Ttrans::getsystemfunctioncount(std::int32_t p) const
 
 bool Ttrans::ispartitioned(std::int32_t p) const
 {
-    const std::uint8_t method = itemof(facts().allocationmethod, p, std::uint8_t{1});
+    const std::uint8_t method = itemof(processfacts().allocationmethod, p, std::uint8_t{1});
     return method == 4 || method == 5;
 }
 
@@ -570,7 +570,7 @@ std::string Ttrans::itemtext(char kind, std::int32_t item, ItemText text) const
 {
     // The installed texts read the lists as they stand; only before the first dimensioning
     // must they come from the facts provider.
-    const auto& texts = input.itemtext ? input.itemtext : facts().itemtext;
+    const auto& texts = input.itemtext ? input.itemtext : processfacts().itemtext;
     if (texts) return texts(kind, item, text);
     if (text == ItemText::name || text == ItemText::fullname || text == ItemText::displayname) return label(kind, item);
     return {};
@@ -580,7 +580,7 @@ std::string Ttrans::functiontext(std::int32_t p, std::int32_t k, bool fullname) 
 {
     const std::int32_t e = getfunctionalflow(p, k);
     if (e == 0 || programsettings == nullptr) return {};
-    const bool waste = itemof(facts().flowkind, e, std::uint8_t{0}) != 0;
+    const bool waste = itemof(processfacts().flowkind, e, std::uint8_t{0}) != 0;
     return (waste ? programsettings->inputtext : programsettings->outputtext) +
            itemtext(waste ? 'W' : 'G', e, fullname ? ItemText::fullname : ItemText::name);
 }

@@ -205,6 +205,10 @@ public:
     // Item number of the alternative with active number a; 0 when none has it.
     std::int32_t alternativeitem(std::uint32_t a) const;
     std::int32_t categoryitem(std::uint32_t c) const;
+    // What the functional-flow operations and the trees from data read: `input` while
+    // dimensioned or dimensioning, else the project as the facts provider gives it now (a
+    // fresh record at every call outside the dimensioned state).
+    const SystemInput& processfacts() const;
 
 private:
     std::string itemtext(char kind, std::int32_t item, ItemText text) const;
@@ -214,9 +218,6 @@ private:
     std::string alternativetext(std::uint32_t a, ItemText text) const;
     std::string categorytext(std::uint32_t c, ItemText text) const;
     void computefunctionalflows();
-    // What the functional-flow operations read: `input` while dimensioned or dimensioning,
-    // else the project as the facts provider gives it now.
-    const SystemInput& facts() const;
     // Functional flows of p in list order.
     std::vector<std::int32_t> functionalflows(std::int32_t p) const;
 

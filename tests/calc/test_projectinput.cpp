@@ -2,6 +2,7 @@
 #include "calc/projectinput.h"
 
 #include "calc/results.h"
+#include "calc/trees.h"
 #include "calc/trans.h"
 #include "model/allocationdata.h"
 #include "model/categories.h"
@@ -120,6 +121,28 @@ TEST_F(ProjectInput, FunctionalFlowOperationsReadTheProjectAsItStandsBetweenCalc
     processes->items[0].allocationmethod = 1;
     trans->dimensioned = false;
     EXPECT_FALSE(trans->ispartitioned(1));
+}
+
+// The connections dialog shows the chains of the project as entered, calculated or not.
+TEST_F(ProjectInput, TreesFromDataShowTheProjectAsItStands)
+{
+    const std::string steel = economicflows->getdisplayname(1);
+    const std::string making = processes->getdisplayname(1);
+    TreeNode before;
+    buildconnectiontree(before, false, true, 1, 1, 1);
+    EXPECT_EQ(before.children.size(), 1U);
+    ASSERT_EQ(before.children[0]->children.size(), 1U);
+    EXPECT_EQ(before.children[0]->children[0]->text, steel);
+    ASSERT_EQ(before.children[0]->children[0]->children.size(), 1U);
+    EXPECT_EQ(before.children[0]->children[0]->children[0]->text, making);
+
+    trans->dimension();
+    processes->insertitem(3);   // a second maker of steel, added after the dimensioning
+    processdata->tmatrix.setelement(1, 3, 2);
+    TreeNode after;
+    buildconnectiontree(after, false, true, 1, 1, 1);
+    ASSERT_EQ(after.children.size(), 1U);
+    EXPECT_EQ(after.children[0]->children[0]->children.size(), 2U);
 }
 
 TEST_F(ProjectInput, DimensioningSetsRatesWithoutEquivalentFlowBackToOne)
