@@ -113,37 +113,50 @@ float partitionfactorof(char store, std::int32_t x, std::int32_t p, std::int32_t
 
 }  // namespace
 
-void fillsysteminput(SystemInput& in)
+void fillprocessfacts(SystemInput& in)
 {
-    Tprojectdata& project = *projectdata;
-    if (project.automaticcutoff && project.blockA11) project.autocutoff();
-    in = SystemInput{};
-    in.blockA11 = project.blockA11;
-    in.blockA12 = project.blockA12;
-    in.blockA21 = project.blockA21;
-    in.blockA22 = project.blockA22;
     in.economicflows = static_cast<std::uint32_t>(economicflows->count);
     in.environmentalflows = static_cast<std::uint32_t>(environmentalflows->count);
     in.processes = static_cast<std::uint32_t>(processes->count);
     in.industries = static_cast<std::uint32_t>(industries->count);
     in.alternatives = static_cast<std::uint32_t>(alternatives->count);
     in.categories = static_cast<std::uint32_t>(categories->count);
-
     in.flowkind.resize(in.economicflows);
     in.flowcutoff.resize(in.economicflows);
     for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
         in.flowkind[e - 1] = economicflows->items[e - 1].kind;
         in.flowcutoff[e - 1] = economicflows->items[e - 1].cutoff;
     }
+    in.allocationmethod.resize(in.processes);
+    for (std::uint32_t p = 1; p <= in.processes; ++p) in.allocationmethod[p - 1] = processes->items[p - 1].allocationmethod;
+    in.tmatrix = &processdata->tmatrix;
+    in.hmatrix = &processdata->hmatrix;
+    in.industrytmatrix = &industrydata->tmatrix;
+    in.fmatrix = &alternativedata->fmatrix;
+    in.itemtext = itemtextof;
+    in.itemvalue = itemvalueof;
+}
+
+void fillsysteminput(SystemInput& in)
+{
+    Tprojectdata& project = *projectdata;
+    if (project.blockA11) {
+        if (project.automaticcutoff) project.autocutoff();
+        // A rate left behind by a removed equivalent flow would come back with the next one.
+        allocationdata->setdefaultexchangerates();
+    }
+    in = SystemInput{};
+    fillprocessfacts(in);
+    in.blockA11 = project.blockA11;
+    in.blockA12 = project.blockA12;
+    in.blockA21 = project.blockA21;
+    in.blockA22 = project.blockA22;
     in.truncated.assign(in.economicflows, 0);
     in.equivalentflow.assign(in.economicflows, 0);
     in.exchangerate.assign(in.economicflows, 1.0F);
-    in.allocationmethod.resize(in.processes);
     in.processvalueadded.resize(in.processes);
-    for (std::uint32_t p = 1; p <= in.processes; ++p) {
-        in.allocationmethod[p - 1] = processes->items[p - 1].allocationmethod;
+    for (std::uint32_t p = 1; p <= in.processes; ++p)
         in.processvalueadded[p - 1] = getcosts(*processdata, static_cast<std::int32_t>(p));
-    }
     in.industryvalueadded.resize(in.industries);
     for (std::uint32_t j = 1; j <= in.industries; ++j)
         in.industryvalueadded[j - 1] = getcosts(*industrydata, static_cast<std::int32_t>(j));
@@ -181,13 +194,9 @@ void fillsysteminput(SystemInput& in)
         }
     }
 
-    in.tmatrix = &processdata->tmatrix;
     in.imatrix = &processdata->imatrix;
-    in.hmatrix = &processdata->hmatrix;
-    in.industrytmatrix = &industrydata->tmatrix;
     in.industryimatrix = &industrydata->imatrix;
     in.industryhmatrix = &industrydata->hmatrix;
-    in.fmatrix = &alternativedata->fmatrix;
     in.ymatrix = &alternativedata->ymatrix;
     in.cmatrix = &categorydata->cmatrix;
     in.totmatrix = &totaldata->totmatrix;
@@ -201,8 +210,6 @@ void fillsysteminput(SystemInput& in)
     in.totspread = {&totaldata->totmatrixdistr, &totaldata->totmatrixunc};
     in.partitionfactor = partitionfactorof;
     in.applybasis = [](std::int32_t p, std::int32_t w) { allocationdata->applybasis(p, w); };
-    in.itemtext = itemtextof;
-    in.itemvalue = itemvalueof;
     in.setallocationmethod = [](std::int32_t p, std::uint8_t method) {
         if (processes->isitem(p)) processes->items[p - 1].allocationmethod = method;
     };
@@ -249,6 +256,7 @@ void installcalculation()
 {
     setcalculationfactory([] { return std::static_pointer_cast<void>(std::make_shared<Calculation>()); });
     setsysteminputprovider(fillsysteminput);
+    setprocessfactsprovider(fillprocessfacts);
     setcalculationhooks(CalculationHooks{invalidate, [] {
                                              if (trans != nullptr) trans->reset();
                                          }});

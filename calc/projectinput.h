@@ -5,9 +5,14 @@
 
 #include "calc/systeminput.h"
 
-// Runs the automatic cut-off (when the project asks for it and the process block is on), then
-// fills the record from the global lists and data objects; the data matrices are borrowed.
+// With the process block on, runs the automatic cut-off (when the project asks for it) and
+// sets the exchange rates without an equivalent flow back to 1; then fills the record from the
+// global lists and data objects; the data matrices are borrowed.
 void fillsysteminput(SystemInput& input);
+// Only the counts, flow kinds and cut-off states, allocation methods, the process, industry
+// and alternative data the trees walk, and item texts and numbers, with no change to the
+// project: what Ttrans::processfacts gives between calculations.
+void fillprocessfacts(SystemInput& input);
 
 // From now on every project object makes `trans` and `results` first and frees them last, the
 // dimensioning reads the open project, and the lists' invalidation reaches the done flags.

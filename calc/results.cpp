@@ -2,6 +2,9 @@
 #include "calc/results.h"
 
 #include "calc/trans.h"
+#include "model/categories.h"
+#include "model/costs.h"
+#include "model/itemdata.h"
 #include "model/projectdata.h"
 #include "numerics/algebra.h"
 #include "numerics/cancel.h"
@@ -242,8 +245,9 @@ bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
 {
     const Options opt = options();
     const bool removeempty = opt.skipempty == 1 || skipempty;
+    // Nothing was inverted, so nothing failed to invert: the diagnosis must not call a
+    // non-square matrix singular.
     if (trans->rows != trans->columns && !removeempty) {
-        failed = 1;
         fail();
         return false;
     }
@@ -567,4 +571,10 @@ std::string Tresults::getrowunitname(std::uint32_t row) const
 {
     const std::uint32_t unit = trans->getrowunit(row);
     return units != nullptr && units->isitem(static_cast<std::int32_t>(unit)) ? units->getname(static_cast<std::int32_t>(unit)) : "";
+}
+
+std::string Tresults::getweightedindexunit()
+{
+    if (familydata == nullptr || families == nullptr || !families->isitem(familydata->currentfamily)) return {};
+    return getnormalisedunit(*familydata);
 }

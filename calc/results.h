@@ -80,6 +80,8 @@ public:
     static std::string getnormalisationunitname(std::uint32_t);
     static std::string getweightingunitname(std::uint32_t index) { return getnormalisationunitname(index); }
     std::string getrowunitname(std::uint32_t row) const;
+    // The unit of the weighted index of the current family; empty when there is none.
+    static std::string getweightedindexunit();
 
     // The factorisation of the last partial solve, for the perturbed and Monte Carlo runs: it
     // belongs to A with its columns multiplied by `columnscale`.

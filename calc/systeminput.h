@@ -107,3 +107,11 @@ struct SystemInput {
 using SystemInputProvider = std::function<void(SystemInput& input)>;
 SystemInputProvider setsysteminputprovider(SystemInputProvider provider);
 const SystemInputProvider& systeminputprovider();
+
+// Fills only what the functional-flow operations and the trees from data read (list counts,
+// flow kinds and cut-off states, allocation methods, the process, industry and alternative data
+// they walk, item texts and numbers) and changes nothing in the project. The editors and the
+// connections dialog ask between calculations, when the dimensioned record is old or was never
+// made; with none installed they read the record as it stands.
+SystemInputProvider setprocessfactsprovider(SystemInputProvider provider);
+const SystemInputProvider& processfactsprovider();

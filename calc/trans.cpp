@@ -20,6 +20,30 @@ SystemInputProvider& installedprovider()
     return provider;
 }
 
+SystemInputProvider& installedfactsprovider()
+{
+    static SystemInputProvider provider;
+    return provider;
+}
+
+// Holds a flag up for one scope, whatever ends it.
+class RaisedFlag {
+public:
+    explicit RaisedFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~RaisedFlag() { m_flag = false; }
+    RaisedFlag(const RaisedFlag&) = delete;
+    RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+template <class T>
+T itemof(const std::vector<T>& v, std::int32_t i, T otherwise)
+{
+    return i >= 1 && static_cast<std::size_t>(i) <= v.size() ? v[i - 1] : otherwise;
+}
+
 template <class Vector>
 void sizevector(Vector& v, std::uint32_t n)
 {
@@ -103,6 +127,13 @@ SystemInputProvider setsysteminputprovider(SystemInputProvider provider)
 
 const SystemInputProvider& systeminputprovider() { return installedprovider(); }
 
+SystemInputProvider setprocessfactsprovider(SystemInputProvider provider)
+{
+    return std::exchange(installedfactsprovider(), std::move(provider));
+}
+
+const SystemInputProvider& processfactsprovider() { return installedfactsprovider(); }
+
 Ttrans::Ttrans()
 {
     technologymatrix.setstorageform(2);
@@ -158,6 +189,7 @@ void Ttrans::computefunctionalflows()
 void Ttrans::dimension()
 {
     reset();
+    const RaisedFlag dimensioning(m_dimensioning);
     if (const SystemInputProvider& provider = systeminputprovider()) provider(input);
     SystemInput& in = input;
     fit(in.flowkind, in.economicflows, std::uint8_t{0});
@@ -265,37 +297,65 @@ void Ttrans::dimension()
     dimensioned = true;
 }
 
+const SystemInput& Ttrans::processfacts() const
+{
+    if (dimensioned || m_dimensioning) return input;
+    const SystemInputProvider& provider = processfactsprovider();
+    if (!provider) return input;
+    m_facts = SystemInput{};
+    provider(m_facts);
+    return m_facts;
+}
+
+std::vector<std::int32_t> Ttrans::functionalflows(std::int32_t p) const
+{
+    if (dimensioned || m_dimensioning) {
+        if (p < 1 || static_cast<std::size_t>(p) > m_functional.size()) return {};
+        return m_functional[p - 1];
+    }
+    const SystemInput& in = processfacts();
+    std::vector<std::int32_t> flows;
+    if (p >= 1 && static_cast<std::uint32_t>(p) <= in.processes)
+        forcolumn(in.tmatrix, static_cast<std::uint32_t>(p), in.economicflows, [&](std::uint32_t e, long double v) {
+            const bool waste = itemof(in.flowkind, static_cast<std::int32_t>(e), std::uint8_t{0}) != 0;
+            if (waste ? v < 0 : v > 0) flows.push_back(static_cast<std::int32_t>(e));
+        });
+    return flows;
+}
+
 bool Ttrans::isfunctionalflow(std::int32_t e, std::int32_t p) const
 {
-    if (e < 1 || p < 1 || static_cast<std::uint32_t>(e) > input.economicflows) return false;
-    const long double v = readentry(input.tmatrix, e, p);
-    return input.flowkind[e - 1] != 0 ? v < 0 : v > 0;
+    const SystemInput& in = processfacts();
+    if (e < 1 || p < 1 || static_cast<std::uint32_t>(e) > in.economicflows) return false;
+    const long double v = readentry(in.tmatrix, e, p);
+    return itemof(in.flowkind, e, std::uint8_t{0}) != 0 ? v < 0 : v > 0;
 }
 
 std::int32_t Ttrans::countfunctionalflows(std::int32_t p) const
 {
-    if (p < 1 || static_cast<std::size_t>(p) > m_functional.size()) return 0;
-    return static_cast<std::int32_t>(m_functional[p - 1].size());
+    if ((dimensioned || m_dimensioning) && p >= 1 && static_cast<std::size_t>(p) <= m_functional.size())
+        return static_cast<std::int32_t>(m_functional[p - 1].size());
+    return static_cast<std::int32_t>(functionalflows(p).size());
 }
 
 std::int32_t Ttrans::getfunctionalflow(std::int32_t p, std::int32_t k) const
 {
-    if (k < 1 || k > countfunctionalflows(p)) return 0;
-    return m_functional[p - 1][k - 1];
+    const std::vector<std::int32_t> flows = functionalflows(p);
+    return k >= 1 && static_cast<std::size_t>(k) <= flows.size() ? flows[k - 1] : 0;
 }
 
 std::int32_t Ttrans::getsystemfunctioncount(std::int32_t p) const
 {
-    std::int32_t count = 0;
-    for (std::int32_t k = 1; k <= countfunctionalflows(p); ++k)
-        if (input.flowcutoff[getfunctionalflow(p, k) - 1] == 1) ++count;
-    return count;
+    const std::vector<std::int32_t> flows = functionalflows(p);
+    const SystemInput& in = processfacts();
+    return static_cast<std::int32_t>(std::count_if(flows.begin(), flows.end(), [&](std::int32_t e) {
+        return itemof(in.flowcutoff, e, std::uint8_t{1}) == 1;
+    }));
 }
 
 bool Ttrans::ispartitioned(std::int32_t p) const
 {
-    if (p < 1 || static_cast<std::uint32_t>(p) > input.allocationmethod.size()) return false;
-    const std::uint8_t method = input.allocationmethod[p - 1];
+    const std::uint8_t method = itemof(processfacts().allocationmethod, p, std::uint8_t{1});
     return method == 4 || method == 5;
 }
 
@@ -508,7 +568,10 @@ std::int32_t Ttrans::categoryitem(std::uint32_t c) const
 
 std::string Ttrans::itemtext(char kind, std::int32_t item, ItemText text) const
 {
-    if (input.itemtext) return input.itemtext(kind, item, text);
+    // The installed texts read the lists as they stand; only before the first dimensioning
+    // must they come from the facts provider.
+    const auto& texts = input.itemtext ? input.itemtext : processfacts().itemtext;
+    if (texts) return texts(kind, item, text);
     if (text == ItemText::name || text == ItemText::fullname || text == ItemText::displayname) return label(kind, item);
     return {};
 }
@@ -517,7 +580,7 @@ std::string Ttrans::functiontext(std::int32_t p, std::int32_t k, bool fullname) 
 {
     const std::int32_t e = getfunctionalflow(p, k);
     if (e == 0 || programsettings == nullptr) return {};
-    const bool waste = input.flowkind[e - 1] != 0;
+    const bool waste = itemof(processfacts().flowkind, e, std::uint8_t{0}) != 0;
     return (waste ? programsettings->inputtext : programsettings->outputtext) +
            itemtext(waste ? 'W' : 'G', e, fullname ? ItemText::fullname : ItemText::name);
 }

@@ -95,7 +95,9 @@ public:
     // Some column or some row of A without a non-zero entry (columns first).
     bool hasemptyrowcolumn() const;
 
-    // Functional flows and partitioned columns.
+    // Functional flows and partitioned columns of the processes. On the dimensioned system
+    // they read what the dimensioning read; otherwise the project as it stands now (see
+    // processfactsprovider), so that the editors may ask them at any time.
     bool isfunctionalflow(std::int32_t e, std::int32_t p) const;
     std::int32_t countfunctionalflows(std::int32_t p) const;
     std::int32_t getfunctionalflow(std::int32_t p, std::int32_t k) const;   // 0 when fewer than k
@@ -203,6 +205,10 @@ public:
     // Item number of the alternative with active number a; 0 when none has it.
     std::int32_t alternativeitem(std::uint32_t a) const;
     std::int32_t categoryitem(std::uint32_t c) const;
+    // What the functional-flow operations and the trees from data read: `input` while
+    // dimensioned or dimensioning, else the project as the facts provider gives it now (a
+    // fresh record at every call outside the dimensioned state).
+    const SystemInput& processfacts() const;
 
 private:
     std::string itemtext(char kind, std::int32_t item, ItemText text) const;
@@ -212,9 +218,13 @@ private:
     std::string alternativetext(std::uint32_t a, ItemText text) const;
     std::string categorytext(std::uint32_t c, ItemText text) const;
     void computefunctionalflows();
+    // Functional flows of p in list order.
+    std::vector<std::int32_t> functionalflows(std::int32_t p) const;
 
     // Functional flows of each process, in list order (filled by the dimensioning).
     std::vector<std::vector<std::int32_t>> m_functional;
+    bool m_dimensioning = false;
+    mutable SystemInput m_facts;   // the project as last asked for outside the dimensioned state
 };
 
 // Created by the project object (through the creation hook the calculation installs); null

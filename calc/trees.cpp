@@ -33,19 +33,16 @@ private:
     TreeNode* m_downstream = nullptr;
 };
 
-const SystemInput& data() { return trans->input; }
-
-std::string text(char kind, std::int32_t item)
+std::string text(const SystemInput& in, char kind, std::int32_t item)
 {
-    return data().itemtext ? data().itemtext(kind, item, ItemText::displayname)
-                           : "[" + std::string(1, kind) + std::to_string(item) + "]";
+    return in.itemtext ? in.itemtext(kind, item, ItemText::displayname)
+                       : "[" + std::string(1, kind) + std::to_string(item) + "]";
 }
 
-std::string flowtext(std::int32_t e)
+std::string flowtext(const SystemInput& in, std::int32_t e)
 {
-    const std::vector<std::uint8_t>& kinds = data().flowkind;
-    const bool waste = static_cast<std::size_t>(e) <= kinds.size() && kinds[e - 1] != 0;
-    return text(waste ? 'W' : 'G', e);
+    const bool waste = static_cast<std::size_t>(e) <= in.flowkind.size() && in.flowkind[e - 1] != 0;
+    return text(in, waste ? 'W' : 'G', e);
 }
 
 // Entries of row i of a borrowed matrix with their column, columns ascending.
@@ -100,16 +97,16 @@ void buildconnectiontree(TreeNode& parent, bool scaled, bool fromdata, std::int3
                          std::int32_t alternative)
 {
     Branches branches(parent);
-    const SystemInput& in = data();
+    const SystemInput& in = trans->processfacts();
     if (fromdata) {
         std::vector<std::pair<std::int32_t, long double>> flows;
         eachincolumn(in.fmatrix, alternative, in.economicflows, [&](std::int32_t e, long double v) { flows.emplace_back(e, v); });
         for (const bool upstream : {true, false})
             for (const auto& [e, v] : flows) {
                 if (upstream ? v <= 0 : v >= 0) continue;
-                TreeNode& flownode = branches.group(upstream).add(flowtext(e));
+                TreeNode& flownode = branches.group(upstream).add(flowtext(in, e));
                 eachinrow(in.tmatrix, e, in.processes, [&](std::int32_t p, long double t) {
-                    if (upstream ? t > 0 : t < 0) expand(flownode.add(text('P', p)), scaled, true, depthlimit, depth, p);
+                    if (upstream ? t > 0 : t < 0) expand(flownode.add(text(in, 'P', p)), scaled, true, depthlimit, depth, p);
                 });
             }
         return;
@@ -128,17 +125,17 @@ void addconnectionnodes(TreeNode& parent, std::int32_t direction, bool scaled, b
                         std::int32_t depth, std::int32_t item)
 {
     Branches branches(parent);
-    const SystemInput& in = data();
+    const SystemInput& in = trans->processfacts();
     if (fromdata) {
         std::vector<std::pair<std::int32_t, long double>> flows;
         eachincolumn(in.tmatrix, item, in.economicflows, [&](std::int32_t e, long double v) { flows.emplace_back(e, v); });
         auto suppliers = [&](bool upstream) {
             for (const auto& [e, v] : flows) {
                 if (upstream ? v >= 0 : v <= 0) continue;
-                TreeNode& flownode = branches.group(upstream).add(flowtext(e));
+                TreeNode& flownode = branches.group(upstream).add(flowtext(in, e));
                 eachinrow(in.tmatrix, e, in.processes, [&](std::int32_t q, long double t) {
                     if (q != item && (upstream ? t > 0 : t < 0))
-                        expand(flownode.add(text('P', q)), scaled, true, depthlimit, depth, q);
+                        expand(flownode.add(text(in, 'P', q)), scaled, true, depthlimit, depth, q);
                 });
             }
         };
@@ -146,9 +143,9 @@ void addconnectionnodes(TreeNode& parent, std::int32_t direction, bool scaled, b
             suppliers(true);
             eachincolumn(in.hmatrix, item, in.industries, [&](std::int32_t i, long double v) {
                 if (v >= 0) return;
-                TreeNode& industrynode = branches.group(true).add(text('I', i));
+                TreeNode& industrynode = branches.group(true).add(text(in, 'I', i));
                 eachinrow(in.industrytmatrix, i, in.industries, [&](std::int32_t k, long double t) {
-                    if (t > 0) industrynode.add(text('I', k));
+                    if (t > 0) industrynode.add(text(in, 'I', k));
                 });
             });
         }

@@ -1,9 +1,8 @@
 // calc/trees.h: the chains of suppliers and customers of an alternative or a process, level
 // by level down to a depth limit, as "upstream" and "downstream" branches under a node. They
 // work on the project data as entered (from data) or on the calculated system in `trans`
-// (scaled: weighted by the scaling factors in `results`). From data they read the data matrices
-// and lists of `trans->input` as the last dimensioning left them, so callers dimension first.
-// The nodes are a plain tree that a window shows in its tree view.
+// (scaled: weighted by the scaling factors in `results`). From data they read the project as
+// it stands (Ttrans::processfacts), also between calculations. The nodes are a plain tree that a window shows in its tree view.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include "calc/projectinput.h"
 
 #include "calc/results.h"
+#include "calc/trees.h"
 #include "calc/trans.h"
 #include "model/allocationdata.h"
 #include "model/categories.h"
@@ -10,6 +11,7 @@
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
+#include "model/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,75 @@ TEST_F(ProjectInput, ListChangesReachTheDoneFlags)
     ASSERT_EQ(results->solved, 1);
     EXPECT_EQ(trans->rowindex.getelement(4), trans->rowindex.getelement(1));
     EXPECT_FLOAT_EQ(static_cast<float>(trans->technologymatrix.getelement(1, 2)), 3.0F);
+}
+
+// The allocation editor and the process allocation ask for the outputs of a process between
+// calculations, also before the first one: they must see the project, not an old system.
+TEST_F(ProjectInput, FunctionalFlowOperationsReadTheProjectAsItStandsBetweenCalculations)
+{
+    economicflows->items[2].name = "slag";
+    processdata->tmatrix.setelement(3, 1, 2);   // P1 now also delivers G3
+    processes->items[0].allocationmethod = allocationpartitioning1;
+    programsettings->outputtext = "output of ";
+    ASSERT_FALSE(trans->dimensioned);
+    EXPECT_TRUE(trans->ispartitioned(1));
+    EXPECT_EQ(trans->countfunctionalflows(1), 2);
+    EXPECT_EQ(trans->getfunctionalflow(1, 2), 3);
+    EXPECT_EQ(trans->getsystemfunctioncount(1), 2);
+    EXPECT_EQ(trans->partitionedname(1, 2), "steel making; output of slag");
+
+    trans->dimension();
+    EXPECT_EQ(trans->columns, 3U);   // P1a, P1b, P2
+    EXPECT_EQ(trans->getcolumnname(2), "steel making; output of slag");
+    // A change that the lists report by clearing the dimensioned flag is seen at once.
+    processes->items[0].allocationmethod = 1;
+    trans->dimensioned = false;
+    EXPECT_FALSE(trans->ispartitioned(1));
+}
+
+// The connections dialog shows the chains of the project as entered, calculated or not.
+TEST_F(ProjectInput, TreesFromDataShowTheProjectAsItStands)
+{
+    const std::string steel = economicflows->getdisplayname(1);
+    const std::string making = processes->getdisplayname(1);
+    TreeNode before;
+    buildconnectiontree(before, false, true, 1, 1, 1);
+    EXPECT_EQ(before.children.size(), 1U);
+    ASSERT_EQ(before.children[0]->children.size(), 1U);
+    EXPECT_EQ(before.children[0]->children[0]->text, steel);
+    ASSERT_EQ(before.children[0]->children[0]->children.size(), 1U);
+    EXPECT_EQ(before.children[0]->children[0]->children[0]->text, making);
+
+    trans->dimension();
+    processes->insertitem(3);   // a second maker of steel, added after the dimensioning
+    processdata->tmatrix.setelement(1, 3, 2);
+    TreeNode after;
+    buildconnectiontree(after, false, true, 1, 1, 1);
+    ASSERT_EQ(after.children.size(), 1U);
+    EXPECT_EQ(after.children[0]->children[0]->children.size(), 2U);
+}
+
+TEST_F(ProjectInput, DimensioningSetsRatesWithoutEquivalentFlowBackToOne)
+{
+    // P2's rate for G2 outlived its equivalent flow; P1's substitution of G3 by G1 keeps its own.
+    processes->items[0].allocationmethod = 3;
+    allocationfields->processexchange.setelement(2, 2, 4);
+    allocationfields->equivalentflow.setelement(3, 1, 1);
+    allocationfields->processexchange.setelement(3, 1, 2.5);
+    trans->dimension();
+    EXPECT_EQ(allocationfields->processexchange.getelement(2, 2), 1);
+    EXPECT_EQ(allocationfields->processexchange.getelement(3, 1), 2.5);
+}
+
+TEST_F(ProjectInput, WeightedIndexUnitIsTheFamilysUnitPerSessionTimeUnit)
+{
+    sessionsettings->timeunit = 2;
+    EXPECT_EQ(results->getweightedindexunit(), "day");   // unit "-": the word alone
+    families->items[0].noyear = 1;
+    EXPECT_EQ(results->getweightedindexunit(), "-");
+    familydata->currentfamily = 0;
+    EXPECT_EQ(results->getweightedindexunit(), "");
+    sessionsettings->timeunit = 1;
 }
 
 namespace {

@@ -207,10 +207,17 @@ TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
     EXPECT_EQ(results->solved, 0);
     prog.resetcancelhook();
 
-    project.skipempty = 0;   // "Never": not solved, and no exception
-    trans->reset();
-    results->solve(1);
-    EXPECT_EQ(results->solved, 0);
+    // "Never": not solved, and no exception; nothing was inverted, so the failure flag of the
+    // normal inversion stays clear (the diagnosis would call the matrix singular).
+    project.skipempty = 0;
+    for (const std::int32_t method : {1, 3}) {
+        SCOPED_TRACE(method);
+        project.solutionmethod = method;
+        trans->reset();
+        results->solve(1);
+        EXPECT_EQ(results->failed, 0);
+        EXPECT_EQ(results->solved, method == 3 ? 2 : 0);   // "Try both" goes on to the pseudo-inverse
+    }
 }
 
 TEST_F(Results, SolveGivesTheProgressWindowTheNoticeSettings)
@@ -374,4 +381,47 @@ TEST_F(Results, CutOffAmountsOfAPartitionedProcessAreSharedOutNotCountedPerOutpu
     results->computecutoffflows();
     EXPECT_TRUE(near6(results->cutoffflows.getelement(4), -5 * (0.8 * 0.1 + 0.2 * 0.2)));
     EXPECT_EQ(results->cutoffflows.getelement(3), 0);
+}
+
+TEST_F(Results, AnEmptyColumnKeepsFactorOneWhenEmptyLinesAreSkipped)
+{
+    // P1 makes 2 G1; P2's only output G2 is a surplus of it and has no row: column 2 is
+    // empty. G3 is in no process: row 2 is empty too, and A stays square.
+    lists(3, 0, 2);
+    in.truncated = {0, 1, 0};
+    tm.setelement(1, 1, 2);
+    tm.setelement(2, 2, 1);
+    fm.setelement(1, 1, 1);
+    const struct {
+        std::int32_t rescaling, skipempty;
+        bool full;
+    } cases[] = {{1, 1, true}, {2, 1, false}, {1, 2, false}, {2, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rescaling) + " " + std::to_string(c.skipempty) + (c.full ? " full" : " partial"));
+        project.rescaling = c.rescaling;
+        project.skipempty = c.skipempty;
+        project.completeness = c.full;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_EQ(results->skipempty, c.skipempty == 2);
+        EXPECT_FLOAT_EQ(static_cast<float>(results->columnscale.getelement(1)), 0.5F);
+        EXPECT_FLOAT_EQ(static_cast<float>(results->columnscale.getelement(2)), 1.0F);
+        EXPECT_TRUE(near6(results->scaling.getelement(1), 0.5));
+        EXPECT_EQ(results->scaling.getelement(2), 0);
+    }
+}
+
+TEST_F(Results, AlternativesBeyond255AreToldApart)
+{
+    chain(*this);
+    in.alternatives = 257;
+    fm.setelement(2, 257, 1);   // the last one asks for one G2
+    results->solve(257);
+    EXPECT_EQ(results->solvedalternative, 257U);
+    EXPECT_TRUE(near6(element(results->scaling, 1), 0));
+    EXPECT_TRUE(near6(element(results->scaling, 2), 1));
+    results->solve(1);
+    EXPECT_TRUE(near6(element(results->scaling, 1), 1));
+    EXPECT_TRUE(near6(element(results->scaling, 2), 0.5));
 }

@@ -3,6 +3,7 @@
 
 #include "calc/results.h"
 #include "model/status.h"
+#include "numerics/errors.h"
 #include "tests/calc/calcfixture.h"
 
 #include <gtest/gtest.h>
@@ -236,4 +237,61 @@ TEST_F(Build, AccessorsCountFunctionalRowsAndReadCategoryOrientation)
     EXPECT_EQ(trans->getcategoryorientation(1), "resource-oriented");
     EXPECT_EQ(trans->getcategoryorientation(2), "mixed");
     EXPECT_EQ(trans->getcategoryorientation(3), "none");
+}
+
+TEST_F(Build, FamilyWithoutTotalSetOrSelectionGivesZeroTotalsAndEmptyFactors)
+{
+    lists(1, 2, 1);
+    tm.setelement(1, 1, 1);
+    tot.setelement(1, 1, 10);
+    tot.setelement(2, 1, 5);
+    method();   // two selected categories, no total set
+    trans->dimension();
+    trans->buildnormalisationtotals();
+    EXPECT_EQ(trans->normalisationtotals.length, 2U);
+    EXPECT_FALSE(trans->normalisationtotals.isnonzero(1) || trans->normalisationtotals.isnonzero(2));
+    in.totalset = 1;
+    trans->buildnormalisationtotals();
+    EXPECT_EQ(trans->normalisationtotals.getelement(2), 5);
+
+    in.categoryselected = {0, 0};
+    trans->dimension();
+    trans->buildcharacterisationmatrix();
+    trans->buildweights();
+    EXPECT_EQ(trans->categories, 0U);
+    EXPECT_EQ(trans->characterisationmatrix.usedrows, 0U);
+    EXPECT_EQ(trans->weights.length, 0U);
+}
+
+TEST_F(Dimension, NoFunctionalFlowInTheSystemGivesNoColumns)
+{
+    // P1's only output G1 is cut off by hand; G2, an input, keeps its row.
+    lists(2, 0, 1);
+    in.flowcutoff = {0, 1};
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -1);
+    trans->dimension();
+    EXPECT_EQ(trans->columns, 0U);
+    EXPECT_EQ(trans->rows, 1U);
+    EXPECT_EQ(trans->columnindex.getelement(1), 0);
+}
+
+TEST_F(Dimension, AccessorsRefuseRowsAndColumnsOutsideTheSystem)
+{
+    lists(1, 0, 1, 3);
+    tm.setelement(1, 1, 1);
+    in.alternativeactive = {1, 0, 1};
+    trans->dimension();
+    trans->buildtechnologymatrix();
+    for (const std::uint32_t outside : {0U, 2U}) {
+        SCOPED_TRACE(outside);
+        EXPECT_THROW(trans->getcolumnlabel(outside), ERangeError);
+        EXPECT_THROW(trans->getcolumnname(outside), ERangeError);
+        EXPECT_THROW(trans->getcolumnfunctions(outside), ERangeError);
+        EXPECT_THROW(trans->getrowlabel(outside), ERangeError);
+        EXPECT_THROW(trans->getrowproducers(outside), ERangeError);
+    }
+    // Active number 0 is the number of every inactive alternative: the first of them answers.
+    EXPECT_EQ(trans->getalternativedisplayname(0), "[A2]");
+    EXPECT_EQ(trans->getalternativedisplayname(3), "");
 }

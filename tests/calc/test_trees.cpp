@@ -85,3 +85,20 @@ TEST_F(Trees, CalculatedScaledModeLeavesOutColumnsWithScalingFactorZero)
                                     "      upstream\n        [G2]\n          [P2]\n"
                                     "      downstream\n        [G1]\n");   // P3 runs at scale 0
 }
+
+TEST_F(Trees, FromDataIndustryInputsAndNegativeDemandsGetTheirBranches)
+{
+    // P2 also takes 0.5 of industry I1, which I1 and I2 supply; the alternative also gives
+    // off one G2, which P1 takes.
+    lists(2, 0, 3, 1, 2);
+    hm.setelement(1, 2, -0.5);
+    itm.setelement(1, 1, 0.1);
+    itm.setelement(1, 2, 0.3);
+    fm.setelement(2, 1, -1);
+    TreeNode process;
+    addconnectionnodes(process, 0, false, true, 1, 1, 2);
+    EXPECT_EQ(outline(process), "upstream\n  [I1]\n    [I1]\n    [I2]\ndownstream\n  [G2]\n    [P1]\n");
+    TreeNode alternative;
+    buildconnectiontree(alternative, false, true, 1, 1, 1);
+    EXPECT_EQ(outline(alternative), "upstream\n  [G1]\n    [P1]\ndownstream\n  [G2]\n    [P1]\n");
+}
