@@ -243,6 +243,7 @@ void invalidate(std::uint32_t stages)
     };
     for (const auto& [bit, flag] : flags)
         if ((stages & bit) != 0) trans->*flag = false;
+    if ((stages & stage::dimensioned) != 0) trans->dropprocessfacts();
     // An inverse of the old A must not serve the next solve.
     if ((stages & stage::technologybuilt) != 0 && results != nullptr) {
         results->clear();

@@ -146,6 +146,7 @@ Ttrans::Ttrans()
 
 void Ttrans::reset()
 {
+    m_factsfresh = false;
     rows = 0;
     columns = 0;
     categories = 0;
@@ -302,8 +303,11 @@ const SystemInput& Ttrans::processfacts() const
     if (dimensioned || m_dimensioning) return input;
     const SystemInputProvider& provider = processfactsprovider();
     if (!provider) return input;
-    m_facts = SystemInput{};
-    provider(m_facts);
+    if (!m_factsfresh) {
+        m_facts = SystemInput{};
+        provider(m_facts);
+        m_factsfresh = true;
+    }
     return m_facts;
 }
 

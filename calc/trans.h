@@ -206,9 +206,12 @@ public:
     std::int32_t alternativeitem(std::uint32_t a) const;
     std::int32_t categoryitem(std::uint32_t c) const;
     // What the functional-flow operations and the trees from data read: `input` while
-    // dimensioned or dimensioning, else the project as the facts provider gives it now (a
-    // fresh record at every call outside the dimensioned state).
+    // dimensioned or dimensioning, else the project as the facts provider gave it after the
+    // last change that cleared `dimensioned` (editors and trees ask once per process: a fresh
+    // record per call would cost a pass over the lists each time).
     const SystemInput& processfacts() const;
+    // The project changed in what the dimensioning reads: the next processfacts asks again.
+    void dropprocessfacts() { m_factsfresh = false; }
 
 private:
     std::string itemtext(char kind, std::int32_t item, ItemText text) const;
@@ -225,6 +228,7 @@ private:
     std::vector<std::vector<std::int32_t>> m_functional;
     bool m_dimensioning = false;
     mutable SystemInput m_facts;   // the project as last asked for outside the dimensioned state
+    mutable bool m_factsfresh = false;
 };
 
 // Created by the project object (through the creation hook the calculation installs); null
