@@ -288,12 +288,13 @@ struct FileDescription {
     std::string text;
 };
 
-// An (economic flow, process) allocation detail: truncated, or an equivalent flow.
+// An (economic flow, process) allocation triple that differs from a pair without details.
 struct FileDetail {
     std::int32_t flow = 0;
     std::int32_t process = 0;
     std::int32_t equivalent = 0;
     bool truncate = false;
+    float exchange = 1;
 };
 
 struct FileAmount {
@@ -335,9 +336,8 @@ struct FileContents {
     std::vector<Teconomicflow> economicflows;
     std::vector<std::int32_t> economicnumbers;   // data-set numbers
     std::vector<float> economicattributes;       // flow k, attribute a at (k - 1) * attributes + a - 1
-    // From 2.6 one exchange rate per flow and process (flow k, process p at (k - 1) *
-    // processes + p - 1), and the details that are set.
-    std::vector<float> exchanges;
+    // From 2.6: the allocation triples that hold something (the file has one for every flow
+    // and process, nearly all of them plain).
     std::vector<FileDetail> details;
     std::int32_t surplusdetails = 0;
     std::int32_t substitutiondetails = 0;
@@ -557,11 +557,14 @@ void FileParser::readeconomicflows()
         flow.cutoff = modelcutoff(m_lines.integer());
         if (layout().processallocation) {
             for (std::int32_t p = 1; p <= processcount; ++p) {
-                FileDetail detail{k, p, 0, false};
+                FileDetail detail{k, p, 0, false, 1};
                 detail.truncate = m_lines.flag();
                 detail.equivalent = m_lines.index(0, flowcount, "equivalent flow");
-                m_file.exchanges.push_back(m_lines.number());
-                if (detail.truncate || detail.equivalent != 0) m_file.details.push_back(detail);
+                detail.exchange = m_lines.number();
+                // A rate counts where an equivalent flow is set, 0 included; elsewhere a 0,
+                // which older files hold for every plain pair, is the rate 1 of no details.
+                if (detail.exchange == 0 && detail.equivalent == 0) detail.exchange = 1;
+                if (detail.truncate || detail.equivalent != 0 || detail.exchange != 1) m_file.details.push_back(detail);
             }
         } else {
             // A former per-flow allocation: counted for the user, carries nothing of today's.
@@ -1355,23 +1358,14 @@ void ProjectApply::putdata()
     const std::int32_t ps = m_shift.processes, is = m_shift.industries, cs = m_shift.categories;
     // Allocation details of the flows in the file's processes.
     Tallocationfields& allocation = *allocationfields;
-    // Files before 2.6 carry no exchange rates: the file's processes keep none, which counts
-    // as the rate 1 the system sets (writing 1 into every flow and process would fill the
-    // matrix for nothing).
-    if (m_file.layout.processallocation) {
-        const std::int32_t flowcount = count(C::economicflows), processcount = count(C::processes);
-        for (std::int32_t e = 1; e <= flowcount; ++e) {
-            const auto i = static_cast<std::uint32_t>(through(m_economicflows, e));
-            for (std::int32_t p = 1; p <= processcount; ++p)
-                if (const float x = m_file.exchanges[static_cast<std::size_t>((e - 1) * processcount + p - 1)]; x != 0)
-                    allocation.processexchange.setelement(i, static_cast<std::uint32_t>(ps + p), x);
-        }
-    }
+    // Pairs without details (and every pair of a file before 2.6) keep none: the rate 1 of the
+    // store's default, not a dense table of ones.
     for (const FileDetail& detail : m_file.details) {
         const auto i = static_cast<std::uint32_t>(through(m_economicflows, detail.flow));
         const auto j = static_cast<std::uint32_t>(ps + detail.process);
         allocation.truncate.setelement(i, j, detail.truncate);
         allocation.equivalentflow.setelement(i, j, through(m_economicflows, detail.equivalent));
+        allocation.processexchange.setelement(i, j, detail.exchange);
     }
 
     Tprocessdata& pd = *processdata;

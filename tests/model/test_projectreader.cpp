@@ -382,6 +382,25 @@ TEST_F(ReaderFixture, UnreadablePartitioningFactorsAreSkippedWithAWarning)
     EXPECT_EQ(allocationfields->descr1.getelement(1), "");
 }
 
+// The triples of G2: in P1 truncated, equivalent flow 1, rate 2; in P2 plain (0, 0, 1). A rate
+// of 0 is the user's where an equivalent flow is set and survives reopening; on a plain pair,
+// where older files write 0 for every pair, it is the rate 1 of no details.
+TEST_F(ReaderFixture, AZeroExchangeRateIsKeptOnlyWhereAnEquivalentFlowIsSet)
+{
+    std::vector<std::string> lines = linesof(golden("5.1"));
+    const std::size_t g2 = lineof(lines, "electricity");
+    ASSERT_EQ(lines[g2 + 12], "2");   // name, code, number, class, region, price, infra, mass, unit, kind, cut-off, 1, 1
+    lines[g2 + 12] = "0";
+    ASSERT_EQ(lines[g2 + 15], "1");
+    lines[g2 + 15] = "0";
+    readproject(write("zero-rate.lca", joined(lines)), false);
+    EXPECT_EQ(informations(), std::vector<std::string>{});
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 1), 1U);
+    EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 1), 0.0F);
+    EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 2), 1.0F);
+    EXPECT_EQ(allocationfields->processexchange.countnonzero(), 1U);   // only the pair with details is stored
+}
+
 // --- text: line ends and character sets
 
 TEST_F(ReaderFixture, LineFeedsAloneAndWindows1252TextReadAsTheyMean)
