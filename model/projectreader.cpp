@@ -43,7 +43,8 @@ namespace {
 struct HeaderFault {
     std::string message;
 };
-// A section header differs: "invalid separator: " + the line.
+// A section header differs: "invalid separator: " + the line (or where it is, when the line
+// may hold the lock's password).
 struct SeparatorFault {
     std::string line;
 };
@@ -130,18 +131,29 @@ public:
 
     std::string text() { return file_text_to_utf8(next()); }
 
+    // While set, faults tell where a value is but never what it holds: the header keeps the
+    // lock's password, and in a file whose lines are out of step it may stand on any line of
+    // the header or on the section line after it.
+    void hidevalues(bool hide) { m_hidden = hide; }
+    bool hidingvalues() const { return m_hidden; }
+    // A line or field as a fault shows it.
+    std::string quoted(std::string_view value) const
+    {
+        return m_hidden ? std::string("the value") : "\"" + shownline(value) + "\"";
+    }
+
     std::int32_t integer()
     {
         const std::string_view line = next();
         if (const std::optional<std::int32_t> value = parseinteger(line)) return *value;
-        fault("\"" + shownline(line) + "\" is not a whole number");
+        fault(quoted(line) + " is not a whole number");
     }
 
     float number()
     {
         const std::string_view line = next();
         if (const std::optional<float> value = parsenumber(line)) return *value;
-        fault("\"" + shownline(line) + "\" is not a number");
+        fault(quoted(line) + " is not a number");
     }
 
     // 1 is true, any other whole number false.
@@ -152,7 +164,7 @@ public:
         const std::string_view line = trimmedblanks(next());
         if (equalsupper(line, "TRUE")) return true;
         if (equalsupper(line, "FALSE")) return false;
-        fault("\"" + shownline(line) + "\" is not TRUE or FALSE");
+        fault(quoted(line) + " is not TRUE or FALSE");
     }
 
     // A whole number in first..last; the list it indexes is named in the fault.
@@ -164,8 +176,8 @@ public:
     std::int32_t checkindex(std::int32_t value, std::int32_t first, std::int32_t last, const char* what)
     {
         if (value < first || value > last)
-            fault(std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(first) + ".." +
-                      std::to_string(last),
+            fault((m_hidden ? "the " + std::string(what) : std::string(what) + " " + std::to_string(value)) +
+                      " is outside " + std::to_string(first) + ".." + std::to_string(last),
                   false);
         return value;
     }
@@ -213,6 +225,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_linestart = 0;   // where the line read last begins
     std::uint32_t m_line = 0;
+    bool m_hidden = false;
 };
 
 // The tab-separated fields of one joined line.
@@ -236,14 +249,14 @@ public:
     {
         const std::string_view text = field();
         if (const std::optional<std::int32_t> value = parseinteger(text)) return *value;
-        m_lines.fault("\"" + shownline(text) + "\" is not a whole number");
+        m_lines.fault(m_lines.quoted(text) + " is not a whole number");
     }
 
     float number()
     {
         const std::string_view text = field();
         if (const std::optional<float> value = parsenumber(text)) return *value;
-        m_lines.fault("\"" + shownline(text) + "\" is not a number");
+        m_lines.fault(m_lines.quoted(text) + " is not a number");
     }
 
     bool flag() { return integer() == 1; }
@@ -487,7 +500,9 @@ void FileParser::section(std::string_view header)
 {
     if (!layout().sectionheaders) return;
     const std::string_view line = m_lines.next();
-    if (line != header) throw SeparatorFault{file_text_to_utf8(line)};
+    if (line == header) return;
+    if (m_lines.hidingvalues()) throw SeparatorFault{"(line " + std::to_string(m_lines.line()) + ")"};
+    throw SeparatorFault{file_text_to_utf8(line)};
 }
 
 void FileParser::readcounts()
@@ -501,6 +516,7 @@ void FileParser::readcounts()
             m_lines.fault("count line " + std::to_string(static_cast<int>(c)) + " is below 1", false);
     if (!layout().alternativelist && count(C::alternatives) != 1)
         m_lines.fault("a file of this version has one alternative", false);
+    m_lines.hidevalues(layout().protection);
 }
 
 // A list the version lacks has its one item "-" and no names in the file.
@@ -539,6 +555,7 @@ void FileParser::readheader()
 void FileParser::readeconomicflows()
 {
     section(projectsection::economicflows);
+    m_lines.hidevalues(false);
     const std::int32_t processcount = count(C::processes);
     const std::int32_t flowcount = count(C::economicflows);
     if (layout().processallocation) m_lines.requirelines(flowcount, processcount, 3, "allocation details");

@@ -310,7 +310,7 @@ TEST_F(ReaderFixture, BrokenFilesGiveOneMessageAndLeaveNoPartialProject)
         {"huge-count.lca", "Line 9: the count 2000000000 is larger than the rest of the file can hold."},
         {"missing-count-line.lca", "Line 33: \"Golden project\" is not a whole number."},
         {"count-too-large.lca", "Line 305: \"[project information]\" is not a whole number."},
-        {"unit-out-of-range.lca", "Line 49: unit 4 is outside 0..3."},
+        {"unit-out-of-range.lca", "Line 49: the unit is outside 0..3."},   // in the header: no value shown
         {"index-out-of-range.lca", "Line 241: environmental flow 3 is outside 1..2."},
         {"bad-kind.lca", "Line 217: distribution kind 7 is outside 0..4."},
         {"non-numeric.lca", "Line 62: \"2,5\" is not a number."},
@@ -344,6 +344,42 @@ TEST_F(ReaderFixture, ASectionHeaderThatDiffersStopsWithItsLine)
     EXPECT_EQ(informations(), std::vector<std::string>{"invalid separator: [process]"});
     EXPECT_EQ(projectdata->project.filename, "");
     EXPECT_EQ(economicflows->count, 0);
+}
+
+// A header out of step puts the lock's password where another value is due: the message says
+// where, never what the line holds.
+TEST_F(ReaderFixture, AFaultNearTheLockNeverShowsThePassword)
+{
+    const std::vector<std::string> lines = linesof(golden("5.1"));
+    const std::size_t password = lineof(lines, "lock");   // after the attribute's unit and five flags
+    struct Case {
+        const char* name;
+        std::size_t remove;   // lines taken out before the password (1-based first, count)
+        std::size_t count;
+        bool insert;          // instead: one flag line more before it
+        const char* secret;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"read as a flag", password - 6, 1, false, "lock", "Line 54: the value is not a whole number."},
+        {"read as a unit", password - 6, 6, false, "1234", "Line 49: the unit is outside 0..3."},
+        {"read as the section line", 0, 0, true, "lock", "invalid separator: (line 56)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> changed = lines;
+        changed[password - 1] = c.secret;
+        if (c.insert)
+            changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(password - 1), "1");
+        else
+            changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(c.remove - 1),
+                          changed.begin() + static_cast<std::ptrdiff_t>(c.remove - 1 + c.count));
+        user.shown.clear();
+        const std::string path = write("shifted.lca", joined(changed));
+        readproject(path, false);
+        const std::string expected = c.insert ? c.message : "Can not open file \"" + path + "\"\n" + c.message;
+        EXPECT_EQ(informations(), std::vector<std::string>{expected});
+    }
 }
 
 TEST_F(ReaderFixture, AMissingFileLeavesTheOpenProject)
