@@ -1072,6 +1072,80 @@ std::int32_t appenditems(List& list, std::int32_t n)
     return shift;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Undoing a failed append: everything it added sits at the ends of the lists, and the only
+// changes to items already there are a rename of a resident flow and the values a resident flow
+// takes for the file's attributes.
+
+template <class List>
+void truncatelist(List& list, std::int32_t count)
+{
+    while (list.count > count) list.deleteitem(list.count, 0);
+}
+
+class AppendUndo {
+public:
+    AppendUndo()
+        : m_alternatives(alternatives->count), m_processes(processes->count), m_industries(industries->count),
+          m_categories(categories->count), m_totals(totals->count), m_families(families->count),
+          m_economicflows(economicflows->count), m_environmentalflows(environmentalflows->count),
+          m_units(units->count), m_stages(stages->count), m_klasses(klasses->count),
+          m_compartments(compartments->count), m_regions(regions->count), m_attributes(attributes->count),
+          m_modified(status->modified)
+    {
+        for (std::int32_t k = 1; k <= economicflows->count; ++k) m_economicnames.push_back(economicflows->items[k - 1].name);
+        for (std::int32_t k = 1; k <= environmentalflows->count; ++k)
+            m_environmentalnames.push_back(environmentalflows->items[k - 1].name);
+    }
+
+    // A resident flow takes a value for attribute a (it had 0 there, or no element).
+    void attributevalueset(bool economic, std::int32_t flow, std::int32_t a)
+    {
+        m_attributevalues.push_back({economic, flow, a});
+    }
+
+    void undo() const
+    {
+        // First, since a flow that uses an attribute is deleted with it.
+        for (const AttributeValue& v : m_attributevalues) {
+            Tnumvector& values = v.economic ? economicflows->items[static_cast<std::size_t>(v.flow - 1)].attributevalues
+                                            : environmentalflows->items[static_cast<std::size_t>(v.flow - 1)].attributevalues;
+            values.setelement(static_cast<std::uint32_t>(v.attribute), 0);
+        }
+        truncatelist(*alternatives, m_alternatives);
+        truncatelist(*processes, m_processes);
+        truncatelist(*industries, m_industries);
+        truncatelist(*categories, m_categories);
+        truncatelist(*families, m_families);
+        truncatelist(*totals, m_totals);
+        truncatelist(*economicflows, m_economicflows);
+        truncatelist(*environmentalflows, m_environmentalflows);
+        truncatelist(*attributes, m_attributes);
+        truncatelist(*regions, m_regions);
+        truncatelist(*compartments, m_compartments);
+        truncatelist(*klasses, m_klasses);
+        truncatelist(*stages, m_stages);
+        truncatelist(*units, m_units);
+        for (std::size_t k = 0; k < m_economicnames.size(); ++k) economicflows->items[k].name = m_economicnames[k];
+        for (std::size_t k = 0; k < m_environmentalnames.size(); ++k)
+            environmentalflows->items[k].name = m_environmentalnames[k];
+        status->modified = m_modified;
+    }
+
+private:
+    struct AttributeValue {
+        bool economic;
+        std::int32_t flow;
+        std::int32_t attribute;
+    };
+    std::int32_t m_alternatives, m_processes, m_industries, m_categories, m_totals, m_families;
+    std::int32_t m_economicflows, m_environmentalflows;
+    std::int32_t m_units, m_stages, m_klasses, m_compartments, m_regions, m_attributes;
+    bool m_modified;
+    std::vector<std::string> m_economicnames, m_environmentalnames;
+    std::vector<AttributeValue> m_attributevalues;
+};
+
 struct Shifts {
     std::int32_t processes = 0, industries = 0, alternatives = 0, categories = 0, totals = 0, families = 0;
 };
@@ -1085,7 +1159,9 @@ struct Added {
 
 class ProjectApply {
 public:
-    ProjectApply(FileContents& file, bool append) : m_file(file), m_append(append) {}
+    // `undo`: appending, what takes back a failed append; it is told of every change to a
+    // resident item that truncating the lists does not take back.
+    ProjectApply(FileContents& file, AppendUndo* undo) : m_file(file), m_append(undo != nullptr), m_undo(undo) {}
 
     void apply();
     const Added& added() const { return m_added; }
@@ -1108,6 +1184,7 @@ private:
 
     FileContents& m_file;
     bool m_append;
+    AppendUndo* m_undo;
     // Index maps: file item k to project item map[k] (entry 0 maps 0, "none").
     std::vector<std::int32_t> m_units, m_klasses, m_stages, m_compartments, m_regions, m_attributes;
     std::vector<std::int32_t> m_economicflows, m_environmentalflows;
@@ -1173,12 +1250,11 @@ Tsourceid ecospoldnumber(std::int32_t number)
     return id;
 }
 
-// Element i of a flow's attribute values, the vector made long enough.
+// Element i of a flow's attribute values, the vector made long enough (its other values kept).
 void setattributevalue(Tnumvector& values, std::int32_t i, float x)
 {
     const auto n = static_cast<std::uint32_t>(i);
     if (n > values.capacity) values.setcapacity(n);
-    if (n > values.length) values.setsize(n);
     values.setelement(n, x);
 }
 
@@ -1255,8 +1331,10 @@ void ProjectApply::putflows()
             const std::int32_t target = through(m_attributes, a);
             const float x = attributevalue(m_file.economicattributes, k, a);
             if (x != 0 && (e > economic0 || target > static_cast<std::int32_t>(values.length) ||
-                           values.getelement(static_cast<std::uint32_t>(target)) == 0))
+                           values.getelement(static_cast<std::uint32_t>(target)) == 0)) {
+                if (e <= economic0) m_undo->attributevalueset(true, e, target);
                 setattributevalue(values, target, x);
+            }
         }
         m_economicflows.push_back(e);
     }
@@ -1278,8 +1356,10 @@ void ProjectApply::putflows()
             const std::int32_t target = through(m_attributes, a);
             const float x = attributevalue(m_file.environmentalattributes, k, a);
             if (x != 0 && (e > environmental0 || target > static_cast<std::int32_t>(values.length) ||
-                           values.getelement(static_cast<std::uint32_t>(target)) == 0))
+                           values.getelement(static_cast<std::uint32_t>(target)) == 0)) {
+                if (e <= environmental0) m_undo->attributevalueset(false, e, target);
                 setattributevalue(values, target, x);
+            }
         }
         m_environmentalflows.push_back(e);
     }
@@ -1527,61 +1607,6 @@ void ProjectApply::apply()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Undoing a failed append: everything it added sits at the ends of the lists, and the only
-// change to items already there is a rename of a resident flow.
-
-template <class List>
-void truncatelist(List& list, std::int32_t count)
-{
-    while (list.count > count) list.deleteitem(list.count, 0);
-}
-
-class AppendUndo {
-public:
-    AppendUndo()
-        : m_alternatives(alternatives->count), m_processes(processes->count), m_industries(industries->count),
-          m_categories(categories->count), m_totals(totals->count), m_families(families->count),
-          m_economicflows(economicflows->count), m_environmentalflows(environmentalflows->count),
-          m_units(units->count), m_stages(stages->count), m_klasses(klasses->count),
-          m_compartments(compartments->count), m_regions(regions->count), m_attributes(attributes->count),
-          m_modified(status->modified)
-    {
-        for (std::int32_t k = 1; k <= economicflows->count; ++k) m_economicnames.push_back(economicflows->items[k - 1].name);
-        for (std::int32_t k = 1; k <= environmentalflows->count; ++k)
-            m_environmentalnames.push_back(environmentalflows->items[k - 1].name);
-    }
-
-    void undo() const
-    {
-        truncatelist(*alternatives, m_alternatives);
-        truncatelist(*processes, m_processes);
-        truncatelist(*industries, m_industries);
-        truncatelist(*categories, m_categories);
-        truncatelist(*families, m_families);
-        truncatelist(*totals, m_totals);
-        truncatelist(*economicflows, m_economicflows);
-        truncatelist(*environmentalflows, m_environmentalflows);
-        truncatelist(*attributes, m_attributes);
-        truncatelist(*regions, m_regions);
-        truncatelist(*compartments, m_compartments);
-        truncatelist(*klasses, m_klasses);
-        truncatelist(*stages, m_stages);
-        truncatelist(*units, m_units);
-        for (std::size_t k = 0; k < m_economicnames.size(); ++k) economicflows->items[k].name = m_economicnames[k];
-        for (std::size_t k = 0; k < m_environmentalnames.size(); ++k)
-            environmentalflows->items[k].name = m_environmentalnames[k];
-        status->modified = m_modified;
-    }
-
-private:
-    std::int32_t m_alternatives, m_processes, m_industries, m_categories, m_totals, m_families;
-    std::int32_t m_economicflows, m_environmentalflows;
-    std::int32_t m_units, m_stages, m_klasses, m_compartments, m_regions, m_attributes;
-    bool m_modified;
-    std::vector<std::string> m_economicnames, m_environmentalnames;
-};
-
-// ---------------------------------------------------------------------------------------------
 
 std::string filetimetext(const std::string& filename)
 {
@@ -1675,7 +1700,7 @@ void readwith(const std::string& filename, bool append, const std::function<std:
     std::optional<AppendUndo> undo;
     if (append) undo.emplace();
     const bool modified = append ? status->modified : false;
-    ProjectApply apply(file, append);
+    ProjectApply apply(file, undo ? &*undo : nullptr);
     try {
         if (!append) {
             projectdata->newproject();

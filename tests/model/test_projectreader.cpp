@@ -578,6 +578,24 @@ TEST_F(ReaderFixture, AFailedAppendLeavesTheProjectAsItWas)
     EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 2), -0.25F);
 }
 
+// The appended file brings the attribute "mass", and the resident steel (found by its code) takes
+// its value before the append fails: taking the attribute back must not take the flow with it.
+TEST_F(ReaderFixture, AFailedAppendTakesBackAttributeValuesOfResidentFlowsAndKeepsTheFlows)
+{
+    readproject(goldenpath("5.0"), false);   // no attributes
+    environmentalflows->items[0].name = "carbon dioxide";   // asks the user, who has no answer
+    user.shown.clear();
+    readproject(goldenpath("5.1"), true);
+    EXPECT_EQ(informations().size(), 1U);
+    EXPECT_EQ(attributes->count, 0);
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_EQ(economicflows->items[0].name, "steel");
+    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 1), 1.0F);
+    for (const Teconomicflow& flow : economicflows->items)
+        for (std::uint32_t a = 1; a <= flow.attributevalues.length; ++a)
+            EXPECT_EQ(flow.attributevalues.getelement(a), 0.0);
+}
+
 // --- start-up
 
 TEST(initializecommonunit, OpensTheProjectNamedByTheFirstArgument)
