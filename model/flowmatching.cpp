@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -230,6 +231,13 @@ public:
         return buckets;
     }
 
+    // From now on the flows there are the only ones found; later ones are counted, not indexed.
+    void residentonly()
+    {
+        sync();
+        m_limit = m_seen;
+    }
+
     // After flow k was renamed by the matcher.
     void renamed(std::int32_t k, const std::string& oldname)
     {
@@ -247,6 +255,7 @@ private:
 
     void take(std::int32_t k)
     {
+        if (k > m_limit) return;
         const auto& record = m_list.items[k - 1];
         const Tsourceid id = sourceidof(record);
         if (id.number != 0) m_bynumber.try_emplace(id.number, k);
@@ -258,6 +267,7 @@ private:
 
     List& m_list;
     std::int32_t m_seen = 0;
+    std::int32_t m_limit = std::numeric_limits<std::int32_t>::max();   // the last flow that is found
     std::unordered_map<std::int32_t, std::int32_t> m_bynumber;
     std::unordered_map<std::string, std::int32_t> m_byuuid;
     Buckets m_bycode;
@@ -300,6 +310,8 @@ FlowMatcher<Teconomicflows>::FlowMatcher(Teconomicflows& list) : m_list(list), m
 }
 
 FlowMatcher<Teconomicflows>::~FlowMatcher() = default;
+
+void FlowMatcher<Teconomicflows>::residentonly() { m_index->residentonly(); }
 
 std::int32_t FlowMatcher<Teconomicflows>::findmatching(std::string_view code, std::int32_t number,
                                                        std::uint8_t flags, std::int32_t unit, std::int32_t region,
@@ -376,6 +388,8 @@ FlowMatcher<Tenvironmentalflows>::FlowMatcher(Tenvironmentalflows& list)
 }
 
 FlowMatcher<Tenvironmentalflows>::~FlowMatcher() = default;
+
+void FlowMatcher<Tenvironmentalflows>::residentonly() { m_index->residentonly(); }
 
 std::int32_t FlowMatcher<Tenvironmentalflows>::findmatching(std::string_view code, std::int32_t number,
                                                             std::uint8_t flags, std::int32_t unit,

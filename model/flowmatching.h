@@ -135,6 +135,10 @@ public:
     FlowMatcher(const FlowMatcher&) = delete;
     FlowMatcher& operator=(const FlowMatcher&) = delete;
 
+    // From now on the look-ups find only the flows there now, never one appended later (by this
+    // matcher or beside it). Appending a project: two flows of the file are two flows.
+    void residentonly();
+
     // By data-set number when it is not 0 (codes are then not looked at), else by the
     // normalised code with equal unit, region (unless 0) and kind (unless 2). A code whose key
     // comes out empty matches nothing. 0 when none.
@@ -165,6 +169,8 @@ public:
     ~FlowMatcher();
     FlowMatcher(const FlowMatcher&) = delete;
     FlowMatcher& operator=(const FlowMatcher&) = delete;
+
+    void residentonly();   // as for economic flows
 
     // As for economic flows, with the compartment (unless 0) in place of the kind.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,

@@ -1309,11 +1309,13 @@ void ProjectApply::putflows()
         return;
     }
 
-    // Appending: each flow is matched to a resident flow or added. A value the file gives for
-    // an attribute goes to a new flow, and to a resident flow only where it has none, so that
-    // no value of the open project is overwritten.
+    // Appending: each flow is matched to a resident flow or added. Two flows of the file never
+    // become one: a flow added for one of them is not found for another. A value the file gives
+    // for an attribute goes to a new flow, and to a resident flow only where it has none, so
+    // that no value of the open project is overwritten.
     std::uint8_t choice = importchoice::ask;
     EconomicFlowMatcher economic(*economicflows);
+    economic.residentonly();
     for (std::int32_t k = 1; k <= count(C::economicflows); ++k) {
         const Teconomicflow& from = m_file.economicflows[static_cast<std::size_t>(k - 1)];
         Timportedflow imported;
@@ -1339,6 +1341,7 @@ void ProjectApply::putflows()
         m_economicflows.push_back(e);
     }
     EnvironmentalFlowMatcher environmental(*environmentalflows);
+    environmental.residentonly();
     for (std::int32_t k = 1; k <= count(C::environmentalflows); ++k) {
         const Tenvironmentalflow& from = m_file.environmentalflows[static_cast<std::size_t>(k - 1)];
         Timportedflow imported;

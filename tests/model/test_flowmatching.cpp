@@ -246,6 +246,12 @@ TEST_F(MatchingFixture, AMatcherFindsWhatItAppendedAndFollowsItsRenames)
     EXPECT_EQ(fresh.findimported("carbon dioxide", "", Tsourceid{}, 2, 1, 2, false), 1);
     EXPECT_EQ(fresh.findimported("CO2", "", Tsourceid{}, 2, 1, 2, false), 0);
     EXPECT_EQ(environmentalflows->count, 2);
+    // Matching resident flows only, the same flow imported twice is appended twice.
+    EnvironmentalFlowMatcher residents(*environmentalflows);
+    residents.residentonly();
+    EXPECT_EQ(residents.findoraddimported(imported("zinc", ""), choice, false), 3);
+    EXPECT_EQ(residents.findoraddimported(imported("zinc", ""), choice, false), 4);
+    EXPECT_EQ(residents.findoraddimported(flow, choice, false), 2);
 }
 
 TEST_F(MatchingFixture, FindduplicateSearchesAfterStartAndNeverFindsTheFlowItself)

@@ -1,4 +1,5 @@
 #include "model/projectreader.h"
+#include "model/projectwriter.h"
 
 #include "model/categories.h"
 #include "model/flowmatching.h"
@@ -529,6 +530,43 @@ TEST_F(ReaderFixture, AppendingShiftsItemsAndFindsTheFlowsAgain)
     EXPECT_TRUE(projectdata->blockA21);
     EXPECT_FALSE(status->modified);
     EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+}
+
+// A project may hold two flows alike (the item manager's check reports them). Appended to an
+// empty project they stay two flows, each with its own entries, as opening the file gives them.
+TEST_F(ReaderFixture, TwoFlowsAlikeInTheAppendedFileStayTwo)
+{
+    for (const char* code : {"", "S1"}) {
+        SCOPED_TRACE(code);
+        project.newproject();
+        const std::int32_t kg = units->findoradd("kg");
+        processes->insertitem(1);
+        for (std::uint32_t k = 1; k <= 2; ++k) {
+            economicflows->insertitem(economicflows->count + 1);
+            Teconomicflow& good = economicflows->items[k - 1];
+            good.name = "steel";
+            good.code = code;
+            good.unit = kg;
+            environmentalflows->insertitem(environmentalflows->count + 1);
+            Tenvironmentalflow& emission = environmentalflows->items[k - 1];
+            emission.name = "CO2";
+            emission.code = code;
+            emission.unit = kg;
+            processdata->tmatrix.setelement(k, 1, static_cast<float>(k));
+            processdata->imatrix.setelement(k, 1, static_cast<float>(10 * k));
+        }
+        const std::string path = (folder.path / "alike.lca").string();
+        ASSERT_TRUE(writeproject(path, true, nullptr, ""));
+
+        project.newproject();
+        readproject(path, true);
+        ASSERT_EQ(economicflows->count, 2);
+        ASSERT_EQ(environmentalflows->count, 2);
+        EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 1), 1.0F);
+        EXPECT_FLOAT_EQ(at(processdata->tmatrix, 2, 1), 2.0F);
+        EXPECT_FLOAT_EQ(at(processdata->imatrix, 1, 1), 10.0F);
+        EXPECT_FLOAT_EQ(at(processdata->imatrix, 2, 1), 20.0F);
+    }
 }
 
 TEST_F(ReaderFixture, AppendedAttributeValuesGoToTheAttributeOfTheSameName)
