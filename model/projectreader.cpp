@@ -16,8 +16,6 @@
 #include "toolkit/progress.h"
 #include "toolkit/uiservices.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -25,7 +23,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -1611,17 +1608,6 @@ void ProjectApply::apply()
 
 // ---------------------------------------------------------------------------------------------
 
-std::string filetimetext(const std::string& filename)
-{
-    struct stat info {};
-    if (::stat(filename.c_str(), &info) != 0) return {};
-    std::tm local{};
-    ::localtime_r(&info.st_mtime, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 std::vector<std::string> appendreport(const Added& added)
 {
     std::vector<std::string> lines;
@@ -1646,7 +1632,7 @@ std::vector<std::string> appendreport(const Added& added)
 std::string cannotopen(const std::string& filename) { return "Can not open file \"" + filename + "\""; }
 
 // The reader proper. `load` gives the file's bytes, or raises EFileError when it cannot.
-void readwith(const std::string& filename, bool append, const std::function<std::string()>& load)
+void readfile(const std::string& filename, bool append, const std::function<std::string()>& load)
 {
     ProgressTask task("Status: opening file");
     task->noticeflags = programsettings->noticeflags;
@@ -1698,6 +1684,11 @@ void readwith(const std::string& filename, bool append, const std::function<std:
         if (!append) projectdata->newproject();
         showinformation(cannotopen(filename) + "\n" + fault.detail);
         return;
+    } catch (const std::exception& error) {
+        // Whatever else stops the reading (memory, the progress window) is told the same way.
+        if (!append) projectdata->newproject();
+        showinformation(cannotopen(filename) + "\n" + error.what());
+        return;
     }
 
     std::optional<AppendUndo> undo;
@@ -1710,7 +1701,7 @@ void readwith(const std::string& filename, bool append, const std::function<std:
             Tproject& project = projectdata->project;
             project.name = std::filesystem::path(filename).filename().string();
             project.filename = filename;
-            project.savedon = filetimetext(filename);
+            project.savedon = savedontext(filename);
             project.version = std::string(projectversiontext(file.layout.version));
             status->backupfilename = backupfilenamefor(filename);
             programsettings->lastproject = filename;
@@ -1734,6 +1725,16 @@ void readwith(const std::string& filename, bool append, const std::function<std:
     }
     prog.addrecentdocument(filename);
     task.finish();
+}
+
+// Nothing is raised to the caller, not even by the progress window or the report at the end.
+void readwith(const std::string& filename, bool append, const std::function<std::string()>& load)
+{
+    try {
+        readfile(filename, append, load);
+    } catch (const std::exception& error) {
+        showinformation(cannotopen(filename) + "\n" + error.what());
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "model/settings.h"
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/prog.h"
+#include "toolkit/progress.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,37 @@ TEST_F(ReaderFixture, AFaultNearTheLockNeverShowsThePassword)
         readproject(path, false);
         const std::string expected = c.insert ? c.message : "Can not open file \"" + path + "\"\n" + c.message;
         EXPECT_EQ(informations(), std::vector<std::string>{expected});
+    }
+}
+
+// A failure that is no fault of the file (here the progress window, at one stage) is told like
+// one and never raised: an opening leaves a new, empty project, an append the project as it was.
+TEST_F(ReaderFixture, AFailureOfAnyKindIsToldAndNeverRaised)
+{
+    struct FailingWindow : ProgressReporter {
+        explicit FailingWindow(std::string at) : m_at(std::move(at)) {}
+        void drawmessage(const std::string& text) override
+        {
+            if (text == m_at) throw std::runtime_error("the window failed");
+        }
+        std::string m_at;
+    };
+    struct Case { const char* stage; bool append; };
+    const Case cases[] = {{"Status: reading processes", false}, {"Status: reading processes", true},
+                          {"Status: closing file", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + (c.append ? ", appending" : ""));
+        readproject(goldenpath("5.0"), false);
+        user.shown.clear();
+        const std::string stage = c.stage;
+        const ProgressFactory before = setprogressfactory([stage] { return std::make_unique<FailingWindow>(stage); });
+        EXPECT_NO_THROW(readproject(goldenpath("5.1"), c.append));
+        setprogressfactory(before);
+        EXPECT_EQ(informations(),
+                  std::vector<std::string>{"Can not open file \"" + goldenpath("5.1") + "\"\nthe window failed"});
+        if (std::string(c.stage) == "Status: closing file") continue;   // read all the same
+        EXPECT_EQ(projectdata->project.filename, c.append ? goldenpath("5.0") : "");
+        EXPECT_EQ(processes->count, c.append ? 2 : 0);
     }
 }
 
