@@ -1222,8 +1222,12 @@ void ProjectApply::readsimplelists()
     m_attributes.assign(1, 0);
     for (const Tattribute& attribute : m_file.attributes) {
         if (m_append) {
-            // The unit line of an appended attribute is not taken: the open project's stays.
-            m_attributes.push_back(attributes->findoradd(attribute.name));
+            // An attribute of the open project keeps its unit; one the file adds takes the
+            // file's, which would be lost otherwise.
+            const std::int32_t before = attributes->count;
+            const std::int32_t a = attributes->findoradd(attribute.name);
+            if (a > before) attributes->items[static_cast<std::size_t>(a - 1)].unit = through(m_units, attribute.unit);
+            m_attributes.push_back(a);
         } else {
             roomfor(*attributes, attributes->count + 1);
             attributes->insertitem(attributes->count + 1);

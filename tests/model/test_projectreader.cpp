@@ -498,6 +498,7 @@ TEST_F(ReaderFixture, AppendingMapsSimpleListsByNameAndReportsWhatItAdded)
     EXPECT_EQ(economicflows->items[0].klass, 2);
     EXPECT_EQ(economicflows->items[0].cutoff, 1);
     EXPECT_EQ(sourceidof(economicflows->items[1]).number, 0);   // the data-set number is not taken
+    EXPECT_EQ(attributes->items[0].unit, 3);   // the new attribute "mass" keeps its kg
     EXPECT_EQ(families->items[0].totalset, 1);
     EXPECT_EQ(families->items[1].totalset, 0);
     EXPECT_EQ(projectdata->project.filename, "");   // appending names no file
@@ -607,6 +608,7 @@ TEST_F(ReaderFixture, AppendedAttributeValuesGoToTheAttributeOfTheSameName)
     attributes->findoradd("mass");
     readproject(goldenpath("5.1"), true);
     ASSERT_EQ(attributes->count, 2);
+    EXPECT_EQ(attributes->items[1].unit, 1);   // the open project's "mass" keeps its own unit
     ASSERT_EQ(economicflows->count, 2);
     EXPECT_FLOAT_EQ(static_cast<float>(economicflows->items[0].attributevalues.getelement(2)), 1.0F);
     EXPECT_FLOAT_EQ(static_cast<float>(economicflows->items[1].attributevalues.getelement(2)), 0.5F);
