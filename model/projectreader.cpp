@@ -1717,6 +1717,8 @@ void readfile(const std::string& filename, bool append, const std::function<std:
     }
     status->modified = modified;
     stage("Status: closing file");
+    // Results of the project as it was describe it no longer.
+    resetcalculation();
 
     if (file.surplusdetails != 0)
         showinformation("Surplus allocation details ignored: " + std::to_string(file.surplusdetails));

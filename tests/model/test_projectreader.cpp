@@ -289,6 +289,19 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
     }
 }
 
+// An opening or an append ends by dropping the calculation of the project as it was.
+TEST_F(ReaderFixture, ReadingEndsByResettingTheCalculation)
+{
+    std::string calls;
+    setcalculationhooks({[&calls](std::uint32_t) { calls += 'i'; }, [&calls] { calls += 'r'; }});
+    for (const bool append : {false, true}) {
+        calls.clear();
+        readproject(goldenpath("5.1"), append);
+        EXPECT_TRUE(calls.ends_with('r')) << calls;
+    }
+    setcalculationhooks({});
+}
+
 // --- broken files
 
 // Each broken file is the golden 5.1 file with one fault (tests/data/project/broken/README.md).
