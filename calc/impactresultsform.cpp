@@ -298,8 +298,8 @@ void TImpactAssessmentResultsForm::fillinformation()
 void TImpactAssessmentResultsForm::PrintButtonClick()
 {
     const std::string active = activepage();
-    if (active == "In&formation") return printpage({}, nullptr, InformationMemo);
     std::vector<std::string> heading{"Alternative = " + facts('A', alternativeitem).displayname};
+    if (active == "In&formation") return printpage(heading, nullptr, InformationMemo);
     if (active == "C&lassification") {
         heading.push_back("Category = " + CategoryComboBox->currentText().toStdString());
         return printpage(heading, ClassificationStringGrid, nullptr);

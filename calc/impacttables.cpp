@@ -4,6 +4,7 @@
 #include "calc/detail/resulttables.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "model/costs.h"
 #include "model/itemlabel.h"
 
 #include <algorithm>
@@ -107,16 +108,6 @@ GridData build_characterisation_table(const ResultSource& src)
     return t.finish(src.style);
 }
 
-float totimeunit(float peryear, std::int32_t timeunit)
-{
-    switch (timeunit) {
-    case 2: return 365.0F * peryear;
-    case 3: return 8760.0F * peryear;
-    case 4: return 31536000.0F * peryear;
-    default: return peryear;
-    }
-}
-
 std::string timeunitword(std::int32_t timeunit)
 {
     switch (timeunit) {
@@ -145,8 +136,7 @@ GridData build_normalisation_table(const ResultSource& src, std::int32_t timeuni
 
 std::string weightingunittext(const WeightingUnit& unit)
 {
-    if (unit.noyear) return unit.unitname;
-    return (unit.unitname == "-" ? std::string() : unit.unitname + "*") + timeunitword(unit.timeunit);
+    return normalisedunittext(unit.unitname, unit.noyear, unit.timeunit);
 }
 
 GridData build_weighting_table(const ResultSource& src, const WeightingUnit& unit)

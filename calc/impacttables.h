@@ -30,8 +30,8 @@ GridData build_classification_table(const ResultSource& src, const Classificatio
 
 GridData build_characterisation_table(const ResultSource& src);
 
-// Time units of normalised results: 1 year, 2 day, 3 hour, 4 sec.
-float totimeunit(float peryear, std::int32_t timeunit);
+// The word of a time unit of normalised results: 1 year, 2 day, 3 hour, 4 sec ("year" for
+// another value). The values themselves are converted by totimeunit of model/costs.h.
 std::string timeunitword(std::int32_t timeunit);
 
 // Normalised results per the time unit; "undefined" with an empty unit where the category's

@@ -24,7 +24,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +40,7 @@
 
 using namespace resultwidgets;
 
+TInventoryResultsForm* inventoryresultsform = nullptr;
 bool inventoryresultsdetails = false;
 bool impactresultsdetails = false;
 
@@ -99,6 +102,13 @@ void ResultsFormBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) guarded([this] { FormShow(); });
+}
+
+void ResultsFormBase::mouseReleaseEvent(QMouseEvent* event)
+{
+    QDialog::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr)
+        guarded([this] { FormClick(); });
 }
 
 QWidget* ResultsFormBase::addpage(const std::string& caption)
@@ -248,6 +258,8 @@ void ResultsFormBase::printpage(const std::vector<std::string>& heading, const S
         status->outputfilename = form.filename;
         status->outputappend = form.append;
     }
+    if (grid == nullptr && memo == nullptr) return;   // a page without a table delivers nothing
+    for (const std::string& line : heading) form.writeline(line);
     if (memo != nullptr) {
         const QStringList lines = memo->toPlainText().split('\n');
         std::vector<std::string> memolines;
@@ -256,8 +268,6 @@ void ResultsFormBase::printpage(const std::vector<std::string>& heading, const S
         form.enditem();
         return;
     }
-    if (grid == nullptr) return;   // a page without a table delivers nothing
-    for (const std::string& line : heading) form.writeline(line);
     form.writegrid(matrixpage ? printablematrix(m_matrix) : grid->griddata());
     form.enditem();
 }
@@ -345,7 +355,9 @@ void ResultsFormBase::showmatrix(MatrixPageControls& m, MatrixKind kind, std::ui
             nosolution();
             return showmatrix(m, kind, alternative, alternativeitem);
         }
-    } else if (needsfullinverse(kind, v)) {
+    }
+    // The scaled intensity matrix needs both: the alternative's demand and the whole inverse.
+    if (needsfullinverse(kind, v)) {
         bool solved = false;
         if (results->fullinverse || projectdata->completeness) {
             solved = solveshown(alternative, false);
@@ -600,6 +612,23 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     FormCreate();
 }
 
+TInventoryResultsForm::~TInventoryResultsForm()
+{
+    if (inventoryresultsform == this) inventoryresultsform = nullptr;
+}
+
+void TInventoryResultsForm::showEvent(QShowEvent* event)
+{
+    inventoryresultsform = this;
+    ResultsFormBase::showEvent(event);
+}
+
+void TInventoryResultsForm::hideEvent(QHideEvent* event)
+{
+    if (inventoryresultsform == this) inventoryresultsform = nullptr;
+    ResultsFormBase::hideEvent(event);
+}
+
 void TInventoryResultsForm::FormCreate()
 {
     setformlayout(this, formlayout::child);
@@ -805,7 +834,10 @@ void TInventoryResultsForm::fillvalueadded()
     showtable(ValueAddedStringGrid, table);
     TotalGroupBox->setTitle(qt("Total (" + unit + ")"));
     ValueAddedLabel->setText(qt("Value added:\r" + numtostr(results->totalvalueadded())));
-    LifeCycleCostsLabel->setText(qt("Life-cycle costs:\r" + numtostr(getcosts(*alternativedata, alternativeitem))));
+    // "none" has no costs: its item number 0 names no column of the alternatives' data.
+    LifeCycleCostsLabel->setText(qt("Life-cycle costs:\r" + (alternativeitem != 0
+                                                                 ? numtostr(getcosts(*alternativedata, alternativeitem))
+                                                                 : std::string("-"))));
     const bool financial = projectdata->financialalternatives;
     const bool known = financial && alternatives != nullptr && alternatives->isitem(alternativeitem);
     CostsLabel->setText(qt("Costs:\r" + (known ? numtostr(alternatives->item(alternativeitem).cost) : std::string("-"))));

@@ -91,6 +91,8 @@ public:
 protected:
     ResultsFormBase(QWidget* parent, const std::string& caption, ItemFactsSource facts);
     void showEvent(QShowEvent* event) override;
+    // A click on the window itself, not on one of its controls, refreshes it.
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
     ResultSource source() const;
     QWidget* addpage(const std::string& caption);
@@ -115,7 +117,8 @@ protected:
     // A result table into its grid; Print follows the rows.
     void showtable(StringGrid* grid, const GridData& table);
     void showlines(QPlainTextEdit* memo, const std::vector<std::string>& lines);
-    // Print through the output dialog: the heading lines, then the grid or the memo.
+    // Print through the output dialog: the heading lines, then the grid or the memo; a page
+    // with neither delivers nothing.
     // The matrix page prints the whole table it reads its cells from.
     void printpage(const std::vector<std::string>& heading, const StringGrid* grid, const QPlainTextEdit* memo,
                    bool matrixpage = false);
@@ -138,6 +141,7 @@ class TInventoryResultsForm : public ResultsFormBase {
     Q_OBJECT
 public:
     explicit TInventoryResultsForm(QWidget* parent = nullptr, ItemFactsSource facts = projectitemfacts);
+    ~TInventoryResultsForm() override;
 
     std::uint32_t alternative = 1;      // active number; 0 "none"
     std::int32_t alternativeitem = 0;
@@ -236,6 +240,10 @@ public:
     void AlternativeComboBoxKeyPress(char key);
     void griddoubleclick(StringGrid* grid, int col, int row) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void fillscalingfactors();
     void fillinventorytable();
@@ -247,6 +255,10 @@ private:
     EconomicFlowsFilter economicflowsfilter() const;
     ColumnFilter valueaddedfilter() const;
 };
+
+// The inventory results window while it is showing, else nullptr: the main window's diagnosis
+// command switches a showing window to its "Diagnosis" page instead of opening another.
+extern TInventoryResultsForm* inventoryresultsform;
 
 // The hand-offs both windows make to the analyses through the hook registry.
 void handtocontribution(int level, std::uint32_t alternative, std::uint32_t column, std::uint32_t flow,

@@ -35,9 +35,11 @@ void gettimeunitword(std::string& text)
     if (const char* word = timeunitword(sessionsettings->timeunit)) text = word;
 }
 
-float totimeunit(float x)
+float totimeunit(float x) { return totimeunit(x, sessionsettings->timeunit); }
+
+float totimeunit(float x, std::int32_t timeunit)
 {
-    switch (sessionsettings->timeunit) {
+    switch (timeunit) {
     case 2: return 365.0F * x;
     case 3: return 8760.0F * x;
     case 4: return 31536000.0F * x;
@@ -164,12 +166,7 @@ void showbalances(const std::string& name, const std::vector<UnitBalance>& balan
 
 std::string perprocessunit(std::string text, std::int32_t p)
 {
-    const std::int32_t code = processes->item(p).unit;
-    if (code != 0) {
-        std::string name;
-        getprocessunitname(static_cast<std::uint8_t>(code), name);
-        text += "/" + name;
-    }
+    if (processes->item(p).unit != 0) text += "/" + processes->getunitname(p);
     return text;
 }
 

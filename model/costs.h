@@ -84,6 +84,8 @@ constexpr std::int32_t countprocessunits() { return 9; }
 void gettimeunitword(std::string& text);
 // A value per year as a value per the session's time unit (per year, day, hour or second).
 float totimeunit(float x);
+// The same for time unit t: 1 year, 2 day, 3 hour, 4 sec; another value leaves x per year.
+float totimeunit(float x, std::int32_t timeunit);
 // The unit of a weighted index: the family unit alone when it is not per year; else the unit
 // name, "*" and the time-unit word ("Pt*day"), the word alone for the unit "-".
 std::string normalisedunittext(const std::string& unitname, bool noyear, std::int32_t timeunit);

@@ -4,6 +4,7 @@
 #include "model/flows.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
+#include "model/settings.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
-
-Tmainlistsettings mainlistsettings;
 
 Talternativedata* alternativedata = nullptr;
 Tprocessdata* processdata = nullptr;
@@ -100,7 +99,7 @@ AllocationUpkeep defaultupkeep()
     AllocationUpkeep upkeep;
     upkeep.requestallocation = [](std::int32_t p) {
         allocationfields->ensureoutputslots(2);
-        if (mainlistsettings.notifyallocationchanges)
+        if (programsettings->notifyallocationchanges)
             showinformation("Please define allocation method and details for " + processes->getlabel(p));
         itemlistdetail::checkmemoryifset();
     };
@@ -108,7 +107,7 @@ AllocationUpkeep defaultupkeep()
         allocationupkeep().clearfactors(p);
         clearfielddetails(p);
         processes->item(p).allocationmethod = 1;
-        if (mainlistsettings.notifyallocationchanges)
+        if (programsettings->notifyallocationchanges)
             showinformation("Allocation method and details cleared for " + processes->getlabel(p));
         itemlistdetail::checkmemoryifset();
     };
@@ -899,28 +898,16 @@ public:
     void iteminserted(std::int32_t) override {}
     void itemdeleted(std::int32_t i, std::int32_t) override
     {
-        const auto row = static_cast<std::uint32_t>(i);
-        if (row > processdata->tmatrix.usedrows) return;
-        std::vector<std::int32_t> affected;
-        processdata->tmatrix.forEachInRow(row, [&](std::uint32_t, std::uint32_t p, float) {
-            affected.push_back(static_cast<std::int32_t>(p));
-        });
-        for (std::int32_t p : affected) {
+        for (std::int32_t p : processeswith(i)) {
             if (!processdata->isfunctionalflow(i, p) || processdata->countfunctionalflows(p) < 2) continue;
             allocationupkeep().clearfactors(p);
-            if (mainlistsettings.notifyallocationchanges)
+            if (programsettings->notifyallocationchanges)
                 showinformation("Please revise allocation details for " + processes->getlabel(p));
         }
     }
     void itemmoved(std::int32_t from, std::int32_t to) override
     {
-        const auto row = static_cast<std::uint32_t>(from);
-        if (row > processdata->tmatrix.usedrows) return;
-        std::vector<std::int32_t> affected;
-        processdata->tmatrix.forEachInRow(row, [&](std::uint32_t, std::uint32_t p, float) {
-            affected.push_back(static_cast<std::int32_t>(p));
-        });
-        for (std::int32_t p : affected) {
+        for (std::int32_t p : processeswith(from)) {
             if (!processdata->isfunctionalflow(from, p)) continue;
             std::int32_t n = 0, rank = 0, newrank = 1;
             forEachFunctional(processdata->tmatrix, p, [&](std::int32_t e) {
@@ -937,6 +924,19 @@ public:
     }
     std::int32_t countuses(std::int32_t) const override { return 0; }
     void markused(std::vector<char>&) const override {}
+
+private:
+    // The processes with an entry for economic flow e, collected before any of them changes.
+    static std::vector<std::int32_t> processeswith(std::int32_t e)
+    {
+        std::vector<std::int32_t> found;
+        const auto row = static_cast<std::uint32_t>(e);
+        if (row > processdata->tmatrix.usedrows) return found;
+        processdata->tmatrix.forEachInRow(row, [&](std::uint32_t, std::uint32_t p, float) {
+            found.push_back(static_cast<std::int32_t>(p));
+        });
+        return found;
+    }
 };
 
 }  // namespace

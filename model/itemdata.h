@@ -37,19 +37,6 @@ class Tfamilies;
 class Ttotals;
 class Tindustries;
 
-// Program settings the main lists read that the settings object does not hold yet; they move
-// there with the settings' store keys ("notifyallocationchanges", "automaticalternativenames",
-// "alternativedirection", "alternativevalueunit", "alternativelabel", "alternativeflow").
-struct Tmainlistsettings {
-    bool notifyallocationchanges = true;
-    bool automaticalternativenames = false;
-    bool alternativedirection = true;
-    bool alternativevalueunit = true;
-    bool alternativelabel = true;
-    bool alternativeflow = true;
-};
-extern Tmainlistsettings mainlistsettings;
-
 // The calculation stages whose done flags the lists clear (bits for the calculation's
 // invalidation hook).
 namespace stage {

@@ -1,22 +1,25 @@
 #include "model/processes.h"
 
+#include "model/costs.h"
 #include "model/flows.h"
 #include "model/projectdata.h"
+#include "model/settings.h"
 #include "toolkit/numtext.h"
 #include "toolkit/uiservices.h"
-
-#include <array>
 
 Talternatives* alternatives = nullptr;
 Tprocesses* processes = nullptr;
 Tindustries* industries = nullptr;
 
-std::string getprocessunitname(std::int32_t code)
+namespace {
+
+// Automatic names need the settings; a list used before the project object made them has none.
+bool automaticnames()
 {
-    static const std::array<const char*, 9> names{"-", "year", "day", "hour", "sec", "km2", "m2", "ha", "ha*yr"};
-    if (code < 0 || code > 8) return "?";
-    return names[static_cast<std::size_t>(code)];
+    return programsettings != nullptr && programsettings->automaticalternativenames;
 }
+
+}  // namespace
 
 // ---- alternatives ----
 
@@ -32,7 +35,7 @@ Talternative Talternatives::newrecord() const
 
 std::string Talternatives::getname(std::int32_t i) const
 {
-    if (!isitem(i) || !mainlistsettings.automaticalternativenames) return Titemlist::getname(i);
+    if (!isitem(i) || !automaticnames()) return Titemlist::getname(i);
     try {
         return automaticname(i);
     } catch (const ERangeError&) {
@@ -53,9 +56,9 @@ std::string Talternatives::automaticname(std::int32_t i) const
     const auto row = static_cast<std::uint32_t>(flow.number);
     const auto column = static_cast<std::uint32_t>(i);
     std::string text;
-    if (mainlistsettings.alternativedirection)
+    if (programsettings->alternativedirection)
         text = alternativedata->countinputs(i) == 1 ? "input of " : "output of ";
-    if (mainlistsettings.alternativevalueunit) {
+    if (programsettings->alternativevalueunit) {
         float amount = 0;
         std::string unit;
         if (industry) {
@@ -68,8 +71,8 @@ std::string Talternatives::automaticname(std::int32_t i) const
         }
         text += numtostr(amount) + " " + unit + " ";
     }
-    if (mainlistsettings.alternativelabel) text += makeitemlabel(flow) + " ";
-    if (mainlistsettings.alternativeflow)
+    if (programsettings->alternativelabel) text += makeitemlabel(flow) + " ";
+    if (programsettings->alternativeflow)
         text += industry ? industries->getfullname(flow.number) : economicflows->getfullname(flow.number);
     if (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -100,7 +103,12 @@ Tprocess Tprocesses::newrecord() const
 std::string Tprocesses::getunitname(std::int32_t i) const
 {
     if (!isitem(i)) return getname(i);
-    return getprocessunitname(items[i - 1].unit);
+    // A code beyond a byte must not wrap onto a valid one: it leaves the text empty like any
+    // other unknown code.
+    const std::int32_t code = items[i - 1].unit;
+    std::string text;
+    if (code >= 0 && code <= 255) getprocessunitname(static_cast<std::uint8_t>(code), text);
+    return text;
 }
 
 std::string Tprocesses::getsourceid(std::int32_t i) const

@@ -84,7 +84,7 @@ public:
     explicit Tprocesses(ReferenceTable& references);
 
     using Titemlist::findnextbyinitial;
-    // The text of the time or area unit code: "-", "year", "day", ... "ha*yr".
+    // The text of the time or area unit code (getprocessunitname); empty for an unknown code.
     std::string getunitname(std::int32_t i) const;
     // The source id as text: its number, "-" or its GUID.
     std::string getsourceid(std::int32_t i) const;
@@ -139,9 +139,6 @@ private:
 
     RecordReference<Tindustries> m_unit, m_stage, m_region;
 };
-
-// The texts of the process time and area unit codes 0..8; "?" for other codes.
-std::string getprocessunitname(std::int32_t code);
 
 // Created by the project object; null before start-up and after shut-down.
 extern Talternatives* alternatives;

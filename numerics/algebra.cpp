@@ -1,16 +1,16 @@
 #include "numerics/algebra.h"
 
+#include "numerics/detail/densealgorithms.h"
 #include "numerics/errors.h"
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <vector>
 
 namespace {
-
-constexpr const char* invalid_operation = "Invalid floating point operation";
 
 [[noreturn]] void incompatible() { throw EInvalidArgument(errortext::incompatible_dimension); }
 
@@ -76,20 +76,6 @@ void addtomatrixsigned(Tnummatrix& a, const Tnummatrix& b, long double sign)
     if (a.usedrows != b.usedrows || a.usedcolumns != b.usedcolumns) incompatible();
     const Operand source(b, a);
     source->forEachEntry([&](std::uint32_t i, std::uint32_t j, long double x) { a.addtoelement(i, j, sign * x); });
-}
-
-// Row (or column) of the one positive element of column j, 0 when there is none or more
-// than one.
-std::uint32_t positiverow(const Tnummatrix& a, std::uint32_t j)
-{
-    std::uint32_t found = 0, count = 0;
-    a.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double x) {
-        if (x > 0) {
-            found = i;
-            ++count;
-        }
-    });
-    return count == 1 ? found : 0;
 }
 
 void scalecolumn(Tnummatrix& m, std::uint32_t j, float s)
@@ -214,21 +200,21 @@ void invertmonomialmatrix(Tnummatrix& a, Tnummatrix& q)
     if (n != a.usedcolumns) throw EInvalidArgument(errortext::non_square);
     require_positive_size(n);
     identitymatrix(n, n, q);
+    const numerics::detail::MonomialArrangement arrangement = numerics::detail::arrangemonomial(a);
+    // original[i]: the column of the old A that stands at position i. Each swap brings the
+    // column at i to the position of its positive element's row, where it then stays, so at
+    // most n - 1 swaps are made.
+    std::vector<std::uint32_t> original(n + 1);
+    std::iota(original.begin(), original.end(), 0u);
     for (std::uint32_t i = 1; i <= n; ++i) {
-        for (;;) {
-            const std::uint32_t c = positiverow(a, i);
-            if (c == 0) throw EInvalidArgument(invalid_operation);
-            if (c == i) break;
-            // Positions below i and a position c already holding its own column are taken: a
-            // second column with its positive element in row c can never reach the diagonal,
-            // and swapping it would go on without end.
-            if (c < i || positiverow(a, c) == c) throw EInvalidArgument(invalid_operation);
+        for (std::uint32_t c = arrangement.position[original[i]]; c != i; c = arrangement.position[original[i]]) {
             a.swapcolumns(i, c);
             q.swapcolumns(i, c);
+            std::swap(original[i], original[c]);
         }
     }
     for (std::uint32_t j = 1; j <= n; ++j) {
-        const float s = static_cast<float>(1 / a.readelement(j, j));
+        const auto s = static_cast<float>(arrangement.scale[original[j]]);
         scalecolumn(a, j, s);
         scalecolumn(q, j, s);
     }

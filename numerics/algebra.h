@@ -51,6 +51,6 @@ void multiplymatrixvector(const Tnummatrix& a, const Tnumvector& x, Tnumvector& 
 // the column permutation times scaling that does it (new A = old A Q). Raises "Non-square
 // matrix", then "Invalid argument" for an empty A, ERangeError when Q cannot take n x n, and
 // EInvalidArgument "Invalid floating point operation" for a column with no or several
-// positive elements or two columns whose positive elements share a row; A and Q may be
-// partly changed by the last.
+// positive elements or two columns whose positive elements share a row; the last leaves A as
+// it was and Q the identity.
 void invertmonomialmatrix(Tnummatrix& a, Tnummatrix& q);

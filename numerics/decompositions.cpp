@@ -69,6 +69,14 @@ void setcolumn(Dense& x, std::uint32_t c, const DenseVector& v)
     for (std::uint32_t i = 1; i <= x.rows(); ++i) x.set(i, c, v(i));
 }
 
+// v as an n x 1 work matrix of its own type.
+Dense columnblock(const DenseVector& v)
+{
+    Dense block(v.size(), 1, v.type());
+    setcolumn(block, 1, v);
+    return block;
+}
+
 // Sets the flag and writes the solution only when it is whole and finite.
 template <class Work, class Target>
 void finish(bool ok, const Work& work, Target& target, std::uint8_t& failure)
@@ -118,7 +126,8 @@ CroutFactors croutfactors(const Tnummatrix& a)
     return lu;
 }
 
-// One refinement step: the residual A x - b in single, solved with the same factors.
+// One refinement step: the residual A x - b in single, solved with the same factors. Not
+// multiplymatrixvector: the residual rounds to single at every term, as the published step does.
 void refine(const Dense& a, const CroutFactors& lu, const DenseVector& b, DenseVector& x)
 {
     const std::uint32_t n = a.rows();
@@ -153,7 +162,9 @@ SvdFactors svdfactors(Dense u, std::uint8_t type)
     return f;
 }
 
-// x = V diag(1/w) U^T b, sums in extended; zero factors skipped.
+// x = V diag(1/w) U^T b, sums in extended; zero factors skipped. On the work arrays rather than
+// through transposematrix and multiplymatrixvector: the division by w sits inside the sum, and
+// a product of rounded intermediates would round twice.
 DenseVector svdapply(const SvdFactors& f, const DenseVector& b, std::uint8_t type)
 {
     const std::uint32_t m = f.u.rows(), n = f.u.columns();
@@ -330,9 +341,7 @@ void solvegaussjordan(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, s
 {
     checkvectorsolve(a, x, b);
     Dense work = load(a);
-    const DenseVector rhs = load(b);
-    Dense right(a.usedrows, 1, rhs.type());
-    for (std::uint32_t i = 1; i <= a.usedrows; ++i) right.set(i, 1, rhs(i));
+    Dense right = columnblock(load(b));
     const bool ok = numerics::detail::gaussjordanelimination(work, right);
     finish(ok, column(right, 1, x.elementtype), x, statistics.failureflag);
 }
@@ -373,10 +382,8 @@ void solvepowerseries(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, f
 {
     checkvectorsolve(a, x, b);
     const numerics::detail::PowerSeries series(a);
-    const DenseVector rhs = load(b, precision);
-    Dense start(a.usedrows, 1, precision), result(a.usedrows, 1, x.elementtype);
-    for (std::uint32_t i = 1; i <= a.usedrows; ++i) start.set(i, 1, rhs(i));
-    const auto outcome = series.run(start, tolerance, limit, result);
+    Dense result(a.usedrows, 1, x.elementtype);
+    const auto outcome = series.run(columnblock(load(b, precision)), tolerance, limit, result);
     tolerance = outcome.ratio;
     limit = outcome.iterations;
     finish(!outcome.failed, column(result, 1, x.elementtype), x, statistics.failureflag);
@@ -393,9 +400,8 @@ void solvematrixpowerseries(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix
     std::uint32_t iterations = 0;
     bool ok = true;
     for (std::uint32_t c = 1; c <= b.usedcolumns && ok; ++c) {
-        Dense start(a.usedrows, 1, precision), result(a.usedrows, 1, x.elementtype);
-        for (std::uint32_t i = 1; i <= a.usedrows; ++i) start.set(i, 1, right(i, c));
-        const auto outcome = series.run(start, tolerance, limit, result);
+        Dense result(a.usedrows, 1, x.elementtype);
+        const auto outcome = series.run(columnblock(column(right, c, precision)), tolerance, limit, result);
         ok = !outcome.failed;
         ratio = std::max(ratio, outcome.ratio);
         iterations = std::max(iterations, outcome.iterations);
@@ -450,6 +456,7 @@ void invertsvd(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::u
     const SvdFactors f = svdfactors(load(a, precision), precision);
     Dense inverse(n, n, x.elementtype);
     bool ok = f.ok;
+    // X = V diag(1/w) U^T with the division inside each extended sum (see svdapply).
     for (std::uint32_t i = 1; i <= n && ok; ++i) {
         for (std::uint32_t k = 1; k <= n; ++k) {
             long double sum = 0;

@@ -1,5 +1,6 @@
 #include "numerics/solvers.h"
 
+#include "numerics/algebra.h"
 #include "numerics/cancel.h"
 #include "numerics/detail/densework.h"
 #include "numerics/detail/sparselu.h"
@@ -262,8 +263,7 @@ Tnummatrix columnmatrix(const Tnumvector& v)
 {
     Tnummatrix m(v.length, 1);
     m.setnumtype(v.elementtype);
-    m.setsize(v.length, 1);
-    for (std::uint32_t i = 1; i <= v.length; ++i) m.storeelement(i, 1, v.readelement(i));
+    m.setcolumn(1, v);
     return m;
 }
 
@@ -339,13 +339,6 @@ void checkprecision(std::uint8_t precision)
 
 std::uint8_t workingprecision(std::uint8_t precision) { return precision == 0 ? 1 : precision; }
 
-void copyresult(const Tnummatrix& result, Tnummatrix& x)
-{
-    numerics::detail::checkfits(x, result.usedrows, result.usedcolumns);
-    x.setsize(result.usedrows, result.usedcolumns);
-    numerics::detail::forentries(result, [&](std::uint32_t i, std::uint32_t j, long double v) { x.storeelement(i, j, v); });
-}
-
 void emptyresult(Tnummatrix& result, std::uint32_t rows, std::uint32_t columns)
 {
     result.clear();
@@ -412,7 +405,7 @@ void SolverObject::setprecision(std::uint8_t value)
 void SolverObject::getresult(Tnummatrix& x) const
 {
     if (!executed) throw ENotExecuted(errortext::prior_not_executed);
-    copyresult(result, x);
+    copynummatrix(result, x);
 }
 
 // --- Tinvertmatrix

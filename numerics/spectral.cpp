@@ -1,5 +1,6 @@
 #include "numerics/spectral.h"
 
+#include "numerics/algebra.h"
 #include "numerics/detail/densealgorithms.h"
 #include "numerics/detail/densework.h"
 #include "numerics/errors.h"
@@ -11,10 +12,15 @@
 
 using numerics::detail::Dense;
 using numerics::detail::DenseVector;
+using numerics::detail::frobeniusof;
 using numerics::detail::load;
+using numerics::detail::norm1of;
+using numerics::detail::norminfof;
 using numerics::detail::nonzero;
 using numerics::detail::single;
 using numerics::detail::store;
+using numerics::detail::visitdense;
+using numerics::detail::visitmatrix;
 
 namespace {
 
@@ -29,46 +35,6 @@ void checknotempty(std::uint32_t rows, std::uint32_t columns)
 }
 
 float tosingle(long double x) { return static_cast<float>(x); }
-
-// --- norms over any source of non-zero elements, visited row by row, columns ascending
-
-template <class Visit>
-float norm1of(std::uint32_t columns, Visit visit)
-{
-    std::vector<float> sums(columns + 1, 0.0f);
-    visit([&](std::uint32_t, std::uint32_t j, long double v) { sums[j] = tosingle(sums[j] + std::fabs(v)); });
-    return *std::max_element(sums.begin(), sums.end());
-}
-
-template <class Visit>
-float norminfof(std::uint32_t rows, Visit visit)
-{
-    std::vector<float> sums(rows + 1, 0.0f);
-    visit([&](std::uint32_t i, std::uint32_t, long double v) { sums[i] = tosingle(sums[i] + std::fabs(v)); });
-    return *std::max_element(sums.begin(), sums.end());
-}
-
-template <class Visit>
-float frobeniusof(Visit visit)
-{
-    float sum = 0;
-    visit([&](std::uint32_t, std::uint32_t, long double v) { sum = tosingle(sum + v * v); });
-    return tosingle(std::sqrt(static_cast<long double>(sum)));
-}
-
-auto visitmatrix(const Tnummatrix& a)
-{
-    return [&a](auto f) { numerics::detail::forentries(a, f); };
-}
-
-auto visitdense(const Dense& d)
-{
-    return [&d](auto f) {
-        for (std::uint32_t i = 1; i <= d.rows(); ++i)
-            for (std::uint32_t j = 1; j <= d.columns(); ++j)
-                if (nonzero(d(i, j))) f(i, j, d(i, j));
-    };
-}
 
 // --- eigenvalues on work matrices
 
@@ -348,27 +314,35 @@ bool pinvsvd(const Dense& a, std::uint8_t precision, Dense& x, float& condition)
     return true;
 }
 
+// R (rows x columns) with R(i, j) = sum over k = 1..inner of left(i, k) right(k, j), pairs with
+// a zero factor skipped and every term rounded to single. The pseudo-inverses' products (this
+// one and pinvsvd's) round that way, so they cannot go through multiplymatrices, which sums in
+// extended and rounds once.
+template <class Left, class Right>
+Dense singleproduct(std::uint32_t rows, std::uint32_t columns, std::uint32_t inner, std::uint8_t type, Left left,
+                    Right right)
+{
+    Dense r(rows, columns, type);
+    for (std::uint32_t i = 1; i <= rows; ++i)
+        for (std::uint32_t j = 1; j <= columns; ++j) {
+            long double sum = 0;
+            for (std::uint32_t k = 1; k <= inner; ++k)
+                if (nonzero(left(i, k)) && nonzero(right(k, j))) sum = single(sum + left(i, k) * right(k, j));
+            r.set(i, j, sum);
+        }
+    return r;
+}
+
 bool pinvnormal(const Dense& a, std::uint8_t precision, Dense& x, float& condition)
 {
     const std::uint32_t m = a.rows(), n = a.columns();
-    Dense normal(n, n, precision);
-    for (std::uint32_t i = 1; i <= n; ++i)
-        for (std::uint32_t j = 1; j <= n; ++j) {
-            long double sum = 0;
-            for (std::uint32_t k = 1; k <= m; ++k)
-                if (nonzero(a(k, i)) && nonzero(a(k, j))) sum = single(sum + a(k, i) * a(k, j));
-            normal.set(i, j, sum);
-        }
+    const auto element = [](const Dense& d) { return [&d](std::uint32_t i, std::uint32_t j) { return d(i, j); }; };
+    const auto transposed = [&a](std::uint32_t i, std::uint32_t j) { return a(j, i); };
+    // N = A^T A, then X = N^-1 A^T.
+    const Dense normal = singleproduct(n, n, m, precision, transposed, element(a));
     Dense inverse(n, n, precision);
     if (!numerics::detail::invertbylu(normal, inverse, precision)) return false;
-    Dense result(n, m, x.type());
-    for (std::uint32_t i = 1; i <= n; ++i)
-        for (std::uint32_t j = 1; j <= m; ++j) {
-            long double sum = 0;
-            for (std::uint32_t k = 1; k <= n; ++k)
-                if (nonzero(inverse(i, k)) && nonzero(a(j, k))) sum = single(sum + inverse(i, k) * a(j, k));
-            result.set(i, j, sum);
-        }
+    Dense result = singleproduct(n, m, n, x.type(), element(inverse), transposed);
     if (!result.allfinite()) return false;
     x = std::move(result);
     condition = 0.1f;   // no condition number on this route
@@ -631,18 +605,15 @@ float frobeniusnorm(const Tnummatrix& a)
 
 namespace {
 
-float norm2of(const Dense& a)
+// The square root of the largest eigenvalue of A^T A, formed in single precision.
+float norm2of(const Tnummatrix& a)
 {
-    const std::uint32_t m = a.rows(), n = a.columns();
-    Dense b(n, n, 1);
-    for (std::uint32_t i = 1; i <= n; ++i)
-        for (std::uint32_t j = 1; j <= n; ++j) {
-            long double sum = 0;
-            for (std::uint32_t k = 1; k <= m; ++k)
-                if (nonzero(a(k, i)) && nonzero(a(k, j))) sum += a(k, i) * a(k, j);
-            b.set(i, j, sum);
-        }
-    const std::vector<Eigenvalue> found = eigen(std::move(b));
+    Tnummatrix transposed(a.usedcolumns, a.usedrows), b(a.usedcolumns, a.usedcolumns);
+    transposed.setstorageform(a.storageform);
+    transposed.setnumtype(a.elementtype);   // A's own values, unrounded
+    transposematrix(a, transposed);
+    multiplymatrices(transposed, a, b);
+    const std::vector<Eigenvalue> found = eigen(load(b));
     float largest = found.front().re;
     for (const Eigenvalue& e : found) largest = std::max(largest, e.re);   // the first of equals: same value
     return tosingle(std::sqrt(static_cast<long double>(largest)));
@@ -653,7 +624,7 @@ float norm2of(const Dense& a)
 float matrixnorm2(const Tnummatrix& a)
 {
     checknotempty(a.usedrows, a.usedcolumns);
-    return norm2of(load(a));
+    return norm2of(a);
 }
 
 void matrixnorms(const Tnummatrix& a, Tnorms& norms)
@@ -674,7 +645,9 @@ void normconditionnumbers(const Tnummatrix& a, Tnorms& norms)
     if (!numerics::detail::invertbylu(d, inverse, 1)) throw EInvalidArgument(errortext::invalid_argument);
     const std::uint32_t n = a.usedrows;
     norms.norm1 = tosingle(static_cast<long double>(norm1of(n, visitdense(d))) * norm1of(n, visitdense(inverse)));
-    norms.norm2 = tosingle(static_cast<long double>(norm2of(d)) * norm2of(inverse));
+    Tnummatrix storedinverse(n, n);
+    store(inverse, storedinverse);
+    norms.norm2 = tosingle(static_cast<long double>(norm2of(a)) * norm2of(storedinverse));
     norms.frobenius = tosingle(static_cast<long double>(frobeniusof(visitdense(d))) * frobeniusof(visitdense(inverse)));
     norms.norminf = tosingle(static_cast<long double>(norminfof(n, visitdense(d))) * norminfof(n, visitdense(inverse)));
 }

@@ -2,6 +2,8 @@
 
 #include "numerics/cancel.h"
 #include "numerics/errors.h"
+#include "numerics/nummatrix.h"
+#include "numerics/spectral.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +13,7 @@ namespace numerics::detail {
 
 namespace {
 
-long double transfer(long double a, long double b) { return a >= 0 ? std::fabs(b) : -std::fabs(b); }
-
-long double hypot2(long double a, long double b)
-{
-    const long double p = std::max(std::fabs(a), std::fabs(b));
-    if (p == 0) return 0;
-    const long double q = std::min(std::fabs(a), std::fabs(b)) / p;
-    return p * std::sqrt(1 + q * q);
-}
+const char* const no_arrangement = "Invalid floating point operation";
 
 }  // namespace
 
@@ -270,7 +264,7 @@ bool svdfactor(Dense& a, Dense& v, DenseVector& w)
                     if (nonzero(a(k, i))) s += a(k, i) * a(k, i);
                 }
                 const long double f = a(i, i);
-                g = -transfer(f, std::sqrt(s));
+                g = -transfersign(f, std::sqrt(s));
                 const long double h = f * g - s;
                 a.set(i, i, f - g);
                 for (std::uint32_t j = l; j <= n; ++j) {
@@ -294,7 +288,7 @@ bool svdfactor(Dense& a, Dense& v, DenseVector& w)
                     if (nonzero(a(i, k))) s += a(i, k) * a(i, k);
                 }
                 const long double f = a(i, l);
-                g = -transfer(f, std::sqrt(s));
+                g = -transfersign(f, std::sqrt(s));
                 const long double h = f * g - s;
                 a.set(i, l, f - g);
                 for (std::uint32_t k = l; k <= n; ++k) e.set(k, a(i, k) / h);
@@ -379,7 +373,7 @@ bool svdfactor(Dense& a, Dense& v, DenseVector& w)
                     e.set(i, c * e(i));
                     if (negligible(f)) break;
                     g = w(i);
-                    long double h = hypot2(f, g);
+                    long double h = hypotenuse(f, g);
                     w.set(i, h);
                     h = 1 / h;
                     c = g * h;
@@ -402,8 +396,8 @@ bool svdfactor(Dense& a, Dense& v, DenseVector& w)
             g = e(nm);
             long double h = e(k);
             long double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
-            g = hypot2(f, 1);
-            f = ((x - z) * (x + z) + h * ((y / (f + transfer(f, g))) - h)) / x;
+            g = hypotenuse(f, 1);
+            f = ((x - z) * (x + z) + h * ((y / (f + transfersign(f, g))) - h)) / x;
             long double c = 1, s = 1;
             for (std::uint32_t j = l; j <= nm; ++j) {
                 const std::uint32_t i = j + 1;
@@ -411,7 +405,7 @@ bool svdfactor(Dense& a, Dense& v, DenseVector& w)
                 y = w(i);
                 h = s * g;
                 g = c * g;
-                long double zz = hypot2(f, h);
+                long double zz = hypotenuse(f, h);
                 e.set(j, zz);
                 c = f / zz;
                 s = h / zz;
@@ -420,7 +414,7 @@ bool svdfactor(Dense& a, Dense& v, DenseVector& w)
                 h = y * s;
                 y *= c;
                 rotate(v, n, j, i, c, s);
-                zz = hypot2(f, h);
+                zz = hypotenuse(f, h);
                 w.set(j, zz);
                 if (zz != 0) {
                     zz = 1 / zz;
@@ -467,6 +461,29 @@ bool invertbylu(const Dense& a, Dense& x, std::uint8_t precision)
     if (!inverse.allfinite()) return false;
     x = std::move(inverse);
     return true;
+}
+
+MonomialArrangement arrangemonomial(const Tnummatrix& a)
+{
+    const std::uint32_t n = a.usedrows;
+    if (n != a.usedcolumns) throw EInvalidArgument(errortext::non_square);
+    if (n == 0) throw EInvalidArgument(errortext::invalid_argument);
+    MonomialArrangement arrangement{std::vector<std::uint32_t>(n + 1, 0), std::vector<long double>(n + 1, 0)};
+    forentries(a, [&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (!(v > 0)) return;
+        if (arrangement.position[j] != 0) throw EInvalidArgument(no_arrangement);   // two positive elements
+        arrangement.position[j] = i;
+        arrangement.scale[j] = single(1 / v);
+    });
+    // Every column needs a row of its own for its positive element, or no arrangement puts
+    // them all on the diagonal.
+    std::vector<bool> taken(n + 1, false);
+    for (std::uint32_t j = 1; j <= n; ++j) {
+        const std::uint32_t row = arrangement.position[j];
+        if (row == 0 || taken[row]) throw EInvalidArgument(no_arrangement);
+        taken[row] = true;
+    }
+    return arrangement;
 }
 
 }  // namespace numerics::detail

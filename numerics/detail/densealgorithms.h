@@ -38,12 +38,16 @@ long double negligiblesingular(const DenseVector& w, std::uint32_t size, std::ui
 // numbers). False when singular or cancelled; x untouched then.
 bool invertbylu(const Dense& a, Dense& x, std::uint8_t precision);
 
-// A square matrix with one positive element per column, rearranged: column j's positive
-// element sits in row position(j); scale(j) = 1 / that element rounded to single. M = A Q
-// has a unit diagonal and A^-1 = Q M^-1. Raises like invertmonomialmatrix.
+// Where the columns of a square matrix with one positive element per column go: column j's
+// positive element sits in row position(j), so column j becomes column position(j) of M = A Q,
+// scaled by scale(j) = 1 / that element rounded to single; M has a unit diagonal and
+// A^-1 = Q M^-1. One pass over A's entries, nothing changed. Raises "Non-square matrix",
+// "Invalid argument" (empty) or "Invalid floating point operation" (a column without exactly
+// one positive element, or two columns whose positive elements share a row). 1-based.
 struct MonomialArrangement {
     std::vector<std::uint32_t> position;
     std::vector<long double> scale;
 };
+MonomialArrangement arrangemonomial(const Tnummatrix& a);
 
 }  // namespace numerics::detail

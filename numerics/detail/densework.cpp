@@ -56,11 +56,4 @@ void store(const DenseVector& d, Tnumvector& target)
     for (std::uint32_t i = 1; i <= d.size(); ++i) target.storeelement(i, d(i));
 }
 
-void forentries(const Tnummatrix& a, const std::function<void(std::uint32_t, std::uint32_t, long double)>& visit)
-{
-    a.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (nonzero(v)) visit(i, j, v);
-    });
-}
-
 }  // namespace numerics::detail

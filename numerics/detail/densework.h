@@ -4,15 +4,14 @@
 // run element by element on a matrix of that type, at a fraction of the cost.
 #pragma once
 
+#include "numerics/nummatrix.h"
+#include "numerics/numvector.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <utility>
 #include <vector>
-
-class Tnummatrix;
-class Tnumvector;
 
 namespace numerics::detail {
 
@@ -119,8 +118,52 @@ void checkfits(const Tnummatrix& target, std::uint32_t rows, std::uint32_t colum
 void checkfits(const Tnumvector& target, std::uint32_t length);
 void store(const Dense& d, Tnummatrix& target);
 void store(const DenseVector& d, Tnumvector& target);
-// Visits the elements of the used area that differ from 0, column by column in sparse
-// storage, row by row in dense; the cost follows the stored entries.
-void forentries(const Tnummatrix& a, const std::function<void(std::uint32_t, std::uint32_t, long double)>& visit);
+// Visits the elements of the used area that differ from 0 (stored zeros and NaN left out), row
+// by row with columns ascending; the cost follows the stored entries. A template, since the
+// sparse LU copies every entry of the technology matrix through it.
+template <class Visit> void forentries(const Tnummatrix& a, Visit&& visit)
+{
+    a.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (nonzero(v)) visit(i, j, v);
+    });
+}
+
+// Norms over any source of non-zero elements (a callable that passes f(row, column, value) to
+// each of them, row by row with columns ascending); sums of absolute values and of squares run
+// in single precision.
+template <class Visit> float norm1of(std::uint32_t columns, Visit visit)
+{
+    std::vector<float> sums(columns + 1, 0.0f);
+    visit([&](std::uint32_t, std::uint32_t j, long double v) { sums[j] = static_cast<float>(sums[j] + std::fabs(v)); });
+    return *std::max_element(sums.begin(), sums.end());
+}
+
+template <class Visit> float norminfof(std::uint32_t rows, Visit visit)
+{
+    std::vector<float> sums(rows + 1, 0.0f);
+    visit([&](std::uint32_t i, std::uint32_t, long double v) { sums[i] = static_cast<float>(sums[i] + std::fabs(v)); });
+    return *std::max_element(sums.begin(), sums.end());
+}
+
+template <class Visit> float frobeniusof(Visit visit)
+{
+    float sum = 0;
+    visit([&](std::uint32_t, std::uint32_t, long double v) { sum = static_cast<float>(sum + v * v); });
+    return static_cast<float>(std::sqrt(static_cast<long double>(sum)));
+}
+
+inline auto visitmatrix(const Tnummatrix& a)
+{
+    return [&a](auto f) { forentries(a, f); };
+}
+
+inline auto visitdense(const Dense& d)
+{
+    return [&d](auto f) {
+        for (std::uint32_t i = 1; i <= d.rows(); ++i)
+            for (std::uint32_t j = 1; j <= d.columns(); ++j)
+                if (nonzero(d(i, j))) f(i, j, d(i, j));
+    };
+}
 
 }  // namespace numerics::detail

@@ -2,7 +2,7 @@
 
 #include "numerics/cancel.h"
 #include "numerics/decompositions.h"
-#include "numerics/errors.h"
+#include "numerics/detail/densealgorithms.h"
 #include "numerics/nummatrix.h"
 
 #include <algorithm>
@@ -12,61 +12,31 @@ namespace numerics::detail {
 
 namespace {
 
-const char* const no_arrangement = "Invalid floating point operation";
-
-// The 1-norm of a block: the largest column sum of |t|, summed in single.
-long double norm1(const Dense& t)
-{
-    long double largest = 0;
-    for (std::uint32_t c = 1; c <= t.columns(); ++c) {
-        long double sum = 0;
-        for (std::uint32_t i = 1; i <= t.rows(); ++i)
-            if (nonzero(t(i, c))) sum = single(sum + std::fabs(t(i, c)));
-        largest = std::max(largest, sum);
-    }
-    return largest;
-}
+long double norm1(const Dense& t) { return norm1of(t.columns(), visitdense(t)); }
 
 }  // namespace
 
 PowerSeries::PowerSeries(const Tnummatrix& a)
 {
-    if (a.usedrows != a.usedcolumns) throw EInvalidArgument(errortext::non_square);
-    if (a.usedrows == 0) throw EInvalidArgument(errortext::invalid_argument);
+    MonomialArrangement arrangement = arrangemonomial(a);
     m_n = a.usedrows;
+    m_position = std::move(arrangement.position);
+    m_scale = std::move(arrangement.scale);
     const std::uint8_t type = a.elementtype;
     struct Triple {
         std::uint32_t row, column;
         long double value;
     };
-    std::vector<Triple> entries;
-    m_position.assign(m_n + 1, 0);
-    m_scale.assign(m_n + 1, 0);
-    forentries(a, [&](std::uint32_t i, std::uint32_t j, long double v) {
-        entries.push_back({i, j, v});
-        if (v > 0) {
-            if (m_position[j] != 0) throw EInvalidArgument(no_arrangement);   // two positive elements
-            m_position[j] = i;
-            m_scale[j] = single(1 / v);
-        }
-    });
-    // Every column needs its own row for the positive element, or no arrangement puts them all
-    // on the diagonal.
-    std::vector<bool> taken(m_n + 1, false);
-    for (std::uint32_t j = 1; j <= m_n; ++j) {
-        if (m_position[j] == 0 || taken[m_position[j]]) throw EInvalidArgument(no_arrangement);
-        taken[m_position[j]] = true;
-    }
     // C = I - M, with M(i, position(j)) = A(i, j) scale(j) rounded to A's type.
-    std::vector<std::size_t> count(m_n + 1, 0);
     std::vector<Triple> c;
-    c.reserve(entries.size() + m_n);
-    for (const Triple& e : entries) {
-        const std::uint32_t k = m_position[e.column];
-        const long double m = roundto(type, e.value * m_scale[e.column]);
-        const long double value = e.row == k ? roundto(type, 1 - m) : -m;
-        if (nonzero(value)) c.push_back({e.row, k, value});
-    }
+    c.reserve(a.countnonzero());
+    forentries(a, [&](std::uint32_t i, std::uint32_t j, long double v) {
+        const std::uint32_t k = m_position[j];
+        const long double m = roundto(type, v * m_scale[j]);
+        const long double value = i == k ? roundto(type, 1 - m) : -m;
+        if (nonzero(value)) c.push_back({i, k, value});
+    });
+    std::vector<std::size_t> count(m_n + 1, 0);
     for (const Triple& e : c) ++count[e.row];
     m_rowstart.assign(m_n + 1, 0);
     for (std::uint32_t i = 1; i <= m_n; ++i) m_rowstart[i] = m_rowstart[i - 1] + count[i];
@@ -88,6 +58,10 @@ PowerSeries::Outcome PowerSeries::run(const Dense& start, float tolerance, std::
     const std::uint32_t bound = bytolerance && limit == 0 ? powerserieslimit : limit;
     bool converged = !bytolerance;
     std::vector<long double> acc(k);
+    // T := C T and S := S + T round as multiplymatrices and addtomatrix do (extended sums,
+    // one rounding per element) but stay on the work arrays: on the 20,000-process system a
+    // step through the containers takes about twice as long, and the series repeats it up to
+    // hundreds of times.
     while (outcome.iterations < bound) {
         Dense next(m_n, k, precision);
         for (std::uint32_t i = 1; i <= m_n; ++i) {

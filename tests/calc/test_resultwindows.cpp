@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -127,6 +128,20 @@ TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
     EXPECT_EQ(printtofile(form), "Alternative = [A1] a1\nLabel\tEnvironmental flow\tValue\tUnit\n"
                                  "[E1]\te1\t2.5\tkg\n[E2]\te2\t1.5\tkg\n[E3]\te3\t-1\tkg\n\n");
     savescreenshot(form, "inventoryresults.png");
+
+    // Aggregated compartments: rows that stand for no single flow cannot be decomposed.
+    QComboBox* compartments = form.InventoryTableCompartmentComboBox;
+    compartments->setCurrentIndex(compartments->count() - 1);
+    form.FormClick();
+    EXPECT_EQ(grid->celltext(0, 1), "-");
+    EXPECT_EQ(grid->celltext(2, 1), "2.5");
+    EXPECT_FALSE(form.InventoryTableContributionsButton->isEnabled());
+    EXPECT_FALSE(form.InventoryTableComparisonButton->isEnabled());
+    EXPECT_FALSE(form.NormalizedCheckBox->isEnabled());
+    compartments->setCurrentIndex(0);
+    form.FormClick();
+    EXPECT_TRUE(form.InventoryTableContributionsButton->isEnabled());
+    EXPECT_TRUE(form.InventoryTableComparisonButton->isEnabled());
 
     form.showpage("&Scaling factors");
     form.FormClick();
@@ -245,7 +260,8 @@ TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
     printseach(twin, impact);
     twin.showpage("In&formation");
     twin.FormClick();
-    EXPECT_EQ(printtofile(twin).rfind("Number of categories: 0\nNumber of selected categories: 2\n", 0), 0u);
+    // The twin heads its information memo with the alternative too.
+    EXPECT_EQ(printtofile(twin).rfind(alternative + "Number of categories: 0\nNumber of selected categories: 2\n", 0), 0u);
 }
 
 TEST_F(ResultWindows, AlternativeNoneHidesTheResultPagesAndTheLastDisablesNext)
@@ -264,6 +280,45 @@ TEST_F(ResultWindows, AlternativeNoneHidesTheResultPagesAndTheLastDisablesNext)
     EXPECT_EQ(form.alternative, 2u);
     EXPECT_FALSE(form.NextAlternativeButton->isEnabled());
     EXPECT_TRUE(form.pagevisible("&Inventory table"));
+}
+
+// Regression: with the alternative "none" the value-added page asked for the life-cycle costs of
+// alternative 0, and every refresh of the page ended in "Range check error".
+TEST_F(ResultWindows, ValueAddedOfNoAlternativeHasNoLifeCycleCosts)
+{
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.alternative = 0;
+    form.showpage("&Value added");
+    form.FormClick();
+    EXPECT_EQ(form.ValueAddedStringGrid->celltext(1, 1), "Total");   // nothing is scaled
+    EXPECT_EQ(form.ValueAddedStringGrid->celltext(2, 1), "0");
+    EXPECT_EQ(form.LifeCycleCostsLabel->text().toStdString(), "Life-cycle costs:\r-");
+    EXPECT_EQ(form.CostsLabel->text().toStdString(), "Costs:\r-");
+}
+
+TEST_F(ResultWindows, AClickOnTheWindowItselfRefreshesIt)
+{
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.setAttribute(Qt::WA_DontShowOnScreen, true);
+    form.show();   // the show handler refreshes: E1, E2 and E3
+    const StringGrid* grid = form.InventoryTableStringGrid;
+    ASSERT_EQ(grid->gridrows(), 4);
+    {
+        const QSignalBlocker quiet(form.ResourcesCheckBox);   // changed without a refresh
+        form.ResourcesCheckBox->setChecked(false);
+    }
+    const auto click = [](QWidget* target, QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    };
+    click(form.AlternativeLabel, {1, 1});   // a control of the window: no refresh
+    EXPECT_EQ(grid->gridrows(), 4);
+    click(&form, {2, 2});
+    EXPECT_EQ(grid->gridrows(), 3);   // E3, a resource, left out
 }
 
 TEST_F(ResultWindows, NoSolutionShowsTheInformationPageAndOffersTheDiagnosis)
@@ -297,6 +352,44 @@ TEST_F(ResultWindows, InvertedUnderPartialCompletenessLeavesTheOptionAsItWas)
     setprogressfactory(old);
     EXPECT_FALSE(projectdata->completeness);
     EXPECT_EQ(results->solved, 0);
+}
+
+// Regression: the scaled intensity matrix took only the scaling preparation, so under partial
+// completeness it showed an intensity matrix that was never built: every cell empty.
+TEST_F(ResultWindows, ScaledIntensityMatrixBuildsTheIntensityMatrixFirst)
+{
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.showpage("&Matrices");
+    form.FormClick();
+    form.Matrices.TransformationComboBox->setCurrentIndex(variety::scaled);
+    form.FormClick();   // the scaled technology matrix: solved, no intensity matrix
+    form.Matrices.MatrixComboBox->setCurrentIndex(3);   // "Intensity matrix", the variety kept
+    form.FormClick();
+    ASSERT_EQ(form.Matrices.TransformationComboBox->currentText().toStdString(), "Scaled");
+    // M = B x inverse(A): E1 row (2.5, 1); times f = (1, 0); the last column g(E1) = 2.5.
+    const StringGrid* grid = form.Matrices.MatricesStringGrid;
+    EXPECT_EQ(grid->celltext(0, 1), "[E1]");
+    EXPECT_EQ(grid->celltext(1, 1), "2.5");
+    EXPECT_EQ(grid->celltext(2, 1), "");
+    EXPECT_EQ(grid->celltext(3, 1), "2.5");
+    EXPECT_EQ(grid->celltext(1, 2), "1.5");   // E2: 3 x 0.5
+    EXPECT_FALSE(projectdata->completeness);
+}
+
+TEST_F(ResultWindows, AShowingInventoryWindowIsKnownToTheDiagnosisCommand)
+{
+    EXPECT_EQ(inventoryresultsform, nullptr);
+    {
+        TInventoryResultsForm form(nullptr, itemfacts());
+        form.setAttribute(Qt::WA_DontShowOnScreen, true);
+        form.show();
+        EXPECT_EQ(inventoryresultsform, &form);
+        form.hide();
+        EXPECT_EQ(inventoryresultsform, nullptr);
+        form.show();
+        EXPECT_EQ(inventoryresultsform, &form);
+    }
+    EXPECT_EQ(inventoryresultsform, nullptr);   // freed while showing
 }
 
 TEST_F(ResultWindows, InvertedOnALargeSystemAsksFirst)
@@ -376,6 +469,48 @@ TEST_F(ResultWindows, ImpactWindowFillsEveryPageAndPrintsTheClassification)
     form.showpage("&Matrices");
     form.FormClick();
     EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(2, 1), "2");   // Q(C1, E2)
+}
+
+// C2 without a normalisation value: its row is "undefined" and cannot be decomposed; the
+// normalisation page hands its uncertainties to level 4; "Family ..." keeps a family.
+TEST_F(ResultWindows, NormalisationRowsUncertaintiesAndFamilyOfTheImpactWindow)
+{
+    in.familytotals = {10, 0};
+    totaldata->totmatrixunc.setelement(1, 1, 0.5F);   // only the totals are uncertain
+    int uncertaintylevel = 0;
+    ResultWindowHooks hooks;
+    hooks.uncertaintyanalysis = [&uncertaintylevel](int level, std::uint32_t) { uncertaintylevel = level; };
+    const ResultWindowHooks old = setresultwindowhooks(hooks);
+    {
+        TImpactAssessmentResultsForm form(nullptr, itemfacts());
+        form.showpage("&Normalisation");
+        form.FormClick();
+        EXPECT_EQ(form.NormalisationStringGrid->celltext(2, 2), "undefined");
+        EXPECT_EQ(form.NormalisationStringGrid->celltext(3, 2), "");
+        form.NormalisationStringGrid->griddata().Row = 2;
+        form.NormalisationStringGridClick();
+        EXPECT_FALSE(form.NormalisationContributionsButton->isEnabled());
+        form.NormalisationStringGrid->griddata().Row = 1;
+        form.NormalisationStringGridClick();
+        EXPECT_TRUE(form.NormalisationContributionsButton->isEnabled());
+
+        EXPECT_FALSE(form.CharacterisationUncertaintiesButton->isEnabled());
+        ASSERT_TRUE(form.NormalisationUncertaintiesButton->isEnabled());
+        form.NormalisationUncertaintiesButton->click();
+        EXPECT_EQ(uncertaintylevel, 4);
+
+        bool nofamilyenabled = true;
+        whenmodal([&nofamilyenabled](QWidget* modal) {
+            auto* dialog = qobject_cast<TSelectFamilyForm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            nofamilyenabled = dialog->NoFamilyCheckBox->isEnabled();
+            dialog->CancelButton->click();
+        });
+        form.FamilyButtonClick();
+        EXPECT_FALSE(nofamilyenabled);
+    }
+    setresultwindowhooks(old);
+    totaldata->totmatrixunc.setelement(1, 1, 0);
 }
 
 // Regression: the graph read its numbers back from the grid, so with the digits setting 0 (texts

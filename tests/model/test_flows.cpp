@@ -1,6 +1,7 @@
 #include "model/flows.h"
 
 #include "mainlistfixture.h"
+#include "model/settings.h"
 
 
 namespace {
@@ -78,10 +79,10 @@ TEST_F(Flows, DeletingAFunctionalFlowOfAMultifunctionalProcessClearsItsFactorsAn
     EXPECT_EQ(processdata->tmatrix.usedrows, 7u);
 
     // With the setting off the factors still go, silently.
-    mainlistsettings.notifyallocationchanges = false;
+    programsettings->notifyallocationchanges = false;
     processdata->tmatrix.setelement(1, 2, 5);
     economicflows->deleteitem(6);
-    mainlistsettings.notifyallocationchanges = true;
+    programsettings->notifyallocationchanges = true;
     EXPECT_EQ(log.calls.back(), "clear factors P2");
     EXPECT_EQ(informations().size(), 1u);
 }

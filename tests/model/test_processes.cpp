@@ -1,23 +1,33 @@
 #include "model/processes.h"
 
 #include "mainlistfixture.h"
+#include "model/settings.h"
+
+#include <tuple>
 
 namespace {
 
 using Processes = MainListFixture;
 
 // Automatic names on with the four parts as given, restored afterwards.
-struct NamingScope {
-    Tmainlistsettings saved = mainlistsettings;
-    NamingScope(bool direction, bool valueunit, bool label, bool flow)
+class NamingScope {
+public:
+    NamingScope(bool direction, bool valueunit, bool label, bool flow) : m_saved(flags())
     {
-        mainlistsettings.automaticalternativenames = true;
-        mainlistsettings.alternativedirection = direction;
-        mainlistsettings.alternativevalueunit = valueunit;
-        mainlistsettings.alternativelabel = label;
-        mainlistsettings.alternativeflow = flow;
+        flags() = std::make_tuple(true, direction, valueunit, label, flow);
     }
-    ~NamingScope() { mainlistsettings = saved; }
+    ~NamingScope() { flags() = m_saved; }
+    NamingScope(const NamingScope&) = delete;
+    NamingScope& operator=(const NamingScope&) = delete;
+
+private:
+    static std::tuple<bool&, bool&, bool&, bool&, bool&> flags()
+    {
+        Tprogramsettings& s = *programsettings;
+        return std::tie(s.automaticalternativenames, s.alternativedirection, s.alternativevalueunit,
+                        s.alternativelabel, s.alternativeflow);
+    }
+    std::tuple<bool, bool, bool, bool, bool> m_saved;
 };
 
 }  // namespace
@@ -91,6 +101,12 @@ TEST_F(Processes, ProcessesSizeAndFollowTheirColumnsAndTheAllocationFields)
     EXPECT_EQ(first.region, 3);
     EXPECT_EQ(first.allocationmethod, 1);
     EXPECT_EQ(processes->getunitname(1), "day");
+    // Unknown codes give no text; one beyond a byte does not wrap onto "year".
+    for (const std::int32_t unknown : {9, 257, -1}) {
+        processes->items[0].unit = unknown;
+        EXPECT_EQ(processes->getunitname(1), "") << unknown;
+    }
+    processes->items[0].unit = 2;
     EXPECT_EQ(processes->getfullname(1), "x1[b]");
 
     add(*processes, 2);

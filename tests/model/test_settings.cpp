@@ -79,6 +79,8 @@ TEST(readrecentsettings, NothingStoredGivesTheDefaults)
     EXPECT_EQ(s.mainscreen, 0);
     EXPECT_TRUE(s.includelabels && s.includesizes);
     EXPECT_TRUE(s.notifyallocationchanges && s.notifyallocationerrors && s.notifywastes);
+    EXPECT_FALSE(s.automaticalternativenames || s.alternativedirection || s.alternativevalueunit ||
+                 s.alternativelabel || s.alternativeflow);
     EXPECT_FALSE(s.includecodes || s.autowidth || s.fullsize || s.viewdetails || s.checkmemory);
     EXPECT_EQ(s.closeproject, 0);
     EXPECT_EQ(s.backupfreq, 0);

@@ -161,6 +161,7 @@ TEST(norms, HandKnownValuesAndEmptyInput)
     matrixnorms(makematrix({{1, -2}, {3, 4}}, 2), norms);
     EXPECT_EQ(norms.norm1, 6.0f);
     EXPECT_EQ(norms.norminf, 7.0f);
+    EXPECT_NEAR(norms.norm2, std::sqrt(15 + std::sqrt(125.0)), 1e-5);   // A^T A of the sparse form
     EXPECT_EQ(vectornorm1(makevector({1, -2, 0, 3})), 6.0f);
 
     normconditionnumbers(makematrix({{2, 0}, {0, 1}}), norms);
