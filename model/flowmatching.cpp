@@ -83,7 +83,8 @@ std::string normalisecode(std::string_view code, std::uint8_t flags)
 
 bool usablecode(std::string_view code)
 {
-    return !code.empty() && code != " " && code.front() != '?';
+    // Blanks alone are no code, however many: two flows never meet over them.
+    return code.find_first_not_of(' ') != std::string_view::npos && code.front() != '?';
 }
 
 void setadjustnamedialog(AdjustNameDialog dialog)
@@ -416,7 +417,7 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& n
     if (sourceid.number != 0)
         if (const std::int32_t k = m_index->firstbynumber(sourceid.number)) return k;
     if (const std::int32_t k = m_index->firstbyuuid(sourceid.uuid)) return k;
-    if (noname || code == " " || (!code.empty() && code.front() == '?')) return 0;
+    if (noname || (!code.empty() && !usablecode(code))) return 0;
     const auto same = [&](std::int32_t k) {
         const Tenvironmentalflow& f = m_list.items[k - 1];
         return f.unit == unit && f.region == region && f.compartment == compartment;

@@ -55,7 +55,7 @@ inline constexpr std::uint8_t hashgivesnokey = 16;  // a code beginning with "#"
 // first character counts as a blank.
 std::string normalisecode(std::string_view code, std::uint8_t flags);
 
-// Whether a code can identify a flow: not empty, not a single blank, not beginning with "?".
+// Whether a code can identify a flow: not empty, not blanks alone, not beginning with "?".
 bool usablecode(std::string_view code);
 
 // The choice of an import run, owned by the caller, started at `choiceask` and passed to every

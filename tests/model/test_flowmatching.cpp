@@ -97,6 +97,7 @@ TEST_F(MatchingFixture, FindmatchingTakesTheNumberAloneElseTheKeyWithUnitRegionA
     addeconomic("steel", "S 1", 2, 2, 0);      // 3
     addeconomic("scrap", "S1", 2, 2, 1);       // 4: a waste
     addeconomic("blank", "", 2, 1, 0);         // 5
+    addeconomic("blanks", "  ", 2, 1, 0);      // 6
     struct Case { const char* code; std::int32_t number; std::uint8_t flags; std::int32_t unit, region; std::uint8_t kind; std::int32_t found; };
     const Case cases[] = {
         {"S1", 7, 7, 2, 1, 0, flowscarrysourceids() ? 1 : 0},   // by number, codes not looked at
@@ -108,6 +109,7 @@ TEST_F(MatchingFixture, FindmatchingTakesTheNumberAloneElseTheKeyWithUnitRegionA
         {"s-1", 0, 0, 2, 0, 2, 0},    // without flags "s-1" is no other flow's code
         {"?S1", 0, 7, 2, 0, 2, 0},    // not usable
         {"", 0, 7, 2, 0, 2, 0},
+        {"  ", 0, 0, 2, 0, 2, 0},     // blanks alone are no code: flow 6 is not found by them
         // An X code gives no key under flag 8: it must not be taken for the empty code of flow 5.
         {"X99", 0, 8, 2, 0, 2, 0},
         {"#9", 0, 16, 2, 0, 2, 0},
@@ -155,12 +157,14 @@ TEST_F(MatchingFixture, EnvironmentalFindimportedByCodeAloneOrByNameWithEverythi
 {
     addenvironmental("CO2", "124-38-9", 2, 1, 2);
     addenvironmental("lead", "", 2, 2, 2);
+    addenvironmental("zinc", "  ", 2, 1, 2);
     EnvironmentalFlowMatcher matcher(*environmentalflows);
     const Tsourceid none;
     EXPECT_EQ(matcher.findimported("carbon dioxide", "124-38-9", none, 2, 1, 2, false), 1);
     EXPECT_EQ(matcher.findimported("carbon dioxide", "124-38-9", none, 2, 1, 0, false), 0);   // 0 is no wildcard here
     EXPECT_EQ(matcher.findimported("CO2", " ", none, 2, 1, 2, false), 0);
     EXPECT_EQ(matcher.findimported("CO2", "?1", none, 2, 1, 2, false), 0);
+    EXPECT_EQ(matcher.findimported("zinc", "  ", none, 2, 1, 2, false), 0);   // blanks alone are no code
     EXPECT_EQ(matcher.findimported("lead", "", none, 2, 2, 2, false), 2);
     EXPECT_EQ(matcher.findimported("lead", "", none, 2, 1, 2, false), 0);
 }
@@ -263,6 +267,9 @@ TEST_F(MatchingFixture, FindduplicateSearchesAfterStartAndNeverFindsTheFlowItsel
     EXPECT_EQ(findduplicate(*economicflows, "S1", 1, 1), 3);
     EXPECT_EQ(findduplicate(*economicflows, "S1", 1, 3), 0);
     EXPECT_EQ(findduplicate(*economicflows, "", 1, 0), 0);
+    addeconomic("d", "  ", 2, 1);
+    addeconomic("e", "  ", 2, 1);
+    EXPECT_EQ(findduplicate(*economicflows, "  ", 1, 0), 0);   // blanks alone are no code
     addenvironmental("x", "C", 2, 1, 2);
     addenvironmental("y", "C", 2, 1, 1);
     EXPECT_EQ(findduplicate(*environmentalflows, "C", 2, 1, 0), 1);
