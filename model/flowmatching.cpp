@@ -360,7 +360,12 @@ std::int32_t FlowMatcher<Teconomicflows>::findoraddimported(const Timportedflow&
                                                             bool noname)
 {
     std::int32_t e = findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region, flow.kind, noname);
-    if (e != 0 && samesourceid(sourceidof(m_list.items[e - 1]), flow.sourceid) && m_list.items[e - 1].name != flow.name) {
+    // Found by its code with no source id on either side, a flow of another name may be another
+    // flow that shares the code: the user settles it as for a flow found by its source id.
+    const auto sameorigin = [&flow](const Tsourceid& resident) {
+        return samesourceid(resident, flow.sourceid) || (resident.kind == 0 && flow.sourceid.kind == 0);
+    };
+    if (e != 0 && sameorigin(sourceidof(m_list.items[e - 1])) && m_list.items[e - 1].name != flow.name) {
         Timportedflow described = flow;
         described.compartment = 0;
         settle(m_list, *m_index, 'G', choice, e, described);

@@ -153,7 +153,8 @@ public:
     // code is not usable.
     std::int32_t findduplicate(const std::string& code, std::int32_t region, std::int32_t start);
     // The resident flow, after the name conflict is settled, or a new flow appended with the
-    // imported fields. `flow.compartment` is not used.
+    // imported fields. A conflict (another name) is settled when both flows have the same
+    // source id or neither has one. `flow.compartment` is not used.
     std::int32_t findoraddimported(const Timportedflow& flow, std::uint8_t& choice, bool noname);
 
 private:

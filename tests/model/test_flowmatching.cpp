@@ -169,8 +169,9 @@ TEST_F(MatchingFixture, EnvironmentalFindimportedByCodeAloneOrByNameWithEverythi
     EXPECT_EQ(matcher.findimported("lead", "", none, 2, 1, 2, false), 0);
 }
 
-// The flow found by its number under another name: the remembered choice renames it, keeps it,
-// or appends the imported flow beside it; the other list is never touched.
+// The flow found by its number, or by its code where neither flow has a source id, under
+// another name: the remembered choice renames it, keeps it, or appends the imported flow beside
+// it (a code alone may be shared by two different flows); the other list is never touched.
 TEST_F(MatchingFixture, FindoraddimportedSettlesANameConflictByTheChoice)
 {
     if (!flowscarrysourceids()) GTEST_SKIP() << "the flow records carry no source id yet";
@@ -181,22 +182,24 @@ TEST_F(MatchingFixture, FindoraddimportedSettlesANameConflictByTheChoice)
         {importchoice::takeimportedname, 1, "iron", 1},
         {importchoice::keepseparate, 2, "steel", 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.choice));
-        while (economicflows->count > 0) economicflows->deleteitem(economicflows->count);
-        addeconomic("steel", "S1", 2, 1, 0, 7);
-        std::uint8_t choice = c.choice;
-        Timportedflow flow = imported("iron", "S9", 7);
-        flow.klass = 1;
-        EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), c.result);
-        EXPECT_EQ(economicflows->items[0].name, c.name1);
-        EXPECT_EQ(economicflows->count, c.count);
-        EXPECT_EQ(choice, c.choice);
-        EXPECT_TRUE(user.shown.empty());
-        EXPECT_EQ(environmentalflows->items[0].name, "steel");
+    for (const bool bycode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.choice) + (bycode ? " by code" : " by number"));
+            while (economicflows->count > 0) economicflows->deleteitem(economicflows->count);
+            addeconomic("steel", "S1", 2, 1, 0, bycode ? 0 : 7);
+            std::uint8_t choice = c.choice;
+            Timportedflow flow = bycode ? imported("iron", "S1") : imported("iron", "S9", 7);
+            flow.klass = 1;
+            EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), c.result);
+            EXPECT_EQ(economicflows->items[0].name, c.name1);
+            EXPECT_EQ(economicflows->count, c.count);
+            EXPECT_EQ(choice, c.choice);
+            EXPECT_TRUE(user.shown.empty());
+            EXPECT_EQ(environmentalflows->items[0].name, "steel");
+        }
     }
-    EXPECT_EQ(sourceidof(economicflows->items[1]).number, 7);   // kept apart, with the imported fields
-    EXPECT_EQ(economicflows->items[1].code, "S9");
+    EXPECT_EQ(economicflows->items[1].name, "iron");   // kept apart, with the imported fields
+    EXPECT_EQ(economicflows->items[1].code, "S1");
 }
 
 TEST_F(MatchingFixture, TheDialogAnswersOnceOrForTheRestOfTheRun)
