@@ -1105,8 +1105,9 @@ public:
     {
         // First, since a flow that uses an attribute is deleted with it.
         for (const AttributeValue& v : m_attributevalues) {
-            Tnumvector& values = v.economic ? economicflows->items[static_cast<std::size_t>(v.flow - 1)].attributevalues
-                                            : environmentalflows->items[static_cast<std::size_t>(v.flow - 1)].attributevalues;
+            const auto k = static_cast<std::size_t>(v.flow - 1);
+            Tnumvector& values =
+                v.economic ? economicflows->items[k].attributevalues : environmentalflows->items[k].attributevalues;
             values.setelement(static_cast<std::uint32_t>(v.attribute), 0);
         }
         truncatelist(*alternatives, m_alternatives);

@@ -471,7 +471,9 @@ TEST_F(ReaderFixture, AZeroExchangeRateIsKeptOnlyWhereAnEquivalentFlowIsSet)
 {
     std::vector<std::string> lines = linesof(golden("5.1"));
     const std::size_t g2 = lineof(lines, "electricity");
-    ASSERT_EQ(lines[g2 + 12], "2");   // name, code, number, class, region, price, infra, mass, unit, kind, cut-off, 1, 1
+    // After the name: code, number, class, region, price, infra, mass, unit, kind, cut-off, then
+    // the triples of P1 (1, 1, 2) and P2 (0, 0, 1).
+    ASSERT_EQ(lines[g2 + 12], "2");
     lines[g2 + 12] = "0";
     ASSERT_EQ(lines[g2 + 15], "1");
     lines[g2 + 15] = "0";
