@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -82,7 +83,8 @@ std::string normalisecode(std::string_view code, std::uint8_t flags)
 
 bool usablecode(std::string_view code)
 {
-    return !code.empty() && code != " " && code.front() != '?';
+    // Blanks alone are no code, however many: two flows never meet over them.
+    return code.find_first_not_of(' ') != std::string_view::npos && code.front() != '?';
 }
 
 void setadjustnamedialog(AdjustNameDialog dialog)
@@ -230,6 +232,13 @@ public:
         return buckets;
     }
 
+    // From now on the flows there are the only ones found; later ones are counted, not indexed.
+    void residentonly()
+    {
+        sync();
+        m_limit = m_seen;
+    }
+
     // After flow k was renamed by the matcher.
     void renamed(std::int32_t k, const std::string& oldname)
     {
@@ -247,6 +256,7 @@ private:
 
     void take(std::int32_t k)
     {
+        if (k > m_limit) return;
         const auto& record = m_list.items[k - 1];
         const Tsourceid id = sourceidof(record);
         if (id.number != 0) m_bynumber.try_emplace(id.number, k);
@@ -258,6 +268,7 @@ private:
 
     List& m_list;
     std::int32_t m_seen = 0;
+    std::int32_t m_limit = std::numeric_limits<std::int32_t>::max();   // the last flow that is found
     std::unordered_map<std::int32_t, std::int32_t> m_bynumber;
     std::unordered_map<std::string, std::int32_t> m_byuuid;
     Buckets m_bycode;
@@ -300,6 +311,8 @@ FlowMatcher<Teconomicflows>::FlowMatcher(Teconomicflows& list) : m_list(list), m
 }
 
 FlowMatcher<Teconomicflows>::~FlowMatcher() = default;
+
+void FlowMatcher<Teconomicflows>::residentonly() { m_index->residentonly(); }
 
 std::int32_t FlowMatcher<Teconomicflows>::findmatching(std::string_view code, std::int32_t number,
                                                        std::uint8_t flags, std::int32_t unit, std::int32_t region,
@@ -347,7 +360,12 @@ std::int32_t FlowMatcher<Teconomicflows>::findoraddimported(const Timportedflow&
                                                             bool noname)
 {
     std::int32_t e = findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region, flow.kind, noname);
-    if (e != 0 && samesourceid(sourceidof(m_list.items[e - 1]), flow.sourceid) && m_list.items[e - 1].name != flow.name) {
+    // Found by its code with no source id on either side, a flow of another name may be another
+    // flow that shares the code: the user settles it as for a flow found by its source id.
+    const auto sameorigin = [&flow](const Tsourceid& resident) {
+        return samesourceid(resident, flow.sourceid) || (resident.kind == 0 && flow.sourceid.kind == 0);
+    };
+    if (e != 0 && sameorigin(sourceidof(m_list.items[e - 1])) && m_list.items[e - 1].name != flow.name) {
         Timportedflow described = flow;
         described.compartment = 0;
         settle(m_list, *m_index, 'G', choice, e, described);
@@ -377,6 +395,8 @@ FlowMatcher<Tenvironmentalflows>::FlowMatcher(Tenvironmentalflows& list)
 
 FlowMatcher<Tenvironmentalflows>::~FlowMatcher() = default;
 
+void FlowMatcher<Tenvironmentalflows>::residentonly() { m_index->residentonly(); }
+
 std::int32_t FlowMatcher<Tenvironmentalflows>::findmatching(std::string_view code, std::int32_t number,
                                                             std::uint8_t flags, std::int32_t unit,
                                                             std::int32_t region, std::int32_t compartment)
@@ -402,7 +422,7 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& n
     if (sourceid.number != 0)
         if (const std::int32_t k = m_index->firstbynumber(sourceid.number)) return k;
     if (const std::int32_t k = m_index->firstbyuuid(sourceid.uuid)) return k;
-    if (noname || code == " " || (!code.empty() && code.front() == '?')) return 0;
+    if (noname || (!code.empty() && !usablecode(code))) return 0;
     const auto same = [&](std::int32_t k) {
         const Tenvironmentalflow& f = m_list.items[k - 1];
         return f.unit == unit && f.region == region && f.compartment == compartment;

@@ -55,7 +55,7 @@ inline constexpr std::uint8_t hashgivesnokey = 16;  // a code beginning with "#"
 // first character counts as a blank.
 std::string normalisecode(std::string_view code, std::uint8_t flags);
 
-// Whether a code can identify a flow: not empty, not a single blank, not beginning with "?".
+// Whether a code can identify a flow: not empty, not blanks alone, not beginning with "?".
 bool usablecode(std::string_view code);
 
 // The choice of an import run, owned by the caller, started at `choiceask` and passed to every
@@ -135,6 +135,10 @@ public:
     FlowMatcher(const FlowMatcher&) = delete;
     FlowMatcher& operator=(const FlowMatcher&) = delete;
 
+    // From now on the look-ups find only the flows there now, never one appended later (by this
+    // matcher or beside it). Appending a project: two flows of the file are two flows.
+    void residentonly();
+
     // By data-set number when it is not 0 (codes are then not looked at), else by the
     // normalised code with equal unit, region (unless 0) and kind (unless 2). A code whose key
     // comes out empty matches nothing. 0 when none.
@@ -149,7 +153,8 @@ public:
     // code is not usable.
     std::int32_t findduplicate(const std::string& code, std::int32_t region, std::int32_t start);
     // The resident flow, after the name conflict is settled, or a new flow appended with the
-    // imported fields. `flow.compartment` is not used.
+    // imported fields. A conflict (another name) is settled when both flows have the same
+    // source id or neither has one. `flow.compartment` is not used.
     std::int32_t findoraddimported(const Timportedflow& flow, std::uint8_t& choice, bool noname);
 
 private:
@@ -165,6 +170,8 @@ public:
     ~FlowMatcher();
     FlowMatcher(const FlowMatcher&) = delete;
     FlowMatcher& operator=(const FlowMatcher&) = delete;
+
+    void residentonly();   // as for economic flows
 
     // As for economic flows, with the compartment (unless 0) in place of the kind.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,

@@ -16,8 +16,6 @@
 #include "toolkit/progress.h"
 #include "toolkit/uiservices.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -25,7 +23,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -43,7 +40,8 @@ namespace {
 struct HeaderFault {
     std::string message;
 };
-// A section header differs: "invalid separator: " + the line.
+// A section header differs: "invalid separator: " + the line (or where it is, when the line
+// may hold the lock's password).
 struct SeparatorFault {
     std::string line;
 };
@@ -130,18 +128,29 @@ public:
 
     std::string text() { return file_text_to_utf8(next()); }
 
+    // While set, faults tell where a value is but never what it holds: the header keeps the
+    // lock's password, and in a file whose lines are out of step it may stand on any line of
+    // the header or on the section line after it.
+    void hidevalues(bool hide) { m_hidden = hide; }
+    bool hidingvalues() const { return m_hidden; }
+    // A line or field as a fault shows it.
+    std::string quoted(std::string_view value) const
+    {
+        return m_hidden ? std::string("the value") : "\"" + shownline(value) + "\"";
+    }
+
     std::int32_t integer()
     {
         const std::string_view line = next();
         if (const std::optional<std::int32_t> value = parseinteger(line)) return *value;
-        fault("\"" + shownline(line) + "\" is not a whole number");
+        fault(quoted(line) + " is not a whole number");
     }
 
     float number()
     {
         const std::string_view line = next();
         if (const std::optional<float> value = parsenumber(line)) return *value;
-        fault("\"" + shownline(line) + "\" is not a number");
+        fault(quoted(line) + " is not a number");
     }
 
     // 1 is true, any other whole number false.
@@ -152,7 +161,7 @@ public:
         const std::string_view line = trimmedblanks(next());
         if (equalsupper(line, "TRUE")) return true;
         if (equalsupper(line, "FALSE")) return false;
-        fault("\"" + shownline(line) + "\" is not TRUE or FALSE");
+        fault(quoted(line) + " is not TRUE or FALSE");
     }
 
     // A whole number in first..last; the list it indexes is named in the fault.
@@ -164,8 +173,8 @@ public:
     std::int32_t checkindex(std::int32_t value, std::int32_t first, std::int32_t last, const char* what)
     {
         if (value < first || value > last)
-            fault(std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(first) + ".." +
-                      std::to_string(last),
+            fault((m_hidden ? "the " + std::string(what) : std::string(what) + " " + std::to_string(value)) +
+                      " is outside " + std::to_string(first) + ".." + std::to_string(last),
                   false);
         return value;
     }
@@ -213,6 +222,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_linestart = 0;   // where the line read last begins
     std::uint32_t m_line = 0;
+    bool m_hidden = false;
 };
 
 // The tab-separated fields of one joined line.
@@ -236,14 +246,14 @@ public:
     {
         const std::string_view text = field();
         if (const std::optional<std::int32_t> value = parseinteger(text)) return *value;
-        m_lines.fault("\"" + shownline(text) + "\" is not a whole number");
+        m_lines.fault(m_lines.quoted(text) + " is not a whole number");
     }
 
     float number()
     {
         const std::string_view text = field();
         if (const std::optional<float> value = parsenumber(text)) return *value;
-        m_lines.fault("\"" + shownline(text) + "\" is not a number");
+        m_lines.fault(m_lines.quoted(text) + " is not a number");
     }
 
     bool flag() { return integer() == 1; }
@@ -288,12 +298,13 @@ struct FileDescription {
     std::string text;
 };
 
-// An (economic flow, process) allocation detail: truncated, or an equivalent flow.
+// An (economic flow, process) allocation triple that differs from a pair without details.
 struct FileDetail {
     std::int32_t flow = 0;
     std::int32_t process = 0;
     std::int32_t equivalent = 0;
     bool truncate = false;
+    float exchange = 1;
 };
 
 struct FileAmount {
@@ -335,9 +346,8 @@ struct FileContents {
     std::vector<Teconomicflow> economicflows;
     std::vector<std::int32_t> economicnumbers;   // data-set numbers
     std::vector<float> economicattributes;       // flow k, attribute a at (k - 1) * attributes + a - 1
-    // From 2.6 one exchange rate per flow and process (flow k, process p at (k - 1) *
-    // processes + p - 1), and the details that are set.
-    std::vector<float> exchanges;
+    // From 2.6: the allocation triples that hold something (the file has one for every flow
+    // and process, nearly all of them plain).
     std::vector<FileDetail> details;
     std::int32_t surplusdetails = 0;
     std::int32_t substitutiondetails = 0;
@@ -487,7 +497,9 @@ void FileParser::section(std::string_view header)
 {
     if (!layout().sectionheaders) return;
     const std::string_view line = m_lines.next();
-    if (line != header) throw SeparatorFault{file_text_to_utf8(line)};
+    if (line == header) return;
+    if (m_lines.hidingvalues()) throw SeparatorFault{"(line " + std::to_string(m_lines.line()) + ")"};
+    throw SeparatorFault{file_text_to_utf8(line)};
 }
 
 void FileParser::readcounts()
@@ -501,6 +513,7 @@ void FileParser::readcounts()
             m_lines.fault("count line " + std::to_string(static_cast<int>(c)) + " is below 1", false);
     if (!layout().alternativelist && count(C::alternatives) != 1)
         m_lines.fault("a file of this version has one alternative", false);
+    m_lines.hidevalues(layout().protection);
 }
 
 // A list the version lacks has its one item "-" and no names in the file.
@@ -539,6 +552,7 @@ void FileParser::readheader()
 void FileParser::readeconomicflows()
 {
     section(projectsection::economicflows);
+    m_lines.hidevalues(false);
     const std::int32_t processcount = count(C::processes);
     const std::int32_t flowcount = count(C::economicflows);
     if (layout().processallocation) m_lines.requirelines(flowcount, processcount, 3, "allocation details");
@@ -557,11 +571,14 @@ void FileParser::readeconomicflows()
         flow.cutoff = modelcutoff(m_lines.integer());
         if (layout().processallocation) {
             for (std::int32_t p = 1; p <= processcount; ++p) {
-                FileDetail detail{k, p, 0, false};
+                FileDetail detail{k, p, 0, false, 1};
                 detail.truncate = m_lines.flag();
                 detail.equivalent = m_lines.index(0, flowcount, "equivalent flow");
-                m_file.exchanges.push_back(m_lines.number());
-                if (detail.truncate || detail.equivalent != 0) m_file.details.push_back(detail);
+                detail.exchange = m_lines.number();
+                // A rate counts where an equivalent flow is set, 0 included; elsewhere a 0,
+                // which older files hold for every plain pair, is the rate 1 of no details.
+                if (detail.exchange == 0 && detail.equivalent == 0) detail.exchange = 1;
+                if (detail.truncate || detail.equivalent != 0 || detail.exchange != 1) m_file.details.push_back(detail);
             }
         } else {
             // A former per-flow allocation: counted for the user, carries nothing of today's.
@@ -1052,6 +1069,81 @@ std::int32_t appenditems(List& list, std::int32_t n)
     return shift;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Undoing a failed append: everything it added sits at the ends of the lists, and the only
+// changes to items already there are a rename of a resident flow and the values a resident flow
+// takes for the file's attributes.
+
+template <class List>
+void truncatelist(List& list, std::int32_t count)
+{
+    while (list.count > count) list.deleteitem(list.count, 0);
+}
+
+class AppendUndo {
+public:
+    AppendUndo()
+        : m_alternatives(alternatives->count), m_processes(processes->count), m_industries(industries->count),
+          m_categories(categories->count), m_totals(totals->count), m_families(families->count),
+          m_economicflows(economicflows->count), m_environmentalflows(environmentalflows->count),
+          m_units(units->count), m_stages(stages->count), m_klasses(klasses->count),
+          m_compartments(compartments->count), m_regions(regions->count), m_attributes(attributes->count),
+          m_modified(status->modified)
+    {
+        for (std::int32_t k = 1; k <= economicflows->count; ++k) m_economicnames.push_back(economicflows->items[k - 1].name);
+        for (std::int32_t k = 1; k <= environmentalflows->count; ++k)
+            m_environmentalnames.push_back(environmentalflows->items[k - 1].name);
+    }
+
+    // A resident flow takes a value for attribute a (it had 0 there, or no element).
+    void attributevalueset(bool economic, std::int32_t flow, std::int32_t a)
+    {
+        m_attributevalues.push_back({economic, flow, a});
+    }
+
+    void undo() const
+    {
+        // First, since a flow that uses an attribute is deleted with it.
+        for (const AttributeValue& v : m_attributevalues) {
+            const auto k = static_cast<std::size_t>(v.flow - 1);
+            Tnumvector& values =
+                v.economic ? economicflows->items[k].attributevalues : environmentalflows->items[k].attributevalues;
+            values.setelement(static_cast<std::uint32_t>(v.attribute), 0);
+        }
+        truncatelist(*alternatives, m_alternatives);
+        truncatelist(*processes, m_processes);
+        truncatelist(*industries, m_industries);
+        truncatelist(*categories, m_categories);
+        truncatelist(*families, m_families);
+        truncatelist(*totals, m_totals);
+        truncatelist(*economicflows, m_economicflows);
+        truncatelist(*environmentalflows, m_environmentalflows);
+        truncatelist(*attributes, m_attributes);
+        truncatelist(*regions, m_regions);
+        truncatelist(*compartments, m_compartments);
+        truncatelist(*klasses, m_klasses);
+        truncatelist(*stages, m_stages);
+        truncatelist(*units, m_units);
+        for (std::size_t k = 0; k < m_economicnames.size(); ++k) economicflows->items[k].name = m_economicnames[k];
+        for (std::size_t k = 0; k < m_environmentalnames.size(); ++k)
+            environmentalflows->items[k].name = m_environmentalnames[k];
+        status->modified = m_modified;
+    }
+
+private:
+    struct AttributeValue {
+        bool economic;
+        std::int32_t flow;
+        std::int32_t attribute;
+    };
+    std::int32_t m_alternatives, m_processes, m_industries, m_categories, m_totals, m_families;
+    std::int32_t m_economicflows, m_environmentalflows;
+    std::int32_t m_units, m_stages, m_klasses, m_compartments, m_regions, m_attributes;
+    bool m_modified;
+    std::vector<std::string> m_economicnames, m_environmentalnames;
+    std::vector<AttributeValue> m_attributevalues;
+};
+
 struct Shifts {
     std::int32_t processes = 0, industries = 0, alternatives = 0, categories = 0, totals = 0, families = 0;
 };
@@ -1065,7 +1157,9 @@ struct Added {
 
 class ProjectApply {
 public:
-    ProjectApply(FileContents& file, bool append) : m_file(file), m_append(append) {}
+    // `undo`: appending, what takes back a failed append; it is told of every change to a
+    // resident item that truncating the lists does not take back.
+    ProjectApply(FileContents& file, AppendUndo* undo) : m_file(file), m_append(undo != nullptr), m_undo(undo) {}
 
     void apply();
     const Added& added() const { return m_added; }
@@ -1088,6 +1182,7 @@ private:
 
     FileContents& m_file;
     bool m_append;
+    AppendUndo* m_undo;
     // Index maps: file item k to project item map[k] (entry 0 maps 0, "none").
     std::vector<std::int32_t> m_units, m_klasses, m_stages, m_compartments, m_regions, m_attributes;
     std::vector<std::int32_t> m_economicflows, m_environmentalflows;
@@ -1128,8 +1223,12 @@ void ProjectApply::readsimplelists()
     m_attributes.assign(1, 0);
     for (const Tattribute& attribute : m_file.attributes) {
         if (m_append) {
-            // The unit line of an appended attribute is not taken: the open project's stays.
-            m_attributes.push_back(attributes->findoradd(attribute.name));
+            // An attribute of the open project keeps its unit; one the file adds takes the
+            // file's, which would be lost otherwise.
+            const std::int32_t before = attributes->count;
+            const std::int32_t a = attributes->findoradd(attribute.name);
+            if (a > before) attributes->items[static_cast<std::size_t>(a - 1)].unit = through(m_units, attribute.unit);
+            m_attributes.push_back(a);
         } else {
             roomfor(*attributes, attributes->count + 1);
             attributes->insertitem(attributes->count + 1);
@@ -1153,12 +1252,11 @@ Tsourceid ecospoldnumber(std::int32_t number)
     return id;
 }
 
-// Element i of a flow's attribute values, the vector made long enough.
+// Element i of a flow's attribute values, the vector made long enough (its other values kept).
 void setattributevalue(Tnumvector& values, std::int32_t i, float x)
 {
     const auto n = static_cast<std::uint32_t>(i);
     if (n > values.capacity) values.setcapacity(n);
-    if (n > values.length) values.setsize(n);
     values.setelement(n, x);
 }
 
@@ -1213,11 +1311,13 @@ void ProjectApply::putflows()
         return;
     }
 
-    // Appending: each flow is matched to a resident flow or added. A value the file gives for
-    // an attribute goes to a new flow, and to a resident flow only where it has none, so that
-    // no value of the open project is overwritten.
+    // Appending: each flow is matched to a resident flow or added. Two flows of the file never
+    // become one: a flow added for one of them is not found for another. A value the file gives
+    // for an attribute goes to a new flow, and to a resident flow only where it has none, so
+    // that no value of the open project is overwritten.
     std::uint8_t choice = importchoice::ask;
     EconomicFlowMatcher economic(*economicflows);
+    economic.residentonly();
     for (std::int32_t k = 1; k <= count(C::economicflows); ++k) {
         const Teconomicflow& from = m_file.economicflows[static_cast<std::size_t>(k - 1)];
         Timportedflow imported;
@@ -1235,12 +1335,15 @@ void ProjectApply::putflows()
             const std::int32_t target = through(m_attributes, a);
             const float x = attributevalue(m_file.economicattributes, k, a);
             if (x != 0 && (e > economic0 || target > static_cast<std::int32_t>(values.length) ||
-                           values.getelement(static_cast<std::uint32_t>(target)) == 0))
+                           values.getelement(static_cast<std::uint32_t>(target)) == 0)) {
+                if (e <= economic0) m_undo->attributevalueset(true, e, target);
                 setattributevalue(values, target, x);
+            }
         }
         m_economicflows.push_back(e);
     }
     EnvironmentalFlowMatcher environmental(*environmentalflows);
+    environmental.residentonly();
     for (std::int32_t k = 1; k <= count(C::environmentalflows); ++k) {
         const Tenvironmentalflow& from = m_file.environmentalflows[static_cast<std::size_t>(k - 1)];
         Timportedflow imported;
@@ -1258,8 +1361,10 @@ void ProjectApply::putflows()
             const std::int32_t target = through(m_attributes, a);
             const float x = attributevalue(m_file.environmentalattributes, k, a);
             if (x != 0 && (e > environmental0 || target > static_cast<std::int32_t>(values.length) ||
-                           values.getelement(static_cast<std::uint32_t>(target)) == 0))
+                           values.getelement(static_cast<std::uint32_t>(target)) == 0)) {
+                if (e <= environmental0) m_undo->attributevalueset(false, e, target);
                 setattributevalue(values, target, x);
+            }
         }
         m_environmentalflows.push_back(e);
     }
@@ -1355,23 +1460,14 @@ void ProjectApply::putdata()
     const std::int32_t ps = m_shift.processes, is = m_shift.industries, cs = m_shift.categories;
     // Allocation details of the flows in the file's processes.
     Tallocationfields& allocation = *allocationfields;
-    // Files before 2.6 carry no exchange rates: the file's processes keep none, which counts
-    // as the rate 1 the system sets (writing 1 into every flow and process would fill the
-    // matrix for nothing).
-    if (m_file.layout.processallocation) {
-        const std::int32_t flowcount = count(C::economicflows), processcount = count(C::processes);
-        for (std::int32_t e = 1; e <= flowcount; ++e) {
-            const auto i = static_cast<std::uint32_t>(through(m_economicflows, e));
-            for (std::int32_t p = 1; p <= processcount; ++p)
-                if (const float x = m_file.exchanges[static_cast<std::size_t>((e - 1) * processcount + p - 1)]; x != 0)
-                    allocation.processexchange.setelement(i, static_cast<std::uint32_t>(ps + p), x);
-        }
-    }
+    // Pairs without details (and every pair of a file before 2.6) keep none: the rate 1 of the
+    // store's default, not a dense table of ones.
     for (const FileDetail& detail : m_file.details) {
         const auto i = static_cast<std::uint32_t>(through(m_economicflows, detail.flow));
         const auto j = static_cast<std::uint32_t>(ps + detail.process);
         allocation.truncate.setelement(i, j, detail.truncate);
         allocation.equivalentflow.setelement(i, j, through(m_economicflows, detail.equivalent));
+        allocation.processexchange.setelement(i, j, detail.exchange);
     }
 
     Tprocessdata& pd = *processdata;
@@ -1516,72 +1612,6 @@ void ProjectApply::apply()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Undoing a failed append: everything it added sits at the ends of the lists, and the only
-// change to items already there is a rename of a resident flow.
-
-template <class List>
-void truncatelist(List& list, std::int32_t count)
-{
-    while (list.count > count) list.deleteitem(list.count, 0);
-}
-
-class AppendUndo {
-public:
-    AppendUndo()
-        : m_alternatives(alternatives->count), m_processes(processes->count), m_industries(industries->count),
-          m_categories(categories->count), m_totals(totals->count), m_families(families->count),
-          m_economicflows(economicflows->count), m_environmentalflows(environmentalflows->count),
-          m_units(units->count), m_stages(stages->count), m_klasses(klasses->count),
-          m_compartments(compartments->count), m_regions(regions->count), m_attributes(attributes->count),
-          m_modified(status->modified)
-    {
-        for (std::int32_t k = 1; k <= economicflows->count; ++k) m_economicnames.push_back(economicflows->items[k - 1].name);
-        for (std::int32_t k = 1; k <= environmentalflows->count; ++k)
-            m_environmentalnames.push_back(environmentalflows->items[k - 1].name);
-    }
-
-    void undo() const
-    {
-        truncatelist(*alternatives, m_alternatives);
-        truncatelist(*processes, m_processes);
-        truncatelist(*industries, m_industries);
-        truncatelist(*categories, m_categories);
-        truncatelist(*families, m_families);
-        truncatelist(*totals, m_totals);
-        truncatelist(*economicflows, m_economicflows);
-        truncatelist(*environmentalflows, m_environmentalflows);
-        truncatelist(*attributes, m_attributes);
-        truncatelist(*regions, m_regions);
-        truncatelist(*compartments, m_compartments);
-        truncatelist(*klasses, m_klasses);
-        truncatelist(*stages, m_stages);
-        truncatelist(*units, m_units);
-        for (std::size_t k = 0; k < m_economicnames.size(); ++k) economicflows->items[k].name = m_economicnames[k];
-        for (std::size_t k = 0; k < m_environmentalnames.size(); ++k)
-            environmentalflows->items[k].name = m_environmentalnames[k];
-        status->modified = m_modified;
-    }
-
-private:
-    std::int32_t m_alternatives, m_processes, m_industries, m_categories, m_totals, m_families;
-    std::int32_t m_economicflows, m_environmentalflows;
-    std::int32_t m_units, m_stages, m_klasses, m_compartments, m_regions, m_attributes;
-    bool m_modified;
-    std::vector<std::string> m_economicnames, m_environmentalnames;
-};
-
-// ---------------------------------------------------------------------------------------------
-
-std::string filetimetext(const std::string& filename)
-{
-    struct stat info {};
-    if (::stat(filename.c_str(), &info) != 0) return {};
-    std::tm local{};
-    ::localtime_r(&info.st_mtime, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
 
 std::vector<std::string> appendreport(const Added& added)
 {
@@ -1607,7 +1637,7 @@ std::vector<std::string> appendreport(const Added& added)
 std::string cannotopen(const std::string& filename) { return "Can not open file \"" + filename + "\""; }
 
 // The reader proper. `load` gives the file's bytes, or raises EFileError when it cannot.
-void readwith(const std::string& filename, bool append, const std::function<std::string()>& load)
+void readfile(const std::string& filename, bool append, const std::function<std::string()>& load)
 {
     ProgressTask task("Status: opening file");
     task->noticeflags = programsettings->noticeflags;
@@ -1659,19 +1689,24 @@ void readwith(const std::string& filename, bool append, const std::function<std:
         if (!append) projectdata->newproject();
         showinformation(cannotopen(filename) + "\n" + fault.detail);
         return;
+    } catch (const std::exception& error) {
+        // Whatever else stops the reading (memory, the progress window) is told the same way.
+        if (!append) projectdata->newproject();
+        showinformation(cannotopen(filename) + "\n" + error.what());
+        return;
     }
 
     std::optional<AppendUndo> undo;
     if (append) undo.emplace();
     const bool modified = append ? status->modified : false;
-    ProjectApply apply(file, append);
+    ProjectApply apply(file, undo ? &*undo : nullptr);
     try {
         if (!append) {
             projectdata->newproject();
             Tproject& project = projectdata->project;
             project.name = std::filesystem::path(filename).filename().string();
             project.filename = filename;
-            project.savedon = filetimetext(filename);
+            project.savedon = savedontext(filename);
             project.version = std::string(projectversiontext(file.layout.version));
             status->backupfilename = backupfilenamefor(filename);
             programsettings->lastproject = filename;
@@ -1683,6 +1718,8 @@ void readwith(const std::string& filename, bool append, const std::function<std:
     }
     status->modified = modified;
     stage("Status: closing file");
+    // Results of the project as it was describe it no longer.
+    resetcalculation();
 
     if (file.surplusdetails != 0)
         showinformation("Surplus allocation details ignored: " + std::to_string(file.surplusdetails));
@@ -1695,6 +1732,16 @@ void readwith(const std::string& filename, bool append, const std::function<std:
     }
     prog.addrecentdocument(filename);
     task.finish();
+}
+
+// Nothing is raised to the caller, not even by the progress window or the report at the end.
+void readwith(const std::string& filename, bool append, const std::function<std::string()>& load)
+{
+    try {
+        readfile(filename, append, load);
+    } catch (const std::exception& error) {
+        showinformation(cannotopen(filename) + "\n" + error.what());
+    }
 }
 
 }  // namespace

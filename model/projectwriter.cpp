@@ -906,6 +906,8 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
         return false;
     }
     ProgressTask progress("Status: opening file");
+    progress->noticeflags = programsettings->noticeflags;
+    progress->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
     progress->startsteps(13);
     int options = 0;
     if (programsettings->makebackup) options |= textfile_backup;

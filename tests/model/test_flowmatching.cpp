@@ -97,6 +97,7 @@ TEST_F(MatchingFixture, FindmatchingTakesTheNumberAloneElseTheKeyWithUnitRegionA
     addeconomic("steel", "S 1", 2, 2, 0);      // 3
     addeconomic("scrap", "S1", 2, 2, 1);       // 4: a waste
     addeconomic("blank", "", 2, 1, 0);         // 5
+    addeconomic("blanks", "  ", 2, 1, 0);      // 6
     struct Case { const char* code; std::int32_t number; std::uint8_t flags; std::int32_t unit, region; std::uint8_t kind; std::int32_t found; };
     const Case cases[] = {
         {"S1", 7, 7, 2, 1, 0, flowscarrysourceids() ? 1 : 0},   // by number, codes not looked at
@@ -108,6 +109,7 @@ TEST_F(MatchingFixture, FindmatchingTakesTheNumberAloneElseTheKeyWithUnitRegionA
         {"s-1", 0, 0, 2, 0, 2, 0},    // without flags "s-1" is no other flow's code
         {"?S1", 0, 7, 2, 0, 2, 0},    // not usable
         {"", 0, 7, 2, 0, 2, 0},
+        {"  ", 0, 0, 2, 0, 2, 0},     // blanks alone are no code: flow 6 is not found by them
         // An X code gives no key under flag 8: it must not be taken for the empty code of flow 5.
         {"X99", 0, 8, 2, 0, 2, 0},
         {"#9", 0, 16, 2, 0, 2, 0},
@@ -155,18 +157,21 @@ TEST_F(MatchingFixture, EnvironmentalFindimportedByCodeAloneOrByNameWithEverythi
 {
     addenvironmental("CO2", "124-38-9", 2, 1, 2);
     addenvironmental("lead", "", 2, 2, 2);
+    addenvironmental("zinc", "  ", 2, 1, 2);
     EnvironmentalFlowMatcher matcher(*environmentalflows);
     const Tsourceid none;
     EXPECT_EQ(matcher.findimported("carbon dioxide", "124-38-9", none, 2, 1, 2, false), 1);
     EXPECT_EQ(matcher.findimported("carbon dioxide", "124-38-9", none, 2, 1, 0, false), 0);   // 0 is no wildcard here
     EXPECT_EQ(matcher.findimported("CO2", " ", none, 2, 1, 2, false), 0);
     EXPECT_EQ(matcher.findimported("CO2", "?1", none, 2, 1, 2, false), 0);
+    EXPECT_EQ(matcher.findimported("zinc", "  ", none, 2, 1, 2, false), 0);   // blanks alone are no code
     EXPECT_EQ(matcher.findimported("lead", "", none, 2, 2, 2, false), 2);
     EXPECT_EQ(matcher.findimported("lead", "", none, 2, 1, 2, false), 0);
 }
 
-// The flow found by its number under another name: the remembered choice renames it, keeps it,
-// or appends the imported flow beside it; the other list is never touched.
+// The flow found by its number, or by its code where neither flow has a source id, under
+// another name: the remembered choice renames it, keeps it, or appends the imported flow beside
+// it (a code alone may be shared by two different flows); the other list is never touched.
 TEST_F(MatchingFixture, FindoraddimportedSettlesANameConflictByTheChoice)
 {
     if (!flowscarrysourceids()) GTEST_SKIP() << "the flow records carry no source id yet";
@@ -177,22 +182,24 @@ TEST_F(MatchingFixture, FindoraddimportedSettlesANameConflictByTheChoice)
         {importchoice::takeimportedname, 1, "iron", 1},
         {importchoice::keepseparate, 2, "steel", 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.choice));
-        while (economicflows->count > 0) economicflows->deleteitem(economicflows->count);
-        addeconomic("steel", "S1", 2, 1, 0, 7);
-        std::uint8_t choice = c.choice;
-        Timportedflow flow = imported("iron", "S9", 7);
-        flow.klass = 1;
-        EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), c.result);
-        EXPECT_EQ(economicflows->items[0].name, c.name1);
-        EXPECT_EQ(economicflows->count, c.count);
-        EXPECT_EQ(choice, c.choice);
-        EXPECT_TRUE(user.shown.empty());
-        EXPECT_EQ(environmentalflows->items[0].name, "steel");
+    for (const bool bycode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.choice) + (bycode ? " by code" : " by number"));
+            while (economicflows->count > 0) economicflows->deleteitem(economicflows->count);
+            addeconomic("steel", "S1", 2, 1, 0, bycode ? 0 : 7);
+            std::uint8_t choice = c.choice;
+            Timportedflow flow = bycode ? imported("iron", "S1") : imported("iron", "S9", 7);
+            flow.klass = 1;
+            EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), c.result);
+            EXPECT_EQ(economicflows->items[0].name, c.name1);
+            EXPECT_EQ(economicflows->count, c.count);
+            EXPECT_EQ(choice, c.choice);
+            EXPECT_TRUE(user.shown.empty());
+            EXPECT_EQ(environmentalflows->items[0].name, "steel");
+        }
     }
-    EXPECT_EQ(sourceidof(economicflows->items[1]).number, 7);   // kept apart, with the imported fields
-    EXPECT_EQ(economicflows->items[1].code, "S9");
+    EXPECT_EQ(economicflows->items[1].name, "iron");   // kept apart, with the imported fields
+    EXPECT_EQ(economicflows->items[1].code, "S1");
 }
 
 TEST_F(MatchingFixture, TheDialogAnswersOnceOrForTheRestOfTheRun)
@@ -246,6 +253,12 @@ TEST_F(MatchingFixture, AMatcherFindsWhatItAppendedAndFollowsItsRenames)
     EXPECT_EQ(fresh.findimported("carbon dioxide", "", Tsourceid{}, 2, 1, 2, false), 1);
     EXPECT_EQ(fresh.findimported("CO2", "", Tsourceid{}, 2, 1, 2, false), 0);
     EXPECT_EQ(environmentalflows->count, 2);
+    // Matching resident flows only, the same flow imported twice is appended twice.
+    EnvironmentalFlowMatcher residents(*environmentalflows);
+    residents.residentonly();
+    EXPECT_EQ(residents.findoraddimported(imported("zinc", ""), choice, false), 3);
+    EXPECT_EQ(residents.findoraddimported(imported("zinc", ""), choice, false), 4);
+    EXPECT_EQ(residents.findoraddimported(flow, choice, false), 2);
 }
 
 TEST_F(MatchingFixture, FindduplicateSearchesAfterStartAndNeverFindsTheFlowItself)
@@ -257,6 +270,9 @@ TEST_F(MatchingFixture, FindduplicateSearchesAfterStartAndNeverFindsTheFlowItsel
     EXPECT_EQ(findduplicate(*economicflows, "S1", 1, 1), 3);
     EXPECT_EQ(findduplicate(*economicflows, "S1", 1, 3), 0);
     EXPECT_EQ(findduplicate(*economicflows, "", 1, 0), 0);
+    addeconomic("d", "  ", 2, 1);
+    addeconomic("e", "  ", 2, 1);
+    EXPECT_EQ(findduplicate(*economicflows, "  ", 1, 0), 0);   // blanks alone are no code
     addenvironmental("x", "C", 2, 1, 2);
     addenvironmental("y", "C", 2, 1, 1);
     EXPECT_EQ(findduplicate(*environmentalflows, "C", 2, 1, 0), 1);

@@ -1,4 +1,5 @@
 #include "model/projectreader.h"
+#include "model/projectwriter.h"
 
 #include "model/categories.h"
 #include "model/flowmatching.h"
@@ -10,6 +11,7 @@
 #include "model/settings.h"
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/prog.h"
+#include "toolkit/progress.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +289,19 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
     }
 }
 
+// An opening or an append ends by dropping the calculation of the project as it was.
+TEST_F(ReaderFixture, ReadingEndsByResettingTheCalculation)
+{
+    std::string calls;
+    setcalculationhooks({[&calls](std::uint32_t) { calls += 'i'; }, [&calls] { calls += 'r'; }});
+    for (const bool append : {false, true}) {
+        calls.clear();
+        readproject(goldenpath("5.1"), append);
+        EXPECT_TRUE(calls.ends_with('r')) << calls;
+    }
+    setcalculationhooks({});
+}
+
 // --- broken files
 
 // Each broken file is the golden 5.1 file with one fault (tests/data/project/broken/README.md).
@@ -310,7 +325,7 @@ TEST_F(ReaderFixture, BrokenFilesGiveOneMessageAndLeaveNoPartialProject)
         {"huge-count.lca", "Line 9: the count 2000000000 is larger than the rest of the file can hold."},
         {"missing-count-line.lca", "Line 33: \"Golden project\" is not a whole number."},
         {"count-too-large.lca", "Line 305: \"[project information]\" is not a whole number."},
-        {"unit-out-of-range.lca", "Line 49: unit 4 is outside 0..3."},
+        {"unit-out-of-range.lca", "Line 49: the unit is outside 0..3."},   // in the header: no value shown
         {"index-out-of-range.lca", "Line 241: environmental flow 3 is outside 1..2."},
         {"bad-kind.lca", "Line 217: distribution kind 7 is outside 0..4."},
         {"non-numeric.lca", "Line 62: \"2,5\" is not a number."},
@@ -344,6 +359,73 @@ TEST_F(ReaderFixture, ASectionHeaderThatDiffersStopsWithItsLine)
     EXPECT_EQ(informations(), std::vector<std::string>{"invalid separator: [process]"});
     EXPECT_EQ(projectdata->project.filename, "");
     EXPECT_EQ(economicflows->count, 0);
+}
+
+// A header out of step puts the lock's password where another value is due: the message says
+// where, never what the line holds.
+TEST_F(ReaderFixture, AFaultNearTheLockNeverShowsThePassword)
+{
+    const std::vector<std::string> lines = linesof(golden("5.1"));
+    const std::size_t password = lineof(lines, "lock");   // after the attribute's unit and five flags
+    struct Case {
+        const char* name;
+        std::size_t remove;   // lines taken out before the password (1-based first, count)
+        std::size_t count;
+        bool insert;          // instead: one flag line more before it
+        const char* secret;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"read as a flag", password - 6, 1, false, "lock", "Line 54: the value is not a whole number."},
+        {"read as a unit", password - 6, 6, false, "1234", "Line 49: the unit is outside 0..3."},
+        {"read as the section line", 0, 0, true, "lock", "invalid separator: (line 56)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> changed = lines;
+        changed[password - 1] = c.secret;
+        if (c.insert)
+            changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(password - 1), "1");
+        else
+            changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(c.remove - 1),
+                          changed.begin() + static_cast<std::ptrdiff_t>(c.remove - 1 + c.count));
+        user.shown.clear();
+        const std::string path = write("shifted.lca", joined(changed));
+        readproject(path, false);
+        const std::string expected = c.insert ? c.message : "Can not open file \"" + path + "\"\n" + c.message;
+        EXPECT_EQ(informations(), std::vector<std::string>{expected});
+    }
+}
+
+// A failure that is no fault of the file (here the progress window, at one stage) is told like
+// one and never raised: an opening leaves a new, empty project, an append the project as it was.
+TEST_F(ReaderFixture, AFailureOfAnyKindIsToldAndNeverRaised)
+{
+    struct FailingWindow : ProgressReporter {
+        explicit FailingWindow(std::string at) : m_at(std::move(at)) {}
+        void drawmessage(const std::string& text) override
+        {
+            if (text == m_at) throw std::runtime_error("the window failed");
+        }
+        std::string m_at;
+    };
+    struct Case { const char* stage; bool append; };
+    const Case cases[] = {{"Status: reading processes", false}, {"Status: reading processes", true},
+                          {"Status: closing file", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + (c.append ? ", appending" : ""));
+        readproject(goldenpath("5.0"), false);
+        user.shown.clear();
+        const std::string stage = c.stage;
+        const ProgressFactory before = setprogressfactory([stage] { return std::make_unique<FailingWindow>(stage); });
+        EXPECT_NO_THROW(readproject(goldenpath("5.1"), c.append));
+        setprogressfactory(before);
+        EXPECT_EQ(informations(),
+                  std::vector<std::string>{"Can not open file \"" + goldenpath("5.1") + "\"\nthe window failed"});
+        if (std::string(c.stage) == "Status: closing file") continue;   // read all the same
+        EXPECT_EQ(projectdata->project.filename, c.append ? goldenpath("5.0") : "");
+        EXPECT_EQ(processes->count, c.append ? 2 : 0);
+    }
 }
 
 TEST_F(ReaderFixture, AMissingFileLeavesTheOpenProject)
@@ -382,6 +464,27 @@ TEST_F(ReaderFixture, UnreadablePartitioningFactorsAreSkippedWithAWarning)
     EXPECT_EQ(allocationfields->descr1.getelement(1), "");
 }
 
+// The triples of G2: in P1 truncated, equivalent flow 1, rate 2; in P2 plain (0, 0, 1). A rate
+// of 0 is the user's where an equivalent flow is set and survives reopening; on a plain pair,
+// where older files write 0 for every pair, it is the rate 1 of no details.
+TEST_F(ReaderFixture, AZeroExchangeRateIsKeptOnlyWhereAnEquivalentFlowIsSet)
+{
+    std::vector<std::string> lines = linesof(golden("5.1"));
+    const std::size_t g2 = lineof(lines, "electricity");
+    // After the name: code, number, class, region, price, infra, mass, unit, kind, cut-off, then
+    // the triples of P1 (1, 1, 2) and P2 (0, 0, 1).
+    ASSERT_EQ(lines[g2 + 12], "2");
+    lines[g2 + 12] = "0";
+    ASSERT_EQ(lines[g2 + 15], "1");
+    lines[g2 + 15] = "0";
+    readproject(write("zero-rate.lca", joined(lines)), false);
+    EXPECT_EQ(informations(), std::vector<std::string>{});
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 1), 1U);
+    EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 1), 0.0F);
+    EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 2), 1.0F);
+    EXPECT_EQ(allocationfields->processexchange.countnonzero(), 1U);   // only the pair with details is stored
+}
+
 // --- text: line ends and character sets
 
 TEST_F(ReaderFixture, LineFeedsAloneAndWindows1252TextReadAsTheyMean)
@@ -410,6 +513,7 @@ TEST_F(ReaderFixture, AppendingMapsSimpleListsByNameAndReportsWhatItAdded)
     EXPECT_EQ(economicflows->items[0].klass, 2);
     EXPECT_EQ(economicflows->items[0].cutoff, 1);
     EXPECT_EQ(sourceidof(economicflows->items[1]).number, 0);   // the data-set number is not taken
+    EXPECT_EQ(attributes->items[0].unit, 3);   // the new attribute "mass" keeps its kg
     EXPECT_EQ(families->items[0].totalset, 1);
     EXPECT_EQ(families->items[1].totalset, 0);
     EXPECT_EQ(projectdata->project.filename, "");   // appending names no file
@@ -476,12 +580,50 @@ TEST_F(ReaderFixture, AppendingShiftsItemsAndFindsTheFlowsAgain)
     EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
 }
 
+// A project may hold two flows alike (the item manager's check reports them). Appended to an
+// empty project they stay two flows, each with its own entries, as opening the file gives them.
+TEST_F(ReaderFixture, TwoFlowsAlikeInTheAppendedFileStayTwo)
+{
+    for (const char* code : {"", "S1"}) {
+        SCOPED_TRACE(code);
+        project.newproject();
+        const std::int32_t kg = units->findoradd("kg");
+        processes->insertitem(1);
+        for (std::uint32_t k = 1; k <= 2; ++k) {
+            economicflows->insertitem(economicflows->count + 1);
+            Teconomicflow& good = economicflows->items[k - 1];
+            good.name = "steel";
+            good.code = code;
+            good.unit = kg;
+            environmentalflows->insertitem(environmentalflows->count + 1);
+            Tenvironmentalflow& emission = environmentalflows->items[k - 1];
+            emission.name = "CO2";
+            emission.code = code;
+            emission.unit = kg;
+            processdata->tmatrix.setelement(k, 1, static_cast<float>(k));
+            processdata->imatrix.setelement(k, 1, static_cast<float>(10 * k));
+        }
+        const std::string path = (folder.path / "alike.lca").string();
+        ASSERT_TRUE(writeproject(path, true, nullptr, ""));
+
+        project.newproject();
+        readproject(path, true);
+        ASSERT_EQ(economicflows->count, 2);
+        ASSERT_EQ(environmentalflows->count, 2);
+        EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 1), 1.0F);
+        EXPECT_FLOAT_EQ(at(processdata->tmatrix, 2, 1), 2.0F);
+        EXPECT_FLOAT_EQ(at(processdata->imatrix, 1, 1), 10.0F);
+        EXPECT_FLOAT_EQ(at(processdata->imatrix, 2, 1), 20.0F);
+    }
+}
+
 TEST_F(ReaderFixture, AppendedAttributeValuesGoToTheAttributeOfTheSameName)
 {
     attributes->findoradd("volume");
     attributes->findoradd("mass");
     readproject(goldenpath("5.1"), true);
     ASSERT_EQ(attributes->count, 2);
+    EXPECT_EQ(attributes->items[1].unit, 1);   // the open project's "mass" keeps its own unit
     ASSERT_EQ(economicflows->count, 2);
     EXPECT_FLOAT_EQ(static_cast<float>(economicflows->items[0].attributevalues.getelement(2)), 1.0F);
     EXPECT_FLOAT_EQ(static_cast<float>(economicflows->items[1].attributevalues.getelement(2)), 0.5F);
@@ -521,6 +663,24 @@ TEST_F(ReaderFixture, AFailedAppendLeavesTheProjectAsItWas)
     EXPECT_EQ(units->count, 3);
     EXPECT_EQ(environmentalflows->items[0].name, "carbon dioxide");
     EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 2), -0.25F);
+}
+
+// The appended file brings the attribute "mass", and the resident steel (found by its code) takes
+// its value before the append fails: taking the attribute back must not take the flow with it.
+TEST_F(ReaderFixture, AFailedAppendTakesBackAttributeValuesOfResidentFlowsAndKeepsTheFlows)
+{
+    readproject(goldenpath("5.0"), false);   // no attributes
+    environmentalflows->items[0].name = "carbon dioxide";   // asks the user, who has no answer
+    user.shown.clear();
+    readproject(goldenpath("5.1"), true);
+    EXPECT_EQ(informations().size(), 1U);
+    EXPECT_EQ(attributes->count, 0);
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_EQ(economicflows->items[0].name, "steel");
+    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 1), 1.0F);
+    for (const Teconomicflow& flow : economicflows->items)
+        for (std::uint32_t a = 1; a <= flow.attributevalues.length; ++a)
+            EXPECT_EQ(flow.attributevalues.getelement(a), 0.0);
 }
 
 // --- start-up

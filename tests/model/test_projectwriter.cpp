@@ -10,6 +10,7 @@
 #include "model/status.h"
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
+#include "toolkit/progress.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/textfile.h"
 
@@ -383,6 +384,29 @@ TEST(writeproject, OnlyAFullSaveInTheCurrentVersionClearsModifiedAndOnlyASaveMov
             EXPECT_FALSE(projectdata->project.savedon.empty());
         }
     }
+}
+
+// A save is a long task like an opening: the end-of-task notices follow the program settings.
+TEST(writeproject, TellsTheEndOfALongSaveAsTheSettingsAsk)
+{
+    static std::uint8_t flags = 0;
+    static std::int32_t delay = -1;
+    struct Recorder : ProgressReporter {
+        ~Recorder() override
+        {
+            flags = noticeflags;
+            delay = noticedelay;
+        }
+    };
+    Program program;
+    TempFolder folder;
+    const ProgressFactory before = setprogressfactory([] { return std::make_unique<Recorder>(); });
+    programsettings->noticeflags = notice::beep;
+    programsettings->longtasknotice = 2;
+    EXPECT_TRUE(writeproject((folder.path / "a.lca").string(), false, nullptr, ""));
+    setprogressfactory(before);
+    EXPECT_EQ(flags, notice::beep);
+    EXPECT_EQ(delay, noticedelayforlevel(2));
 }
 
 TEST(writeproject, RefusesAnUnknownVersionAndWritesNothing)
