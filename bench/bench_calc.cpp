@@ -1,20 +1,11 @@
-// bench/bench_calc.cpp: the calculation of a whole project, stage by stage. The project is
-// built through the lists from the benchmark systems: one process per column of tech*.mtx with
-// one product flow (negative entries are inputs of other processes' products), one
-// environmental flow per row of interv*.mtx, three impact categories in one family, and one
-// alternative demanding one unit of the product of process n/2 + 1. Each run dimensions,
+// bench/bench_calc.cpp: the calculation of a whole project, stage by stage, on the project of
+// bench/benchproject.h. Each run dimensions,
 // builds, solves (partial completeness for 20,000 processes, full for 2,000) and computes the
 // five levels; the counters give the seconds of each stage, the memory after building the
 // project and the peak of the process while calculating.
-#include "bench/matrixmarket.h"
-#include "calc/projectinput.h"
+#include "bench/benchproject.h"
 #include "calc/results.h"
 #include "calc/trans.h"
-#include "model/categories.h"
-#include "model/flows.h"
-#include "model/itemdata.h"
-#include "model/processes.h"
-#include "model/projectdata.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,30 +19,7 @@ namespace {
 
 std::unique_ptr<Tprojectdata> buildproject(std::int64_t n)
 {
-    installcalculation();
-    auto project = std::make_unique<Tprojectdata>();
-    const Tnummatrix tech = read_matrix_market(bench_system(n));
-    const Tnummatrix interv = read_matrix_market(bench_system(n, "interv"));
-    economicflows->setcapacity(static_cast<std::int32_t>(tech.usedrows));
-    processes->setcapacity(static_cast<std::int32_t>(tech.usedcolumns));
-    environmentalflows->setcapacity(static_cast<std::int32_t>(interv.usedrows));
-    for (std::uint32_t e = 1; e <= tech.usedrows; ++e) economicflows->insertitem(static_cast<std::int32_t>(e));
-    for (std::uint32_t p = 1; p <= tech.usedcolumns; ++p) processes->insertitem(static_cast<std::int32_t>(p));
-    for (std::uint32_t g = 1; g <= interv.usedrows; ++g) environmentalflows->insertitem(static_cast<std::int32_t>(g));
-    tech.forEachEntry([](std::uint32_t i, std::uint32_t j, long double v) { processdata->tmatrix.setelement(i, j, v); });
-    interv.forEachEntry([](std::uint32_t i, std::uint32_t j, long double v) { processdata->imatrix.setelement(i, j, v); });
-    alternatives->insertitem(1);
-    alternativedata->fmatrix.setelement(static_cast<std::uint32_t>(n / 2 + 1), 1, 1);
-    families->insertitem(1);
-    familydata->currentfamily = 1;
-    for (std::int32_t c = 1; c <= 3; ++c) {
-        categories->insertitem(c);
-        for (std::uint32_t g = static_cast<std::uint32_t>(c); g <= interv.usedrows; g += 3)
-            categorydata->cmatrix.setelement(c, g, 1);
-        familydata->categoryselect.setelement(1, c, true);
-        familydata->totalmatrix.setelement(1, c, 100);
-        familydata->weightmatrix.setelement(1, c, 1);
-    }
+    std::unique_ptr<Tprojectdata> project = buildbenchproject(n, false);
     project->completeness = n <= 2000;
     return project;
 }
