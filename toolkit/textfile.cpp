@@ -356,20 +356,22 @@ void Ttextfile::writerepeated(const std::string& lines, std::uint32_t times)
 {
     require(writing, writing);
     if (lines.empty() || times == 0) return;
-    if (lines.size() < 2 || lines.compare(lines.size() - 2, 2, "\r\n") != 0)
-        throw EInvalidArgument();
-    std::uint32_t count = 0;
-    for (std::size_t at = 0; (at = lines.find("\r\n", at)) != std::string::npos; at += 2) ++count;
-    // Many copies per call: the writer's per-call cost, not the bytes, bounds a long run.
-    constexpr std::size_t runbytes = std::size_t{1} << 16;
-    const std::uint32_t perrun = static_cast<std::uint32_t>(std::max<std::size_t>(1, runbytes / lines.size()));
-    std::string run;
-    run.reserve(std::min<std::size_t>(times, perrun) * lines.size());
-    for (std::uint32_t k = 0; k < std::min(times, perrun); ++k) run += lines;
+    if (lines != m_repeatlines) {
+        if (lines.size() < 2 || lines.compare(lines.size() - 2, 2, "\r\n") != 0) throw EInvalidArgument();
+        // Many copies per write, made once for all the runs of one block: the writer's
+        // per-call cost, not the bytes, bounds a long run.
+        constexpr std::size_t runbytes = std::size_t{1} << 16;
+        m_repeatlines = lines;
+        m_repeatlinecount = 0;
+        for (std::size_t at = 0; (at = lines.find("\r\n", at)) != std::string::npos; at += 2) ++m_repeatlinecount;
+        m_repeatrun.clear();
+        for (std::size_t k = std::max<std::size_t>(1, runbytes / lines.size()); k > 0; --k) m_repeatrun += lines;
+    }
+    const auto perrun = static_cast<std::uint32_t>(m_repeatrun.size() / lines.size());
     for (std::uint32_t left = times; left > 0;) {
         const std::uint32_t now = std::min(left, perrun);
-        m_writer->write(std::string_view(run).substr(0, std::size_t{now} * lines.size()));
-        m_counter += now * count;
+        m_writer->write(std::string_view(m_repeatrun).substr(0, std::size_t{now} * lines.size()));
+        m_counter += now * m_repeatlinecount;
         left -= now;
     }
 }

@@ -86,6 +86,10 @@ private:
 
     Mode m_mode = closed;
     std::uint32_t m_counter = 0;
+    // The last block of writerepeated, its line count and a run of its copies.
+    std::string m_repeatlines;
+    std::string m_repeatrun;
+    std::uint32_t m_repeatlinecount = 0;
     std::string m_filename;
     std::string m_safetycopy;
     std::string m_data;                  // reading: the file's bytes
