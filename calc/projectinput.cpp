@@ -93,6 +93,9 @@ auto cell(const Matrix& m, std::uint32_t i, std::uint32_t j) -> decltype(m.getel
 void fillallocation(SystemInput& in)
 {
     const Tallocationdata& data = *allocationdata;
+    in.truncated.resize(in.economicflows);
+    in.equivalentflow.resize(in.economicflows);
+    in.exchangerate.resize(in.economicflows);
     for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
         const auto flow = static_cast<std::int32_t>(e);
         in.truncated[e - 1] = data.istruncated(flow) ? 1 : 0;
@@ -151,9 +154,6 @@ void fillsysteminput(SystemInput& in)
     in.blockA12 = project.blockA12;
     in.blockA21 = project.blockA21;
     in.blockA22 = project.blockA22;
-    in.truncated.assign(in.economicflows, 0);
-    in.equivalentflow.assign(in.economicflows, 0);
-    in.exchangerate.assign(in.economicflows, 1.0F);
     in.processvalueadded.resize(in.processes);
     for (std::uint32_t p = 1; p <= in.processes; ++p)
         in.processvalueadded[p - 1] = getcosts(*processdata, static_cast<std::int32_t>(p));

@@ -38,6 +38,9 @@ private:
     bool& m_flag;
 };
 
+// A good is functional where it is an output, a waste where it is an input.
+bool functionalentry(std::uint8_t kind, long double v) { return kind != 0 ? v < 0 : v > 0; }
+
 template <class T>
 T itemof(const std::vector<T>& v, std::int32_t i, T otherwise)
 {
@@ -182,8 +185,7 @@ void Ttrans::computefunctionalflows()
     m_functional.assign(input.processes, {});
     // Row by row: each process's flows arrive in list order.
     forentries(input.tmatrix, input.economicflows, input.processes, [&](std::uint32_t e, std::uint32_t p, long double v) {
-        const bool waste = input.flowkind[e - 1] != 0;
-        if ((!waste && v > 0) || (waste && v < 0)) m_functional[p - 1].push_back(static_cast<std::int32_t>(e));
+        if (functionalentry(input.flowkind[e - 1], v)) m_functional[p - 1].push_back(static_cast<std::int32_t>(e));
     });
 }
 
@@ -321,8 +323,8 @@ std::vector<std::int32_t> Ttrans::functionalflows(std::int32_t p) const
     std::vector<std::int32_t> flows;
     if (p >= 1 && static_cast<std::uint32_t>(p) <= in.processes)
         forcolumn(in.tmatrix, static_cast<std::uint32_t>(p), in.economicflows, [&](std::uint32_t e, long double v) {
-            const bool waste = itemof(in.flowkind, static_cast<std::int32_t>(e), std::uint8_t{0}) != 0;
-            if (waste ? v < 0 : v > 0) flows.push_back(static_cast<std::int32_t>(e));
+            if (functionalentry(itemof(in.flowkind, static_cast<std::int32_t>(e), std::uint8_t{0}), v))
+                flows.push_back(static_cast<std::int32_t>(e));
         });
     return flows;
 }
@@ -332,7 +334,7 @@ bool Ttrans::isfunctionalflow(std::int32_t e, std::int32_t p) const
     const SystemInput& in = processfacts();
     if (e < 1 || p < 1 || static_cast<std::uint32_t>(e) > in.economicflows) return false;
     const long double v = readentry(in.tmatrix, e, p);
-    return itemof(in.flowkind, e, std::uint8_t{0}) != 0 ? v < 0 : v > 0;
+    return functionalentry(itemof(in.flowkind, e, std::uint8_t{0}), v);
 }
 
 std::int32_t Ttrans::countfunctionalflows(std::int32_t p) const
