@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs everything KAVLA needs to build, test and run, from Debian 12's own packages.
+# A -dev package whose pkg-config file links a library it does not depend on brings that
+# library's -dev package here too (xlsxwriter links zlib).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libjpeg-dev libsuitesparse-dev
-  libxlsxwriter-dev liborcus-dev libfreexl-dev poppler-utils
+  libxlsxwriter-dev zlib1g-dev liborcus-dev libfreexl-dev poppler-utils
   clang libclang-rt-14-dev
 )
 missing=()
