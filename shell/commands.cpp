@@ -324,6 +324,8 @@ bool afterinterventiontotals()
 {
     const std::int32_t family = familydata->currentfamily;
     const std::vector<float> before = normalisationrow(family);
+    // The family's own values follow its total set; the calculation's follow the family.
+    if (families->isitem(family)) familydata->computenormalisationvalues(family);
     results->computenormalisationvalues();
     results->solvedalternative = 0;
     const bool changed = normalisationrow(family) != before;

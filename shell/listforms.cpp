@@ -1,0 +1,70 @@
+#include "shell/listforms.h"
+
+#include "toolkit/stringgrid.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+ListForm::ListForm(QWidget* owner, const std::string& caption, ListKind kind) : ShellForm(owner, caption), m_kind(kind)
+{
+    // A tool window on top of the main window, closed by its close box alone; closing frees it.
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    resize(159, 480);
+    Grid = new StringGrid(this);
+    body()->addWidget(Grid);
+    body()->parentWidget()->layout()->setContentsMargins(2, 2, 2, 2);
+    FormClick();
+}
+
+void ListForm::FormClick()
+{
+    const int rows = listitemcount(m_kind) + 1;
+    GridData look(2, 0);   // the look alone: the cells come from the rows
+    if (rows == 1) {
+        // Only the headings: a grey, disabled grid.
+        look.FixedRows = 1;
+        look.FixedCols = 0;
+        look.Enabled = false;
+        look.Color = GridColor::buttonface;
+    }
+    look.RowSelect = true;
+    look.setcolwidth(0, 40);
+    const ListKind kind = m_kind;
+    Grid->setsource(2, rows, [kind](int col, int row) { return listcell(kind, col, row); }, std::move(look));
+    FormResize();
+}
+
+void ListForm::FormResize()
+{
+    GridData& look = Grid->griddata();
+    look.setcolwidth(1, std::max(Grid->width() - look.colwidth(0) - 5, 40));
+    Grid->refresh();
+}
+
+void ListForm::resizeEvent(QResizeEvent* event)
+{
+    ShellForm::resizeEvent(event);
+    FormResize();
+}
+
+TProcessListForm::TProcessListForm(QWidget* owner) : ListForm(owner, "Process list", ListKind::processes) {}
+
+TEconomicFlowListForm::TEconomicFlowListForm(QWidget* owner)
+    : ListForm(owner, "Economic flow list", ListKind::economicflows)
+{
+}
+
+bool ListForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::ShiftModifier) == 0 && !key->text().isEmpty() && key->text()[0].isPrint()) {
+            event->accept();
+            return true;
+        }
+    }
+    return ShellForm::event(event);
+}
