@@ -178,6 +178,7 @@ void TKAVLAForm::buildclassicpanel()
         else
             grid->addWidget(box, 0, column++);
     }
+    grid->setRowStretch(2, 1);
 }
 
 void TKAVLAForm::buildisopanel()
@@ -189,13 +190,16 @@ void TKAVLAForm::buildisopanel()
                                    PanelGroup::interpretation}) {
         auto* box = new QGroupBox(isogroupcaption(group), ISOFrameworkGroupBox);
         boxes[static_cast<std::size_t>(group)] = new QVBoxLayout(box);
+        boxes[static_cast<std::size_t>(group)]->addStretch(1);
         grid->addWidget(box, 0, column++);
     }
     for (const IsoLabelSpec& spec : isopanel()) {
         auto* label = new QLabel(qt(spec.caption), ISOFrameworkGroupBox);
         label->setCursor(Qt::PointingHandCursor);
+        label->setAlignment(Qt::AlignCenter);
         QFont font = label->font();
         font.setUnderline(true);
+        font.setPointSizeF(font.pointSizeF() * 1.25);
         label->setFont(font);
         label->installEventFilter(this);
         IsoLabels[static_cast<std::size_t>(spec.label)] = label;
@@ -313,7 +317,7 @@ void TKAVLAForm::applystate()
     ISOFrameworkGroupBox->setVisible(s.panel == MainPanel::iso);
     GREBEGroupBox->setVisible(s.panel == MainPanel::client);
 
-    // A panel is at least its design width, and never narrower than its text.
+    // A panel is at least its design width and takes the width of its text where there is room.
     std::array<int, statuspanelcount> widths = statuspanelwidths;
     if (s.layout) {
         const std::array<std::size_t, 3> laidout{0, 3, 4};
@@ -325,7 +329,7 @@ void TKAVLAForm::applystate()
         // A width of 0 hides the panel of a block the project does not use.
         const bool shown = widths[p] > 0;
         panel->setVisible(shown);
-        panel->setMinimumWidth(std::max(widths[p], panel->fontMetrics().horizontalAdvance(panel->text()) + 12));
+        panel->setMinimumWidth(widths[p]);
     }
     ApplicationTitle = s.applicationtitle;
     setWindowTitle(qt(s.caption));

@@ -2,7 +2,9 @@
 
 #include "toolkit/stringgrid.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 ListForm::ListForm(QWidget* owner, const std::string& caption, ListKind kind) : ShellForm(owner, caption), m_kind(kind)
@@ -30,8 +32,16 @@ void ListForm::FormClick()
         look.Enabled = false;
         look.Color = GridColor::buttonface;
     }
-    look.RowSelect = true;
-    look.setcolwidth(0, 40);
+    look.Row = 0;   // no row starts selected
+    // Labels and names show whole: the label column is as wide as the longest label (the
+    // last), the name column at least as wide as the longest name; the window scrolls.
+    const QFontMetrics metrics(Grid->font());
+    const int margins = 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1) + 4;
+    look.setcolwidth(0, std::max(40, metrics.horizontalAdvance(qt(listcell(m_kind, 0, rows - 1))) + margins));
+    m_namewidth = 0;
+    for (int row = 1; row < rows; ++row)
+        m_namewidth = std::max(m_namewidth, metrics.horizontalAdvance(qt(listcell(m_kind, 1, row))));
+    m_namewidth += margins;
     const ListKind kind = m_kind;
     Grid->setsource(2, rows, [kind](int col, int row) { return listcell(kind, col, row); }, std::move(look));
     FormResize();
@@ -40,7 +50,7 @@ void ListForm::FormClick()
 void ListForm::FormResize()
 {
     GridData& look = Grid->griddata();
-    look.setcolwidth(1, std::max(Grid->width() - look.colwidth(0) - 5, 40));
+    look.setcolwidth(1, std::max(Grid->width() - look.colwidth(0) - 5, m_namewidth));
     Grid->refresh();
 }
 

@@ -25,6 +25,7 @@ protected:
 
 private:
     ListKind m_kind;
+    int m_namewidth = 0;   // of the longest name, measured at the last refresh
 };
 
 class TProcessListForm : public ListForm {

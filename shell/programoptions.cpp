@@ -64,7 +64,7 @@ const std::array<const char*, 2>& mainscreencaptions()
 {
     static constexpr std::array<const char*, 2> captions{
         "Classic KAVLA - giving direct access to the most important functions",
-        "VOZ-AZU - using the famous LCA \"ISO Framework\"",
+        "VOZ-AZU - using the famous LCA \"logo\"",
     };
     return captions;
 }

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -75,6 +76,8 @@ TProgramOptionsForm::TProgramOptionsForm(QWidget* parent) : ShellForm(parent, "P
     buildwastestrings();
     buildstorage();
     closebutton();
+    // Every tab shows its caption whole: the window is as wide as the row of tabs.
+    PageControl->tabBar()->setUsesScrollButtons(false);
     setformlayout(this, formlayout::dialog);
     showpage(UserInterfacePage);
 }
