@@ -239,8 +239,11 @@ void TKAVLAForm::buildstatusbar()
 
 void TKAVLAForm::FormCreate()
 {
-    resize(900, 600);
+    // Wide enough for the status bar of a small project where the window is not maximised
+    // (no window manager); it may be made smaller, down to the design size.
+    resize(1024, 640);
     setformlayout(this, formlayout::mainsize);
+    setMinimumSize(800, 560);
     setbackupinterval(programsettings->backupfreq);
     if (programsettings->clientedition) return;
     if (firstrun() != FirstRun::ask) return;
