@@ -7,6 +7,36 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <array>
+
+namespace {
+
+// The width of a text as the sum of its characters' advances, looked up for plain ASCII: never
+// less than the text drawn (kerning only narrows it), and quick enough for every name of a
+// large list. Other texts are measured whole.
+class AdvanceTable {
+public:
+    explicit AdvanceTable(const QFontMetrics& metrics) : m_metrics(metrics)
+    {
+        for (int c = 32; c < 127; ++c) m_advance[c - 32] = metrics.horizontalAdvance(QChar(c));
+    }
+    int width(const std::string& text) const
+    {
+        int sum = 0;
+        for (const char c : text) {
+            if (c < 32 || c > 126) return m_metrics.horizontalAdvance(qt(text));
+            sum += m_advance[c - 32];
+        }
+        return sum;
+    }
+
+private:
+    const QFontMetrics& m_metrics;
+    std::array<int, 95> m_advance{};
+};
+
+}  // namespace
+
 ListForm::ListForm(QWidget* owner, const std::string& caption, ListKind kind) : ShellForm(owner, caption), m_kind(kind)
 {
     // A tool window on top of the main window, closed by its close box alone; closing frees it.
@@ -18,7 +48,7 @@ ListForm::ListForm(QWidget* owner, const std::string& caption, ListKind kind) : 
     Grid = new StringGrid(this);
     body()->addWidget(Grid);
     body()->parentWidget()->layout()->setContentsMargins(2, 2, 2, 2);
-    FormClick();
+    // Filled when shown.
 }
 
 void ListForm::FormClick()
@@ -39,8 +69,8 @@ void ListForm::FormClick()
     const int margins = 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1) + 4;
     look.setcolwidth(0, std::max(40, metrics.horizontalAdvance(qt(listcell(m_kind, 0, rows - 1))) + margins));
     m_namewidth = 0;
-    for (int row = 1; row < rows; ++row)
-        m_namewidth = std::max(m_namewidth, metrics.horizontalAdvance(qt(listcell(m_kind, 1, row))));
+    const AdvanceTable advances(metrics);
+    for (int row = 1; row < rows; ++row) m_namewidth = std::max(m_namewidth, advances.width(listcell(m_kind, 1, row)));
     m_namewidth += margins;
     const ListKind kind = m_kind;
     Grid->setsource(2, rows, [kind](int col, int row) { return listcell(kind, col, row); }, std::move(look));
