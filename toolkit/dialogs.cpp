@@ -349,29 +349,6 @@ bool findwithdialog(StringGrid* grid, std::string& text, int& flags)
 
 // --- The base window and its children
 
-TZorForm::TZorForm(QWidget* parent)
-    : QDialog(parent),
-      PrintButton(standardbutton(this, buttonrole::print)),
-      CloseButton(standardbutton(this, buttonrole::close))
-{
-    setWindowTitle(qtext(formcaption("Form")));
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addLayout(buttonrow({}, {PrintButton, CloseButton}));
-    CloseButton->setDefault(true);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
-    resize(424, 475);
-    setformlayout(this, formlayout::child);
-    CloseButton->setFocus();
-}
-
-void TZorForm::setcontent(QWidget* content)
-{
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    delete layout->takeAt(0);  // the stretch that kept the buttons down
-    layout->insertWidget(0, content, 1);
-}
-
 PlotCanvas::PlotCanvas(QWidget* parent) : QWidget(parent)
 {
     setMinimumSize(100, 100);
@@ -394,10 +371,21 @@ void PlotCanvas::paintEvent(QPaintEvent*)
     painter.drawImage(rect(), image);
 }
 
-TPlotForm::TPlotForm(QWidget* parent) : TZorForm(parent), Image(new PlotCanvas(this))
+namespace {
+
+// The child's control above the buttons "Print ..." and "Close".
+void placechild(QVBoxLayout* body, QHBoxLayout* buttons, QWidget* content, QPushButton* print, QPushButton* close)
 {
-    setWindowTitle(qtext(formcaption("Plot")));
-    setcontent(Image);
+    body->addWidget(content, 1);
+    buttons->addWidget(print);
+    buttons->addWidget(close);
+}
+
+}  // namespace
+
+TPlotForm::TPlotForm(QWidget* parent) : TZorForm(parent, formcaption("Plot")), Image(new PlotCanvas(this))
+{
+    placechild(body(), buttonrow(), Image, printbutton(), closebutton());
 }
 
 void TPlotForm::PrintButtonClick()
@@ -406,18 +394,15 @@ void TPlotForm::PrintButtonClick()
     if (form.exec() == QDialog::Accepted) form.writeimage(Image->image);
 }
 
-TStringGridForm::TStringGridForm(QWidget* parent) : TZorForm(parent), Grid(new StringGrid(this))
+TStringGridForm::TStringGridForm(QWidget* parent) : TZorForm(parent, formcaption("Table")), Grid(new StringGrid(this))
 {
-    setWindowTitle(qtext(formcaption("Table")));
-    setcontent(Grid);
+    placechild(body(), buttonrow(), Grid, printbutton(), closebutton());
     Grid->setShowGrid(true);
 }
 
 void TStringGridForm::PrintButtonClick()
 {
-    TOutputForm form(this, 0);
-    if (form.exec() != QDialog::Accepted) return;
-    form.writegrid(Grid->griddata());
+    printwith([this](TOutputForm& form) { form.writegrid(Grid->wholetable()); });
 }
 
 void TStringGridForm::loadgrid(const GridData& grid) { Grid->setData(grid); }
@@ -430,24 +415,20 @@ void TStringGridForm::loadstrmatrix(const Tstrmatrix& matrix)
 }
 
 TMemoForm::TMemoForm(QWidget* parent)
-    : TZorForm(parent), Memo(new QPlainTextEdit(this)), WrapCheckBox(new QCheckBox("&Wrap lines", this))
+    : TZorForm(parent, formcaption("Memo")), Memo(new QPlainTextEdit(this)), WrapCheckBox(new QCheckBox("&Wrap lines", this))
 {
-    setWindowTitle(qtext(formcaption("Memo")));
     Memo->setReadOnly(true);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    setcontent(Memo);
-    auto* row = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(1)->layout());
-    row->insertWidget(0, WrapCheckBox);
+    placechild(body(), buttonrow(), Memo, printbutton(), closebutton());
+    buttonrow()->insertWidget(0, WrapCheckBox);
     connect(WrapCheckBox, &QCheckBox::clicked, this, [this] { wrapclick(); });
 }
 
 void TMemoForm::PrintButtonClick()
 {
-    TOutputForm form(this, 0);
-    if (form.exec() != QDialog::Accepted) return;
-    form.writememo(lines());
+    printwith([this](TOutputForm& form) { form.writememo(lines()); });
 }
 
 void TMemoForm::wrapclick()

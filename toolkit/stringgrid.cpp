@@ -1,5 +1,6 @@
 #include "toolkit/stringgrid.h"
 
+#include "numerics/errors.h"
 #include "toolkit/detail/qtext.h"
 
 #include <QCursor>
@@ -155,6 +156,21 @@ void StringGrid::updateGeometries()
     // The top-left fixed cell shows its text where the two headers meet.
     m_corner->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width(),
                           horizontalHeader()->height());
+}
+
+GridData StringGrid::wholetable() const
+{
+    if (!m_model.lazy()) return m_grid;
+    // Above this many cells a table is not turned into text at once.
+    constexpr long long printablecells = 20'000'000;
+    if (static_cast<long long>(gridcols()) * gridrows() > printablecells)
+        throw EInvalidArgument("Table too large to print: " + std::to_string(gridrows()) + " rows of " +
+                               std::to_string(gridcols()) + " columns");
+    GridData whole = m_grid;
+    whole.Cells.resize(gridcols(), gridrows());
+    for (int r = 0; r < gridrows(); ++r)
+        for (int c = 0; c < gridcols(); ++c) whole.Cells(c, r) = m_model.celltext(c, r);
+    return whole;
 }
 
 int StringGrid::gridrowat(const QPoint& pos) const

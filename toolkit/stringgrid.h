@@ -27,6 +27,8 @@ public:
     // Shows cols x rows cells made by `source`; the look still comes from the grid.
     void setsource(int cols, int rows, CellSource source);
     void refresh();
+    // The cells come from a cell source, not from the grid.
+    bool lazy() const { return static_cast<bool>(m_source); }
 
     int gridcols() const;
     int gridrows() const;
@@ -67,6 +69,9 @@ public:
     std::string celltext(int col, int row) const { return m_model.celltext(col, row); }
     int gridcols() const { return m_model.gridcols(); }
     int gridrows() const { return m_model.gridrows(); }
+    // Every cell as shown, also of a grid that makes its cells when drawn (for the output
+    // dialog). Raises EInvalidArgument with a message for a table too large to hold as text.
+    GridData wholetable() const;
 
     // The grid cell under a point of the widget, -1 outside the cells.
     int gridrowat(const QPoint& pos) const;
