@@ -155,7 +155,10 @@ void sortgrid(StringGrid* grid, int index, int flags)
 bool findingrid(StringGrid* grid, const std::string& text, int flags)
 {
     const bool found = findingrid(grid->griddata(), text, flags);
-    if (found) grid->refresh();
+    if (found) {
+        grid->refresh();
+        grid->selectcurrent();
+    }
     return found;
 }
 

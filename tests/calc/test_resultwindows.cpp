@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -555,6 +556,104 @@ TEST_F(ResultWindows, SelectFamilyWithNoFamilyAndWithoutFamilies)
     EXPECT_EQ(familydata->currentfamily, 0);
     EXPECT_TRUE(status->modified);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+
+// Whether every cell of a numeric, unit or label column is drawn whole: the grid's rule for
+// every grid of the program.
+void expectwholecells(const StringGrid* grid)
+{
+    for (int c = 0; c < grid->gridcols(); ++c) {
+        const std::string heading = grid->celltext(c, 0);
+        if (heading != "Label" && heading != "Unit" && heading.rfind("Value", 0) != 0) continue;
+        const int width = c == 0 ? grid->verticalHeader()->width() : grid->columnWidth(c - 1);
+        for (int r = 0; r < grid->gridrows(); ++r) {
+            const QFontMetrics metrics(r == 0 || c == 0 ? grid->horizontalHeader()->font() : grid->font());
+            EXPECT_LT(metrics.horizontalAdvance(qt(grid->celltext(c, r))), width) << grid->celltext(c, r);
+        }
+    }
+}
+
+// Ten emissions and resources from 1e-7 to 1e3 of one process, five categories with their units,
+// at the default label width: every number, unit and label shows whole. The pictures stay in
+// /tmp for a person to look at.
+TEST_F(ResultWindows, ScreenshotsOfRealisticResultsShowEveryNumberAndUnitWhole)
+{
+    struct Flow {
+        const char* name;
+        const char* unit;
+        float amount;
+    };
+    const Flow flows[] = {
+        {"Carbon dioxide, fossil", "kg", 1000}, {"Methane, fossil", "kg", 250.5F},
+        {"Nitrogen oxides", "kg", 12.34F},      {"Sulfur dioxide", "kg", 1.5F},
+        {"Particulates, < 2.5 um", "kg", 0.123F}, {"Ammonia", "kg", 0.0451F},
+        {"Lead", "kg", 0.000451F},             {"Water, river", "m3", -3.2E-5F},
+        {"Cadmium", "kg", 1.1E-6F},            {"Mercury", "kg", 1E-7F},
+    };
+    struct Category {
+        const char* name;
+        const char* unit;
+    };
+    const Category methods[] = {{"Climate change", "kg CO2 eq"}, {"Acidification", "mol H+ eq"},
+                                {"Eutrophication, marine", "kg N eq"}, {"Particulate matter", "disease inc."},
+                                {"Ozone depletion", "kg CFC11 eq"}};
+    tm = Tnummatrix::createempty();
+    im = Tnummatrix::createempty();
+    fm = Tnummatrix::createempty();
+    cm = Tnummatrix::createempty();
+    lists(1, 10, 1, 1);
+    tm.setelement(1, 1, 1);
+    fm.setelement(1, 1, 1);
+    for (std::int32_t i = 1; i <= 10; ++i) {
+        const Flow& f = flows[i - 1];
+        im.setelement(static_cast<std::uint32_t>(i), 1, f.amount);
+        ItemFacts facts = ResultFixture::facts('E', i);
+        facts.name = facts.fullname = f.name;
+        facts.displayname = facts.label + " " + f.name;
+        facts.unitname = f.unit;
+        names[{'E', i}] = facts;
+    }
+    for (std::int32_t c = 1; c <= 5; ++c) {
+        ItemFacts facts = ResultFixture::facts('C', c);
+        facts.name = facts.fullname = methods[c - 1].name;
+        facts.displayname = facts.label + " " + methods[c - 1].name;
+        facts.unitname = methods[c - 1].unit;
+        names[{'C', c}] = facts;
+    }
+    in.categories = 5;
+    struct Factor {
+        std::uint32_t category, flow;
+        float factor;
+    };
+    for (const Factor& f : {Factor{1, 1, 1}, Factor{1, 2, 29.7F}, Factor{2, 3, 0.74F}, Factor{2, 4, 1.31F},
+                            Factor{3, 3, 0.389F}, Factor{3, 6, 0.092F}, Factor{4, 5, 6.3E-4F}, Factor{5, 10, 1.2E-3F}})
+        cm.setelement(f.category, f.flow, f.factor);
+    in.categoryselected = {1, 1, 1, 1, 1};
+    in.familytotals = {7.9E12F, 3.8E11F, 1.9E11F, 4.3E5F, 0};
+    in.familyweights = {0.21F, 0.062F, 0.03F, 0.09F, 0.063F};
+    names[{'A', 1}].displayname = "[A1] 1 kWh electricity, low voltage";
+    names[{'P', 1}].displayname = "[P1] electricity production, hard coal";
+    programsettings->labelwidth = 40;   // the default
+
+    TInventoryResultsForm inventory(nullptr, itemfacts());
+    inventory.resize(900, 520);
+    inventory.showpage(inventory.InventoryTableTabSheet);
+    inventory.FormClick();
+    ASSERT_EQ(inventory.InventoryTableStringGrid->gridrows(), 11);
+    expectwholecells(inventory.InventoryTableStringGrid);
+    EXPECT_TRUE(inventory.screenshot().save("/tmp/kavla-inventoryresults.png", "PNG"));
+
+    TImpactAssessmentResultsForm impact(nullptr, itemfacts());
+    impact.resize(900, 520);
+    impact.FormClick();
+    ASSERT_EQ(impact.CharacterisationStringGrid->gridrows(), 6);
+    expectwholecells(impact.CharacterisationStringGrid);
+    EXPECT_TRUE(impact.screenshot().save("/tmp/kavla-impactresults.png", "PNG"));
+    impact.showpage(impact.NormalisationTabSheet);
+    impact.FormClick();
+    expectwholecells(impact.NormalisationStringGrid);
+    EXPECT_TRUE(impact.screenshot().save("/tmp/kavla-normalisation.png", "PNG"));
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(formatgrid, FitsColumnsToTheWidgetFont)
     const QFontMetrics metrics(grid.font());
     EXPECT_GE(grid.columnWidth(0), metrics.horizontalAdvance("a much longer text than its neighbours") + 4);
     EXPECT_LT(grid.columnWidth(0), metrics.horizontalAdvance("a much longer text than its neighbours") + 20);
-    EXPECT_LT(grid.columnWidth(1), grid.columnWidth(0));
+    EXPECT_LT(grid.griddata().colwidth(2), grid.griddata().colwidth(1));   // the view stretches the last one
     EXPECT_TRUE(grid.isEnabled());
     grid.setData(GridData(1, 1));
     formatgrid(&grid, 0);

@@ -253,3 +253,29 @@ TEST(newguid, GivesDistinctWellFormedGuids)
     }
     EXPECT_EQ(seen.size(), 100u);
 }
+
+TEST(columnkind, TellsNumbersUnitsAndLabelsFromText)
+{
+    struct Case {
+        std::vector<std::string> cells;   // heading first
+        ColumnKind kind;
+    };
+    const Case cases[] = {
+        {{"Value", "0.000451", "-1.23E-5", "123456.7", "", "undefined"}, ColumnKind::number},
+        {{"Value", "+", "-", "0"}, ColumnKind::number},   // signs under 0 digits
+        {{"Unit", "kg CO2 eq", "mol H+ eq"}, ColumnKind::unit},
+        {{"Label", "[P20000]", "[P1234b]", "[A-2]", "-"}, ColumnKind::label},
+        {{"Label", "-", "-"}, ColumnKind::text},   // no item at all
+        {{"Name", "Total", "12"}, ColumnKind::text},
+        {{"Value", "1.2.3"}, ColumnKind::text},
+        {{"Value", "1E"}, ColumnKind::text},
+        {{"Label", "[p1]"}, ColumnKind::text},
+        {{"Empty", "", ""}, ColumnKind::text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells[1]);
+        EXPECT_EQ(columnkind(static_cast<int>(c.cells.size()), 1,
+                             [&c](int row) { return c.cells[static_cast<std::size_t>(row)]; }),
+                  c.kind);
+    }
+}
