@@ -1,7 +1,7 @@
 #include "toolkit/stringgrid.h"
 
 #include "numerics/errors.h"
-#include "toolkit/detail/qtext.h"
+#include "toolkit/widgets.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,7 +14,6 @@
 
 #include <array>
 
-using detail::qtext;
 
 void GridTableModel::setgrid(const GridData* grid)
 {
@@ -94,7 +93,7 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const std::string text = celltext(col, row);
         if (role == Qt::ToolTipRole && text.size() < 20) return {};
-        return qtext(text);
+        return qt(text);
     }
     if (role == Qt::BackgroundRole && m_grid && (row < m_grid->FixedRows || col < m_grid->FixedCols))
         return QPalette().button();
@@ -106,8 +105,8 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
     if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal) return alignment(kind(section + fixedcols()));
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal)
-        return fixedrows() ? qtext(celltext(section + fixedcols(), 0)) : QVariant();
-    return fixedcols() ? qtext(celltext(0, section + fixedrows())) : QVariant();
+        return fixedrows() ? qt(celltext(section + fixedcols(), 0)) : QVariant();
+    return fixedcols() ? qt(celltext(0, section + fixedrows())) : QVariant();
 }
 
 namespace {
@@ -124,7 +123,7 @@ public:
         if (!m_grid->lazy()) return QStyledItemDelegate::paint(painter, option, index);
         QStyleOptionViewItem cell(option);
         initStyleOption(&cell, index);
-        const std::string text = detail::stdtext(cell.text);
+        const std::string text = str(cell.text);
         const ColumnKind kind = columnkind(1, 0, [&text](int) { return text; });
         if (kind == ColumnKind::number) cell.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         if (kind != ColumnKind::text) {
@@ -190,7 +189,7 @@ void StringGrid::refresh()
     horizontalHeader()->setVisible(fixedrow);
     verticalHeader()->setVisible(fixedcol);
     m_corner->setVisible(fixedrow && fixedcol);
-    m_corner->setText(qtext(fixedrow && fixedcol ? m_model.celltext(0, 0) : std::string()));
+    m_corner->setText(qt(fixedrow && fixedcol ? m_model.celltext(0, 0) : std::string()));
     setEnabled(m_grid.Enabled);
     QPalette look = palette();
     look.setColor(QPalette::Base, m_grid.Color == GridColor::window ? QPalette().color(QPalette::Base)
@@ -239,7 +238,7 @@ int StringGrid::fitwidth(int col, const std::vector<int>& rows, int headingrows,
     int width = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const bool heading = rowheading || static_cast<int>(i) < headingrows;
-        width = std::max(width, (heading ? headingfont : cellfont).horizontalAdvance(qtext(texts[i])) +
+        width = std::max(width, (heading ? headingfont : cellfont).horizontalAdvance(qt(texts[i])) +
                                     (heading ? headingmargins : cellmargins));
     }
     return width;

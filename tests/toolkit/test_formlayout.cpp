@@ -3,6 +3,7 @@
 #include "numerics/errors.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -34,8 +35,8 @@ TEST(setstandardbutton, CaptionsHintsAndDefault)
         SCOPED_TRACE(c.role);
         QPushButton button;
         setstandardbutton(&button, c.role);
-        EXPECT_EQ(button.text().toStdString(), c.caption);
-        EXPECT_EQ(button.toolTip().toStdString(), c.hint);
+        EXPECT_EQ(str(button.text()), c.caption);
+        EXPECT_EQ(str(button.toolTip()), c.hint);
         EXPECT_EQ(button.isDefault(), c.role == 0);
     }
     QPushButton button;

@@ -2,6 +2,7 @@
 
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
@@ -172,11 +173,9 @@ TEST(sortgrid, SortsColumnsByARowAndChecksTheIndex)
 
 TEST(sortgrid, NumbersFollowTheDecimalSeparator)
 {
-    const char old = DecimalSeparator;
-    DecimalSeparator = ',';
+    const ScopedValue comma(DecimalSeparator, ',');
     GridData grid = column({"1,5", "1.2", "0,5"});
     sortgrid(grid, 1, sortflag::numeric);
-    DecimalSeparator = old;
     EXPECT_EQ(keys(grid), (std::vector<std::string>{"1.2", "0,5", "1,5"}));  // "1.2" reads as 0
 }
 

@@ -1,4 +1,5 @@
 #include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -88,7 +89,7 @@ namespace {
 // The whole text of a heading or cell fits its column in the font it is drawn in.
 bool fits(const StringGrid& grid, int col, int row)
 {
-    const QString text = QString::fromStdString(grid.celltext(col, row));
+    const QString text = qt(grid.celltext(col, row));
     const bool heading = row == 0 || col == 0;
     const QFontMetrics metrics(heading ? grid.horizontalHeader()->font() : grid.font());
     const int width = col == 0 ? grid.verticalHeader()->width() : grid.columnWidth(col - 1);
