@@ -121,18 +121,7 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
     level = 3;
     for (QPushButton* b : {CharacterisationUncertaintiesButton, NormalisationUncertaintiesButton, WeightingUncertaintiesButton})
         onclick(b, [this, n = level++] { UncertaintiesButtonClick(n); });
-    onclick(NextAlternativeButton, [this] {
-        ++alternative;
-        FormClick();
-    });
-    onclick(PreviousAlternativeButton, [this] {
-        alternative -= alternative > 1 ? 1 : 0;
-        FormClick();
-    });
-    connect(AlternativeComboBox, &QComboBox::activated, this, [this](int index) {
-        alternative = static_cast<std::uint32_t>(std::max(index, 0)) + 1;
-        guarded([this] { FormClick(); });
-    });
+    navigate(alternative, 1);
     connect(CategoryComboBox, &QComboBox::activated, this, [this](int index) {
         category = std::max(index, 0) + 1;
         guarded([this] { FormClick(); });

@@ -81,6 +81,22 @@ ResultsFormBase::ResultsFormBase(QWidget* parent, const std::string& caption, It
         };
 }
 
+void ResultsFormBase::navigate(std::uint32_t& alternative, std::uint32_t first)
+{
+    onclick(NextAlternativeButton, [this, &alternative] {
+        ++alternative;
+        FormClick();
+    });
+    onclick(PreviousAlternativeButton, [this, &alternative, first] {
+        alternative -= alternative > first ? 1 : 0;
+        FormClick();
+    });
+    connect(AlternativeComboBox, &QComboBox::activated, this, [this, &alternative, first](int index) {
+        alternative = static_cast<std::uint32_t>(std::max(index, 0)) + first;
+        guarded([this] { FormClick(); });
+    });
+}
+
 void ResultsFormBase::FormShow()
 {
     if (programsettings != nullptr && programsettings->fullsize) setWindowState(windowState() | Qt::WindowMaximized);
@@ -354,18 +370,7 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     onclick(InventoryTableComparisonButton, [this] { ComparisonButtonClick(2); });
     onclick(ScalingFactorsUncertaintiesButton, [this] { UncertaintiesButtonClick(1); });
     onclick(InventoryTableUncertaintiesButton, [this] { UncertaintiesButtonClick(2); });
-    onclick(NextAlternativeButton, [this] {
-        ++alternative;
-        FormClick();
-    });
-    onclick(PreviousAlternativeButton, [this] {
-        alternative -= alternative > 0 ? 1 : 0;
-        FormClick();
-    });
-    connect(AlternativeComboBox, &QComboBox::activated, this, [this](int index) {
-        alternative = static_cast<std::uint32_t>(std::max(index, 0));
-        guarded([this] { FormClick(); });
-    });
+    navigate(alternative, 0);
     AlternativeComboBox->installEventFilter(new KeyFilter(AlternativeComboBox, [this](char key) {
         guarded([this, key] { AlternativeComboBoxKeyPress(key); });
     }));

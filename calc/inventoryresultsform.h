@@ -75,6 +75,9 @@ protected:
     ResultsFormBase(QWidget* parent, const std::string& caption, ItemFactsSource facts, bool& details);
 
     ResultSource source() const;
+    // Next, Previous and the alternative combo move `alternative` (the window's field) and
+    // refresh; `first` is the number of the combo's first entry (0 "none", or 1).
+    void navigate(std::uint32_t& alternative, std::uint32_t first);
 
     // Solves under a progress window; false without a solution. With `diagnose`, no solution
     // makes the information page active and offers the diagnosis. An exception leaves the
