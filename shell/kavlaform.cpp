@@ -10,6 +10,7 @@
 #include "shell/listforms.h"
 #include "shell/programoptions.h"
 #include "shell/programoptionsform.h"
+#include "toolkit/widgets.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
 #include "toolkit/prog.h"
@@ -58,6 +59,18 @@ constexpr std::array builtin{
     Cmd::about,
 };
 
+// The page of the impact results window a command opens on.
+QWidget* impactpage(const TImpactAssessmentResultsForm& form, Cmd cmd)
+{
+    switch (cmd) {
+    case Cmd::classification: return form.ClassificationTabSheet;
+    case Cmd::characterisation: return form.CharacterisationTabSheet;
+    case Cmd::normalisationresults: return form.NormalisationTabSheet;
+    case Cmd::weightingresults: return form.WeightingTabSheet;
+    default: return form.InformationTabSheet;
+    }
+}
+
 bool isbuiltin(Cmd cmd) { return std::find(builtin.begin(), builtin.end(), cmd) != builtin.end(); }
 
 // The item manager's view of each status panel 0..7.
@@ -74,7 +87,7 @@ std::string programfolder()
     return folder + "/";
 }
 
-TKAVLAForm::TKAVLAForm(QWidget* parent) : ShellForm(parent, "KAVLA")
+TKAVLAForm::TKAVLAForm(QWidget* parent) : TZorForm(parent, "KAVLA")
 {
     KAVLAForm = this;
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
@@ -374,7 +387,7 @@ bool TKAVLAForm::runbuiltin(Cmd cmd, const CommandPreset& preset)
     case Cmd::inventoryinformation: {
         TInventoryResultsForm form(this);
         form.alternative = startalternative(preset.alternative);
-        form.showpage(preset.tab);
+        form.showpage(cmd == Cmd::inventorytable ? form.InventoryTableTabSheet : form.InformationTabSheet);
         form.exec();
         return true;
     }
@@ -387,7 +400,7 @@ bool TKAVLAForm::runbuiltin(Cmd cmd, const CommandPreset& preset)
         TImpactAssessmentResultsForm form(this);
         form.alternative = startalternative(preset.alternative);
         form.category = preset.secondfield;
-        form.showpage(preset.tab);
+        form.showpage(impactpage(form, cmd));
         form.exec();
         return true;
     }
@@ -501,12 +514,12 @@ void TKAVLAForm::nosolution()
 void TKAVLAForm::DiagnoseMenuItemClick()
 {
     if (inventoryresultsform != nullptr) {
-        inventoryresultsform->showpage("Diagnosis");
+        inventoryresultsform->showpage(inventoryresultsform->DiagnosisTabSheet);
         inventoryresultsform->FormClick();
     } else {
         TInventoryResultsForm form(this);
         form.alternative = 1;
-        form.showpage("Diagnosis");
+        form.showpage(form.DiagnosisTabSheet);
         form.exec();
     }
     FormClick();
@@ -536,7 +549,7 @@ void TKAVLAForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) return;
-    ShellForm::keyPressEvent(event);
+    TZorForm::keyPressEvent(event);
 }
 
 bool TKAVLAForm::eventFilter(QObject* watched, QEvent* event)
@@ -556,7 +569,7 @@ bool TKAVLAForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return ShellForm::eventFilter(watched, event);
+    return TZorForm::eventFilter(watched, event);
 }
 
 void TKAVLAForm::showisopopup(IsoLabel label)

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "shell/backuptimer.h"
-#include "shell/detail/shellform.h"
+#include "toolkit/zorform.h"
 #include "shell/mainstate.h"
 
 #include <QPointer>
@@ -30,7 +30,7 @@ class TProcessListForm;
 // dialog saved what the user asked). Unset: an unmodified project closes, a modified one asks.
 void setcloseprojectdialog(std::function<bool()> dialog);
 
-class TKAVLAForm : public ShellForm {
+class TKAVLAForm : public TZorForm {
     Q_OBJECT
 public:
     explicit TKAVLAForm(QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "shell/listforms.h"
 
+#include "toolkit/widgets.h"
 #include "toolkit/stringgrid.h"
 
 #include <QFontMetrics>
@@ -37,7 +38,7 @@ private:
 
 }  // namespace
 
-ListForm::ListForm(QWidget* owner, const std::string& caption, ListKind kind) : ShellForm(owner, caption), m_kind(kind)
+ListForm::ListForm(QWidget* owner, const std::string& caption, ListKind kind) : TZorForm(owner, caption), m_kind(kind)
 {
     // A tool window on top of the main window, closed by its close box alone; closing frees it.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -86,7 +87,7 @@ void ListForm::FormResize()
 
 void ListForm::resizeEvent(QResizeEvent* event)
 {
-    ShellForm::resizeEvent(event);
+    TZorForm::resizeEvent(event);
     FormResize();
 }
 
@@ -106,5 +107,5 @@ bool ListForm::event(QEvent* event)
             return true;
         }
     }
-    return ShellForm::event(event);
+    return TZorForm::event(event);
 }

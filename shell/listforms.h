@@ -4,12 +4,12 @@
 // list of any length opens at once.
 #pragma once
 
-#include "shell/detail/shellform.h"
+#include "toolkit/zorform.h"
 #include "shell/listrows.h"
 
 class StringGrid;
 
-class ListForm : public ShellForm {
+class ListForm : public TZorForm {
     Q_OBJECT
 public:
     StringGrid* Grid;

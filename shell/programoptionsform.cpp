@@ -4,6 +4,7 @@
 #include "model/settings.h"
 #include "shell/kavlaform.h"
 #include "shell/programoptions.h"
+#include "toolkit/widgets.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
 #include "toolkit/stringgrid.h"
@@ -61,7 +62,7 @@ void checkitem(QButtonGroup* buttons, int item)
 
 }  // namespace
 
-TProgramOptionsForm::TProgramOptionsForm(QWidget* parent) : ShellForm(parent, "Program options")
+TProgramOptionsForm::TProgramOptionsForm(QWidget* parent) : TZorForm(parent, "Program options")
 {
     UserInterfacePage = addpage("&User interface");
     VisualSettingsPage = addpage("&Visual settings");

@@ -4,7 +4,7 @@
 // start it is the welcome form that asks for the skill alone.
 #pragma once
 
-#include "shell/detail/shellform.h"
+#include "toolkit/zorform.h"
 
 #include <array>
 
@@ -19,7 +19,7 @@ class QPushButton;
 class QSpinBox;
 class StringGrid;
 
-class TProgramOptionsForm : public ShellForm {
+class TProgramOptionsForm : public TZorForm {
     Q_OBJECT
 public:
     explicit TProgramOptionsForm(QWidget* parent = nullptr);

@@ -9,6 +9,7 @@
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/globals.h"
 #include "toolkit/prog.h"
+#include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <filesystem>
@@ -17,7 +18,7 @@ struct InstalledProgram {
     testfiles::TempFolder dir;
     TProg app{ProgIdentity{(dir.path / "bin" / "KAVLA").string(), (dir.path / "bin" / "KAVLA").string(),
                            (dir.path / "config").string(), (dir.path / "data").string()}};
-    ScopedSettingsProg lend{app};
+    ScopedValue<TProg*> lend{lentprog, &app};
     ScriptedUiServices user;
     ScopedUiServices scope{user};
     int olddigits = digits;

@@ -229,10 +229,10 @@ TEST(TKAVLAForm, TheDiagnosisSwitchesAShowingInventoryWindow)
     TInventoryResultsForm results;
     results.show();
     ASSERT_EQ(inventoryresultsform, &results);
-    results.showpage("&Inventory table");
+    results.showpage(results.InventoryTableTabSheet);
     w.user.answerbutton(DialogButton::ok);
     w.form->nosolution();
-    EXPECT_EQ(results.activepage(), "Diagnosis");
+    EXPECT_EQ(results.activepage(), results.DiagnosisTabSheet);
     EXPECT_EQ(w.user.texts(ScriptedUiServices::Shown::question).back(), "Could not solve inventory. Give diagnosis?");
 }
 
