@@ -45,6 +45,7 @@ ListForm::ListForm(QWidget* owner, const std::string& caption, ListKind kind) : 
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    setMinimumSize(120, 160);   // the frame's child size is too large for a list beside the main window
     resize(159, 480);
     Grid = new StringGrid(this);
     body()->addWidget(Grid);
