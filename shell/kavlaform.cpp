@@ -120,7 +120,7 @@ TKAVLAForm::TKAVLAForm(QWidget* parent) : TZorForm(parent, "KAVLA")
 
     CalcHooks calc;
     calc.nosolution = [this] { nosolution(); };
-    setcalchooks(calc);
+    m_oldnosolution = setcalchooks(calc).nosolution;
     FormCreate();
 }
 
@@ -128,9 +128,9 @@ TKAVLAForm::~TKAVLAForm()
 {
     BackupTimer->stop();
     if (KAVLAForm == this) KAVLAForm = nullptr;
-    CalcHooks plain;
-    plain.nosolution = [] { askconfirmation("Could not solve inventory. Give diagnosis?"); };
-    setcalchooks(plain);
+    CalcHooks old;
+    old.nosolution = m_oldnosolution;
+    setcalchooks(old);
 }
 
 void TKAVLAForm::buildmenu()

@@ -101,6 +101,7 @@ private:
 
     MainState m_state;
     BackupKeeper m_backup;
+    std::function<void()> m_oldnosolution;   // the calculation's hook before this window
     bool m_closing = false;
 };
 

@@ -101,6 +101,7 @@ MainState computemainstate(const MainFacts& f)
 {
     MainState state;
     Rules rule(state);
+    const Titemcounts& n = f.counts;
     const bool client = f.clientedition;
     const bool adv = f.viewmode != 0 && !client;
     const std::int32_t s = f.hascurrentfamily ? f.selectedcategories : 0;
@@ -133,14 +134,14 @@ MainState computemainstate(const MainFacts& f)
     state.item(openlastproject).enabled = !f.lastproject.empty();
 
     // R1 to R5.
-    const bool savable = f.alternatives > 0 || f.processes > 0 || f.economicflows > 0 || f.environmentalflows > 0 ||
-                         f.categories > 0;
+    const bool savable = n.alternatives > 0 || n.processes > 0 || n.economicflows > 0 || n.environmentalflows > 0 ||
+                         n.categories > 0;
     state.item(saveproject).enabled = savable;
     client_button(ClientButton::savechanges).enabled = savable && f.modified;
     state.item(exportdata).enabled =
-        f.processes > 0 || f.economicflows > 0 || f.environmentalflows > 0 || f.categories > 0;
-    rule.enabled(selectalternatives, f.alternatives > 0);
-    state.item(cutoff).enabled = state.button[at(cutoff)].enabled = f.economicflows > 0;
+        n.processes > 0 || n.economicflows > 0 || n.environmentalflows > 0 || n.categories > 0;
+    rule.enabled(selectalternatives, n.alternatives > 0);
+    state.item(cutoff).enabled = state.button[at(cutoff)].enabled = n.economicflows > 0;
 
     state.panel = client ? MainPanel::client : f.mainscreen == 1 ? MainPanel::iso : MainPanel::classic;
     if (client) {
@@ -151,13 +152,13 @@ MainState computemainstate(const MainFacts& f)
 
     // R6 to R28.
     rule.enabled(allocation, f.multifunctional);
-    const bool inventory = (f.blockA11 && f.processes > 0 && f.alternatives > 0 && f.economicflows > 0) ||
-                           (f.blockA22 && f.industries > 0 && f.alternatives > 0);
+    const bool inventory = (f.blockA11 && n.processes > 0 && n.alternatives > 0 && n.economicflows > 0) ||
+                           (f.blockA22 && n.industries > 0 && n.alternatives > 0);
     rule.enabled(inventorytable, inventory);
     isolabel(IsoLabel::inventoryresults).enabled = inventory;
     state.item(categoryselection).enabled = f.hascurrentfamily;
-    rule.enabled(familieswindow, f.categories > 0);
-    rule.both(selectfamily, !client, f.families > 0);
+    rule.enabled(familieswindow, n.categories > 0);
+    rule.both(selectfamily, !client, n.families > 0);
     isolabel(IsoLabel::impactresults).enabled = s > 0;
     rule.both(classification, !client, s > 0);
     rule.enabled(characterisation, s > 0);
@@ -172,14 +173,14 @@ MainState computemainstate(const MainFacts& f)
     state.isoitem[at(categoryweights)].visible = !client;
     rule.both(weightingresults, !client, weighting);
     state.item(impactinformation).enabled = s > 0;
-    const bool interp = f.processes + f.industries > 0 && f.economicflows + f.industries > 0 && f.environmentalflows > 0;
+    const bool interp = n.processes + n.industries > 0 && n.economicflows + n.industries > 0 && n.environmentalflows > 0;
     menu(Menu::interpretation).enabled = interp;
     isolabel(IsoLabel::interpretationresults).enabled = interp;
-    rule.enabled(contribution, interp && f.alternatives > 0);
-    rule.both(uncertainty, adv, interp && f.alternatives > 0 && f.uncertainty);
-    rule.both(keyissue, adv, interp && f.alternatives > 0 && f.keyuncertainty);
-    rule.both(perturbation, adv, interp && f.alternatives > 0);
-    const bool comparison = interp && f.alternatives > 1;
+    rule.enabled(contribution, interp && n.alternatives > 0);
+    rule.both(uncertainty, adv, interp && n.alternatives > 0 && f.uncertainty);
+    rule.both(keyissue, adv, interp && n.alternatives > 0 && f.keyuncertainty);
+    rule.both(perturbation, adv, interp && n.alternatives > 0);
+    const bool comparison = interp && n.alternatives > 1;
     rule.enabled(comparative, comparison);
     client_button(ClientButton::comparechains).enabled = comparison;
     client_button(ClientButton::calculateindicator).enabled = comparison && f.hascurrentalternative;
@@ -199,16 +200,16 @@ MainState computemainstate(const MainFacts& f)
     menu(Menu::special).visible = f.viewmode == 2;
     state.item(importdata).visible = state.item(exportdata).visible = f.viewmode != 0;
     state.item(printproject).visible = f.viewmode != 0;
-    state.item(printproject).enabled = f.alternatives > 0 || f.processes > 0 || f.categories > 0 || f.totals > 0 ||
-                                       f.economicflows > 0 || f.environmentalflows > 0 || f.industries > 0;
+    state.item(printproject).enabled = n.alternatives > 0 || n.processes > 0 || n.categories > 0 || n.totals > 0 ||
+                                       n.economicflows > 0 || n.environmentalflows > 0 || n.industries > 0;
     for (const Cmd c : {managematrices, processlist, economicflowlist}) state.item(c).visible = f.viewmode == 2;
-    state.item(analysetotal).enabled = f.totals > 0;
-    state.item(systemexpansion).enabled = f.alternatives > 0 && f.economicflows > 0;
-    state.item(createallalternatives).enabled = f.economicflows + f.industries > 0;
-    state.item(aggregateprocessdata).enabled = f.processes > 0;
-    state.item(adduncertainty).enabled = f.processes > 0 || f.categories > 0 || f.totals > 0 ||
-                                         f.economicflows > 0 || f.environmentalflows > 0 || f.industries > 0;
-    state.item(standardize).enabled = f.processes > 0 || f.industries > 0 || f.economicflows > 0;
+    state.item(analysetotal).enabled = n.totals > 0;
+    state.item(systemexpansion).enabled = n.alternatives > 0 && n.economicflows > 0;
+    state.item(createallalternatives).enabled = n.economicflows + n.industries > 0;
+    state.item(aggregateprocessdata).enabled = n.processes > 0;
+    state.item(adduncertainty).enabled = n.processes > 0 || n.categories > 0 || n.totals > 0 ||
+                                         n.economicflows > 0 || n.environmentalflows > 0 || n.industries > 0;
+    state.item(standardize).enabled = n.processes > 0 || n.industries > 0 || n.economicflows > 0;
 
     // A command whose window is not there yet cannot run, wherever it is offered.
     for (std::size_t c = 0; c < commandcount; ++c) {
@@ -222,16 +223,16 @@ MainState computemainstate(const MainFacts& f)
     }
 
     state.statustexts = {
-        counttext(f.economicflows, " economic flow", " economic flows"),
-        counttext(f.environmentalflows, " environmental flow", " environmental flows"),
-        counttext(f.alternatives, " alternative", " alternatives"),
-        counttext(f.processes, " process", " processes"),
-        counttext(f.industries, " industry", " industries"),
-        counttext(f.categories, " category", " categories"),
-        counttext(f.totals, " total", " totals"),
-        counttext(f.families, " family", " families"),
+        counttext(n.economicflows, " economic flow", " economic flows"),
+        counttext(n.environmentalflows, " environmental flow", " environmental flows"),
+        counttext(n.alternatives, " alternative", " alternatives"),
+        counttext(n.processes, " process", " processes"),
+        counttext(n.industries, " industry", " industries"),
+        counttext(n.categories, " category", " categories"),
+        counttext(n.totals, " total", " totals"),
+        counttext(n.families, " family", " families"),
         f.hascurrentfamily ? f.currentfamilyname + " (" + std::to_string(s) + " selected categories)"
-        : f.families > 0   ? "no family selected"
+        : n.families > 0   ? "no family selected"
                            : "",
     };
 
@@ -269,14 +270,7 @@ MainFacts gathermainfacts(const std::array<bool, commandcount>& available)
 {
     MainFacts f;
     f.available = available;
-    f.alternatives = alternatives->count;
-    f.processes = processes->count;
-    f.industries = industries->count;
-    f.economicflows = economicflows->count;
-    f.environmentalflows = environmentalflows->count;
-    f.categories = categories->count;
-    f.totals = totals->count;
-    f.families = families->count;
+    status->countitems(f.counts);
     const std::int32_t family = familydata->currentfamily;
     if (families->isitem(family)) {
         const Tfamily& record = families->items[family - 1];

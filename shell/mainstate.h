@@ -4,6 +4,7 @@
 // status bar, the title and the button layout of the block set-up. The window only applies it.
 #pragma once
 
+#include "model/status.h"
 #include "shell/commands.h"
 
 #include <array>
@@ -14,15 +15,7 @@
 
 // Everything the main window's state depends on.
 struct MainFacts {
-    // Item counts.
-    std::int32_t alternatives = 0;
-    std::int32_t processes = 0;
-    std::int32_t industries = 0;
-    std::int32_t economicflows = 0;
-    std::int32_t environmentalflows = 0;
-    std::int32_t categories = 0;
-    std::int32_t totals = 0;
-    std::int32_t families = 0;
+    Titemcounts counts;
     // The current family: its display name and how many categories it selects; its flags.
     bool hascurrentfamily = false;
     std::string currentfamilyname;

@@ -19,8 +19,8 @@ using enum Cmd;
 MainFacts fullfacts()
 {
     MainFacts f;
-    f.alternatives = f.processes = f.industries = f.economicflows = f.environmentalflows = 2;
-    f.categories = f.totals = f.families = 2;
+    f.counts.alternatives = f.counts.processes = f.counts.industries = f.counts.economicflows = f.counts.environmentalflows = 2;
+    f.counts.categories = f.counts.totals = f.counts.families = 2;
     f.hascurrentfamily = true;
     f.currentfamilyname = "ReCiPe";
     f.selectedcategories = 2;
@@ -106,13 +106,13 @@ TEST(computemainstate, EachRuleDisablesExactlyTheControlsItNames)
         std::set<std::string> disabled;
     };
     const std::vector<Case> cases{
-        {"one alternative", [](MainFacts& f) { f.alternatives = 1; },
+        {"one alternative", [](MainFacts& f) { f.counts.alternatives = 1; },
          expect({all(comparative), client(ClientButton::comparechains), client(ClientButton::calculateindicator),
                  all(discernibility)})},
-        {"no economic flows", [](MainFacts& f) { f.economicflows = 0; },
+        {"no economic flows", [](MainFacts& f) { f.counts.economicflows = 0; },
          expect({{"menu " + name(cutoff), "button " + name(cutoff)}, all(inventorytable),
                  label(IsoLabel::inventoryresults), menuitem(systemexpansion)})},
-        {"no processes", [](MainFacts& f) { f.processes = 0; },
+        {"no processes", [](MainFacts& f) { f.counts.processes = 0; },
          expect({all(inventorytable), label(IsoLabel::inventoryresults), menuitem(aggregateprocessdata)})},
         {"single-function processes", [](MainFacts& f) { f.multifunctional = false; }, expect({all(allocation)})},
         {"no current family", [](MainFacts& f) { f.hascurrentfamily = false; }, nofamily},
@@ -124,15 +124,15 @@ TEST(computemainstate, EachRuleDisablesExactlyTheControlsItNames)
         {"equal weights", [](MainFacts& f) { f.equalweights = true; }, expect({menuandiso(categoryweights)})},
         {"without weighting", [](MainFacts& f) { f.withoutweighting = true; },
          expect({menuandiso(categoryweights), all(weightingresults)})},
-        {"no environmental flows", [](MainFacts& f) { f.environmentalflows = 0; }, interpretation},
+        {"no environmental flows", [](MainFacts& f) { f.counts.environmentalflows = 0; }, interpretation},
         {"no uncertainty", [](MainFacts& f) { f.uncertainty = f.keyuncertainty = false; },
          expect({all(uncertainty), all(keyissue), all(discernibility)})},
         {"uncertainty of industries only", [](MainFacts& f) { f.keyuncertainty = false; }, expect({all(keyissue)})},
         {"no financial alternatives", [](MainFacts& f) { f.financialalternatives = false; },
          expect({all(ecoefficiency)})},
-        {"no families", [](MainFacts& f) { f.families = 0; }, expect({all(selectfamily)})},
-        {"no categories", [](MainFacts& f) { f.categories = 0; }, expect({all(familieswindow)})},
-        {"no totals", [](MainFacts& f) { f.totals = 0; }, expect({menuitem(analysetotal)})},
+        {"no families", [](MainFacts& f) { f.counts.families = 0; }, expect({all(selectfamily)})},
+        {"no categories", [](MainFacts& f) { f.counts.categories = 0; }, expect({all(familieswindow)})},
+        {"no totals", [](MainFacts& f) { f.counts.totals = 0; }, expect({menuitem(analysetotal)})},
         {"no last project", [](MainFacts& f) { f.lastproject.clear(); }, expect({menuitem(openlastproject)})},
         {"unmodified", [](MainFacts& f) { f.modified = false; }, expect({client(ClientButton::savechanges)})},
         {"no current alternative", [](MainFacts& f) { f.hascurrentalternative = false; },
@@ -153,8 +153,8 @@ TEST(computemainstate, EachRuleDisablesExactlyTheControlsItNames)
 TEST(computemainstate, AnEmptyProjectOffersOnlyWhatNeedsNoData)
 {
     MainFacts f = fullfacts();
-    f.alternatives = f.processes = f.industries = f.economicflows = f.environmentalflows = 0;
-    f.categories = f.totals = f.families = 0;
+    f.counts.alternatives = f.counts.processes = f.counts.industries = f.counts.economicflows = f.counts.environmentalflows = 0;
+    f.counts.categories = f.counts.totals = f.counts.families = 0;
     f.hascurrentfamily = f.multifunctional = f.uncertainty = f.keyuncertainty = false;
     const MainState s = computemainstate(f);
     for (const Cmd c : {saveproject, exportdata, printproject, adduncertainty, standardize, createallalternatives,
@@ -164,7 +164,7 @@ TEST(computemainstate, AnEmptyProjectOffersOnlyWhatNeedsNoData)
                         programoptions, about})
         EXPECT_TRUE(s.item(c).enabled) << name(c);
     // Totals or industries alone make the project worth printing.
-    f.totals = 1;
+    f.counts.totals = 1;
     EXPECT_TRUE(computemainstate(f).item(printproject).enabled);
     EXPECT_FALSE(computemainstate(f).item(saveproject).enabled);
 }
@@ -232,22 +232,22 @@ TEST(computemainstate, StatusBarCountsAndTheFamilyPanel)
     };
     for (const Case& c : cases) {
         MainFacts f = fullfacts();
-        f.alternatives = c.count;
+        f.counts.alternatives = c.count;
         f.hascurrentfamily = c.family;
-        f.families = c.families;
+        f.counts.families = c.families;
         f.selectedcategories = 3;
         const MainState s = computemainstate(f);
         EXPECT_EQ(s.statustexts[2], c.alternatives);
         EXPECT_EQ(s.statustexts[8], c.familypanel);
     }
     MainFacts f = fullfacts();
-    f.economicflows = 1;
-    f.environmentalflows = 0;
-    f.processes = 1;
-    f.industries = 0;
-    f.categories = 1;
-    f.totals = 1;
-    f.families = 1;
+    f.counts.economicflows = 1;
+    f.counts.environmentalflows = 0;
+    f.counts.processes = 1;
+    f.counts.industries = 0;
+    f.counts.categories = 1;
+    f.counts.totals = 1;
+    f.counts.families = 1;
     const MainState s = computemainstate(f);
     const std::array<std::string, 8> expected{"1 economic flow", "0 environmental flows", "2 alternatives",
                                               "1 process", "0 industries", "1 category", "1 total", "1 family"};
