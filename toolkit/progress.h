@@ -135,9 +135,9 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
 };
 
-// One long task, busy while it lasts: makes the reporter, makes it `progressform` and shows it; on exit puts back
-// the `progressform` of an enclosing task and frees the reporter. Call finish() at the normal
-// end for the notices.
+// One long task, busy while it lasts: makes the reporter, makes it `progressform` and shows
+// it; on exit puts back the `progressform` of an enclosing task and frees the reporter. Call
+// finish() at the normal end for the notices.
 class ProgressTask {
 public:
     explicit ProgressTask(const std::string& message = {});
