@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 TKAVLAForm* KAVLAForm = nullptr;
@@ -244,7 +245,7 @@ void TKAVLAForm::buildstatusbar()
         auto* panel = new QLabel(StatusBar);
         panel->setMinimumWidth(statuspanelwidths[static_cast<std::size_t>(i)]);
         panel->installEventFilter(this);
-        StatusBar->addWidget(panel);
+        StatusBar->addWidget(panel, i + 1 == statuspanelcount ? 1 : 0);
         StatusPanels[static_cast<std::size_t>(i)] = panel;
     }
     StatusBar->setSizeGripEnabled(false);
@@ -342,10 +343,15 @@ void TKAVLAForm::applystate()
     for (std::size_t p = 0; p < StatusPanels.size(); ++p) {
         QLabel* panel = StatusPanels[p];
         panel->setText(qt(s.statustexts[p]));
-        // A width of 0 hides the panel of a block the project does not use.
+        // A width of 0 hides the panel of a block the project does not use; a shown panel is
+        // never narrower than its text, so a count is not cut by its neighbour.
         const bool shown = widths[p] > 0;
         panel->setVisible(shown);
-        panel->setMinimumWidth(widths[p]);
+        // The last panel (the current family) takes what is left and is the one clipped on a
+        // narrow window.
+        const bool last = p + 1 == StatusPanels.size();
+        const int textwidth = panel->fontMetrics().horizontalAdvance(panel->text()) + 8;
+        panel->setMinimumWidth(!shown ? 0 : last ? widths[p] : std::max(widths[p], textwidth));
     }
     ApplicationTitle = s.applicationtitle;
     setWindowTitle(qt(s.caption));
