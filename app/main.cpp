@@ -2,6 +2,7 @@
 // object first, then the program's own start-up, the main window and the event loop. The main
 // window and every other window are gone before the project and its data are freed.
 #include "app/startup.h"
+#include "app/windows.h"
 #include "shell/kavlaform.h"
 #include "toolkit/qtuiservices.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     if (check != nullptr) setuiservices(&checking);
 
     startprogram(std::vector<std::string>(argv, argv + argc));
+    installwindows();
     int result = 0;
     {
         TKAVLAForm form;
