@@ -1,5 +1,6 @@
 #include "model/projectdata.h"
 
+#include "mainlistfixture.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -134,18 +135,6 @@ TEST(autocutoffstate, UserCutOffStaysAndOthersFollowTheirProducer)
         EXPECT_EQ(autocutoffstate(c.before, c.hasnoproducer), c.after);
     }
 }
-
-namespace {
-// The calculation's invalidation for one test: every call recorded, no hooks afterwards.
-struct RecordedInvalidation {
-    std::vector<std::uint32_t> cleared;
-    RecordedInvalidation()
-    {
-        setcalculationhooks({[this](std::uint32_t stages) { cleared.push_back(stages); }, nullptr});
-    }
-    ~RecordedInvalidation() { setcalculationhooks({}); }
-};
-}  // namespace
 
 // A window that recomputes the cut-off states must not leave a calculation built on the old
 // ones: it invalidates the economic-flow stages exactly when a state changed.
