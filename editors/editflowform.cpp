@@ -197,8 +197,7 @@ TEditFlowForm::TEditFlowForm(QWidget* owner) : TZorForm(owner, "Edit flow")
     onclick(AttributesButton, [this] { AttributesButtonClick(); });
 
     m_details = programsettings->viewdetails;
-    resize(460, 560);
-    setformlayout(this, formlayout::dialog);
+    dialogsize(this, 460, 560);
 }
 
 void TEditFlowForm::showlayout()
@@ -465,8 +464,7 @@ TAttributesForm::TAttributesForm(QWidget* owner) : TZorForm(owner, "Attributes")
     buttonrow()->addWidget(closebutton());
     onclick(EditButton, [this] { EditButtonClick(); });
     connectgrid(AttributesStringGrid);
-    resize(460, 300);
-    setformlayout(this, formlayout::dialog);
+    dialogsize(this, 460, 300);
 }
 
 void TAttributesForm::FormClick()

@@ -258,8 +258,7 @@ TNewFlowForm::TNewFlowForm(QWidget* owner) : TZorForm(owner, "New flow")
     ItemTypeRadioGroup = radiogroup("Item type", {"&Economic flow", "&Industry"}, ItemTypeButtons);
     body()->addWidget(ItemTypeRadioGroup);
     okcancelbuttons(buttonrow(), OKButton, CancelButton);
-    resize(240, 140);
-    setformlayout(this, formlayout::dialog);
+    dialogsize(this, 240, 140);
 }
 
 int asknewflowtype(QWidget* owner)

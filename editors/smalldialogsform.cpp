@@ -38,6 +38,13 @@ void setcurrent(QComboBox* box, int position)
 
 }  // namespace
 
+void dialogsize(QWidget* form, int width, int height)
+{
+    form->setMinimumSize(0, 0);
+    form->resize(width, height);
+    setformlayout(form, formlayout::dialog);
+}
+
 void okcancelbuttons(QBoxLayout* row, QPushButton*& ok, QPushButton*& cancel)
 {
     cancel = new QPushButton;
@@ -62,8 +69,7 @@ TSelectItemForm::TSelectItemForm(QWidget* owner) : TZorForm(owner, "Select item"
     body()->addStretch(1);
     okcancelbuttons(buttonrow(), OKButton, CancelButton);
     connect(ItemComboBox, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { ItemComboBoxChange(); }); });
-    resize(360, 120);
-    setformlayout(this, formlayout::dialog);
+    dialogsize(this, 360, 120);
     OKButton->setEnabled(false);
 }
 
@@ -160,8 +166,7 @@ TAdjustNameForm::TAdjustNameForm(QWidget* owner) : TZorForm(owner, "Adjust name 
     body()->addWidget(ActionRadioGroup);
     body()->addWidget(NoRepeatCheckBox);
     buttonrow()->addWidget(closebutton());
-    resize(640, 420);
-    setformlayout(this, formlayout::dialog);
+    dialogsize(this, 640, 420);
 }
 
 void TAdjustNameForm::FormClick()
@@ -205,8 +210,7 @@ TChangeUnitForm::TChangeUnitForm(QWidget* owner) : TZorForm(owner, "Change unit"
     body()->addWidget(conversion);
     okcancelbuttons(buttonrow(), OKButton, CancelButton);
     connect(ConversionEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { ConversionEditChange(); }); });
-    resize(320, 200);
-    setformlayout(this, formlayout::dialog);
+    dialogsize(this, 320, 200);
 }
 
 void TChangeUnitForm::ConversionEditChange()
@@ -240,8 +244,7 @@ TEditAttributeForm::TEditAttributeForm(QWidget* owner) : TZorForm(owner, "Edit a
     okcancelbuttons(buttonrow(), OKButton, CancelButton);
     fillcombo(UnitComboBox, newitementries(*units));
     connect(UnitComboBox, &QComboBox::activated, this, [this] { guarded([this] { UnitComboBoxChange(); }); });
-    resize(360, 120);
-    setformlayout(this, formlayout::dialog);
+    dialogsize(this, 360, 120);
 }
 
 void TEditAttributeForm::UnitComboBoxChange()

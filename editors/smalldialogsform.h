@@ -18,6 +18,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// A dialog at its design size, grown where its content needs more, with the fixed dialog layout
+// centred on the main window (the frame's larger minimum size goes).
+void dialogsize(QWidget* form, int width, int height);
+
 // OK and Cancel at the end of a dialog's button row with their standard roles: OK asks the
 // dialog's accept(), which may keep it open; Cancel rejects.
 void okcancelbuttons(QBoxLayout* row, QPushButton*& ok, QPushButton*& cancel);

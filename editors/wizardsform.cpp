@@ -1,6 +1,7 @@
 #include "editors/wizardsform.h"
 
 #include "editors/smalldialogs.h"
+#include "editors/smalldialogsform.h"
 #include "model/flows.h"
 #include "model/simplelists.h"
 #include "toolkit/formlayout.h"
@@ -104,17 +105,19 @@ TWizardForm::TWizardForm(QWidget* owner, const char* caption, std::unique_ptr<Wi
             [this] { guarded([this] { CompartmentComboBoxChange(); }); });
 
     NameEdit->setText(qt(m_steps->inputs.name));
-    resize(420, 260);
     FormClick();
-    setformlayout(this, formlayout::dialog);
+    dialogsize(this, 420, 260);   // every page fits; the controls of the other pages are hidden
 }
 
 void TWizardForm::FormShow()
 {
-    fillcombo(UnitComboBox, newitementries(*units));
-    fillcombo(CompartmentComboBox, newitementries(*compartments));
-    m_steps->inputs.unit = 0;
-    m_steps->inputs.compartment = 0;
+    if (!m_filled) {   // once: a window shown again keeps what was chosen
+        fillcombo(UnitComboBox, newitementries(*units));
+        fillcombo(CompartmentComboBox, newitementries(*compartments));
+        m_steps->inputs.unit = 0;
+        m_steps->inputs.compartment = 0;
+        m_filled = true;
+    }
     FormClick();
     NextButton->setFocus();
 }

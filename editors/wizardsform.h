@@ -45,10 +45,11 @@ public:
     void PreviousButtonClick();
     void UnitComboBoxChange();
     void CompartmentComboBoxChange();
+    // Fills the unit and compartment lists, then shows the page.
+    void FormShow() override;
 
 protected:
     TWizardForm(QWidget* owner, const char* caption, std::unique_ptr<WizardSteps> steps);
-    void FormShow() override;
 
 private:
     // The controls' contents into the machine, before it is asked.
@@ -57,6 +58,7 @@ private:
 
     std::unique_ptr<WizardSteps> m_steps;
     int m_flowpage = -1;   // the step whose flow list was filled last
+    bool m_filled = false;  // the unit and compartment lists
 };
 
 class TWizardNewEconomicFlowForm final : public TWizardForm {
