@@ -4,6 +4,8 @@
 // regions, classes and compartments in every editor.
 #pragma once
 
+#include "model/itemlist.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,10 +48,12 @@ template <class List> std::vector<std::string> newitementries(const List& list)
 }
 
 // The new-item entry chosen: an item is appended ("new unit") and offered for naming; it
-// stays, under its default name when the naming is cancelled. Returns its number.
+// stays, under its default name when the naming is cancelled, and the project is marked
+// modified either way. Returns its number.
 template <class List> std::int32_t appendnameditem(List& list)
 {
     list.insertitem(list.count + 1);
+    itemlistdetail::markprojectmodified();
     list.edititem(list.count);
     return list.count;
 }
