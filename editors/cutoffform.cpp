@@ -109,7 +109,7 @@ void TCutOffForm::showgrid()
     look.setcolwidth(0, std::max<int>(programsettings->labelwidth, 40));
     look.setcolwidth(1, 200);
     look.setcolwidth(2, cutoffdetails ? 40 : 64);
-    look.setcolwidth(3, 64);
+    if (cols == 4) look.setcolwidth(3, 64);
     if (rows == 1) {   // only the headings: a grey, disabled grid
         look.FixedCols = 0;
         look.Enabled = false;
