@@ -26,6 +26,7 @@ TFunctionalUnitForm::TFunctionalUnitForm(QWidget* parent) : TZorForm(parent, "Fu
     AddTabSheet = addpage("Add");
     AlternativesLabel = new QLabel;
     AlternativesStringGrid = resultgrid();
+    AlternativesLabel->setBuddy(AlternativesStringGrid);
     CommunalityLabel = new QLabel;
     auto* overview = new QVBoxLayout(OverviewTabSheet);
     overview->addWidget(AlternativesLabel);
@@ -84,7 +85,7 @@ void TFunctionalUnitForm::FormClick()
 {
     std::string common;
     AlternativesStringGrid->setData(functionalunittable(common));
-    formatgrid(AlternativesStringGrid, 0);
+    formatgrid(AlternativesStringGrid, gridflag::fitwidths);
     AlternativesLabel->setText(qt("&Alternatives (" + std::to_string(alternatives->count) + "): "));
     CommunalityLabel->setText(qt(communalitycaption(common)));
 }

@@ -107,7 +107,8 @@ TManageProjectForm::TManageProjectForm(QWidget* parent)
     buttonrow()->addWidget(closebutton());
     details = programsettings->viewmode != 0;
     buttonrow()->addWidget(detailsbutton(details));
-    resize(640, 520);
+    // Wide and high enough for the fullest page: no caption is cut.
+    resize(QSize(640, 480).expandedTo(sizeHint()));
     setformlayout(this, formlayout::child);
     showpage(NameTabSheet);
     if (!status->modified) OpenProjectButton->setFocus();
@@ -223,10 +224,13 @@ void TManageProjectForm::buildsettings()
     defaultslayout->addRow("Default region", DefaultRegionComboBox);
     defaultslayout->addRow("Default process unit", DefaultProcessUnitComboBox);
     defaultslayout->addRow("Default allocation", DefaultProcessAllocationComboBox);
-    defaultslayout->addRow(group("Use region of item also for flow list",
-                                 {DefaultProcessesCheckBox, DefaultIndustriesCheckBox, DefaultCategoriesCheckBox,
-                                  DefaultTotalsCheckBox},
-                                 true));
+    auto* regionflags = new QGroupBox("Use region of item also for flow list");
+    auto* regionlayout = new QGridLayout(regionflags);
+    regionlayout->addWidget(DefaultProcessesCheckBox, 0, 0);
+    regionlayout->addWidget(DefaultIndustriesCheckBox, 0, 1);
+    regionlayout->addWidget(DefaultCategoriesCheckBox, 1, 0);
+    regionlayout->addWidget(DefaultTotalsCheckBox, 1, 1);
+    defaultslayout->addRow(regionflags);
     connect(DefaultAuthorEdit, &QLineEdit::editingFinished, this,
             [this, &p] { guarded([&] { storetext(DefaultAuthorEdit, p.defaultauthor, false); }); });
     connect(DefaultRegionComboBox, &QComboBox::activated, this,
@@ -290,9 +294,9 @@ void TManageProjectForm::buildsettings()
     financialflag(FinancialAlternativesCheckBox, p.financialalternatives);
 
     auto* layout = new QGridLayout(SettingsTabSheet);
-    layout->addWidget(AnalysisMethodGroupBox, 0, 0);
-    layout->addWidget(financial, 1, 0);
-    layout->addWidget(defaults, 0, 1, 2, 1);
+    layout->addWidget(AnalysisMethodGroupBox, 0, 0, Qt::AlignTop);
+    layout->addWidget(defaults, 0, 1);
+    layout->addWidget(financial, 1, 0, 1, 2);
     layout->setRowStretch(2, 1);
 }
 

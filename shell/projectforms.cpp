@@ -31,6 +31,13 @@ TProjectActionForm::TProjectActionForm(QWidget* parent, const std::string& capti
     setstandardbutton(CancelButton, buttonrole::cancel);
     buttonrow()->addWidget(OKButton);
     buttonrow()->addWidget(CancelButton);
+}
+
+void TProjectActionForm::finish()
+{
+    // As small as its content: the frame's default size is meant for larger windows.
+    setMinimumSize(0, 0);
+    resize(sizeHint().expandedTo(QSize(280, 0)));
     setformlayout(this, formlayout::dialog);
 }
 
@@ -48,7 +55,7 @@ TOpenProjectForm::TOpenProjectForm(QWidget* parent)
     setaction(1);
     SaveCheckBox = checkbox("&Save current project before action", false);
     body()->addWidget(SaveCheckBox);
-    adjustSize();
+    finish();
 }
 
 TSaveProjectForm::TSaveProjectForm(QWidget* parent, bool specialonly)
@@ -57,7 +64,7 @@ TSaveProjectForm::TSaveProjectForm(QWidget* parent, bool specialonly)
     setaction(specialonly ? 1 : 0);
     ActionRadioGroup->setEnabled(!specialonly);
     OKButton->setFocus();
-    adjustSize();
+    finish();
 }
 
 TCloseProjectForm::TCloseProjectForm(QWidget* parent, bool modified)
@@ -67,7 +74,7 @@ TCloseProjectForm::TCloseProjectForm(QWidget* parent, bool modified)
     setaction(modified ? 0 : 1);
     ActionRadioGroup->setEnabled(modified);
     OKButton->setFocus();
-    adjustSize();
+    finish();
 }
 
 std::optional<OpenProjectChoice> WindowProjectDialogs::openproject(const OpenProjectChoice& preset,

@@ -28,6 +28,8 @@ public:
 protected:
     TProjectActionForm(QWidget* parent, const std::string& caption, const std::string& group,
                        const std::vector<std::string>& items);
+    // The dialog's size and layout, once its content stands.
+    void finish();
 };
 
 class TOpenProjectForm : public TProjectActionForm {

@@ -11,12 +11,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // A check list over the entries of one list of the selection; the names are made when shown,
 // so a list of many thousand items costs nothing until it is looked at.
@@ -111,7 +115,8 @@ TSaveSelectionForm::TSaveSelectionForm(QWidget* parent) : TZorForm(parent, "Save
         side->addStretch(1);
         pagelayout->addLayout(side);
     }
-    // The lists stand beside the options and the file, not below them.
+    // Every tab shows its caption whole; the lists stand beside the options and the file.
+    PageControl->tabBar()->setUsesScrollButtons(false);
     body()->removeWidget(PageControl);
     auto* row = new QHBoxLayout;
     row->addLayout(left);
@@ -171,9 +176,15 @@ void TSaveSelectionForm::refresh(bool namechanged)
     for (std::size_t k = 0; k < selectionlistcount; ++k)
         SelectedLabels[k]->setText(qt("Selected: " + std::to_string(view.counts[k])));
     if (PageControl->isVisibleTo(this) != view.wide) {
+        // The dialog is of fixed size: the lists widen it, and it narrows again without them.
         PageControl->setVisible(view.wide);
-        setMinimumWidth(view.wide ? 706 : 0);
-        adjustSize();
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The size the layouts give without the hidden lists, now: every nested one measures again.
+        layout()->invalidate();
+        layout()->activate();
+        const QSize hint = sizeHint();
+        setFixedSize(view.wide ? std::max(hint.width(), 706) : hint.width(), hint.height());
     }
 }
 

@@ -8,9 +8,12 @@
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 bool TSelectAlternativesForm::details = false;
 int TSelectAlternativesForm::sortcolumn = 0;
@@ -73,7 +76,17 @@ void TSelectAlternativesForm::FormClick()
     GridData look(selectioncolumns, 1);
     look.RowSelect = true;
     look.Row = AlternativesStringGrid->griddata().Row;
-    const std::vector<int> widths{programsettings->labelwidth, 200, 64, 64, 64, 64, 64};
+    std::vector<int> widths{programsettings->labelwidth, 200, 64, 64, 64, 64, 64};
+    if (programsettings->autowidth) {
+        // The names and flows of the first rows decide: a table of any length is not measured whole.
+        const QFontMetrics metrics = AlternativesStringGrid->fontMetrics();
+        const std::size_t measured = std::min<std::size_t>(m_order.size(), 500);
+        for (const int col : {1, 4}) {
+            int& width = widths[static_cast<std::size_t>(col)];
+            for (std::size_t r = 0; r < measured; ++r)
+                width = std::max(width, metrics.horizontalAdvance(qt(selectioncell(m_order[r], col))) + 8);
+        }
+    }
     for (int c = 0; c < selectioncolumns; ++c) look.setcolwidth(c, widths[static_cast<std::size_t>(c)]);
     // Without alternatives only the headings show, grey.
     look.Enabled = rows > 1;
