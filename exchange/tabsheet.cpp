@@ -422,9 +422,14 @@ void ImportTabDelimitedData(ImportRun& run)
         text = readtextfile(page.filename);
     }
     if (!text) throw ECannotOpenImport();
+    readtabsheettext(run, *text, page.filename);
+}
+
+void readtabsheettext(ImportRun& run, std::string_view text, const std::string& filename)
+{
+    const TabPageOptions& page = run.options().tab;
     const ParsedSheet sheet =
-        parsesheet(*text, page.kind, page.append && run.importoptions().matchcodes, run.importoptions(), page.filename);
-    text.reset();
+        parsesheet(text, page.kind, page.append && run.importoptions().matchcodes, run.importoptions(), filename);
     SheetReader(run, sheet).read();
     switch (page.kind) {
     case sheetkind::alternatives: alternatives->invalidatecalculation(); break;

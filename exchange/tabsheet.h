@@ -47,6 +47,9 @@ ParsedSheet parsesheet(std::string_view text, int kind, bool matched, const Impo
 // file cannot be read and EImportFailed for a malformed sheet, both before the project changes.
 void ImportTabDelimitedData(ImportRun& run);
 
+// The same on the text of a sheet already read; `filename` names it in messages.
+void readtabsheettext(ImportRun& run, std::string_view text, const std::string& filename);
+
 // The sample sheet of a kind, as the "Sample ..." window shows it (no fixed row or column).
 GridData samplesheet(int kind);
 // The sample sheet as tab-delimited lines.

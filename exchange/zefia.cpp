@@ -328,9 +328,13 @@ void ImportZEFIATabData(ImportRun& run)
         text = readtextfile(page.filename);
     }
     if (!text) throw ECannotOpenImport();
-    const bool totals = page.tabdata == 1;
-    const ZefTable table = parsezeftext(*text, totals, run.importoptions(), page.filename);
-    text.reset();
+    readzeftext(run, *text, page.filename);
+}
+
+void readzeftext(ImportRun& run, std::string_view text, const std::string& filename)
+{
+    const bool totals = run.options().zefia.tabdata == 1;
+    const ZefTable table = parsezeftext(text, totals, run.importoptions(), filename);
     ProgressReporter& progress = run.progress();
     progress.setmessage("File openened");
     progress.startsteps(static_cast<std::uint32_t>(table.lines));

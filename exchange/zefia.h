@@ -51,3 +51,5 @@ ZefTable parsezefsheet(const TExcelFile& workbook, bool totals, const ImportOpti
 // workbook cannot be read, EImportFailed for a malformed table, both before the project changes.
 void ImportZEFIATabData(ImportRun& run);
 void ImportZEFIAXLSData(ImportRun& run);
+// The text reader on a text already read; `filename` names it in messages.
+void readzeftext(ImportRun& run, std::string_view text, const std::string& filename);
