@@ -9,6 +9,7 @@
 #include "shell/commands.h"
 #include "tests/analysis/analysisfixture.h"
 #include "tests/toolkit/scopedhook.h"
+#include "toolkit/plot.h"
 #include "toolkit/progress.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
@@ -277,4 +278,17 @@ TEST_F(ContributionWindow, AScreenshotWithRealNamesShowsEveryNumberWhole)
     EXPECT_EQ(form.CharacterisationStringGrid->gridrows(), 5);
     const QImage picture = form.screenshot();
     EXPECT_TRUE(picture.save("contributionanalysis.png", "PNG"));
+
+    // Graph: the pie of the table in the plot window.
+    std::vector<std::string> charts;
+    const ScopedHook<ChartWindow> plots(setchartwindow,
+                                        [&charts](const std::string& caption, const ChartDrawing&) { charts.push_back(caption); });
+    ASSERT_TRUE(form.GraphButton->isEnabled());
+    form.GraphButton->click();
+    form.alternative = 0;
+    form.FormClick();
+    form.CalculateButton->click();
+    form.GraphButton->click();
+    EXPECT_EQ(charts, (std::vector<std::string>{"Contribution analysis", "Contribution analysis"}));
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
 }
