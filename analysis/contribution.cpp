@@ -313,6 +313,19 @@ ContributionNames projectcontributionnames()
     return names;
 }
 
+Groupings groupingsof(std::string_view letters)
+{
+    Groupings g;
+    for (const char l : letters) {
+        g.economicflows |= l == 'E';
+        g.processes |= l == 'P' || l == 'S';
+        g.stages |= l == 'S';
+        g.envflows |= l == 'V';
+        g.categories |= l == 'C';
+    }
+    return g;
+}
+
 GroupingState groupingstate(int level, const Groupings& ticked, std::uint32_t alternative, std::uint32_t referenceflows,
                             std::uint32_t stagecount, bool familywithtotalset)
 {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The "Tabulate" boxes of a level.
@@ -30,6 +31,10 @@ struct Groupings {
     bool envflows = false;        // "Env. flows"
     bool categories = false;      // "Categories"
 };
+
+// The groupings named by the letters of the boxes: E "Econ. flows", P "Processes", S
+// "Stages" (with Processes), V "Env. flows", C "Categories".
+Groupings groupingsof(std::string_view letters);
 
 // What a calculation decomposes. Item numbers: column (level 1), environmental flow (2),
 // selected category (3, 4); level 5 has the one weighted index.

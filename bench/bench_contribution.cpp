@@ -17,18 +17,6 @@ namespace {
 // V environmental flows.
 const char* const groupings[] = {"V", "P", "S", "E", "PV", "SV", "EP", "ES", "EV", "EPV", "ESV"};
 
-Groupings ticks(const char* letters)
-{
-    Groupings g;
-    for (const char* l = letters; *l != 0; ++l) {
-        g.economicflows |= *l == 'E';
-        g.processes |= *l == 'P' || *l == 'S';
-        g.stages |= *l == 'S';
-        g.envflows |= *l == 'V';
-    }
-    return g;
-}
-
 Tprojectdata& project()
 {
     static const std::unique_ptr<Tprojectdata> built = [] {
@@ -48,7 +36,7 @@ void BM_ContributionCharacterisation(benchmark::State& state)
     choice.level = 3;
     choice.item = 1;
     choice.alternative = static_cast<std::uint32_t>(state.range(1));
-    choice.groupings = ticks(grouping);
+    choice.groupings = groupingsof(grouping);
     ContributionNames names = projectcontributionnames();
     int rows = 0;
     for (auto _ : state) {

@@ -31,18 +31,7 @@ protected:
         return decomposecontribution(c, names(), "kg");
     }
 
-    static Groupings ticks(const char* letters)
-    {
-        Groupings g;
-        for (const char* l = letters; *l != 0; ++l) {
-            g.economicflows |= *l == 'E';
-            g.processes |= *l == 'P' || *l == 'S';
-            g.stages |= *l == 'S';
-            g.envflows |= *l == 'V';
-            g.categories |= *l == 'C';
-        }
-        return g;
-    }
+    static Groupings ticks(const char* letters) { return groupingsof(letters); }
 };
 
 // A progress window whose user presses Cancel as soon as it is asked.
