@@ -51,7 +51,7 @@ std::string percenttext(float p);
 // row 0 holds the headings the caller gives; data rows follow.
 class ContributionRows {
 public:
-    // `headings`: the label columns, then the value columns. `total`: the value decomposed.
+    // `headings`: the label columns, then the value columns; `limit`: "Suppress below", percent.
     ContributionRows(std::vector<std::string> headings, int labelcolumns, int limit);
 
     // One alternative: whether a contribution x of T is kept: x != 0, T != 0 and |p| > limit
