@@ -289,6 +289,7 @@ TEST_F(ContributionWindow, AScreenshotWithRealNamesShowsEveryNumberWhole)
     form.FormClick();
     form.CalculateButton->click();
     form.GraphButton->click();
+    EXPECT_TRUE(form.screenshot().save("contributionanalysisall.png", "PNG"));
     EXPECT_EQ(charts, (std::vector<std::string>{"Contribution analysis", "Contribution analysis"}));
     EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
 }
