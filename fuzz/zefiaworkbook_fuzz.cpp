@@ -1,11 +1,8 @@
 // fuzz/zefiaworkbook_fuzz.cpp: the ZEF-IA workbook reader on arbitrary bytes, written to a
 // file as the reader takes one: the tables read, a message, or "Can not open file"; never a
 // crash, hang, leak or runaway memory.
-#include "exchange/importrun.h"
 #include "exchange/zefia.h"
-#include "model/projectdata.h"
-#include "toolkit/progress.h"
-#include "toolkit/uiservices.h"
+#include "fuzz/importfuzz.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-Tprojectdata& fuzzproject()
-{
-    static const std::unique_ptr<Tprojectdata> project = std::make_unique<Tprojectdata>();
-    return *project;
-}
 
 // One file for the whole run, private to this process, removed when the run ends.
 struct WorkbookFile {
@@ -44,8 +35,6 @@ const std::string& workbookfile()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Tprojectdata& project = fuzzproject();
-    project.newproject();
     {
         std::ofstream out(workbookfile(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -55,8 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.zefia.filename = workbookfile();
     ImportOptions rules;
     rules.decimalseparator = size % 2 == 0 ? '.' : ',';
-    ProgressReporter progress;
-    ImportRun run(options, rules, progress, {}, ui());
-    run.readfile(workbookfile(), [&] { ImportZEFIAXLSData(run); });
+    fuzzimport(options, rules, workbookfile(), [](ImportRun& run) { ImportZEFIAXLSData(run); });
     return 0;
 }
