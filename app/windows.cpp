@@ -1,9 +1,13 @@
 #include "app/windows.h"
 
+#include "analysis/analysiswindows.h"
+#include "exchange/importform.h"
 #include "shell/projectforms.h"
 
 // One line per window library, in the order of the layers.
 void installwindows()
 {
     installprojectwindows();
+    installanalysiswindows();
+    installimportwindow();
 }

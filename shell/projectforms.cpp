@@ -150,11 +150,12 @@ void installprojectwindows()
         WindowProjectDialogs dialogs(KAVLAForm);
         return ProjectCommands(dialogs).close();
     });
-    ResultWindowHooks hooks;
+    // The other windows' hand-offs stay as they are.
+    ResultWindowHooks hooks = setresultwindowhooks({});
     hooks.manageprojectadvanced = [] {
         TManageProjectForm form(KAVLAForm);
         form.showadvancedonly();
         form.exec();
     };
-    setresultwindowhooks(hooks);
+    setresultwindowhooks(std::move(hooks));
 }
