@@ -65,6 +65,20 @@ std::array<bool*, 6> permissions()
             &protection.editcategories,   &protection.editfamilies,  &protection.edittotals};
 }
 
+// A group of rows, each a control after its caption ("": the control alone, full width).
+QGroupBox* formgroup(const char* title, std::initializer_list<std::pair<const char*, QWidget*>> rows)
+{
+    auto* box = new QGroupBox(title);
+    auto* layout = new QFormLayout(box);
+    for (const auto& [caption, control] : rows) {
+        if (*caption)
+            layout->addRow(caption, control);
+        else
+            layout->addRow(control);
+    }
+    return box;
+}
+
 QWidget* across(std::initializer_list<QWidget*> controls)
 {
     auto* row = new QWidget;
@@ -132,18 +146,11 @@ void TManageProjectForm::buildname()
     setstandardbutton(ForeignButton1, buttonrole::foreignchar);
     setstandardbutton(ForeignButton2, buttonrole::foreignchar);
 
-    auto* identification = new QGroupBox("Identification");
-    auto* idlayout = new QFormLayout(identification);
-    idlayout->addRow("Name", NameEdit);
-    idlayout->addRow("Description", across({DescriptionEdit, ForeignButton1}));
-    DataEntryGroupBox = new QGroupBox("Data entry");
-    auto* entrylayout = new QFormLayout(DataEntryGroupBox);
-    entrylayout->addRow("Author", across({AuthorEdit, ForeignButton2, DefaultAuthorButton}));
-    entrylayout->addRow("Date", across({DateEdit, TodayButton}));
-    FilePropertiesGroupBox = new QGroupBox("Project data file properties");
-    auto* filelayout = new QFormLayout(FilePropertiesGroupBox);
-    filelayout->addRow("Saved on", SavedEdit);
-    filelayout->addRow("Version", VersionEdit);
+    QGroupBox* identification =
+        formgroup("Identification", {{"Name", NameEdit}, {"Description", across({DescriptionEdit, ForeignButton1})}});
+    DataEntryGroupBox = formgroup("Data entry", {{"Author", across({AuthorEdit, ForeignButton2, DefaultAuthorButton})},
+                                                 {"Date", across({DateEdit, TodayButton})}});
+    FilePropertiesGroupBox = formgroup("Project data file properties", {{"Saved on", SavedEdit}, {"Version", VersionEdit}});
     auto* layout = new QVBoxLayout(NameTabSheet);
     layout->addWidget(identification);
     layout->addWidget(DataEntryGroupBox);
@@ -218,19 +225,17 @@ void TManageProjectForm::buildsettings()
     DefaultIndustriesCheckBox = checkbox("Industries", true);
     DefaultCategoriesCheckBox = checkbox("Categories", true);
     DefaultTotalsCheckBox = checkbox("Totals", true);
-    auto* defaults = new QGroupBox("Default properties");
-    auto* defaultslayout = new QFormLayout(defaults);
-    defaultslayout->addRow("Default author", DefaultAuthorEdit);
-    defaultslayout->addRow("Default region", DefaultRegionComboBox);
-    defaultslayout->addRow("Default process unit", DefaultProcessUnitComboBox);
-    defaultslayout->addRow("Default allocation", DefaultProcessAllocationComboBox);
     auto* regionflags = new QGroupBox("Use region of item also for flow list");
     auto* regionlayout = new QGridLayout(regionflags);
     regionlayout->addWidget(DefaultProcessesCheckBox, 0, 0);
     regionlayout->addWidget(DefaultIndustriesCheckBox, 0, 1);
     regionlayout->addWidget(DefaultCategoriesCheckBox, 1, 0);
     regionlayout->addWidget(DefaultTotalsCheckBox, 1, 1);
-    defaultslayout->addRow(regionflags);
+    QGroupBox* defaults = formgroup("Default properties", {{"Default author", DefaultAuthorEdit},
+                                                           {"Default region", DefaultRegionComboBox},
+                                                           {"Default process unit", DefaultProcessUnitComboBox},
+                                                           {"Default allocation", DefaultProcessAllocationComboBox},
+                                                           {"", regionflags}});
     connect(DefaultAuthorEdit, &QLineEdit::editingFinished, this,
             [this, &p] { guarded([&] { storetext(DefaultAuthorEdit, p.defaultauthor, false); }); });
     connect(DefaultRegionComboBox, &QComboBox::activated, this,
@@ -265,12 +270,10 @@ void TManageProjectForm::buildsettings()
     FinancialEconomicFlowsCheckBox = checkbox("Include financial information for economic &flows", false);
     FinancialEnvironmentalFlowsCheckBox = checkbox("Include financial information for environmental flows", false);
     FinancialAlternativesCheckBox = checkbox("Include financial information for &alternatives", false);
-    auto* financial = new QGroupBox("Financial information");
-    auto* financiallayout = new QFormLayout(financial);
-    financiallayout->addRow("Currency", CurrencyComboBox);
-    financiallayout->addRow(FinancialEconomicFlowsCheckBox);
-    financiallayout->addRow(FinancialEnvironmentalFlowsCheckBox);
-    financiallayout->addRow(FinancialAlternativesCheckBox);
+    QGroupBox* financial = formgroup("Financial information", {{"Currency", CurrencyComboBox},
+                                                               {"", FinancialEconomicFlowsCheckBox},
+                                                               {"", FinancialEnvironmentalFlowsCheckBox},
+                                                               {"", FinancialAlternativesCheckBox}});
     const auto storecurrency = [this, &p] {
         guarded([&] {
             const std::string text = str(CurrencyComboBox->currentText());
@@ -396,19 +399,13 @@ void TManageProjectForm::buildadvanced()
         FormClick();
     });
 
-    auto* algorithm = new QGroupBox("Algorithm");
-    auto* algorithmlayout = new QFormLayout(algorithm);
-    algorithmlayout->addRow("Solution method", SolutionMethodComboBox);
-    algorithmlayout->addRow("Skip empty rows/columns", SkipEmptyComboBox);
-    algorithmlayout->addRow("Completeness", CompletenessComboBox);
-    auto* solver = new QGroupBox("Solver");
-    auto* solverlayout = new QFormLayout(solver);
-    solverlayout->addRow("Inversion", InversionMethodComboBox);
-    solverlayout->addRow("Pseudo-inversion", PseudoInversionMethodComboBox);
-    auto* precision = new QGroupBox("Precision");
-    auto* precisionlayout = new QFormLayout(precision);
-    precisionlayout->addRow("Inversion precision", InversionPrecisionComboBox);
-    precisionlayout->addRow("Rescaling", RescalingComboBox);
+    QGroupBox* algorithm = formgroup("Algorithm", {{"Solution method", SolutionMethodComboBox},
+                                                   {"Skip empty rows/columns", SkipEmptyComboBox},
+                                                   {"Completeness", CompletenessComboBox}});
+    QGroupBox* solver =
+        formgroup("Solver", {{"Inversion", InversionMethodComboBox}, {"Pseudo-inversion", PseudoInversionMethodComboBox}});
+    QGroupBox* precision = formgroup("Precision", {{"Inversion precision", InversionPrecisionComboBox},
+                                                   {"Rescaling", RescalingComboBox}});
     auto* layout = new QVBoxLayout(AdvancedTabSheet);
     layout->addWidget(algorithm);
     layout->addWidget(solver);

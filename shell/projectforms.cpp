@@ -3,6 +3,7 @@
 #include "calc/hooks.h"
 #include "model/status.h"
 #include "shell/commands.h"
+#include "shell/detail/okcancel.h"
 #include "shell/functionalunitform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageprojectform.h"
@@ -25,12 +26,7 @@ TProjectActionForm::TProjectActionForm(QWidget* parent, const std::string& capti
     ActionButtons = new QButtonGroup(this);
     ActionRadioGroup = radiogroup(groupcaption, items, ActionButtons);
     body()->addWidget(ActionRadioGroup);
-    OKButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(CancelButton, buttonrole::cancel);
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
 }
 
 void TProjectActionForm::finish()

@@ -1,6 +1,7 @@
 #include "shell/savespecialform.h"
 
 #include "model/settings.h"
+#include "shell/detail/okcancel.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
@@ -123,12 +124,7 @@ TSaveSelectionForm::TSaveSelectionForm(QWidget* parent) : TZorForm(parent, "Save
     row->addWidget(PageControl, 1);
     body()->addLayout(row, 1);
 
-    OKButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(CancelButton, buttonrole::cancel);
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
 
     connect(VersionComboBox, &QComboBox::activated, this,
             [this] { m_state.version = str(VersionComboBox->currentText()); });

@@ -4,8 +4,7 @@
 
 #include "model/processes.h"
 #include "model/projectdata.h"
-#include "tests/shell/shellfixture.h"
-#include "tests/toolkit/tempfolder.h"
+#include "tests/shell/projectfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SaveSpecial : InstalledProject {
-    fs::path folder = dir.path / "projects";
+struct SaveSpecial : ProjectFolder {
     SaveSpecial()
     {
-        fs::create_directories(folder);
-        testfiles::spit(folder / "own.lca", "KAVLA 5.1\r\n");
-        programsettings->path = folder.string() + "/";
-        project.project.name = "own.lca";
-        project.project.filename = (folder / "own.lca").string();
         for (std::int32_t k = 1; k <= 3; ++k) processes->insertitem(k);
         alternatives->insertitem(1);
     }

@@ -5,8 +5,7 @@
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "shell/projectforms.h"
-#include "tests/shell/shellfixture.h"
-#include "tests/toolkit/tempfolder.h"
+#include "tests/shell/projectfolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,17 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // A project of twelve processes and two alternatives, saved as own.lca in the project folder.
-struct Saved : InstalledProject {
-    fs::path folder = dir.path / "projects";
+struct Saved : ProjectFolder {
     Saved()
     {
-        fs::create_directories(folder);
-        testfiles::spit(folder / "own.lca", "KAVLA 5.1\r\n");
-        programsettings->path = folder.string() + "/";
         programsettings->includesizes = true;
         programsettings->includelabels = false;
-        project.project.name = "own.lca";
-        project.project.filename = (folder / "own.lca").string();
         for (std::int32_t k = 1; k <= 12; ++k) {
             processes->insertitem(k);
             processes->items[k - 1].name = "process " + std::to_string(k);
