@@ -109,7 +109,7 @@ void Tprojectdata::clearproject()
     sparsematrices = true;
     automaticcutoff = true;
 
-    project.name = programsettings->clientedition ? "new project.grb" : "new project.lca";
+    project.name = newprojectname(programsettings->clientedition);
     project.description.clear();
     project.author = defaultauthor;
     project.date = todaytext();
@@ -207,6 +207,11 @@ bool autocutoffforview()
             return true;
         }
     return false;
+}
+
+std::string newprojectname(bool clientedition)
+{
+    return clientedition ? "new project.grb" : "new project.lca";
 }
 
 bool isclienteditionprogram(std::string_view programfile)

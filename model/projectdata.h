@@ -201,6 +201,10 @@ std::uint8_t autocutoffstate(std::uint8_t cutoff, bool hasnoproducer);
 // dimensioning runs `Tprojectdata.autocutoff` directly. Returns whether a state changed.
 bool autocutoffforview();
 
+// The name a new project bears until it is saved: "new project.lca", or "new project.grb" in
+// the client edition.
+std::string newprojectname(bool clientedition);
+
 // Whether the program file (a path or a bare name) selects the client edition: its name is
 // "GREBE" or "GREBE.exe", letter case significant.
 bool isclienteditionprogram(std::string_view programfile);
