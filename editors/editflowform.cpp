@@ -46,26 +46,6 @@ protected:
     void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
 };
 
-QLabel* buddylabel(const char* caption, QWidget* buddy)
-{
-    auto* label = new QLabel(caption);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QLineEdit* readonlyedit()
-{
-    auto* edit = new QLineEdit;
-    edit->setReadOnly(true);
-    return edit;
-}
-
-void setcurrent(QComboBox* box, int position)
-{
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(position);
-}
-
 // A combo box of a simple list after a choice: the new-item entry appends an item, lets the
 // user name it and selects it.
 template <class List> void followentry(QComboBox* box, List& list)

@@ -26,17 +26,6 @@
 bool selectflowdetails = false;
 int selectflowsortcolumn = 0;
 
-namespace {
-
-QLabel* buddylabel(const char* caption, QWidget* buddy)
-{
-    auto* label = new QLabel(caption);
-    label->setBuddy(buddy);
-    return label;
-}
-
-}  // namespace
-
 TSelectFlowForm::TSelectFlowForm(QWidget* owner) : TZorForm(owner, "Select flow")
 {
     KlassComboBox = new QComboBox;

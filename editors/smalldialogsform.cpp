@@ -21,8 +21,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace {
-
 QLineEdit* readonlyedit()
 {
     auto* edit = new QLineEdit;
@@ -30,13 +28,18 @@ QLineEdit* readonlyedit()
     return edit;
 }
 
+QLabel* buddylabel(const char* caption, QWidget* buddy)
+{
+    auto* label = new QLabel(caption);
+    label->setBuddy(buddy);
+    return label;
+}
+
 void setcurrent(QComboBox* box, int position)
 {
     const QSignalBlocker quiet(box);
     box->setCurrentIndex(position);
 }
-
-}  // namespace
 
 void dialogsize(QWidget* form, int width, int height)
 {
@@ -62,8 +65,7 @@ TSelectItemForm::TSelectItemForm(QWidget* owner) : TZorForm(owner, "Select item"
     ItemComboBox = new QComboBox;
     ItemComboBox->setMaxVisibleItems(20);
     ItemComboBox->setMinimumContentsLength(30);
-    ItemLabel = new QLabel("Item");
-    ItemLabel->setBuddy(ItemComboBox);
+    ItemLabel = buddylabel("Item", ItemComboBox);
     body()->addWidget(ItemLabel);
     body()->addWidget(ItemComboBox);
     body()->addStretch(1);
@@ -139,8 +141,7 @@ TAdjustNameForm::TAdjustNameForm(QWidget* owner) : TZorForm(owner, "Adjust name 
     ResidentFlowComboBox->setMinimumContentsLength(24);
     // The merge goes into the flow the matching found: the list shows it and cannot be changed.
     ResidentFlowComboBox->setEnabled(false);
-    auto* flowlabel = new QLabel("&Flow");
-    flowlabel->setBuddy(ResidentFlowComboBox);
+    QLabel* flowlabel = buddylabel("&Flow", ResidentFlowComboBox);
     auto* resident = new QGroupBox("Resident flow");
     auto* residentform = new QFormLayout(resident);
     residentform->addRow("Name", ResidentNameEdit);
@@ -230,12 +231,8 @@ TEditAttributeForm::TEditAttributeForm(QWidget* owner) : TZorForm(owner, "Edit a
     NameEdit = new QLineEdit;
     UnitComboBox = new QComboBox;
     auto* fields = new QFormLayout;
-    auto* namelabel = new QLabel("&Name");
-    namelabel->setBuddy(NameEdit);
-    auto* unitlabel = new QLabel("&Unit");
-    unitlabel->setBuddy(UnitComboBox);
-    fields->addRow(namelabel, NameEdit);
-    fields->addRow(unitlabel, UnitComboBox);
+    fields->addRow(buddylabel("&Name", NameEdit), NameEdit);
+    fields->addRow(buddylabel("&Unit", UnitComboBox), UnitComboBox);
     body()->addLayout(fields);
     ForeignCharButton = new QPushButton;
     setstandardbutton(ForeignCharButton, buttonrole::foreignchar);

@@ -22,6 +22,12 @@ class QPushButton;
 // centred on the main window (the frame's larger minimum size goes).
 void dialogsize(QWidget* form, int width, int height);
 
+// Small pieces of these dialogs: a read-only edit box, a label with its accelerator's control,
+// and a combo box's entry chosen without counting as the user's change.
+QLineEdit* readonlyedit();
+QLabel* buddylabel(const char* caption, QWidget* buddy);
+void setcurrent(QComboBox* box, int position);
+
 // OK and Cancel at the end of a dialog's button row with their standard roles: OK asks the
 // dialog's accept(), which may keep it open; Cancel rejects.
 void okcancelbuttons(QBoxLayout* row, QPushButton*& ok, QPushButton*& cancel);

@@ -67,10 +67,15 @@ int WizardSteps::choosecompartment(int position)
     return inputs.compartment;
 }
 
-bool WizardSteps::nametaken() const
+WizardPage WizardSteps::namepage(const char* text) const
 {
     const bool blank = std::all_of(inputs.name.begin(), inputs.name.end(), [](char c) { return c == ' ' || c == '\t'; });
-    return !blank && inputs.name != m_initialname;
+    WizardPage page;
+    page.text = text;
+    page.controls = name;
+    page.nextenabled = !blank && inputs.name != m_initialname;
+    page.focus = name;
+    return page;
 }
 
 // ---- new economic flow
@@ -91,11 +96,8 @@ WizardPage NewEconomicFlowSteps::laterpage() const
         page.nextenabled = inputs.flowtype == 0 || inputs.flowtype == 1;
         page.focus = page.nextenabled ? 0 : flowtype;
     } else if (step == 2) {
-        page.text = inputs.flowtype == 1 ? "Please enter a name for the new flow (e.g., waste water)."
-                                         : "Please enter a name for the new flow (e.g., steel).";
-        page.controls = name;
-        page.nextenabled = nametaken();
-        page.focus = name;
+        page = namepage(inputs.flowtype == 1 ? "Please enter a name for the new flow (e.g., waste water)."
+                                             : "Please enter a name for the new flow (e.g., steel).");
     } else {
         page.text = unittext;
         page.controls = unit;
@@ -128,10 +130,7 @@ WizardPage NewEnvironmentalFlowSteps::laterpage() const
 {
     WizardPage page;
     if (step == 1) {
-        page.text = "Please enter a name for the new flow (e.g., CO2).";
-        page.controls = name;
-        page.nextenabled = nametaken();
-        page.focus = name;
+        page = namepage("Please enter a name for the new flow (e.g., CO2).");
     } else if (step == 2) {
         page.text = "Please select the emission compartment (e.g., air).";
         page.controls = compartment;
@@ -194,10 +193,7 @@ WizardPage NewProcessSteps::laterpage() const
 {
     WizardPage page;
     if (step == 1) {
-        page.text = "Please enter a name for the new process (e.g., steel production).";
-        page.controls = name;
-        page.nextenabled = nametaken();
-        page.focus = name;
+        page = namepage("Please enter a name for the new process (e.g., steel production).");
     } else if (step == 2) {
         page.text = "Please enter the product of the process (e.g., steel).";
         page.controls = functionalflow;

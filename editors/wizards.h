@@ -76,8 +76,9 @@ protected:
     virtual WizardEnd arrive(bool /*forward*/) { return WizardEnd::stay; }
     // Next was pressed, before the step advances.
     virtual void leave() {}
-    // A name that may be taken: not blank and not the text the edit starts with.
-    bool nametaken() const;
+    // The page that asks for a name: Next while the name is not blank and differs from the
+    // text the edit starts with.
+    WizardPage namepage(const char* text) const;
 
 private:
     std::string m_initialname;

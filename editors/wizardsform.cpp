@@ -36,12 +36,6 @@ void checkbutton(QButtonGroup* buttons, int id)
     }
 }
 
-void setcurrent(QComboBox* box, int position)
-{
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(position);
-}
-
 // The nested wizard of the process and alternative wizards: the two flow wizards.
 NestedWizard flowwizards(QWidget* owner)
 {
@@ -65,14 +59,11 @@ TWizardForm::TWizardForm(QWidget* owner, const char* caption, std::unique_ptr<Wi
                                      "&Waste (e.g., waste water, a used product)"},
                                     FlowTypeButtons);
     NameEdit = new QLineEdit;
-    NameLabel = new QLabel("&Name");
-    NameLabel->setBuddy(NameEdit);
+    NameLabel = buddylabel("&Name", NameEdit);
     CompartmentComboBox = new QComboBox;
-    CompartmentLabel = new QLabel("&Compartment");
-    CompartmentLabel->setBuddy(CompartmentComboBox);
+    CompartmentLabel = buddylabel("&Compartment", CompartmentComboBox);
     UnitComboBox = new QComboBox;
-    UnitLabel = new QLabel("&Unit");
-    UnitLabel->setBuddy(UnitComboBox);
+    UnitLabel = buddylabel("&Unit", UnitComboBox);
     FlowComboBox = new QComboBox;
     FlowComboBox->setMaxVisibleItems(20);
     FunctionalFlowButtons = new QButtonGroup(this);
