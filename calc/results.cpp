@@ -2,10 +2,7 @@
 #include "calc/results.h"
 
 #include "calc/trans.h"
-#include "model/categories.h"
 #include "model/costs.h"
-#include "model/itemdata.h"
-#include "model/projectdata.h"
 #include "numerics/algebra.h"
 #include "numerics/cancel.h"
 #include "numerics/errors.h"
@@ -26,32 +23,6 @@ Tresults* results = nullptr;
 
 namespace {
 
-// The project's calculation options; a calculation without a project object uses the defaults.
-struct Options {
-    std::int32_t solutionmethod = 1;
-    std::int32_t inversionmethod = 1;
-    std::int32_t pseudoinversionmethod = 1;
-    std::int32_t inversionprecision = 0;
-    std::int32_t rescaling = 1;
-    std::int32_t skipempty = 0;
-    bool completeness = false;
-};
-
-Options options()
-{
-    Options o;
-    if (projectdata != nullptr) {
-        o.solutionmethod = projectdata->solutionmethod;
-        o.inversionmethod = projectdata->inversionmethod;
-        o.pseudoinversionmethod = projectdata->pseudoinversionmethod;
-        o.inversionprecision = projectdata->inversionprecision;
-        o.rescaling = projectdata->rescaling;
-        o.skipempty = projectdata->skipempty;
-        o.completeness = projectdata->completeness;
-    }
-    return o;
-}
-
 std::uint8_t solverprecision(std::int32_t value) { return value == 2 ? 2 : value == 3 ? 3 : 1; }
 
 // The inversion methods 1 LU, 2 Gauss-Jordan, 3 SVD, 4 power series as algorithm codes.
@@ -65,14 +36,6 @@ std::uint8_t equationsalgorithm(std::int32_t method)
 {
     static const std::uint8_t codes[] = {1, 1, 4, 5, 6};
     return codes[std::clamp(method, 1, 4)];
-}
-
-template <class Vector>
-void sizevector(Vector& v, std::uint32_t n)
-{
-    v.clear();
-    if (v.capacity < n) v.setcapacity(n);
-    v.setsize(n);
 }
 
 void storevector(Tnumvector& v, const std::vector<long double>& values)
@@ -127,7 +90,18 @@ private:
     CancelHook m_oldhook;
 };
 
-Tresults::Tresults() = default;
+ResultInputProvider& resultinputprovider()
+{
+    static ResultInputProvider provider;
+    return provider;
+}
+
+Tresults::Tresults() { refreshinput(); }
+
+void Tresults::refreshinput()
+{
+    if (const ResultInputProvider& provider = resultinputprovider()) provider(input);
+}
 
 void Tresults::clear()
 {
@@ -154,9 +128,10 @@ void Tresults::fail()
 
 void Tresults::solve(std::uint32_t a)
 {
-    if (progressform != nullptr && programsettings != nullptr) {
-        progressform->noticeflags = programsettings->noticeflags;
-        progressform->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
+    refreshinput();
+    if (progressform != nullptr && input.notices) {
+        progressform->noticeflags = input.noticeflags;
+        progressform->noticedelay = noticedelayforlevel(input.longtasknotice);
     }
     if (!trans->dimensioned) trans->dimension();
     if (solved == 0) {
@@ -173,7 +148,7 @@ void Tresults::solve(std::uint32_t a)
         }
         solvedalternative = 0;
         if (!trans->technologybuilt) trans->buildtechnologymatrix();
-        skipempty = options().skipempty == 2 && trans->hasemptyrowcolumn();
+        skipempty = input.skipempty == 2 && trans->hasemptyrowcolumn();
         const Tcputime watch;
         solvesystem(true);
         inversiontime = watch.seconds();
@@ -198,7 +173,8 @@ void Tresults::solve(std::uint32_t a)
 
 void Tresults::solvesystem(bool wantcondition)
 {
-    const Options opt = options();
+    refreshinput();
+    const ResultInput& opt = input;
     const Tnummatrix& built = trans->technologymatrix;
     if (columnscale.capacity < trans->columns) columnscale.setcapacity(trans->columns);
     onesvector(trans->columns, columnscale);   // no columns: "Invalid argument" to the caller
@@ -243,7 +219,7 @@ void Tresults::solvesystem(bool wantcondition)
 
 bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
 {
-    const Options opt = options();
+    const ResultInput& opt = input;
     const bool removeempty = opt.skipempty == 1 || skipempty;
     // Nothing was inverted, so nothing failed to invert: the diagnosis must not call a
     // non-square matrix singular.
@@ -304,15 +280,17 @@ bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
 
 bool Tresults::solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t precision, SolveProgress& progress)
 {
-    const Options opt = options();
+    const ResultInput& opt = input;
     const std::uint32_t rows = trans->rows;
     const std::uint32_t columns = trans->columns;
     // The rows some active alternative demands, in row order: one unit right-hand side each.
+    // Each demand goes into a vector of its own: the final demand of trans stays as it was.
     std::vector<char> marked(rows + 1, 0);
+    Tnumvector demand;
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
-        trans->setfinaldemand(d);
-        for (std::uint32_t i = 1; i <= trans->finaldemand.length; ++i)
-            if (trans->finaldemand.isnonzero(i)) marked[i] = 1;
+        trans->demandof(d, demand);
+        for (std::uint32_t i = 1; i <= demand.length; ++i)
+            if (demand.isnonzero(i)) marked[i] = 1;
     }
     std::vector<std::uint32_t> demanded;
     for (std::uint32_t i = 1; i <= rows; ++i)
@@ -344,7 +322,7 @@ bool Tresults::solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t 
 
 bool Tresults::usefactors(const Tnummatrix& a, bool removeempty) const
 {
-    return options().inversionmethod == 1 && a.storageform != 1 && trans->rows == trans->columns && trans->rows > 0 &&
+    return input.inversionmethod == 1 && a.storageform != 1 && trans->rows == trans->columns && trans->rows > 0 &&
            !(removeempty && trans->hasemptyrowcolumn());
 }
 
@@ -368,7 +346,7 @@ bool Tresults::solvebyfactors(const Tnummatrix& a, const std::vector<std::uint32
 
 bool Tresults::pseudoinvertsystem(const Tnummatrix& a)
 {
-    const Options opt = options();
+    const ResultInput& opt = input;
     std::uint8_t optionbyte = opt.pseudoinversionmethod == 2 ? 2 : 0;
     static const std::uint8_t precisionbits[] = {0, 0x08, 0x10, 0x20};
     optionbyte |= precisionbits[std::clamp(opt.inversionprecision, 0, 3)];
@@ -560,21 +538,17 @@ std::string Tresults::getcharacterisationunitname(std::uint32_t category) const
     return trans->getcategoryunitname(category);
 }
 
-std::string Tresults::getnormalisationunitname(std::uint32_t)
+std::string Tresults::getnormalisationunitname(std::uint32_t) const
 {
-    static const char* const words[] = {"year", "day", "hour", "sec"};
-    const std::int32_t unit = sessionsettings != nullptr ? sessionsettings->timeunit : 1;
-    return unit >= 1 && unit <= 4 ? words[unit - 1] : "";
+    return timeunitword(input.timeunit ? input.timeunit() : 1);
 }
 
 std::string Tresults::getrowunitname(std::uint32_t row) const
 {
-    const std::uint32_t unit = trans->getrowunit(row);
-    return units != nullptr && units->isitem(static_cast<std::int32_t>(unit)) ? units->getname(static_cast<std::int32_t>(unit)) : "";
+    return input.unitname ? input.unitname(trans->getrowunit(row)) : std::string();
 }
 
-std::string Tresults::getweightedindexunit()
+std::string Tresults::getweightedindexunit() const
 {
-    if (familydata == nullptr || families == nullptr || !families->isitem(familydata->currentfamily)) return {};
-    return getnormalisedunit(*familydata);
+    return input.weightedindexunit ? input.weightedindexunit() : std::string();
 }

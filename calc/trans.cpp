@@ -2,9 +2,11 @@
 #include "calc/trans.h"
 
 #include "calc/results.h"
+#include "model/itemdata.h"
 #include "model/itemlabel.h"
 #include "model/status.h"
 #include "numerics/errors.h"
+#include "toolkit/scoped.h"
 
 #include <algorithm>
 #include <string>
@@ -26,21 +28,6 @@ SystemInputProvider& installedfactsprovider()
     return provider;
 }
 
-// Holds a flag up for one scope, whatever ends it.
-class RaisedFlag {
-public:
-    explicit RaisedFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~RaisedFlag() { m_flag = false; }
-    RaisedFlag(const RaisedFlag&) = delete;
-    RaisedFlag& operator=(const RaisedFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
-
-// A good is functional where it is an output, a waste where it is an input.
-bool functionalentry(std::uint8_t kind, long double v) { return kind != 0 ? v < 0 : v > 0; }
-
 template <class T>
 T itemof(const std::vector<T>& v, std::int32_t i, T otherwise)
 {
@@ -48,25 +35,10 @@ T itemof(const std::vector<T>& v, std::int32_t i, T otherwise)
 }
 
 template <class Vector>
-void sizevector(Vector& v, std::uint32_t n)
-{
-    v.clear();
-    if (v.capacity < n) v.setcapacity(n);
-    v.setsize(n);
-}
-
-template <class Vector>
 void emptyvector(Vector& v)
 {
     v.clear();
     v.setcapacity(0);
-}
-
-void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
-{
-    m.clear();
-    if (m.rows < r || m.columns < c) m.setcapacity(std::max(m.rows, r), std::max(m.columns, c));
-    m.setsize(r, c);
 }
 
 void emptymatrix(Tnummatrix& m)
@@ -166,9 +138,7 @@ void Ttrans::reset()
     for (Tnumvector* v : {&finaldemand, &normalisationtotals, &totalsvariance, &normalisationvariance, &weights,
                           &weightsvariance})
         emptyvector(*v);
-    dimensioned = technologybuilt = technologyvariancebuilt = interventionbuilt = interventionvariancebuilt = false;
-    demandset = characterisationbuilt = characterisationvariancebuilt = totalsbuilt = totalsvariancebuilt = false;
-    normalisationvariancebuilt = weightsbuilt = weightsvariancebuilt = false;
+    stages = StageSet();
     demandalternative = 0;
     unplacedsubstitutions.clear();
     m_functional.clear();
@@ -185,14 +155,14 @@ void Ttrans::computefunctionalflows()
     m_functional.assign(input.processes, {});
     // Row by row: each process's flows arrive in list order.
     forentries(input.tmatrix, input.economicflows, input.processes, [&](std::uint32_t e, std::uint32_t p, long double v) {
-        if (functionalentry(input.flowkind[e - 1], v)) m_functional[p - 1].push_back(static_cast<std::int32_t>(e));
+        if (isfunctionalentry(input.flowkind[e - 1], v)) m_functional[p - 1].push_back(static_cast<std::int32_t>(e));
     });
 }
 
 void Ttrans::dimension()
 {
     reset();
-    const RaisedFlag dimensioning(m_dimensioning);
+    const ScopedValue dimensioning(m_dimensioning, true);
     if (const SystemInputProvider& provider = systeminputprovider()) provider(input);
     SystemInput& in = input;
     fit(in.flowkind, in.economicflows, std::uint8_t{0});
@@ -323,7 +293,7 @@ std::vector<std::int32_t> Ttrans::functionalflows(std::int32_t p) const
     std::vector<std::int32_t> flows;
     if (p >= 1 && static_cast<std::uint32_t>(p) <= in.processes)
         forcolumn(in.tmatrix, static_cast<std::uint32_t>(p), in.economicflows, [&](std::uint32_t e, long double v) {
-            if (functionalentry(itemof(in.flowkind, static_cast<std::int32_t>(e), std::uint8_t{0}), v))
+            if (isfunctionalentry(itemof(in.flowkind, static_cast<std::int32_t>(e), std::uint8_t{0}), v))
                 flows.push_back(static_cast<std::int32_t>(e));
         });
     return flows;
@@ -334,7 +304,7 @@ bool Ttrans::isfunctionalflow(std::int32_t e, std::int32_t p) const
     const SystemInput& in = processfacts();
     if (e < 1 || p < 1 || static_cast<std::uint32_t>(e) > in.economicflows) return false;
     const long double v = readentry(in.tmatrix, e, p);
-    return functionalentry(itemof(in.flowkind, e, std::uint8_t{0}), v);
+    return isfunctionalentry(itemof(in.flowkind, e, std::uint8_t{0}), v);
 }
 
 std::int32_t Ttrans::countfunctionalflows(std::int32_t p) const
@@ -552,8 +522,7 @@ Ttrans::ColumnItem Ttrans::rowitem(std::uint32_t row) const
 
 bool Ttrans::isfunctional(std::uint32_t row, std::uint32_t column) const
 {
-    const long double v = technologymatrix.getelement(row, column);
-    return getrowkind(row) == 0 ? v > 0 : v < 0;
+    return isfunctionalentry(getrowkind(row), technologymatrix.getelement(row, column));
 }
 
 std::uint8_t Ttrans::getrowkind(std::uint32_t row) const { return rowitem(row).kind == 'W' ? 1 : 0; }

@@ -30,20 +30,6 @@ RunSystem& runsystem()
     return uncertaintrans->system();
 }
 
-void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
-{
-    m.clear();
-    if (m.rows < r || m.columns < c) m.setcapacity(std::max(m.rows, r), std::max(m.columns, c));
-    m.setsize(r, c);
-}
-
-void sizevector(Tnumvector& v, std::uint32_t n)
-{
-    v.clear();
-    if (v.capacity < n) v.setcapacity(n);
-    v.setsize(n);
-}
-
 // Draws what the levels up to `level` read after A (A is drawn and solved first). A run keeps
 // its draw in the run system only: writing it into the index-map members too would cost more
 // than the factorisation on a large system.

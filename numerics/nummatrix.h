@@ -26,6 +26,7 @@
 #include "numerics/detail/valuestore.h"
 #include "numerics/numvector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -280,3 +281,12 @@ public:
     using Core::forEachInColumn;
     using Core::forEachInRow;
 };
+
+// m is r x c of default elements (no entries in the sparse forms), its declared size raised
+// to r x c where it is smaller.
+inline void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
+{
+    m.clear();
+    if (m.rows < r || m.columns < c) m.setcapacity(std::max(m.rows, r), std::max(m.columns, c));
+    m.setsize(r, c);
+}

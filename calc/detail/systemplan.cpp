@@ -1,7 +1,7 @@
 // calc/detail/systemplan.cpp
 #include "calc/detail/systemplan.h"
 
-#include "model/projectdata.h"
+#include "calc/results.h"
 #include "numerics/errors.h"
 #include "numerics/solvers.h"
 
@@ -204,9 +204,7 @@ void SystemPlan::variance(std::vector<double>& values) const
 
 void SystemPlan::store(const std::vector<double>& values, Tnummatrix& m) const
 {
-    m.clear();
-    if (m.rows < rows || m.columns < columns) m.setcapacity(std::max(m.rows, rows), std::max(m.columns, columns));
-    m.setsize(rows, columns);
+    sizematrix(m, rows, columns);
     for (std::size_t s = 0; s < values.size(); ++s)
         if (values[s] != 0)
             m.storeelement(static_cast<std::uint32_t>(pattern.rowindex[s] + 1), slotcolumn[s] + 1, values[s]);
@@ -357,8 +355,9 @@ RunSystem::RunSystem(const Ttrans& t)
     totals.evaluate(tvalues, plainvalue);
     weights.evaluate(wvalues, plainvalue);
     familyvalues.evaluate(nvalues, plainvalue);
-    const std::int32_t method = projectdata != nullptr ? projectdata->inversionmethod : 1;
-    const bool removeempty = projectdata != nullptr && projectdata->skipempty == 1;
+    const ResultInput options = results != nullptr ? results->input : ResultInput();
+    const std::int32_t method = options.inversionmethod;
+    const bool removeempty = options.skipempty == 1;
     m_sparse = method == 1 && t.rows == t.columns && t.rows > 0 && !(removeempty && t.hasemptyrowcolumn());
 }
 
@@ -430,11 +429,11 @@ bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint3
     }
     // The library's driver with the project's algorithm; columns scaled by their spread.
     std::uint16_t options = solveoption::scale | solveoption::nocondition;
-    if (projectdata != nullptr) {
-        if (projectdata->skipempty == 1) options |= solveoption::removeempty;
+    if (results != nullptr) {
+        if (results->input.skipempty == 1) options |= solveoption::removeempty;
         static const std::uint16_t algorithm[] = {0, 0, solveoption::gaussjordan, solveoption::svd,
                                                   solveoption::powerseries};
-        options |= algorithm[std::clamp(projectdata->inversionmethod, 1, 4)];
+        options |= algorithm[std::clamp(results->input.inversionmethod, 1, 4)];
     }
     Tnummatrix matrix;
     matrix.setstorageform(2);
@@ -497,26 +496,16 @@ void RunSystem::levels(std::uint8_t level, LevelVectors& v) const
 
 // --- RunTrans ----------------------------------------------------------------------------
 
-namespace {
-void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
-{
-    m.setstorageform(2);
-    m.setcapacity(r, c);
-    m.setsize(r, c);
-}
-}  // namespace
-
 RunTrans::RunTrans()
 {
     if (trans == nullptr || !trans->dimensioned || !trans->technologybuilt) throw ENotExecuted("Prior method not executed");
+    for (Tnummatrix* m : {&demands, &technologymatrix, &interventionmatrix, &characterisationmatrix}) m->setstorageform(2);
     sizematrix(demands, trans->rows, trans->input.alternatives);
     sizematrix(technologymatrix, trans->rows, trans->columns);
     sizematrix(interventionmatrix, trans->input.environmentalflows, trans->columns);
     sizematrix(characterisationmatrix, trans->categories, trans->input.environmentalflows);
-    normalisationtotals.setcapacity(trans->input.environmentalflows);
-    normalisationtotals.setsize(trans->input.environmentalflows);
-    weights.setcapacity(trans->categories);
-    weights.setsize(trans->categories);
+    sizevector(normalisationtotals, trans->input.environmentalflows);
+    sizevector(weights, trans->categories);
     m_system = std::make_unique<RunSystem>(*trans);
 }
 
@@ -524,10 +513,8 @@ RunTrans::RunTrans()
 
 void storevector(Tnumvector& target, const std::vector<double>& values)
 {
-    target.clear();
     const auto n = static_cast<std::uint32_t>(values.size());
-    if (target.capacity < n) target.setcapacity(n);
-    target.setsize(n);
+    sizevector(target, n);
     for (std::uint32_t i = 0; i < n; ++i)
         if (values[i] != 0) target.setelement(i + 1, values[i]);
 }

@@ -293,7 +293,7 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
 TEST_F(ReaderFixture, ReadingEndsByResettingTheCalculation)
 {
     std::string calls;
-    setcalculationhooks({[&calls](std::uint32_t) { calls += 'i'; }, [&calls] { calls += 'r'; }});
+    setcalculationhooks({[&calls](StageSet) { calls += 'i'; }, [&calls] { calls += 'r'; }});
     for (const bool append : {false, true}) {
         calls.clear();
         readproject(goldenpath("5.1"), append);
