@@ -1,21 +1,29 @@
 // bench/bench_calc.cpp: the calculation of a whole project, stage by stage, on the project of
-// bench/benchproject.h. Each run dimensions,
-// builds, solves (partial completeness for 20,000 processes, full for 2,000) and computes the
-// five levels; the counters give the seconds of each stage, the memory after building the
-// project and the peak of the process while calculating.
+// bench/benchproject.h, against the plain program of bench/plainreference.h. Each run
+// dimensions, builds, solves (partial completeness; full for 2,000 processes) and computes the
+// five levels. BM_CalculationAgainstPlain interleaves one plain run and one run of the project
+// and gives the medians and their ratio; the other two give the stages and the peak memory of
+// each alone (run each in a process of its own, with --benchmark_filter, for the peaks).
+// Larger systems: python3 gen_system.py N /tmp/sysN, then link sysN_A.mtx and sysN_B.mtx as
+// techNk.mtx and intervNk.mtx into a folder that KAVLA_BENCH_DATA names (with the others).
 #include "bench/benchproject.h"
+#include "bench/plainreference.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<Tprojectdata> buildproject(std::int64_t n)
 {
@@ -24,45 +32,83 @@ std::unique_ptr<Tprojectdata> buildproject(std::int64_t n)
     return project;
 }
 
-// Lets the peak below count from here: the project's own build is not the calculation's.
+// Lets the peak below count from here.
 void resetpeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double peakmegabytes()
+double statusmegabytes(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string key = std::string(field) + ":";
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
 }
+
+double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The whole calculation as a window asks for it after a change of the project.
+void calculate()
+{
+    trans->reset();
+    results->solve(1);
+    benchmark::DoNotOptimize(results->weightedindex);
+}
+
+void BM_CalculationAgainstPlain(benchmark::State& state)
+{
+    const std::int64_t n = state.range(0);
+    const plain::System system = plain::readsystem(n);
+    const std::unique_ptr<Tprojectdata> project = buildproject(n);
+    std::vector<double> plaintimes, projecttimes;
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        benchmark::DoNotOptimize(plain::calculation(system));
+        plaintimes.push_back(seconds(t0));
+        t0 = Clock::now();
+        calculate();
+        projecttimes.push_back(seconds(t0));
+        if (results->solved == 0) state.SkipWithError("not solved");
+    }
+    state.counters["processes"] = static_cast<double>(trans->columns);
+    state.counters["plain_s"] = median(plaintimes);
+    state.counters["project_s"] = median(projecttimes);
+    state.counters["ratio"] = median(projecttimes) / median(plaintimes);
+}
+BENCHMARK(BM_CalculationAgainstPlain)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_CalculationAgainstPlain)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CalculationStages(benchmark::State& state)
 {
     const std::int64_t n = state.range(0);
     const std::unique_ptr<Tprojectdata> project = buildproject(n);
-    using clock = std::chrono::steady_clock;
-    const double projectmegabytes = peakmegabytes();
+    const double projectmegabytes = statusmegabytes("VmRSS");
     resetpeak();
     double dimension = 0, technology = 0, solve = 0, stages = 0, levels = 0;
     for (auto _ : state) {
         trans->reset();
-        auto t0 = clock::now();
+        Clock::time_point t = Clock::now();
         trans->dimension();
-        auto t1 = clock::now();
+        dimension += seconds(t);
+        t = Clock::now();
         trans->buildtechnologymatrix();
-        auto t2 = clock::now();
+        technology += seconds(t);
+        t = Clock::now();
         results->solve(0);   // the system: rescaling and the inverse (or its demanded columns)
-        auto t3 = clock::now();
+        stages += seconds(t);
+        t = Clock::now();
         results->solve(1);   // B, Q, T, W are built by solve(0); this is the five levels
-        auto t4 = clock::now();
+        levels += seconds(t);
         benchmark::DoNotOptimize(results->weightedindex);
-        dimension += std::chrono::duration<double>(t1 - t0).count();
-        technology += std::chrono::duration<double>(t2 - t1).count();
-        stages += std::chrono::duration<double>(t3 - t2).count();
-        levels += std::chrono::duration<double>(t4 - t3).count();
         solve += results->inversiontime;
         if (results->solved == 0) state.SkipWithError("not solved");
     }
@@ -76,9 +122,21 @@ void BM_CalculationStages(benchmark::State& state)
     state.counters["solve_and_B_Q_T_W_s"] = stages / runs;
     state.counters["levels_s"] = levels / runs;
     state.counters["project_MB"] = projectmegabytes;
-    state.counters["calculation_peak_MB"] = peakmegabytes();
+    state.counters["calculation_peak_MB"] = statusmegabytes("VmHWM");
 }
-BENCHMARK(BM_CalculationStages)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalculationStages)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The plain program alone, for its peak memory beside the project's.
+void BM_PlainCalculation(benchmark::State& state)
+{
+    const plain::System system = plain::readsystem(state.range(0));
+    const double inputmegabytes = statusmegabytes("VmRSS");
+    resetpeak();
+    for (auto _ : state) benchmark::DoNotOptimize(plain::calculation(system));
+    state.counters["input_MB"] = inputmegabytes;
+    state.counters["calculation_peak_MB"] = statusmegabytes("VmHWM");
+}
+BENCHMARK(BM_PlainCalculation)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

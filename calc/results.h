@@ -120,15 +120,18 @@ public:
 
 private:
     class SolveProgress;
+    struct ScaledSystem;
     // The installed provider refills `input`.
     void refreshinput();
-    bool invertsystem(const Tnummatrix& a, bool wantcondition);
-    bool pseudoinvertsystem(const Tnummatrix& a);
-    bool solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t precision, SolveProgress& progress);
-    // Whether the kept sparse LU factorisation can serve A (LU asked, sparse, square, nothing to
-    // remove); then solvebyfactors fills the inverse columns of the given rows of A.
-    bool usefactors(const Tnummatrix& a, bool removeempty) const;
-    bool solvebyfactors(const Tnummatrix& a, const std::vector<std::uint32_t>& rows, bool zero);
+    bool invertsystem(ScaledSystem& a, bool wantcondition);
+    bool pseudoinvertsystem(ScaledSystem& a);
+    // inversenorm: norm1 of the scaled inverse when the sparse LU gave it; left as it was else.
+    bool solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t precision, SolveProgress& progress,
+                      float& inversenorm);
+    // Whether the kept sparse LU factorisation can serve A (LU asked, square, nothing to
+    // remove); then solvebyfactors fills the unscaled inverse columns of the given rows of A.
+    bool usefactors(bool removeempty) const;
+    bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
     void fail();
     void unscaleinverse();
     void sumflows(Tnumvector& target, bool truncatedonly);

@@ -340,55 +340,125 @@ std::string Ttrans::partitionedlabel(std::int32_t p, std::int32_t k)
     return "[P" + std::to_string(p) + static_cast<char>(96 + k) + "]";
 }
 
+namespace {
+
+// Compressed columns built one column at a time, as the engine's matrices are: the entries of a
+// column may come in any row order and meet on one row (flows that share a row through an
+// equivalent flow), and are summed there in the order they come, each sum rounded to single as
+// a stored element is.
+class ColumnAssembly {
+public:
+    ColumnAssembly() { m_start.push_back(0); }
+
+    void add(std::uint32_t row, long double value) { m_pending.push_back({row, value}); }
+
+    // Closes the current column.
+    void next()
+    {
+        // Stable: entries on one row keep their order. Columns are short and nearly sorted.
+        for (std::size_t k = 1; k < m_pending.size(); ++k)
+            for (std::size_t q = k; q > 0 && m_pending[q - 1].row > m_pending[q].row; --q)
+                std::swap(m_pending[q - 1], m_pending[q]);
+        for (std::size_t k = 0; k < m_pending.size();) {
+            const std::uint32_t row = m_pending[k].row;
+            float sum = 0;
+            for (; k < m_pending.size() && m_pending[k].row == row; ++k)
+                sum = static_cast<float>(static_cast<long double>(sum) + m_pending[k].value);
+            if (sum != 0) {
+                m_row.push_back(row);
+                m_value.push_back(sum);
+            }
+        }
+        m_pending.clear();
+        m_start.push_back(static_cast<std::uint32_t>(m_row.size()));
+    }
+
+    void into(Tnummatrix& m, std::uint32_t rows, std::uint32_t columns)
+    {
+        m.assigncolumns(rows, columns, std::move(m_start), std::move(m_row), std::move(m_value));
+    }
+
+private:
+    struct Pending {
+        std::uint32_t row;
+        long double value;
+    };
+    std::vector<Pending> m_pending;
+    std::vector<std::uint32_t> m_start, m_row;
+    std::vector<float> m_value;
+};
+
+}  // namespace
+
+std::vector<Ttrans::ColumnItem> Ttrans::columnsources() const
+{
+    std::vector<ColumnItem> sources(columns);
+    const auto place = [&](std::int32_t c, ColumnItem item) {
+        if (c >= 1 && static_cast<std::uint32_t>(c) <= columns) sources[c - 1] = item;
+    };
+    for (std::uint32_t p = 1; p <= input.processes && p <= columnindex.length; ++p) {
+        const std::int32_t c = columnindex.getelement(p);
+        if (c == 0) continue;
+        if (!ispartitioned(static_cast<std::int32_t>(p))) {
+            place(c, {'P', static_cast<std::int32_t>(p), 0});
+            continue;
+        }
+        for (std::int32_t k = 1; k <= countfunctionalflows(static_cast<std::int32_t>(p)); ++k)
+            place(c + k - 1, {'P', static_cast<std::int32_t>(p), k});
+    }
+    for (std::uint32_t i = 1; i <= input.industries && input.processes + i <= columnindex.length; ++i)
+        place(columnindex.getelement(input.processes + i), {'I', static_cast<std::int32_t>(i), 0});
+    return sources;
+}
+
 void Ttrans::buildtechnologymatrix()
 {
     SystemInput& in = input;
     sizematrix(technologymatrix, rows, columns);
-    Tnummatrix& a = technologymatrix;
     auto rate = [&](std::uint32_t e) { return static_cast<long double>(in.exchangerate[e - 1]); };
-    auto factor = [&](char store, std::uint32_t x, std::uint32_t p, std::int32_t k) {
-        return in.partitionfactor ? static_cast<long double>(in.partitionfactor(store, x, p, k)) : 1.0L;
+    auto factor = [&](char store, std::uint32_t x, std::int32_t p, std::int32_t k) {
+        return in.partitionfactor ? static_cast<long double>(in.partitionfactor(store, static_cast<std::int32_t>(x), p, k)) : 1.0L;
     };
-    if (in.blockA11) {
+    if (in.blockA11)
         for (std::uint32_t p = 1; p <= in.processes; ++p)
             if (ispartitioned(p) && in.applybasis) in.applybasis(p, in.allocationmethod[p - 1] == 4 ? 1 : 2);
-        forentries(in.tmatrix, in.economicflows, in.processes, [&](std::uint32_t e, std::uint32_t p, long double v) {
-            const std::int32_t r = rowindex.getelement(e);
-            const std::int32_t c = columnindex.getelement(p);
-            if (r == 0 || c == 0) return;
-            if (!ispartitioned(p)) {
-                a.addtoelement(r, c, v * rate(e));
-                return;
+    // Column by column over the stored entries of the data: the process data (A11) and the
+    // industry inputs of processes (A21) in a process column; the industry table (A22: 1 - t on
+    // the diagonal, -t elsewhere) and the economic inputs of industries (A12) in an industry one.
+    ColumnAssembly a;
+    for (const ColumnItem& source : columnsources()) {
+        const std::int32_t p = source.number;
+        const std::int32_t k = source.output;
+        if (source.kind == 'P') {
+            if (in.blockA11)
+                forcolumn(in.tmatrix, p, in.economicflows, [&](std::uint32_t e, long double v) {
+                    const std::int32_t r = rowindex.getelement(e);
+                    if (r != 0) a.add(r, k == 0 ? v * rate(e) : v * rate(e) * factor('G', e, p, k));
+                });
+            if (in.blockA21)
+                forcolumn(in.hmatrix, p, in.industries, [&](std::uint32_t j, long double v) {
+                    const std::int32_t r = rowindex.getelement(in.economicflows + j);
+                    if (r != 0) a.add(r, k == 0 ? v : v * factor('I', j, p, k));
+                });
+        } else if (source.kind == 'I') {
+            const auto i = static_cast<std::uint32_t>(p);
+            if (in.blockA22) {
+                bool diagonal = false;
+                forcolumn(in.industrytmatrix, i, in.industries, [&](std::uint32_t j, long double t) {
+                    diagonal = diagonal || j == i;
+                    a.add(processrows + j, (j == i ? 1.0L : 0.0L) - t);
+                });
+                if (!diagonal) a.add(processrows + i, 1);
             }
-            const std::int32_t n = countfunctionalflows(p);
-            for (std::int32_t k = 1; k <= n; ++k) a.addtoelement(r, c + k - 1, v * rate(e) * factor('G', e, p, k));
-        });
+            if (in.blockA12)
+                forcolumn(in.industryhmatrix, i, in.economicflows, [&](std::uint32_t e, long double v) {
+                    const std::int32_t r = rowindex.getelement(e);
+                    if (r != 0) a.add(r, v * rate(e));
+                });
+        }
+        a.next();
     }
-    if (in.blockA22) {
-        for (std::uint32_t j = 1; j <= in.industries; ++j) a.setelement(processrows + j, processcolumns + j, 1);
-        forentries(in.industrytmatrix, in.industries, in.industries, [&](std::uint32_t i, std::uint32_t j, long double t) {
-            a.setelement(processrows + i, processcolumns + j, (i == j ? 1.0L : 0.0L) - t);
-        });
-    }
-    if (in.blockA21) {
-        forentries(in.hmatrix, in.industries, in.processes, [&](std::uint32_t j, std::uint32_t p, long double v) {
-            const std::int32_t r = rowindex.getelement(in.economicflows + j);
-            const std::int32_t c = columnindex.getelement(p);
-            if (r == 0 || c == 0) return;
-            if (!ispartitioned(p)) {
-                a.setelement(r, c, v);
-                return;
-            }
-            for (std::int32_t k = 1; k <= countfunctionalflows(p); ++k) a.setelement(r, c + k - 1, v * factor('I', j, p, k));
-        });
-    }
-    if (in.blockA12) {
-        forentries(in.industryhmatrix, in.economicflows, in.industries, [&](std::uint32_t e, std::uint32_t i, long double v) {
-            const std::int32_t r = rowindex.getelement(e);
-            const std::int32_t c = columnindex.getelement(in.processes + i);
-            if (r != 0 && c != 0) a.addtoelement(r, c, v * rate(e));
-        });
-    }
+    a.into(technologymatrix, rows, columns);
     technologybuilt = true;
     if (results != nullptr) {
         results->intensitybuilt = false;
@@ -400,27 +470,19 @@ void Ttrans::buildinterventionmatrix()
 {
     SystemInput& in = input;
     sizematrix(interventionmatrix, in.environmentalflows, columns);
-    Tnummatrix& b = interventionmatrix;
-    if (in.blockA11) {
-        forentries(in.imatrix, in.environmentalflows, in.processes, [&](std::uint32_t g, std::uint32_t p, long double v) {
-            const std::int32_t c = columnindex.getelement(p);
-            if (c == 0) return;
-            if (!ispartitioned(p)) {
-                b.setelement(g, c, v);
-                return;
-            }
-            for (std::int32_t k = 1; k <= countfunctionalflows(p); ++k) {
-                const long double f = in.partitionfactor ? in.partitionfactor('E', g, p, k) : 1.0F;
-                b.setelement(g, c + k - 1, v * f);
-            }
-        });
+    ColumnAssembly b;
+    for (const ColumnItem& source : columnsources()) {
+        const std::int32_t p = source.number;
+        const std::int32_t k = source.output;
+        if (source.kind == 'P' && in.blockA11)
+            forcolumn(in.imatrix, p, in.environmentalflows, [&](std::uint32_t g, long double v) {
+                const long double f = k == 0 || !in.partitionfactor ? 1.0L : in.partitionfactor('E', static_cast<std::int32_t>(g), p, k);
+                b.add(g, v * f);
+            });
+        if (source.kind == 'I' && in.blockA22) forcolumn(in.industryimatrix, p, in.environmentalflows, [&](std::uint32_t g, long double v) { b.add(g, v); });
+        b.next();
     }
-    if (in.blockA22) {
-        forentries(in.industryimatrix, in.environmentalflows, in.industries, [&](std::uint32_t g, std::uint32_t i, long double v) {
-            const std::int32_t c = columnindex.getelement(in.processes + i);
-            if (c != 0) b.setelement(g, c, v);
-        });
-    }
+    b.into(interventionmatrix, in.environmentalflows, columns);
     interventionbuilt = true;
     if (results != nullptr) {
         results->intensitybuilt = false;
@@ -489,9 +551,10 @@ bool Ttrans::hasemptyrowcolumn() const
 {
     std::vector<char> rowused(rows + 1, 0);
     std::vector<char> columnused(columns + 1, 0);
-    technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (v != 0) rowused[i] = columnused[j] = 1;
-    });
+    for (std::uint32_t j = 1; j <= technologymatrix.usedcolumns; ++j)
+        technologymatrix.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (v != 0) rowused[i] = columnused[j] = 1;
+        });
     if (columns > 0 && rows == 0) return true;
     return std::count(columnused.begin() + 1, columnused.end(), 0) > 0 ||
            std::count(rowused.begin() + 1, rowused.end(), 0) > 0;

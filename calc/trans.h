@@ -222,6 +222,8 @@ public:
         std::int32_t output = 0;
     };
     ColumnItem columnitem(std::uint32_t column) const;
+    // The item of every column, in column order (from the index maps, without the labels).
+    std::vector<ColumnItem> columnsources() const;
     ColumnItem rowitem(std::uint32_t row) const;
     // Item number of the alternative with active number a; 0 when none has it.
     std::int32_t alternativeitem(std::uint32_t a) const;

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Numbers, passed in and out as extended values and stored rounded to the element type
 // (1 single, the default; 2 double; 3 extended).
@@ -105,6 +106,16 @@ public:
     using Core::clear;         // used size 0 x 0; declared size and list capacity stay
     using Core::setcapacity;   // range error below the used size
     using Core::setsize;       // range error beyond the declared size of a fixed matrix
+
+    // The whole matrix at once from compressed columns, as builders make it: used size r x c
+    // (range error beyond the declared size of a fixed matrix; auto-grow raises it), column j
+    // holding the 1-based rows row[start[j - 1]] .. row[start[j] - 1], ascending, with their
+    // values (rounded to the element type; an entry equal to 0 is not stored). The result is
+    // the matrix those writes would give. The sparse forms keep the columns as they are until
+    // something needs the rows or a change, so a matrix read only by column and by cell costs
+    // its values and rows alone. EInvalidArgument for arrays that do not fit together.
+    void assigncolumns(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t> start,
+                       std::vector<std::uint32_t> row, std::vector<float> values);
 
     using Core::countnonzero;
     // countnonzero / (usedrows x usedcolumns) in single precision; 1 for an empty used area.

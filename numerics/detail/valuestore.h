@@ -75,6 +75,18 @@ public:
         }
     }
 
+    // The values become the slots, rounded to the width (single: taken over as they are).
+    void adopt(std::vector<float>&& values)
+    {
+        if (m_type == 1) {
+            m_single = std::move(values);
+            m_size = m_single.size();
+            return;
+        }
+        resize(values.size());
+        for (std::size_t k = 0; k < values.size(); ++k) set(k, values[k]);
+    }
+
     // Moves n slots from src to dst; the ranges may overlap.
     void move(std::size_t dst, std::size_t src, std::size_t n)
     {

@@ -1,0 +1,176 @@
+// bench/plainreference.h: the plain programs the calculation benchmarks measure the project's
+// code against. They do the same work with the same sparse LU, written as directly as it goes:
+// the system read once from the benchmark files into triplet arrays (outside the timing), then
+// compressed columns from the triplets by counting sort, the factorisation and solve, g = B s,
+// the characterisation, normalisation and weighting of the benchmark project (three categories,
+// category c holding every third flow from c with factor 1, normalisation value 100, weight 1).
+// Header-only; no class of the project is used, so that nothing of it is timed here.
+#pragma once
+
+#include "bench/matrixmarket.h"
+
+#include <suitesparse/umfpack.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plain {
+
+struct Triplets {
+    int rows = 0;
+    int columns = 0;
+    std::vector<int> row, column;   // 0-based
+    std::vector<double> value;
+};
+
+// The coordinate file as read by a plain buffered reader.
+inline Triplets readtriplets(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) throw std::runtime_error("cannot open " + path);
+    Triplets t;
+    std::vector<char> buffer(1 << 20);
+    std::string pending;
+    bool header = true;
+    std::size_t got;
+    auto line = [&](std::string_view text) {
+        if (text.empty() || text[0] == '%') return;
+        const char* p = text.data();
+        const char* end = p + text.size();
+        auto number = [&](auto& v) {
+            while (p < end && (*p == ' ' || *p == '\t')) ++p;
+            p = std::from_chars(p, end, v).ptr;
+        };
+        if (header) {
+            long entries = 0;
+            number(t.rows);
+            number(t.columns);
+            number(entries);
+            t.row.reserve(static_cast<std::size_t>(entries));
+            t.column.reserve(static_cast<std::size_t>(entries));
+            t.value.reserve(static_cast<std::size_t>(entries));
+            header = false;
+            return;
+        }
+        int i = 0, j = 0;
+        double v = 0;
+        number(i);
+        number(j);
+        number(v);
+        t.row.push_back(i - 1);
+        t.column.push_back(j - 1);
+        t.value.push_back(v);
+    };
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+        pending.append(buffer.data(), got);
+        std::size_t start = 0, stop;
+        while ((stop = pending.find('\n', start)) != std::string::npos) {
+            line(std::string_view(pending).substr(start, stop - start));
+            start = stop + 1;
+        }
+        pending.erase(0, start);
+    }
+    if (!pending.empty()) line(pending);
+    std::fclose(f);
+    return t;
+}
+
+struct Csc {
+    int rows = 0;
+    int columns = 0;
+    std::vector<int> start, index;
+    std::vector<double> value;
+};
+
+// Counting sort by column, then rows ascending within a column; duplicates summed.
+inline Csc compress(const Triplets& t)
+{
+    Csc m;
+    m.rows = t.rows;
+    m.columns = t.columns;
+    const std::size_t n = t.value.size();
+    std::vector<int> count(static_cast<std::size_t>(t.rows) + 1, 0);
+    for (int i : t.row) ++count[static_cast<std::size_t>(i) + 1];
+    for (int i = 0; i < t.rows; ++i) count[i + 1] += count[i];
+    std::vector<int> byrow(n);
+    for (std::size_t k = 0; k < n; ++k) byrow[static_cast<std::size_t>(count[t.row[k]]++)] = static_cast<int>(k);
+    m.start.assign(static_cast<std::size_t>(t.columns) + 1, 0);
+    for (int j : t.column) ++m.start[static_cast<std::size_t>(j) + 1];
+    for (int j = 0; j < t.columns; ++j) m.start[j + 1] += m.start[j];
+    std::vector<int> next(m.start.begin(), m.start.end() - 1);
+    m.index.resize(n);
+    m.value.resize(n);
+    for (int k : byrow) {
+        const int p = next[t.column[k]]++;
+        m.index[p] = t.row[k];
+        m.value[p] = t.value[k];
+    }
+    return m;
+}
+
+inline void multiply(const Csc& m, const std::vector<double>& x, std::vector<double>& y)
+{
+    y.assign(static_cast<std::size_t>(m.rows), 0.0);
+    for (int j = 0; j < m.columns; ++j) {
+        if (x[j] == 0) continue;
+        for (int p = m.start[j]; p < m.start[j + 1]; ++p) y[m.index[p]] += m.value[p] * x[j];
+    }
+}
+
+struct Lu {
+    void* symbolic = nullptr;
+    void* numeric = nullptr;
+    ~Lu()
+    {
+        if (numeric) umfpack_di_free_numeric(&numeric);
+        if (symbolic) umfpack_di_free_symbolic(&symbolic);
+    }
+    bool factorise(const Csc& a)
+    {
+        return umfpack_di_symbolic(a.rows, a.columns, a.start.data(), a.index.data(), a.value.data(), &symbolic,
+                                   nullptr, nullptr) == UMFPACK_OK &&
+               umfpack_di_numeric(a.start.data(), a.index.data(), a.value.data(), symbolic, &numeric, nullptr,
+                                  nullptr) == UMFPACK_OK;
+    }
+    bool solve(const Csc& a, const double* b, double* x, const double* control = nullptr) const
+    {
+        return umfpack_di_solve(UMFPACK_A, a.start.data(), a.index.data(), a.value.data(), x, b, numeric, control,
+                                nullptr) == UMFPACK_OK;
+    }
+};
+
+struct System {
+    Triplets a, b;
+    std::int64_t n = 0;
+};
+
+inline System readsystem(std::int64_t n)
+{
+    return System{readtriplets(bench_system(n)), readtriplets(bench_system(n, "interv")), n};
+}
+
+// The whole calculation of the benchmark project; returns the weighted index.
+inline double calculation(const System& s)
+{
+    const Csc a = compress(s.a);
+    const Csc b = compress(s.b);
+    Lu lu;
+    if (!lu.factorise(a)) throw std::runtime_error("plain reference: singular");
+    std::vector<double> f(static_cast<std::size_t>(a.rows), 0.0), x(static_cast<std::size_t>(a.columns));
+    f[static_cast<std::size_t>(s.n / 2)] = 1;
+    if (!lu.solve(a, f.data(), x.data())) throw std::runtime_error("plain reference: not solved");
+    std::vector<double> g;
+    multiply(b, x, g);
+    double h[3] = {0, 0, 0};
+    for (std::size_t e = 0; e < g.size(); ++e) h[e % 3] += g[e];
+    double w = 0;
+    for (double v : h) w += v / 100;
+    return w;
+}
+
+}  // namespace plain
