@@ -156,12 +156,10 @@ void fillsysteminput(SystemInput& in)
     in.blockA12 = project.blockA12;
     in.blockA21 = project.blockA21;
     in.blockA22 = project.blockA22;
-    in.processvalueadded.resize(in.processes);
-    for (std::uint32_t p = 1; p <= in.processes; ++p)
-        in.processvalueadded[p - 1] = getcosts(*processdata, static_cast<std::int32_t>(p));
-    in.industryvalueadded.resize(in.industries);
-    for (std::uint32_t j = 1; j <= in.industries; ++j)
-        in.industryvalueadded[j - 1] = getcosts(*industrydata, static_cast<std::int32_t>(j));
+    // Costs are a pass over a process's entries with their prices: asked when a table shows them.
+    in.valueadded = [](char kind, std::int32_t item) {
+        return kind == 'P' ? getcosts(*processdata, item) : getcosts(*industrydata, item);
+    };
     fillallocation(in);
 
     in.alternativeactive.resize(in.alternatives);

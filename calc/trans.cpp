@@ -171,8 +171,6 @@ void Ttrans::dimension()
     fit(in.equivalentflow, in.economicflows, 0);
     fit(in.exchangerate, in.economicflows, 1.0F);
     fit(in.allocationmethod, in.processes, std::uint8_t{1});
-    fit(in.processvalueadded, in.processes, 0.0F);
-    fit(in.industryvalueadded, in.industries, 0.0F);
     fit(in.alternativeactive, in.alternatives, std::uint8_t{1});
     fit(in.alternativecost, in.alternatives, 0.0F);
     fit(in.categoryselected, in.categories, std::uint8_t{0});
@@ -720,9 +718,10 @@ float Ttrans::getcolumnvalueadded(std::uint32_t column) const
 {
     const ColumnItem item = columnitem(column);
     if (item.kind == 'P' && item.output != 0) return partitionedvalueadded(item.number, item.output);
-    if (item.kind == 'P') return input.processvalueadded[item.number - 1];
-    if (item.kind == 'I') return input.industryvalueadded[item.number - 1];
-    return 0;
+    if (item.kind != 'P' && item.kind != 'I') return 0;
+    const std::vector<float>& given = item.kind == 'P' ? input.processvalueadded : input.industryvalueadded;
+    if (item.number >= 1 && static_cast<std::size_t>(item.number) <= given.size()) return given[item.number - 1];
+    return input.valueadded ? input.valueadded(item.kind, item.number) : 0.0F;
 }
 
 // Each output of a partitioned process earns and pays its share of every entry, as its column
