@@ -11,10 +11,12 @@
 
 #include <suitesparse/umfpack.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -172,5 +174,130 @@ inline double calculation(const System& s)
     for (double v : h) w += v / 100;
     return w;
 }
+
+}  // namespace plain
+
+namespace plain {
+
+// One Monte Carlo run of the benchmark project written plainly: every entry with a spread (the
+// inputs of A and every entry of B: lognormal, 10%) drawn into its place of the compressed
+// columns, the drawn A solved by refinement on the factors of the plain A (no refinement inside
+// the LU's solves), then g, h, n and w. The generator and its polar normal deviates are the
+// usual ones, written out.
+class MonteCarlo {
+public:
+    explicit MonteCarlo(const System& s) : m_a(compress(s.a)), m_b(compress(s.b)), m_n(s.n)
+    {
+        if (!m_lu.factorise(m_a)) throw std::runtime_error("plain reference: singular");
+        m_drawna = m_a;
+        m_drawnb = m_b;
+        prepare(m_a, true, m_adraws);
+        prepare(m_b, false, m_bdraws);
+        m_engine.seed(1);
+        umfpack_di_defaults(m_control);
+        m_control[UMFPACK_IRSTEP] = 0;
+        const auto rows = static_cast<std::size_t>(m_a.rows);
+        m_f.assign(rows, 0.0);
+        m_f[static_cast<std::size_t>(m_n / 2)] = 1;
+        m_s.resize(rows);
+        m_r.resize(rows);
+        m_step.resize(rows);
+        m_wi.resize(rows);
+        m_w.resize(rows);
+    }
+
+    double run()
+    {
+        draw(m_adraws, m_drawna);
+        draw(m_bdraws, m_drawnb);
+        const std::size_t n = m_s.size();
+        solve(m_f.data(), m_s.data());
+        double previous = HUGE_VAL;
+        for (int iteration = 0; iteration < 30; ++iteration) {
+            multiply(m_drawna, m_s, m_r);
+            for (std::size_t i = 0; i < n; ++i) m_r[i] = m_f[i] - m_r[i];
+            solve(m_r.data(), m_step.data());
+            double stepnorm = 0, norm = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                m_s[i] += m_step[i];
+                stepnorm = std::max(stepnorm, std::fabs(m_step[i]));
+                norm = std::max(norm, std::fabs(m_s[i]));
+            }
+            if (stepnorm <= 1e-11 * norm) break;
+            if (stepnorm > 0.3 * previous) throw std::runtime_error("plain reference: no convergence");
+            previous = stepnorm;
+        }
+        multiply(m_drawnb, m_s, m_g);
+        double h[3] = {0, 0, 0};
+        for (std::size_t e = 0; e < m_g.size(); ++e) h[e % 3] += m_g[e];
+        double w = 0;
+        for (double v : h) w += v / 100;
+        return w;
+    }
+
+private:
+    struct Draw {
+        int slot;
+        float mu, sigma;
+        bool negative;
+    };
+
+    static void prepare(const Csc& m, bool offdiagonal, std::vector<Draw>& draws)
+    {
+        for (int j = 0; j < m.columns; ++j)
+            for (int p = m.start[j]; p < m.start[j + 1]; ++p) {
+                const double b = m.value[p];
+                if ((offdiagonal && m.index[p] == j) || b == 0) continue;
+                draws.push_back({p, static_cast<float>(std::log(std::fabs(b)) - 0.1 * 0.1 / 2), 0.1F, b < 0});
+            }
+    }
+
+    double unit() { return static_cast<double>(static_cast<float>(m_engine() >> 40) * 0x1p-24f); }
+
+    double normal()
+    {
+        if (m_hasspare) {
+            m_hasspare = false;
+            return m_spare;
+        }
+        double w1, w2, r;
+        do {
+            w1 = 2.0 * unit() - 1;
+            w2 = 2.0 * unit() - 1;
+            r = w1 * w1 + w2 * w2;
+        } while (!(r > 0 && r < 1));
+        const double f = std::sqrt(-2 * std::log(r) / r);
+        m_spare = w1 * f;
+        m_hasspare = true;
+        return w2 * f;
+    }
+
+    void draw(const std::vector<Draw>& draws, Csc& target)
+    {
+        for (const Draw& d : draws) {
+            const double x = std::exp(static_cast<double>(static_cast<float>(d.mu + d.sigma * normal())));
+            target.value[static_cast<std::size_t>(d.slot)] = d.negative ? -x : x;
+        }
+    }
+
+    void solve(const double* b, double* x)
+    {
+        double info[UMFPACK_INFO];
+        if (umfpack_di_wsolve(UMFPACK_A, m_a.start.data(), m_a.index.data(), m_a.value.data(), x, b, m_lu.numeric,
+                              m_control, info, m_wi.data(), m_w.data()) != UMFPACK_OK)
+            throw std::runtime_error("plain reference: not solved");
+    }
+
+    Csc m_a, m_b, m_drawna, m_drawnb;
+    std::int64_t m_n;
+    Lu m_lu;
+    std::vector<Draw> m_adraws, m_bdraws;
+    std::mt19937_64 m_engine;
+    bool m_hasspare = false;
+    double m_spare = 0;
+    double m_control[UMFPACK_CONTROL];
+    std::vector<double> m_f, m_s, m_r, m_step, m_g, m_w;
+    std::vector<int> m_wi;
+};
 
 }  // namespace plain

@@ -13,16 +13,12 @@ Tuncertainresults* uncertainresults = nullptr;
 Talluncertainresults* alluncertainresults = nullptr;
 
 using calc::detail::LevelVectors;
-using calc::detail::PlanEntry;
 using calc::detail::RunSystem;
 using calc::detail::SystemPlan;
 
 namespace {
 
-void sample(const SystemPlan& plan, std::vector<double>& values)
-{
-    plan.evaluate(values, [](const PlanEntry& e) { return static_cast<double>(::drawvalue(static_cast<int>(e.kind), e.a, e.b)); });
-}
+void sample(const SystemPlan& plan, std::vector<double>& values) { plan.draw(values); }
 
 RunSystem& runsystem()
 {

@@ -191,6 +191,28 @@ long double distributionvariance(std::uint32_t kind, long double a, long double 
     }
 }
 
+void SystemPlan::draw(std::vector<double>& values) const
+{
+    if (m_prepared.size() != entries.size()) {
+        m_prepared.clear();
+        m_prepared.reserve(entries.size());
+        for (const PlanEntry& e : entries) m_prepared.push_back(preparevalue(static_cast<int>(e.kind), e.a, e.b));
+        m_drawn.resize(entries.size());
+    }
+    drawvalues(m_prepared, m_drawn);
+    values = pattern.values;
+    if (terms.size() == entries.size()) {   // one term per entry (no partitioned process): term k is entry k's
+        for (std::size_t k = 0; k < terms.size(); ++k) values[terms[k].slot] += m_drawn[k] * terms[k].coefficient;
+        return;
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const double x = m_drawn[k];
+        if (x == 0) continue;
+        const PlanEntry& e = entries[k];
+        for (std::uint32_t t = e.firstterm; t < e.firstterm + e.terms; ++t) values[terms[t].slot] += x * terms[t].coefficient;
+    }
+}
+
 void SystemPlan::variance(std::vector<double>& values) const
 {
     values.assign(pattern.values.size(), 0.0);
@@ -385,13 +407,17 @@ bool RunSystem::plainfactors()
 bool RunSystem::refine(std::span<const double> f, std::span<double> s) const
 {
     const std::size_t n = a.rows;
-    std::vector<double> r(n), step(n);
-    if (!m_lu.solve(f, s)) return false;
+    m_residual.resize(n);
+    m_step.resize(n);
+    std::vector<double>& r = m_residual;
+    std::vector<double>& step = m_step;
+    // The refinement is this loop's: the LU's own would refine against the plain A.
+    if (!m_lu.solve(f, s, false, false)) return false;
     double previous = HUGE_VAL;
     for (int iteration = 0; iteration < 30; ++iteration) {
         a.multiply(avalues, s, r);
         for (std::size_t i = 0; i < n; ++i) r[i] = f[i] - r[i];
-        if (!m_lu.solve(r, step)) return false;
+        if (!m_lu.solve(r, step, false, false)) return false;
         double stepnorm = 0, norm = 0;
         for (std::size_t i = 0; i < n; ++i) {
             s[i] += step[i];
