@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -137,6 +140,78 @@ void BM_PlainCalculation(benchmark::State& state)
     state.counters["calculation_peak_MB"] = statusmegabytes("VmHWM");
 }
 BENCHMARK(BM_PlainCalculation)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole inverse at 2,000 processes (full completeness) against the LU solving every column,
+// both of A with standardised columns (the project's default; argument 1) or of A as it is (0).
+void BM_FullCompletenessAgainstPlain(benchmark::State& state)
+{
+    const std::int64_t n = state.range(0);
+    const bool rescale = state.range(1) != 0;
+    const plain::System system = plain::readsystem(n);
+    const std::unique_ptr<Tprojectdata> project = buildproject(n);
+    project->completeness = true;
+    project->rescaling = rescale ? 1 : 0;
+    std::vector<double> plaintimes, projecttimes;
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        benchmark::DoNotOptimize(plain::fullinverse(system, rescale));
+        plaintimes.push_back(seconds(t0));
+        t0 = Clock::now();
+        calculate();
+        projecttimes.push_back(seconds(t0));
+        if (results->solved == 0 || !results->fullinverse) state.SkipWithError("not inverted");
+    }
+    state.counters["processes"] = static_cast<double>(trans->columns);
+    state.counters["plain_s"] = median(plaintimes);
+    state.counters["project_s"] = median(projecttimes);
+    state.counters["ratio"] = median(projecttimes) / median(plaintimes);
+}
+BENCHMARK(BM_FullCompletenessAgainstPlain)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Seconds that `work` takes in a fresh child process, where every page it allocates is new.
+template <class Work> double inchild(Work work)
+{
+    int channel[2];
+    if (pipe(channel) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const Clock::time_point t = Clock::now();
+        work();
+        const double elapsed = seconds(t);
+        const ssize_t written = write(channel[1], &elapsed, sizeof elapsed);
+        _exit(written == sizeof elapsed ? 0 : 1);
+    }
+    double elapsed = -1;
+    if (child > 0) {
+        if (read(channel[0], &elapsed, sizeof elapsed) != sizeof elapsed) elapsed = -1;
+        waitpid(child, nullptr, 0);
+    }
+    close(channel[0]);
+    close(channel[1]);
+    return elapsed;
+}
+
+// The first factorisation in a fresh process: the project's solve of the built system (scaling,
+// compressed columns, factorisation, the demanded column) against the plain one from triplets.
+void BM_FirstFactorisationAgainstPlain(benchmark::State& state)
+{
+    const std::int64_t n = state.range(0);
+    const plain::System system = plain::readsystem(n);
+    const std::unique_ptr<Tprojectdata> project = buildproject(n);
+    trans->reset();
+    trans->dimension();
+    trans->buildtechnologymatrix();
+    std::vector<double> plaintimes, projecttimes;
+    for (auto _ : state) {
+        plaintimes.push_back(inchild([&] { benchmark::DoNotOptimize(plain::firstfactorisation(system)); }));
+        projecttimes.push_back(inchild([] { results->solvesystem(false); }));
+    }
+    state.counters["processes"] = static_cast<double>(trans->columns);
+    state.counters["plain_s"] = median(plaintimes);
+    state.counters["project_s"] = median(projecttimes);
+    state.counters["ratio"] = median(projecttimes) / median(plaintimes);
+}
+BENCHMARK(BM_FirstFactorisationAgainstPlain)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

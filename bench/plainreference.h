@@ -175,6 +175,50 @@ inline double calculation(const System& s)
     return w;
 }
 
+// Every column of A divided by its Euclidean norm, as the project's default rescaling does.
+inline void standardise(Csc& a)
+{
+    for (int j = 0; j < a.columns; ++j) {
+        double sum = 0;
+        for (int p = a.start[j]; p < a.start[j + 1]; ++p) sum += a.value[p] * a.value[p];
+        if (sum > 0)
+            for (int p = a.start[j]; p < a.start[j + 1]; ++p) a.value[p] /= std::sqrt(sum);
+    }
+}
+
+// Every column of the inverse of A by the LU, one unit demand after another, into a dense
+// columns x rows array; returns its sum as a check. `rescale`: of A with standardised columns.
+inline double fullinverse(const System& s, bool rescale)
+{
+    Csc a = compress(s.a);
+    if (rescale) standardise(a);
+    Lu lu;
+    if (!lu.factorise(a)) throw std::runtime_error("plain reference: singular");
+    const auto n = static_cast<std::size_t>(a.rows);
+    std::vector<float> inverse(n * n);
+    std::vector<double> b(n, 0.0), x(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        b[r] = 1;
+        if (!lu.solve(a, b.data(), x.data())) throw std::runtime_error("plain reference: not solved");
+        b[r] = 0;
+        for (std::size_t j = 0; j < n; ++j) inverse[r * n + j] = static_cast<float>(x[j]);
+    }
+    double sum = 0;
+    for (float v : inverse) sum += v;
+    return sum;
+}
+
+// The first factorisation and solve of A, from the triplets.
+inline double firstfactorisation(const System& s)
+{
+    const Csc a = compress(s.a);
+    Lu lu;
+    std::vector<double> f(static_cast<std::size_t>(a.rows), 0.0), x(f.size());
+    f[static_cast<std::size_t>(s.n / 2)] = 1;
+    if (!lu.factorise(a) || !lu.solve(a, f.data(), x.data())) throw std::runtime_error("plain reference: singular");
+    return x[static_cast<std::size_t>(s.n / 2)];
+}
+
 }  // namespace plain
 
 namespace plain {
