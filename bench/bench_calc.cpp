@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,10 +91,16 @@ void BM_CalculationAgainstPlain(benchmark::State& state)
 BENCHMARK(BM_CalculationAgainstPlain)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_CalculationAgainstPlain)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Bytes the allocator hands out now.
+double heapmegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
 void BM_CalculationStages(benchmark::State& state)
 {
     const std::int64_t n = state.range(0);
+    const double before = heapmegabytes();
     const std::unique_ptr<Tprojectdata> project = buildproject(n);
+    const double listmegabytes = heapmegabytes() - before;
+    malloc_trim(0);
     const double projectmegabytes = statusmegabytes("VmRSS");
     resetpeak();
     double dimension = 0, technology = 0, solve = 0, stages = 0, levels = 0;
@@ -124,10 +131,27 @@ void BM_CalculationStages(benchmark::State& state)
     state.counters["solve_s"] = solve / runs;
     state.counters["solve_and_B_Q_T_W_s"] = stages / runs;
     state.counters["levels_s"] = levels / runs;
+    state.counters["lists_MB"] = listmegabytes;   // the project in the model's lists
     state.counters["project_MB"] = projectmegabytes;
     state.counters["calculation_peak_MB"] = statusmegabytes("VmHWM");
 }
 BENCHMARK(BM_CalculationStages)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The project of bench/benchproject.h in the model's lists: the heap it holds once built, with
+// (argument 1) or without a lognormal spread on every entry (the distribution and uncertainty
+// companions then hold as many entries as the values).
+void BM_ProjectInMemory(benchmark::State& state)
+{
+    double megabytes = 0;
+    for (auto _ : state) {
+        const double before = heapmegabytes();
+        const std::unique_ptr<Tprojectdata> project = buildbenchproject(state.range(0), state.range(1) != 0);
+        megabytes = heapmegabytes() - before;
+        state.counters["entries"] = static_cast<double>(processdata->tmatrix.countnonzero() + processdata->imatrix.countnonzero());
+    }
+    state.counters["lists_MB"] = megabytes;
+}
+BENCHMARK(BM_ProjectInMemory)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The plain program alone, for its peak memory beside the project's.
 void BM_PlainCalculation(benchmark::State& state)
