@@ -96,6 +96,29 @@ bool equalsupper(std::string_view text, std::string_view upper)
 // not finite.
 std::optional<float> parsenumber(std::string_view text)
 {
+    // The forms the writer puts (an optional minus, digits with one ".", an exponent) go to
+    // from_chars as they stand, without the copy that parse_num makes; every other text, and
+    // a value beyond the range of a single, takes parse_num's way.
+    const std::string_view plain = trimmedblanks(text);
+    std::size_t i = !plain.empty() && plain[0] == '-' ? 1 : 0;
+    const auto digit = [&plain](std::size_t k) { return k < plain.size() && plain[k] >= '0' && plain[k] <= '9'; };
+    std::size_t digits = 0;
+    bool point = false;
+    for (; i < plain.size() && (digit(i) || (plain[i] == '.' && !point)); ++i) {
+        if (plain[i] == '.') point = true;
+        else ++digits;
+    }
+    if (digits > 0 && i < plain.size() && (plain[i] == 'E' || plain[i] == 'e')) {
+        ++i;
+        if (i < plain.size() && (plain[i] == '+' || plain[i] == '-')) ++i;
+        if (!digit(i)) digits = 0;
+        while (digit(i)) ++i;
+    }
+    if (digits > 0 && i == plain.size()) {
+        float value = 0;
+        const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::general);
+        if (error == std::errc() && end == plain.data() + plain.size()) return value;
+    }
     if (const std::optional<float> value = parse_num(text, '.')) return value;
     std::string_view word = trimmedblanks(text);
     bool negative = false;
