@@ -10,12 +10,15 @@
 #include "bench/plainreference.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "model/projectreader.h"
+#include "model/projectwriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -137,21 +140,37 @@ void BM_CalculationStages(benchmark::State& state)
 }
 BENCHMARK(BM_CalculationStages)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The project of bench/benchproject.h in the model's lists: the heap it holds once built, with
-// (argument 1) or without a lognormal spread on every entry (the distribution and uncertainty
-// companions then hold as many entries as the values).
+// The project of bench/benchproject.h in the model's lists: the heap it holds, with (second
+// argument 1) or without a lognormal spread on every entry (the distribution and uncertainty
+// companions then hold as many entries as the values), as built through the lists and as
+// opened from its project file (third argument 1), then after one calculation.
 void BM_ProjectInMemory(benchmark::State& state)
 {
-    double megabytes = 0;
+    double built = 0, opened = 0, calculated = 0;
     for (auto _ : state) {
-        const double before = heapmegabytes();
-        const std::unique_ptr<Tprojectdata> project = buildbenchproject(state.range(0), state.range(1) != 0);
-        megabytes = heapmegabytes() - before;
+        double before = heapmegabytes();
+        std::unique_ptr<Tprojectdata> project = buildbenchproject(state.range(0), state.range(1) != 0);
+        built = heapmegabytes() - before;
+        if (state.range(2) != 0) {
+            const std::string file = "/tmp/kavla-bench-inmemory.lca";
+            writeproject(file, false, nullptr, "2.5");
+            project.reset();
+            before = heapmegabytes();
+            project = std::make_unique<Tprojectdata>();
+            readproject(file, false);
+            opened = heapmegabytes() - before;
+            std::remove(file.c_str());
+        }
+        results->solve(1);
+        calculated = heapmegabytes() - before;
         state.counters["entries"] = static_cast<double>(processdata->tmatrix.countnonzero() + processdata->imatrix.countnonzero());
+        state.counters["spread_entries"] = static_cast<double>(processdata->tmatrixdistr.entrycount + processdata->imatrixunc.countnonzero());
     }
-    state.counters["lists_MB"] = megabytes;
+    state.counters["built_MB"] = built;
+    state.counters["opened_MB"] = opened;
+    state.counters["with_calculation_MB"] = calculated;
 }
-BENCHMARK(BM_ProjectInMemory)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProjectInMemory)->Args({20000, 0, 1})->Args({20000, 1, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The plain program alone, for its peak memory beside the project's.
 void BM_PlainCalculation(benchmark::State& state)

@@ -153,10 +153,11 @@ void Ttrans::reset()
 void Ttrans::computefunctionalflows()
 {
     m_functional.assign(input.processes, {});
-    // Row by row: each process's flows arrive in list order.
-    forentries(input.tmatrix, input.economicflows, input.processes, [&](std::uint32_t e, std::uint32_t p, long double v) {
-        if (isfunctionalentry(input.flowkind[e - 1], v)) m_functional[p - 1].push_back(static_cast<std::int32_t>(e));
-    });
+    // Column by column, each process's flows in list order; the data are read as they are kept.
+    for (std::uint32_t p = 1; p <= input.processes; ++p)
+        forcolumn(input.tmatrix, p, input.economicflows, [&](std::uint32_t e, long double v) {
+            if (isfunctionalentry(input.flowkind[e - 1], v)) m_functional[p - 1].push_back(static_cast<std::int32_t>(e));
+        });
 }
 
 void Ttrans::dimension()

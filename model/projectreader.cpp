@@ -1559,6 +1559,61 @@ void ProjectApply::putitems()
     m_added.families = static_cast<std::int32_t>(m_file.families.size());
 }
 
+// The entries of a file into matrices that hold none yet, as compressed columns in one pass:
+// the matrices those writes one by one would give (a later entry of a cell replaces an earlier
+// one, an entry of 0 stores nothing), without an index built entry by entry.
+template <class Row, class Column>
+void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcountmatrix& distr, Tnummatrix& unc,
+                const Row& row, const Column& column)
+{
+    std::uint32_t rows = std::max({values.usedrows, distr.usedrows, unc.usedrows});
+    std::uint32_t columns = std::max({values.usedcolumns, distr.usedcolumns, unc.usedcolumns});
+    struct Cell {
+        std::uint32_t i, j;
+        const FileEntry* entry;
+    };
+    std::vector<Cell> cells;
+    cells.reserve(entries.size());
+    for (const FileEntry& entry : entries) {
+        const Cell cell{row(entry.row), column(entry.column), &entry};
+        if (cell.i == 0 || cell.j == 0 || (!values.autogrow && (cell.i > values.rows || cell.j > values.columns)))
+            throw ERangeError();
+        rows = std::max(rows, cell.i);
+        columns = std::max(columns, cell.j);
+        cells.push_back(cell);
+    }
+    // Stable: the cells of one column keep the file's order, so that a later entry wins.
+    std::vector<std::uint32_t> start(std::size_t{columns} + 1, 0);
+    for (const Cell& cell : cells) ++start[cell.j];
+    for (std::uint32_t j = 1; j <= columns; ++j) start[j] += start[j - 1];
+    std::vector<Cell> sorted(cells.size());
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (const Cell& cell : cells) sorted[next[cell.j - 1]++] = cell;
+    }
+    std::vector<Cell>().swap(cells);
+    std::vector<std::uint32_t> at(1, 0), rowof;
+    std::vector<float> value, uncertainty;
+    std::vector<std::uint32_t> kind;
+    rowof.reserve(sorted.size());
+    value.reserve(sorted.size());
+    for (std::uint32_t j = 1; j <= columns; ++j) {
+        const auto first = sorted.begin() + start[j - 1], last = sorted.begin() + start[j];
+        std::stable_sort(first, last, [](const Cell& a, const Cell& b) { return a.i < b.i; });
+        for (auto it = first; it != last; ++it) {
+            if (it + 1 != last && (it + 1)->i == it->i) continue;   // a later entry of the cell follows
+            rowof.push_back(it->i);
+            value.push_back(it->entry->value);
+            kind.push_back(it->entry->distr);
+            uncertainty.push_back(it->entry->distr != 0 ? it->entry->unc : 0.0F);
+        }
+        at.push_back(static_cast<std::uint32_t>(rowof.size()));
+    }
+    values.assigncolumns(rows, columns, at, rowof, std::move(value));
+    distr.assigncolumns(rows, columns, at, rowof, std::move(kind));
+    unc.assigncolumns(rows, columns, std::move(at), std::move(rowof), std::move(uncertainty));
+}
+
 void ProjectApply::putentries(const FileEntries& from, Tnummatrix& values, Tcountmatrix& distr, Tnummatrix& unc,
                               const std::vector<std::int32_t>* rowmap, std::int32_t rowshift,
                               const std::vector<std::int32_t>* columnmap, std::int32_t columnshift)
@@ -1569,6 +1624,12 @@ void ProjectApply::putentries(const FileEntries& from, Tnummatrix& values, Tcoun
     const auto column = [&](std::int32_t c) {
         return static_cast<std::uint32_t>(columnmap ? through(*columnmap, c) : columnshift + c);
     };
+    const bool empty = values.entrycount == 0 && distr.entrycount == 0 && unc.entrycount == 0;
+    if (empty && values.storageform != 1 && distr.storageform != 1 && unc.storageform != 1 && from.kinds.empty() &&
+        from.uncertainties.empty()) {
+        putcolumns(from.entries, values, distr, unc, row, column);
+        return;
+    }
     for (const FileEntry& entry : from.entries) {
         const std::uint32_t i = row(entry.row), j = column(entry.column);
         values.setelement(i, j, entry.value);

@@ -36,40 +36,13 @@ Tnummatrix Tnummatrix::createcopy(const Tnummatrix& source)
 void Tnummatrix::assigncolumns(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t> start,
                                std::vector<std::uint32_t> row, std::vector<float> values)
 {
-    const std::size_t n = row.size();
-    bool fits = start.size() == std::size_t{c} + 1 && start[0] == 0 && start[c] == n && values.size() == n &&
-                n <= 0xFFFFFFFEu;
-    for (std::uint32_t j = 1; fits && j <= c; ++j) {
-        fits = start[j] >= start[j - 1] && start[j] <= n;
-        for (std::uint32_t p = start[j - 1]; fits && p < start[j]; ++p)
-            fits = row[p] >= 1 && row[p] <= r && (p == start[j - 1] || row[p] > row[p - 1]);
-    }
-    if (!fits) throw EInvalidArgument("Arrays of incompatible dimension");
-    if (!autogrow && (r > rows || c > columns)) throw ERangeError();
-    if (storageform == 1) {
-        setsize(r, c);
-        for (std::uint32_t j = 1; j <= c; ++j)
-            for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) storeelement(row[p], j, values[p]);
-        return;
-    }
-    clear();
-    rows = std::max(rows, r);
-    columns = std::max(columns, c);
-    // An entry equal to 0 is not stored: squeeze such entries out in place.
-    std::size_t kept = 0;
-    for (std::uint32_t j = 1, p = 0; j <= c; ++j) {
-        for (; p < start[j]; ++p) {
-            if (!detail::differs(values[p], defaultelement)) continue;
-            row[kept] = row[p];
-            values[kept] = values[p];
-            ++kept;
-        }
-        start[j] = static_cast<std::uint32_t>(kept);
-    }
-    row.resize(kept);
-    values.resize(kept);
-    m_values.adopt(std::move(values));
-    adoptcolumns(r, c, std::move(start), std::move(row));
+    assigncompressed(r, c, std::move(start), std::move(row), std::move(values));
+}
+
+void Tcountmatrix::assigncolumns(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t> start,
+                                 std::vector<std::uint32_t> row, std::vector<std::uint32_t> values)
+{
+    assigncompressed(r, c, std::move(start), std::move(row), std::move(values));
 }
 
 void Tnummatrix::setnumtype(std::uint8_t t)

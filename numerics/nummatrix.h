@@ -210,6 +210,9 @@ public:
     using Core::clear;
     using Core::setcapacity;
     using Core::setsize;
+    // As Tnummatrix::assigncolumns.
+    void assigncolumns(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t> start,
+                       std::vector<std::uint32_t> row, std::vector<std::uint32_t> values);
     using Core::entryposition;
     using Core::forEachEntry;
     using Core::forEachInColumn;

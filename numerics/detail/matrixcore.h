@@ -243,6 +243,52 @@ protected:
         std::vector<std::uint32_t>().swap(m_crow);
     }
 
+    // The whole matrix from compressed columns (see Tnummatrix::assigncolumns); V is what the
+    // store takes over as its values.
+    template <class V>
+    void assigncompressed(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t> start,
+                          std::vector<std::uint32_t> row, std::vector<V> values)
+    {
+        const std::size_t n = row.size();
+        bool fits = start.size() == std::size_t{c} + 1 && start[0] == 0 && start[c] == n && values.size() == n &&
+                    n <= 0xFFFFFFFEu;
+        for (std::uint32_t j = 1; fits && j <= c; ++j) {
+            fits = start[j] >= start[j - 1] && start[j] <= n;
+            for (std::uint32_t p = start[j - 1]; fits && p < start[j]; ++p)
+                fits = row[p] >= 1 && row[p] <= r && (p == start[j - 1] || row[p] > row[p - 1]);
+        }
+        if (!fits) throw EInvalidArgument("Arrays of incompatible dimension");
+        if (!autogrow && (r > rows || c > columns)) throw ERangeError();
+        if (storageform == 1) {
+            setsize(r, c);
+            for (std::uint32_t j = 1; j <= c; ++j)
+                for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) storeelement(row[p], j, values[p]);
+            return;
+        }
+        clear();
+        rows = std::max(rows, r);
+        columns = std::max(columns, c);
+        // An entry equal to the default is not stored: such entries are squeezed out in place.
+        std::size_t kept = 0;
+        for (std::uint32_t j = 1, p = 0; j <= c; ++j) {
+            for (; p < start[j]; ++p) {
+                if (!differs(static_cast<value_type>(values[p]), defaultelement)) continue;
+                row[kept] = row[p];
+                values[kept] = values[p];
+                ++kept;
+            }
+            start[j] = static_cast<std::uint32_t>(kept);
+        }
+        if (kept < n) {   // the arrays are kept as they are: no spare room
+            row.resize(kept);
+            row.shrink_to_fit();
+            values.resize(kept);
+            values.shrink_to_fit();
+        }
+        m_values.adopt(std::move(values));
+        adoptcolumns(r, c, std::move(start), std::move(row));
+    }
+
     // Sparse forms: the used size becomes r x c (the caller has checked the declared size) with
     // the entries of compressed columns; the caller has put their values into m_values by slot,
     // none equal to the default. The list capacity grows as if they had been written one by one.

@@ -146,6 +146,7 @@ public:
     void shrink() { m_slots.shrink_to_fit(); }
     void release() { std::vector<T>().swap(m_slots); }
     V get(std::size_t k) const { return static_cast<V>(m_slots[k]); }
+    void adopt(std::vector<T>&& values) { m_slots = std::move(values); }
     void set(std::size_t k, const V& x) { m_slots[k] = static_cast<T>(x); }
     void swap(std::size_t a, std::size_t b) { std::swap(m_slots[a], m_slots[b]); }
 
