@@ -97,11 +97,30 @@ BENCHMARK(BM_CalculationAgainstPlain)->Arg(200000)->Unit(benchmark::kMillisecond
 // Bytes the allocator hands out now.
 double heapmegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
+// The project as a user has it: saved and opened again (its data then as the reader keeps it).
+std::unique_ptr<Tprojectdata> reopened(std::unique_ptr<Tprojectdata> project)
+{
+    const std::string file = "/tmp/kavla-bench-stages.lca";
+    writeproject(file, false, nullptr, "2.5");
+    const bool completeness = project->completeness;
+    project.reset();
+    project = std::make_unique<Tprojectdata>();
+    readproject(file, false);
+    std::remove(file.c_str());
+    project->completeness = completeness;
+    return project;
+}
+
+// Second argument 1: the project saved and opened again first.
 void BM_CalculationStages(benchmark::State& state)
 {
     const std::int64_t n = state.range(0);
-    const double before = heapmegabytes();
-    const std::unique_ptr<Tprojectdata> project = buildproject(n);
+    double before = heapmegabytes();
+    std::unique_ptr<Tprojectdata> project = buildproject(n);
+    if (state.range(1) != 0) {
+        project = reopened(std::move(project));
+        before = 0;
+    }
     const double listmegabytes = heapmegabytes() - before;
     malloc_trim(0);
     const double projectmegabytes = statusmegabytes("VmRSS");
@@ -138,7 +157,14 @@ void BM_CalculationStages(benchmark::State& state)
     state.counters["project_MB"] = projectmegabytes;
     state.counters["calculation_peak_MB"] = statusmegabytes("VmHWM");
 }
-BENCHMARK(BM_CalculationStages)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalculationStages)
+    ->Args({2000, 0})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The project of bench/benchproject.h in the model's lists: the heap it holds, with (second
 // argument 1) or without a lognormal spread on every entry (the distribution and uncertainty
