@@ -1925,6 +1925,7 @@ void readfile(const std::string& filename, bool append, const std::function<File
 // Nothing is raised to the caller, not even by the progress window or the report at the end.
 void readwith(const std::string& filename, bool append, const std::function<FileLines()>& open)
 {
+    const BusyScope busy;   // also through the failure message, while the project is a new one
     try {
         readfile(filename, append, open);
     } catch (const std::exception& error) {

@@ -11,10 +11,9 @@
 
 Tsessionsettings* sessionsettings = nullptr;
 Tprogramsettings* programsettings = nullptr;
+TProg* lentprog = nullptr;
 
 namespace {
-
-TProg* lentprog = nullptr;
 
 // Waste keywords read from one store; the count comes from a file the user may have edited,
 // and every keyword costs one read of the file.
@@ -70,10 +69,6 @@ void datasourcetext(std::uint8_t kind, std::string& text)
 }
 
 TProg& settingsprog() { return lentprog != nullptr ? *lentprog : prog; }
-
-ScopedSettingsProg::ScopedSettingsProg(TProg& lent) : m_old(std::exchange(lentprog, &lent)) {}
-
-ScopedSettingsProg::~ScopedSettingsProg() { lentprog = m_old; }
 
 std::string settingsstamptext(std::time_t seconds, int milliseconds)
 {

@@ -5,6 +5,7 @@
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/globals.h"
 #include "toolkit/prog.h"
+#include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,13 @@ struct InstalledProject {
     TempFolder dir;
     TProg app{ProgIdentity{(dir.path / "bin" / "KAVLA").string(), (dir.path / "bin" / "KAVLA").string(),
                            (dir.path / "config").string(), (dir.path / "data").string()}};
-    ScopedSettingsProg lend{app};
+    ScopedValue<TProg*> lend{lentprog, &app};
     ScriptedUiServices user;
     ScopedUiServices scope{user};
-    int olddigits = digits;
+    ScopedValue<int> keptdigits{digits, digits};
     Tprojectdata project;
 
     InstalledProject() { fs::create_directories(dir.path / "bin"); }
-    ~InstalledProject() { digits = olddigits; }
 
     SettingsStore registry() const { return SettingsStore(app.iniregname, app.inisection); }
     SettingsStore inifile() const { return SettingsStore(app.inifilename, app.inisection); }
