@@ -146,6 +146,16 @@ struct Lu {
     }
 };
 
+// Characterisation, normalisation and weighting of the inventory g.
+inline double weightedindex(const std::vector<double>& g)
+{
+    double h[3] = {0, 0, 0};
+    for (std::size_t e = 0; e < g.size(); ++e) h[e % 3] += g[e];
+    double w = 0;
+    for (double v : h) w += v / 100;
+    return w;
+}
+
 struct System {
     Triplets a, b;
     std::int64_t n = 0;
@@ -168,11 +178,7 @@ inline double calculation(const System& s)
     if (!lu.solve(a, f.data(), x.data())) throw std::runtime_error("plain reference: not solved");
     std::vector<double> g;
     multiply(b, x, g);
-    double h[3] = {0, 0, 0};
-    for (std::size_t e = 0; e < g.size(); ++e) h[e % 3] += g[e];
-    double w = 0;
-    for (double v : h) w += v / 100;
-    return w;
+    return weightedindex(g);
 }
 
 // Every column of A divided by its Euclidean norm, as the project's default rescaling does.
@@ -272,11 +278,7 @@ public:
             previous = stepnorm;
         }
         multiply(m_drawnb, m_s, m_g);
-        double h[3] = {0, 0, 0};
-        for (std::size_t e = 0; e < m_g.size(); ++e) h[e % 3] += m_g[e];
-        double w = 0;
-        for (double v : h) w += v / 100;
-        return w;
+        return weightedindex(m_g);
     }
 
 private:
