@@ -1,6 +1,9 @@
 #include "app/windows.h"
 
+#include "analysis/analysiswindows.h"
+
 // One line per window library, in the order of the layers.
 void installwindows()
 {
+    installanalysiswindows();
 }
