@@ -641,9 +641,9 @@ std::string Tresults::getcharacterisationunitname(std::uint32_t category) const
     return trans->getcategoryunitname(category);
 }
 
-std::string Tresults::getnormalisationunitname(std::uint32_t) const
+std::string Tresults::getnormalisationunitname(std::uint32_t)
 {
-    return timeunitword(input.timeunit ? input.timeunit() : 1);
+    return timeunitword(results != nullptr && results->input.timeunit ? results->input.timeunit() : 1);
 }
 
 std::string Tresults::getrowunitname(std::uint32_t row) const
@@ -651,7 +651,7 @@ std::string Tresults::getrowunitname(std::uint32_t row) const
     return input.unitname ? input.unitname(trans->getrowunit(row)) : std::string();
 }
 
-std::string Tresults::getweightedindexunit() const
+std::string Tresults::getweightedindexunit()
 {
-    return input.weightedindexunit ? input.weightedindexunit() : std::string();
+    return results != nullptr && results->input.weightedindexunit ? results->input.weightedindexunit() : std::string();
 }

@@ -105,12 +105,13 @@ public:
     std::string getscalingunitname(std::uint32_t column) const;
     std::string getinventoryunitname(std::uint32_t flow) const;
     std::string getcharacterisationunitname(std::uint32_t category) const;
-    // The time-unit word of the session ("year", "day", "hour", "sec"), for any index.
-    std::string getnormalisationunitname(std::uint32_t) const;
-    std::string getweightingunitname(std::uint32_t index) const { return getnormalisationunitname(index); }
+    // The time-unit word of the session ("year", "day", "hour", "sec"), for any index. Static,
+    // as the tables take them, they read the input record of the global `results`.
+    static std::string getnormalisationunitname(std::uint32_t);
+    static std::string getweightingunitname(std::uint32_t index) { return getnormalisationunitname(index); }
     std::string getrowunitname(std::uint32_t row) const;
     // The unit of the weighted index of the current family; empty when there is none.
-    std::string getweightedindexunit() const;
+    static std::string getweightedindexunit();
 
     // The factorisation of the last partial solve, for the perturbed and Monte Carlo runs: it
     // belongs to A with its columns multiplied by `columnscale`.
