@@ -138,11 +138,8 @@ float drawvalue(int kind, float a, float b)
 Tpreparedvalue preparevalue(int kind, float a, float b)
 {
     Tpreparedvalue p;
-    p.a = a;
-    p.b = b;
-    p.given = kind;
     if (kind == distribution_none || a == 0 || (kind == distribution_lognormal && b == 0)) {
-        p.constant = kind == distribution_lognormal && a != 0 ? 0.0F : b;
+        p.d.first = b;
         return p;
     }
     try {
@@ -155,10 +152,12 @@ Tpreparedvalue preparevalue(int kind, float a, float b)
                                 p.d);
             p.negate = b < 0;
             break;
-        default: p.constant = 0; return p;
+        default: p.d.first = 0; return p;
         }
     } catch (const EInvalidArgument&) {
         p.kind = 5;
+        p.given = static_cast<std::uint8_t>(kind);
+        p.d = {a, b};
         return p;
     }
     p.kind = static_cast<std::uint8_t>(kind);
@@ -173,7 +172,7 @@ void drawvalues(std::span<const Tpreparedvalue> values, std::span<float> out)
     for (std::size_t k = 0; k < values.size(); ++k) {
         const Tpreparedvalue& p = values[k];
         switch (p.kind) {
-        case 0: out[k] = p.constant; break;
+        case 0: out[k] = p.d.first; break;
         case distribution_normal: out[k] = normal(s, p.d); break;
         case distribution_uniform: out[k] = randomuniform(p.d); break;
         case distribution_triangular: out[k] = randomtriangular(p.d); break;
@@ -182,7 +181,7 @@ void drawvalues(std::span<const Tpreparedvalue> values, std::span<float> out)
             out[k] = p.negate ? -x : x;
             break;
         }
-        default: out[k] = drawvalue(p.given, p.a, p.b); break;   // raises as it would have
+        default: out[k] = drawvalue(p.given, p.d.first, p.d.second); break;   // raises as it would have
         }
     }
 }

@@ -37,16 +37,13 @@ float randomlognormal(const Tdistribution& d);
 float drawvalue(int kind, float a, float b);
 
 // A data entry made ready for many draws: what drawvalue works out from (kind, a, b) before it
-// draws, done once. An entry whose parameters drawvalue would refuse keeps them, so that its
-// draw raises as drawvalue does.
+// draws, done once and kept small, since a run reads one per entry. An entry whose parameters
+// drawvalue would refuse keeps them, so that its draw raises as drawvalue does.
 struct Tpreparedvalue {
-    std::uint8_t kind = 0;   // 0: the constant below; 1..4 the distributions; 5: refused
-    bool negate = false;     // a lognormal entry of negative value
-    float constant = 0;
+    std::uint8_t kind = 0;    // 0: the constant d.first; 1..4 the distributions; 5: refused
+    std::uint8_t given = 0;   // a refused entry's kind, with a and b in d
+    bool negate = false;      // a lognormal entry of negative value
     Tdistribution d{};
-    float a = 0;   // the entry as given, for a refused one
-    float b = 0;
-    int given = 0;
 };
 Tpreparedvalue preparevalue(int kind, float a, float b);
 

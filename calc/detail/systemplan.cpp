@@ -198,8 +198,19 @@ void SystemPlan::draw(std::vector<double>& values) const
         m_prepared.reserve(entries.size());
         for (const PlanEntry& e : entries) m_prepared.push_back(preparevalue(static_cast<int>(e.kind), e.a, e.b));
         m_drawn.resize(entries.size());
+        // One term per entry, each slot taking exactly one and holding no value of its own (the
+        // plain process system): every slot is then its entry's draw times its coefficient.
+        std::vector<std::uint32_t> hits(pattern.values.size(), 0);
+        for (const PlanTerm& t : terms) ++hits[t.slot];
+        m_direct = terms.size() == entries.size() && std::all_of(hits.begin(), hits.end(), [](std::uint32_t h) { return h == 1; }) &&
+                   std::all_of(pattern.values.begin(), pattern.values.end(), [](double v) { return v == 0; });
     }
     drawvalues(m_prepared, m_drawn);
+    if (m_direct) {
+        values.resize(terms.size());
+        for (std::size_t k = 0; k < terms.size(); ++k) values[terms[k].slot] = m_drawn[k] * terms[k].coefficient;
+        return;
+    }
     values = pattern.values;
     if (terms.size() == entries.size()) {   // one term per entry (no partitioned process): term k is entry k's
         for (std::size_t k = 0; k < terms.size(); ++k) values[terms[k].slot] += m_drawn[k] * terms[k].coefficient;

@@ -74,6 +74,7 @@ public:
 private:
     mutable std::vector<Tpreparedvalue> m_prepared;
     mutable std::vector<float> m_drawn;
+    mutable bool m_direct = false;   // see draw
 };
 
 // The first n elements of v in double precision (0 beyond its length).
