@@ -265,7 +265,8 @@ void Tresults::solvesystem(bool wantcondition)
             if (measure > 0) columnscale.setelement(j, 1.0L / (opt.rescaling == 1 ? std::sqrt(measure) : measure));
         }
     }
-    ScaledSystem a{scaledcolumns(built, columnscale)};
+    ScaledSystem a;
+    a.columns = scaledcolumns(built, columnscale);
     a.norm1 = columnnorm1(a.columns);
     // The kept factors belong to A with the column factors they were made with.
     std::vector<float> scales(trans->columns);

@@ -54,16 +54,8 @@ void fit(std::vector<T>& v, std::uint32_t n, T value)
     if (v.size() < n) v.resize(n, value);
 }
 
-// Visits the entries of a borrowed data matrix inside rows x columns; null visits nothing.
-template <class F>
-void forentries(const Tnummatrix* m, std::uint32_t rows, std::uint32_t columns, F&& f)
-{
-    if (m == nullptr) return;
-    m->forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (i <= rows && j <= columns && v != 0) f(i, j, v);
-    });
-}
-
+// Visits the entries of column j of a borrowed data matrix within its first `rows` rows; null
+// visits nothing.
 template <class F>
 void forcolumn(const Tnummatrix* m, std::uint32_t j, std::uint32_t rows, F&& f)
 {

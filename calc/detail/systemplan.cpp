@@ -257,7 +257,7 @@ std::int64_t SystemPlan::slot(std::uint32_t row, std::uint32_t column) const
     const auto first = pattern.rowindex.begin() + pattern.colstart[column - 1];
     const auto last = pattern.rowindex.begin() + pattern.colstart[column];
     const auto it = std::lower_bound(first, last, static_cast<std::int64_t>(row - 1));
-    return it != last && *it == row - 1 ? it - pattern.rowindex.begin() : -1;
+    return it != last && *it == static_cast<CscMatrix::index>(row - 1) ? it - pattern.rowindex.begin() : -1;
 }
 
 std::vector<double> SystemPlan::column(const std::vector<double>& values) const
