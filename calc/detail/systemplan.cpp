@@ -197,7 +197,6 @@ void SystemPlan::draw(std::vector<double>& values) const
         m_prepared.clear();
         m_prepared.reserve(entries.size());
         for (const PlanEntry& e : entries) m_prepared.push_back(preparevalue(static_cast<int>(e.kind), e.a, e.b));
-        m_drawn.resize(entries.size());
         // One term per entry, each slot taking exactly one and holding no value of its own (the
         // plain process system): every slot is then its entry's draw times its coefficient.
         std::vector<std::uint32_t> hits(pattern.values.size(), 0);
@@ -205,22 +204,26 @@ void SystemPlan::draw(std::vector<double>& values) const
         m_direct = terms.size() == entries.size() && std::all_of(hits.begin(), hits.end(), [](std::uint32_t h) { return h == 1; }) &&
                    std::all_of(pattern.values.begin(), pattern.values.end(), [](double v) { return v == 0; });
     }
-    drawvalues(m_prepared, m_drawn);
-    if (m_direct) {
+    if (m_direct)
         values.resize(terms.size());
-        for (std::size_t k = 0; k < terms.size(); ++k) values[terms[k].slot] = m_drawn[k] * terms[k].coefficient;
-        return;
-    }
-    values = pattern.values;
-    if (terms.size() == entries.size()) {   // one term per entry (no partitioned process): term k is entry k's
-        for (std::size_t k = 0; k < terms.size(); ++k) values[terms[k].slot] += m_drawn[k] * terms[k].coefficient;
-        return;
-    }
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const double x = m_drawn[k];
-        if (x == 0) continue;
-        const PlanEntry& e = entries[k];
-        for (std::uint32_t t = e.firstterm; t < e.firstterm + e.terms; ++t) values[terms[t].slot] += x * terms[t].coefficient;
+    else
+        values = pattern.values;
+    // The draws go through a block that stays in the cache, block by block in entry order.
+    constexpr std::size_t block = 4096;
+    m_drawn.resize(std::min(block, entries.size()));
+    for (std::size_t first = 0; first < entries.size(); first += block) {
+        const std::size_t n = std::min(block, entries.size() - first);
+        drawvalues(std::span(m_prepared).subspan(first, n), std::span(m_drawn).first(n));
+        if (m_direct) {
+            for (std::size_t k = 0; k < n; ++k) values[terms[first + k].slot] = m_drawn[k] * terms[first + k].coefficient;
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const double x = m_drawn[k];
+            if (x == 0) continue;
+            const PlanEntry& e = entries[first + k];
+            for (std::uint32_t t = e.firstterm; t < e.firstterm + e.terms; ++t) values[terms[t].slot] += x * terms[t].coefficient;
+        }
     }
 }
 
