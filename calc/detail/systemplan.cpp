@@ -40,16 +40,20 @@ void forpositions(const Tnummatrix* values, const SystemInput::Spread& spread, s
         e.a = static_cast<float>(readentry(spread.unc, i, j));
         return e;
     };
-    if (values != nullptr)
-        values->forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-            if (i <= rows && j <= columns && v != 0) f(i, j, entry(i, j, v));
-        });
-    if (spread.distr != nullptr)
-        spread.distr->forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t kind) {
-            if (i > rows || j > columns || kind == 0 || readentry(values, i, j) != 0) return;
-            const PlanEntry e = entry(i, j, 0);
-            if (e.a != 0) f(i, j, e);
-        });
+    // Column by column, as the slots lie: a draw then fills the values nearly in order, and the
+    // data are read as they are kept.
+    for (std::uint32_t j = 1; j <= columns; ++j) {
+        if (values != nullptr && j <= values->usedcolumns)
+            values->forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
+                if (i <= rows && v != 0) f(i, j, entry(i, j, v));
+            });
+        if (spread.distr != nullptr && j <= spread.distr->usedcolumns)
+            spread.distr->forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, std::uint32_t kind) {
+                if (i > rows || kind == 0 || readentry(values, i, j) != 0) return;
+                const PlanEntry e = entry(i, j, 0);
+                if (e.a != 0) f(i, j, e);
+            });
+    }
 }
 
 // Collects entries with their (row, column, coefficient) terms, then fixes the pattern.
