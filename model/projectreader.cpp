@@ -1599,7 +1599,8 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
     value.reserve(sorted.size());
     for (std::uint32_t j = 1; j <= columns; ++j) {
         const auto first = sorted.begin() + start[j - 1], last = sorted.begin() + start[j];
-        std::stable_sort(first, last, [](const Cell& a, const Cell& b) { return a.i < b.i; });
+        const auto byrow = [](const Cell& a, const Cell& b) { return a.i < b.i; };
+        if (!std::is_sorted(first, last, byrow)) std::stable_sort(first, last, byrow);   // the writer's order is sorted
         for (auto it = first; it != last; ++it) {
             if (it + 1 != last && (it + 1)->i == it->i) continue;   // a later entry of the cell follows
             rowof.push_back(it->i);
