@@ -19,7 +19,8 @@
 // may read 0 and is still visited, as isnonzero reports it); the dense form visits the used
 // elements that differ from the default. The callable must not change the matrix.
 // A sparse row or column visit costs its entries; a whole visit costs the entries plus one
-// step per used row. The dense form costs the used area.
+// step per used row. The dense form costs the used area. A sparse matrix given whole by
+// assigncolumns pays once, at its first visit by row or change, for the index of its rows.
 #pragma once
 
 #include "numerics/detail/matrixcore.h"

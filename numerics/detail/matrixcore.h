@@ -11,6 +11,10 @@
 //   nothing is allocated per declared cell. The list capacity is kept by the rules of the
 //   value list (10 at first, +5 when full, down to the entry count once 5 slots are spare)
 //   while the memory itself grows geometrically.
+//   A matrix given whole as compressed columns (assigncompressed) keeps just those columns
+//   (a row and a value per entry) and answers reads by cell and by column from them; the
+//   first visit by row, or any change, builds the SparseIndex from them (settle) and the
+//   matrix goes on as if its entries had been written one by one in column order.
 //
 // Row operations are written once for both axes: axis 0 works on rows, axis 1 on columns.
 #pragma once
