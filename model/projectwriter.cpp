@@ -21,6 +21,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -918,6 +919,7 @@ std::vector<bool> includedeconomicflows(const Tsaveselection& s)
     std::vector<bool> needed(static_cast<std::size_t>(economicflows->count), false);
     alternativedata->fmatrix.forEachEntry(markrows(needed, s.alternatives));
     processdata->tmatrix.forEachEntry(markrows(needed, s.processes));
+    industrydata->hmatrix.forEachEntry(markrows(needed, s.industries));
     return needed;
 }
 
@@ -925,6 +927,7 @@ std::vector<bool> includedenvironmentalflows(const Tsaveselection& s)
 {
     std::vector<bool> needed(static_cast<std::size_t>(environmentalflows->count), false);
     processdata->imatrix.forEachEntry(markrows(needed, s.processes));
+    industrydata->imatrix.forEachEntry(markrows(needed, s.industries));
     totaldata->totmatrix.forEachEntry(markrows(needed, s.totals));
     // Categories are the rows of the characterisation factors: the flow is the column.
     categorydata->cmatrix.forEachEntry([&](std::uint32_t c, std::uint32_t i, long double x) {
@@ -970,7 +973,8 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
     if (!written) return false;
     if (!backupcopy) {
         Tproject& project = projectdata->project;
-        project.name = filename;
+        // The name is what the title shows: the file's name without its folder, as after a read.
+        project.name = std::filesystem::path(filename).filename().string();
         project.filename = filename;
         project.savedon = savedontext(filename);
         project.version = std::string(projectversiontext(*chosen));
