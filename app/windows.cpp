@@ -2,10 +2,12 @@
 
 #include "analysis/analysiswindows.h"
 #include "exchange/importform.h"
+#include "shell/projectforms.h"
 
 // One line per window library, in the order of the layers.
 void installwindows()
 {
+    installprojectwindows();
     installanalysiswindows();
     installimportwindow();
 }
