@@ -179,16 +179,7 @@ void TComparativeAnalysisForm::FormCreate()
     }
 }
 
-StringGrid* TComparativeAnalysisForm::levelgrid(int level) const
-{
-    switch (level) {
-    case 1: return ScalingFactorsStringGrid;
-    case 2: return InventoryAnalysisStringGrid;
-    case 3: return CharacterisationStringGrid;
-    case 4: return NormalisationStringGrid;
-    default: return WeightingStringGrid;
-    }
-}
+StringGrid* TComparativeAnalysisForm::levelgrid(int level) const { return levelpage(level)->findChild<StringGrid*>(); }
 
 void TComparativeAnalysisForm::fixlevel(int level)
 {

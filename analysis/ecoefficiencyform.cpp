@@ -84,16 +84,7 @@ void TEcoEfficiencyAnalysisForm::FormCreate()
     fillcombo(ReferenceComboBox, ecoefficiencyreferences(m_rows));
 }
 
-StringGrid* TEcoEfficiencyAnalysisForm::levelgrid(int level) const
-{
-    switch (level) {
-    case 1: return ScalingFactorsStringGrid;
-    case 2: return InventoryAnalysisStringGrid;
-    case 3: return CharacterisationStringGrid;
-    case 4: return NormalisationStringGrid;
-    default: return WeightingStringGrid;
-    }
-}
+StringGrid* TEcoEfficiencyAnalysisForm::levelgrid(int level) const { return levelpage(level)->findChild<StringGrid*>(); }
 
 void TEcoEfficiencyAnalysisForm::FormClick()
 {

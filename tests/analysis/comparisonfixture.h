@@ -6,7 +6,10 @@
 #pragma once
 
 #include "analysis/comparison.h"
+#include "model/flows.h"
+#include "model/processes.h"
 #include "tests/analysis/analysisfixture.h"
+#include "toolkit/progress.h"
 
 class ComparisonProject : public AnalysisProject {
 public:
@@ -25,6 +28,19 @@ public:
     // cannot serve it) while the others succeed; `results` keep the levels solved before.
     static bool failsforA4(std::uint32_t a) { return a != 3 && solveactivealternative(a); }
 
+    // The openers name the environmental flows and the alternatives from the project's lists.
+    static void namelists()
+    {
+        for (std::int32_t e = 1; e <= 2; ++e) {
+            environmentalflows->insertitem(e);
+            environmentalflows->items[static_cast<std::size_t>(e - 1)].name = "e" + std::to_string(e);
+        }
+        for (std::int32_t a = 1; a <= 4; ++a) {
+            alternatives->insertitem(a);
+            alternatives->items[static_cast<std::size_t>(a - 1)].name = "a" + std::to_string(a);
+        }
+    }
+
     // Names the flows and alternatives as the project's lists would.
     static ItemFacts facts(char kind, std::int32_t item)
     {
@@ -32,4 +48,10 @@ public:
         f.fullname = f.name;
         return f;
     }
+};
+
+// Cancel is pressed as soon as the task lets events run.
+class CancellingProgress : public ProgressReporter {
+protected:
+    void processmessages() override { requestcancel(); }
 };

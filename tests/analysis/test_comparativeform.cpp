@@ -5,7 +5,6 @@
 #include "analysis/comparativeform.h"
 
 #include "analysis/contributionanalysisform.h"
-#include "model/flows.h"
 #include "tests/analysis/comparisonfixture.h"
 #include "tests/analysis/installedanalysis.h"
 #include "tests/toolkit/scopedhook.h"
@@ -61,11 +60,6 @@ void readwhenshown(Seen& seen)
     });
 }
 
-class CancellingProgress : public ProgressReporter {
-protected:
-    void processmessages() override { requestcancel(); }
-};
-
 // The charts drawn: the caption of each window and the texts drawn in it.
 struct Charts {
     std::vector<std::string> captions;
@@ -90,11 +84,7 @@ protected:
         programsettings->viewmode = 2;
         sessionsettings->automaticcalculation = false;
         project.costunit = "EUR";
-        // The openers name the environmental flows from the project's list.
-        for (std::int32_t e = 1; e <= 2; ++e) {
-            environmentalflows->insertitem(e);
-            environmentalflows->items[static_cast<std::size_t>(e - 1)].name = "e" + std::to_string(e);
-        }
+        namelists();
     }
     std::unique_ptr<TComparativeAnalysisForm> window()
     {

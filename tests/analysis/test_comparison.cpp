@@ -36,11 +36,6 @@ ComparisonChoice choose(int reference, int mode, ComparisonSettings settings = {
     return {reference, mode, settings};
 }
 
-class CancellingProgress : public ProgressReporter {
-protected:
-    void processmessages() override { requestcancel(); }
-};
-
 class Construction : public ::testing::Test, public ComparisonProject {
 protected:
     void SetUp() override { solve(1); }

@@ -11,11 +11,6 @@
 
 namespace {
 
-class CancellingProgress : public ProgressReporter {
-protected:
-    void processmessages() override { requestcancel(); }
-};
-
 class EcoEfficiency : public ::testing::Test, public ComparisonProject {
 protected:
     void SetUp() override { solve(1); }

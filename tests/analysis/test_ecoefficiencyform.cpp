@@ -3,8 +3,6 @@
 // Cancel, the heading double-clicks, the chart and a screenshot.
 #include "analysis/ecoefficiencyform.h"
 
-#include "model/processes.h"
-#include "model/flows.h"
 #include "tests/analysis/comparisonfixture.h"
 #include "tests/analysis/installedanalysis.h"
 #include "tests/toolkit/scopedhook.h"
@@ -27,11 +25,6 @@
 
 namespace {
 
-class CancellingProgress : public ProgressReporter {
-protected:
-    void processmessages() override { requestcancel(); }
-};
-
 class EcoEfficiencyWindow : public ::testing::Test, public ComparisonProject {
 protected:
     void SetUp() override
@@ -39,15 +32,7 @@ protected:
         programsettings->viewmode = 1;
         sessionsettings->automaticcalculation = false;
         project.costunit = "EUR";
-        // The openers name the flows and alternatives from the project's lists.
-        for (std::int32_t e = 1; e <= 2; ++e) {
-            environmentalflows->insertitem(e);
-            environmentalflows->items[static_cast<std::size_t>(e - 1)].name = "e" + std::to_string(e);
-        }
-        for (std::int32_t a = 1; a <= 4; ++a) {
-            alternatives->insertitem(a);
-            alternatives->items[static_cast<std::size_t>(a - 1)].name = "a" + std::to_string(a);
-        }
+        namelists();
     }
     std::unique_ptr<TEcoEfficiencyAnalysisForm> window()
     {
