@@ -2,6 +2,7 @@
 #include "analysis/comparativeform.h"
 
 #include "analysis/contributionanalysisform.h"
+#include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/itemlabel.h"
@@ -158,7 +159,10 @@ TComparativeAnalysisForm::TComparativeAnalysisForm(QWidget* parent, ItemFactsSou
 
 void TComparativeAnalysisForm::FormCreate()
 {
-    TAnalysisForm::FormCreate(1);   // the first alternative solved: the system can be solved
+    // The first alternative solved: the system can be solved (a project without active
+    // alternatives only solves the system).
+    dimensionsystem(false);
+    TAnalysisForm::FormCreate(trans->activealternatives > 0 ? 1 : 0);
     if (unsolved) return;
     std::vector<std::string> references{"None"};
     for (const ComparisonAlternative& a : comparisonalternatives()) references.push_back(a.displayname);
@@ -265,6 +269,11 @@ void TComparativeAnalysisForm::CalculateButtonClick()
         ContributionsButton->setEnabled(true);
     }
     if (!built.failure.empty()) ui().message(MessageKind::error, built.failure);
+}
+
+void TComparativeAnalysisForm::PrintButtonClick()
+{
+    printgrid({}, levelgrid(activelevel()));   // the table alone: it names its alternatives and items
 }
 
 void TComparativeAnalysisForm::SettingsButtonClick()

@@ -68,6 +68,7 @@ public:
     ComparisonChoice choice() const;
     void FormClick() override;
     void CalculateButtonClick() override;
+    void PrintButtonClick() override;
     void SettingsButtonClick();
     void GraphButtonClick() override;
     void ContributionsButtonClick();

@@ -2,6 +2,7 @@
 #include "analysis/ecoefficiencyform.h"
 
 #include "analysis/framerules.h"
+#include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/projectdata.h"
@@ -77,7 +78,8 @@ TEcoEfficiencyAnalysisForm::TEcoEfficiencyAnalysisForm(QWidget* parent, ItemFact
 
 void TEcoEfficiencyAnalysisForm::FormCreate()
 {
-    TAnalysisForm::FormCreate(1);
+    dimensionsystem(false);
+    TAnalysisForm::FormCreate(trans->activealternatives > 0 ? 1 : 0);
     if (unsolved) return;
     ecoefficiencydetails = viewmode() != 0;
     m_rows = ecoefficiencyrows(m_facts);

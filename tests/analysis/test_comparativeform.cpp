@@ -236,6 +236,8 @@ TEST_F(ComparativeWindow, CancelOfTheConstructionIsNoCalculation)
     EXPECT_EQ(form->store.comparisonlevel, 1);
     EXPECT_EQ(str(form->CalculateButton->text()), "Recalculate");
     EXPECT_EQ(rows(*form)[2], (Row{"[P2]", "p2", "0.5", "1", "0", "kg"}));
+    // Print writes the table alone.
+    EXPECT_EQ(printedtext([&form] { form->PrintButton->click(); }).substr(0, 6), "Label\t");
 }
 
 TEST_F(ComparativeWindow, AnAlternativeThatCannotBeSolvedReadsUndefinedAndItsBarCountsZero)

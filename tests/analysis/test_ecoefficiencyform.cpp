@@ -107,6 +107,9 @@ TEST_F(EcoEfficiencyWindow, InactiveAndUnsolvableAlternativesShowADashAndCancelI
                                  {"[A4]", "a4", "-", "-"}}));
     EXPECT_EQ(str(form->CalculateButton->text()), "Recalculate");
     EXPECT_TRUE(form->GraphButton->isEnabled());
+    // Print names the item, not an alternative: the rows are the alternatives.
+    const std::string printed = printedtext([&form] { form->PrintButton->click(); });
+    EXPECT_EQ(printed.substr(0, printed.find("Label\t")), "Environmental flow = [E2] e2\n");
 
     form->FormClick();
     {
