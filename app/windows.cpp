@@ -3,12 +3,14 @@
 #include "analysis/analysiswindows.h"
 #include "editors/flowdialogs.h"
 #include "exchange/importform.h"
+#include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
 
 // One line per window library, in the order of the layers.
 void installwindows()
 {
     installprojectwindows();
+    installitemmanager();
     installflowdialogs();
     installanalysiswindows();
     installimportwindow();

@@ -290,17 +290,50 @@ bool validsuffix(ItemKind kind, const Titemlabel& label)
 
 }  // namespace
 
+std::optional<JumpTarget> labelaround(const std::string& line, std::size_t at)
+{
+    if (at >= line.size()) return std::nullopt;
+    const std::size_t open = line.rfind('[', at);
+    if (open == std::string::npos) return std::nullopt;
+    const std::size_t close = line.find(']', std::max(open, at));
+    if (close == std::string::npos) return std::nullopt;
+    return jumptarget(std::string_view(line).substr(open, close - open + 1));
+}
+
 std::string hinttext(const std::string& line, std::size_t at)
 {
-    if (at >= line.size()) return "";
-    const std::size_t open = line.rfind('[', at);
-    if (open == std::string::npos) return "";
-    const std::size_t close = line.find(']', std::max(open, at));
-    if (close == std::string::npos) return "";
-    const std::optional<JumpTarget> target = jumptarget(std::string_view(line).substr(open, close - open + 1));
+    const std::optional<JumpTarget> target = labelaround(line, at);
     if (!target || !isitemofkind(target->kind, target->label.number) || !validsuffix(target->kind, target->label))
         return "";
     std::string label = makeitemlabel(target->label);
     if (target->label.suffix != ' ') label.insert(label.size() - 1, 1, target->label.suffix);
     return label + " " + describe(target->kind, target->label);
+}
+
+ItemManagerVariables manageitemsunit;
+
+std::int32_t& ItemManagerVariables::current(ItemKind kind)
+{
+    switch (kind) {
+    case ItemKind::economicflows:
+    case ItemKind::environmentalflows: return currentflow;
+    case ItemKind::units: return currentunit;
+    case ItemKind::stages: return currentstage;
+    case ItemKind::klasses: return currentklass;
+    case ItemKind::compartments: return currentcompartment;
+    case ItemKind::regions: return currentregion;
+    case ItemKind::attributes: return currentattribute;
+    case ItemKind::alternatives: return currentalternative;
+    case ItemKind::processes: return currentprocess;
+    case ItemKind::categories: return currentcategory;
+    case ItemKind::families: return currentfamily;
+    case ItemKind::totals: return currenttotal;
+    default: return currentindustry;
+    }
+}
+
+void ItemManagerVariables::reset(int labelwidth)
+{
+    *this = ItemManagerVariables{};
+    gridlabelwidth = static_cast<std::int16_t>(labelwidth);
 }

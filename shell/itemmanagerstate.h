@@ -114,8 +114,46 @@ int rowoftarget(const GridData& grid, const JumpTarget& target);
 // The byte index of the character under the horizontal position x: the end of the first
 // prefix whose width reaches x; nothing when the whole line is narrower.
 std::optional<std::size_t> characterat(const std::string& line, int x, const TextMeasure& measure);
+// The label between the nearest "[" at or before `at` and the first "]" after it, when that
+// text is a label.
+std::optional<JumpTarget> labelaround(const std::string& line, std::size_t at);
 // The hint for the character at `at`: the label between the nearest "[" at or before it and
 // the first "]" after it, a blank and the item's description. Empty when that text is not the
 // label of an existing item: the kind, number and suffix are checked before any list is asked,
 // so a label out of an imported name never raises a message or reads beyond a list.
 std::string hinttext(const std::string& line, std::size_t at);
+
+// --- what outlives the window
+
+// The item manager's variables that live as long as the program; each new window resets them
+// (`reset`). The current numbers are the items the item operations act on: each operation
+// sets the one of its kind from the label of the current row before it acts.
+struct ItemManagerVariables {
+    std::int32_t currentflow = 1;   // economic and environmental flows alike
+    std::int32_t currentunit = 1;
+    std::int32_t currentstage = 1;
+    std::int32_t currentklass = 1;
+    std::int32_t currentcompartment = 1;
+    std::int32_t currentregion = 1;
+    std::int32_t currentattribute = 1;
+    std::int32_t currentalternative = 1;
+    std::int32_t currentprocess = 1;
+    std::int32_t currentcategory = 1;
+    std::int32_t currentfamily = 1;
+    std::int32_t currenttotal = 1;
+    std::int32_t currentindustry = 1;
+    std::int16_t sortcolumn = 0;     // 0 the natural order
+    std::string findtext;
+    std::uint8_t findoptions = 0;    // findflag bits
+    std::string backlabel;           // the row left by the last jump
+    std::int16_t gridlabelwidth = 40;
+    std::int16_t gridnamewidth = 200;
+    std::int16_t gridcolumnwidth = 64;
+
+    // The current number of a kind.
+    std::int32_t& current(ItemKind kind);
+    // As at a window's creation: current numbers 1, natural order, no search, no Back target,
+    // the initial widths with this label width.
+    void reset(int labelwidth);
+};
+extern ItemManagerVariables manageitemsunit;
