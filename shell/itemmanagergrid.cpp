@@ -839,6 +839,10 @@ ItemGrid builditemgrid(const ItemView& view, const GridWidths& widths, ProgressR
         for (int row = 1; row <= result.shown; ++row) grid.Cells(col, row) = column.cell(b.rows[static_cast<std::size_t>(row - 1)]);
     }
     formatgrid(grid, programsettings->autowidth ? gridflag::fitwidths : 0, measure);
+    // A heading is read whole, with room for the sort mark.
+    if (measure)
+        for (int col = 0; col < cols; ++col)
+            grid.setcolwidth(col, std::max(grid.colwidth(col), measure(grid.Cells(col, 0) + " *")));
 
     // A column set without the chosen column (details switched off) falls back to the natural
     // order rather than sorting by a column that is not there.

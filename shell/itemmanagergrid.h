@@ -40,7 +40,8 @@ struct ItemGrid {
 bool istransformedview(const ItemView& view);
 
 // The grid of the view: header row, one row per item that passes the filter, widths, look
-// (formatgrid, fitted widths with `autowidth`), sorted by the view's column (ascending, letter
+// (formatgrid, fitted widths with `autowidth`; with `measure`, every column at least as wide as
+// its heading), sorted by the view's column (ascending, letter
 // case ignored, equal cells keeping their order) with " *" after the heading of the order in
 // force. Runs the automatic cut-off before the economic flows when the project asks for it and
 // brings the calculation's stages that a view needs up to date; it never sets a final demand.

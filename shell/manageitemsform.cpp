@@ -68,7 +68,7 @@ bool builtin(ImCommand command)
     }
 }
 
-constexpr int panelwidth = 145;
+constexpr int panelwidth = 170;
 
 }  // namespace
 
@@ -299,6 +299,7 @@ void TManageItemsForm::buildpanel()
 {
     TreeView = new QTreeWidget(this);
     TreeView->setHeaderHidden(true);
+    TreeView->setIndentation(12);
     TreeView->setFixedWidth(panelwidth);
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { guarded([=, this] { TreeViewChange(node); }); });
