@@ -298,66 +298,71 @@ QWidget* TDataForm::makenamepage()
     return NameTabSheet;
 }
 
+namespace {
+
+// Where each flow page keeps its controls among the window's members.
+struct FlowPageMembers {
+    QWidget* TDataForm::*sheet;
+    StringGrid* TDataForm::*grid;
+    QGroupBox* TDataForm::*buttons;
+    QPushButton* TDataForm::*connect;
+    QPushButton* TDataForm::*disconnect;
+    QPushButton* TDataForm::*edit;
+    QPushButton* TDataForm::*flip;
+    QPushButton* TDataForm::*transfer;
+    QCheckBox* TDataForm::*cutoff;           // the economic pages alone
+    QPushButton* TDataForm::*connections;
+};
+
+const FlowPageMembers& members(FlowPage page)
+{
+    using F = TDataForm;
+    static const std::array<FlowPageMembers, 4> table{{
+        {&F::EconomicInflowsTabSheet, &F::EconomicInflowsStringGrid, &F::EconomicInflowGroupBox,
+         &F::ConnectEconomicInflowButton, &F::DisconnectEconomicInflowButton, &F::EditEconomicInflowButton,
+         &F::FlipEconomicInflowButton, &F::TransferEconomicInflowButton, &F::CutInflowCheckBox,
+         &F::ConnectionsInflowsButton},
+        {&F::EconomicOutflowsTabSheet, &F::EconomicOutflowsStringGrid, &F::EconomicOutflowGroupBox,
+         &F::ConnectEconomicOutflowButton, &F::DisconnectEconomicOutflowButton, &F::EditEconomicOutflowButton,
+         &F::FlipEconomicOutflowButton, &F::TransferEconomicOutflowButton, &F::CutOutflowCheckBox,
+         &F::ConnectionsOutflowsButton},
+        {&F::EnvironmentalResourcesTabSheet, &F::EnvironmentalResourcesStringGrid, &F::EnvironmentalResourceGroupBox,
+         &F::ConnectEnvironmentalResourceButton, &F::DisconnectEnvironmentalResourceButton,
+         &F::EditEnvironmentalResourceButton, &F::FlipEnvironmentalResourceButton,
+         &F::TransferEnvironmentalResourceButton, nullptr, nullptr},
+        {&F::EnvironmentalEmissionsTabSheet, &F::EnvironmentalEmissionsStringGrid, &F::EnvironmentalEmissionGroupBox,
+         &F::ConnectEnvironmentalEmissionButton, &F::DisconnectEnvironmentalEmissionButton,
+         &F::EditEnvironmentalEmissionButton, &F::FlipEnvironmentalEmissionButton,
+         &F::TransferEnvironmentalEmissionButton, nullptr, nullptr},
+    }};
+    return table[at(page)];
+}
+
+}  // namespace
+
 void TDataForm::makeflowpage(FlowPage page)
 {
+    const FlowPageMembers& m = members(page);
     const bool economic = economicpage(page);
-    QWidget* sheet = nullptr;
-    StringGrid*& grid = page == FlowPage::inflows     ? EconomicInflowsStringGrid
-                        : page == FlowPage::outflows  ? EconomicOutflowsStringGrid
-                        : page == FlowPage::resources ? EnvironmentalResourcesStringGrid
-                                                      : EnvironmentalEmissionsStringGrid;
-    QGroupBox*& box = page == FlowPage::inflows     ? EconomicInflowGroupBox
-                      : page == FlowPage::outflows  ? EconomicOutflowGroupBox
-                      : page == FlowPage::resources ? EnvironmentalResourceGroupBox
-                                                    : EnvironmentalEmissionGroupBox;
-    QPushButton** connectbutton = nullptr;
-    QPushButton** disconnect = nullptr;
-    QPushButton** edit = nullptr;
-    QPushButton** flip = nullptr;
-    QPushButton** transfer = nullptr;
-    switch (page) {
-    case FlowPage::inflows:
-        sheet = EconomicInflowsTabSheet;
-        connectbutton = &ConnectEconomicInflowButton, disconnect = &DisconnectEconomicInflowButton;
-        edit = &EditEconomicInflowButton, flip = &FlipEconomicInflowButton, transfer = &TransferEconomicInflowButton;
-        break;
-    case FlowPage::outflows:
-        sheet = EconomicOutflowsTabSheet;
-        connectbutton = &ConnectEconomicOutflowButton, disconnect = &DisconnectEconomicOutflowButton;
-        edit = &EditEconomicOutflowButton, flip = &FlipEconomicOutflowButton, transfer = &TransferEconomicOutflowButton;
-        break;
-    case FlowPage::resources:
-        sheet = EnvironmentalResourcesTabSheet;
-        connectbutton = &ConnectEnvironmentalResourceButton, disconnect = &DisconnectEnvironmentalResourceButton;
-        edit = &EditEnvironmentalResourceButton, flip = &FlipEnvironmentalResourceButton;
-        transfer = &TransferEnvironmentalResourceButton;
-        break;
-    case FlowPage::emissions:
-        sheet = EnvironmentalEmissionsTabSheet;
-        connectbutton = &ConnectEnvironmentalEmissionButton, disconnect = &DisconnectEnvironmentalEmissionButton;
-        edit = &EditEnvironmentalEmissionButton, flip = &FlipEnvironmentalEmissionButton;
-        transfer = &TransferEnvironmentalEmissionButton;
-        break;
-    }
-    grid = resultgrid();
-    *connectbutton = button("&Connect", "Connect a flow to this item");
-    *disconnect = button("&Disconnect", "Disconnect the selected flow");
-    *edit = button("&Edit coef.", "Edit the coefficient of the selected flow");
-    *flip = button("Flip direction", "Move the selected flow to the other page");
-    *transfer = button("Transfer", "Transfer the selected flow to another item");
-    box = group(economic ? "Econ. flow" : "Env. flow", {*connectbutton, *disconnect, *edit, *flip, *transfer});
+    StringGrid* grid = this->*m.grid = resultgrid();
+    this->*m.connect = button("&Connect", "Connect a flow to this item");
+    this->*m.disconnect = button("&Disconnect", "Disconnect the selected flow");
+    this->*m.edit = button("&Edit coef.", "Edit the coefficient of the selected flow");
+    this->*m.flip = button("Flip direction", "Move the selected flow to the other page");
+    this->*m.transfer = button("Transfer", "Transfer the selected flow to another item");
+    this->*m.buttons = group(economic ? "Econ. flow" : "Env. flow",
+                             {this->*m.connect, this->*m.disconnect, this->*m.edit, this->*m.flip, this->*m.transfer});
     if (economic) {
-        QCheckBox*& cut = page == FlowPage::inflows ? CutInflowCheckBox : CutOutflowCheckBox;
-        QPushButton*& connections = page == FlowPage::inflows ? ConnectionsInflowsButton : ConnectionsOutflowsButton;
-        cut = checkbox("&Cut off", false);
-        connections = button("Connections", "Show the processes connected through these flows");
-        box->layout()->addWidget(cut);
-        box->layout()->addWidget(connections);
+        this->*m.cutoff = checkbox("&Cut off", false);
+        QPushButton* connections = this->*m.connections =
+            button("Connections", "Show the processes connected through these flows");
+        (this->*m.buttons)->layout()->addWidget(this->*m.cutoff);
+        (this->*m.buttons)->layout()->addWidget(connections);
         onclick(connections, [this, page] {
             page == FlowPage::inflows ? ConnectionsInflowsButtonClick() : ConnectionsOutflowsButtonClick();
         });
     }
-    sidelayout(sheet, nullptr, grid, {box});
+    sidelayout(this->*m.sheet, nullptr, grid, {this->*m.buttons});
     connectgrid(grid);
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, page, grid](const QModelIndex& current) {
@@ -365,9 +370,10 @@ void TDataForm::makeflowpage(FlowPage page)
                 m_currentrow[at(page)] = current.row() + (grid->horizontalHeader()->isHidden() ? 0 : 1);
                 guarded([this, page] { FlowStringGridClick(page); });
             });
-    // The buttons of the flow connections, through their hooks.
+    // The buttons of the flow connections, through their hooks; off until a refresh finds them wired.
     const FlowPageControls c = flowpage(page);
-    const auto wire = [this, page](QAbstractButton* b, std::function<void(TDataForm&, FlowPage)> DataFormHooks::* hook) {
+    const auto wire = [this, page](QAbstractButton* b, std::function<void(TDataForm&, FlowPage)> DataFormHooks::*hook) {
+        b->setEnabled(false);
         onclick(b, [this, page, hook] { runhook([this, page, hook](const DataFormHooks& h) { (h.*hook)(*this, page); }); });
     };
     wire(c.connect, &DataFormHooks::connect);
@@ -376,35 +382,21 @@ void TDataForm::makeflowpage(FlowPage page)
     wire(c.flip, &DataFormHooks::flip);
     wire(c.transfer, &DataFormHooks::transfer);
     if (c.cutoff != nullptr) wire(c.cutoff, &DataFormHooks::cutoff);
-    for (QWidget* w : {static_cast<QWidget*>(c.connect), static_cast<QWidget*>(c.disconnect),
-                       static_cast<QWidget*>(c.edit), static_cast<QWidget*>(c.flip), static_cast<QWidget*>(c.transfer)})
-        w->setEnabled(false);
-    if (c.cutoff != nullptr) c.cutoff->setEnabled(false);
 }
 
 TDataForm::FlowPageControls TDataForm::flowpage(FlowPage page) const
 {
-    switch (page) {
-    case FlowPage::inflows:
-        return {EconomicInflowsTabSheet, EconomicInflowsStringGrid, EconomicInflowGroupBox, ConnectEconomicInflowButton,
-                DisconnectEconomicInflowButton, EditEconomicInflowButton, FlipEconomicInflowButton,
-                TransferEconomicInflowButton, CutInflowCheckBox, ConnectionsInflowsButton};
-    case FlowPage::outflows:
-        return {EconomicOutflowsTabSheet, EconomicOutflowsStringGrid, EconomicOutflowGroupBox,
-                ConnectEconomicOutflowButton, DisconnectEconomicOutflowButton, EditEconomicOutflowButton,
-                FlipEconomicOutflowButton, TransferEconomicOutflowButton, CutOutflowCheckBox, ConnectionsOutflowsButton};
-    case FlowPage::resources:
-        return {EnvironmentalResourcesTabSheet, EnvironmentalResourcesStringGrid, EnvironmentalResourceGroupBox,
-                ConnectEnvironmentalResourceButton, DisconnectEnvironmentalResourceButton,
-                EditEnvironmentalResourceButton, FlipEnvironmentalResourceButton, TransferEnvironmentalResourceButton,
-                nullptr, nullptr};
-    case FlowPage::emissions:
-        return {EnvironmentalEmissionsTabSheet, EnvironmentalEmissionsStringGrid, EnvironmentalEmissionGroupBox,
-                ConnectEnvironmentalEmissionButton, DisconnectEnvironmentalEmissionButton,
-                EditEnvironmentalEmissionButton, FlipEnvironmentalEmissionButton, TransferEnvironmentalEmissionButton,
-                nullptr, nullptr};
-    }
-    throw ERangeError();
+    const FlowPageMembers& m = members(page);
+    return {this->*m.sheet,
+            this->*m.grid,
+            this->*m.buttons,
+            this->*m.connect,
+            this->*m.disconnect,
+            this->*m.edit,
+            this->*m.flip,
+            this->*m.transfer,
+            m.cutoff != nullptr ? this->*m.cutoff : nullptr,
+            m.connections != nullptr ? this->*m.connections : nullptr};
 }
 
 std::optional<FlowPage> TDataForm::activeflowpage() const

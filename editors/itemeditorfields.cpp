@@ -107,18 +107,14 @@ void setreference(NamePage& page, std::int32_t a)
 {
     page.reference = alternativereference(a);
     page.referenceenabled = page.reference != referencechoice::multipleflows && page.editallowed;
-    const int r = page.reference;
-    page.pagevisible[at(FlowPage::inflows)] = r == referencechoice::singleinflow || r == referencechoice::multipleflows;
-    page.pagevisible[at(FlowPage::outflows)] = r == referencechoice::singleoutflow || r == referencechoice::multipleflows;
+    page.pagevisible = referencepages(page.reference, 0, 0).visible;
 }
 
 void setdirection(NamePage& page, std::int32_t c)
 {
     page.direction = categorydirection(c);
     page.directionenabled = page.direction != directionchoice::both && page.editallowed;
-    const int d = page.direction;
-    page.pagevisible[at(FlowPage::resources)] = d == directionchoice::resources || d == directionchoice::both;
-    page.pagevisible[at(FlowPage::emissions)] = d == directionchoice::emissions || d == directionchoice::both;
+    page.pagevisible = directionpages(page.direction, 0, 0).visible;
 }
 
 }  // namespace
@@ -412,32 +408,29 @@ bool changemetaformat(const ItemEditorPosition& position, std::uint8_t format)
 
 // --- the two radio groups
 
+namespace {
+
+// The first choice offers the first page, the second the second, the third both (choosing no
+// page to go to unless one of `tofirst` and `tosecond` holds); no choice offers neither.
+PageChoice pairpages(int choice, FlowPage first, FlowPage second, bool tofirst, bool tosecond)
+{
+    PageChoice c;
+    c.visible[at(first)] = choice == 0 || choice == 2;
+    c.visible[at(second)] = choice == 1 || choice == 2;
+    if (choice == 0 || (choice == 2 && tofirst)) c.active = first;
+    if (choice == 1 || (choice == 2 && tosecond)) c.active = second;
+    return c;
+}
+
+}  // namespace
+
 PageChoice referencepages(int choice, std::int32_t inputs, std::int32_t outputs)
 {
-    using namespace referencechoice;
-    PageChoice c;
-    c.visible[at(FlowPage::inflows)] = choice == singleinflow || choice == multipleflows;
-    c.visible[at(FlowPage::outflows)] = choice == singleoutflow || choice == multipleflows;
-    if (choice == singleinflow) c.active = FlowPage::inflows;
-    if (choice == singleoutflow) c.active = FlowPage::outflows;
-    if (choice == multipleflows) {
-        if (inputs > 1) c.active = FlowPage::inflows;
-        if (outputs > 1) c.active = FlowPage::outflows;
-    }
-    return c;
+    return pairpages(choice, FlowPage::inflows, FlowPage::outflows, inputs > 1, outputs > 1);
 }
 
 PageChoice directionpages(int choice, std::int32_t negative, std::int32_t positive)
 {
-    using namespace directionchoice;
-    PageChoice c;
-    c.visible[at(FlowPage::resources)] = choice == resources || choice == both;
-    c.visible[at(FlowPage::emissions)] = choice == emissions || choice == both;
-    if (choice == resources) c.active = FlowPage::resources;
-    if (choice == emissions) c.active = FlowPage::emissions;
-    if (choice == both) {
-        if (negative == 0) c.active = FlowPage::resources;
-        if (positive == 0) c.active = FlowPage::emissions;
-    }
-    return c;
+    // "Both" goes to a page that has no entry yet.
+    return pairpages(choice, FlowPage::resources, FlowPage::emissions, negative == 0, positive == 0);
 }

@@ -8,6 +8,10 @@
 #include "model/metainfo.h"
 #include "toolkit/numtext.h"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 using namespace editordetail;
 
 FlowPageStyle flowpagestyle(bool details)
@@ -98,6 +102,9 @@ void finishflowpage(GridData& grid, const std::vector<std::string>& headings, in
     grid.RowSelect = true;
     grid.setcolwidth(0, style.labelwidth);
     if (grid.ColCount() > 1) grid.setcolwidth(1, 200);
+    // The short cells of a column ("-") must not cut its heading ("Uncertainty").
+    for (int c = 2; c < grid.ColCount(); ++c)
+        grid.setcolwidth(c, std::max(grid.colwidth(c), 7 * static_cast<int>(headings[static_cast<std::size_t>(c)].size()) + 4));
     formatgrid(grid, style.autowidth ? gridflag::fitwidths : 0);
 }
 
@@ -139,131 +146,98 @@ void setamounts(FlowRow& row, long double entry, bool negated, std::optional<flo
     if (cost) row.cost = negated ? extendedtostr(-static_cast<long double>(*cost)) : numtostr(*cost);
 }
 
-// The entries of a column with the page's sign.
-template <class F>
-void entriesofsign(const Tnummatrix& m, std::int32_t j, bool negative, F&& f)
+// One data matrix of the item's entries, and what a row shows beside each entry of row item k.
+struct EntryLine {
+    const Tnummatrix& values;
+    FlowRow (*rowof)(std::int32_t k);
+    std::function<std::string(std::int32_t k)> unit;
+    std::function<std::optional<float>(std::int32_t k)> cost;   // empty: no cost
+    const Tcountmatrix* distr = nullptr;
+    const Tnummatrix* unc = nullptr;
+    const Tstrmatrix* comments = nullptr;
+    bool byrow = false;   // the item is a row (a category's factors), not a column
+};
+
+// The rows of the entries of the item with the page's sign.
+void addentries(std::vector<FlowRow>& rows, const EntryLine& line, std::int32_t item, bool negative)
 {
-    eachincolumn(m, j, [&](std::int32_t i, long double v) {
-        if (negative ? v < 0 : v > 0) f(i, v);
-    });
+    const auto add = [&](std::int32_t k, long double v) {
+        if (negative ? v >= 0 : v <= 0) return;
+        const std::int32_t i = line.byrow ? item : k;
+        const std::int32_t j = line.byrow ? k : item;
+        FlowRow row = line.rowof(k);
+        row.unit = line.unit(k);
+        if (line.distr != nullptr) row.uncertainty = spread(*line.distr, *line.unc, i, j);
+        if (line.comments != nullptr) row.meta = companion(*line.comments, i, j);
+        setamounts(row, v, negative, line.cost ? line.cost(k) : std::nullopt);
+        rows.push_back(std::move(row));
+    };
+    if (line.byrow)
+        eachinrow(line.values, item, add);
+    else
+        eachincolumn(line.values, item, add);
 }
 
-std::vector<FlowRow> alternativerows(std::int32_t a, bool inflows)
+std::vector<FlowRow> alternativerows(std::int32_t a, bool negative)
 {
+    const Talternativedata& d = *alternativedata;
     std::vector<FlowRow> rows;
-    const Talternativedata& data = *alternativedata;
-    entriesofsign(data.fmatrix, a, inflows, [&](std::int32_t e, long double v) {
-        FlowRow row = economicrow(e);
-        row.unit = getflowunittext(data, e);
-        setamounts(row, v, inflows, getflowcost(data, e, a));
-        rows.push_back(std::move(row));
-    });
-    entriesofsign(data.ymatrix, a, inflows, [&](std::int32_t j, long double v) {
-        FlowRow row = industryrow(j);
-        row.unit = getindustryunittext(data, j);
-        setamounts(row, v, inflows, data.getindustryamount(j, a));
-        rows.push_back(std::move(row));
-    });
+    addentries(rows, {d.fmatrix, economicrow, [&](std::int32_t e) { return getflowunittext(d, e); },
+                      [&](std::int32_t e) { return getflowcost(d, e, a); }},
+               a, negative);
+    // The cost column of an industry shows its amount.
+    addentries(rows, {d.ymatrix, industryrow, [&](std::int32_t j) { return getindustryunittext(d, j); },
+                      [&](std::int32_t j) { return d.getindustryamount(j, a); }},
+               a, negative);
     return rows;
 }
 
-std::vector<FlowRow> processrows(std::int32_t p, FlowPage page)
+std::vector<FlowRow> processrows(std::int32_t p, FlowPage page, bool negative)
 {
+    const Tprocessdata& d = *processdata;
     std::vector<FlowRow> rows;
-    const Tprocessdata& data = *processdata;
-    const bool negative = page == FlowPage::inflows || page == FlowPage::resources;
     if (!economicpage(page)) {
-        entriesofsign(data.imatrix, p, negative, [&](std::int32_t g, long double v) {
-            FlowRow row = environmentalrow(g);
-            row.unit = getinterventionunittext(data, g, p);
-            row.uncertainty = spread(data.imatrixdistr, data.imatrixunc, g, p);
-            row.meta = companion(data.imatrixcom, g, p);
-            setamounts(row, v, negative, getinterventioncost(data, g, p));
-            rows.push_back(std::move(row));
-        });
+        addentries(rows, {d.imatrix, environmentalrow, [&](std::int32_t g) { return getinterventionunittext(d, g, p); },
+                          [&](std::int32_t g) { return getinterventioncost(d, g, p); }, &d.imatrixdistr,
+                          &d.imatrixunc, &d.imatrixcom},
+                   p, negative);
         return rows;
     }
-    entriesofsign(data.tmatrix, p, negative, [&](std::int32_t e, long double v) {
-        FlowRow row = economicrow(e);
-        row.unit = getflowunittext(data, e, p);
-        row.uncertainty = spread(data.tmatrixdistr, data.tmatrixunc, e, p);
-        row.meta = companion(data.tmatrixcom, e, p);
-        setamounts(row, v, negative, getflowcost(data, e, p));
-        rows.push_back(std::move(row));
-    });
-    entriesofsign(data.hmatrix, p, negative, [&](std::int32_t j, long double v) {
-        FlowRow row = industryrow(j);
-        row.unit = getindustryunittext(data, j, p);
-        row.uncertainty = spread(data.hmatrixdistr, data.hmatrixunc, j, p);
-        setamounts(row, v, negative, getindustrycost(data, j, p));
-        rows.push_back(std::move(row));
-    });
+    addentries(rows, {d.tmatrix, economicrow, [&](std::int32_t e) { return getflowunittext(d, e, p); },
+                      [&](std::int32_t e) { return getflowcost(d, e, p); }, &d.tmatrixdistr, &d.tmatrixunc,
+                      &d.tmatrixcom},
+               p, negative);
+    addentries(rows, {d.hmatrix, industryrow, [&](std::int32_t j) { return getindustryunittext(d, j, p); },
+                      [&](std::int32_t j) { return getindustrycost(d, j, p); }, &d.hmatrixdistr, &d.hmatrixunc},
+               p, negative);
     return rows;
 }
 
-std::vector<FlowRow> industryrows(std::int32_t i, FlowPage page)
+std::vector<FlowRow> industryrows(std::int32_t i, FlowPage page, bool negative)
 {
+    const Tindustrydata& d = *industrydata;
     std::vector<FlowRow> rows;
-    const Tindustrydata& data = *industrydata;
-    const bool negative = page == FlowPage::inflows || page == FlowPage::resources;
     if (!economicpage(page)) {
-        entriesofsign(data.imatrix, i, negative, [&](std::int32_t g, long double v) {
-            FlowRow row = environmentalrow(g);
-            row.unit = getinterventionunittext(data, g, i);
-            row.uncertainty = spread(data.imatrixdistr, data.imatrixunc, g, i);
-            setamounts(row, v, negative, getinterventioncost(data, g, i));
-            rows.push_back(std::move(row));
-        });
+        addentries(rows, {d.imatrix, environmentalrow, [&](std::int32_t g) { return getinterventionunittext(d, g, i); },
+                          [&](std::int32_t g) { return getinterventioncost(d, g, i); }, &d.imatrixdistr,
+                          &d.imatrixunc},
+                   i, negative);
         return rows;
     }
-    entriesofsign(data.hmatrix, i, negative, [&](std::int32_t e, long double v) {
-        FlowRow row = economicrow(e);
-        row.unit = getflowunittext(data, e, i);
-        row.uncertainty = spread(data.hmatrixdistr, data.hmatrixunc, e, i);
-        setamounts(row, v, negative, getflowcost(data, e, i));
-        rows.push_back(std::move(row));
-    });
+    addentries(rows, {d.hmatrix, economicrow, [&](std::int32_t e) { return getflowunittext(d, e, i); },
+                      [&](std::int32_t e) { return getflowcost(d, e, i); }, &d.hmatrixdistr, &d.hmatrixunc},
+               i, negative);
     if (page == FlowPage::inflows) {
         // Input coefficients of the industry-by-industry table: every entry, shown as stored.
-        eachincolumn(data.tmatrix, i, [&](std::int32_t j, long double v) {
+        eachincolumn(d.tmatrix, i, [&](std::int32_t j, long double v) {
             FlowRow row = industryrow(j);
-            row.unit = getindustryunittext(data, j, i);
-            row.uncertainty = spread(data.tmatrixdistr, data.tmatrixunc, j, i);
+            row.unit = getindustryunittext(d, j, i);
+            row.uncertainty = spread(d.tmatrixdistr, d.tmatrixunc, j, i);
             row.value = extendedtostr(v);
-            row.cost = numtostr(getindustrycost(data, j, i));
+            row.cost = numtostr(getindustrycost(d, j, i));
             rows.push_back(std::move(row));
         });
     }
-    return rows;
-}
-
-std::vector<FlowRow> categoryrows(std::int32_t c, bool resources)
-{
-    std::vector<FlowRow> rows;
-    const Tcategorydata& data = *categorydata;
-    eachinrow(data.cmatrix, c, [&](std::int32_t g, long double v) {
-        if (resources ? v >= 0 : v <= 0) return;
-        FlowRow row = environmentalrow(g);
-        row.unit = getfactorunittext(data, c, g);
-        row.uncertainty = spread(data.cmatrixdistr, data.cmatrixunc, c, g);
-        row.meta = companion(data.cmatrixcom, c, g);
-        setamounts(row, v, resources, std::nullopt);
-        rows.push_back(std::move(row));
-    });
-    return rows;
-}
-
-std::vector<FlowRow> totalrows(std::int32_t t, bool resources)
-{
-    std::vector<FlowRow> rows;
-    const Ttotaldata& data = *totaldata;
-    entriesofsign(data.totmatrix, t, resources, [&](std::int32_t g, long double v) {
-        FlowRow row = environmentalrow(g);
-        row.unit = getunittext(data, g);
-        row.uncertainty = spread(data.totmatrixdistr, data.totmatrixunc, g, t);
-        setamounts(row, v, resources, std::nullopt);
-        rows.push_back(std::move(row));
-    });
     return rows;
 }
 
@@ -278,13 +252,23 @@ GridData build_flow_page(char kind, std::int32_t item, FlowPage page, const Flow
     case 'A':
         if (economic) rows = alternativerows(item, negative);
         break;
-    case 'P': rows = processrows(item, page); break;
-    case 'I': rows = industryrows(item, page); break;
+    case 'P': rows = processrows(item, page, negative); break;
+    case 'I': rows = industryrows(item, page, negative); break;
     case 'C':
-        if (!economic) rows = categoryrows(item, negative);
+        if (!economic) {
+            const Tcategorydata& d = *categorydata;
+            addentries(rows, {d.cmatrix, environmentalrow, [&](std::int32_t g) { return getfactorunittext(d, item, g); },
+                              {}, &d.cmatrixdistr, &d.cmatrixunc, &d.cmatrixcom, true},
+                       item, negative);
+        }
         break;
     case 'T':
-        if (!economic) rows = totalrows(item, negative);
+        if (!economic) {
+            const Ttotaldata& d = *totaldata;
+            addentries(rows, {d.totmatrix, environmentalrow, [](std::int32_t g) { return getunittext(*totaldata, g); },
+                              {}, &d.totmatrixdistr, &d.totmatrixunc},
+                       item, negative);
+        }
         break;
     default: throw ERangeError();
     }

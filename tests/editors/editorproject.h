@@ -19,6 +19,7 @@
 
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "editors/itemeditor.h"
 #include "model/categories.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -56,6 +57,14 @@ inline void environmental(std::int32_t e, std::int32_t unit, const char* code = 
     Tenvironmentalflow& g = environmentalflows->items[static_cast<std::size_t>(e - 1)];
     g.unit = unit;
     g.code = code;
+}
+
+inline ItemEditorPosition position(char kind, std::int32_t index)
+{
+    ItemEditorPosition p;
+    p.kind = kind;
+    p.index() = index;
+    return p;
 }
 
 // The cells of data row r (1..), left to right.

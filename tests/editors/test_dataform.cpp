@@ -4,9 +4,11 @@
 // the working folder.
 #include "editors/dataform.h"
 
+#include "calc/hooks.h"
 #include "editors/connectionsform.h"
 #include "model/metainfo.h"
 #include "model/status.h"
+#include "shell/commands.h"
 #include "shell/kavlaform.h"
 #include "tests/editors/editorproject.h"
 #include "tests/toolkit/scopedhook.h"
@@ -126,6 +128,7 @@ TEST_F(DataForm, ButtonsOfLaterPartsStayDisabledUntilWired)
     EXPECT_TRUE(form->EditEconomicInflowButton->isEnabled());
     EXPECT_TRUE(form->AllocationButton->isEnabled());   // two functional flows
     EXPECT_TRUE(form->AddItemButton->isEnabled());
+    savescreenshot(*form, "dataform_inflows.png");
 }
 
 TEST_F(DataForm, ALockedItemIsShownReadOnly)
@@ -240,6 +243,7 @@ TEST_F(DataForm, ReferenceFlowAndDirectionChooseThePagesOffered)
     EXPECT_TRUE(alternative->ReferenceButtons->button(2)->isChecked());
     EXPECT_FALSE(alternative->ReferenceRadioGroup->isEnabled());
     EXPECT_TRUE(alternative->pagevisible(alternative->EconomicOutflowsTabSheet));
+    savescreenshot(*alternative, "dataform_alternative.png");
 
     const auto category = open('C', 2);   // resource depletion: negative factors only
     EXPECT_TRUE(category->DirectionButtons->button(0)->isChecked());
@@ -288,6 +292,47 @@ TEST_F(DataForm, TheInflowsConnectionsHandAProcessBack)
     EXPECT_EQ(str(form->NameEdit->text()), "power plant");
 }
 
+// The hooks installitemeditor sets, put back as they were when the test ends.
+struct InstalledItemEditor {
+    static constexpr std::array commands{Cmd::alternativeeditor, Cmd::processeditor, Cmd::industryeditor,
+                                         Cmd::categoryeditor, Cmd::interventiontotals};
+    std::vector<CommandHook> oldcommands;
+    ResultWindowHooks oldresults = setresultwindowhooks({});
+    InstalledItemEditor()
+    {
+        setresultwindowhooks(oldresults);
+        for (const Cmd cmd : commands) oldcommands.push_back(setcommandhook(cmd, {}));
+        installitemeditor();
+    }
+    ~InstalledItemEditor()
+    {
+        setresultwindowhooks(oldresults);
+        for (std::size_t k = 0; k < commands.size(); ++k) setcommandhook(commands[k], oldcommands[k]);
+    }
+};
+
+TEST_F(DataForm, OpensFromItsCommandsAndTheResultWindows)
+{
+    const InstalledItemEditor installed;
+    std::vector<std::pair<char, std::int32_t>> shown;
+    const auto record = [&shown](QWidget* modal) {
+        auto* form = qobject_cast<TDataForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        shown.emplace_back(form->kind, form->index());
+        form->reject();
+    };
+    for (const Cmd cmd : InstalledItemEditor::commands) {
+        whenmodal(record);
+        CommandPreset preset = commandspec(cmd).preset;
+        EXPECT_TRUE(runcommandhook(cmd, preset));
+    }
+    whenmodal(record);
+    CommandPreset second = commandspec(Cmd::categoryeditor).preset;
+    second.index = 2;   // as the alternative selection's Edit passes the chosen item
+    runcommandhook(Cmd::categoryeditor, second);
+    EXPECT_EQ(shown, (std::vector<std::pair<char, std::int32_t>>{{'A', 1}, {'P', 1}, {'I', 1}, {'C', 1}, {'T', 1}, {'C', 2}}));
+}
+
 TEST(DataFormResults, ResultViewBrowsesColumnsOfTheSolvedAlternative)
 {
     ChainProject chain;
@@ -311,6 +356,19 @@ TEST(DataFormResults, ResultViewBrowsesColumnsOfTheSolvedAlternative)
     EXPECT_FALSE(form->NextItemButton->isEnabled());
     EXPECT_EQ(form->EnvironmentalEmissionsStringGrid->celltext(2, 1), "1");   // 2 x 0.5 kg
     savescreenshot(*form, "dataform_resultview.png");
+
+    // As the result windows' Stage button opens it.
+    const InstalledItemEditor installed;
+    whenmodal([](QWidget* modal) {
+        auto* view = qobject_cast<TDataForm*>(modal);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->kind, '6');
+        EXPECT_EQ(view->alternativeindex, 1);
+        EXPECT_EQ(view->resultstage, 0);
+        EXPECT_EQ(str(view->ItemComboBox->itemText(0)), "All stages");
+        view->reject();
+    });
+    openitemeditorresults('6', 1);
 }
 
 }  // namespace

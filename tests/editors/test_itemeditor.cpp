@@ -8,13 +8,7 @@
 
 namespace {
 
-ItemEditorPosition at(char kind, std::int32_t index)
-{
-    ItemEditorPosition p;
-    p.kind = kind;
-    p.index() = index;
-    return p;
-}
+using editortest::position;
 
 struct ItemEditorRules : ::testing::Test {
     EditorProject project;
@@ -35,7 +29,7 @@ TEST(ItemEditorMoves, NextAndPreviousNeverLeaveTheList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.kind) + std::to_string(c.index));
-        ItemEditorPosition p = at(c.kind, c.index);
+        ItemEditorPosition p = position(c.kind, c.index);
         EXPECT_EQ(nextenabled(p), c.next);
         EXPECT_EQ(previousenabled(p), c.previous);
         nextitem(p);
@@ -48,7 +42,7 @@ TEST(ItemEditorMoves, NextAndPreviousNeverLeaveTheList)
 
 TEST_F(ItemEditorRules, ComboEntriesAndTypedKeysSelectWithinTheList)
 {
-    ItemEditorPosition p = at('P', 1);
+    ItemEditorPosition p = position('P', 1);
     selectcomboentry(p, 2);
     EXPECT_EQ(p.processindex, 3);
     selectcomboentry(p, 9);   // no such entry
@@ -62,14 +56,14 @@ TEST_F(ItemEditorRules, ComboEntriesAndTypedKeysSelectWithinTheList)
     itemcombokey(p, 2, 4, 'C');   // exact case
     EXPECT_EQ(p.processindex, 3);
 
-    ItemEditorPosition view = at('3', 0);
+    ItemEditorPosition view = position('3', 0);
     itemcombokey(view, 0, 4, 'p');
     EXPECT_EQ(view.resultstage, 0);
 }
 
 TEST_F(ItemEditorRules, AnIndexBeyondTheCountNamesNoItem)
 {
-    ItemEditorPosition p = at('P', 7);
+    ItemEditorPosition p = position('P', 7);
     EXPECT_EQ(currentitem(p), 0);
     keepinlist(p);
     EXPECT_EQ(p.processindex, 4);
@@ -78,7 +72,7 @@ TEST_F(ItemEditorRules, AnIndexBeyondTheCountNamesNoItem)
 TEST(ItemEditorMoves, AnEmptyListKeepsIndexOne)
 {
     InstalledProject empty;   // no items at all: the editor opens with index 1
-    ItemEditorPosition none = at('T', 1);
+    ItemEditorPosition none = position('T', 1);
     EXPECT_EQ(currentitem(none), 0);
     keepinlist(none);
     EXPECT_EQ(none.totalindex, 1);
@@ -132,11 +126,11 @@ TEST_F(ItemEditorRules, PageCaptionsCountTheEntriesByBlocks)
         SCOPED_TRACE(std::string(1, c.kind) + std::to_string(c.item));
         projectdata->blockA11 = c.a11;
         projectdata->blockA22 = c.a22;
-        EXPECT_EQ(builditempart(at(c.kind, c.item), true).pagecaptions, c.captions);
+        EXPECT_EQ(builditempart(position(c.kind, c.item), true).pagecaptions, c.captions);
     }
-    EXPECT_EQ(builditempart(at('P', 1), true).caption, "Processes (4)");
+    EXPECT_EQ(builditempart(position('P', 1), true).caption, "Processes (4)");
     programsettings->includesizes = false;
-    const ItemPart bare = builditempart(at('P', 1), true);
+    const ItemPart bare = builditempart(position('P', 1), true);
     EXPECT_EQ(bare.caption, "Processes");
     EXPECT_EQ(bare.pagecaptions[0], "Economic &inflows");
     EXPECT_EQ(bare.pagecaptions[3], "Environmental e&missions");
@@ -145,14 +139,14 @@ TEST_F(ItemEditorRules, PageCaptionsCountTheEntriesByBlocks)
 TEST_F(ItemEditorRules, LockAndPermissionDecideWhatMayChange)
 {
     processes->items[1].locked = 1;
-    const ItemPart locked = builditempart(at('P', 2), true);
+    const ItemPart locked = builditempart(position('P', 2), true);
     EXPECT_TRUE(locked.lockedchecked);
     EXPECT_TRUE(locked.lockedenabled);
     EXPECT_FALSE(locked.remove);
     EXPECT_TRUE(locked.copy);
 
     protection.editprocesses = false;
-    const ItemPart forbidden = builditempart(at('P', 1), true);
+    const ItemPart forbidden = builditempart(position('P', 1), true);
     protection.editprocesses = true;
     EXPECT_FALSE(forbidden.permission);
     EXPECT_TRUE(forbidden.lockedchecked);   // shown locked: nothing of it may change
@@ -164,22 +158,22 @@ TEST_F(ItemEditorRules, LockAndPermissionDecideWhatMayChange)
 
 TEST_F(ItemEditorRules, AllocationGroupStaysForMultifunctionalProcessesWithoutDetails)
 {
-    const ItemPart chp = builditempart(at('P', 4), false);   // electricity and heat
+    const ItemPart chp = builditempart(position('P', 4), false);   // electricity and heat
     EXPECT_TRUE(chp.allocationgroup);
     EXPECT_TRUE(chp.allocationbutton);
     EXPECT_EQ(chp.allocationlabel, "none");
     EXPECT_EQ(chp.diagnoseallocationlabel, "not allocated");
-    const ItemPart plant = builditempart(at('P', 2), false);
+    const ItemPart plant = builditempart(position('P', 2), false);
     EXPECT_FALSE(plant.allocationgroup);
     EXPECT_FALSE(plant.allocationbutton);
     EXPECT_EQ(plant.diagnoseallocationlabel, "OK");
-    EXPECT_TRUE(builditempart(at('P', 2), true).allocationgroup);
+    EXPECT_TRUE(builditempart(position('P', 2), true).allocationgroup);
 }
 
 TEST(ItemEditorEmpty, AnEmptyListOffersOnlyNew)
 {
     InstalledProject empty;
-    const ItemPart part = builditempart(at('P', 1), false);
+    const ItemPart part = builditempart(position('P', 1), false);
     EXPECT_FALSE(part.hasitems);
     EXPECT_TRUE(part.newitem);
     EXPECT_FALSE(part.next || part.previous || part.copy || part.remove || part.lockedenabled || part.print);
@@ -192,11 +186,11 @@ TEST_F(ItemEditorRules, AlternativePartShowsItsMarks)
 {
     alternatives->items[1].active = 0;
     alternativedata->currentalternative = 1;
-    const ItemPart first = builditempart(at('A', 1), true);
+    const ItemPart first = builditempart(position('A', 1), true);
     EXPECT_TRUE(first.selectalternativechecked);
     EXPECT_TRUE(first.referencealternativeenabled);
     EXPECT_TRUE(first.referencealternativechecked);
-    const ItemPart second = builditempart(at('A', 2), true);
+    const ItemPart second = builditempart(position('A', 2), true);
     EXPECT_FALSE(second.selectalternativechecked);
     EXPECT_FALSE(second.referencealternativeenabled);
 }

@@ -12,13 +12,7 @@
 
 namespace {
 
-ItemEditorPosition at(char kind, std::int32_t index)
-{
-    ItemEditorPosition p;
-    p.kind = kind;
-    p.index() = index;
-    return p;
-}
+using editortest::position;
 
 struct NamePageFields : ::testing::Test {
     EditorProject project;
@@ -58,7 +52,7 @@ TEST_F(NamePageFields, LayoutPerKindAndDetails)
 TEST_F(NamePageFields, ProcessPageHoldsItsFieldsAndDiagnostics)
 {
     processes->items[0].region = 2;
-    NamePage page = buildnamepage(at('P', 1), true);
+    NamePage page = buildnamepage(position('P', 1), true);
     EXPECT_EQ(page.name, "steel making");
     EXPECT_EQ(page.units.size(), 9U);   // the time and area units, no new-unit entry
     EXPECT_EQ(page.units[8], "ha*yr");
@@ -75,16 +69,16 @@ TEST_F(NamePageFields, ProcessPageHoldsItsFieldsAndDiagnostics)
     EXPECT_TRUE(page.balanceview);
     EXPECT_EQ(page.connections, "3+2");
     projectdata->blockA22 = true;   // the industry input counts as an input too
-    EXPECT_EQ(buildnamepage(at('P', 1), true).connections, "4+2");
+    EXPECT_EQ(buildnamepage(position('P', 1), true).connections, "4+2");
     EXPECT_EQ(page.metaformat, 0);
     EXPECT_FALSE(page.metaeditenabled);
-    EXPECT_FALSE(buildnamepage(at('P', 1), false).metaformatenabled);
+    EXPECT_FALSE(buildnamepage(position('P', 1), false).metaformatenabled);
 }
 
 TEST_F(NamePageFields, OtherKindsHoldTheirOwnFields)
 {
     industries->items[0].price = 0.08F;
-    const NamePage industry = buildnamepage(at('I', 1), true);
+    const NamePage industry = buildnamepage(position('I', 1), true);
     EXPECT_EQ(industry.units.back(), "new unit ...");
     EXPECT_EQ(industry.unit, 3);   // kWh
     EXPECT_EQ(industry.costs, "0.08");
@@ -92,25 +86,25 @@ TEST_F(NamePageFields, OtherKindsHoldTheirOwnFields)
     EXPECT_EQ(industry.function, "power sector");
 
     categories->items[1].number = 1234;
-    const NamePage category = buildnamepage(at('C', 2), false);
+    const NamePage category = buildnamepage(position('C', 2), false);
     EXPECT_EQ(category.id, "1234");
     EXPECT_EQ(category.direction, directionchoice::resources);
     EXPECT_FALSE(category.directionenabled);   // read-only
     EXPECT_TRUE(category.metaformatenabled);   // the format stays readable
     EXPECT_EQ(category.pagevisible[at(FlowPage::emissions)], false);
 
-    const NamePage mixed = buildnamepage(at('A', 3), true);
+    const NamePage mixed = buildnamepage(position('A', 3), true);
     EXPECT_EQ(mixed.reference, referencechoice::multipleflows);
     EXPECT_FALSE(mixed.referenceenabled);
-    EXPECT_EQ(buildnamepage(at('A', 1), true).reference, referencechoice::singleoutflow);
+    EXPECT_EQ(buildnamepage(position('A', 1), true).reference, referencechoice::singleoutflow);
 
     programsettings->automaticalternativenames = true;
     programsettings->alternativeflow = true;
-    const NamePage automatic = buildnamepage(at('A', 1), true);
+    const NamePage automatic = buildnamepage(position('A', 1), true);
     EXPECT_EQ(automatic.name, "steel");
     EXPECT_FALSE(automatic.nameenabled);
 
-    const NamePage none = buildnamepage(at('T', 2), true);   // no total 2
+    const NamePage none = buildnamepage(position('T', 2), true);   // no total 2
     EXPECT_FALSE(none.hasitems);
     EXPECT_EQ(none.function, "-");
     EXPECT_EQ(none.name, "");
@@ -119,17 +113,17 @@ TEST_F(NamePageFields, OtherKindsHoldTheirOwnFields)
 TEST_F(NamePageFields, TextStoresReachTheItemAndItsEcoSpoldRecord)
 {
     processes->newmetainformation(1, metaformat_ecospold);
-    ASSERT_TRUE(storetextfield(at('P', 1), TextField::name, "oxygen steel"));
+    ASSERT_TRUE(storetextfield(position('P', 1), TextField::name, "oxygen steel"));
     EXPECT_EQ(processes->items[0].name, "oxygen steel");
     EXPECT_EQ(processes->items[0].metainformation1->name, "oxygen steel");
     EXPECT_TRUE(status->modified);
-    EXPECT_TRUE(storetextfield(at('T', 1), TextField::author, "Eurostat"));
+    EXPECT_TRUE(storetextfield(position('T', 1), TextField::author, "Eurostat"));
     EXPECT_EQ(totals->items[0].author, "Eurostat");
 
     status->modified = false;
-    EXPECT_FALSE(storetextfield(at('T', 1), TextField::code, "X"));   // totals have no code
-    EXPECT_FALSE(storetextfield(at('C', 3), TextField::name, "X"));   // no category 3
-    EXPECT_FALSE(storetextfield(at('C', 0), TextField::name, "X"));
+    EXPECT_FALSE(storetextfield(position('T', 1), TextField::code, "X"));   // totals have no code
+    EXPECT_FALSE(storetextfield(position('C', 3), TextField::name, "X"));   // no category 3
+    EXPECT_FALSE(storetextfield(position('C', 0), TextField::name, "X"));
     EXPECT_FALSE(status->modified);
 }
 
@@ -137,7 +131,7 @@ TEST_F(NamePageFields, TheNewEntryAddsAnItemNamedByTheUser)
 {
     // Units "-", kg, MJ, kWh, kg CO2 eq: position 5 is "new unit ...".
     user.answertext("t");
-    ASSERT_TRUE(storeunit(at('C', 2), 5));
+    ASSERT_TRUE(storeunit(position('C', 2), 5));
     EXPECT_EQ(units->count, 6);
     EXPECT_EQ(units->items[5].name, "t");
     EXPECT_EQ(categories->items[1].unit, 6);
@@ -145,25 +139,25 @@ TEST_F(NamePageFields, TheNewEntryAddsAnItemNamedByTheUser)
 
     processes->newmetainformation(1, metaformat_ecospold);
     user.answertext("recycling");
-    ASSERT_TRUE(storestage(at('P', 1), 3));   // "-", production, use, new stage ...
+    ASSERT_TRUE(storestage(position('P', 1), 3));   // "-", production, use, new stage ...
     EXPECT_EQ(processes->items[0].stage, 4);
     EXPECT_EQ(processes->items[0].metainformation1->category, "recycling");
 
-    ASSERT_TRUE(storeregion(at('T', 1), 0));
+    ASSERT_TRUE(storeregion(position('T', 1), 0));
     EXPECT_EQ(totals->items[0].region, 1);
-    EXPECT_FALSE(storeunit(at('P', 1), 9));   // no tenth process unit
-    EXPECT_FALSE(storeregion(at('A', 1), 0));
+    EXPECT_FALSE(storeunit(position('P', 1), 9));   // no tenth process unit
+    EXPECT_FALSE(storeregion(position('A', 1), 0));
     EXPECT_EQ(user.pending(), 0U);
 }
 
 TEST_F(NamePageFields, CostsAreStoredOnlyFromANumberAndShownWhole)
 {
-    EXPECT_TRUE(storecosts(at('A', 1), "1234.567"));
+    EXPECT_TRUE(storecosts(position('A', 1), "1234.567"));
     EXPECT_FLOAT_EQ(alternatives->items[0].cost, 1234.567F);
     EXPECT_EQ(coststext(alternatives->items[0].cost), "1234.567");   // not "1.23E3"
-    EXPECT_FALSE(storecosts(at('I', 1), "12 EUR"));
+    EXPECT_FALSE(storecosts(position('I', 1), "12 EUR"));
     EXPECT_FLOAT_EQ(industries->items[0].price, 1);
-    EXPECT_FALSE(storecosts(at('P', 1), "5"));
+    EXPECT_FALSE(storecosts(position('P', 1), "5"));
     // Every single reads back as itself.
     for (const float x : {0.1F, 1.0F / 3, 16777217.0F, 3.4e38F, -2.5e-7F})
         EXPECT_EQ(parse_num(coststext(x), '.'), x);
@@ -171,16 +165,16 @@ TEST_F(NamePageFields, CostsAreStoredOnlyFromANumberAndShownWhole)
 
 TEST_F(NamePageFields, LockToggles)
 {
-    ASSERT_TRUE(toggleitemlocked(at('I', 2)));
+    ASSERT_TRUE(toggleitemlocked(position('I', 2)));
     EXPECT_EQ(industries->items[1].locked, 1);
-    ASSERT_TRUE(toggleitemlocked(at('I', 2)));
+    ASSERT_TRUE(toggleitemlocked(position('I', 2)));
     EXPECT_EQ(industries->items[1].locked, 0);
-    EXPECT_FALSE(toggleitemlocked(at('I', 3)));
+    EXPECT_FALSE(toggleitemlocked(position('I', 3)));
 }
 
 TEST_F(NamePageFields, ProcessMetaInformationFormatKeepsTheUsersWork)
 {
-    const ItemEditorPosition p = at('P', 1);
+    const ItemEditorPosition p = position('P', 1);
     ASSERT_TRUE(changemetaformat(p, metaformat_ecospold));   // nothing to lose: no question
     EXPECT_TRUE(user.shown.empty());
     processes->items[0].metainformation1->generalComment = "measured in 2024";
@@ -209,7 +203,7 @@ TEST_F(NamePageFields, ProcessMetaInformationFormatKeepsTheUsersWork)
 
 TEST_F(NamePageFields, CategoryMetaInformationOfTheOtherFormatGoes)
 {
-    const ItemEditorPosition c = at('C', 1);
+    const ItemEditorPosition c = position('C', 1);
     ASSERT_TRUE(changemetaformat(c, metaformat_ecospold));
     ASSERT_TRUE(categories->items[0].metainformation1);
     EXPECT_EQ(categories->items[0].metainformation1->name, "climate change");
