@@ -681,6 +681,7 @@ bool TDataForm::gridpart(FlowPage page)
 
 bool TDataForm::resultpart()
 {
+    ::editallowed = false;   // a result view changes nothing
     fillitemcombo();
     ResultAmounts amounts;
     const bool solved = trans != nullptr && results != nullptr && results->solved != 0;

@@ -13,6 +13,7 @@
 #include "tests/editors/editorproject.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/globals.h"
+#include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 
@@ -94,6 +95,20 @@ TEST_F(DataForm, TypingANameRenamesTheItemAndItsComboEntryWithoutRefillingTheLis
     EXPECT_EQ(refills.count() + inserts.count(), 0);
     EXPECT_TRUE(status->modified);
     savescreenshot(*form, "dataform_process.png");
+}
+
+TEST_F(DataForm, EveryNewEditorStartsItsDetailsFromTheUserLevel)
+{
+    struct Case { std::uint8_t viewmode; bool client, details; };
+    const Case cases[] = {{0, false, false}, {1, false, true}, {1, true, false}, {2, false, true}, {2, true, true}};
+    const ScopedValue keep(::showdetails, ::showdetails);
+    for (const Case& c : cases) {
+        programsettings->viewmode = c.viewmode;
+        programsettings->clientedition = c.client;
+        ::showdetails = !c.details;
+        const TDataForm form;
+        EXPECT_EQ(::showdetails, c.details) << int(c.viewmode) << c.client;
+    }
 }
 
 TEST_F(DataForm, MovingBetweenItemsStopsAtTheEnds)
