@@ -2,6 +2,7 @@
 
 #include "analysis/analysiswindows.h"
 #include "editors/dataform.h"
+#include "editors/flowdialogs.h"
 #include "exchange/importform.h"
 #include "shell/projectforms.h"
 
@@ -10,6 +11,7 @@ void installwindows()
 {
     installprojectwindows();
     installitemeditor();
+    installflowdialogs();
     installanalysiswindows();
     installimportwindow();
 }
