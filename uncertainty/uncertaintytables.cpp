@@ -12,6 +12,7 @@
 #include "uncertainty/propagation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -56,6 +57,27 @@ std::string boundtext(const SampleStatistics& s, float sign)
 {
     if (!s.mean || !s.sd) return undefined;
     return extendedtostr(static_cast<long double>(*s.mean) + sign * 1.96L * *s.sd);
+}
+
+// The parametric cells in the order every layout shows them: mean, geometric mean, standard
+// deviation, geometric standard deviation, variance, GSD^2, CV. A table of items has them
+// across a row from column 3, the other tables down a column from row 2 (meanrow).
+using ParametricCells = std::array<std::string, 7>;
+
+ParametricCells sampledcells(const SampleStatistics& s, bool zeromean)
+{
+    return {numtext(s.mean), numtext(s.gmean), numtext(s.sd), numtext(s.gsd), squaretext(s.sd), squaretext(s.gsd),
+            zeromean ? undefined : percentcell(s.cv)};
+}
+
+void putacross(GridData& g, int row, const ParametricCells& cells)
+{
+    for (std::size_t k = 0; k < cells.size(); ++k) g.Cells[3 + static_cast<int>(k)][row] = cells[k];
+}
+
+void putdown(GridData& g, int col, const ParametricCells& cells)
+{
+    for (std::size_t k = 0; k < cells.size(); ++k) g.Cells[col][meanrow + static_cast<int>(k)] = cells[k];
 }
 
 // A number read back from a table; "undefined" and empty cells read 0.
@@ -373,13 +395,7 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
             if (mode == samplingresults::parametric) {
                 const SampleStatistics s = parametricstatistics(v);
                 const bool zero = !s.mean || *s.mean == 0;
-                g.Cells[3][row] = numtext(s.mean);
-                g.Cells[4][row] = numtext(s.gmean);
-                g.Cells[5][row] = numtext(s.sd);
-                g.Cells[6][row] = numtext(s.gsd);
-                g.Cells[7][row] = squaretext(s.sd);
-                g.Cells[8][row] = squaretext(s.gsd);
-                g.Cells[9][row] = zero ? undefined : percentcell(s.cv);
+                putacross(g, row, sampledcells(s, zero));
                 g.Cells[10][row] = zero ? undefined : ptext(s);
             } else {
                 const SampleStatistics s = nonparametricstatistics(v);
@@ -417,14 +433,7 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
             const Tnumvector v = runs.columnvector(static_cast<std::uint32_t>(a));
             if (mode == samplingresults::parametric) {
                 const SampleStatistics s = parametricstatistics(v);
-                const bool zero = !s.mean || *s.mean == 0;
-                g.Cells[a][meanrow] = numtext(s.mean);
-                g.Cells[a][gmeanrow] = numtext(s.gmean);
-                g.Cells[a][sdrow] = numtext(s.sd);
-                g.Cells[a][gsdrow] = numtext(s.gsd);
-                g.Cells[a][variancerow] = squaretext(s.sd);
-                g.Cells[a][gsd2row] = squaretext(s.gsd);
-                g.Cells[a][cvrow] = zero ? undefined : percentcell(s.cv);
+                putdown(g, a, sampledcells(s, !s.mean || *s.mean == 0));
                 g.Cells[a][alternativespvaluerow] = ptext(s);
             } else {
                 const SampleStatistics s = nonparametricstatistics(v);
@@ -440,10 +449,10 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
         const Tnumvector v = runs.columnvector(item);
         if (mode == samplingresults::parametric) {
             const SampleStatistics s = parametricstatistics(v);
-            setcolumn(g, 1, {g.Cells[1][0], g.Cells[1][1], numtext(s.mean), numtext(s.gmean), numtext(s.sd), numtext(s.gsd),
-                             squaretext(s.sd), squaretext(s.gsd), s.mean && *s.mean != 0 ? percentcell(s.cv) : undefined,
-                             numtext(s.lowest), numtext(s.highest), boundtext(s, -1), boundtext(s, 1), ptext(s)});
             table.graph = s.mean && *s.mean != 0;
+            putdown(g, 1, sampledcells(s, !table.graph));
+            const std::string after[] = {numtext(s.lowest), numtext(s.highest), boundtext(s, -1), boundtext(s, 1), ptext(s)};
+            for (int k = 0; k < 5; ++k) g.Cells[1][cvrow + 1 + k] = after[k];
         } else {
             const SampleStatistics s = nonparametricstatistics(v);
             setcolumn(g, 1, {g.Cells[1][0], g.Cells[1][1], numtext(s.median), numtext(s.q1), numtext(s.q3),
@@ -459,57 +468,27 @@ void tabulatefirstorder(UncertaintyTable& table, const UncertaintyView& view, co
 {
     if (!table.calculate || result.variance.empty()) return;
     GridData& g = table.grid;
-    // The cells of one column (or row) of results: mean, sd, variance, CV, and the geometric
-    // ones, which first order does not give.
-    struct Cells {
-        std::string mean, sd, variance, cv;
-    };
+    // The geometric statistics are no part of first order.
     auto cellsof = [&result](std::size_t k) {
         const float b = result.baseline[k];
         const float v = result.variance[k];
         const float sd = v > 0 ? std::sqrt(v) : 0.0F;
-        return Cells{numtostr(b), numtostr(sd), extendedtostr(v), b != 0 ? percenttext(std::fabs(sd / b) * 100.0F) : undefined};
+        return ParametricCells{numtostr(b), undefined, numtostr(sd), undefined, extendedtostr(v), undefined,
+                               b != 0 ? percenttext(std::fabs(sd / b) * 100.0F) : undefined};
     };
     switch (layoutof(view.alternative, view.item())) {
     case UncertaintyLayout::items:
-        for (std::size_t k = 0; k < result.variance.size() && static_cast<int>(k) + 1 < g.RowCount(); ++k) {
-            const Cells c = cellsof(k);
-            const int row = static_cast<int>(k) + 1;
-            g.Cells[3][row] = c.mean;
-            g.Cells[4][row] = undefined;
-            g.Cells[5][row] = c.sd;
-            g.Cells[6][row] = undefined;
-            g.Cells[7][row] = c.variance;
-            g.Cells[8][row] = undefined;
-            g.Cells[9][row] = c.cv;
-        }
+        for (std::size_t k = 0; k < result.variance.size() && static_cast<int>(k) + 1 < g.RowCount(); ++k)
+            putacross(g, static_cast<int>(k) + 1, cellsof(k));
         break;
     case UncertaintyLayout::alternatives:
-        for (std::size_t k = 0; k < result.variance.size() && static_cast<int>(k) + 1 < g.ColCount() - 1; ++k) {
-            const Cells c = cellsof(k);
-            const int col = static_cast<int>(k) + 1;
-            g.Cells[col][meanrow] = c.mean;
-            g.Cells[col][gmeanrow] = undefined;
-            g.Cells[col][sdrow] = c.sd;
-            g.Cells[col][gsdrow] = undefined;
-            g.Cells[col][variancerow] = c.variance;
-            g.Cells[col][gsd2row] = undefined;
-            g.Cells[col][cvrow] = c.cv;
-        }
+        for (std::size_t k = 0; k < result.variance.size() && static_cast<int>(k) + 1 < g.ColCount() - 1; ++k)
+            putdown(g, static_cast<int>(k) + 1, cellsof(k));
         break;
-    case UncertaintyLayout::item: {
-        const std::uint32_t item = view.item();
-        if (item > result.variance.size()) return;
-        const Cells c = cellsof(item - 1);
-        g.Cells[1][meanrow] = c.mean;
-        g.Cells[1][gmeanrow] = undefined;
-        g.Cells[1][sdrow] = c.sd;
-        g.Cells[1][gsdrow] = undefined;
-        g.Cells[1][variancerow] = c.variance;
-        g.Cells[1][gsd2row] = undefined;
-        g.Cells[1][cvrow] = c.cv;
+    case UncertaintyLayout::item:
+        if (view.item() > result.variance.size()) return;
+        putdown(g, 1, cellsof(view.item() - 1));
         break;
-    }
     case UncertaintyLayout::none: return;
     }
     table.graph = true;
@@ -531,21 +510,17 @@ Tinterval whiskerrange(const std::vector<float>& values, const std::vector<float
     return makeinterval(lower, upper);
 }
 
-Tnumvector numvector(const std::vector<float>& values)
+// The library's vectors of a chart's values and labels.
+template <class Vector, class T>
+Vector libraryvector(const std::vector<T>& values)
 {
-    Tnumvector v(static_cast<std::uint32_t>(values.size()));
+    Vector v(static_cast<std::uint32_t>(values.size()));
     v.setsize(v.capacity);
-    for (std::uint32_t i = 1; i <= v.length; ++i) v.storeelement(i, values[i - 1]);
+    for (std::uint32_t i = 1; i <= v.length; ++i) v.setelement(i, values[i - 1]);
     return v;
 }
-
-Tstrvector strvector(const std::vector<std::string>& texts)
-{
-    Tstrvector v(static_cast<std::uint32_t>(texts.size()));
-    v.setsize(v.capacity);
-    for (std::uint32_t i = 1; i <= v.length; ++i) v.setelement(i, texts[i - 1]);
-    return v;
-}
+Tnumvector numvector(const std::vector<float>& values) { return libraryvector<Tnumvector>(values); }
+Tstrvector strvector(const std::vector<std::string>& texts) { return libraryvector<Tstrvector>(texts); }
 
 void histogram(UncertaintyChart& chart, std::span<const float> runs)
 {

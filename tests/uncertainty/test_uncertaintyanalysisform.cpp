@@ -273,6 +273,19 @@ TEST_F(UncertaintyWindow, CancelLeavesHeadingsBaselinesAndCalculate)
     EXPECT_TRUE(form->PrintButton->isEnabled());
 }
 
+TEST_F(UncertaintyWindow, RunsWithoutSolutionAreCountedBesideTheTable)
+{
+    technology.set(1, 1, 9, 0.1F);   // an unknown distribution code draws 0: every draw is singular
+    const auto form = window();
+    form->CalculateButton->click();
+    EXPECT_TRUE(form->LeftOutLabel->isVisibleTo(form.get()));
+    EXPECT_EQ(str(form->LeftOutLabel->text()), "100 of 100 runs left out: their sampled system has no solution");
+    EXPECT_EQ(statistics(*form, 1)[3], "undefined");
+    form->alternative = 2;
+    form->FormClick();
+    EXPECT_FALSE(form->LeftOutLabel->isVisibleTo(form.get()));
+}
+
 TEST_F(UncertaintyWindow, FirstOrderTabulatesTheVarianceAndOffersTheDiagnosisWhenTheSolveFails)
 {
     const auto form = window();
