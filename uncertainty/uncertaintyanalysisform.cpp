@@ -132,6 +132,12 @@ UncertaintyView TUncertaintyAnalysisForm::view()
     return v;
 }
 
+void TUncertaintyAnalysisForm::showonly(int level)
+{
+    m_onlylevel = level;
+    onlylevel(level);
+}
+
 void TUncertaintyAnalysisForm::done(int result)
 {
     // The runs live as long as the window shows: a window opened later starts without them.
@@ -185,7 +191,7 @@ void TUncertaintyAnalysisForm::FormClick()
     const bool details = uncertaintyanalysisdetails;
     setpagevisible(MatricesTabSheet, details);
     // Opened on one page by a result window: with details tab 1 shows again too.
-    if (details) setpagevisible(ScalingFactorsTabSheet, true);
+    if (m_onlylevel != 0 && m_onlylevel != 1) setpagevisible(ScalingFactorsTabSheet, details);
     const bool solved = refreshframe();
     CalculateButton->setEnabled(false);
     PrintButton->setEnabled(false);
@@ -336,8 +342,7 @@ void showuncertaintyanalysis(const UncertaintyOpening& opening)
     form->showpage(form->InventoryAnalysisTabSheet);
     if (opening.locked) {
         form->lockalternative();
-        form->onlylevel(opening.level >= 1 && opening.level <= levelcount ? opening.level : 2);
-        form->setpagevisible(form->MatricesTabSheet, false);
+        form->showonly(opening.level >= 1 && opening.level <= levelcount ? opening.level : 2);
     } else if (opening.level >= 1 && opening.level <= levelcount) {
         form->showpage(form->levelpage(opening.level));
     }

@@ -52,6 +52,9 @@ public:
 
     // What the window looks at now.
     UncertaintyView view();
+    // A result window's opening: only the tab of `level` (with details tab 1 and the Matrices
+    // tab too).
+    void showonly(int level);
     // The table of the active level as last built.
     const UncertaintyTable& table() const { return m_table; }
 
@@ -79,6 +82,7 @@ private:
     void calculatematrices();
 
     ItemFactsSource m_facts;
+    int m_onlylevel = 0;
     StoredRuns m_stored;
     LevelFacts m_level;
     UncertaintyTable m_table;

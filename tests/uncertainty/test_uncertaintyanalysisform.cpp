@@ -178,22 +178,33 @@ TEST_F(UncertaintyWindow, AResultWindowOpensItsPageWithTheAlternativeFixed)
     const InstalledUncertainty installed;
     struct Case {
         int viewmode;
+        int level;
         std::vector<bool> visible;   // with details tab 1 and the Matrices tab come back
+        std::vector<bool> toggled;   // after Details
     };
-    for (const Case& c : {Case{2, {true, true, false, false, false, true}}, Case{0, {false, true, false, false, false, false}}}) {
+    const Case cases[] = {{2, 2, {true, true, false, false, false, true}, {false, true, false, false, false, false}},
+                          {0, 2, {false, true, false, false, false, false}, {true, true, false, false, false, true}},
+                          {0, 1, {true, false, false, false, false, false}, {true, false, false, false, false, true}}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.viewmode);
         programsettings->viewmode = c.viewmode;
         Seen seen;
-        readwhenshown(seen);
-        openuncertaintyanalysis(2, 2);
+        std::vector<bool> toggled;
+        readwhenshown(seen, [&toggled](TUncertaintyAnalysisForm& form) {
+            form.DetailsButton->click();
+            for (int level = 1; level <= 5; ++level) toggled.push_back(form.pagevisible(form.levelpage(level)));
+            toggled.push_back(form.pagevisible(form.MatricesTabSheet));
+        });
+        openuncertaintyanalysis(c.level, 2);
         ASSERT_TRUE(seen.shown);
-        EXPECT_EQ(seen.level, 2);
+        EXPECT_EQ(seen.level, c.level);
         EXPECT_EQ(seen.alternative, 2U);
         EXPECT_TRUE(seen.alternativelocked);
         EXPECT_FALSE(seen.nextalternative);   // the lock holds over the range rule
         EXPECT_FALSE(seen.previousalternative);
-        EXPECT_EQ(seen.flowentry, "All environmental flows");
+        if (c.level == 2) EXPECT_EQ(seen.flowentry, "All environmental flows");
         EXPECT_EQ(seen.visible, c.visible);
+        EXPECT_EQ(toggled, c.toggled);
     }
 }
 
