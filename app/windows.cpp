@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "analysis/analysiswindows.h"
+#include "editors/flowdialogs.h"
 #include "exchange/importform.h"
 #include "shell/projectforms.h"
 #include "uncertainty/uncertaintyanalysisform.h"
@@ -9,6 +10,7 @@
 void installwindows()
 {
     installprojectwindows();
+    installflowdialogs();
     installanalysiswindows();
     installuncertaintywindows();
     installimportwindow();

@@ -195,6 +195,20 @@ std::uint8_t autocutoffstate(std::uint8_t cutoff, bool hasnoproducer)
     return hasnoproducer ? 2 : 1;
 }
 
+bool autocutoffforview()
+{
+    std::vector<std::uint8_t> before;
+    before.reserve(static_cast<std::size_t>(economicflows->count));
+    for (std::int32_t i = 1; i <= economicflows->count; ++i) before.push_back(economicflows->items[i - 1].cutoff);
+    projectdata->autocutoff();
+    for (std::int32_t i = 1; i <= economicflows->count; ++i)
+        if (economicflows->items[i - 1].cutoff != before[static_cast<std::size_t>(i - 1)]) {
+            economicflows->invalidatecalculation();
+            return true;
+        }
+    return false;
+}
+
 std::string newprojectname(bool clientedition)
 {
     return clientedition ? "new project.grb" : "new project.lca";

@@ -84,8 +84,13 @@ public:
     // Range errors: insert at 0 or beyond used + 1, or into a full fixed matrix; delete, move
     // and swap outside the used range. Deleting from an empty matrix does nothing; deleting
     // the last row (column) empties the matrix. Auto-grow inserts raise the declared size.
+    // deleterows and deletecolumns take the lines ascending and distinct (a range error
+    // otherwise, before any change) and end as deleting them one by one from the last would,
+    // in one pass over the entries.
     using Core::deletecolumn;
+    using Core::deletecolumns;
     using Core::deleterow;
+    using Core::deleterows;
     using Core::insertcolumn;
     using Core::insertrow;
     using Core::movecolumn;   // (from, to): the column at from ends at to
@@ -148,7 +153,9 @@ public:
     void addtoelement(std::uint32_t i, std::uint32_t j, std::int32_t x);
 
     using Core::deletecolumn;
+    using Core::deletecolumns;
     using Core::deleterow;
+    using Core::deleterows;
     using Core::insertcolumn;
     using Core::insertrow;
     using Core::movecolumn;
@@ -190,7 +197,9 @@ public:
     using Core::setelement;
     using Core::storeelement;
     using Core::deletecolumn;
+    using Core::deletecolumns;
     using Core::deleterow;
+    using Core::deleterows;
     using Core::insertcolumn;
     using Core::insertrow;
     using Core::movecolumn;
@@ -231,7 +240,9 @@ public:
     using Core::getelement;
     using Core::setelement;
     using Core::deletecolumn;
+    using Core::deletecolumns;
     using Core::deleterow;
+    using Core::deleterows;
     using Core::insertcolumn;
     using Core::insertrow;
     using Core::movecolumn;
@@ -268,7 +279,9 @@ public:
     using Core::getelement;
     using Core::setelement;
     using Core::deletecolumn;
+    using Core::deletecolumns;
     using Core::deleterow;
+    using Core::deleterows;
     using Core::insertcolumn;
     using Core::insertrow;
     using Core::movecolumn;

@@ -100,6 +100,8 @@ public:
     void insertcolumn(std::uint32_t j) { insertline(1, j); }
     void deleterow(std::uint32_t i) { deleteline(0, i); }
     void deletecolumn(std::uint32_t j) { deleteline(1, j); }
+    void deleterows(const std::vector<std::uint32_t>& rows) { deletelines(0, rows); }
+    void deletecolumns(const std::vector<std::uint32_t>& columns) { deletelines(1, columns); }
     void moverow(std::uint32_t from, std::uint32_t to) { moveline(0, from, to); }
     void movecolumn(std::uint32_t from, std::uint32_t to) { moveline(1, from, to); }
 
@@ -364,18 +366,51 @@ protected:
             if (storageform == 1) {
                 moveblock(axis, k + 1, k, used(axis) - k);
             } else {
-                // Entries go one by one in ascending order, each by the removal rule of the form.
-                std::vector<std::uint32_t> positions;
-                if (const SparseIndex::Line* l = m_index.line(axis, k))
-                    for (const SparseIndex::Item& it : *l) positions.push_back(it.other);
-                for (std::uint32_t s : positions) {
-                    const auto [i, j] = cell(axis, k, s);
-                    removeentry(m_index.find(i, j));
-                }
+                removelineentries(axis, k);
                 m_index.eraseline(axis, k);
             }
         }
         if (--used(axis) == 0) used(other) = 0;
+    }
+
+    // The lines, ascending and distinct, go at once with the result of deleting them one by
+    // one from the last (the same entry positions and list capacity), but the lines left are
+    // renumbered, or the dense store moved, once. Every check comes first.
+    void deletelines(int axis, const std::vector<std::uint32_t>& lines)
+    {
+        const int other = 1 - axis;
+        if (used(axis) == 0 || lines.empty()) return;
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            if (lines[n] == 0 || lines[n] > used(axis) || (n > 0 && lines[n] <= lines[n - 1])) throw ERangeError();
+        if (used(other) > 0) {
+            if (storageform == 1) {
+                // Each run of kept lines moves down once, by the number of lines erased below it.
+                std::uint32_t dst = lines.front();
+                for (std::size_t n = 0; n < lines.size(); ++n) {
+                    const std::uint32_t from = lines[n] + 1;
+                    const std::uint32_t end = n + 1 < lines.size() ? lines[n + 1] : used(axis) + 1;
+                    moveblock(axis, from, dst, end - from);
+                    dst += end - from;
+                }
+            } else {
+                for (auto k = lines.rbegin(); k != lines.rend(); ++k) removelineentries(axis, *k);
+                m_index.eraselines(axis, lines);
+            }
+        }
+        used(axis) -= static_cast<std::uint32_t>(lines.size());
+        if (used(axis) == 0) used(other) = 0;
+    }
+
+    // Entries go one by one in ascending order, each by the removal rule of the form.
+    void removelineentries(int axis, std::uint32_t k)
+    {
+        std::vector<std::uint32_t> positions;
+        if (const SparseIndex::Line* l = m_index.line(axis, k))
+            for (const SparseIndex::Item& it : *l) positions.push_back(it.other);
+        for (std::uint32_t s : positions) {
+            const auto [i, j] = cell(axis, k, s);
+            removeentry(m_index.find(i, j));
+        }
     }
 
     void moveline(int axis, std::uint32_t from, std::uint32_t to)

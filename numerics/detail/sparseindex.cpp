@@ -176,6 +176,30 @@ void SparseIndex::eraseline(int axis, std::uint32_t i)
             if (it.other > i) --it.other;
 }
 
+void SparseIndex::eraselines(int axis, const std::vector<std::uint32_t>& lines)
+{
+    if (lines.empty()) return;
+    std::vector<Line>& own = m_lines[axis];
+    std::size_t kept = 0;
+    auto erased = lines.begin();
+    for (std::size_t k = 0; k < own.size(); ++k) {
+        while (erased != lines.end() && *erased < k + 1) ++erased;
+        if (erased != lines.end() && *erased == k + 1) continue;
+        if (kept != k) own[kept] = std::move(own[k]);
+        ++kept;
+    }
+    own.resize(kept);
+    // The erased lines below a number: what it loses.
+    const auto below = [&lines](std::uint32_t c) {
+        return static_cast<std::uint32_t>(std::lower_bound(lines.begin(), lines.end(), c) - lines.begin());
+    };
+    for (std::uint32_t& c : m_coord[axis])
+        if (c > lines.front()) c -= below(c);
+    for (Line& l : m_lines[1 - axis])
+        for (Item& it : l)
+            if (it.other > lines.front()) it.other -= below(it.other);
+}
+
 void SparseIndex::permutelines(int axis, std::uint32_t lo, const std::vector<std::uint32_t>& target)
 {
     const auto hi = static_cast<std::uint32_t>(lo + target.size() - 1);

@@ -55,6 +55,9 @@ public:
     void insertline(int axis, std::uint32_t i);
     // Line i of the axis, which must be empty, goes; lines above it move down by one.
     void eraseline(int axis, std::uint32_t i);
+    // The lines of the axis, ascending, distinct and all empty, go at once: each line left
+    // moves down by the number of erased lines below it. One pass, whatever their number.
+    void eraselines(int axis, const std::vector<std::uint32_t>& lines);
     // Lines lo..hi of the axis are renumbered: line k becomes line target[k - lo], a
     // permutation of lo..hi. Slots keep their values.
     void permutelines(int axis, std::uint32_t lo, const std::vector<std::uint32_t>& target);

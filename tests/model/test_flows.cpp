@@ -301,6 +301,22 @@ TEST_F(Flows, AnEditWithABadNumberStoresNothing)
     EXPECT_FALSE(status->modified);
 }
 
+// The price shows to the digits setting; an edit that leaves that text alone must not store the
+// rounded number in place of the flow's own price.
+TEST_F(Flows, AnEditThatLeavesThePriceAloneKeepsItsEveryDigit)
+{
+    add(*economicflows, 1);
+    add(*environmentalflows, 1);
+    economicflows->items[0].price = 1.23456F;
+    environmentalflows->items[0].price = -0.98765F;
+    const EditorScope editor(answering([](EditFlowFields& f) { f.name = "renamed"; }));
+    ASSERT_TRUE(economicflows->edititem(1, false, ""));
+    ASSERT_TRUE(environmentalflows->edititem(1, false, ""));
+    EXPECT_EQ(economicflows->items[0].name, "renamed");
+    EXPECT_EQ(economicflows->items[0].price, 1.23456F);
+    EXPECT_EQ(environmentalflows->items[0].price, -0.98765F);
+}
+
 TEST_F(Flows, AKindChangeKeepsTheAllocationOfEveryProcessSound)
 {
     UpkeepLog log;

@@ -789,6 +789,64 @@ TEST(Tnummatrix, SparseListsKeepTheirPositionsAndCapacityThroughAMixedSequence)
     }
 }
 
+// Deleting a set of rows or columns at once must leave exactly what deleting them one by one
+// from the last leaves: values, used size, and in the sparse forms every entry's list position
+// and the list capacity, also when the coordinate list squeezes out its holes on the way.
+TEST(Tnummatrix, DeletingLinesAtOnceEqualsDeletingThemFromTheLast)
+{
+    constexpr std::uint32_t size = 40;
+    for (std::uint8_t form : allforms)
+        for (const bool rows : {true, false}) {
+            SCOPED_TRACE(std::to_string(form) + (rows ? " rows" : " columns"));
+            std::mt19937 random(form * 31u + (rows ? 1u : 2u));
+            Tnummatrix batch = inform(form, size, size);
+            Tnummatrix single = inform(form, size, size);
+            for (std::uint32_t i = 1; i <= size; ++i)
+                for (std::uint32_t j = 1; j <= size; ++j)
+                    if (random() % 3 == 0) {
+                        batch.setelement(i, j, i * 100 + j);
+                        single.setelement(i, j, i * 100 + j);
+                    }
+            std::vector<std::uint32_t> lines;
+            for (std::uint32_t k = 1; k <= size; ++k)
+                if (k == 1 || k == size || random() % 2 == 0) lines.push_back(k);
+            rows ? batch.deleterows(lines) : batch.deletecolumns(lines);
+            for (auto k = lines.rbegin(); k != lines.rend(); ++k) rows ? single.deleterow(*k) : single.deletecolumn(*k);
+            ASSERT_EQ(batch.usedrows, single.usedrows);
+            ASSERT_EQ(batch.usedcolumns, single.usedcolumns);
+            EXPECT_EQ(grid(batch), grid(single));
+            EXPECT_EQ(batch.entrycount, single.entrycount);
+            EXPECT_EQ(batch.listcapacity, single.listcapacity);
+            for (std::uint32_t i = 1; i <= batch.usedrows; ++i)
+                for (std::uint32_t j = 1; j <= batch.usedcolumns; ++j)
+                    ASSERT_EQ(batch.entryposition(i, j), single.entryposition(i, j)) << i << "," << j;
+            // Visitors see the renumbered lines.
+            std::vector<Entry> seen, expected;
+            batch.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) { seen.emplace_back(i, j, v); });
+            single.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) { expected.emplace_back(i, j, v); });
+            EXPECT_EQ(seen, expected);
+        }
+}
+
+TEST(Tnummatrix, DeletingLinesAtOnceChecksEveryLineFirst)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 3, 3);
+        fill(m, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+        for (const std::vector<std::uint32_t>& bad : std::vector<std::vector<std::uint32_t>>{{0}, {1, 4}, {2, 1}, {2, 2}}) {
+            EXPECT_THROW(m.deleterows(bad), ERangeError);
+            EXPECT_EQ(grid(m), (Grid{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+        }
+        m.deletecolumns({1, 3});
+        EXPECT_EQ(grid(m), (Grid{{2}, {5}, {8}}));
+        m.deleterows({1, 2, 3});   // every row: the matrix is empty
+        EXPECT_EQ(m.usedrows, 0u);
+        EXPECT_EQ(m.usedcolumns, 0u);
+        EXPECT_NO_THROW(m.deleterows({5}));   // nothing to delete
+    }
+}
+
 // Memory of the sparse forms follows the entries: a 20,000 x 20,000 matrix (1.6 GB dense)
 // with 250,000 entries must stay far below that, and choosing the form allocates nothing dense.
 TEST(Tnummatrix, SparseFormsUseMemoryInProportionToTheirEntries)
