@@ -52,7 +52,7 @@ void setcalculationhooks(CalculationHooks hooks)
     calculationhooks() = std::move(hooks);
 }
 
-void invalidatestages(std::uint32_t stages)
+void invalidatestages(StageSet stages)
 {
     if (calculationhooks().invalidate) calculationhooks().invalidate(stages);
 }
@@ -312,8 +312,7 @@ Tprocessdata::Tprocessdata()
 bool Tprocessdata::isfunctionalflow(std::int32_t e, std::int32_t p) const
 {
     const long double v = tmatrix.getelement(static_cast<std::uint32_t>(e), static_cast<std::uint32_t>(p));
-    const bool good = economicflows->item(e).kind == 0;
-    return good ? v > 0 : v < 0;
+    return isfunctionalentry(economicflows->item(e).kind, v);
 }
 
 namespace {
@@ -324,8 +323,7 @@ template <class F> void forEachFunctional(const Tnummatrix& tmatrix, std::int32_
     const auto column = static_cast<std::uint32_t>(p);
     if (column == 0 || column > tmatrix.usedcolumns) throw ERangeError();
     tmatrix.forEachInColumn(column, [&f](std::uint32_t e, std::uint32_t, float v) {
-        const bool good = economicflows->items[e - 1].kind == 0;
-        if (good ? v > 0 : v < 0) f(static_cast<std::int32_t>(e));
+        if (isfunctionalentry(economicflows->items[e - 1].kind, v)) f(static_cast<std::int32_t>(e));
     });
 }
 
@@ -381,9 +379,9 @@ template <class F> void Tprocessdata::forEachProducer(std::int32_t e, F f) const
     const auto row = static_cast<std::uint32_t>(e);
     if (row == 0 || static_cast<std::int32_t>(row) > economicflows->count) throw ERangeError();
     if (row > tmatrix.usedrows) return;
-    const bool good = economicflows->items[e - 1].kind == 0;
+    const std::uint8_t kind = economicflows->items[e - 1].kind;
     tmatrix.forEachInRow(row, [&](std::uint32_t, std::uint32_t p, float v) {
-        if (good ? v > 0 : v < 0) f(static_cast<std::int32_t>(p));
+        if (isfunctionalentry(kind, v)) f(static_cast<std::int32_t>(p));
     });
 }
 

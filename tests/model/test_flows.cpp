@@ -376,8 +376,8 @@ TEST_F(Flows, DeletingAUnitDeletesTheFlowsMeasuredInItWithTheirRows)
 
 TEST_F(Flows, EveryEditWithOkClearsTheStagesThatReadTheFlow)
 {
-    std::vector<std::uint32_t> cleared;
-    setcalculationhooks({[&cleared](std::uint32_t stages) { cleared.push_back(stages); }, nullptr});
+    std::vector<StageSet> cleared;
+    setcalculationhooks({[&cleared](StageSet stages) { cleared.push_back(stages); }, nullptr});
     add(*economicflows, 1);
     add(*environmentalflows, 1);
     cleared.clear();
@@ -385,7 +385,7 @@ TEST_F(Flows, EveryEditWithOkClearsTheStagesThatReadTheFlow)
     ASSERT_TRUE(economicflows->edititem(1, false, ""));
     ASSERT_TRUE(environmentalflows->edititem(1, false, ""));
     setcalculationhooks({});
-    EXPECT_EQ(cleared, (std::vector<std::uint32_t>{
+    EXPECT_EQ(cleared, (std::vector<StageSet>{
                            stage::dimensioned | stage::technologybuilt | stage::technologyvariancebuilt | stage::demandset,
                            stage::dimensioned | stage::interventionbuilt | stage::interventionvariancebuilt |
                                stage::characterisationbuilt | stage::characterisationvariancebuilt |

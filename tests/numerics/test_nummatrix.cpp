@@ -914,3 +914,61 @@ TEST(Tbooleanmatrix, StoresFalseLikeAnyOtherValue)
     m.deleterow(1);
     EXPECT_TRUE(m.getelement(1, 2));
 }
+
+// A matrix given whole as compressed columns is the matrix that writing its entries one by one
+// in column order gives: the same elements, visits, list positions and capacity, and the same
+// matrix after any later sequence of writes, inserts, deletes, moves and swaps.
+TEST(Tnummatrix, AssignedColumnsEqualTheEntriesWrittenInColumnOrder)
+{
+    constexpr std::uint32_t size = 12;
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        std::mt19937 random(form * 104729u);
+        std::vector<std::uint32_t> start{0}, row;
+        std::vector<float> values;
+        Tnummatrix written = inform(form, size, size);
+        written.setsize(size - 1, size);
+        for (std::uint32_t j = 1; j <= size; ++j) {
+            for (std::uint32_t i = 1; i <= size - 1; ++i) {
+                if (random() % 3 != 0) continue;
+                // Every fifth entry is 0, which is not stored.
+                const float v = random() % 5 == 0 ? 0.0F : static_cast<float>(random() % 1000) / 8 - 60;
+                row.push_back(i);
+                values.push_back(v);
+                written.setelement(i, j, v);
+            }
+            start.push_back(static_cast<std::uint32_t>(row.size()));
+        }
+        Tnummatrix assigned = inform(form, size, size);
+        assigned.assigncolumns(size - 1, size, start, row, values);
+        auto entries = [](const Tnummatrix& m) {
+            std::vector<Entry> e;
+            m.forEachEntry([&e](std::uint32_t i, std::uint32_t j, long double v) { e.emplace_back(i, j, v); });
+            return e;
+        };
+        // Read by cell and by column first: the sparse forms answer these from the columns.
+        EXPECT_EQ(grid(assigned), grid(written));
+        for (std::uint32_t i = 1; i <= size - 1; ++i)
+            for (std::uint32_t j = 1; j <= size; ++j)
+                ASSERT_EQ(assigned.entryposition(i, j), written.entryposition(i, j)) << i << "," << j;
+        EXPECT_EQ(assigned.countnonzero(), written.countnonzero());
+        EXPECT_EQ(assigned.listcapacity, written.listcapacity);
+        EXPECT_EQ(entries(assigned), entries(written));
+        for (int step = 0; step < 400; ++step) {
+            const Step s = draw(random, written.usedrows, written.usedcolumns, size);
+            apply(written, s);
+            apply(assigned, s);
+            ASSERT_EQ(grid(assigned), grid(written)) << step;
+            ASSERT_EQ(assigned.entrycount, written.entrycount) << step;
+            for (std::uint32_t i = 1; i <= written.usedrows; ++i)
+                for (std::uint32_t j = 1; j <= written.usedcolumns; ++j)
+                    ASSERT_EQ(assigned.entryposition(i, j), written.entryposition(i, j)) << step;
+        }
+    }
+    Tnummatrix m = inform(2, 3, 3);
+    EXPECT_THROW(m.assigncolumns(3, 2, {0, 1, 2}, {2, 1}, {1}), EInvalidArgument);      // a value short
+    EXPECT_THROW(m.assigncolumns(3, 2, {0, 2, 2}, {2, 1}, {1, 2}), EInvalidArgument);   // rows descend
+    EXPECT_THROW(m.assigncolumns(3, 2, {0, 1, 2}, {4, 1}, {1, 2}), EInvalidArgument);   // beyond the rows
+    EXPECT_THROW(m.assigncolumns(4, 2, {0, 1, 2}, {4, 1}, {1, 2}), ERangeError);        // beyond the declared size
+    EXPECT_EQ(m.usedrows, 0U);
+}
