@@ -845,8 +845,9 @@ void TManageItemsForm::PopupMenuPopup(const QPoint& pos)
     PopupMenu->popup(ItemsGrid->viewport()->mapToGlobal(pos));
 }
 
-void installitemmanager()
+void installitemmanager(ConnectionsHook connections)
 {
+    setconnectionshook(std::move(connections));
     setcommandhook(Cmd::manageitems, [](const CommandPreset& preset) {
         TManageItemsForm form(KAVLAForm);
         form.KindMenuItemClick(itemkindofletter(preset.kind).value_or(ItemKind::economicflows));
