@@ -190,7 +190,21 @@ TEST_F(Form, LaterCommandsWaitForTheirHooksAndRunOnTheLabelledItem)
     EXPECT_FALSE(enabled(ImCommand::changelock));
     form.KindMenuItemClick(ItemKind::processes);
     EXPECT_TRUE(form.CommandItems[static_cast<std::size_t>(ImCommand::checkbalance)]->isVisible());
-    EXPECT_FALSE(enabled(ImCommand::showconnections)) << "the Connections window is not there yet";
+    EXPECT_FALSE(enabled(ImCommand::showconnections)) << "no Connections window installed";
+
+    std::vector<std::pair<std::int32_t, std::int32_t>> shown;
+    const ConnectionsHook oldconnections = setconnectionshook(
+        [&shown](std::int32_t alternative, std::int32_t process) { shown.emplace_back(alternative, process); });
+    select(2);
+    form.runcommand(ImCommand::showconnections);
+    form.KindMenuItemClick(ItemKind::alternatives);
+    select(1);
+    form.runcommand(ImCommand::showconnections);
+    form.TransformedCheckBox->setChecked(true);
+    form.FormClick();
+    form.runcommand(ImCommand::showconnections);   // not offered in the transformed view
+    EXPECT_EQ(shown, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 2}, {1, 0}}));
+    setconnectionshook(oldconnections);
 }
 
 TEST_F(Form, ZoomChangesFontAndWidths)
