@@ -99,6 +99,27 @@ bool positive(long double v) { return v > 0; }
 bool nonzero(long double v) { return v != 0; }
 bool isset(bool v) { return v; }
 
+// A column of label lines: "-" for an item without labels, or the empty cell when `bare`.
+void linecolumn(Columns& c, std::string header, int width, std::shared_ptr<const LabelLines> lines, bool bare = false)
+{
+    c.add(true, std::move(header), width,
+          [lines = std::move(lines), bare](std::int32_t i) { return bare ? lines->line(i) : lines->cell(i); });
+}
+
+// Two columns from one matrix: the labels of its negative entries, then of its positive ones.
+template <class Matrix>
+void signedcolumns(Columns& c, int width, std::string negativeheader, std::string positiveheader, std::int32_t items,
+                   const Matrix& m, bool byrow, const std::vector<std::string>& labels, bool bare = false,
+                   const char* separator = " ")
+{
+    auto in = std::make_shared<LabelLines>(items);
+    auto out = std::make_shared<LabelLines>(items);
+    in->collect(m, byrow, labels, negative, separator);
+    out->collect(m, byrow, labels, positive, separator);
+    linecolumn(c, std::move(negativeheader), width, std::move(in), bare);
+    linecolumn(c, std::move(positiveheader), width, std::move(out), bare);
+}
+
 // Usage columns of the simple lists: per item of the simple list, the labels of the records
 // of one referring list that point to it, and the number of such references over all columns.
 class Usage {
@@ -259,18 +280,11 @@ void economicflowgrid(Built& b, const ItemView& v, const GridWidths& w, Progress
         preparetrans(v.kind, false, true);
         const auto altlabels = labelsof(*alternatives);
         const auto proclabels = labelsof(*processes);
-        auto altin = std::make_shared<LabelLines>(list.count);
-        auto altout = std::make_shared<LabelLines>(list.count);
-        auto procin = std::make_shared<LabelLines>(list.count);
-        auto procout = std::make_shared<LabelLines>(list.count);
-        altin->collect(alternativedata->fmatrix, true, altlabels, negative, "");
-        altout->collect(alternativedata->fmatrix, true, altlabels, positive, "");
-        procin->collect(processdata->tmatrix, true, proclabels, negative);
-        procout->collect(processdata->tmatrix, true, proclabels, positive);
-        c.add(true, "Inflow of alternative", w.column, [altin](std::int32_t i) { return altin->cell(i); });
-        c.add(true, "Outflow of alternative", w.column, [altout](std::int32_t i) { return altout->cell(i); });
-        c.add(true, "Inflow of process", w.column, [procin](std::int32_t i) { return procin->cell(i); });
-        c.add(true, "Outflow of process", w.column, [procout](std::int32_t i) { return procout->cell(i); });
+        // The alternatives' labels run together.
+        signedcolumns(c, w.column, "Inflow of alternative", "Outflow of alternative", list.count,
+                      alternativedata->fmatrix, true, altlabels, false, "");
+        signedcolumns(c, w.column, "Inflow of process", "Outflow of process", list.count, processdata->tmatrix, true,
+                      proclabels);
         c.add(true, "Transflow", w.label,
               [](std::int32_t i) { return hascalculation() ? mapped(trans->rowindex, i) : std::string("-"); });
     }
@@ -304,20 +318,19 @@ void environmentalflowgrid(Built& b, const ItemView& v, const GridWidths& w, Pro
         const auto catlabels = labelsof(*categories);
         const auto totlabels = labelsof(*totals);
         const auto indlabels = labelsof(*industries);
-        const std::pair<const char*, std::function<void(LabelLines&, bool (*)(long double))>> sources[] = {
-            {"process", [&](LabelLines& l, bool (*keep)(long double)) { l.collect(processdata->imatrix, true, proclabels, keep); }},
-            {"category", [&](LabelLines& l, bool (*keep)(long double)) { l.collect(categorydata->cmatrix, false, catlabels, keep); }},
-            {"total", [&](LabelLines& l, bool (*keep)(long double)) { l.collect(totaldata->totmatrix, true, totlabels, keep); }},
-            {"industry", [&](LabelLines& l, bool (*keep)(long double)) { l.collect(industrydata->imatrix, true, indlabels, keep); }},
+        struct Source {
+            const char* noun;
+            const Tnummatrix& matrix;
+            bool byrow;
+            const std::vector<std::string>& labels;
         };
-        for (const auto& [noun, fill] : sources) {
-            auto resources = std::make_shared<LabelLines>(list.count);
-            auto emissions = std::make_shared<LabelLines>(list.count);
-            fill(*resources, negative);
-            fill(*emissions, positive);
-            c.add(true, std::string("Resource of ") + noun, w.column, [resources](std::int32_t i) { return resources->cell(i); });
-            c.add(true, std::string("Emission of ") + noun, w.column, [emissions](std::int32_t i) { return emissions->cell(i); });
-        }
+        const Source sources[] = {{"process", processdata->imatrix, true, proclabels},
+                                  {"category", categorydata->cmatrix, false, catlabels},
+                                  {"total", totaldata->totmatrix, true, totlabels},
+                                  {"industry", industrydata->imatrix, true, indlabels}};
+        for (const Source& source : sources)
+            signedcolumns(c, w.column, std::string("Resource of ") + source.noun, std::string("Emission of ") + source.noun,
+                          list.count, source.matrix, source.byrow, source.labels);
     }
     const std::int32_t k = v.filter;
     b.rows = passing(list.count, progress, [&](std::int32_t i) { return k < 1 || list.items[at(i)].compartment == k; });
@@ -433,10 +446,8 @@ void alternativegrid(Built& b, const ItemView& v, const GridWidths& w, ProgressR
                 list.count, [&](LabelLines& l) { l.collect(alternativedata->fmatrix, false, flowlabels, keep); },
                 [&](LabelLines& l) { l.collect(alternativedata->ymatrix, false, indlabels, keep); });
         };
-        auto in = lines(negative);
-        auto out = lines(positive);
-        c.add(true, "Economic inflows", w.column, [in](std::int32_t a) { return in->cell(a); });
-        c.add(true, "Economic outflows", w.column, [out](std::int32_t a) { return out->cell(a); });
+        linecolumn(c, "Economic inflows", w.column, lines(negative));
+        linecolumn(c, "Economic outflows", w.column, lines(positive));
         c.add(true, "Transalternative", w.label, [](std::int32_t a) {
             if (!hascalculation() || a > static_cast<std::int32_t>(trans->alternativeindex.length)) return std::string("-");
             const std::int32_t j = trans->alternativeindex.getelement(u32(a));
@@ -493,14 +504,10 @@ void processgrid(Built& b, const ItemView& v, const GridWidths& w, ProgressRepor
             [&](LabelLines& l) { l.collect(processdata->hmatrix, false, indlabels, nonzero); });
         auto out = std::make_shared<LabelLines>(list.count);
         out->collect(processdata->tmatrix, false, flowlabels, positive);
-        auto resources = std::make_shared<LabelLines>(list.count);
-        resources->collect(processdata->imatrix, false, envlabels, negative);
-        auto emissions = std::make_shared<LabelLines>(list.count);
-        emissions->collect(processdata->imatrix, false, envlabels, positive);
-        c.add(true, "Economic inflows", w.column, [in](std::int32_t p) { return in->cell(p); });
-        c.add(true, "Economic outflows", w.column, [out](std::int32_t p) { return out->cell(p); });
-        c.add(true, "Environmental resources", w.column, [resources](std::int32_t p) { return resources->cell(p); });
-        c.add(true, "Environmental emissions", w.column, [emissions](std::int32_t p) { return emissions->cell(p); });
+        linecolumn(c, "Economic inflows", w.column, in);
+        linecolumn(c, "Economic outflows", w.column, out);
+        signedcolumns(c, w.column, "Environmental resources", "Environmental emissions", list.count,
+                      processdata->imatrix, false, envlabels);
         c.add(true, "Transprocess", w.label, transprocesstext);
     }
     const std::int32_t k = v.filter;
@@ -527,13 +534,9 @@ void categorygrid(Built& b, const ItemView& v, const GridWidths& w, ProgressRepo
         const auto envlabels = labelsof(*environmentalflows);
         auto members = std::make_shared<LabelLines>(list.count);
         members->collect(familydata->categoryselect, false, famlabels, isset);
-        auto resources = std::make_shared<LabelLines>(list.count);
-        resources->collect(categorydata->cmatrix, true, envlabels, negative);
-        auto emissions = std::make_shared<LabelLines>(list.count);
-        emissions->collect(categorydata->cmatrix, true, envlabels, positive);
-        c.add(true, "Member of family", w.column, [members](std::int32_t i) { return members->cell(i); });
-        c.add(true, "Environmental resources", w.column, [resources](std::int32_t i) { return resources->cell(i); });
-        c.add(true, "Environmental emissions", w.column, [emissions](std::int32_t i) { return emissions->cell(i); });
+        linecolumn(c, "Member of family", w.column, members);
+        signedcolumns(c, w.column, "Environmental resources", "Environmental emissions", list.count,
+                      categorydata->cmatrix, true, envlabels);
         c.add(true, "Transcategory", w.label,
               [](std::int32_t i) { return hascalculation() ? mapped(trans->categoryindex, i) : std::string("-"); });
     }
@@ -558,7 +561,7 @@ void familygrid(Built& b, const ItemView& v, const GridWidths& w, ProgressReport
         const auto catlabels = labelsof(*categories);
         auto members = std::make_shared<LabelLines>(list.count);
         members->collect(familydata->categoryselect, true, catlabels, isset);
-        c.add(true, "Categories", w.column, [members](std::int32_t f) { return members->cell(f); });
+        linecolumn(c, "Categories", w.column, members);
     }
     b.rows = everyone(list.count, progress);
 }
@@ -576,13 +579,9 @@ void totalgrid(Built& b, const ItemView& v, const GridWidths& w, ProgressReporte
         auto usage = std::make_shared<Usage>(list.count);
         const LabelLines* forfamily = &usage->add(*families, [](const Tfamily& f) { return f.totalset; });
         const auto envlabels = labelsof(*environmentalflows);
-        auto resources = std::make_shared<LabelLines>(list.count);
-        resources->collect(totaldata->totmatrix, false, envlabels, negative);
-        auto emissions = std::make_shared<LabelLines>(list.count);
-        emissions->collect(totaldata->totmatrix, false, envlabels, positive);
         c.add(true, "Total for family", w.column, [usage, forfamily](std::int32_t t) { return forfamily->cell(t); });
-        c.add(true, "Environmental resources", w.column, [resources](std::int32_t t) { return resources->cell(t); });
-        c.add(true, "Environmental emissions", w.column, [emissions](std::int32_t t) { return emissions->cell(t); });
+        signedcolumns(c, w.column, "Environmental resources", "Environmental emissions", list.count,
+                      totaldata->totmatrix, false, envlabels);
     }
     b.rows = everyone(list.count, progress);
 }
@@ -609,25 +608,13 @@ void industrygrid(Built& b, const ItemView& v, const GridWidths& w, ProgressRepo
         auto in = joined(
             list.count, [&](LabelLines& l) { l.collect(industrydata->hmatrix, false, flowlabels, negative); },
             [&](LabelLines& l) { l.collect(industrydata->tmatrix, false, indlabels, nonzero); });
-        const auto line = [&](const Tnummatrix& m, bool byrow, const std::vector<std::string>& labels,
-                              bool (*keep)(long double)) {
-            auto l = std::make_shared<LabelLines>(list.count);
-            l->collect(m, byrow, labels, keep);
-            return l;
-        };
-        auto resources = line(industrydata->imatrix, false, envlabels, negative);
-        auto emissions = line(industrydata->imatrix, false, envlabels, positive);
-        auto altin = line(alternativedata->ymatrix, true, altlabels, negative);
-        auto altout = line(alternativedata->ymatrix, true, altlabels, positive);
-        auto procin = line(processdata->hmatrix, true, proclabels, negative);
-        auto procout = line(processdata->hmatrix, true, proclabels, positive);
-        c.add(true, "Economic inflows", w.column, [in](std::int32_t n) { return in->cell(n); });
-        c.add(true, "Environmental resources", w.column, [resources](std::int32_t n) { return resources->cell(n); });
-        c.add(true, "Environmental emissions", w.column, [emissions](std::int32_t n) { return emissions->cell(n); });
-        c.add(true, "Input of alternative", w.column, [altin](std::int32_t n) { return altin->cell(n); });
-        c.add(true, "Output of alternative", w.column, [altout](std::int32_t n) { return altout->cell(n); });
-        c.add(true, "Input of process", w.column, [procin](std::int32_t n) { return procin->cell(n); });
-        c.add(true, "Output of process", w.column, [procout](std::int32_t n) { return procout->cell(n); });
+        linecolumn(c, "Economic inflows", w.column, in);
+        signedcolumns(c, w.column, "Environmental resources", "Environmental emissions", list.count,
+                      industrydata->imatrix, false, envlabels);
+        signedcolumns(c, w.column, "Input of alternative", "Output of alternative", list.count,
+                      alternativedata->ymatrix, true, altlabels);
+        signedcolumns(c, w.column, "Input of process", "Output of process", list.count, processdata->hmatrix, true,
+                      proclabels);
         c.add(true, "Transflow", w.column, [](std::int32_t n) {
             return hascalculation() ? mapped(trans->rowindex, trans->economicflowcount + static_cast<std::int64_t>(n))
                                     : std::string("-");
@@ -678,14 +665,10 @@ void transformedflowgrid(Built& b, const ItemView& v, const GridWidths& w, Progr
         }
         std::vector<std::string> columnlabels;
         for (std::uint32_t k = 1; k <= t.columns; ++k) columnlabels.push_back(t.getcolumnlabel(k));
-        auto procin = std::make_shared<LabelLines>(i32(t.rows));
-        auto procout = std::make_shared<LabelLines>(i32(t.rows));
-        procin->collect(t.technologymatrix, true, columnlabels, negative);
-        procout->collect(t.technologymatrix, true, columnlabels, positive);
-        c.add(true, "Inflow of alternative", w.column, [altin](std::int32_t r) { return altin->cell(r); });
-        c.add(true, "Outflow of alternative", w.column, [altout](std::int32_t r) { return altout->cell(r); });
-        c.add(true, "Inflow of process", w.column, [procin](std::int32_t r) { return procin->line(r); });
-        c.add(true, "Outflow of process", w.column, [procout](std::int32_t r) { return procout->line(r); });
+        linecolumn(c, "Inflow of alternative", w.column, altin);
+        linecolumn(c, "Outflow of alternative", w.column, altout);
+        signedcolumns(c, w.column, "Inflow of process", "Outflow of process", i32(t.rows), t.technologymatrix, true,
+                      columnlabels, true);
         c.add(true, "Transflow", w.label, [](std::int32_t r) { return std::to_string(r); });
     }
     const std::int32_t k = v.filter;
@@ -723,18 +706,10 @@ void transformedprocessgrid(Built& b, const ItemView& v, const GridWidths& w, Pr
         std::vector<std::string> rowlabels;
         for (std::uint32_t r = 1; r <= t.rows; ++r) rowlabels.push_back(t.getrowlabel(r));
         const auto envlabels = labelsof(*environmentalflows);
-        auto in = std::make_shared<LabelLines>(i32(t.columns));
-        auto out = std::make_shared<LabelLines>(i32(t.columns));
-        auto resources = std::make_shared<LabelLines>(i32(t.columns));
-        auto emissions = std::make_shared<LabelLines>(i32(t.columns));
-        in->collect(t.technologymatrix, false, rowlabels, negative);
-        out->collect(t.technologymatrix, false, rowlabels, positive);
-        resources->collect(t.interventionmatrix, false, envlabels, negative);
-        emissions->collect(t.interventionmatrix, false, envlabels, positive);
-        c.add(true, "Economic inflows", w.column, [in](std::int32_t k) { return in->line(k); });
-        c.add(true, "Economic outflows", w.column, [out](std::int32_t k) { return out->line(k); });
-        c.add(true, "Environmental resources", w.column, [resources](std::int32_t k) { return resources->cell(k); });
-        c.add(true, "Environmental emissions", w.column, [emissions](std::int32_t k) { return emissions->cell(k); });
+        signedcolumns(c, w.column, "Economic inflows", "Economic outflows", i32(t.columns), t.technologymatrix, false,
+                      rowlabels, true);
+        signedcolumns(c, w.column, "Environmental resources", "Environmental emissions", i32(t.columns),
+                      t.interventionmatrix, false, envlabels);
         c.add(true, "Transprocess", w.label, [](std::int32_t k) { return std::to_string(k); });
     }
     const std::int32_t f = v.filter;
@@ -755,12 +730,8 @@ void transformedcategorygrid(Built& b, const ItemView& v, const GridWidths& w, P
     if (X) {
         c.add(true, "Direction", w.column, [&t](std::int32_t j) { return t.getcategoryorientation(u32(j)); });
         const auto envlabels = labelsof(*environmentalflows);
-        auto resources = std::make_shared<LabelLines>(i32(t.categories));
-        auto emissions = std::make_shared<LabelLines>(i32(t.categories));
-        resources->collect(t.characterisationmatrix, true, envlabels, negative);
-        emissions->collect(t.characterisationmatrix, true, envlabels, positive);
-        c.add(true, "Environmental resources", w.column, [resources](std::int32_t j) { return resources->cell(j); });
-        c.add(true, "Environmental emissions", w.column, [emissions](std::int32_t j) { return emissions->cell(j); });
+        signedcolumns(c, w.column, "Environmental resources", "Environmental emissions", i32(t.categories),
+                      t.characterisationmatrix, true, envlabels);
         c.add(true, "Transcategory", w.label, [](std::int32_t j) { return std::to_string(j); });
     }
     b.rows = everyone(i32(t.categories), progress);
