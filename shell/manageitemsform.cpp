@@ -69,6 +69,7 @@ bool builtin(ImCommand command)
 }
 
 constexpr int panelwidth = 170;
+constexpr const char* contentshint = "Line with full contents of current cell";
 
 }  // namespace
 
@@ -100,7 +101,7 @@ TManageItemsForm::TManageItemsForm(QWidget* parent) : TZorForm(parent, "Manage f
 
     ContentsEdit = new QLineEdit(this);
     ContentsEdit->setReadOnly(true);
-    ContentsEdit->setToolTip("Line with full contents of current cell");
+    ContentsEdit->setToolTip(contentshint);
     ContentsEdit->setMouseTracking(true);
     ContentsEdit->installEventFilter(this);
 
@@ -738,7 +739,10 @@ void TManageItemsForm::ContentsEditMouseMove(int x)
     const std::optional<std::size_t> character =
         characterat(line, x, [&metrics](const std::string& prefix) { return metrics.horizontalAdvance(qt(prefix)); });
     const std::string hint = character ? hinttext(line, *character) : std::string();
-    if (hint.empty()) return;
+    if (hint.empty()) {
+        ContentsEdit->setToolTip(qt(contentshint));
+        return;
+    }
     RefreshButtons();
     ContentsEdit->setToolTip(qt(hint));
 }

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -96,6 +97,21 @@ TEST_F(Form, AMoveUnderASortMovesTheItemOfTheRowsLabel)
     EXPECT_EQ(manageitemsunit.sortcolumn, 1) << "the order by name stays";
 }
 
+TEST_F(Form, DraggingMovesRowsOnlyInTheListsOwnOrder)
+{
+    EXPECT_FALSE(form.ItemsGrid->verticalHeader()->sectionsMovable());
+    form.AllowDraggingMenuItemClick();
+    EXPECT_TRUE(programsettings->allowdrag);
+    EXPECT_TRUE(form.ItemsGrid->verticalHeader()->sectionsMovable());
+    form.StringGridRowMoved(3, 1);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"[W1]", "[G2]", "[G3]"}));
+    EXPECT_EQ(currentlabel(), "[W1]");
+    form.StringGridDblClick(1, 0);   // by name: no dragging under a sort
+    EXPECT_FALSE(form.ItemsGrid->verticalHeader()->sectionsMovable());
+    form.StringGridRowMoved(1, 3);
+    EXPECT_EQ(economicflows->item(1).name, "scrap");
+}
+
 TEST_F(Form, GoToPreparesTheKindAndBackReturns)
 {
     form.ShowComboBox->setCurrentIndex(2);   // the class metals
@@ -156,6 +172,8 @@ TEST_F(Form, TheHintOfAnImportedNameAsksNothing)
     const QFontMetrics metrics(form.ContentsEdit->font());
     form.ContentsEditMouseMove(metrics.horizontalAdvance("power from [P") + 1);
     EXPECT_EQ(str(form.ContentsEdit->toolTip()), "[P2] power plant ");
+    form.ContentsEditMouseMove(1);
+    EXPECT_EQ(str(form.ContentsEdit->toolTip()), "Line with full contents of current cell");
     EXPECT_TRUE(user.shown.empty());
 }
 
