@@ -1,7 +1,6 @@
 #include "app/windows.h"
 
 #include "analysis/analysiswindows.h"
-#include "editors/connectionsform.h"
 #include "editors/dataform.h"
 #include "editors/flowdialogs.h"
 #include "exchange/importform.h"
@@ -14,13 +13,7 @@
 void installwindows()
 {
     installprojectwindows();
-    // The item manager stands below the editors: it gets their Connections window from here.
-    installitemmanager([](std::int32_t alternative, std::int32_t process) {
-        TConnectionsForm form(KAVLAForm);
-        form.alternative = alternative;
-        form.process = process;
-        form.exec();
-    });
+    installitemmanager();
     installitemeditor();
     installflowdialogs();
     installanalysiswindows();
