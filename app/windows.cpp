@@ -3,6 +3,7 @@
 #include "analysis/analysiswindows.h"
 #include "editors/dataform.h"
 #include "editors/flowdialogs.h"
+#include "editors/itemeditorcommandsform.h"
 #include "exchange/importform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
@@ -15,6 +16,7 @@ void installwindows()
     installprojectwindows();
     installitemmanager();
     installitemeditor();
+    installitemcommands();
     installflowdialogs();
     installanalysiswindows();
     installuncertaintywindows();
