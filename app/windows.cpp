@@ -5,6 +5,7 @@
 #include "editors/flowdialogs.h"
 #include "exchange/importform.h"
 #include "shell/projectforms.h"
+#include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
 
 // One line per window library, in the order of the layers.
@@ -15,5 +16,6 @@ void installwindows()
     installflowdialogs();
     installanalysiswindows();
     installuncertaintywindows();
+    installsensitivitywindows();
     installimportwindow();
 }

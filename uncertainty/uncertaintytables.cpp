@@ -345,19 +345,22 @@ SampleStatistics nonparametricstatistics(const Tnumvector& runs)
     return s;
 }
 
+float greaterpvalue(const Tnumvector& a, const Tnumvector& b, bool parametric)
+{
+    if (parametric) {
+        Ttestresult r;
+        pairedttest(a, b, r);
+        return r.statistic >= 0 ? r.onesided : 1 - r.onesided;
+    }
+    // The rank sums tell the side: more positive ranks, a lies above b.
+    Tsignedrankresult r;
+    signedranktest(a, b, r);
+    return r.wplus >= r.wminus ? r.onesided : 1 - r.onesided;
+}
+
 std::optional<float> greaterp(const Tnumvector& a, const Tnumvector& b, bool parametric)
 {
-    return attempt([&] {
-        if (parametric) {
-            Ttestresult r;
-            pairedttest(a, b, r);
-            return r.statistic >= 0 ? r.onesided : 1 - r.onesided;
-        }
-        // The rank sums tell the side: more positive ranks, a lies above b.
-        Tsignedrankresult r;
-        signedranktest(a, b, r);
-        return r.wplus >= r.wminus ? r.onesided : 1 - r.onesided;
-    });
+    return attempt([&] { return greaterpvalue(a, b, parametric); });
 }
 
 void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int mode, const LevelFacts& facts,
@@ -497,9 +500,6 @@ void tabulatefirstorder(UncertaintyTable& table, const UncertaintyView& view, co
 
 // --- Charts -----------------------------------------------------------------------------------
 
-namespace {
-
-// Bars of a value with a whisker e each: the range reaches every whisker's two ends and 0.
 Tinterval whiskerrange(const std::vector<float>& values, const std::vector<float>& errors)
 {
     float lower = 0, upper = 0;
@@ -509,6 +509,8 @@ Tinterval whiskerrange(const std::vector<float>& values, const std::vector<float
     }
     return makeinterval(lower, upper);
 }
+
+namespace {
 
 // The library's vectors of a chart's values and labels.
 template <class Vector, class T>
