@@ -158,7 +158,9 @@ GridData discernibilityheadings(DiscernibilityTable table, const DiscernibilityF
         g = GridData(n + 2, 6);
         setcolumn(g, 0, {"Parameter", "Baseline", "Mean", "Sd", "Variation", "P-value"});
         names(g, facts.alternatives, false);
-        for (int r = 0; r < 6; ++r) g.Cells[n + 1][r] = r == 0 ? "Unit" : r <= 3 ? facts.unit : r == 4 ? "%" : "-";
+        for (int r = 0; const std::string& unit : {std::string("Unit"), facts.unit, facts.unit, facts.unit,
+                                                   std::string("%"), std::string("-")})
+            g.Cells[n + 1][r++] = unit;
         break;
     case DiscernibilityTable::B:
         g = GridData(n + 2, 4);
@@ -178,7 +180,7 @@ GridData discernibilityheadings(DiscernibilityTable table, const DiscernibilityF
         g = GridData(n + 1, n + 1);
         g.Cells[0][0] = table == DiscernibilityTable::D ? "Alternative (Row>column)" : "Alternative";
         names(g, facts.alternatives, true);
-        for (int a = 1; a <= n; ++a) g.Cells[a][a] = table == DiscernibilityTable::D ? "-" : "1";
+        for (int a = 1; a <= n; ++a) g.Cells[a][a].assign(1, table == DiscernibilityTable::D ? '-' : '1');
         break;
     }
     return g;

@@ -96,6 +96,7 @@ TDiscernibilityAnalysisForm::TDiscernibilityAnalysisForm(QWidget* parent, ItemFa
     DependenceComboBox->setCurrentIndex(discernibility::dependent);
     TabulateGroupBox = group("Tabulate", {WithSignificanceTestCheckBox, TabulateComboBox, DependenceComboBox});
     grouprow()->addWidget(TabulateGroupBox);
+    grouprow()->addStretch(1);
     onclick(WithSignificanceTestCheckBox, [this] { FormClick(); });
     for (QComboBox* box : {TabulateComboBox, DependenceComboBox})
         connect(box, &QComboBox::activated, this, [this] { guarded([this] { FormClick(); }); });
@@ -161,11 +162,7 @@ void TDiscernibilityAnalysisForm::FormClick()
     m_headings = discernibilityfacts(k.level, k.item, m_facts);
     m_baselines.clear();
     if (t == DiscernibilityTable::C) m_baselines = discernibilitybaselines(k.level, k.item, k.rank);
-    GridData g = discernibilityheadings(t, m_headings, m_baselines);
-    g.RowSelect = true;
-    StringGrid* grid = levelgrid(k.level);
-    grid->setData(std::move(g));
-    gridlook(grid);
+    showsensitivitytable(levelgrid(k.level), discernibilityheadings(t, m_headings, m_baselines), 0);
 }
 
 void TDiscernibilityAnalysisForm::LevelPageControlChange()
@@ -211,13 +208,11 @@ void TDiscernibilityAnalysisForm::CalculateButtonClick()
         cells.cols = runs.cols;
         cells.rows = runs.rows;
         cells.cell = runs.cell;
-        showsensitivitytable(grid, cells, 1, {});
+        showsensitivitytable(grid, cells, 0, {});
     } else {
         tabulatediscernibility(g, t, discernibilityruns.runs, TabulateComboBox->currentIndex() == discernibility::parametric,
                                WithSignificanceTestCheckBox->isChecked());
-        g.RowSelect = true;
-        grid->setData(std::move(g));
-        gridlook(grid);
+        showsensitivitytable(grid, std::move(g), 0);
     }
     CalculateButton->setText(qt("Recalculate"));
     GraphButton->setEnabled(t == DiscernibilityTable::A);

@@ -198,7 +198,6 @@ struct VectorTerms {
 };
 
 float at(const Tnumvector& v, std::uint32_t i) { return i >= 1 && i <= v.length ? static_cast<float>(v.readelement(i)) : 0.0F; }
-float at(const Tnumvector* v, std::uint32_t i) { return v != nullptr ? at(*v, i) : 0.0F; }
 
 struct Terms {
     MatrixTerms A, B, Q;
@@ -418,35 +417,32 @@ std::vector<std::string> headingsof(const KeyIssueChoice& c, const std::string& 
     return h;
 }
 
-void setwidths(GridData& grid, int labelcolumns, const TextMeasure& measure)
+void setwidths(GridData& grid, int labelcolumns)
 {
-    for (int col = 0; col < grid.ColCount(); ++col) {
-        const int heading = measure ? measure(grid.Cells[col][0]) + 12 : 0;
-        grid.setcolwidth(col, col < labelcolumns ? 200 : std::max(64, heading));
-    }
+    for (int col = 0; col < grid.ColCount(); ++col) grid.setcolwidth(col, col < labelcolumns ? 200 : 64);
 }
 
 }  // namespace
 
-GridData keyissueheadings(const KeyIssueChoice& choice, const std::string& unit, const TextMeasure& measure)
+GridData keyissueheadings(const KeyIssueChoice& choice, const std::string& unit)
 {
     const std::vector<std::string> h = headingsof(choice, unit);
     GridData grid(static_cast<int>(h.size()), 1);
     for (std::size_t col = 0; col < h.size(); ++col) grid.Cells[static_cast<int>(col)][0] = h[col];
-    setwidths(grid, static_cast<int>(h.size()) - 2, measure);
+    setwidths(grid, static_cast<int>(h.size()) - 2);
     return grid;
 }
 
-KeyIssueTable calculatekeyissues(const KeyIssueChoice& choice, const ItemFactsSource& facts, const TextMeasure& measure)
+KeyIssueTable calculatekeyissues(const KeyIssueChoice& choice, const ItemFactsSource& facts)
 {
     KeyIssueTable table;
     if (!solvewithprogress(choice.alternative)) {
         table.end = KeyIssueEnd::nosolution;
-        table.grid = keyissueheadings(choice, keyissueunit(choice.level, choice.item), measure);
+        table.grid = keyissueheadings(choice, keyissueunit(choice.level, choice.item));
         return table;
     }
     const std::string unit = keyissueunit(choice.level, choice.item);
-    table.grid = keyissueheadings(choice, unit, measure);
+    table.grid = keyissueheadings(choice, unit);
     Ttrans& t = *trans;
     ProgressTask progress("Constructing technology matrix");
     if (!t.technologybuilt) t.buildtechnologymatrix();
@@ -490,7 +486,7 @@ KeyIssueTable calculatekeyissues(const KeyIssueChoice& choice, const ItemFactsSo
         return table;
     }
     table.grid = rows.finish(false);
-    setwidths(table.grid, labelcolumns, measure);
+    setwidths(table.grid, labelcolumns);
     table.datarows = rows.datarows();
     progress.finish();
     return table;

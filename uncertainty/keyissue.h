@@ -33,8 +33,8 @@ std::vector<std::string> keyissuelabels(int level, bool processes, bool flows);
 // The unit of the result (of the alternative `results` has solved).
 std::string keyissueunit(int level, std::uint32_t item);
 // The heading row: the label headings, "Variance (" + unit + "^2)" and "%"; label columns 200
-// pixels wide, the number columns 64 or as wide as their heading in `measure`.
-GridData keyissueheadings(const KeyIssueChoice& choice, const std::string& unit, const TextMeasure& measure = {});
+// pixels wide, the number columns 64.
+GridData keyissueheadings(const KeyIssueChoice& choice, const std::string& unit);
 
 enum class KeyIssueEnd : std::uint8_t { done, cancelled, nosolution };
 
@@ -48,7 +48,7 @@ struct KeyIssueTable {
 // Solves the alternative under the progress window (no solution: nosolution, nothing else
 // computed), builds what is stale (B, the variance stores) and computes the table; Cancel
 // stops it at the next step. `facts` names the environmental flows.
-KeyIssueTable calculatekeyissues(const KeyIssueChoice& choice, const ItemFactsSource& facts, const TextMeasure& measure = {});
+KeyIssueTable calculatekeyissues(const KeyIssueChoice& choice, const ItemFactsSource& facts);
 
 // The pie of a filled table: a slice per data row (its "%" cell, labelled by the item label at
 // the start of its first cell) and "other" for what the closing row's percentage leaves of 100.

@@ -12,9 +12,9 @@
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 #include "uncertainty/sensitivity.h"
+#include "uncertainty/sensitivitywindows.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -34,12 +34,6 @@ AnalysisFrameOptions keyissueoptions(ItemFactsSource facts)
     o.calculation = false;   // Calculate without "Automatic", in a group of the window's own
     o.suppress = true;
     return o;
-}
-
-TextMeasure measureof(const StringGrid* grid)
-{
-    const QFontMetrics metrics(grid->font());
-    return [metrics](const std::string& text) { return metrics.horizontalAdvance(qt(text)); };
 }
 
 }  // namespace
@@ -77,13 +71,6 @@ TKeyIssueAnalysisForm::TKeyIssueAnalysisForm(QWidget* parent, ItemFactsSource fa
     FormCreate(0);
 }
 
-void TKeyIssueAnalysisForm::showgrid(StringGrid* grid, GridData data)
-{
-    data.RowSelect = true;
-    grid->setData(std::move(data));
-    gridlook(grid);
-}
-
 StringGrid* TKeyIssueAnalysisForm::levelgrid(int level) const
 {
     switch (level) {
@@ -116,7 +103,7 @@ void TKeyIssueAnalysisForm::FormClick()
     if (solved) {
         const KeyIssueChoice c = choice();
         StringGrid* grid = levelgrid(c.level);
-        showgrid(grid, keyissueheadings(c, keyissueunit(c.level, c.item), measureof(grid)));
+        showsensitivitytable(grid, keyissueheadings(c, keyissueunit(c.level, c.item)), 0);
         // A normalised result needs a normalisation value to divide by.
         const bool normalised = c.level != 4 || (c.item <= results->normalisationvalues.length &&
                                                  results->normalisationvalues.isnonzero(c.item));
@@ -135,8 +122,8 @@ void TKeyIssueAnalysisForm::CalculateButtonClick()
     } const enable{CalculateButton};
     const KeyIssueChoice c = choice();
     StringGrid* grid = levelgrid(c.level);
-    const KeyIssueTable table = calculatekeyissues(c, m_facts, measureof(grid));
-    showgrid(grid, table.grid);
+    const KeyIssueTable table = calculatekeyissues(c, m_facts);
+    showsensitivitytable(grid, table.grid, 0);
     if (table.end == KeyIssueEnd::nosolution) {
         nosolution();
         return;

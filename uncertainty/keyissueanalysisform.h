@@ -47,8 +47,6 @@ protected:
     StringGrid* levelgrid(int level) const override;
 
 private:
-    void showgrid(StringGrid* grid, GridData data);
-
     ItemFactsSource m_facts;
     std::array<TabulateBoxes, 5> m_boxes;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "calc/matrixpages.h"
+#include "toolkit/griddata.h"
 
 #include <vector>
 
@@ -12,7 +13,10 @@ class StringGrid;
 // command are kept).
 void installsensitivitywindows();
 
-// Shows a table whose cells are made when drawn: a small one as a grid whose columns fit
-// their cells (an empty one greyed), a large one through the grid's cell source. One heading
-// row; `fixedcols` label columns; `widths` the least widths of the first columns.
+// Shows a table with one heading row and `fixedcols` label columns in the grid look of the
+// analyses (an empty table greyed). The widths the table gives are least widths: a column of a
+// table small enough to measure is as wide as its widest cell, so that no name is cut either.
+void showsensitivitytable(StringGrid* grid, GridData table, int fixedcols);
+// The same for a table whose cells are made when drawn: a large one shows through the grid's
+// cell source; `widths` the least widths of the first columns.
 void showsensitivitytable(StringGrid* grid, const MatrixTable& table, int fixedcols, const std::vector<int>& widths);
