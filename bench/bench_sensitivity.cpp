@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -106,8 +107,8 @@ BENCHMARK(BM_PerturbationAnalytical)
     ->Iterations(1)
     ->UseRealTime();
 
-// Argument: the rows of A perturbed (0 every row). Numerically every entry of a row needs the
-// row's column of the inverse: one solve per row, no factorisation.
+// Numerically every entry of a row of A needs the row's column of the inverse: one solve per
+// row holding a multiplier other than 0, no factorisation.
 void BM_PerturbationNumericalTechnology(benchmark::State& state)
 {
     project();
@@ -122,6 +123,13 @@ void BM_PerturbationNumericalTechnology(benchmark::State& state)
         if (calculatemultipliers(c, m) != PerturbationEnd::done) state.SkipWithError("not done");
     sizes(state);
     state.counters["listed"] = static_cast<double>(m.listrows());
+    // The rows that needed a solve: those holding a multiplier other than 0.
+    c.settings.analytical = true;
+    c.settings.suppress = 0;
+    calculatemultipliers(c, m);
+    std::set<std::uint32_t> rows;
+    for (std::uint64_t r = 0; r < m.listrows() && m.listrow(r).m != 0; ++r) rows.insert(m.listrow(r).row);
+    state.counters["rows_solved"] = static_cast<double>(rows.size());
 }
 BENCHMARK(BM_PerturbationNumericalTechnology)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

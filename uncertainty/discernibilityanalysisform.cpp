@@ -13,6 +13,7 @@
 #include "uncertainty/sensitivity.h"
 #include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyrules.h"
+#include "uncertainty/uncertaintytables.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -41,15 +42,6 @@ AnalysisFrameOptions discernibilityoptions(ItemFactsSource facts)
     o.itemhints = {"", "Select environmental flow of which the sensitivity is to be analysed", category, category, category};
     o.calculation = false;   // Calculate without "Automatic", in a group of the window's own
     return o;
-}
-
-template <class T>
-Tnumvector numbers(const std::vector<T>& values)
-{
-    Tnumvector v(static_cast<std::uint32_t>(values.size()));
-    v.setsize(v.capacity);
-    for (std::uint32_t k = 1; k <= v.length; ++k) v.setelement(k, values[k - 1]);
-    return v;
 }
 
 }  // namespace
@@ -184,15 +176,8 @@ void TDiscernibilityAnalysisForm::RunsEditChange()
 void TDiscernibilityAnalysisForm::CalculateButtonClick()
 {
     CalculateButton->setEnabled(false);
-    // However the calculation ends, it can be started again and what stands printed.
-    struct Enable {
-        TDiscernibilityAnalysisForm* form;
-        ~Enable()
-        {
-            form->CalculateButton->setEnabled(true);
-            form->PrintButton->setEnabled(true);
-        }
-    } const enable{this};
+    // What stands can be printed however the calculation ends.
+    const EnabledAtEnd enable{CalculateButton, PrintButton};
     const DiscernibilityKey k = key();
     if (!discernibilityruns.stored()) {
         const PropagationEnd end = discernibilityruns.draw(k);
@@ -222,11 +207,9 @@ void TDiscernibilityAnalysisForm::GraphButtonClick()
 {
     const int level = activelevel();
     const DiscernibilityChart chart = discernibilitychart(levelgrid(level)->griddata());
-    Tstrvector labels(static_cast<std::uint32_t>(chart.labels.size()));
-    labels.setsize(labels.capacity);
-    for (std::uint32_t k = 1; k <= labels.length; ++k) labels.setelement(k, chart.labels[k - 1]);
     const std::string title = level == 5 ? std::string("weighted index") : str(selector(level).combo->currentText());
-    barchartdefaultcaption(numbers(chart.values), numbers(chart.errors), chart.range, "", labels, title);
+    barchartdefaultcaption(chartnumbers(chart.values), chartnumbers(chart.errors), chart.range, "",
+                           chartlabels(chart.labels), title);
 }
 
 void TDiscernibilityAnalysisForm::PrintButtonClick()

@@ -13,6 +13,7 @@
 #include "toolkit/widgets.h"
 #include "uncertainty/sensitivity.h"
 #include "uncertainty/sensitivitywindows.h"
+#include "uncertainty/uncertaintytables.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -115,11 +116,7 @@ void TKeyIssueAnalysisForm::FormClick()
 void TKeyIssueAnalysisForm::CalculateButtonClick()
 {
     CalculateButton->setEnabled(false);
-    // However the calculation ends, it can be started again.
-    struct Enable {
-        QPushButton* button;
-        ~Enable() { button->setEnabled(true); }
-    } const enable{CalculateButton};
+    const EnabledAtEnd enable{CalculateButton};
     const KeyIssueChoice c = choice();
     StringGrid* grid = levelgrid(c.level);
     const KeyIssueTable table = calculatekeyissues(c, m_facts);
@@ -138,15 +135,8 @@ void TKeyIssueAnalysisForm::GraphButtonClick()
 {
     const int level = activelevel();
     const KeyIssueChart chart = keyissuechart(levelgrid(level)->griddata());
-    Tnumvector values(static_cast<std::uint32_t>(chart.values.size()));
-    Tstrvector labels(static_cast<std::uint32_t>(chart.labels.size()));
-    values.setsize(values.capacity);
-    labels.setsize(labels.capacity);
-    for (std::uint32_t k = 1; k <= values.length; ++k) {
-        values.setelement(k, chart.values[k - 1]);
-        labels.setelement(k, chart.labels[k - 1]);
-    }
-    piechart(values, labels, str(selector(level).combo->currentText()), "Key issue analysis");
+    piechart(chartnumbers(chart.values), chartlabels(chart.labels), str(selector(level).combo->currentText()),
+             "Key issue analysis");
 }
 
 void TKeyIssueAnalysisForm::PrintButtonClick()

@@ -15,6 +15,7 @@
 #include "uncertainty/perturbationanalysissettingsform.h"
 #include "uncertainty/sensitivity.h"
 #include "uncertainty/sensitivitywindows.h"
+#include "uncertainty/uncertaintytables.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -138,11 +139,7 @@ void TPerturbationAnalysisForm::FormClick()
 void TPerturbationAnalysisForm::CalculateButtonClick()
 {
     CalculateButton->setEnabled(false);
-    // However the calculation ends, it can be started again.
-    struct Enable {
-        QPushButton* button;
-        ~Enable() { button->setEnabled(true); }
-    } const enable{CalculateButton};
+    const EnabledAtEnd enable{CalculateButton};
     const PerturbationChoice c = choice();
     m_multipliers = std::make_shared<Multipliers>();
     showtable(perturbationtable(c, nullptr, m_facts));
@@ -166,16 +163,9 @@ void TPerturbationAnalysisForm::GraphButtonClick()
     const int level = activelevel();
     const PerturbationTable table = perturbationtable(choice(), m_multipliers, m_facts);
     const PerturbationChart chart = perturbationchart(table.cells);
-    Tnumvector values(static_cast<std::uint32_t>(chart.values.size()));
-    Tstrvector labels(static_cast<std::uint32_t>(chart.labels.size()));
-    values.setsize(values.capacity);
-    labels.setsize(labels.capacity);
-    for (std::uint32_t k = 1; k <= values.length; ++k) {
-        values.setelement(k, chart.values[k - 1]);
-        labels.setelement(k, chart.labels[k - 1]);
-    }
     const std::string title = level == 5 ? std::string("weighted index") : str(selector(level).combo->currentText());
-    barchartnoerrors(values, makeinterval(chart.lower, chart.upper), "", labels, title, "Perturbation analysis");
+    barchartnoerrors(chartnumbers(chart.values), makeinterval(chart.lower, chart.upper), "", chartlabels(chart.labels),
+                     title, "Perturbation analysis");
 }
 
 void TPerturbationAnalysisForm::PrintButtonClick()

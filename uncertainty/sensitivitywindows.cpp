@@ -64,3 +64,8 @@ void showsensitivitytable(StringGrid* grid, const MatrixTable& table, int fixedc
     for (std::size_t col = 0; col < widths.size(); ++col) look.setcolwidth(static_cast<int>(col), widths[col]);
     grid->setsource(table.cols, table.rows, table.cell, look);
 }
+
+EnabledAtEnd::~EnabledAtEnd()
+{
+    for (QWidget* control : m_controls) control->setEnabled(true);
+}

@@ -5,8 +5,10 @@
 #include "calc/matrixpages.h"
 #include "toolkit/griddata.h"
 
+#include <initializer_list>
 #include <vector>
 
+class QWidget;
 class StringGrid;
 
 // Registers the three windows with the main window's commands (the hooks of every other
@@ -20,3 +22,16 @@ void showsensitivitytable(StringGrid* grid, GridData table, int fixedcols);
 // The same for a table whose cells are made when drawn: a large one shows through the grid's
 // cell source; `widths` the least widths of the first columns.
 void showsensitivitytable(StringGrid* grid, const MatrixTable& table, int fixedcols, const std::vector<int>& widths);
+
+// Enables controls when the scope ends: however a calculation ends (done, cancelled, without
+// solution or by an error), the user can start it again.
+class EnabledAtEnd {
+public:
+    explicit EnabledAtEnd(std::initializer_list<QWidget*> controls) : m_controls(controls) {}
+    ~EnabledAtEnd();
+    EnabledAtEnd(const EnabledAtEnd&) = delete;
+    EnabledAtEnd& operator=(const EnabledAtEnd&) = delete;
+
+private:
+    std::vector<QWidget*> m_controls;
+};

@@ -90,6 +90,10 @@ SampleStatistics nonparametricstatistics(const Tnumvector& runs);
 std::optional<float> greaterp(const Tnumvector& a, const Tnumvector& b, bool parametric);
 float greaterpvalue(const Tnumvector& a, const Tnumvector& b, bool parametric);
 
+// The library's vectors of a chart's values and labels.
+Tnumvector chartnumbers(const std::vector<float>& values);
+Tstrvector chartlabels(const std::vector<std::string>& texts);
+
 // Bars of a value with a whisker e each: the range reaches every whisker's two ends and 0.
 Tinterval whiskerrange(const std::vector<float>& values, const std::vector<float>& errors);
 
