@@ -2,6 +2,7 @@
 
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
+#include "toolkit/plot.h"
 
 #include <cmath>
 #include <functional>
@@ -131,6 +132,22 @@ DensityCurve densitycurve(int distribution, float value, float parameter)
     curve.markerx = static_cast<float>(distribution == 4 ? v : centre);
     curve.markery = at(curve.markerx).value_or(0);
     return curve;
+}
+
+void drawdensity(Canvas& image, const DensityCurve& curve)
+{
+    if (!curve.drawable) {
+        Tplot(image, {0, 1, 0, 1}).clear();
+        return;
+    }
+    Tplot plot = Tplot::createwithmargins(image, curve.window, 0.1F, 0.1F);
+    plot.clear();
+    plot.drawtitle(curve.title);
+    plot.drawaxes(curve.window, "x", "f(x)", true, true);
+    plot.firstcolour();
+    plot.drawcurve(curve.xs, curve.ys);
+    plot.nextcolour();
+    plot.drawline(curve.markerx, 0, curve.markerx, curve.markery);
 }
 
 MetaInformationText splitmetainformation(const std::string& text)

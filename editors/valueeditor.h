@@ -5,6 +5,7 @@
 
 #include "numerics/numvector.h"
 #include "numerics/special.h"
+#include "toolkit/canvas.h"
 #include "toolkit/numtext.h"
 
 #include <array>
@@ -60,6 +61,10 @@ struct DensityCurve {
     float markery = 0;
 };
 DensityCurve densitycurve(int distribution, float value, float parameter);
+// The editor's plot of the curve: title, axes "x" and "f(x)", the curve in the first series
+// colour and the marker line in the next, on the window widened by 10% on each side. A curve
+// that is not drawable leaves the picture white.
+void drawdensity(Canvas& image, const DensityCurve& curve);
 
 // A meta-information text split into its pedigree and its comment. A text that begins with
 // "(" and holds a ")" has the pedigree up to that ")" and the comment after it; any other text

@@ -1,9 +1,12 @@
 #include "editors/valueeditor.h"
 
 #include "numerics/errors.h"
+#include "toolkit/plot.h"
+#include "toolkit/recordingcanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -171,4 +174,31 @@ TEST(metaformat, AnyTextShowsEcoSpoldAndChoosingAFormatNeverWipesIt)
     EXPECT_EQ(metatextforformat(""), " ");
     EXPECT_EQ(metatextforformat("(1,2,-,-,5,3)measured"), "(1,2,-,-,5,3)measured");
     EXPECT_EQ(metaformatnames()[size_t(metaformatstart("x"))], "EcoSpold");
+}
+
+TEST(drawdensity, DrawsTitleAxesCurveAndMarkerOrLeavesThePictureWhite)
+{
+    RecordingCanvas image(400, 300);
+    drawdensity(image, densitycurve(1, 10, 2));
+    const std::vector<std::string> texts = image.texts();
+    EXPECT_EQ(texts.front(), "normal");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "f(x)"), texts.end());
+    const std::vector<CanvasCall> lines = image.ofkind(CallKind::polyline);
+    ASSERT_GE(lines.size(), 2U);
+    const CanvasCall& curve = lines[lines.size() - 2];
+    EXPECT_EQ(curve.points.size(), 1000U);
+    EXPECT_EQ(curve.state.pencolour, Tplot::tablecolour(2));   // the first series colour, blue
+    const CanvasCall& marker = lines.back();
+    EXPECT_NE(marker.state.pencolour, curve.state.pencolour);
+    ASSERT_EQ(marker.points.size(), 2U);
+    EXPECT_EQ(marker.points[0].x, marker.points[1].x);   // vertical, at the value
+    // The peak of the curve is the top of the marker.
+    int top = image.height();
+    for (const PixelPoint& p : curve.points) top = std::min(top, p.y);
+    EXPECT_NEAR(std::min(marker.points[0].y, marker.points[1].y), top, 1);
+
+    RecordingCanvas blank(400, 300);
+    drawdensity(blank, densitycurve(1, 10, 0));
+    EXPECT_TRUE(blank.ofkind(CallKind::polyline).empty());
+    EXPECT_TRUE(blank.texts().empty());
 }
