@@ -169,10 +169,23 @@ void writeentryvalue(const EntryAddress& at, float value)
 
 void writeentryuncertainty(const EntryAddress& at, std::uint8_t distribution, float parameter)
 {
+    writeentrydistribution(at, distribution);
+    writeentryparameter(at, parameter);
+}
+
+void writeentrydistribution(const EntryAddress& at, std::uint8_t distribution)
+{
     const EntryMatrices m = checked(at);
     if (m.distr == nullptr) return;
     const Cell c = cellof(m, at);
     m.distr->setelement(c.i, c.j, distribution);
+}
+
+void writeentryparameter(const EntryAddress& at, float parameter)
+{
+    const EntryMatrices m = checked(at);
+    if (m.unc == nullptr) return;
+    const Cell c = cellof(m, at);
     m.unc->setelement(c.i, c.j, parameter);
 }
 

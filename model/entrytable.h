@@ -68,8 +68,10 @@ float readentryvalue(const EntryAddress& at);
 // removed, an economic entry that changed sign flipped. Industries of a process, and all other
 // items, have no allocation.
 void writeentryvalue(const EntryAddress& at, float value);
-// Distribution code and parameter; nothing for a pair without them.
+// Distribution code and parameter, together or one at a time; nothing for a pair without them.
 void writeentryuncertainty(const EntryAddress& at, std::uint8_t distribution, float parameter);
+void writeentrydistribution(const EntryAddress& at, std::uint8_t distribution);
+void writeentryparameter(const EntryAddress& at, float parameter);
 // Nothing for a pair without meta-information.
 void writeentrymetainformation(const EntryAddress& at, const std::string& text);
 // Value, distribution code and parameter := 0 (the value through writeentryvalue); the
