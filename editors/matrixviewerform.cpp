@@ -114,7 +114,12 @@ TMatrixViewerForm::TMatrixViewerForm(QWidget* parent) : TZorForm(parent, "Matrix
     if (programsettings != nullptr && programsettings->fullsize) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-TMatrixViewerForm::~TMatrixViewerForm() = default;
+TMatrixViewerForm::~TMatrixViewerForm()
+{
+    // The grid outlives this body; it must not draw from a view that is gone.
+    disconnect(MatrixStringGrid->selectionModel(), nullptr, this, nullptr);
+    MatrixStringGrid->setData(GridData(0, 0));
+}
 
 void TMatrixViewerForm::buildmenu()
 {
@@ -262,7 +267,8 @@ void TMatrixViewerForm::FormClick()
             look.ColWidths = autocolumnwidths(v, [&font](const std::string& text) { return font.horizontalAdvance(qt(text)); });
         }
         // The grid reads the new view from here on; the old one goes after.
-        MatrixStringGrid->setsource(v.gridcols(), v.gridrows(), [&v](int col, int r) { return v.gridcell(col, r); },
+        MatrixStringGrid->setsource(v.gridcols(), v.gridrows(),
+                                    [shown = fresh.get()](int col, int r) { return shown->gridcell(col, r); },
                                     std::move(look));
         m_view = std::move(fresh);
         MatrixStringGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
