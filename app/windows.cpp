@@ -1,9 +1,11 @@
 #include "app/windows.h"
 
+#include "analysis/analysiswindows.h"
 #include "editors/matrixviewerform.h"
 
 // One line per window library, in the order of the layers.
 void installwindows()
 {
     installmatrixviewer();
+    installanalysiswindows();
 }
