@@ -10,8 +10,25 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+// What a caller gives the value and uncertainty editor and takes back after OK: the dialog's
+// caption and fields, and how to read them again from the data after "Edit ..." changed the
+// flow (empty: they stay).
+struct ValueEditorFields {
+    std::string caption = "Edit value and uncertainty";
+    std::string flowtext;
+    std::string unittext;
+    float value = 0;
+    bool withuncertainty = false;
+    bool withmetainformation = false;
+    std::uint8_t distribution = 0;
+    float parameter = 0;
+    std::string metainformationtext;
+    std::function<void(ValueEditorFields&)> reload;
+};
 
 // The distribution box: "-", "normal", "uniform", "triangular", "lognormal" (by code 0..4).
 const std::vector<std::string>& distributionnames();

@@ -280,6 +280,37 @@ void TEditValueAndUncertaintyForm::showdistr()
         renderpicture(plotwidth, plotheight, [&curve](Canvas& image) { drawdensity(image, curve); })));
 }
 
+bool editvalue(ValueEditorFields& fields, QWidget* parent)
+{
+    TEditValueAndUncertaintyForm form(parent);
+    form.setWindowTitle(qt(fields.caption));
+    const auto load = [&fields](TEditValueAndUncertaintyForm& f) {
+        f.flowtext = fields.flowtext;
+        f.unittext = fields.unittext;
+        f.value = fields.value;
+        f.withuncertainty = fields.withuncertainty;
+        f.withmetainformation = fields.withmetainformation;
+        f.distribution = fields.distribution;
+        f.parameter = fields.parameter;
+        f.metainformationtext = fields.metainformationtext;
+    };
+    load(form);
+    if (fields.reload)
+        form.reloadafterflowedit = [&fields, load](TEditValueAndUncertaintyForm& f) {
+            // The meta-information text is the dialog's own until OK: it stays as edited.
+            const std::string text = f.metainformationtext;
+            fields.reload(fields);
+            load(f);
+            f.metainformationtext = text;
+        };
+    if (form.exec() != QDialog::Accepted) return false;
+    fields.value = form.value;
+    fields.distribution = form.distribution;
+    fields.parameter = form.parameter;
+    fields.metainformationtext = form.metainformationtext;
+    return true;
+}
+
 // ---- the pedigree dialog
 
 TDataMetaInformation1Form::TDataMetaInformation1Form(QWidget* parent)

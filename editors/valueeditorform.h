@@ -83,6 +83,10 @@ private:
     std::string m_shownparameter;
 };
 
+struct ValueEditorFields;
+// The editor on the fields, modal; true on OK, the fields then hold what the user entered.
+bool editvalue(ValueEditorFields& fields, QWidget* parent = nullptr);
+
 // The pedigree dialog of a coefficient's meta-information: six scores and a comment.
 class TDataMetaInformation1Form : public TZorForm {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The value and uncertainty editor, the conversion and the pedigree dialogs offscreen, with the
 // user played by a script.
 #include "editors/conversionform.h"
+#include "editors/valueeditor.h"
 #include "editors/valueeditorform.h"
 
 #include "model/flows.h"
@@ -291,4 +292,39 @@ TEST_F(ValueEditor, AfterEditingTheFlowTheCallerReloadsTheFields)
     plain.value = 1;
     plain.FormShow();
     EXPECT_FALSE(plain.EditFlowPropertiesButton->isEnabled());
+}
+
+TEST_F(ValueEditor, EditValueShowsTheFieldsAndGivesBackWhatOkStored)
+{
+    ValueEditorFields fields;
+    fields.caption = "Edit economic inflow";
+    fields.flowtext = economicflows->getdisplayname(1);
+    fields.unittext = "t";
+    fields.value = 2;
+    fields.withuncertainty = true;
+    fields.distribution = 1;
+    fields.parameter = 0.5F;
+    fields.reload = [](ValueEditorFields& f) {
+        f.value = 2000;   // the unit became kg
+        f.parameter = 500;
+        f.unittext = "kg";
+    };
+    whenmodal<TEditValueAndUncertaintyForm>([this](TEditValueAndUncertaintyForm& form) {
+        EXPECT_EQ(str(form.windowTitle()), "Edit economic inflow");
+        EXPECT_EQ(str(form.ValueEdit->text()), "2");
+        user.answertext("steel");
+        form.EditFlowPropertiesButtonClick();
+        EXPECT_EQ(str(form.ValueEdit->text()), "2000");
+        EXPECT_EQ(str(form.UnitEdit->text()), "kg");
+        form.OKButton->click();
+    });
+    ASSERT_TRUE(editvalue(fields));
+    EXPECT_EQ(fields.value, 2000);
+    EXPECT_EQ(fields.parameter, 500);
+    EXPECT_EQ(fields.distribution, 1);
+
+    whenmodal<TEditValueAndUncertaintyForm>([](TEditValueAndUncertaintyForm& form) { form.CancelButton->click(); });
+    fields.value = 3;
+    EXPECT_FALSE(editvalue(fields));
+    EXPECT_EQ(fields.value, 3);
 }
