@@ -2,10 +2,12 @@
 
 #include "analysis/analysiswindows.h"
 #include "editors/matrixviewerform.h"
+#include "exchange/importform.h"
 
 // One line per window library, in the order of the layers.
 void installwindows()
 {
     installmatrixviewer();
     installanalysiswindows();
+    installimportwindow();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything (benchmarks included, so they cannot rot),
-# fuzzes the project file reader for a minute and runs every test; CTest's summary closes
-# the output.
+# fuzzes the project file reader for a minute and the import readers for 20 s each, and runs
+# every test; CTest's summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -24,5 +24,23 @@ if ! "$fuzzbuild/fuzz/projectreader_fuzz" -max_total_time=60 -timeout=10 -rss_li
 fi
 tail -n 2 "$corpus.log"
 rm -rf "$corpus" "$corpus.log"
+
+# The import readers (tab-delimited sheet, ZEF-IA text) on arbitrary bytes, 20 s each, seeded
+# with the sample files. zefiaworkbook_fuzz is built beside them; it joins this loop once the
+# workbook parser runs apart from the program (a crafted .ods still asks it for gigabytes).
+cmake --build "$fuzzbuild" -j "$(nproc)" --target tabsheet_fuzz zefiatext_fuzz zefiaworkbook_fuzz
+importseeds=$(mktemp -d)
+cp tests/data/exchange/* "$importseeds"
+for target in tabsheet_fuzz zefiatext_fuzz; do
+  corpus=$(mktemp -d)
+  if ! "$fuzzbuild/fuzz/$target" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$fuzzbuild/" "$corpus" "$importseeds" > "$corpus.log" 2>&1; then
+    tail -n 60 "$corpus.log"
+    exit 1
+  fi
+  tail -n 2 "$corpus.log"
+  rm -rf "$corpus" "$corpus.log"
+done
+rm -rf "$importseeds"
 
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
