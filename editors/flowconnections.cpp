@@ -67,17 +67,6 @@ EntryAddress addressof(const ConnectionItem& item, const FlowRow& row)
 // The industry table of an industry: input coefficients of either sign, edited with their sign.
 bool industrytable(const ConnectionItem& item, char rowkind) { return item.kind == 'I' && rowkind == 'I'; }
 
-std::string itemlabel(const ConnectionItem& item)
-{
-    switch (item.kind) {
-    case 'A': return alternatives->getlabel(item.index);
-    case 'P': return processes->getlabel(item.index);
-    case 'I': return industries->getlabel(item.index);
-    case 'C': return categories->getlabel(item.index);
-    default: return totals->getlabel(item.index);
-    }
-}
-
 // The region of the item when the project lets it restrict the chooser, else 0.
 std::int32_t regionfilter(const ConnectionItem& item)
 {
@@ -120,6 +109,14 @@ bool appendifnew(char rowkind, std::int32_t number, bool& isnew)
         break;
     default: industries->insertitem(number); break;
     }
+    return true;
+}
+
+// The in-use warning when the row's entry of the item is not 0 (a new flow has none).
+bool warnedinuse(const ConnectionItem& item, char rowkind, std::int32_t number)
+{
+    if (number > entryrowcount(rowkind) || readentryvalue({item.kind, item.index, rowkind, number}) == 0) return false;
+    showwarning(inusewarning(item.kind, rowkind, entryrowlabel(rowkind, number)));
     return true;
 }
 
@@ -257,13 +254,8 @@ FlowRow connectflow(const ConnectionItem& item, FlowPage page, const ConnectionD
         checkmemoryifset();
         return {};
     }
-    if (chosen.number <= entryrowcount(rowkind) && readentryvalue({item.kind, item.index, rowkind, chosen.number}) != 0) {
-        showwarning(inusewarning(item.kind, rowkind, entryrowlabel(rowkind, chosen.number)));
-        checkmemoryifset();
-        return {};
-    }
     bool isnew = false;
-    if (!appendifnew(rowkind, chosen.number, isnew)) {
+    if (warnedinuse(item, rowkind, chosen.number) || !appendifnew(rowkind, chosen.number, isnew)) {
         checkmemoryifset();
         return {};
     }
@@ -288,7 +280,7 @@ FlowRow connectflow(const ConnectionItem& item, FlowPage page, const ConnectionD
 std::string disconnectquestion(const ConnectionItem& item, const FlowRow& row)
 {
     const std::string flow = makeitemlabel({row.kind, row.number});
-    return "Disconnect " + flow + " from " + itemlabel(item) + "?\r\n(This will not delete " + flow +
+    return "Disconnect " + flow + " from " + entryitemlabel(item.kind, item.index) + "?\r\n(This will not delete " + flow +
            " from the project.)";
 }
 
@@ -328,17 +320,12 @@ FlowRow transferentry(const ConnectionItem& item, FlowPage page, const FlowRow& 
         checkmemoryifset();
         return {};
     }
-    const EntryAddress target{item.kind, item.index, rowkind, chosen.number};
-    if (chosen.number <= entryrowcount(rowkind) && readentryvalue(target) != 0) {
-        showwarning(inusewarning(item.kind, rowkind, entryrowlabel(rowkind, chosen.number)));
-        checkmemoryifset();
-        return {};
-    }
     bool isnew = false;
-    if (!appendifnew(rowkind, chosen.number, isnew)) {
+    if (warnedinuse(item, rowkind, chosen.number) || !appendifnew(rowkind, chosen.number, isnew)) {
         checkmemoryifset();
         return {};
     }
+    const EntryAddress target{item.kind, item.index, rowkind, chosen.number};
     const EntryAddress source = addressof(item, row);
     const Tentry moved = readentry(source);
     writeentryvalue(target, moved.value);

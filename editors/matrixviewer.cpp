@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -79,16 +80,19 @@ std::string viewitemheader(const ViewItem& item, bool labels, bool names)
 std::string viewitemlabel(const ViewItem& item)
 {
     switch (item.kind) {
-    case 'G': return economicflows->getlabel(item.index);
-    case 'I': return industries->getlabel(item.index);
-    case 'E': return environmentalflows->getlabel(item.index);
-    case 'A': return alternatives->getlabel(item.index);
-    case 'P': return processes->getlabel(item.index);
-    case 'C': return categories->getlabel(item.index);
-    case 'T': return totals->getlabel(item.index);
+    case ' ': return {};
     case 'F': return families->getlabel(item.index);
-    default: return {};
+    case 'G':
+    case 'I':
+    case 'E': return entryrowlabel(item.kind, item.index);
+    default: return entryitemlabel(item.kind, item.index);
     }
+}
+
+// The item when its kind is one of `kinds`, else none.
+ViewItem openable(const ViewItem& item, std::string_view kinds)
+{
+    return item.kind != ' ' && kinds.find(item.kind) != std::string_view::npos ? item : ViewItem{};
 }
 
 // The intersection of a selection with the rows and columns of a block, in the block's
@@ -671,29 +675,11 @@ bool moverowsup(const MatrixView& view, std::int32_t first, std::int32_t last)
     return true;
 }
 
-ViewItem rownametarget(const MatrixView& view, std::int32_t row)
-{
-    const ViewItem item = view.rowitem(row);
-    switch (item.kind) {
-    case 'G':
-    case 'E':
-    case 'I':
-    case 'C': return item;
-    default: return {};
-    }
-}
+ViewItem rownametarget(const MatrixView& view, std::int32_t row) { return openable(view.rowitem(row), "GEIC"); }
 
 ViewItem columnnametarget(const MatrixView& view, std::int32_t column)
 {
-    const ViewItem item = view.columnitem(column);
-    switch (item.kind) {
-    case 'A':
-    case 'P':
-    case 'I':
-    case 'E':
-    case 'T': return item;
-    default: return {};
-    }
+    return openable(view.columnitem(column), "APIET");
 }
 
 // ---- column widths

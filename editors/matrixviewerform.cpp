@@ -500,21 +500,22 @@ void TMatrixViewerForm::SelectMatrixMenuItemClick()
 
 void TMatrixViewerForm::DeleteRowMenuItemClick()
 {
-    if (!m_commands.deleterow) return;
-    const ViewSelection s = selection();
-    if (!s.any()) return;
-    if (!askconfirmation(deletequestion(view(), s.firstrow, s.rows(), true))) return;
-    deleterows(view(), s.firstrow, s.rows());
-    FormClick();
+    if (m_commands.deleterow) deletelines(true);
 }
 
 void TMatrixViewerForm::DeleteColumnMenuItemClick()
 {
-    if (!m_commands.deletecolumn) return;
+    if (m_commands.deletecolumn) deletelines(false);
+}
+
+void TMatrixViewerForm::deletelines(bool rows)
+{
     const ViewSelection s = selection();
     if (!s.any()) return;
-    if (!askconfirmation(deletequestion(view(), s.firstcolumn, s.columns(), false))) return;
-    deletecolumns(view(), s.firstcolumn, s.columns());
+    const std::int32_t first = rows ? s.firstrow : s.firstcolumn;
+    const std::int32_t count = rows ? s.rows() : s.columns();
+    if (!askconfirmation(deletequestion(view(), first, count, rows))) return;
+    rows ? deleterows(view(), first, count) : deletecolumns(view(), first, count);
     FormClick();
 }
 

@@ -129,6 +129,8 @@ private:
     void buildstatusbar();
     // Opens the flow edit dialog or the item editor that a name command targets.
     void opentarget(const ViewItem& target);
+    // Asks, then deletes the selected rows (or columns) or the current one.
+    void deletelines(bool rows);
 
     std::unique_ptr<MatrixView> m_view;
     ClipboardInfo m_clipboard;

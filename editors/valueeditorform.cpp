@@ -265,7 +265,7 @@ void TEditValueAndUncertaintyForm::EditFlowPropertiesButtonClick()
     } else {
         return;
     }
-    if (edited && reloadafterflowedit) reloadafterflowedit(*this);
+    if (edited && reload) reload(*this);
     FormShow();
 }
 
@@ -283,31 +283,10 @@ void TEditValueAndUncertaintyForm::showdistr()
 bool editvalue(ValueEditorFields& fields, QWidget* parent)
 {
     TEditValueAndUncertaintyForm form(parent);
+    static_cast<ValueEditorFields&>(form) = fields;
     form.setWindowTitle(qt(fields.caption));
-    const auto load = [&fields](TEditValueAndUncertaintyForm& f) {
-        f.flowtext = fields.flowtext;
-        f.unittext = fields.unittext;
-        f.value = fields.value;
-        f.withuncertainty = fields.withuncertainty;
-        f.withmetainformation = fields.withmetainformation;
-        f.distribution = fields.distribution;
-        f.parameter = fields.parameter;
-        f.metainformationtext = fields.metainformationtext;
-    };
-    load(form);
-    if (fields.reload)
-        form.reloadafterflowedit = [&fields, load](TEditValueAndUncertaintyForm& f) {
-            // The meta-information text is the dialog's own until OK: it stays as edited.
-            const std::string text = f.metainformationtext;
-            fields.reload(fields);
-            load(f);
-            f.metainformationtext = text;
-        };
     if (form.exec() != QDialog::Accepted) return false;
-    fields.value = form.value;
-    fields.distribution = form.distribution;
-    fields.parameter = form.parameter;
-    fields.metainformationtext = form.metainformationtext;
+    fields = form;
     return true;
 }
 

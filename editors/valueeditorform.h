@@ -5,12 +5,11 @@
 // after OK.
 #pragma once
 
+#include "editors/valueeditor.h"
 #include "numerics/special.h"
 #include "toolkit/zorform.h"
 
 #include <array>
-#include <cstdint>
-#include <functional>
 #include <string>
 
 class QComboBox;
@@ -23,26 +22,17 @@ class QPushButton;
 // the user level (on for the scientist).
 extern bool valuedetails;
 
-class TEditValueAndUncertaintyForm : public TZorForm {
+// The fields the caller sets before showing (flowtext, unittext, value, withuncertainty,
+// withmetainformation, distribution, parameter, metainformationtext) are those of
+// ValueEditorFields; value, distribution, parameter and the text are read back after OK. Its
+// `reload` runs after "Edit ..." changed the flow (a unit change may have rescaled the stored
+// entry); the controls then show the fields again.
+class TEditValueAndUncertaintyForm : public TZorForm, public ValueEditorFields {
     Q_OBJECT
 public:
     explicit TEditValueAndUncertaintyForm(QWidget* parent = nullptr);
 
-    // Set by the caller before showing; value, distribution, parameter and the text are read
-    // back after OK.
-    std::string flowtext;
-    std::string unittext;
-    float value = 0;
     bool allowzero = false;
-    bool withuncertainty = false;
-    bool withmetainformation = false;
-    std::uint8_t distribution = 0;
-    float parameter = 0;
-    std::string metainformationtext;
-    // After "Edit ..." changed the flow (its unit change may have rescaled the stored entry),
-    // the caller reloads the fields it filled from the data; the controls then show them again.
-    // Empty: the fields stay as they were.
-    std::function<void(TEditValueAndUncertaintyForm&)> reloadafterflowedit;
 
     QLabel* FlowLabel;
     QLineEdit* FlowEdit;
@@ -83,7 +73,6 @@ private:
     std::string m_shownparameter;
 };
 
-struct ValueEditorFields;
 // The editor on the fields, modal; true on OK, the fields then hold what the user entered.
 bool editvalue(ValueEditorFields& fields, QWidget* parent = nullptr);
 

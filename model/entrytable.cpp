@@ -125,6 +125,17 @@ std::string entryrowlabel(char row, std::int32_t index)
     }
 }
 
+std::string entryitemlabel(char item, std::int32_t index)
+{
+    switch (item) {
+    case 'A': return alternatives->getlabel(index);
+    case 'P': return processes->getlabel(index);
+    case 'I': return industries->getlabel(index);
+    case 'C': return categories->getlabel(index);
+    default: return totals->getlabel(index);
+    }
+}
+
 Tentry readentry(const EntryAddress& at)
 {
     const EntryMatrices m = entrymatrices(at.item, at.row);

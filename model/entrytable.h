@@ -52,8 +52,9 @@ struct Tentry {
 // The number of items in the list of an item kind or a row kind (0 for an unknown letter).
 std::int32_t entryitemcount(char item);
 std::int32_t entryrowcount(char row);
-// The row item's label: [G3] or [W3] by the flow's kind, [I2], [E5].
+// The row item's label: [G3] or [W3] by the flow's kind, [I2], [E5]; the item's: [A1], [P2] ...
 std::string entryrowlabel(char row, std::int32_t index);
+std::string entryitemlabel(char item, std::int32_t index);
 
 // Reads the entry; what the pair does not keep reads 0 or empty, and so does an entry beyond
 // the matrices' used size. Raises EInvalidArgument for a pair outside the table.

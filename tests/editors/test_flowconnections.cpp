@@ -9,6 +9,7 @@
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/status.h"
+#include "tests/editors/namedlists.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -53,25 +54,18 @@ struct Connections : ::testing::Test {
         project.newproject();
         programsettings->includelabels = true;
         setcalculationhooks({[this](std::uint32_t stages) { invalidated |= stages; }, {}});
-        add(*economicflows, {"steel", "coal", "slag"});
+        addnamed(*economicflows, {"steel", "coal", "slag"});
         economicflows->items[2].kind = 1;
-        add(*industries, {"mining", "power"});
-        add(*environmentalflows, {"CO2", "SO2", "dust"});
-        add(*processes, {"steel mill", "coke oven"});
-        add(*alternatives, {"new alternative"});
-        add(*categories, {"climate"});
-        add(*totals, {"Europe"});
+        addnamed(*industries, {"mining", "power"});
+        addnamed(*environmentalflows, {"CO2", "SO2", "dust"});
+        addnamed(*processes, {"steel mill", "coke oven"});
+        addnamed(*alternatives, {"new alternative"});
+        addnamed(*categories, {"climate"});
+        addnamed(*totals, {"Europe"});
         status->modified = false;
     }
     ~Connections() override { setcalculationhooks({}); }
 
-    template <class List> static void add(List& list, std::vector<std::string> names)
-    {
-        for (const std::string& name : names) {
-            list.insertitem(list.count + 1);
-            list.items[list.count - 1].name = name;
-        }
-    }
     void reset()
     {
         invalidated = 0;

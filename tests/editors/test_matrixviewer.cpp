@@ -7,6 +7,7 @@
 #include "model/projectdata.h"
 #include "model/status.h"
 #include "numerics/errors.h"
+#include "tests/editors/namedlists.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,15 @@ struct ViewerProject : ::testing::Test {
         project.newproject();
         programsettings->includelabels = true;
         setcalculationhooks({[this](std::uint32_t stages) { invalidated |= stages; }, {}});
-        add(*economicflows, {"steel", "scrap"});
+        addnamed(*economicflows, {"steel", "scrap"});
         economicflows->items[1].kind = 1;
-        add(*industries, {"mining"});
-        add(*environmentalflows, {"CO2", "water"});
-        add(*processes, {"rolling", "melting"});
-        add(*alternatives, {"car"});
-        add(*categories, {"climate"});
-        add(*totals, {"Europe"});
-        add(*families, {"method"});
+        addnamed(*industries, {"mining"});
+        addnamed(*environmentalflows, {"CO2", "water"});
+        addnamed(*processes, {"rolling", "melting"});
+        addnamed(*alternatives, {"car"});
+        addnamed(*categories, {"climate"});
+        addnamed(*totals, {"Europe"});
+        addnamed(*families, {"method"});
         processdata->tmatrix.setelement(1, 1, 1);
         processdata->tmatrix.setelement(2, 1, 0.25);
         processdata->tmatrix.setelement(1, 2, -0.5);
@@ -53,13 +54,6 @@ struct ViewerProject : ::testing::Test {
     }
     ~ViewerProject() override { setcalculationhooks({}); }
 
-    template <class List> static void add(List& list, std::vector<std::string> names)
-    {
-        for (const std::string& name : names) {
-            list.insertitem(list.count + 1);
-            list.items[list.count - 1].name = name;
-        }
-    }
     static MatrixView view(MatrixViewKind kind, MatrixContent content = MatrixContent::value, bool labels = true,
                            bool names = true)
     {

@@ -11,6 +11,7 @@
 #include "shell/commands.h"
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/outputform.h"
+#include "tests/editors/namedlists.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/widgets.h"
 
@@ -50,15 +51,15 @@ struct MatrixViewer : ::testing::Test {
     {
         project.newproject();
         programsettings->includelabels = true;
-        add(*economicflows, {"steel, low-alloyed", "scrap iron"});
+        addnamed(*economicflows, {"steel, low-alloyed", "scrap iron"});
         economicflows->items[1].kind = 1;
-        add(*industries, {"basic iron and steel"});
-        add(*environmentalflows, {"carbon dioxide, fossil", "water, cooling"});
-        add(*processes, {"hot rolling, steel", "electric arc furnace"});
-        add(*alternatives, {"car body"});
-        add(*categories, {"climate change"});
-        add(*totals, {"Europe 2000"});
-        add(*families, {"CML 2001"});
+        addnamed(*industries, {"basic iron and steel"});
+        addnamed(*environmentalflows, {"carbon dioxide, fossil", "water, cooling"});
+        addnamed(*processes, {"hot rolling, steel", "electric arc furnace"});
+        addnamed(*alternatives, {"car body"});
+        addnamed(*categories, {"climate change"});
+        addnamed(*totals, {"Europe 2000"});
+        addnamed(*families, {"CML 2001"});
         processdata->tmatrix.setelement(1, 1, 1);
         processdata->tmatrix.setelement(2, 1, 0.0385);
         processdata->tmatrix.setelement(1, 2, -1.08);
@@ -71,13 +72,6 @@ struct MatrixViewer : ::testing::Test {
         status->modified = false;
     }
 
-    template <class List> static void add(List& list, std::vector<std::string> names)
-    {
-        for (const std::string& name : names) {
-            list.insertitem(list.count + 1);
-            list.items[list.count - 1].name = name;
-        }
-    }
     static std::string panel(const TMatrixViewerForm& form, int k) { return str(form.StatusPanels[k]->text()); }
     void clipboard(TMatrixViewerForm& form, const std::string& text)
     {
@@ -296,4 +290,12 @@ TEST_F(MatrixViewer, PrintWritesTheGridAsShown)
     form.PrintMenuItemClick();
     const std::string printed = testfiles::slurp(target);
     EXPECT_NE(printed.find("[E1] carbon dioxide, fossil\t0.162\t0.433\t0"), std::string::npos) << printed;
+}
+
+TEST_F(MatrixViewer, ItIsTheMainWindowsManageMatricesCommand)
+{
+    const ScopedCommandHook none(Cmd::managematrices, {});
+    EXPECT_FALSE(hascommandhook(Cmd::managematrices));
+    installmatrixviewer();
+    EXPECT_TRUE(hascommandhook(Cmd::managematrices));
 }

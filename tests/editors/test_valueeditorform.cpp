@@ -263,7 +263,7 @@ TEST_F(ValueEditor, AfterEditingTheFlowTheCallerReloadsTheFields)
     TEditValueAndUncertaintyForm form;
     fill(form, 3, 0, 0);
     int reloads = 0;
-    form.reloadafterflowedit = [&reloads](TEditValueAndUncertaintyForm& f) {
+    form.reload = [&reloads](ValueEditorFields& f) {
         ++reloads;
         f.value = 3000;   // a unit change from t to kg rescaled the stored entry
         f.unittext = "g";
