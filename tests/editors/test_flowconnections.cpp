@@ -304,6 +304,18 @@ TEST_F(Connections, TransferMovesTheWholeEntryToAFlowOfItsKind)
               "Environmental flow [E3] already in use by process");
 }
 
+TEST_F(Connections, TransferTakesTheSourcesAllocationEntryAway)
+{
+    project.defaultprocessallocation = 1;
+    writeentryvalue({'P', 1, 'G', 1}, 4);   // steel and coal: partitioned
+    writeentryvalue({'P', 1, 'G', 2}, 4);
+    ASSERT_EQ(processes->items[0].allocationmethod, allocationpartitioning1);
+    choice = {'W', 3};   // slag: a waste put out is no function
+    transferentry(mill, FlowPage::outflows, {'G', 2}, dialogs);
+    EXPECT_FLOAT_EQ(value({'P', 1, 'G', 3}), 4);
+    EXPECT_EQ(processes->items[0].allocationmethod, allocationnone);
+}
+
 TEST_F(Connections, TransferToANewFlowMarksTheProjectAlsoWhenItsDialogIsCancelled)
 {
     writeentryvalue({'A', 1, 'G', 3}, -1);   // the alternative's one inflow: slag
