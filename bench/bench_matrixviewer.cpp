@@ -77,6 +77,22 @@ static void BM_AutoWidth(benchmark::State& state)
 }
 BENCHMARK(BM_AutoWidth)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+static void BM_CopyBlock(benchmark::State& state)
+{
+    const auto project = buildbenchproject(state.range(0), false);
+    const MatrixView view(MatrixViewOptions{});
+    // 500 full rows: the ten million cells above which Copy asks first.
+    const ViewSelection block{1, 500, 1, view.columns()};
+    std::size_t length = 0;
+    for (auto _ : state) {
+        length = copytext(view, block).size();
+        benchmark::DoNotOptimize(length);
+    }
+    state.counters["cells"] = double(block.rows()) * block.columns();
+    state.counters["MB"] = double(length) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_CopyBlock)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 static void BM_ClearWholeMatrix(benchmark::State& state)
 {
     double entries = 0;

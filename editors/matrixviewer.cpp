@@ -33,25 +33,26 @@ long double readstored(const Matrix* m, std::int32_t i, std::int32_t j)
     return static_cast<long double>(m->getelement(u32(i), u32(j)));
 }
 
-// The stored entries of columns c1..c2 and rows r1..r2 of a matrix (its own numbers), each
-// column visited through its entries.
+// The stored entries of rows r1..r2 and columns c1..c2 of a matrix (its own numbers), visited
+// line by line along the shorter side of the range, so that a row costs its entries.
 template <class Matrix, class F>
 void visitrange(const Matrix& m, std::int32_t r1, std::int32_t r2, std::int32_t c1, std::int32_t c2, F f)
 {
     r2 = std::min<std::int32_t>(r2, static_cast<std::int32_t>(m.usedrows));
     c2 = std::min<std::int32_t>(c2, static_cast<std::int32_t>(m.usedcolumns));
     if (r1 > r2 || c1 > c2) return;
-    const bool whole = r1 == 1 && c1 == 1 && u32(r2) == m.usedrows && u32(c2) == m.usedcolumns;
     const auto visit = [&](std::uint32_t i, std::uint32_t j, const auto& v) {
         const long double x = static_cast<long double>(v);
-        if (x != 0 && static_cast<std::int32_t>(i) >= r1 && static_cast<std::int32_t>(i) <= r2)
-            f(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j), x);
+        const auto row = static_cast<std::int32_t>(i);
+        const auto column = static_cast<std::int32_t>(j);
+        if (x != 0 && row >= r1 && row <= r2 && column >= c1 && column <= c2) f(row, column, x);
     };
-    if (whole) {
+    if (r1 == 1 && c1 == 1 && u32(r2) == m.usedrows && u32(c2) == m.usedcolumns)
         m.forEachEntry(visit);
-        return;
-    }
-    for (std::int32_t j = c1; j <= c2; ++j) m.forEachInColumn(u32(j), visit);
+    else if (r2 - r1 <= c2 - c1)
+        for (std::int32_t i = r1; i <= r2; ++i) m.forEachInRow(u32(i), visit);
+    else
+        for (std::int32_t j = c1; j <= c2; ++j) m.forEachInColumn(u32(j), visit);
 }
 
 std::string viewitemheader(const ViewItem& item, bool labels, bool names)
