@@ -3,10 +3,12 @@
 #include "analysis/analysiswindows.h"
 #include "editors/matrixviewerform.h"
 #include "exchange/importform.h"
+#include "shell/projectforms.h"
 
 // One line per window library, in the order of the layers.
 void installwindows()
 {
+    installprojectwindows();
     installmatrixviewer();
     installanalysiswindows();
     installimportwindow();

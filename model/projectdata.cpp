@@ -109,7 +109,7 @@ void Tprojectdata::clearproject()
     sparsematrices = true;
     automaticcutoff = true;
 
-    project.name = programsettings->clientedition ? "new project.grb" : "new project.lca";
+    project.name = newprojectname(programsettings->clientedition);
     project.description.clear();
     project.author = defaultauthor;
     project.date = todaytext();
@@ -193,6 +193,11 @@ std::uint8_t autocutoffstate(std::uint8_t cutoff, bool hasnoproducer)
 {
     if (cutoff == 0) return 0;
     return hasnoproducer ? 2 : 1;
+}
+
+std::string newprojectname(bool clientedition)
+{
+    return clientedition ? "new project.grb" : "new project.lca";
 }
 
 bool isclienteditionprogram(std::string_view programfile)

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <tuple>
 
@@ -869,6 +870,7 @@ std::vector<bool> includedeconomicflows(const Tsaveselection& s)
     std::vector<bool> needed(static_cast<std::size_t>(economicflows->count), false);
     alternativedata->fmatrix.forEachEntry(markrows(needed, s.alternatives));
     processdata->tmatrix.forEachEntry(markrows(needed, s.processes));
+    industrydata->hmatrix.forEachEntry(markrows(needed, s.industries));
     return needed;
 }
 
@@ -876,6 +878,7 @@ std::vector<bool> includedenvironmentalflows(const Tsaveselection& s)
 {
     std::vector<bool> needed(static_cast<std::size_t>(environmentalflows->count), false);
     processdata->imatrix.forEachEntry(markrows(needed, s.processes));
+    industrydata->imatrix.forEachEntry(markrows(needed, s.industries));
     totaldata->totmatrix.forEachEntry(markrows(needed, s.totals));
     // Categories are the rows of the characterisation factors: the flow is the column.
     categorydata->cmatrix.forEachEntry([&](std::uint32_t c, std::uint32_t i, long double x) {
@@ -921,7 +924,8 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
     if (!written) return false;
     if (!backupcopy) {
         Tproject& project = projectdata->project;
-        project.name = filename;
+        // The name is what the title shows: the file's name without its folder, as after a read.
+        project.name = std::filesystem::path(filename).filename().string();
         project.filename = filename;
         project.savedon = savedontext(filename);
         project.version = std::string(projectversiontext(*chosen));

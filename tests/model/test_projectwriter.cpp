@@ -378,7 +378,7 @@ TEST(writeproject, OnlyAFullSaveInTheCurrentVersionClearsModifiedAndOnlyASaveMov
             EXPECT_EQ(projectdata->project.name, "old.lca");
         } else {
             EXPECT_EQ(projectdata->project.filename, file);
-            EXPECT_EQ(projectdata->project.name, file);
+            EXPECT_EQ(projectdata->project.name, "a.lca");   // the title shows no folder
             EXPECT_EQ(projectdata->project.version, *c.version ? c.version : "5.1");
             EXPECT_EQ(status->backupfilename, (folder.path / "a.LC!").string());
             EXPECT_FALSE(projectdata->project.savedon.empty());
@@ -561,6 +561,39 @@ TEST(writeproject, ASelectionRenumbersItsItemsAndDropsReferencesToOthers)
     EXPECT_EQ(lines[family + 6], "0");
     // No alternatives: the project lines follow the header at once.
     EXPECT_EQ(lines[at("[project information]") + 1], "A. Author");
+}
+
+// Each kind of chosen item keeps the flows it has entries for; a chosen industry keeps its own
+// flows, or the file would hold the industry without them.
+TEST(includeeconomicflow, KeepsTheFlowsThatTheChosenItemsExchange)
+{
+    Program program;
+    buildgoldenproject();
+    struct Case {
+        const char* name;
+        Tsaveselection chosen;
+        std::vector<bool> economic;        // steel, electricity
+        std::vector<bool> environmental;   // CO2, lead
+    };
+    const Case cases[] = {
+        {"nothing", {}, {false, false}, {false, false}},
+        {"alternative 2", {{false, true}, {}, {}, {}, {}, {}}, {false, true}, {false, false}},
+        {"process 2", {{}, {false, true}, {}, {}, {}, {}}, {true, true}, {true, false}},
+        {"industry 1", {{}, {}, {}, {}, {}, {true}}, {true, false}, {true, false}},
+        {"category 2", {{}, {}, {false, true}, {}, {}, {}}, {false, false}, {false, true}},
+        {"total 1", {{}, {}, {}, {true}, {}, {}}, {false, false}, {true, true}},
+        {"family 1 alone keeps no flow", {{}, {}, {}, {}, {true}, {}}, {false, false}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(includedeconomicflows(c.chosen), c.economic);
+        EXPECT_EQ(includedenvironmentalflows(c.chosen), c.environmental);
+        for (std::int32_t i = 1; i <= 2; ++i) {
+            EXPECT_EQ(includeeconomicflow(c.chosen, i), c.economic[static_cast<std::size_t>(i - 1)]);
+            EXPECT_EQ(includeenvironmentalflow(c.chosen, i), c.environmental[static_cast<std::size_t>(i - 1)]);
+        }
+        EXPECT_FALSE(includeeconomicflow(c.chosen, 3));   // no such flow
+    }
 }
 
 // The allocation triples of an economic flow: a pair without stored details writes the
