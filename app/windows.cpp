@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "analysis/analysiswindows.h"
+#include "editors/flowdialogs.h"
 #include "editors/matrixviewerform.h"
 #include "exchange/importform.h"
 #include "shell/projectforms.h"
@@ -9,6 +10,7 @@
 void installwindows()
 {
     installprojectwindows();
+    installflowdialogs();
     installmatrixviewer();
     installanalysiswindows();
     installimportwindow();
