@@ -59,7 +59,7 @@ void checkmemoryifset()
 }
 
 // The entry of the row, whose letter may be a waste's.
-EntryAddress addressof(const ConnectionItem& item, const FlowRow& row)
+EntryAddress addressof(const ConnectionItem& item, const EntryRow& row)
 {
     return {item.kind, item.index, entryrowkind(row.kind), row.number};
 }
@@ -135,9 +135,9 @@ bool economicpage(FlowPage page) { return page == FlowPage::inflows || page == F
 
 bool inputpage(FlowPage page) { return page == FlowPage::inflows || page == FlowPage::resources; }
 
-FlowChooserRequest chooserrequest(const ConnectionItem& item, FlowPage page, bool connect)
+FlowFilter chooserrequest(const ConnectionItem& item, FlowPage page, bool connect)
 {
-    FlowChooserRequest request;
+    FlowFilter request;
     if (economicpage(page)) {
         // Transfer sets up as Connect on the outflow page.
         const bool inflows = connect && page == FlowPage::inflows;
@@ -147,7 +147,7 @@ FlowChooserRequest chooserrequest(const ConnectionItem& item, FlowPage page, boo
     } else {
         request.flowkind = 'E';
     }
-    request.regionfilter = regionfilter(item);
+    request.region = regionfilter(item);
     // An alternative's inflows are chosen among wastes, its outflows among goods.
     if (connect && item.kind == 'A') {
         (page == FlowPage::inflows ? request.goods : request.wastes) = false;
@@ -167,7 +167,7 @@ std::string inusewarning(char item, char rowkind, const std::string& label)
     return row + label + " already in use by " + owner;
 }
 
-ValueEditorFields coefficientfields(const ConnectionItem& item, FlowPage page, const FlowRow& row)
+ValueEditorFields coefficientfields(const ConnectionItem& item, FlowPage page, const EntryRow& row)
 {
     const EntryAddress at = addressof(item, row);
     const EntryMatrices matrices = entrymatrices(at.item, at.row);
@@ -223,7 +223,7 @@ ValueEditorFields coefficientfields(const ConnectionItem& item, FlowPage page, c
     return fields;
 }
 
-void storecoefficient(const ConnectionItem& item, FlowPage page, const FlowRow& row, const ValueEditorFields& fields)
+void storecoefficient(const ConnectionItem& item, FlowPage page, const EntryRow& row, const ValueEditorFields& fields)
 {
     const EntryAddress at = addressof(item, row);
     float value = fields.value;
@@ -236,7 +236,7 @@ void storecoefficient(const ConnectionItem& item, FlowPage page, const FlowRow& 
     writeentrymetainformation(at, fields.metainformationtext);
 }
 
-bool editentry(const ConnectionItem& item, FlowPage page, const FlowRow& row, const ConnectionDialogs& dialogs)
+bool editentry(const ConnectionItem& item, FlowPage page, const EntryRow& row, const ConnectionDialogs& dialogs)
 {
     ValueEditorFields fields = coefficientfields(item, page, row);
     if (!dialogs.editcoefficient || !dialogs.editcoefficient(fields)) return false;
@@ -246,20 +246,20 @@ bool editentry(const ConnectionItem& item, FlowPage page, const FlowRow& row, co
     return true;
 }
 
-FlowRow connectflow(const ConnectionItem& item, FlowPage page, const ConnectionDialogs& dialogs)
+EntryRow connectflow(const ConnectionItem& item, FlowPage page, const ConnectionDialogs& dialogs)
 {
-    const FlowRow chosen = dialogs.chooseflow ? dialogs.chooseflow(chooserrequest(item, page, true)) : FlowRow{};
+    const FlowChoice chosen = dialogs.chooseflow ? dialogs.chooseflow(chooserrequest(item, page, true)) : FlowChoice{};
     const char rowkind = entryrowkind(chosen.kind);
-    if (chosen.number == 0 || !isentrypair(item.kind, rowkind)) {
+    if (chosen.flow == 0 || !isentrypair(item.kind, rowkind)) {
         checkmemoryifset();
         return {};
     }
     bool isnew = false;
-    if (warnedinuse(item, rowkind, chosen.number) || !appendifnew(rowkind, chosen.number, isnew)) {
+    if (warnedinuse(item, rowkind, chosen.flow) || !appendifnew(rowkind, chosen.flow, isnew)) {
         checkmemoryifset();
         return {};
     }
-    const FlowRow row{rowkind, chosen.number};
+    const EntryRow row{rowkind, chosen.flow};
     const EntryAddress at = addressof(item, row);
     // The unit entry: -1 for an inflow or resource, +1 for an outflow or emission; +1 in the
     // industry table, whichever page it comes from.
@@ -277,14 +277,14 @@ FlowRow connectflow(const ConnectionItem& item, FlowPage page, const ConnectionD
     return row;
 }
 
-std::string disconnectquestion(const ConnectionItem& item, const FlowRow& row)
+std::string disconnectquestion(const ConnectionItem& item, const EntryRow& row)
 {
     const std::string flow = makeitemlabel({row.kind, row.number});
     return "Disconnect " + flow + " from " + entryitemlabel(item.kind, item.index) + "?\r\n(This will not delete " + flow +
            " from the project.)";
 }
 
-bool disconnectflow(const ConnectionItem& item, const FlowRow& row)
+bool disconnectflow(const ConnectionItem& item, const EntryRow& row)
 {
     const bool confirmed = askconfirmation(disconnectquestion(item, row));
     if (confirmed) {
@@ -296,7 +296,7 @@ bool disconnectflow(const ConnectionItem& item, const FlowRow& row)
     return confirmed;
 }
 
-void flipentry(const ConnectionItem& item, const FlowRow& row)
+void flipentry(const ConnectionItem& item, const EntryRow& row)
 {
     const EntryAddress at = addressof(item, row);
     writeentryvalue(at, -readentryvalue(at));
@@ -305,10 +305,10 @@ void flipentry(const ConnectionItem& item, const FlowRow& row)
     checkmemoryifset();
 }
 
-FlowRow transferentry(const ConnectionItem& item, FlowPage page, const FlowRow& row, const ConnectionDialogs& dialogs)
+EntryRow transferentry(const ConnectionItem& item, FlowPage page, const EntryRow& row, const ConnectionDialogs& dialogs)
 {
-    const FlowRow chosen = dialogs.chooseflow ? dialogs.chooseflow(chooserrequest(item, page, false)) : FlowRow{};
-    if (chosen.number == 0) {
+    const FlowChoice chosen = dialogs.chooseflow ? dialogs.chooseflow(chooserrequest(item, page, false)) : FlowChoice{};
+    if (chosen.flow == 0) {
         checkmemoryifset();
         return {};
     }
@@ -321,11 +321,11 @@ FlowRow transferentry(const ConnectionItem& item, FlowPage page, const FlowRow& 
         return {};
     }
     bool isnew = false;
-    if (warnedinuse(item, rowkind, chosen.number) || !appendifnew(rowkind, chosen.number, isnew)) {
+    if (warnedinuse(item, rowkind, chosen.flow) || !appendifnew(rowkind, chosen.flow, isnew)) {
         checkmemoryifset();
         return {};
     }
-    const EntryAddress target{item.kind, item.index, rowkind, chosen.number};
+    const EntryAddress target{item.kind, item.index, rowkind, chosen.flow};
     const EntryAddress source = addressof(item, row);
     const Tentry moved = readentry(source);
     writeentryvalue(target, moved.value);
@@ -336,7 +336,7 @@ FlowRow transferentry(const ConnectionItem& item, FlowPage page, const FlowRow& 
     namealternative(item, page);
     invalidate(Change::transfer, item.kind, rowkind);
     markmodified();
-    const FlowRow to{rowkind, chosen.number};
+    const EntryRow to{rowkind, chosen.flow};
     if (dialogs.showentry) dialogs.showentry(page, to);
     checkmemoryifset();
     return to;

@@ -9,6 +9,7 @@
 // modified, also when a dialog that follows a new connection is cancelled.
 #pragma once
 
+#include "editors/selectflow.h"
 #include "editors/valueeditor.h"
 #include "toolkit/griddata.h"
 
@@ -35,26 +36,19 @@ struct ConnectionItem {
 
 // The row a handler acts on: 'G' or 'W' an economic flow, 'I' an industry, 'E' an environmental
 // flow; and its number.
-struct FlowRow {
+struct EntryRow {
     char kind = ' ';
     std::int32_t number = 0;
 };
 
-// What the flow chooser offers: its flow kind letter ('G', 'I', 'H' economic flows and
-// industries, 'E'), the region it filters by (0 none), and the boxes it starts with.
-struct FlowChooserRequest {
-    char flowkind = 'G';
-    std::int32_t regionfilter = 0;
-    bool goods = true;
-    bool wastes = true;
-    bool cutoffflows = true;
-};
-// What the chooser gave: a row; number 0 when cancelled, the list's count + 1 for a new flow.
-using FlowChooser = std::function<FlowRow(const FlowChooserRequest&)>;
+// The flow chooser on a filter (editors/selectflow.h: its flow kind, the region it starts on,
+// its Goods, Wastes and Cut-off flows boxes); a choice of flow 0 when cancelled, the list's
+// count + 1 for a new flow.
+using FlowChooser = std::function<FlowChoice(const FlowFilter&)>;
 // The value editor on the fields; true on OK.
 using CoefficientEditor = std::function<bool(ValueEditorFields&)>;
 // After a connection or a transfer: make the page active, refresh and select the row.
-using ShowEntry = std::function<void(FlowPage page, const FlowRow& row)>;
+using ShowEntry = std::function<void(FlowPage page, const EntryRow& row)>;
 
 struct ConnectionDialogs {
     FlowChooser chooseflow;
@@ -65,38 +59,38 @@ struct ConnectionDialogs {
 // The chooser's set-up for Connect on a page (Transfer: `connect` false, as Connect outflow
 // without the alternative's presets). The region filter is the region in the item's record
 // when the project's flag for that kind of item is on.
-FlowChooserRequest chooserrequest(const ConnectionItem& item, FlowPage page, bool connect);
+FlowFilter chooserrequest(const ConnectionItem& item, FlowPage page, bool connect);
 
 // "Economic flow [G3] already in use by process" and its sisters.
 std::string inusewarning(char item, char rowkind, const std::string& label);
 
 // The value editor's fields for the entry of the row, and the entry written back from them
 // after OK: magnitudes by the page's sign, an industry-by-industry coefficient by its own sign.
-ValueEditorFields coefficientfields(const ConnectionItem& item, FlowPage page, const FlowRow& row);
-void storecoefficient(const ConnectionItem& item, FlowPage page, const FlowRow& row, const ValueEditorFields& fields);
+ValueEditorFields coefficientfields(const ConnectionItem& item, FlowPage page, const EntryRow& row);
+void storecoefficient(const ConnectionItem& item, FlowPage page, const EntryRow& row, const ValueEditorFields& fields);
 
 // Edit coef.: the value editor on the entry; on OK the entry is stored, the calculation
 // invalidated and the project marked. Returns whether it stored.
-bool editentry(const ConnectionItem& item, FlowPage page, const FlowRow& row, const ConnectionDialogs& dialogs);
+bool editentry(const ConnectionItem& item, FlowPage page, const EntryRow& row, const ConnectionDialogs& dialogs);
 
 // Connect: chooser, a new flow appended (and, for a flow, its Edit flow dialog), the unit entry,
 // the page shown and the value editor. Returns the connected row (number 0 when nothing was
 // connected).
-FlowRow connectflow(const ConnectionItem& item, FlowPage page, const ConnectionDialogs& dialogs);
+EntryRow connectflow(const ConnectionItem& item, FlowPage page, const ConnectionDialogs& dialogs);
 
 // "Disconnect [G3] from [P1]?" + CR + "\n(This will not delete [G3] from the project.)"
-std::string disconnectquestion(const ConnectionItem& item, const FlowRow& row);
+std::string disconnectquestion(const ConnectionItem& item, const EntryRow& row);
 // Asks, and on OK clears the entry (its text stays). The project is marked modified either way.
 // Returns whether it cleared.
-bool disconnectflow(const ConnectionItem& item, const FlowRow& row);
+bool disconnectflow(const ConnectionItem& item, const EntryRow& row);
 
 // Flip direction: the entry's value negated.
-void flipentry(const ConnectionItem& item, const FlowRow& row);
+void flipentry(const ConnectionItem& item, const EntryRow& row);
 
 // Transfer: the entry of `row` moves, value, uncertainty and text, to a flow of the same kind
 // chosen in the chooser, which may be new; the source is cleared wholly. Returns the row it
 // went to (number 0 when nothing moved).
-FlowRow transferentry(const ConnectionItem& item, FlowPage page, const FlowRow& row, const ConnectionDialogs& dialogs);
+EntryRow transferentry(const ConnectionItem& item, FlowPage page, const EntryRow& row, const ConnectionDialogs& dialogs);
 
 // Cut off: checked 0 (cut off by the user), unchecked 1 (in the system); the economic-flow
 // stages are invalidated and the project marked.

@@ -29,14 +29,14 @@ struct Connections : ::testing::Test {
     Tprojectdata project;
     std::uint32_t invalidated = 0;
 
-    FlowRow choice;
-    std::optional<FlowChooserRequest> asked;
+    FlowChoice choice;
+    std::optional<FlowFilter> asked;
     std::vector<ValueEditorFields> shown;
     std::function<void(ValueEditorFields&)> edit;
     bool editanswer = false;
-    std::vector<std::pair<FlowPage, FlowRow>> showed;
+    std::vector<std::pair<FlowPage, EntryRow>> showed;
     ConnectionDialogs dialogs{
-        [this](const FlowChooserRequest& request) {
+        [this](const FlowFilter& request) {
             asked = request;
             return choice;
         },
@@ -45,7 +45,7 @@ struct Connections : ::testing::Test {
             if (edit) edit(fields);
             return editanswer;
         },
-        [this](FlowPage page, const FlowRow& row) { showed.emplace_back(page, row); }};
+        [this](FlowPage page, const EntryRow& row) { showed.emplace_back(page, row); }};
 
     const ConnectionItem mill{'P', 1, true};
 
@@ -81,7 +81,7 @@ struct Connections : ::testing::Test {
 TEST_F(Connections, ConnectAnInflowEntersMinusOneShowsItAndOpensTheEditorOnOne)
 {
     choice = {'G', 2};
-    const FlowRow row = connectflow(mill, FlowPage::inflows, dialogs);
+    const EntryRow row = connectflow(mill, FlowPage::inflows, dialogs);
     EXPECT_EQ(row.number, 2);
     EXPECT_FLOAT_EQ(value({'P', 1, 'G', 2}), -1);
     EXPECT_EQ(readentry({'P', 1, 'G', 2}).distribution, 0);
@@ -116,7 +116,7 @@ TEST_F(Connections, ANewFlowStaysConnectedWhenItsDialogsAreCancelled)
 {
     choice = {'E', 4};   // the list's count + 1
     user.answercancel();   // the new flow's name
-    const FlowRow row = connectflow(mill, FlowPage::resources, dialogs);
+    const EntryRow row = connectflow(mill, FlowPage::resources, dialogs);
     EXPECT_EQ(environmentalflows->count, 4);
     EXPECT_EQ(environmentalflows->items[3].name, "new environmental flow");
     EXPECT_EQ(row.kind, 'E');
@@ -132,7 +132,7 @@ TEST_F(Connections, EditStoresMagnitudesWithThePagesSign)
     struct Case {
         ConnectionItem item;
         FlowPage page;
-        FlowRow row;
+        EntryRow row;
         EntryAddress at;
         float stored;
     };
@@ -364,10 +364,10 @@ TEST_F(Connections, TheChooserOffersByPageBlocksAndTheItemsRegion)
         projectdata->blockA22 = c.a22;
         EXPECT_EQ(chooserrequest(c.item, c.page, c.connect).flowkind, c.flowkind);
     }
-    EXPECT_EQ(chooserrequest(mill, FlowPage::emissions, true).regionfilter, processes->items[0].region);
+    EXPECT_EQ(chooserrequest(mill, FlowPage::emissions, true).region, processes->items[0].region);
     projectdata->flowregionprocesses = false;
-    EXPECT_EQ(chooserrequest(mill, FlowPage::emissions, true).regionfilter, 0);
-    const FlowChooserRequest inflow = chooserrequest({'A', 1}, FlowPage::inflows, true);
+    EXPECT_EQ(chooserrequest(mill, FlowPage::emissions, true).region, 0);
+    const FlowFilter inflow = chooserrequest({'A', 1}, FlowPage::inflows, true);
     EXPECT_FALSE(inflow.goods);
     EXPECT_TRUE(inflow.wastes);
     EXPECT_TRUE(chooserrequest({'A', 1}, FlowPage::inflows, false).goods);
