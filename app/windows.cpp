@@ -2,6 +2,7 @@
 
 #include "analysis/analysiswindows.h"
 #include "editors/dataform.h"
+#include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
 #include "editors/matrixviewerform.h"
 #include "exchange/importform.h"
@@ -14,6 +15,7 @@ void installwindows()
     installprojectwindows();
     installitemeditor();
     installflowdialogs();
+    installflowconnections();
     installmatrixviewer();
     installanalysiswindows();
     installuncertaintywindows();

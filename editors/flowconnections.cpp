@@ -1,5 +1,6 @@
 #include "editors/flowconnections.h"
 
+#include "editors/itemeditorfields.h"
 #include "model/categories.h"
 #include "model/costs.h"
 #include "model/entrytable.h"
@@ -85,7 +86,7 @@ std::int32_t regionfilter(const ConnectionItem& item)
 // An alternative with a single reference flow is named after it.
 void namealternative(const ConnectionItem& item, FlowPage page)
 {
-    if (item.kind != 'A' || item.referencechoice == 2) return;
+    if (item.kind != 'A' || item.referencechoice == referencechoice::multipleflows) return;
     alternatives->item(item.index).name =
         std::string(page == FlowPage::inflows ? "Input of " : "Output of ") + alternativedata->getflowstext(item.index);
 }
@@ -130,8 +131,6 @@ const char* rownoun(char rowkind)
 }
 
 }  // namespace
-
-bool economicpage(FlowPage page) { return page == FlowPage::inflows || page == FlowPage::outflows; }
 
 bool inputpage(FlowPage page) { return page == FlowPage::inflows || page == FlowPage::resources; }
 

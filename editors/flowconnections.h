@@ -9,6 +9,7 @@
 // modified, also when a dialog that follows a new connection is cancelled.
 #pragma once
 
+#include "editors/itemeditor.h"
 #include "editors/selectflow.h"
 #include "editors/valueeditor.h"
 #include "toolkit/griddata.h"
@@ -18,9 +19,6 @@
 #include <optional>
 #include <string>
 
-// The four flow pages of the item editor.
-enum class FlowPage : std::uint8_t { inflows, outflows, resources, emissions };
-bool economicpage(FlowPage page);
 // Inflows and resources: their entries are stored negative and shown as magnitudes.
 bool inputpage(FlowPage page);
 

@@ -9,7 +9,7 @@
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/status.h"
-#include "tests/editors/namedlists.h"
+#include "tests/editors/editorproject.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ struct Connections : ::testing::Test {
     ScriptedUiServices user;
     ScopedUiServices scope{user};
     Tprojectdata project;
-    std::uint32_t invalidated = 0;
+    StageSet invalidated;
 
     FlowChoice choice;
     std::optional<FlowFilter> asked;
@@ -53,22 +53,22 @@ struct Connections : ::testing::Test {
     {
         project.newproject();
         programsettings->includelabels = true;
-        setcalculationhooks({[this](std::uint32_t stages) { invalidated |= stages; }, {}});
-        addnamed(*economicflows, {"steel", "coal", "slag"});
+        setcalculationhooks({[this](StageSet stages) { invalidated = invalidated | stages; }, {}});
+        editortest::addnames(*economicflows, {"steel", "coal", "slag"});
         economicflows->items[2].kind = 1;
-        addnamed(*industries, {"mining", "power"});
-        addnamed(*environmentalflows, {"CO2", "SO2", "dust"});
-        addnamed(*processes, {"steel mill", "coke oven"});
-        addnamed(*alternatives, {"new alternative"});
-        addnamed(*categories, {"climate"});
-        addnamed(*totals, {"Europe"});
+        editortest::addnames(*industries, {"mining", "power"});
+        editortest::addnames(*environmentalflows, {"CO2", "SO2", "dust"});
+        editortest::addnames(*processes, {"steel mill", "coke oven"});
+        editortest::addnames(*alternatives, {"new alternative"});
+        editortest::addnames(*categories, {"climate"});
+        editortest::addnames(*totals, {"Europe"});
         status->modified = false;
     }
     ~Connections() override { setcalculationhooks({}); }
 
     void reset()
     {
-        invalidated = 0;
+        invalidated = {};
         status->modified = false;
         shown.clear();
         showed.clear();
@@ -96,7 +96,7 @@ TEST_F(Connections, ConnectAnInflowEntersMinusOneShowsItAndOpensTheEditorOnOne)
     EXPECT_TRUE(shown[0].withmetainformation);
     // The editor was cancelled: the connection stands, invalidated and marked.
     EXPECT_TRUE(status->modified);
-    EXPECT_NE(invalidated & stage::technologybuilt, 0U);
+    EXPECT_TRUE(invalidated.has(stage::technologybuilt));
 
     // The same flow again: the warning, and the entry keeps its value.
     reset();
@@ -123,7 +123,7 @@ TEST_F(Connections, ANewFlowStaysConnectedWhenItsDialogsAreCancelled)
     EXPECT_FLOAT_EQ(value({'P', 1, 'E', 4}), -1);
     EXPECT_EQ(shown.back().caption, "Edit environmental resource");
     EXPECT_TRUE(status->modified);
-    EXPECT_NE(invalidated & stage::interventionbuilt, 0U);
+    EXPECT_TRUE(invalidated.has(stage::interventionbuilt));
     EXPECT_EQ(user.pending(), 0U);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Connections, EditStoresMagnitudesWithThePagesSign)
         EXPECT_TRUE(editentry(c.item, c.page, c.row, dialogs));
         EXPECT_FLOAT_EQ(value(c.at), c.stored);
         EXPECT_TRUE(status->modified);
-        EXPECT_NE(invalidated, 0U);
+        EXPECT_NE(invalidated, StageSet{});
     }
     // A characterisation factor entered as 3 on the resources page is stored as -3 at
     // (category, flow).
@@ -247,7 +247,7 @@ TEST_F(Connections, DisconnectAsksClearsTheEntryAndKeepsItsText)
     EXPECT_EQ(entry.distribution, 0);
     EXPECT_FLOAT_EQ(entry.parameter, 0);
     EXPECT_EQ(entry.metainformation, "(1,1,1,1,1,1)");
-    EXPECT_NE(invalidated & stage::technologybuilt, 0U);
+    EXPECT_TRUE(invalidated.has(stage::technologybuilt));
 }
 
 TEST_F(Connections, FlipMakesAnOutflowAnInflowAndKeepsTheAllocation)
@@ -328,7 +328,7 @@ TEST_F(Connections, TransferToANewFlowMarksTheProjectAlsoWhenItsDialogIsCancelle
     EXPECT_FLOAT_EQ(value({'A', 1, 'G', 3}), 0);
     EXPECT_EQ(alternatives->items[0].name, "Input of [G4] new economic flow");
     EXPECT_TRUE(status->modified);
-    EXPECT_NE(invalidated & stage::demandset, 0U);
+    EXPECT_TRUE(invalidated.has(stage::demandset));
 }
 
 TEST_F(Connections, CutOffMarksTheFlowAndTheProject)
@@ -336,7 +336,7 @@ TEST_F(Connections, CutOffMarksTheFlowAndTheProject)
     cutoffflow(2, true);
     EXPECT_EQ(economicflows->items[1].cutoff, 0);
     EXPECT_TRUE(status->modified);
-    EXPECT_NE(invalidated & stage::technologybuilt, 0U);
+    EXPECT_TRUE(invalidated.has(stage::technologybuilt));
     cutoffflow(2, false);
     EXPECT_EQ(economicflows->items[1].cutoff, 1);
 }

@@ -9,7 +9,7 @@
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/status.h"
-#include "tests/editors/namedlists.h"
+#include "tests/editors/editorproject.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
@@ -46,10 +46,10 @@ struct ConnectionWindows : ::testing::Test {
     {
         project.newproject();
         programsettings->includelabels = true;
-        addnamed(*economicflows, {"car", "scrap car", "steel"});
+        editortest::addnames(*economicflows, {"car", "scrap car", "steel"});
         economicflows->items[1].kind = 1;
-        addnamed(*alternatives, {"driving"});
-        addnamed(*processes, {"shredding"});
+        editortest::addnames(*alternatives, {"driving"});
+        editortest::addnames(*processes, {"shredding"});
         processdata->tmatrix.setelement(2, 1, -1);   // it takes the scrap: the waste is in the system
     }
 };

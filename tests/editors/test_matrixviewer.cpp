@@ -7,7 +7,7 @@
 #include "model/projectdata.h"
 #include "model/status.h"
 #include "numerics/errors.h"
-#include "tests/editors/namedlists.h"
+#include "tests/editors/editorproject.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +23,22 @@ struct ViewerProject : ::testing::Test {
     ScriptedUiServices user;
     ScopedUiServices scope{user};
     Tprojectdata project;
-    std::uint32_t invalidated = 0;
+    StageSet invalidated;
 
     ViewerProject()
     {
         project.newproject();
         programsettings->includelabels = true;
-        setcalculationhooks({[this](std::uint32_t stages) { invalidated |= stages; }, {}});
-        addnamed(*economicflows, {"steel", "scrap"});
+        setcalculationhooks({[this](StageSet stages) { invalidated = invalidated | stages; }, {}});
+        editortest::addnames(*economicflows, {"steel", "scrap"});
         economicflows->items[1].kind = 1;
-        addnamed(*industries, {"mining"});
-        addnamed(*environmentalflows, {"CO2", "water"});
-        addnamed(*processes, {"rolling", "melting"});
-        addnamed(*alternatives, {"car"});
-        addnamed(*categories, {"climate"});
-        addnamed(*totals, {"Europe"});
-        addnamed(*families, {"method"});
+        editortest::addnames(*industries, {"mining"});
+        editortest::addnames(*environmentalflows, {"CO2", "water"});
+        editortest::addnames(*processes, {"rolling", "melting"});
+        editortest::addnames(*alternatives, {"car"});
+        editortest::addnames(*categories, {"climate"});
+        editortest::addnames(*totals, {"Europe"});
+        editortest::addnames(*families, {"method"});
         processdata->tmatrix.setelement(1, 1, 1);
         processdata->tmatrix.setelement(2, 1, 0.25);
         processdata->tmatrix.setelement(1, 2, -0.5);
@@ -146,13 +146,13 @@ TEST_F(ViewerProject, WritesGoToTheDataMatrixOfTheirBlockAndInvalidateAndMark)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.kind) << " " << int(c.content) << " " << c.row << "," << c.column);
         status->modified = false;
-        invalidated = 0;
+        invalidated = {};
         const MatrixView v = view(c.kind, c.content);
         writeelement(v, c.row, c.column, 3);
         EXPECT_FLOAT_EQ(c.stored(), 3);
         EXPECT_FLOAT_EQ(float(v.element(c.row, c.column)), 3);
         EXPECT_TRUE(status->modified);
-        EXPECT_NE(invalidated & stage::dimensioned, 0U);
+        EXPECT_TRUE(invalidated.has(stage::dimensioned));
     }
     // A characterisation factor is one cell: its category's row, its flow's column.
     EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 1, 1), 1);

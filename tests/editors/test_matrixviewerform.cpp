@@ -11,7 +11,7 @@
 #include "shell/commands.h"
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/outputform.h"
-#include "tests/editors/namedlists.h"
+#include "tests/editors/editorproject.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/widgets.h"
 
@@ -51,15 +51,15 @@ struct MatrixViewer : ::testing::Test {
     {
         project.newproject();
         programsettings->includelabels = true;
-        addnamed(*economicflows, {"steel, low-alloyed", "scrap iron"});
+        editortest::addnames(*economicflows, {"steel, low-alloyed", "scrap iron"});
         economicflows->items[1].kind = 1;
-        addnamed(*industries, {"basic iron and steel"});
-        addnamed(*environmentalflows, {"carbon dioxide, fossil", "water, cooling"});
-        addnamed(*processes, {"hot rolling, steel", "electric arc furnace"});
-        addnamed(*alternatives, {"car body"});
-        addnamed(*categories, {"climate change"});
-        addnamed(*totals, {"Europe 2000"});
-        addnamed(*families, {"CML 2001"});
+        editortest::addnames(*industries, {"basic iron and steel"});
+        editortest::addnames(*environmentalflows, {"carbon dioxide, fossil", "water, cooling"});
+        editortest::addnames(*processes, {"hot rolling, steel", "electric arc furnace"});
+        editortest::addnames(*alternatives, {"car body"});
+        editortest::addnames(*categories, {"climate change"});
+        editortest::addnames(*totals, {"Europe 2000"});
+        editortest::addnames(*families, {"CML 2001"});
         processdata->tmatrix.setelement(1, 1, 1);
         processdata->tmatrix.setelement(2, 1, 0.0385);
         processdata->tmatrix.setelement(1, 2, -1.08);
