@@ -1,8 +1,8 @@
 #include "editors/conversionform.h"
 
 #include "editors/conversion.h"
+#include "editors/smalldialogsform.h"
 #include "numerics/errors.h"
-#include "toolkit/formlayout.h"
 #include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
 
@@ -25,28 +25,22 @@ TConversionForm::TConversionForm(QWidget* parent) : TZorForm(parent, "Conversion
     Par2Edit = new QLineEdit;
     Par1Label->setBuddy(Par1Edit);
     Par2Label->setBuddy(Par2Edit);
-    auto* representationlabel = new QLabel(QStringLiteral("&Representation"));
-    representationlabel->setBuddy(RepresentationComboBox);
     auto* form = new QFormLayout;
-    form->addRow(representationlabel, RepresentationComboBox);
+    form->addRow(buddylabel("&Representation", RepresentationComboBox), RepresentationComboBox);
     form->addRow(Par1Label, Par1Edit);
     form->addRow(Par2Label, Par2Edit);
     body()->addLayout(form);
 
-    OKButton = new QPushButton(this);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    setstandardbutton(CancelButton, buttonrole::cancel);
-    // OK reads the edits first and closes only when they convert.
-    disconnect(OKButton, &QPushButton::clicked, nullptr, nullptr);
-    onclick(OKButton, [this] { OKButtonClick(); });
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
+    okcancelbuttons(buttonrow(), OKButton, CancelButton);
     connect(RepresentationComboBox, &QComboBox::activated, this,
             [this] { guarded([this] { RepresentationComboBoxChange(); }); });
-    setMinimumSize(0, 0);
-    resize(300, 150);
-    setformlayout(this, formlayout::dialog);
+    dialogsize(this, 300, 150);
+}
+
+void TConversionForm::accept()
+{
+    // OK reads the edits first and closes only when they convert.
+    guarded([this] { OKButtonClick(); });
 }
 
 void TConversionForm::RepresentationComboBoxChange()
@@ -86,5 +80,5 @@ void TConversionForm::OKButtonClick()
             return;
         }
     }
-    accept();
+    QDialog::accept();
 }

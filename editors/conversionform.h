@@ -36,4 +36,5 @@ public:
     // Reads both edits back; a number outside the representation's domain is refused with a
     // message and the dialog stays open. Without a representation chosen nothing changes.
     void OKButtonClick();
+    void accept() override;
 };

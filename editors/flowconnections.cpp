@@ -245,19 +245,17 @@ bool editentry(const ConnectionItem& item, FlowPage page, const EntryRow& row, c
     return true;
 }
 
-EntryRow connectflow(const ConnectionItem& item, FlowPage page, const ConnectionDialogs& dialogs)
+namespace {
+
+// Connect up to the value editor; the chooser's answer comes in.
+EntryRow connectchosen(const ConnectionItem& item, FlowPage page, const FlowChoice& chosen,
+                       const ConnectionDialogs& dialogs)
 {
-    const FlowChoice chosen = dialogs.chooseflow ? dialogs.chooseflow(chooserrequest(item, page, true)) : FlowChoice{};
     const char rowkind = entryrowkind(chosen.kind);
-    if (chosen.flow == 0 || !isentrypair(item.kind, rowkind)) {
-        checkmemoryifset();
-        return {};
-    }
     bool isnew = false;
-    if (warnedinuse(item, rowkind, chosen.flow) || !appendifnew(rowkind, chosen.flow, isnew)) {
-        checkmemoryifset();
+    if (chosen.flow == 0 || !isentrypair(item.kind, rowkind) || warnedinuse(item, rowkind, chosen.flow) ||
+        !appendifnew(rowkind, chosen.flow, isnew))
         return {};
-    }
     const EntryRow row{rowkind, chosen.flow};
     const EntryAddress at = addressof(item, row);
     // The unit entry: -1 for an inflow or resource, +1 for an outflow or emission; +1 in the
@@ -272,6 +270,49 @@ EntryRow connectflow(const ConnectionItem& item, FlowPage page, const Connection
     markmodified();
     if (dialogs.showentry) dialogs.showentry(page, row);
     editentry(item, page, row, dialogs);
+    return row;
+}
+
+// Transfer once the chooser has answered.
+EntryRow transferchosen(const ConnectionItem& item, FlowPage page, const EntryRow& row, const FlowChoice& chosen,
+                        const ConnectionDialogs& dialogs)
+{
+    if (chosen.flow == 0) return {};
+    const char rowkind = entryrowkind(row.kind);
+    // The entry moves within its own matrix: a flow of another kind would take an entry of
+    // another matrix that happens to have the same number.
+    if (entryrowkind(chosen.kind) != rowkind) {
+        showwarning(entryrowlabel(rowkind, row.number) + " can only be transferred to another " + rownoun(rowkind));
+        return {};
+    }
+    bool isnew = false;
+    if (warnedinuse(item, rowkind, chosen.flow) || !appendifnew(rowkind, chosen.flow, isnew)) return {};
+    const EntryAddress target{item.kind, item.index, rowkind, chosen.flow};
+    const EntryAddress source = addressof(item, row);
+    const Tentry moved = readentry(source);
+    writeentryvalue(target, moved.value);
+    writeentryuncertainty(target, moved.distribution, moved.parameter);
+    writeentrymetainformation(target, moved.metainformation);
+    clearentry(source);
+    writeentrymetainformation(source, "");
+    namealternative(item, page);
+    invalidate(Change::transfer, item.kind, rowkind);
+    markmodified();
+    const EntryRow to{rowkind, chosen.flow};
+    if (dialogs.showentry) dialogs.showentry(page, to);
+    return to;
+}
+
+FlowChoice ask(const ConnectionDialogs& dialogs, const FlowFilter& filter)
+{
+    return dialogs.chooseflow ? dialogs.chooseflow(filter) : FlowChoice{};
+}
+
+}  // namespace
+
+EntryRow connectflow(const ConnectionItem& item, FlowPage page, const ConnectionDialogs& dialogs)
+{
+    const EntryRow row = connectchosen(item, page, ask(dialogs, chooserrequest(item, page, true)), dialogs);
     checkmemoryifset();
     return row;
 }
@@ -306,37 +347,7 @@ void flipentry(const ConnectionItem& item, const EntryRow& row)
 
 EntryRow transferentry(const ConnectionItem& item, FlowPage page, const EntryRow& row, const ConnectionDialogs& dialogs)
 {
-    const FlowChoice chosen = dialogs.chooseflow ? dialogs.chooseflow(chooserrequest(item, page, false)) : FlowChoice{};
-    if (chosen.flow == 0) {
-        checkmemoryifset();
-        return {};
-    }
-    const char rowkind = entryrowkind(row.kind);
-    // The entry moves within its own matrix: a flow of another kind would take an entry of
-    // another matrix that happens to have the same number.
-    if (entryrowkind(chosen.kind) != rowkind) {
-        showwarning(entryrowlabel(rowkind, row.number) + " can only be transferred to another " + rownoun(rowkind));
-        checkmemoryifset();
-        return {};
-    }
-    bool isnew = false;
-    if (warnedinuse(item, rowkind, chosen.flow) || !appendifnew(rowkind, chosen.flow, isnew)) {
-        checkmemoryifset();
-        return {};
-    }
-    const EntryAddress target{item.kind, item.index, rowkind, chosen.flow};
-    const EntryAddress source = addressof(item, row);
-    const Tentry moved = readentry(source);
-    writeentryvalue(target, moved.value);
-    writeentryuncertainty(target, moved.distribution, moved.parameter);
-    writeentrymetainformation(target, moved.metainformation);
-    clearentry(source);
-    writeentrymetainformation(source, "");
-    namealternative(item, page);
-    invalidate(Change::transfer, item.kind, rowkind);
-    markmodified();
-    const EntryRow to{rowkind, chosen.flow};
-    if (dialogs.showentry) dialogs.showentry(page, to);
+    const EntryRow to = transferchosen(item, page, row, ask(dialogs, chooserrequest(item, page, false)), dialogs);
     checkmemoryifset();
     return to;
 }

@@ -2,6 +2,7 @@
 
 #include "editors/conversion.h"
 #include "editors/conversionform.h"
+#include "editors/smalldialogsform.h"
 #include "editors/valueeditor.h"
 #include "model/flows.h"
 #include "model/itemlabel.h"
@@ -40,13 +41,6 @@ QGroupBox* groupof(const char* title, QLayout* content)
     auto* box = new QGroupBox(QString::fromUtf8(title));
     box->setLayout(content);
     return box;
-}
-
-QLabel* buddylabel(const char* caption, QWidget* buddy)
-{
-    auto* label = new QLabel(QString::fromUtf8(caption));
-    label->setBuddy(buddy);
-    return label;
 }
 
 }  // namespace
@@ -106,14 +100,7 @@ TEditValueAndUncertaintyForm::TEditValueAndUncertaintyForm(QWidget* parent)
     row->addWidget(DistributionImage, 0, Qt::AlignTop);
     body()->addLayout(row);
 
-    OKButton = new QPushButton(this);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    setstandardbutton(CancelButton, buttonrole::cancel);
-    disconnect(OKButton, &QPushButton::clicked, nullptr, nullptr);   // OK stores the fields first
-    onclick(OKButton, [this] { OKButtonClick(); });
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
+    okcancelbuttons(buttonrow(), OKButton, CancelButton);
     valuedetails = programsettings != nullptr && programsettings->viewmode == 2;
     buttonrow()->addWidget(detailsbutton(valuedetails));
 
@@ -128,9 +115,13 @@ TEditValueAndUncertaintyForm::TEditValueAndUncertaintyForm(QWidget* parent)
     onclick(MetaInformationButton, [this] { MetaInformationButtonClick(); });
     onclick(EditFlowPropertiesButton, [this] { EditFlowPropertiesButtonClick(); });
 
-    setMinimumSize(0, 0);
-    resize(198, 209);
-    setformlayout(this, formlayout::dialog);
+    dialogsize(this, 198, 209);
+}
+
+void TEditValueAndUncertaintyForm::accept()
+{
+    // OK stores the fields first.
+    guarded([this] { OKButtonClick(); });
 }
 
 void TEditValueAndUncertaintyForm::FormShow()
@@ -207,7 +198,7 @@ void TEditValueAndUncertaintyForm::OKButtonClick()
         distribution = static_cast<std::uint8_t>(chosen);
         parameter = newparameter;
     }
-    accept();
+    QDialog::accept();
 }
 
 void TEditValueAndUncertaintyForm::ConversionButtonClick()
@@ -319,15 +310,8 @@ TDataMetaInformation1Form::TDataMetaInformation1Form(QWidget* parent)
     auto* pedigree = new QGroupBox(QStringLiteral("Pedigree"));
     pedigree->setLayout(scores);
     body()->addWidget(pedigree);
-    OKButton = new QPushButton(this);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    setstandardbutton(CancelButton, buttonrole::cancel);
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
-    setMinimumSize(0, 0);
-    resize(520, 300);
-    setformlayout(this, formlayout::dialog);
+    okcancelbuttons(buttonrow(), OKButton, CancelButton);
+    dialogsize(this, 520, 300);
 }
 
 void TDataMetaInformation1Form::setpedigree(const Tpedigree& pedigree, const std::string& comment)

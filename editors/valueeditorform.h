@@ -60,6 +60,7 @@ public:
     // OK is enabled while the value (and, with a distribution, the parameter) is acceptable.
     void ValueEditChange();
     void OKButtonClick();
+    void accept() override;
     void ConversionButtonClick();
     void MetaInformationButtonClick();
     void MetaInformationFormatComboBoxChange();

@@ -9,8 +9,7 @@
 #include "model/projectdata.h"
 #include "model/status.h"
 #include "shell/commands.h"
-#include "tests/toolkit/tempfolder.h"
-#include "toolkit/outputform.h"
+#include "tests/editors/flowwindows.h"
 #include "tests/editors/editorproject.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/widgets.h"
@@ -274,22 +273,11 @@ TEST_F(MatrixViewer, DeleteAsksAndPropertiesNameTheCell)
 TEST_F(MatrixViewer, PrintWritesTheGridAsShown)
 {
     testfiles::TempFolder dir;
-    const std::filesystem::path target = dir.path / "matrix.txt";
-    status->outputfilename = target.string();
     TMatrixViewerForm form;
     form.chooseview(MatrixViewKind::intervention);
-    QTimer::singleShot(0, [&target] {
-        auto* dialog = qobject_cast<TOutputForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->DestinationRadioGroupClick(3);
-        dialog->FormatComboBox->setCurrentIndex(0);
-        dialog->FileNameEdit->setText(qt(target.string()));
-        dialog->FileNameEditChange();
-        dialog->OKButtonClick();
-    });
-    form.PrintMenuItemClick();
-    const std::string printed = testfiles::slurp(target);
-    EXPECT_NE(printed.find("[E1] carbon dioxide, fossil\t0.162\t0.433\t0"), std::string::npos) << printed;
+    const std::vector<std::string> lines = printedlines([&form] { form.PrintMenuItemClick(); }, dir);
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(lines[1], "[E1] carbon dioxide, fossil\t0.162\t0.433\t0");
 }
 
 TEST_F(MatrixViewer, ItIsTheMainWindowsManageMatricesCommand)
