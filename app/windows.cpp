@@ -2,7 +2,9 @@
 
 #include "analysis/analysiswindows.h"
 #include "editors/dataform.h"
+#include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
+#include "editors/matrixviewerform.h"
 #include "exchange/importform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
@@ -16,6 +18,8 @@ void installwindows()
     installitemmanager();
     installitemeditor();
     installflowdialogs();
+    installflowconnections();
+    installmatrixviewer();
     installanalysiswindows();
     installuncertaintywindows();
     installimportwindow();
