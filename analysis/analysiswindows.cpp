@@ -1,7 +1,9 @@
 // analysis/analysiswindows.cpp
 #include "analysis/analysiswindows.h"
 
+#include "analysis/analysishooks.h"
 #include "analysis/contributionanalysisform.h"
+#include "analysis/structuralform.h"
 #include "calc/hooks.h"
 #include "shell/commands.h"
 
@@ -52,4 +54,9 @@ void installanalysiswindows()
         showcontributionanalysis(opening);
     };
     setresultwindowhooks(std::move(hooks));
+
+    // Structural analysis from the main window with no presets, and from the contribution
+    // window's Structure button on its functional links alone.
+    setcommandhook(Cmd::structural, [](const CommandPreset&) { showstructuralanalysis(); });
+    setfunctionallinkshook(showfunctionallinks);
 }
