@@ -22,6 +22,7 @@ DependencyTree::Node& DependencyTree::add(Node& parent, Node::Kind kind, std::st
     node->item = item;
     node->depth = depth;
     node->parent = &parent;
+    node->position = static_cast<std::uint32_t>(parent.children.size());
     parent.children.push_back(std::move(node));
     ++m_nodes;
     return *parent.children.back();

@@ -23,12 +23,13 @@ public:
                                      // stands under (0 under the root)
         std::int32_t depth = 1;      // the level of the columns below it
         Node* parent = nullptr;
+        std::uint32_t position = 0;  // among the parent's children
         std::vector<std::unique_ptr<Node>> children;
         bool expanded = false;       // the children were looked for
     };
 
-    // `sleeping`: "No sleeping" unchecked, so a column counts by the sign of its entry alone;
-    // checked, by its entry times its scaling factor (a column at rest never counts).
+    // `nosleeping` ("No sleeping" checked): a column counts by its entry times its scaling
+    // factor, so a column at rest never does; without it by the sign of its entry alone.
     DependencyTree(std::string alternativename, bool nosleeping, std::int32_t depthlimit);
 
     Node& root() { return m_root; }

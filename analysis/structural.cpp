@@ -113,7 +113,8 @@ bool drawsparsity(Canvas& image, const SparsitySource& source, bool dots, WorkSt
     plot.drawtitle("Sparsity: " + numtostrfull(source.density));
     const int width = image.width();
     const int height = image.height();
-    if (source.nonzero <= static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)) {
+    const std::vector<PixelPoint> ring = markerring(plot.markerradius);
+    if (source.nonzero * ring.size() <= static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)) {
         for (std::uint32_t row = 1; row <= source.rows; ++row) {
             source.eachinrow(row, [&](std::uint32_t column) {
                 plot.drawmarker(static_cast<float>(column), static_cast<float>(row));
@@ -122,10 +123,9 @@ bool drawsparsity(Canvas& image, const SparsitySource& source, bool dots, WorkSt
         }
         return true;
     }
-    // More circles than pixels: every circle drawn twice over is the same picture, so the
-    // circles are stamped into a mask and its runs painted once.
+    // The circles would cover the picture many times over, and a pixel drawn twice is the same
+    // picture: the circles are stamped into a mask and its runs painted once.
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    const std::vector<PixelPoint> ring = markerring(plot.markerradius);
     for (std::uint32_t row = 1; row <= source.rows; ++row) {
         const int y = plot.ypixel(static_cast<float>(row));
         source.eachinrow(row, [&](std::uint32_t column) {
@@ -234,6 +234,40 @@ bool buildtransposedintensity(ColumnTable& result, WorkSteps* steps)
     }
     result = std::move(z);
     return true;
+}
+
+DenseWork intensitywork(std::uint32_t rows, std::uint32_t flows, std::uint64_t entries, bool intensity, bool covariance,
+                        bool components)
+{
+    // Rates measured on the 20,000-process benchmark system: a solve costs about ten times the
+    // entries of A at 4 10^8 a second, the covariance 4 10^9 products a second, the eigen
+    // decomposition some 1.2 E^3 / 10^9 seconds.
+    const double n = rows;
+    const double e = flows;
+    DenseWork w;
+    if (intensity) {
+        w.megabytes += n * e * sizeof(float) / 1048576.0;
+        w.seconds += e * (10.0 * static_cast<double>(entries) + n) / 4e8;
+    }
+    if (covariance) {
+        w.megabytes += e * e * sizeof(double) / 1048576.0;
+        w.seconds += n * e * e / 2 / 4e9;
+    }
+    if (components) {
+        w.megabytes += 2 * e * e * sizeof(double) / 1048576.0;
+        w.seconds += 1.2 * e * e * e / 1e9;
+    }
+    return w;
+}
+
+bool largework(const DenseWork& work) { return work.megabytes > largeworkmegabytes || work.seconds > largeworkseconds; }
+
+std::string largeworkquestion(const DenseWork& work, std::uint32_t rows, std::uint32_t flows)
+{
+    const auto number = [](double x) { return format_general(x, 3, '.'); };
+    return "The intensity matrix of " + std::to_string(flows) + " environmental flows by " + std::to_string(rows) +
+           " economic flows and the tables made from it need about " + number(work.megabytes) + " MB of memory and " +
+           number(work.seconds) + " s to compute. Continue?";
 }
 
 // --- Dispersion and principal components

@@ -46,8 +46,9 @@ SparsitySource intensitysparsity(const ColumnTable& transposed);
 
 // Draws the plot on the picture: empty axes and their titles, and with `dots` the title
 // "Sparsity: " + the density (7 digits) and a circle at (column, row) of every non-zero entry,
-// one step per matrix row. When the entries outnumber the pixels the circles are stamped into a
-// picture mask first and painted as runs, which looks the same. False when the user cancelled.
+// one step per matrix row. When the circles' pixels outnumber the picture's the circles are
+// stamped into a mask first and painted as runs, which looks the same. False when the user
+// cancelled.
 bool drawsparsity(Canvas& image, const SparsitySource& source, bool dots, WorkSteps* steps = nullptr);
 
 // --- Stability
@@ -64,6 +65,21 @@ GridData stabilitytable(const StabilityValues* values);
 // False when the user cancelled. ENotExecuted when the system is not solved or A cannot be
 // factorised.
 bool buildtransposedintensity(ColumnTable& result, WorkSteps* steps = nullptr);
+
+// What the dense tables behind the intensity pages cost on a system of `rows` rows, `flows`
+// environmental flows and `entries` entries of A: the intensity matrix transposed (one solve per
+// flow), the covariance matrix and the principal components, each counted when asked for.
+struct DenseWork {
+    double megabytes = 0;
+    double seconds = 0;
+};
+DenseWork intensitywork(std::uint32_t rows, std::uint32_t flows, std::uint64_t entries, bool intensity, bool covariance,
+                        bool components);
+// Work beyond either bound is asked for first.
+inline constexpr double largeworkmegabytes = 2048;
+inline constexpr double largeworkseconds = 300;
+bool largework(const DenseWork& work);
+std::string largeworkquestion(const DenseWork& work, std::uint32_t rows, std::uint32_t flows);
 
 // --- Dispersion and principal components
 

@@ -71,12 +71,8 @@ QModelIndex DependencyModel::parent(const QModelIndex& child) const
 {
     const DependencyTree::Node* n = node(child);
     if (n == nullptr || n->parent == nullptr) return {};
-    const DependencyTree::Node* p = n->parent;
-    if (p->parent == nullptr) return createIndex(0, 0, const_cast<DependencyTree::Node*>(p));
-    const auto& siblings = p->parent->children;
-    for (std::size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == p) return createIndex(static_cast<int>(i), 0, const_cast<DependencyTree::Node*>(p));
-    return {};
+    DependencyTree::Node* p = n->parent;
+    return createIndex(p->parent == nullptr ? 0 : static_cast<int>(p->position), 0, p);
 }
 
 int DependencyModel::rowCount(const QModelIndex& parent) const
@@ -516,6 +512,13 @@ bool TStructuralAnalysisForm::readyintensity()
         nosolution();
         return false;
     }
+    // The dense tables of a very large system are made only when the user agrees.
+    const bool components = activepage() == PCATabSheet;
+    const DenseWork work = intensitywork(trans->rows, trans->input.environmentalflows, trans->technologymatrix.countnonzero(),
+                                         !m_intensitybuilt, (components || activepage() == DispersionTabSheet) && !m_covariance,
+                                         components && !m_components);
+    if (largework(work) && !askconfirmation(largeworkquestion(work, trans->rows, trans->input.environmentalflows)))
+        return false;
     if (m_intensitybuilt) return true;
     bool done = false;
     inprogress(Tresults::intensityprogresstext(), [&] {

@@ -225,3 +225,17 @@ TEST_F(Structural, AProcessAtRestHasNoAmountToShare)
     EXPECT_EQ(t.grid.RowCount(), 1);
     EXPECT_TRUE(linkspie(t.grid).values.empty());
 }
+
+TEST(intensitywork, TheBenchmarkSystemIsComputedAtOnceALargerOneAskedForWithItsSizes)
+{
+    // 20,000 rows, 2,000 flows: 153 MB and 32 MB for the two matrices, well under a minute.
+    const DenseWork benchmark = intensitywork(20000, 2000, 237654, true, true, true);
+    EXPECT_FALSE(largework(benchmark));
+    EXPECT_NEAR(benchmark.megabytes, 152.6 + 30.5 + 61.0, 0.5);
+    EXPECT_FALSE(largework(intensitywork(20000, 2000, 237654, false, false, false)));   // all made before
+    const DenseWork large = intensitywork(200000, 20000, 2400000, true, true, false);
+    EXPECT_TRUE(largework(large));
+    const std::string question = largeworkquestion(large, 200000, 20000);
+    EXPECT_NE(question.find("20000 environmental flows by 200000 economic flows"), std::string::npos);
+    EXPECT_NE(question.find(" MB of memory and "), std::string::npos);
+}
