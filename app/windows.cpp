@@ -1,6 +1,8 @@
 #include "app/windows.h"
 
 #include "analysis/analysiswindows.h"
+#include "editors/dataform.h"
+#include "editors/flowdialogs.h"
 #include "exchange/importform.h"
 #include "shell/projectforms.h"
 
@@ -8,6 +10,8 @@
 void installwindows()
 {
     installprojectwindows();
+    installitemeditor();
+    installflowdialogs();
     installanalysiswindows();
     installimportwindow();
 }

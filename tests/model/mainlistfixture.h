@@ -41,3 +41,15 @@ template <class Matrix> float at(const Matrix& m, std::uint32_t i, std::uint32_t
 {
     return static_cast<float>(m.getelement(i, j));
 }
+
+// The calculation's invalidation for one scope: every call recorded, no hooks afterwards.
+struct RecordedInvalidation {
+    std::vector<StageSet> cleared;
+    RecordedInvalidation()
+    {
+        setcalculationhooks({[this](StageSet stages) { cleared.push_back(stages); }, nullptr});
+    }
+    ~RecordedInvalidation() { setcalculationhooks({}); }
+    RecordedInvalidation(const RecordedInvalidation&) = delete;
+    RecordedInvalidation& operator=(const RecordedInvalidation&) = delete;
+};

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <cstring>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -631,4 +634,54 @@ TEST(writeproject, AllocationTriplesPutEachStoredDetailAtItsProcess)
     // Processes b and c exchange only x: y is not saved, so x in b has no equivalent flow.
     const Tsaveselection chosen{{}, {false, true, true}, {}, {}, {}, {}};
     EXPECT_EQ(triples(&chosen, 1, 2), (std::vector<std::string>{"0", "0", "3", "1", "0", "1"}));
+}
+
+// The writer makes the real form of a number itself: every value must give the very line of
+// the text file's own writenum, through ties, carries into a new digit and every magnitude of
+// a single. Values in one column of the technology matrix come out in row order.
+TEST(writeproject, NumbersAreWrittenAsTheTextFileWritesThem)
+{
+    Program program;
+    TempFolder folder;
+    std::vector<float> values = {0.1F, -0.1F, 1.5F, 2.5e-45F, -3.4028235e38F, 1.17549435e-38F, 0.999999940F, 99999.9922F,
+                                 9.99999997e-7F, 123456.789F, -0.0625F, 1e-10F, 3.14159274F, 0.33333334F, 6.02214076e23F};
+    std::uint32_t bits = 20261214;
+    while (values.size() < 3000) {   // random bit patterns: every exponent, every digit string
+        bits = bits * 1664525U + 1013904223U;
+        float x = 0;
+        std::memcpy(&x, &bits, sizeof x);
+        if (std::isfinite(x) && x != std::trunc(x)) values.push_back(x);
+    }
+    economicflows->setcapacity(static_cast<std::int32_t>(values.size()));
+    for (std::size_t k = 1; k <= values.size(); ++k) economicflows->insertitem(static_cast<std::int32_t>(k));
+    processes->insertitem(1);
+    for (std::size_t k = 1; k <= values.size(); ++k) processdata->tmatrix.setelement(static_cast<std::uint32_t>(k), 1, values[k - 1]);
+    const fs::path file = folder.path / "numbers.lca";
+    ASSERT_TRUE(writeproject(file.string(), false, nullptr, "5.1"));
+
+    const fs::path expected = folder.path / "expected.txt";
+    Ttextfile lines = Ttextfile::createwriter(expected.string());
+    for (const float x : values) lines.writenum(x);
+    lines.close();
+    std::string want;
+    for (const std::string& line : [&] {
+             std::vector<std::string> v;
+             std::istringstream in(slurp(expected));
+             for (std::string l; std::getline(in, l);) v.push_back(l);
+             return v;
+         }())
+        want += line + "\n";
+
+    // Each entry: row, column, value, kind 0.
+    const std::string text = slurp(file);
+    std::istringstream in(text.substr(text.find("[technology matrix]")));
+    std::string line, got;
+    std::getline(in, line);
+    for (std::size_t k = 0; k < values.size() && std::getline(in, line); ++k) {
+        std::getline(in, line);
+        std::getline(in, line);
+        got += line + "\n";
+        std::getline(in, line);
+    }
+    EXPECT_EQ(got, want);
 }
