@@ -1,6 +1,7 @@
 // analysis/colorsform.cpp
 #include "analysis/colorsform.h"
 
+#include "editors/smalldialogsform.h"
 #include "model/flows.h"
 #include "model/processes.h"
 #include "model/simplelists.h"
@@ -80,14 +81,14 @@ void TColorsForm::FormShow()
 
 void TColorsForm::AddProcessButtonClick()
 {
-    const std::int32_t p = selectitem('P');
+    const std::int32_t p = selectitem(this, 'P');
     if (p > 0) m_colours.setcode('P', p, code());
     FormShow();
 }
 
 void TColorsForm::AddEconomicFlowButtonClick()
 {
-    const std::int32_t e = selectitem('G');
+    const std::int32_t e = selectitem(this, 'G');
     if (e > 0) m_colours.setcode('G', e, code());
     FormShow();
 }

@@ -4,15 +4,11 @@
 #include "analysis/structuralmath.h"
 #include "calc/results.h"
 #include "calc/trans.h"
-#include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/itemlabel.h"
-#include "model/processes.h"
 #include "toolkit/flowchart.h"
-#include "toolkit/uiservices.h"
 
 #include <algorithm>
-#include <utility>
 
 Colour colourofcode(std::uint32_t code)
 {
@@ -216,30 +212,3 @@ std::uint32_t processbox(std::int32_t process, const std::vector<std::uint32_t>&
     }
     return 0;
 }
-
-// --- Select item
-
-namespace {
-
-SelectItemHook& selecthook()
-{
-    static SelectItemHook hook;
-    return hook;
-}
-
-std::int32_t choosefromnames(char kind)
-{
-    std::vector<std::string> names;
-    if (kind == 'P' && processes != nullptr)
-        for (std::int32_t k = 1; k <= processes->count; ++k) names.push_back(processes->getdisplayname(k));
-    if (kind == 'G' && economicflows != nullptr)
-        for (std::int32_t k = 1; k <= economicflows->count; ++k) names.push_back(economicflows->getdisplayname(k));
-    if (names.empty()) return 0;
-    return ui().choose(names, "Select item", 0);
-}
-
-}  // namespace
-
-SelectItemHook setselectitemhook(SelectItemHook hook) { return std::exchange(selecthook(), std::move(hook)); }
-
-std::int32_t selectitem(char kind) { return selecthook() ? selecthook()(kind) : choosefromnames(kind); }

@@ -84,10 +84,3 @@ bool buildflowchart(Tflowchart& chart, const ChartSystem& system, std::vector<st
 // partitioned process has a column per output), 0 when none has.
 std::int32_t deliveringprocess(std::uint32_t alternative);
 std::uint32_t processbox(std::int32_t process, const std::vector<std::uint32_t>& boxofcolumn);
-
-// The "Select item" dialog for the colours dialog: the number (from 1) of the item of kind 'P'
-// or 'G' the user chose, 0 or less for none. The default asks through the UI services' choice
-// among the display names; the data editors' dialog replaces it.
-using SelectItemHook = std::function<std::int32_t(char kind)>;
-SelectItemHook setselectitemhook(SelectItemHook hook);
-std::int32_t selectitem(char kind);

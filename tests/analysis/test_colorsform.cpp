@@ -1,18 +1,22 @@
-// The "Colors" dialog offscreen: Add through the item selection, the list of one colour,
-// Delete Selected and Delete All.
+// The "Colors" dialog offscreen: Add through the data editors' "Select item", the list of one
+// colour, Delete Selected and Delete All.
 #include "analysis/colorsform.h"
 
 #include "model/flows.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/simplelists.h"
-#include "tests/toolkit/scopedhook.h"
+#include "editors/smalldialogsform.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,23 +52,34 @@ protected:
 
 TEST_F(ColoursDialog, AddListsTheChosenItemsUnderTheirColourAndDeleteTakesThemOff)
 {
-    std::vector<char> asked;
-    std::vector<std::int32_t> answers = {3, 2, 0};
-    const ScopedHook<SelectItemHook> select(setselectitemhook, [&](char kind) {
-        asked.push_back(kind);
-        const std::int32_t a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    });
     colours.setcode('S', 1, 1);   // no control sets a stage colour; it is listed all the same
     TColorsForm form(nullptr, colours);
     form.screenshot();
     EXPECT_EQ(form.code(), 1u);   // "Red"
+    std::vector<std::string> captions;
+    // The user picks entry `item` (from 1) in "Select item", or cancels for 0.
+    const auto pick = [&captions](int item) {
+        QTimer::singleShot(0, [&captions, item] {
+            auto* select = qobject_cast<TSelectItemForm*>(QApplication::activeModalWidget());
+            if (select == nullptr) return;
+            captions.push_back(str(select->windowTitle()));
+            if (item == 0) {
+                select->reject();
+                return;
+            }
+            select->ItemComboBox->setCurrentIndex(item - 1);
+            select->accept();
+        });
+    };
+    pick(3);
     form.AddProcessButton->click();
+    pick(2);
     form.AddEconomicFlowButton->click();
-    form.AddProcessButton->click();   // nothing chosen
-    EXPECT_EQ(asked, (std::vector<char>{'P', 'G', 'P'}));
-    EXPECT_EQ(listed(form).size(), 3u);
+    pick(0);
+    form.AddProcessButton->click();
+    EXPECT_EQ(captions.size(), 3u);
+    EXPECT_EQ(listed(form), (std::vector<std::string>{processes->getdisplayname(3), economicflows->getdisplayname(2),
+                                                      stages->getdisplayname(1)}));
     EXPECT_EQ(colours.code('P', 3), 1u);
     EXPECT_EQ(colours.code('G', 2), 1u);
     EXPECT_TRUE(form.screenshot().save("/tmp/structural_colors.png", "PNG"));
@@ -81,14 +96,4 @@ TEST_F(ColoursDialog, AddListsTheChosenItemsUnderTheirColourAndDeleteTakesThemOf
     EXPECT_EQ(colours.code('G', 2), 0u);
     EXPECT_EQ(colours.code('S', 1), 1u);   // stage colours stay
     EXPECT_EQ(listed(form).size(), 1u);
-}
-
-TEST_F(ColoursDialog, WithoutTheDataEditorsDialogTheItemIsChosenFromTheDisplayNames)
-{
-    user.answerchoice(2);
-    EXPECT_EQ(selectitem('P'), 2);
-    ASSERT_EQ(user.shown.size(), 1u);
-    EXPECT_EQ(user.shown[0].kind, ScriptedUiServices::Shown::choice);
-    user.answercancel();
-    EXPECT_EQ(selectitem('G'), 0);
 }
