@@ -1,6 +1,7 @@
 // analysis/structuralform.cpp
 #include "analysis/structuralform.h"
 
+#include "analysis/analysisform.h"
 #include "analysis/colorsform.h"
 #include "analysis/structural.h"
 #include "calc/detail/resultwidgets.h"
@@ -181,31 +182,29 @@ QImage pictureof(const QWidget* image)
 TStructuralAnalysisForm::TStructuralAnalysisForm(QWidget* parent, ItemFactsSource facts)
     : TZorForm(parent, "Structural analysis"), m_facts(std::move(facts))
 {
-    // Sparsity
+    // A page of one picture or grid with its radio group on the right.
+    const auto radiopage = [this](QWidget* page, QWidget* main, const std::string& title,
+                                  const std::vector<std::string>& items) {
+        auto* buttons = new QButtonGroup(this);
+        sidelayout(page, nullptr, main, {radiogroup(title, items, buttons)});
+        return buttons;
+    };
     SparsityTabSheet = addpage("&Sparsity");
     SparsityImage = new PlotCanvas;
-    SparsityRadioGroup = new QButtonGroup(this);
-    sidelayout(SparsityTabSheet, nullptr, SparsityImage,
-               {radiogroup("Matrix", {"Technology", "Intervention", "Intensity"}, SparsityRadioGroup)});
+    SparsityRadioGroup = radiopage(SparsityTabSheet, SparsityImage, "Matrix", {"Technology", "Intervention", "Intensity"});
 
-    // Stability
     StabilityTabSheet = addpage("Sta&bility");
     StabilityStringGrid = resultgrid();
     sidelayout(StabilityTabSheet, nullptr, StabilityStringGrid, {});
 
-    // Dispersion
     DispersionTabSheet = addpage("&Dispersion");
     DispersionStringGrid = new StringGrid;
-    DispersionRadioGroup = new QButtonGroup(this);
-    sidelayout(DispersionTabSheet, nullptr, DispersionStringGrid,
-               {radiogroup("Ta&bulate", {"Cov. matrix", "Cor. matrix", "Cor. > 0.9"}, DispersionRadioGroup)});
+    DispersionRadioGroup =
+        radiopage(DispersionTabSheet, DispersionStringGrid, "Ta&bulate", {"Cov. matrix", "Cor. matrix", "Cor. > 0.9"});
 
-    // Principal components
     PCATabSheet = addpage("PCA");
     PCAStringGrid = new StringGrid;
-    PCARadioGroup = new QButtonGroup(this);
-    sidelayout(PCATabSheet, nullptr, PCAStringGrid,
-               {radiogroup("Ta&bulate", {"Lat. vect./roots", "Load./var."}, PCARadioGroup)});
+    PCARadioGroup = radiopage(PCATabSheet, PCAStringGrid, "Ta&bulate", {"Lat. vect./roots", "Load./var."});
     PCARadioGroup->button(1)->setChecked(true);
 
     // Dependencies
@@ -241,14 +240,7 @@ TStructuralAnalysisForm::TStructuralAnalysisForm(QWidget* parent, ItemFactsSourc
     LinksFlowLabel = label("Flo&w", LinksFlowComboBox);
     LinksStringGrid = resultgrid();
     connectgrid(LinksStringGrid);
-    SuppressSpinEdit = new QSpinBox;
-    SuppressSpinEdit->setRange(0, 50);
-    SuppressSpinEdit->setToolTip(qt("Do no tabulate contributions lower than this limit"));
-    auto* percent = new QWidget;
-    auto* percentrow = new QHBoxLayout(percent);
-    percentrow->setContentsMargins(0, 0, 0, 0);
-    percentrow->addWidget(SuppressSpinEdit);
-    percentrow->addWidget(new QLabel(qt("%")));
+    QGroupBox* suppress = suppressbelowgroup(SuppressSpinEdit);
     GraphButton = button("&Graph", "Show a pie chart of the results");
     GotoProcessButton = button("Go to process", "Analyse the links of the process of the selected row");
     auto* choices = new QHBoxLayout;
@@ -258,7 +250,7 @@ TStructuralAnalysisForm::TStructuralAnalysisForm(QWidget* parent, ItemFactsSourc
         choices->addWidget(w);
     choices->addStretch(1);
     sidelayout(LinksTabSheet, choices, LinksStringGrid,
-               {group("Suppress below", {percent}), group("Analyze", {GraphButton, GotoProcessButton})});
+               {suppress, group("Analyze", {GraphButton, GotoProcessButton})});
 
     // Flow chart
     FlowChartTabSheet = addpage("Flowchart");
