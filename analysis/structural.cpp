@@ -68,17 +68,23 @@ SparsityFrame sparsityframe(std::uint32_t columns, std::uint32_t rows)
     return f;
 }
 
-SparsitySource sparsityof(const Tnummatrix& m, std::uint32_t columns, std::uint32_t rows, std::string xtitle,
-                          std::string ytitle)
+SparsitySource sparsityaxes(SparsityMatrix matrix)
 {
     SparsitySource s;
-    s.columns = columns;
-    s.rows = rows;
-    s.xtitle = std::move(xtitle);
-    s.ytitle = std::move(ytitle);
+    const bool intensity = matrix == SparsityMatrix::intensity;
+    s.columns = intensity ? trans->rows : trans->columns;
+    s.rows = matrix == SparsityMatrix::technology ? trans->rows : trans->input.environmentalflows;
+    s.xtitle = intensity ? "[G/W]" : "[P]";
+    s.ytitle = matrix == SparsityMatrix::technology ? "[G/W]" : "[E]";
+    return s;
+}
+
+SparsitySource sparsityof(const Tnummatrix& m, SparsitySource axes)
+{
+    SparsitySource s = std::move(axes);
     s.density = m.density();
     s.nonzero = m.countnonzero();
-    s.eachinrow = [&m, columns](std::uint32_t row, const std::function<void(std::uint32_t)>& mark) {
+    s.eachinrow = [&m, columns = s.columns](std::uint32_t row, const std::function<void(std::uint32_t)>& mark) {
         if (row > m.usedrows) return;
         m.forEachInRow(row, [&](std::uint32_t, std::uint32_t j, long double v) {
             if (j <= columns && v != 0) mark(j);

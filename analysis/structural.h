@@ -38,9 +38,14 @@ struct SparsitySource {
     std::uint64_t nonzero = 0;
     std::function<void(std::uint32_t row, const std::function<void(std::uint32_t column)>& mark)> eachinrow;
 };
-// A matrix of the system shown as `columns` by `rows` (its used area may be smaller).
-SparsitySource sparsityof(const Tnummatrix& m, std::uint32_t columns, std::uint32_t rows, std::string xtitle,
-                          std::string ytitle);
+// The matrices of the "Matrix" group: the technology matrix (columns by rows of A, "[P]" and
+// "[G/W]"), the intervention matrix (columns by environmental flows, "[P]" and "[E]") and the
+// intensity matrix (rows of A by environmental flows, "[G/W]" and "[E]"), in the group's order.
+enum class SparsityMatrix : std::uint8_t { technology, intervention, intensity };
+// The size and axis titles of a matrix of the dimensioned system, without its entries.
+SparsitySource sparsityaxes(SparsityMatrix matrix);
+// The entries of a matrix of the system on those axes (its used area may be smaller).
+SparsitySource sparsityof(const Tnummatrix& m, SparsitySource axes);
 // The intensity matrix Z (environmental flows x rows) from its transpose.
 SparsitySource intensitysparsity(const ColumnTable& transposed);
 
@@ -83,6 +88,7 @@ std::string largeworkquestion(const DenseWork& work, std::uint32_t rows, std::ui
 
 // --- Dispersion and principal components
 
+// "Cov. matrix", "Cor. matrix", "Cor. > 0.9", in the order of the "Ta&bulate" group.
 enum class DispersionForm : std::uint8_t { covariance, correlation, above09 };
 
 // The (E + 1) x (E + 1) grid: flow names around, element (i, j) in row i, column j; without a

@@ -333,6 +333,15 @@ void TStructuralAnalysisForm::FormShow()
     FormClick();
 }
 
+void TStructuralAnalysisForm::showtable(StringGrid* grid, const MatrixTable& table)
+{
+    // The flows' names in a first column that keeps its place; a large table is made as it is drawn.
+    ResultTableStyle style;
+    style.labelwidth = 160;
+    style.autowidth = programsettings != nullptr && programsettings->autowidth;
+    showmatrixtable(grid, table, style);
+}
+
 void TStructuralAnalysisForm::gridlook(StringGrid* grid)
 {
     const bool fit = programsettings != nullptr && programsettings->autowidth;
@@ -384,49 +393,27 @@ void TStructuralAnalysisForm::FormClick()
     // The flow chart stays as it is: only its Calculate rebuilds it.
 }
 
+SparsityMatrix TStructuralAnalysisForm::sparsitymatrix() const
+{
+    return static_cast<SparsityMatrix>(std::max(0, SparsityRadioGroup->checkedId()));
+}
+
 void TStructuralAnalysisForm::refreshsparsity()
 {
-    SparsitySource frame;
-    switch (SparsityRadioGroup->checkedId()) {
-    case 1:
-        frame.columns = trans->columns;
-        frame.rows = trans->input.environmentalflows;
-        frame.xtitle = "[P]";
-        frame.ytitle = "[E]";
-        break;
-    case 2:
-        frame.columns = trans->rows;
-        frame.rows = trans->input.environmentalflows;
-        frame.xtitle = "[G/W]";
-        frame.ytitle = "[E]";
-        break;
-    default:
-        frame.columns = trans->columns;
-        frame.rows = trans->rows;
-        frame.xtitle = "[P]";
-        frame.ytitle = "[G/W]";
-        break;
-    }
     QImage picture = pictureof(SparsityImage);
     QtCanvas canvas(picture);
-    drawsparsity(canvas, frame, false);
+    drawsparsity(canvas, sparsityaxes(sparsitymatrix()), false);
     SparsityImage->setimage(std::move(picture));
 }
 
 void TStructuralAnalysisForm::refreshdispersion()
 {
-    ResultTableStyle style;
-    style.labelwidth = 160;
-    style.autowidth = programsettings != nullptr && programsettings->autowidth;
-    showmatrixtable(DispersionStringGrid, dispersiontable(flownames(), nullptr, DispersionForm::covariance), style);
+    showtable(DispersionStringGrid, dispersiontable(flownames(), nullptr, DispersionForm::covariance));
 }
 
 void TStructuralAnalysisForm::refreshcomponents()
 {
-    ResultTableStyle style;
-    style.labelwidth = 160;
-    style.autowidth = programsettings != nullptr && programsettings->autowidth;
-    showmatrixtable(PCAStringGrid, componenttable(flownames(), nullptr, PCARadioGroup->checkedId() == 1), style);
+    showtable(PCAStringGrid, componenttable(flownames(), nullptr, PCARadioGroup->checkedId() == 1));
 }
 
 bool TStructuralAnalysisForm::noalternatives()
@@ -537,17 +524,15 @@ bool TStructuralAnalysisForm::readycovariance()
 
 void TStructuralAnalysisForm::calculatesparsity()
 {
-    const int matrix = SparsityRadioGroup->checkedId();
-    if (matrix == 2 && !readyintensity()) return;
+    const SparsityMatrix matrix = sparsitymatrix();
+    if (matrix == SparsityMatrix::intensity && !readyintensity()) return;
     QImage picture = pictureof(SparsityImage);
     bool drawn = false;
-    inprogress(matrix == 0 ? "Constructing technology matrix" : "Constructing intervention matrix", [&] {
-        SparsitySource source;
-        switch (matrix) {
-        case 1: source = sparsityof(interventionmatrix(), trans->columns, trans->input.environmentalflows, "[P]", "[E]"); break;
-        case 2: source = intensitysparsity(m_intensity); break;
-        default: source = sparsityof(technologymatrix(), trans->columns, trans->rows, "[P]", "[G/W]"); break;
-        }
+    inprogress(matrix == SparsityMatrix::intervention ? "Constructing intervention matrix" : "Constructing technology matrix", [&] {
+        const SparsitySource source =
+            matrix == SparsityMatrix::intensity      ? intensitysparsity(m_intensity)
+            : matrix == SparsityMatrix::intervention ? sparsityof(interventionmatrix(), sparsityaxes(matrix))
+                                                     : sparsityof(technologymatrix(), sparsityaxes(matrix));
         QtCanvas canvas(picture);
         WorkSteps steps(progressform, "Drawing graph", source.rows);
         drawn = drawsparsity(canvas, source, true, &steps);
@@ -586,14 +571,7 @@ void TStructuralAnalysisForm::calculatedispersion()
         }
         matrix = &*m_correlation;
     }
-    ResultTableStyle style;
-    style.labelwidth = 160;
-    style.autowidth = programsettings != nullptr && programsettings->autowidth;
-    showmatrixtable(DispersionStringGrid,
-                    dispersiontable(flownames(), matrix, form == 2 ? DispersionForm::above09
-                                                        : form == 1 ? DispersionForm::correlation
-                                                                    : DispersionForm::covariance),
-                    style);
+    showtable(DispersionStringGrid, dispersiontable(flownames(), matrix, static_cast<DispersionForm>(form)));
     PrintButton->setEnabled(true);
     calculated();
 }
@@ -616,10 +594,7 @@ void TStructuralAnalysisForm::calculatecomponents()
     }
     const bool variance = PCARadioGroup->checkedId() == 1;
     if (variance && !m_variance) m_variance = componentform(*m_components, true);
-    ResultTableStyle style;
-    style.labelwidth = 160;
-    style.autowidth = programsettings != nullptr && programsettings->autowidth;
-    showmatrixtable(PCAStringGrid, componenttable(flownames(), variance ? &*m_variance : &*m_components, variance), style);
+    showtable(PCAStringGrid, componenttable(flownames(), variance ? &*m_variance : &*m_components, variance));
     PrintButton->setEnabled(true);
     calculated();
 }

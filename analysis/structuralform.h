@@ -11,6 +11,7 @@
 #include "analysis/analysishooks.h"
 #include "analysis/dependencytree.h"
 #include "analysis/flowchartpage.h"
+#include "analysis/structural.h"
 #include "analysis/structuralmath.h"
 #include "calc/inventorytables.h"
 #include "toolkit/zorform.h"
@@ -154,6 +155,8 @@ private:
     bool readycovariance();
     std::vector<std::string> flownames() const;
     static void gridlook(StringGrid* grid);
+    static void showtable(StringGrid* grid, const MatrixTable& table);
+    SparsityMatrix sparsitymatrix() const;
 
     ItemFactsSource m_facts;
     bool m_linksonly = false;

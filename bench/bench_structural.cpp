@@ -58,7 +58,7 @@ const SquareTable& covariance()
 void BM_SparsityOfA(benchmark::State& state)
 {
     solved();
-    const SparsitySource a = sparsityof(trans->technologymatrix, trans->columns, trans->rows, "[P]", "[G/W]");
+    const SparsitySource a = sparsityof(trans->technologymatrix, sparsityaxes(SparsityMatrix::technology));
     std::size_t calls = 0;
     for (auto _ : state) {
         RecordingCanvas canvas(800, 600);

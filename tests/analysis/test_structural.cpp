@@ -42,7 +42,7 @@ TEST(sparsityframe, WindowReachesATenthAndOneBeyondTheMatrixRoundingHalvesToEven
 TEST_F(Structural, SparsityOfAMarksEachNonZeroEntryAndTitlesItsDensity)
 {
     solve();
-    const SparsitySource a = sparsityof(trans->technologymatrix, trans->columns, trans->rows, "[P]", "[G/W]");
+    const SparsitySource a = sparsityof(trans->technologymatrix, sparsityaxes(SparsityMatrix::technology));
     RecordingCanvas canvas(200, 200);
     ASSERT_TRUE(drawsparsity(canvas, a, true));
     EXPECT_EQ(canvas.ofkind(CallKind::ellipse).size(), 3u);
@@ -56,6 +56,24 @@ TEST_F(Structural, SparsityOfAMarksEachNonZeroEntryAndTitlesItsDensity)
     EXPECT_TRUE(empty.ofkind(CallKind::ellipse).empty());
     const std::vector<std::string> axes = empty.texts();
     EXPECT_EQ(std::find(axes.begin(), axes.end(), "Sparsity: 0.75"), axes.end());
+
+    // The three matrices' axes, on a system of 2 rows, 2 columns and 3 environmental flows.
+    in.environmentalflows = 3;
+    trans->dimension();
+    struct Axes {
+        SparsityMatrix matrix;
+        std::uint32_t columns, rows;
+        const char *x, *y;
+    };
+    for (const Axes& e : {Axes{SparsityMatrix::technology, 2, 2, "[P]", "[G/W]"},
+                          Axes{SparsityMatrix::intervention, 2, 3, "[P]", "[E]"},
+                          Axes{SparsityMatrix::intensity, 2, 3, "[G/W]", "[E]"}}) {
+        const SparsitySource s = sparsityaxes(e.matrix);
+        EXPECT_EQ(s.columns, e.columns);
+        EXPECT_EQ(s.rows, e.rows);
+        EXPECT_EQ(s.xtitle, e.x);
+        EXPECT_EQ(s.ytitle, e.y);
+    }
 }
 
 TEST(drawsparsity, MoreEntriesThanPixelsArePaintedAsRunsOfTheMarkersMask)
@@ -64,7 +82,9 @@ TEST(drawsparsity, MoreEntriesThanPixelsArePaintedAsRunsOfTheMarkersMask)
     m.setsize(30, 30);
     for (std::uint32_t i = 1; i <= 30; ++i)
         for (std::uint32_t j = 1; j <= 30; j += 2) m.setelement(i, j, 1);   // 450 entries
-    const SparsitySource s = sparsityof(m, 30, 30, "[P]", "[G/W]");
+    SparsitySource axes;
+    axes.columns = axes.rows = 30;
+    const SparsitySource s = sparsityof(m, axes);
     RecordingCanvas canvas(16, 16);   // 256 pixels
     ASSERT_TRUE(drawsparsity(canvas, s, true));
     EXPECT_TRUE(canvas.ofkind(CallKind::ellipse).empty());
