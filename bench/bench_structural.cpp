@@ -55,22 +55,29 @@ const SquareTable& covariance()
     return c;
 }
 
+// Argument 1: A is built anew first, as for a system that was never calculated.
 void BM_SparsityOfA(benchmark::State& state)
 {
     solved();
-    const SparsitySource a = sparsityof(trans->technologymatrix, sparsityaxes(SparsityMatrix::technology));
     std::size_t calls = 0;
+    std::uint64_t entries = 0;
     for (auto _ : state) {
+        if (state.range(0) == 1) {
+            trans->dimension();
+            trans->buildtechnologymatrix();
+        }
+        const SparsitySource a = sparsityof(trans->technologymatrix, sparsityaxes(SparsityMatrix::technology));
         RecordingCanvas canvas(800, 600);
         drawsparsity(canvas, a, true);
         calls = canvas.calls.size();
+        entries = a.nonzero;
         benchmark::DoNotOptimize(calls);
     }
     state.counters["rows"] = trans->rows;
-    state.counters["entries"] = static_cast<double>(a.nonzero);
+    state.counters["entries"] = static_cast<double>(entries);
     state.counters["drawcalls"] = static_cast<double>(calls);
 }
-BENCHMARK(BM_SparsityOfA)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SparsityOfA)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TransposedIntensity(benchmark::State& state)
 {

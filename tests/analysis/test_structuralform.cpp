@@ -283,3 +283,23 @@ TEST_F(StructuralWindow, AChartOfMoreThanAFewHundredBoxesIsBuiltOnlyWhenTheUserA
     EXPECT_EQ(form->FlowChartImage->chart().boxcount(), 301u);
     EXPECT_EQ(form->FlowChartImage->chart().connectioncount(), 300u);
 }
+
+TEST_F(StructuralWindow, TheAlternativeCombosHoldTheActiveAlternativesSolvedByTheirActiveNumber)
+{
+    // Alternative 1 is not active: alternative 2 (one G2, s = (0, 1)) has active number 1.
+    secondalternative();
+    in.alternativeactive = {0, 1};
+    trans->dimension();
+    const auto form = window();
+    for (QComboBox* box : {form->LinksAlternativeComboBox, form->DependenciesAlternativeComboBox}) {
+        ASSERT_EQ(box->count(), 1);
+        EXPECT_EQ(str(box->itemText(0)), "[A2] a2");
+    }
+    EXPECT_EQ(form->FlowChartAlternativeComboBox->count(), 2);   // "none" first
+    form->showpage(form->LinksTabSheet);
+    form->LinksProcessComboBox->setCurrentIndex(1);
+    form->LinksProcessComboBoxChange();
+    form->CalculateButton->click();
+    EXPECT_EQ(gridrows(form->LinksStringGrid->griddata()),
+              (Rows{{"Process", "Value ()", "%"}, {"[A2] a2", "1", "100"}, {"All", "1", "100"}}));
+}
