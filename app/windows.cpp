@@ -5,6 +5,7 @@
 #include "editors/flowdialogs.h"
 #include "exchange/importform.h"
 #include "shell/projectforms.h"
+#include "uncertainty/uncertaintyanalysisform.h"
 
 // One line per window library, in the order of the layers.
 void installwindows()
@@ -13,5 +14,6 @@ void installwindows()
     installitemeditor();
     installflowdialogs();
     installanalysiswindows();
+    installuncertaintywindows();
     installimportwindow();
 }
