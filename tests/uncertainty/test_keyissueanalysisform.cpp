@@ -7,8 +7,10 @@
 #include "calc/trans.h"
 #include "model/settings.h"
 #include "tests/analysis/installedanalysis.h"
+#include "tests/toolkit/scopedhook.h"
 #include "tests/uncertainty/sensitivityfixture.h"
 #include "toolkit/plot.h"
+#include "toolkit/progress.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
@@ -25,6 +27,11 @@
 #include <memory>
 
 namespace {
+
+class CancellingProgress : public ProgressReporter {
+protected:
+    void processmessages() override { requestcancel(); }
+};
 
 class KeyIssueWindow : public ::testing::Test, public UncertainProject {
 protected:
@@ -86,10 +93,19 @@ TEST_F(KeyIssueWindow, PieAndPrintOfTheTable)
     EXPECT_EQ(printed.substr(0, printed.find("Flow\t")), "Alternative = [A1] a1\nFlow = [E1] e1\n");
 }
 
-TEST_F(KeyIssueWindow, ASystemThatCannotBeSolvedAtCalculateOffersTheDiagnosis)
+TEST_F(KeyIssueWindow, CancelOrASystemThatCannotBeSolvedAtCalculateLeaveCalculate)
 {
     const auto form = window();
-    // The data change under the open window (G1 loses its producer); Calculate's solve fails.
+    {
+        const ScopedHook<ProgressFactory> cancelling(setprogressfactory, [] { return std::make_unique<CancellingProgress>(); });
+        form->CalculateButton->click();
+    }
+    EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
+    EXPECT_TRUE(form->CalculateButton->isEnabled());
+    EXPECT_FALSE(form->PrintButton->isEnabled());
+    EXPECT_EQ(form->InventoryAnalysisStringGrid->griddata().RowCount(), 1);
+
+    // The data change under the open window (G1 loses its producer): Calculate's solve fails.
     tm.setelement(1, 1, 0);
     trans->reset();
     user.answerbutton(DialogButton::cancel);
