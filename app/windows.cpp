@@ -4,6 +4,7 @@
 #include "editors/dataform.h"
 #include "editors/flowdialogs.h"
 #include "exchange/importform.h"
+#include "exchange/scanecospoldform.h"
 #include "shell/projectforms.h"
 
 // One line per window library, in the order of the layers.
@@ -14,4 +15,5 @@ void installwindows()
     installflowdialogs();
     installanalysiswindows();
     installimportwindow();
+    installecospold();
 }
