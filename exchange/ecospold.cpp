@@ -19,6 +19,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -465,12 +466,28 @@ struct EnvironmentalTarget {
     std::int32_t number = 0;   // the renaming's flow number, 0 none
 };
 
+// The flow look-ups of a run, kept from file to file: indexing the lists once per file would
+// cost the list's length for every file of a folder.
+struct EcospoldRunState {
+    EconomicFlowMatcher economic{*economicflows};
+    EnvironmentalFlowMatcher environmental{*environmentalflows};
+    FlowNames<Teconomicflows> economicnames{*economicflows};
+    FlowNames<Tenvironmentalflows> environmentalnames{*environmentalflows};
+};
+
+EcospoldRunState& runstate(ImportRun& run)
+{
+    std::shared_ptr<void>& state = run.readerstate();
+    if (!state) state = std::make_shared<EcospoldRunState>();
+    return *static_cast<EcospoldRunState*>(state.get());
+}
+
 class EcospoldImport {
 public:
     EcospoldImport(ImportRun& run, const std::string& filename)
-        : m_run(run), m_page(run.options().ecospold), m_filename(filename), m_economic(*economicflows),
-          m_environmental(*environmentalflows), m_economicnames(*economicflows),
-          m_environmentalnames(*environmentalflows)
+        : m_run(run), m_page(run.options().ecospold), m_filename(filename), m_state(runstate(run)),
+          m_economic(m_state.economic), m_environmental(m_state.environmental),
+          m_economicnames(m_state.economicnames), m_environmentalnames(m_state.environmentalnames)
     {
     }
 
@@ -515,10 +532,11 @@ private:
     ImportRun& m_run;
     const EcospoldPageOptions& m_page;
     const std::string& m_filename;
-    EconomicFlowMatcher m_economic;
-    EnvironmentalFlowMatcher m_environmental;
-    FlowNames<Teconomicflows> m_economicnames;
-    FlowNames<Tenvironmentalflows> m_environmentalnames;
+    EcospoldRunState& m_state;
+    EconomicFlowMatcher& m_economic;
+    EnvironmentalFlowMatcher& m_environmental;
+    FlowNames<Teconomicflows>& m_economicnames;
+    FlowNames<Tenvironmentalflows>& m_environmentalnames;
     std::vector<std::string> m_notes;
 };
 

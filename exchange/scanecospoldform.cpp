@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 std::vector<ScanColumn> ecospoldscancolumns(bool inside)
 {
@@ -84,7 +85,7 @@ TScanEcospoldForm::TScanEcospoldForm(QWidget* parent) : TZorForm(parent, "Scan E
     // OK hands over the ticked files before it closes the window.
     disconnect(OKButton, &QPushButton::clicked, OKButton, nullptr);
     connect(OKButton, &QPushButton::clicked, this, [this] { guarded([this] { OKButtonClick(); }); });
-    resize(900, 520);
+    resize(1100, 560);
     setformlayout(this, formlayout::dialog);
 }
 
@@ -128,11 +129,15 @@ void TScanEcospoldForm::FormClick()
     const std::vector<ScanColumn> columns = ecospoldscancolumns(ScanFilesCheckBox->isChecked());
     GridData grid = scangrid(m_listing, columns, m_ticks);
     grid.Row = std::clamp(currentrow(), 1, grid.RowCount() - 1);
-    if (programsettings->autowidth) {
-        const QFontMetrics metrics = FilesStringGrid->fontMetrics();
-        formatgrid(grid, gridflag::fitwidths | gridflag::nofixedcol,
-                   [&metrics](const std::string& text) { return metrics.horizontalAdvance(qt(text)); });
-        grid.Enabled = !m_listing.files.empty();
+    // Every column as wide as its heading and its cells, up to a limit for long joined names
+    // unless the program's setting fits them whole; the widths above stay the least.
+    const QFontMetrics metrics = FilesStringGrid->fontMetrics();
+    const int measured = std::min(grid.RowCount(), 500);
+    const int limit = programsettings->autowidth ? std::numeric_limits<int>::max() : 400;
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        int widest = 0;
+        for (int r = 0; r < measured; ++r) widest = std::max(widest, metrics.horizontalAdvance(qt(grid.Cells[c][r])));
+        grid.setcolwidth(c, std::max(grid.colwidth(c), std::min(widest + 12, limit)));
     }
     const auto [first, last] = selectedrows();
     FilesStringGrid->setData(std::move(grid));

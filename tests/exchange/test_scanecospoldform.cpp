@@ -36,7 +36,7 @@ TEST(TScanEcospoldForm, TicksFilesViewsTheOneTickedAndHandsOverTheTicked)
     ScanWindow w;
     TScanEcospoldForm form;
     form.folder = w.folder;
-    form.FormShow();
+    form.screenshot();   // shown, and so listed, once as the dialog is
     EXPECT_EQ(form.windowTitle().toStdString().find("Scan EcoSpold data sets") != std::string::npos, true);
     EXPECT_EQ(form.FolderEdit->text().toStdString(), w.folder);
     EXPECT_EQ(form.FilesStringGrid->gridcols(), 2);
