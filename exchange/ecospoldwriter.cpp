@@ -22,13 +22,14 @@ namespace {
 
 constexpr const char* crlf = "\r\n";
 
-// Every character XML gives a meaning to becomes a reference, and so do line breaks and tabs,
-// which an attribute value would otherwise read back as blanks.
-std::string escapedvalue(std::string_view value)
+// Attribute values and element content alike: the characters XML gives a meaning to as
+// entities, and line breaks and tabs as references, which an attribute would otherwise read
+// back as blanks and content as a plain line feed.
+std::string escaped(std::string_view text)
 {
     std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
+    out.reserve(text.size());
+    for (const char c : text) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -44,22 +45,6 @@ std::string escapedvalue(std::string_view value)
     return out;
 }
 
-// Element content keeps its line breaks as they are.
-std::string escapedtext(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // The attribute text of one element, in the order the attributes are added.
 class Attributes {
 public:
@@ -69,7 +54,7 @@ public:
         m_text += ' ';
         m_text.append(name);
         m_text += "=\"";
-        m_text += escapedvalue(value);
+        m_text += escaped(value);
         m_text += '"';
         return *this;
     }
@@ -203,7 +188,7 @@ std::string metainformation(const TProcessMetaInformation1& m)
         emptyelement("geography", Attributes().add("location", m.location).add("text", m.geographyText)) +
         emptyelement("technology", Attributes().add("text", m.technologyText)) +
         element("timePeriod", Attributes().flag("dataValidForEntirePeriod", m.dataValidForEntirePeriod != 0),
-                element("startYear", escapedtext(m.startYear)) + element("endYear", escapedtext(m.endYear))) +
+                element("startYear", escaped(m.startYear)) + element("endYear", escaped(m.endYear))) +
         emptyelement("dataSetInformation", Attributes()
                                                .add("type", d.type)
                                                .flag("impactAssessmentResult", d.impactAssessmentResult != 0)

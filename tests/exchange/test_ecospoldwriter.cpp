@@ -211,9 +211,15 @@ TEST(ExportEcospoldData, KeepsTheRecordsOfImportedItemsAndAnIlcdRecord)
 {
     EcospoldProject p;
     ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
+    // Written from its record, element content escaped as attribute values are.
+    processes->items[0].metainformation1->startYear = "2000 & <later>";
+    std::vector<std::string> notes;
+    const std::string own = ecospolddocument("[P1]", stamp, notes);
+    EXPECT_NE(own.find("<geography location=\"RER\" text=\"European production\" />"), std::string::npos);
+    EXPECT_NE(own.find("<startYear>2000 &amp; &lt;later&gt;</startYear>"), std::string::npos);
+
     processes->items[0].metaformat = metaformat_elcd;   // a second format beside the first
     processes->items[0].metainformation2.create(newprocessmetainformation2());
-    std::vector<std::string> notes;
     const std::string doc = ecospolddocument("[P1]", stamp, notes);
     // Written from a record of the process's fields, the imported one left alone.
     EXPECT_NE(doc.find("<geography location=\"RER\" text=\"\" />"), std::string::npos);
