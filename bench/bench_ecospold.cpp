@@ -36,12 +36,23 @@ std::string exchange(int number, const std::string& name, const std::string& cat
            "      <" + group + ">" + std::to_string(code) + "</" + group + ">\n    </exchange>\n";
 }
 
-// The folder, written once for the run of the program.
+// The folder, written once for the run of the program and removed at its end.
+struct BenchFolder {
+    fs::path folder = fs::temp_directory_path() / ("kavla-bench-ecospold-" + std::to_string(::getpid()));
+    std::vector<std::string> files;
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
 const std::vector<std::string>& benchfiles()
 {
-    static std::vector<std::string> files;
+    static BenchFolder bench;
+    std::vector<std::string>& files = bench.files;
     if (!files.empty()) return files;
-    const fs::path folder = fs::temp_directory_path() / ("kavla-bench-ecospold-" + std::to_string(::getpid()));
+    const fs::path& folder = bench.folder;
     fs::create_directories(folder);
     for (int k = 0; k < filecount; ++k) {
         const std::string product = "product " + std::to_string(k);
