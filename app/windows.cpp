@@ -5,15 +5,20 @@
 #include "editors/flowdialogs.h"
 #include "exchange/importform.h"
 #include "exchange/scanecospoldform.h"
+#include "shell/kavlaform.h"
+#include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
+#include "uncertainty/uncertaintyanalysisform.h"
 
 // One line per window library, in the order of the layers.
 void installwindows()
 {
     installprojectwindows();
+    installitemmanager();
     installitemeditor();
     installflowdialogs();
     installanalysiswindows();
+    installuncertaintywindows();
     installimportwindow();
     installecospold();
 }
