@@ -6,6 +6,7 @@
 #include "editors/flowdialogs.h"
 #include "editors/matrixviewerform.h"
 #include "exchange/importform.h"
+#include "exchange/scanecospoldform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
@@ -23,4 +24,5 @@ void installwindows()
     installanalysiswindows();
     installuncertaintywindows();
     installimportwindow();
+    installecospold();
 }
