@@ -2,6 +2,7 @@
 
 #include "analysis/analysiswindows.h"
 #include "editors/flowdialogs.h"
+#include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "shell/projectforms.h"
 
@@ -12,4 +13,5 @@ void installwindows()
     installflowdialogs();
     installanalysiswindows();
     installimportwindow();
+    installexportwindow();
 }

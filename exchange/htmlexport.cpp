@@ -1,0 +1,447 @@
+#include "exchange/htmlexport.h"
+
+#include "model/allocationdata.h"
+#include "model/categories.h"
+#include "model/costs.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "numerics/errors.h"
+#include "toolkit/atomicfile.h"
+#include "toolkit/globals.h"
+#include "toolkit/numtext.h"
+#include "toolkit/outputformats.h"
+#include "toolkit/progress.h"
+#include "toolkit/scoped.h"
+#include "toolkit/uiservices.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+HypertextFiles hypertextfiles(const std::string& filename)
+{
+    // The extension goes by the path's rules, not by a count of characters: a short name keeps
+    // its folder, and a name without ".html" keeps all of itself.
+    const fs::path typed(filename);
+    fs::path base = typed;
+    base.replace_extension();
+    HypertextFiles files;
+    files.main = filename;
+    files.contents = base.string() + "_index.html";
+    files.data = base.string() + "_data.html";
+    files.link = base.filename().string();
+    return files;
+}
+
+void writeframesetpage(const std::string& link, const LineSink& line)
+{
+    const std::string base = htmlescape(link);
+    line("<html>");
+    line("<head>");
+    line("<title>" + htmlescape(projectdata->project.name) + "</title>");
+    line("</head>");
+    line(R"(<frameset border="0" frameborder="1" framespacing="0" cols="200,*">)");
+    line(R"(<frame marginheight="0" marginwidth="4" scrolling="no" noresize src=")" + base + R"(_index.html" name="index">)");
+    line(R"(<frame marginheight="0" marginwidth="4" noresize src=")" + base + R"(_data.html" name="data">)");
+    line("</frameset>");
+    line("</html>");
+}
+
+namespace {
+
+// The lists of the project in the order of the pages: the anchor letter, the title, the
+// message while its section is written, and its count.
+struct ListSpec {
+    char letter;
+    const char* title;
+    const char* message;
+    std::int32_t (*count)();
+};
+
+const std::vector<ListSpec>& liststable()
+{
+    static const std::vector<ListSpec> lists{
+        {'A', "Alternatives", "Writing alternatives", [] { return alternatives->count; }},
+        {'P', "Processes", "Writing processes", [] { return processes->count; }},
+        {'C', "Categories", "Writing categories", [] { return categories->count; }},
+        {'F', "Families", "Writing families", [] { return families->count; }},
+        {'T', "Totals", "Writing totals", [] { return totals->count; }},
+        {'I', "Industries", "Writing industries", [] { return industries->count; }},
+        {'G', "Economic flows", "Writing economic flows", [] { return economicflows->count; }},
+        {'E', "Environmental flows", "Writing environmental flows", [] { return environmentalflows->count; }},
+    };
+    return lists;
+}
+
+std::string anchor(char letter) { return std::string("[") + letter + "]"; }
+
+}  // namespace
+
+void writecontentspage(const std::string& link, const LineSink& line)
+{
+    const std::string base = htmlescape(link);
+    for (const char* text : {"<html>", "<head>", "</head>", "<body>", "<h1>Contents</h1>"}) line(text);
+    line("<a href=\"" + base + R"(_data.html#Project" target="data">Project</a><br>)");
+    for (const ListSpec& list : liststable()) {
+        const std::int32_t n = list.count();
+        if (n == 0) continue;
+        const std::string name = anchor(list.letter);
+        line("<a href=\"" + base + "_data.html#" + name + "\" target=\"data\">" + name + " " + list.title + "</a> (" +
+             std::to_string(n) + ")<br>");
+    }
+    line("</body>");
+    line("</html>");
+}
+
+namespace {
+
+// What an entry of a sub-section links to: the label and the link name of item j of a list.
+struct LinkTarget {
+    std::string (*label)(std::int32_t j);
+    std::string (*name)(std::int32_t j);
+};
+
+const LinkTarget alternativetarget{[](std::int32_t j) { return alternatives->getlabel(j); },
+                                   [](std::int32_t j) { return alternatives->getname(j); }};
+const LinkTarget processtarget{[](std::int32_t j) { return processes->getlabel(j); },
+                               [](std::int32_t j) { return processes->getfullname(j); }};
+const LinkTarget categorytarget{[](std::int32_t j) { return categories->getlabel(j); },
+                                [](std::int32_t j) { return categories->getfullname(j); }};
+const LinkTarget familytarget{[](std::int32_t j) { return families->getlabel(j); },
+                              [](std::int32_t j) { return families->getname(j); }};
+const LinkTarget totaltarget{[](std::int32_t j) { return totals->getlabel(j); },
+                             [](std::int32_t j) { return totals->getfullname(j); }};
+const LinkTarget industrytarget{[](std::int32_t j) { return industries->getlabel(j); },
+                                [](std::int32_t j) { return industries->getfullname(j); }};
+const LinkTarget economictarget{[](std::int32_t j) { return economicflows->getlabel(j); },
+                                [](std::int32_t j) { return economicflows->getfullname(j); }};
+const LinkTarget environmentaltarget{[](std::int32_t j) { return environmentalflows->getlabel(j); },
+                                     [](std::int32_t j) { return environmentalflows->getfullname(j); }};
+
+// Which entries a sub-section lists: inflows (below zero, shown negated), outflows (above
+// zero, as stored) or every entry that is not zero (as stored).
+enum class Flow : std::uint8_t { in, out, any };
+
+// One connected list of a sub-section: the entries of item i's column (or row) of a matrix,
+// those of the connected items 1..count, with the unit text of entry j.
+struct Connection {
+    const Tnummatrix* matrix;
+    bool column;   // the item's entries are its column; else its row
+    std::int32_t count;
+    const LinkTarget* target;
+    std::function<std::string(std::int32_t j)> unit;
+};
+
+class DataPage {
+public:
+    DataPage(const HypertextOptions& options, const LineSink& line) : m_options(options), m_line(line) {}
+
+    void section(const ListSpec& list);
+
+private:
+    void item(char letter, std::int32_t i);
+    void metalines(char letter, std::int32_t i);
+    void connections(char letter, std::int32_t i);
+    void allocation(std::int32_t i);
+    void meta(const char* key, const std::string& text) { m_line(key + htmlescape(text) + "<br>"); }
+    // The heading, then the entries of every connection that pass.
+    void subsection(const char* heading, Flow flow, std::initializer_list<Connection> parts);
+    // The in-heading with the inflows of the parts, then the out-heading with their outflows.
+    void inout(const char* inheading, const char* outheading, std::initializer_list<Connection> parts);
+    void entries(const Connection& part, Flow flow);
+    void link(const LinkTarget& target, std::int32_t j, const std::string& quantity);
+
+    const HypertextOptions& m_options;
+    const LineSink& m_line;
+    std::int32_t m_item = 0;   // the item being written
+};
+
+void DataPage::section(const ListSpec& list)
+{
+    const std::int32_t n = list.count();
+    m_line("<h1><a name=\"" + anchor(list.letter) + "\">" + anchor(list.letter) + " " + list.title + " (" +
+           std::to_string(n) + ")</a></h1>");
+    for (std::int32_t i = 1; i <= n; ++i) item(list.letter, i);
+}
+
+void DataPage::item(char letter, std::int32_t i)
+{
+    m_item = i;
+    std::string label, name;
+    switch (letter) {
+    case 'A': label = alternatives->getlabel(i), name = alternatives->getdisplayname(i); break;
+    case 'P': label = processes->getlabel(i), name = processes->getdisplayname(i); break;
+    case 'C': label = categories->getlabel(i), name = categories->getdisplayname(i); break;
+    case 'F': label = families->getlabel(i), name = families->getdisplayname(i); break;
+    case 'T': label = totals->getlabel(i), name = totals->getdisplayname(i); break;
+    case 'I': label = industries->getlabel(i), name = industries->getdisplayname(i); break;
+    case 'G': label = economicflows->getlabel(i), name = economicflows->getdisplayname(i); break;
+    default: label = environmentalflows->getlabel(i), name = environmentalflows->getdisplayname(i); break;
+    }
+    m_line("<h2><a name=\"" + htmlescape(label) + "\">" + htmlescape(name) + "</a></h2>");
+    if (m_options.withmetainformation) metalines(letter, i);
+    connections(letter, i);
+    if (letter == 'P') allocation(i);
+    m_line("<hr>");
+}
+
+void DataPage::metalines(char letter, std::int32_t i)
+{
+    const auto dated = [this](const auto& record) {
+        meta("date = ", record.date);
+        meta("author = ", record.author);
+    };
+    switch (letter) {
+    case 'A': {
+        const Talternative& a = alternatives->item(i);
+        meta("description = ", a.description);
+        meta("code = ", a.code);
+        dated(a);
+        break;
+    }
+    case 'P': {
+        const Tprocess& p = processes->item(i);
+        meta("description = ", p.description);
+        meta("code = ", p.code);
+        meta("EIID = ", std::to_string(p.sourceid.number));
+        dated(p);
+        break;
+    }
+    case 'C': {
+        const Tcategory& c = categories->item(i);
+        meta("description = ", c.description);
+        meta("code = ", c.code);
+        meta("EIID = ", std::to_string(c.number));
+        dated(c);
+        break;
+    }
+    case 'F': {
+        const Tfamily& f = families->item(i);
+        meta("description = ", f.description);
+        dated(f);
+        break;
+    }
+    case 'T': {
+        const Ttotal& t = totals->item(i);
+        meta("description = ", t.description);
+        dated(t);
+        break;
+    }
+    case 'I': {
+        const Tindustry& x = industries->item(i);
+        meta("description = ", x.description);
+        meta("code = ", x.code);
+        dated(x);
+        break;
+    }
+    case 'G': {
+        const Teconomicflow& g = economicflows->item(i);
+        meta("code = ", g.code);
+        meta("EIID = ", std::to_string(g.sourceid.number));
+        break;
+    }
+    default: {
+        const Tenvironmentalflow& e = environmentalflows->item(i);
+        meta("code = ", e.code);
+        meta("EIID = ", std::to_string(e.sourceid.number));
+        break;
+    }
+    }
+}
+
+void DataPage::connections(char letter, std::int32_t i)
+{
+    const Talternativedata& alt = *alternativedata;
+    const Tprocessdata& pro = *processdata;
+    const Tindustrydata& ind = *industrydata;
+    const Tcategorydata& cat = *categorydata;
+    const Ttotaldata& tot = *totaldata;
+    const std::int32_t nG = economicflows->count, nE = environmentalflows->count, nI = industries->count;
+    const std::int32_t nA = alternatives->count, nP = processes->count, nC = categories->count, nT = totals->count;
+    switch (letter) {
+    case 'A':
+        inout("<h3>Economic inflows</h3>", "<h3>Economic outflows</h3>",
+              {{&alt.fmatrix, true, nG, &economictarget, [](std::int32_t j) { return economicflows->getunitname(j); }},
+               {&alt.ymatrix, true, nI, &industrytarget, [](std::int32_t k) { return industries->getunitname(k); }}});
+        break;
+    case 'P':
+        inout("<h3>Economic inflows</h3>", "<h3>Economic outflows</h3>",
+              {{&pro.tmatrix, true, nG, &economictarget, [&pro, i](std::int32_t j) { return getflowunittext(pro, j, i); }},
+               {&pro.hmatrix, true, nI, &industrytarget,
+                [&pro, i](std::int32_t k) { return getindustryunittext(pro, k, i); }}});
+        inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
+              {{&pro.imatrix, true, nE, &environmentaltarget,
+                [&pro, i](std::int32_t j) { return getinterventionunittext(pro, j, i); }}});
+        break;
+    case 'C': {
+        inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
+              {{&cat.cmatrix, false, nE, &environmentaltarget,
+                [&cat, i](std::int32_t j) { return getfactorunittext(cat, i, j); }}});
+        m_line("<h3>Families</h3>");
+        const Tbooleanmatrix& select = familydata->categoryselect;
+        if (static_cast<std::uint32_t>(i) <= select.usedcolumns)
+            select.forEachInColumn(static_cast<std::uint32_t>(i), [&](std::uint32_t l, std::uint32_t, bool on) {
+                if (on && l <= static_cast<std::uint32_t>(families->count)) link(familytarget, static_cast<std::int32_t>(l), {});
+            });
+        break;
+    }
+    case 'F': {
+        m_line("<h3>Categories</h3>");
+        const Tbooleanmatrix& select = familydata->categoryselect;
+        if (static_cast<std::uint32_t>(i) <= select.usedrows)
+            select.forEachInRow(static_cast<std::uint32_t>(i), [&](std::uint32_t, std::uint32_t c, bool on) {
+                if (on && c <= static_cast<std::uint32_t>(nC)) link(categorytarget, static_cast<std::int32_t>(c), {});
+            });
+        break;
+    }
+    case 'T':
+        inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
+              {{&tot.totmatrix, true, nE, &environmentaltarget,
+                [](std::int32_t j) { return environmentalflows->getunitname(j); }}});
+        break;
+    case 'I': {
+        const Connection economic{&ind.hmatrix, true, nG, &economictarget,
+                                  [&ind, i](std::int32_t j) { return getflowunittext(ind, j, i); }};
+        // An industry's entries in the industry table keep their sign and stand with its inflows.
+        subsection("<h3>Economic inflows</h3>", Flow::in, {economic});
+        entries({&ind.tmatrix, true, nI, &industrytarget, [&ind, i](std::int32_t k) { return getindustryunittext(ind, k, i); }},
+                Flow::any);
+        subsection("<h3>Economic outflows</h3>", Flow::out, {economic});
+        inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
+              {{&ind.imatrix, true, nE, &environmentaltarget,
+                [&ind, i](std::int32_t j) { return getinterventionunittext(ind, j, i); }}});
+        break;
+    }
+    case 'G': {
+        const auto unit = [i](std::int32_t) { return economicflows->getunitname(i); };
+        inout("<h3>Economic inflow for alternative</h3>", "<h3>Economic outflow for alternative</h3>",
+              {{&alt.fmatrix, false, nA, &alternativetarget, unit}});
+        inout("<h3>Economic inflow for process</h3>", "<h3>Economic outflow for process</h3>",
+              {{&pro.tmatrix, false, nP, &processtarget, [&pro, i](std::int32_t j) { return getflowunittext(pro, i, j); }}});
+        inout("<h3>Economic inflow for industry</h3>", "<h3>Economic outflow for industry</h3>",
+              {{&ind.hmatrix, false, nI, &industrytarget, [&ind, i](std::int32_t j) { return getflowunittext(ind, i, j); }}});
+        break;
+    }
+    default: {
+        inout("<h3>Environmental inflow for process</h3>", "<h3>Environmental outflow for process</h3>",
+              {{&pro.imatrix, false, nP, &processtarget,
+                [&pro, i](std::int32_t j) { return getinterventionunittext(pro, i, j); }}});
+        inout("<h3>Environmental inflow for category</h3>", "<h3>Environmental outflow for category</h3>",
+              {{&cat.cmatrix, true, nC, &categorytarget, [&cat, i](std::int32_t j) { return getfactorunittext(cat, j, i); }}});
+        inout("<h3>Environmental inflow for total</h3>", "<h3>Environmental outflow for total</h3>",
+              {{&tot.totmatrix, false, nT, &totaltarget, [i](std::int32_t) { return environmentalflows->getunitname(i); }}});
+        inout("<h3>Environmental inflow for industry</h3>", "<h3>Environmental outflow for industry</h3>",
+              {{&ind.imatrix, false, nI, &industrytarget,
+                [&ind, i](std::int32_t j) { return getinterventionunittext(ind, i, j); }}});
+        break;
+    }
+    }
+}
+
+void DataPage::allocation(std::int32_t i)
+{
+    if (!m_options.withallocation || processdata->countfunctionalflows(i) <= 1) return;
+    std::string method;
+    getmethodname(processes->item(i).allocationmethod, method);
+    m_line("<h3>Allocation</h3>");
+    m_line("method: " + htmlescape(method) + "<br>");
+}
+
+void DataPage::subsection(const char* heading, Flow flow, std::initializer_list<Connection> parts)
+{
+    m_line(heading);
+    for (const Connection& part : parts) entries(part, flow);
+}
+
+void DataPage::inout(const char* inheading, const char* outheading, std::initializer_list<Connection> parts)
+{
+    subsection(inheading, Flow::in, parts);
+    subsection(outheading, Flow::out, parts);
+}
+
+void DataPage::entries(const Connection& part, Flow flow)
+{
+    const auto line = static_cast<std::uint32_t>(m_item);
+    const Tnummatrix& m = *part.matrix;
+    const auto visit = [&](std::uint32_t j, long double stored) {
+        if (j > static_cast<std::uint32_t>(part.count)) return;
+        const auto v = static_cast<float>(stored);
+        if (v == 0 || (flow == Flow::in && v > 0) || (flow == Flow::out && v < 0)) return;
+        std::string quantity;
+        if (m_options.withquantities)
+            quantity = ": " + extendedtostr(flow == Flow::in ? -v : v) + " " + htmlescape(part.unit(static_cast<std::int32_t>(j)));
+        link(*part.target, static_cast<std::int32_t>(j), quantity);
+    };
+    if (part.column) {
+        if (line <= m.usedcolumns) m.forEachInColumn(line, [&](std::uint32_t r, std::uint32_t, long double v) { visit(r, v); });
+    } else if (line <= m.usedrows) {
+        m.forEachInRow(line, [&](std::uint32_t, std::uint32_t c, long double v) { visit(c, v); });
+    }
+}
+
+void DataPage::link(const LinkTarget& target, std::int32_t j, const std::string& quantity)
+{
+    const std::string label = htmlescape(target.label(j));
+    m_line("<a href=\"#" + label + "\">" + label + "</a> " + htmlescape(target.name(j)) + quantity + "<br>");
+}
+
+}  // namespace
+
+void writedatapage(const HypertextOptions& options, ProgressReporter& progress, const LineSink& line)
+{
+    const ScopedValue pagenumbers(DecimalSeparator, '.');
+    for (const char* text : {"<html>", "<head>", "</head>", "<body>", R"(<h1><a name="Project">Project</a></h1>)"}) line(text);
+    line("name = " + htmlescape(projectdata->project.name) + "<br>");
+    line("description = " + htmlescape(projectdata->project.description) + "<br>");
+    line("<hr>");
+    DataPage page(options, line);
+    for (const ListSpec& list : liststable()) {
+        if (list.count() == 0) continue;
+        progress.setmessage(list.message);
+        page.section(list);
+    }
+    line("</body>");
+    line("</html>");
+    line("");
+}
+
+bool ExportHypertextData(const HypertextOptions& options)
+{
+    const HypertextFiles files = hypertextfiles(options.filename);
+    try {
+        const BusyCursor busy;
+        // Every page goes to a temporary file first; none replaces an old one until all are
+        // complete.
+        AtomicFileWriter main(files.main);
+        std::unique_ptr<AtomicFileWriter> contents, data;
+        if (options.frames) {
+            contents = std::make_unique<AtomicFileWriter>(files.contents);
+            data = std::make_unique<AtomicFileWriter>(files.data);
+        }
+        const auto into = [](AtomicFileWriter& file) {
+            return [&file](std::string_view line) {
+                file.write(line);
+                file.write("\r\n");
+            };
+        };
+        if (options.frames) {
+            writeframesetpage(files.link, into(main));
+            writecontentspage(files.link, into(*contents));
+        }
+        ProgressTask task("Writing project information");
+        writedatapage(options, *task, into(options.frames ? *data : main));
+        if (data) data->commit();
+        if (contents) contents->commit();
+        main.commit();
+        task.finish();
+    } catch (const EFileError&) {
+        showinformation("File could not be exported");
+        return false;
+    }
+    if (options.launchbrowser) openwithshell(fs::absolute(files.main).string());
+    return true;
+}
