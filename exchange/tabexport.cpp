@@ -94,7 +94,9 @@ bool preparetabexport(const TabExportChoice& choice)
     const std::uint32_t a = alternative ? activealternative(choice.alternative) : 0;
     if (choice.option == TabOption::scaled && a == 0) return false;
     if ((choice.option == TabOption::scaled || inventory) && a != 0 && !solvewithprogress(a)) {
-        nosolution();
+        // The solve itself tells of a system without processes or flows; any other failure
+        // gets the offer of the diagnosis.
+        if (trans->rows != 0 && trans->columns != 0) nosolution();
         if (choice.option == TabOption::scaled) return false;
     }
     if (!calculated) return true;

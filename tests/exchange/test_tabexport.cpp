@@ -150,6 +150,36 @@ TEST(TabExportTable, TheAlternativeColumnHoldsTheInventoryOfTheChosenAlternative
     EXPECT_TRUE(bytes.ends_with("CO2\t\tair\tkg\t0.5\t3\t"));
 }
 
+TEST(writetabexport, WithoutProcessesOnlyTheDescriptionsAndTheAlternativeAreWritten)
+{
+    ExportProject p;
+    const std::int32_t steel = ExportProject::economic("steel", "S1");
+    ExportProject::environmental("CO2");
+    alternativedata->fmatrix.setelement(steel, ExportProject::alternative("two steel"), 4);
+    EXPECT_EQ(exported({TabData::process, TabOption::unallocated, true, 1, 0}),
+              "\t\t\t\ttwo steel\r\n\t\t\t\t-\r\nsteel\tS1\tmetal\tkg\t4\t\r\n\r\nCO2\t\tair\tkg\t");
+    // Nothing to solve: the solve says so, once, and the inventory stays empty.
+    EXPECT_EQ(p.user.texts(Shown::information), (std::vector<std::string>{"No processes/industries defined"}));
+    EXPECT_EQ(p.user.texts(Shown::question), std::vector<std::string>{});
+}
+
+TEST(preparetabexport, ASystemThatCannotBeSolvedOffersTheDiagnosisAndScaledWritesNothing)
+{
+    ExportProject p;
+    p.steel(true);
+    processdata->tmatrix.setelement(2, 1, 1);   // q makes twice what p makes: A is singular
+    processdata->tmatrix.setelement(1, 2, 4);
+    processdata->tmatrix.setelement(2, 2, 2);
+    p.user.answercancel();
+    EXPECT_FALSE(preparetabexport({TabData::process, TabOption::scaled, true, 1, 0}));
+    p.user.answercancel();
+    const TabExportChoice unallocated{TabData::intervention, TabOption::unallocated, true, 1, 0};
+    ASSERT_TRUE(preparetabexport(unallocated));
+    EXPECT_EQ(TabExportTable(unallocated).alternativevalue(TabExportTable::Block::environmental, 2), std::nullopt);
+    EXPECT_EQ(p.user.texts(Shown::question),
+              (std::vector<std::string>(2, "Could not solve inventory. Give diagnosis?")));
+}
+
 TEST(TabExportPreview, LabelsTheRowsAndLeavesTheEmptyRowsOfEachMatrix)
 {
     ExportProject p;
