@@ -53,26 +53,51 @@ void writeframesetpage(const std::string& link, const LineSink& line)
 
 namespace {
 
+// The texts of item j of a list: its label, its display name (the heading of its own entry)
+// and the name it is linked by from the entries of other items.
+struct ItemTexts {
+    std::string (*label)(std::int32_t j);
+    std::string (*display)(std::int32_t j);
+    std::string (*name)(std::int32_t j);
+};
+
+template <auto& list> std::string labelof(std::int32_t j) { return list->getlabel(j); }
+template <auto& list> std::string displayof(std::int32_t j) { return list->getdisplayname(j); }
+template <auto& list> std::string nameof(std::int32_t j) { return list->getname(j); }
+template <auto& list> std::string fullnameof(std::int32_t j) { return list->getfullname(j); }
+template <auto& list> std::int32_t countof() { return list->count; }
+
+const ItemTexts alternativetexts{labelof<alternatives>, displayof<alternatives>, nameof<alternatives>};
+const ItemTexts processtexts{labelof<processes>, displayof<processes>, fullnameof<processes>};
+const ItemTexts categorytexts{labelof<categories>, displayof<categories>, fullnameof<categories>};
+const ItemTexts familytexts{labelof<families>, displayof<families>, nameof<families>};
+const ItemTexts totaltexts{labelof<totals>, displayof<totals>, fullnameof<totals>};
+const ItemTexts industrytexts{labelof<industries>, displayof<industries>, fullnameof<industries>};
+const ItemTexts economictexts{labelof<economicflows>, displayof<economicflows>, fullnameof<economicflows>};
+const ItemTexts environmentaltexts{labelof<environmentalflows>, displayof<environmentalflows>,
+                                   fullnameof<environmentalflows>};
+
 // The lists of the project in the order of the pages: the anchor letter, the title, the
-// message while its section is written, and its count.
+// message while its section is written, the count and the texts of its items.
 struct ListSpec {
     char letter;
     const char* title;
     const char* message;
     std::int32_t (*count)();
+    const ItemTexts* texts;
 };
 
 const std::vector<ListSpec>& liststable()
 {
     static const std::vector<ListSpec> lists{
-        {'A', "Alternatives", "Writing alternatives", [] { return alternatives->count; }},
-        {'P', "Processes", "Writing processes", [] { return processes->count; }},
-        {'C', "Categories", "Writing categories", [] { return categories->count; }},
-        {'F', "Families", "Writing families", [] { return families->count; }},
-        {'T', "Totals", "Writing totals", [] { return totals->count; }},
-        {'I', "Industries", "Writing industries", [] { return industries->count; }},
-        {'G', "Economic flows", "Writing economic flows", [] { return economicflows->count; }},
-        {'E', "Environmental flows", "Writing environmental flows", [] { return environmentalflows->count; }},
+        {'A', "Alternatives", "Writing alternatives", countof<alternatives>, &alternativetexts},
+        {'P', "Processes", "Writing processes", countof<processes>, &processtexts},
+        {'C', "Categories", "Writing categories", countof<categories>, &categorytexts},
+        {'F', "Families", "Writing families", countof<families>, &familytexts},
+        {'T', "Totals", "Writing totals", countof<totals>, &totaltexts},
+        {'I', "Industries", "Writing industries", countof<industries>, &industrytexts},
+        {'G', "Economic flows", "Writing economic flows", countof<economicflows>, &economictexts},
+        {'E', "Environmental flows", "Writing environmental flows", countof<environmentalflows>, &environmentaltexts},
     };
     return lists;
 }
@@ -99,29 +124,6 @@ void writecontentspage(const std::string& link, const LineSink& line)
 
 namespace {
 
-// What an entry of a sub-section links to: the label and the link name of item j of a list.
-struct LinkTarget {
-    std::string (*label)(std::int32_t j);
-    std::string (*name)(std::int32_t j);
-};
-
-const LinkTarget alternativetarget{[](std::int32_t j) { return alternatives->getlabel(j); },
-                                   [](std::int32_t j) { return alternatives->getname(j); }};
-const LinkTarget processtarget{[](std::int32_t j) { return processes->getlabel(j); },
-                               [](std::int32_t j) { return processes->getfullname(j); }};
-const LinkTarget categorytarget{[](std::int32_t j) { return categories->getlabel(j); },
-                                [](std::int32_t j) { return categories->getfullname(j); }};
-const LinkTarget familytarget{[](std::int32_t j) { return families->getlabel(j); },
-                              [](std::int32_t j) { return families->getname(j); }};
-const LinkTarget totaltarget{[](std::int32_t j) { return totals->getlabel(j); },
-                             [](std::int32_t j) { return totals->getfullname(j); }};
-const LinkTarget industrytarget{[](std::int32_t j) { return industries->getlabel(j); },
-                                [](std::int32_t j) { return industries->getfullname(j); }};
-const LinkTarget economictarget{[](std::int32_t j) { return economicflows->getlabel(j); },
-                                [](std::int32_t j) { return economicflows->getfullname(j); }};
-const LinkTarget environmentaltarget{[](std::int32_t j) { return environmentalflows->getlabel(j); },
-                                     [](std::int32_t j) { return environmentalflows->getfullname(j); }};
-
 // Which entries a sub-section lists: inflows (below zero, shown negated), outflows (above
 // zero, as stored) or every entry that is not zero (as stored).
 enum class Flow : std::uint8_t { in, out, any };
@@ -132,7 +134,7 @@ struct Connection {
     const Tnummatrix* matrix;
     bool column;   // the item's entries are its column; else its row
     std::int32_t count;
-    const LinkTarget* target;
+    const ItemTexts* target;
     std::function<std::string(std::int32_t j)> unit;
 };
 
@@ -143,7 +145,7 @@ public:
     void section(const ListSpec& list);
 
 private:
-    void item(char letter, std::int32_t i);
+    void item(const ListSpec& list, std::int32_t i);
     void metalines(char letter, std::int32_t i);
     void connections(char letter, std::int32_t i);
     void allocation(std::int32_t i);
@@ -153,7 +155,7 @@ private:
     // The in-heading with the inflows of the parts, then the out-heading with their outflows.
     void inout(const char* inheading, const char* outheading, std::initializer_list<Connection> parts);
     void entries(const Connection& part, Flow flow);
-    void link(const LinkTarget& target, std::int32_t j, const std::string& quantity);
+    void link(const ItemTexts& target, std::int32_t j, const std::string& quantity);
 
     const HypertextOptions& m_options;
     const LineSink& m_line;
@@ -165,27 +167,17 @@ void DataPage::section(const ListSpec& list)
     const std::int32_t n = list.count();
     m_line("<h1><a name=\"" + anchor(list.letter) + "\">" + anchor(list.letter) + " " + list.title + " (" +
            std::to_string(n) + ")</a></h1>");
-    for (std::int32_t i = 1; i <= n; ++i) item(list.letter, i);
+    for (std::int32_t i = 1; i <= n; ++i) item(list, i);
 }
 
-void DataPage::item(char letter, std::int32_t i)
+void DataPage::item(const ListSpec& list, std::int32_t i)
 {
     m_item = i;
-    std::string label, name;
-    switch (letter) {
-    case 'A': label = alternatives->getlabel(i), name = alternatives->getdisplayname(i); break;
-    case 'P': label = processes->getlabel(i), name = processes->getdisplayname(i); break;
-    case 'C': label = categories->getlabel(i), name = categories->getdisplayname(i); break;
-    case 'F': label = families->getlabel(i), name = families->getdisplayname(i); break;
-    case 'T': label = totals->getlabel(i), name = totals->getdisplayname(i); break;
-    case 'I': label = industries->getlabel(i), name = industries->getdisplayname(i); break;
-    case 'G': label = economicflows->getlabel(i), name = economicflows->getdisplayname(i); break;
-    default: label = environmentalflows->getlabel(i), name = environmentalflows->getdisplayname(i); break;
-    }
-    m_line("<h2><a name=\"" + htmlescape(label) + "\">" + htmlescape(name) + "</a></h2>");
-    if (m_options.withmetainformation) metalines(letter, i);
-    connections(letter, i);
-    if (letter == 'P') allocation(i);
+    m_line("<h2><a name=\"" + htmlescape(list.texts->label(i)) + "\">" + htmlescape(list.texts->display(i)) +
+           "</a></h2>");
+    if (m_options.withmetainformation) metalines(list.letter, i);
+    connections(list.letter, i);
+    if (list.letter == 'P') allocation(i);
     m_line("<hr>");
 }
 
@@ -265,27 +257,27 @@ void DataPage::connections(char letter, std::int32_t i)
     switch (letter) {
     case 'A':
         inout("<h3>Economic inflows</h3>", "<h3>Economic outflows</h3>",
-              {{&alt.fmatrix, true, nG, &economictarget, [](std::int32_t j) { return economicflows->getunitname(j); }},
-               {&alt.ymatrix, true, nI, &industrytarget, [](std::int32_t k) { return industries->getunitname(k); }}});
+              {{&alt.fmatrix, true, nG, &economictexts, [](std::int32_t j) { return economicflows->getunitname(j); }},
+               {&alt.ymatrix, true, nI, &industrytexts, [](std::int32_t k) { return industries->getunitname(k); }}});
         break;
     case 'P':
         inout("<h3>Economic inflows</h3>", "<h3>Economic outflows</h3>",
-              {{&pro.tmatrix, true, nG, &economictarget, [&pro, i](std::int32_t j) { return getflowunittext(pro, j, i); }},
-               {&pro.hmatrix, true, nI, &industrytarget,
+              {{&pro.tmatrix, true, nG, &economictexts, [&pro, i](std::int32_t j) { return getflowunittext(pro, j, i); }},
+               {&pro.hmatrix, true, nI, &industrytexts,
                 [&pro, i](std::int32_t k) { return getindustryunittext(pro, k, i); }}});
         inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
-              {{&pro.imatrix, true, nE, &environmentaltarget,
+              {{&pro.imatrix, true, nE, &environmentaltexts,
                 [&pro, i](std::int32_t j) { return getinterventionunittext(pro, j, i); }}});
         break;
     case 'C': {
         inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
-              {{&cat.cmatrix, false, nE, &environmentaltarget,
+              {{&cat.cmatrix, false, nE, &environmentaltexts,
                 [&cat, i](std::int32_t j) { return getfactorunittext(cat, i, j); }}});
         m_line("<h3>Families</h3>");
         const Tbooleanmatrix& select = familydata->categoryselect;
         if (static_cast<std::uint32_t>(i) <= select.usedcolumns)
             select.forEachInColumn(static_cast<std::uint32_t>(i), [&](std::uint32_t l, std::uint32_t, bool on) {
-                if (on && l <= static_cast<std::uint32_t>(families->count)) link(familytarget, static_cast<std::int32_t>(l), {});
+                if (on && l <= static_cast<std::uint32_t>(families->count)) link(familytexts, static_cast<std::int32_t>(l), {});
             });
         break;
     }
@@ -294,48 +286,48 @@ void DataPage::connections(char letter, std::int32_t i)
         const Tbooleanmatrix& select = familydata->categoryselect;
         if (static_cast<std::uint32_t>(i) <= select.usedrows)
             select.forEachInRow(static_cast<std::uint32_t>(i), [&](std::uint32_t, std::uint32_t c, bool on) {
-                if (on && c <= static_cast<std::uint32_t>(nC)) link(categorytarget, static_cast<std::int32_t>(c), {});
+                if (on && c <= static_cast<std::uint32_t>(nC)) link(categorytexts, static_cast<std::int32_t>(c), {});
             });
         break;
     }
     case 'T':
         inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
-              {{&tot.totmatrix, true, nE, &environmentaltarget,
+              {{&tot.totmatrix, true, nE, &environmentaltexts,
                 [](std::int32_t j) { return environmentalflows->getunitname(j); }}});
         break;
     case 'I': {
-        const Connection economic{&ind.hmatrix, true, nG, &economictarget,
+        const Connection economic{&ind.hmatrix, true, nG, &economictexts,
                                   [&ind, i](std::int32_t j) { return getflowunittext(ind, j, i); }};
         // An industry's entries in the industry table keep their sign and stand with its inflows.
         subsection("<h3>Economic inflows</h3>", Flow::in, {economic});
-        entries({&ind.tmatrix, true, nI, &industrytarget, [&ind, i](std::int32_t k) { return getindustryunittext(ind, k, i); }},
+        entries({&ind.tmatrix, true, nI, &industrytexts, [&ind, i](std::int32_t k) { return getindustryunittext(ind, k, i); }},
                 Flow::any);
         subsection("<h3>Economic outflows</h3>", Flow::out, {economic});
         inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
-              {{&ind.imatrix, true, nE, &environmentaltarget,
+              {{&ind.imatrix, true, nE, &environmentaltexts,
                 [&ind, i](std::int32_t j) { return getinterventionunittext(ind, j, i); }}});
         break;
     }
     case 'G': {
         const auto unit = [i](std::int32_t) { return economicflows->getunitname(i); };
         inout("<h3>Economic inflow for alternative</h3>", "<h3>Economic outflow for alternative</h3>",
-              {{&alt.fmatrix, false, nA, &alternativetarget, unit}});
+              {{&alt.fmatrix, false, nA, &alternativetexts, unit}});
         inout("<h3>Economic inflow for process</h3>", "<h3>Economic outflow for process</h3>",
-              {{&pro.tmatrix, false, nP, &processtarget, [&pro, i](std::int32_t j) { return getflowunittext(pro, i, j); }}});
+              {{&pro.tmatrix, false, nP, &processtexts, [&pro, i](std::int32_t j) { return getflowunittext(pro, i, j); }}});
         inout("<h3>Economic inflow for industry</h3>", "<h3>Economic outflow for industry</h3>",
-              {{&ind.hmatrix, false, nI, &industrytarget, [&ind, i](std::int32_t j) { return getflowunittext(ind, i, j); }}});
+              {{&ind.hmatrix, false, nI, &industrytexts, [&ind, i](std::int32_t j) { return getflowunittext(ind, i, j); }}});
         break;
     }
     default: {
         inout("<h3>Environmental inflow for process</h3>", "<h3>Environmental outflow for process</h3>",
-              {{&pro.imatrix, false, nP, &processtarget,
+              {{&pro.imatrix, false, nP, &processtexts,
                 [&pro, i](std::int32_t j) { return getinterventionunittext(pro, i, j); }}});
         inout("<h3>Environmental inflow for category</h3>", "<h3>Environmental outflow for category</h3>",
-              {{&cat.cmatrix, true, nC, &categorytarget, [&cat, i](std::int32_t j) { return getfactorunittext(cat, j, i); }}});
+              {{&cat.cmatrix, true, nC, &categorytexts, [&cat, i](std::int32_t j) { return getfactorunittext(cat, j, i); }}});
         inout("<h3>Environmental inflow for total</h3>", "<h3>Environmental outflow for total</h3>",
-              {{&tot.totmatrix, false, nT, &totaltarget, [i](std::int32_t) { return environmentalflows->getunitname(i); }}});
+              {{&tot.totmatrix, false, nT, &totaltexts, [i](std::int32_t) { return environmentalflows->getunitname(i); }}});
         inout("<h3>Environmental inflow for industry</h3>", "<h3>Environmental outflow for industry</h3>",
-              {{&ind.imatrix, false, nI, &industrytarget,
+              {{&ind.imatrix, false, nI, &industrytexts,
                 [&ind, i](std::int32_t j) { return getinterventionunittext(ind, i, j); }}});
         break;
     }
@@ -383,7 +375,7 @@ void DataPage::entries(const Connection& part, Flow flow)
     }
 }
 
-void DataPage::link(const LinkTarget& target, std::int32_t j, const std::string& quantity)
+void DataPage::link(const ItemTexts& target, std::int32_t j, const std::string& quantity)
 {
     const std::string label = htmlescape(target.label(j));
     m_line("<a href=\"#" + label + "\">" + label + "</a> " + htmlescape(target.name(j)) + quantity + "<br>");
