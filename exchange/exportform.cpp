@@ -189,8 +189,8 @@ void TExportForm::buildhypertext()
     WithQuantitiesCheckBox = hintedbox("Include quantitative information", "Also exports the numbers", true);
     WithAllocationCheckBox = hintedbox("Include information on allocation of multifunctional processes",
                                        "Also exports allocation factors and related information", true);
-    WithMetaInformationCheckBox = hintedbox("Include meta-information",
-                                            "Also exports EcoSpold meta-information for processes and categories", false);
+    WithMetaInformationCheckBox = hintedbox(
+        "Include meta-information", "Also exports EcoSpold meta-information for processes and categories", false);
     FramesCheckBox = hintedbox("Layout using frames", "Creates a html-file that contains a navigation panel", true);
     LaunchBrowserCheckBox = hintedbox("Launch browser with the resulting file",
                                       "Starts the standard internet browser with the resulting file", true);

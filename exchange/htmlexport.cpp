@@ -45,7 +45,8 @@ void writeframesetpage(const std::string& link, const LineSink& line)
     line("<title>" + htmlescape(projectdata->project.name) + "</title>");
     line("</head>");
     line(R"(<frameset border="0" frameborder="1" framespacing="0" cols="200,*">)");
-    line(R"(<frame marginheight="0" marginwidth="4" scrolling="no" noresize src=")" + base + R"(_index.html" name="index">)");
+    line(R"(<frame marginheight="0" marginwidth="4" scrolling="no" noresize src=")" + base +
+         R"(_index.html" name="index">)");
     line(R"(<frame marginheight="0" marginwidth="4" noresize src=")" + base + R"(_data.html" name="data">)");
     line("</frameset>");
     line("</html>");
@@ -53,9 +54,10 @@ void writeframesetpage(const std::string& link, const LineSink& line)
 
 namespace {
 
-// The texts of item j of a list: its label, its display name (the heading of its own entry)
-// and the name it is linked by from the entries of other items.
+// A list as the pages show it: its count, and of item j its label, its display name (the
+// heading of its own entry) and the name it is linked by from the entries of other items.
 struct ItemTexts {
+    std::int32_t (*count)();
     std::string (*label)(std::int32_t j);
     std::string (*display)(std::int32_t j);
     std::string (*name)(std::int32_t j);
@@ -67,37 +69,43 @@ template <auto& list> std::string nameof(std::int32_t j) { return list->getname(
 template <auto& list> std::string fullnameof(std::int32_t j) { return list->getfullname(j); }
 template <auto& list> std::int32_t countof() { return list->count; }
 
-const ItemTexts alternativetexts{labelof<alternatives>, displayof<alternatives>, nameof<alternatives>};
-const ItemTexts processtexts{labelof<processes>, displayof<processes>, fullnameof<processes>};
-const ItemTexts categorytexts{labelof<categories>, displayof<categories>, fullnameof<categories>};
-const ItemTexts familytexts{labelof<families>, displayof<families>, nameof<families>};
-const ItemTexts totaltexts{labelof<totals>, displayof<totals>, fullnameof<totals>};
-const ItemTexts industrytexts{labelof<industries>, displayof<industries>, fullnameof<industries>};
-const ItemTexts economictexts{labelof<economicflows>, displayof<economicflows>, fullnameof<economicflows>};
-const ItemTexts environmentaltexts{labelof<environmentalflows>, displayof<environmentalflows>,
-                                   fullnameof<environmentalflows>};
+// Alternatives and families are linked by their names, the others by their full names.
+template <auto& list, bool fullname>
+ItemTexts textsof()
+{
+    if constexpr (fullname) return {countof<list>, labelof<list>, displayof<list>, fullnameof<list>};
+    else return {countof<list>, labelof<list>, displayof<list>, nameof<list>};
+}
+
+const ItemTexts alternativetexts = textsof<alternatives, false>();
+const ItemTexts processtexts = textsof<processes, true>();
+const ItemTexts categorytexts = textsof<categories, true>();
+const ItemTexts familytexts = textsof<families, false>();
+const ItemTexts totaltexts = textsof<totals, true>();
+const ItemTexts industrytexts = textsof<industries, true>();
+const ItemTexts economictexts = textsof<economicflows, true>();
+const ItemTexts environmentaltexts = textsof<environmentalflows, true>();
 
 // The lists of the project in the order of the pages: the anchor letter, the title, the
-// message while its section is written, the count and the texts of its items.
+// message while its section is written, and the list.
 struct ListSpec {
     char letter;
     const char* title;
     const char* message;
-    std::int32_t (*count)();
     const ItemTexts* texts;
 };
 
 const std::vector<ListSpec>& liststable()
 {
     static const std::vector<ListSpec> lists{
-        {'A', "Alternatives", "Writing alternatives", countof<alternatives>, &alternativetexts},
-        {'P', "Processes", "Writing processes", countof<processes>, &processtexts},
-        {'C', "Categories", "Writing categories", countof<categories>, &categorytexts},
-        {'F', "Families", "Writing families", countof<families>, &familytexts},
-        {'T', "Totals", "Writing totals", countof<totals>, &totaltexts},
-        {'I', "Industries", "Writing industries", countof<industries>, &industrytexts},
-        {'G', "Economic flows", "Writing economic flows", countof<economicflows>, &economictexts},
-        {'E', "Environmental flows", "Writing environmental flows", countof<environmentalflows>, &environmentaltexts},
+        {'A', "Alternatives", "Writing alternatives", &alternativetexts},
+        {'P', "Processes", "Writing processes", &processtexts},
+        {'C', "Categories", "Writing categories", &categorytexts},
+        {'F', "Families", "Writing families", &familytexts},
+        {'T', "Totals", "Writing totals", &totaltexts},
+        {'I', "Industries", "Writing industries", &industrytexts},
+        {'G', "Economic flows", "Writing economic flows", &economictexts},
+        {'E', "Environmental flows", "Writing environmental flows", &environmentaltexts},
     };
     return lists;
 }
@@ -112,7 +120,7 @@ void writecontentspage(const std::string& link, const LineSink& line)
     for (const char* text : {"<html>", "<head>", "</head>", "<body>", "<h1>Contents</h1>"}) line(text);
     line("<a href=\"" + base + R"(_data.html#Project" target="data">Project</a><br>)");
     for (const ListSpec& list : liststable()) {
-        const std::int32_t n = list.count();
+        const std::int32_t n = list.texts->count();
         if (n == 0) continue;
         const std::string name = anchor(list.letter);
         line("<a href=\"" + base + "_data.html#" + name + "\" target=\"data\">" + name + " " + list.title + "</a> (" +
@@ -128,12 +136,11 @@ namespace {
 // zero, as stored) or every entry that is not zero (as stored).
 enum class Flow : std::uint8_t { in, out, any };
 
-// One connected list of a sub-section: the entries of item i's column (or row) of a matrix,
-// those of the connected items 1..count, with the unit text of entry j.
+// One connected list of a sub-section: the entries of the item's column (or row) of a matrix
+// that belong to the items of the connected list, with the unit text of entry j.
 struct Connection {
     const Tnummatrix* matrix;
     bool column;   // the item's entries are its column; else its row
-    std::int32_t count;
     const ItemTexts* target;
     std::function<std::string(std::int32_t j)> unit;
 };
@@ -164,7 +171,7 @@ private:
 
 void DataPage::section(const ListSpec& list)
 {
-    const std::int32_t n = list.count();
+    const std::int32_t n = list.texts->count();
     m_line("<h1><a name=\"" + anchor(list.letter) + "\">" + anchor(list.letter) + " " + list.title + " (" +
            std::to_string(n) + ")</a></h1>");
     for (std::int32_t i = 1; i <= n; ++i) item(list, i);
@@ -252,83 +259,92 @@ void DataPage::connections(char letter, std::int32_t i)
     const Tindustrydata& ind = *industrydata;
     const Tcategorydata& cat = *categorydata;
     const Ttotaldata& tot = *totaldata;
-    const std::int32_t nG = economicflows->count, nE = environmentalflows->count, nI = industries->count;
-    const std::int32_t nA = alternatives->count, nP = processes->count, nC = categories->count, nT = totals->count;
+    const auto item = static_cast<std::uint32_t>(i);
     switch (letter) {
-    case 'A':
+    case 'A': {
+        const auto flowunit = [](std::int32_t j) { return economicflows->getunitname(j); };
+        const auto industryunit = [](std::int32_t k) { return industries->getunitname(k); };
         inout("<h3>Economic inflows</h3>", "<h3>Economic outflows</h3>",
-              {{&alt.fmatrix, true, nG, &economictexts, [](std::int32_t j) { return economicflows->getunitname(j); }},
-               {&alt.ymatrix, true, nI, &industrytexts, [](std::int32_t k) { return industries->getunitname(k); }}});
+              {{&alt.fmatrix, true, &economictexts, flowunit}, {&alt.ymatrix, true, &industrytexts, industryunit}});
         break;
-    case 'P':
+    }
+    case 'P': {
+        const auto flowunit = [&pro, i](std::int32_t j) { return getflowunittext(pro, j, i); };
+        const auto industryunit = [&pro, i](std::int32_t k) { return getindustryunittext(pro, k, i); };
+        const auto interventionunit = [&pro, i](std::int32_t j) { return getinterventionunittext(pro, j, i); };
         inout("<h3>Economic inflows</h3>", "<h3>Economic outflows</h3>",
-              {{&pro.tmatrix, true, nG, &economictexts, [&pro, i](std::int32_t j) { return getflowunittext(pro, j, i); }},
-               {&pro.hmatrix, true, nI, &industrytexts,
-                [&pro, i](std::int32_t k) { return getindustryunittext(pro, k, i); }}});
+              {{&pro.tmatrix, true, &economictexts, flowunit}, {&pro.hmatrix, true, &industrytexts, industryunit}});
         inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
-              {{&pro.imatrix, true, nE, &environmentaltexts,
-                [&pro, i](std::int32_t j) { return getinterventionunittext(pro, j, i); }}});
+              {{&pro.imatrix, true, &environmentaltexts, interventionunit}});
         break;
+    }
     case 'C': {
+        const auto factorunit = [&cat, i](std::int32_t j) { return getfactorunittext(cat, i, j); };
         inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
-              {{&cat.cmatrix, false, nE, &environmentaltexts,
-                [&cat, i](std::int32_t j) { return getfactorunittext(cat, i, j); }}});
+              {{&cat.cmatrix, false, &environmentaltexts, factorunit}});
         m_line("<h3>Families</h3>");
         const Tbooleanmatrix& select = familydata->categoryselect;
-        if (static_cast<std::uint32_t>(i) <= select.usedcolumns)
-            select.forEachInColumn(static_cast<std::uint32_t>(i), [&](std::uint32_t l, std::uint32_t, bool on) {
-                if (on && l <= static_cast<std::uint32_t>(families->count)) link(familytexts, static_cast<std::int32_t>(l), {});
+        if (item <= select.usedcolumns)
+            select.forEachInColumn(item, [&](std::uint32_t l, std::uint32_t, bool on) {
+                if (on && l <= static_cast<std::uint32_t>(families->count))
+                    link(familytexts, static_cast<std::int32_t>(l), {});
             });
         break;
     }
     case 'F': {
         m_line("<h3>Categories</h3>");
         const Tbooleanmatrix& select = familydata->categoryselect;
-        if (static_cast<std::uint32_t>(i) <= select.usedrows)
-            select.forEachInRow(static_cast<std::uint32_t>(i), [&](std::uint32_t, std::uint32_t c, bool on) {
-                if (on && c <= static_cast<std::uint32_t>(nC)) link(categorytexts, static_cast<std::int32_t>(c), {});
+        if (item <= select.usedrows)
+            select.forEachInRow(item, [&](std::uint32_t, std::uint32_t c, bool on) {
+                if (on && c <= static_cast<std::uint32_t>(categories->count))
+                    link(categorytexts, static_cast<std::int32_t>(c), {});
             });
         break;
     }
-    case 'T':
+    case 'T': {
+        const auto flowunit = [](std::int32_t j) { return environmentalflows->getunitname(j); };
         inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
-              {{&tot.totmatrix, true, nE, &environmentaltexts,
-                [](std::int32_t j) { return environmentalflows->getunitname(j); }}});
+              {{&tot.totmatrix, true, &environmentaltexts, flowunit}});
         break;
+    }
     case 'I': {
-        const Connection economic{&ind.hmatrix, true, nG, &economictexts,
-                                  [&ind, i](std::int32_t j) { return getflowunittext(ind, j, i); }};
+        const auto flowunit = [&ind, i](std::int32_t j) { return getflowunittext(ind, j, i); };
+        const auto industryunit = [&ind, i](std::int32_t k) { return getindustryunittext(ind, k, i); };
+        const auto interventionunit = [&ind, i](std::int32_t j) { return getinterventionunittext(ind, j, i); };
+        const Connection economic{&ind.hmatrix, true, &economictexts, flowunit};
         // An industry's entries in the industry table keep their sign and stand with its inflows.
         subsection("<h3>Economic inflows</h3>", Flow::in, {economic});
-        entries({&ind.tmatrix, true, nI, &industrytexts, [&ind, i](std::int32_t k) { return getindustryunittext(ind, k, i); }},
-                Flow::any);
+        entries({&ind.tmatrix, true, &industrytexts, industryunit}, Flow::any);
         subsection("<h3>Economic outflows</h3>", Flow::out, {economic});
         inout("<h3>Environmental inflows</h3>", "<h3>Environmental outflows</h3>",
-              {{&ind.imatrix, true, nE, &environmentaltexts,
-                [&ind, i](std::int32_t j) { return getinterventionunittext(ind, j, i); }}});
+              {{&ind.imatrix, true, &environmentaltexts, interventionunit}});
         break;
     }
     case 'G': {
-        const auto unit = [i](std::int32_t) { return economicflows->getunitname(i); };
+        const auto flowunit = [i](std::int32_t) { return economicflows->getunitname(i); };
+        const auto processunit = [&pro, i](std::int32_t j) { return getflowunittext(pro, i, j); };
+        const auto industryunit = [&ind, i](std::int32_t j) { return getflowunittext(ind, i, j); };
         inout("<h3>Economic inflow for alternative</h3>", "<h3>Economic outflow for alternative</h3>",
-              {{&alt.fmatrix, false, nA, &alternativetexts, unit}});
+              {{&alt.fmatrix, false, &alternativetexts, flowunit}});
         inout("<h3>Economic inflow for process</h3>", "<h3>Economic outflow for process</h3>",
-              {{&pro.tmatrix, false, nP, &processtexts, [&pro, i](std::int32_t j) { return getflowunittext(pro, i, j); }}});
+              {{&pro.tmatrix, false, &processtexts, processunit}});
         inout("<h3>Economic inflow for industry</h3>", "<h3>Economic outflow for industry</h3>",
-              {{&ind.hmatrix, false, nI, &industrytexts, [&ind, i](std::int32_t j) { return getflowunittext(ind, i, j); }}});
+              {{&ind.hmatrix, false, &industrytexts, industryunit}});
         break;
     }
     default: {
+        const auto processunit = [&pro, i](std::int32_t j) { return getinterventionunittext(pro, i, j); };
+        const auto factorunit = [&cat, i](std::int32_t c) { return getfactorunittext(cat, c, i); };
+        const auto flowunit = [i](std::int32_t) { return environmentalflows->getunitname(i); };
+        const auto industryunit = [&ind, i](std::int32_t j) { return getinterventionunittext(ind, i, j); };
         inout("<h3>Environmental inflow for process</h3>", "<h3>Environmental outflow for process</h3>",
-              {{&pro.imatrix, false, nP, &processtexts,
-                [&pro, i](std::int32_t j) { return getinterventionunittext(pro, i, j); }}});
+              {{&pro.imatrix, false, &processtexts, processunit}});
         inout("<h3>Environmental inflow for category</h3>", "<h3>Environmental outflow for category</h3>",
-              {{&cat.cmatrix, true, nC, &categorytexts, [&cat, i](std::int32_t j) { return getfactorunittext(cat, j, i); }}});
+              {{&cat.cmatrix, true, &categorytexts, factorunit}});
         inout("<h3>Environmental inflow for total</h3>", "<h3>Environmental outflow for total</h3>",
-              {{&tot.totmatrix, false, nT, &totaltexts, [i](std::int32_t) { return environmentalflows->getunitname(i); }}});
+              {{&tot.totmatrix, false, &totaltexts, flowunit}});
         inout("<h3>Environmental inflow for industry</h3>", "<h3>Environmental outflow for industry</h3>",
-              {{&ind.imatrix, false, nI, &industrytexts,
-                [&ind, i](std::int32_t j) { return getinterventionunittext(ind, i, j); }}});
+              {{&ind.imatrix, false, &industrytexts, industryunit}});
         break;
     }
     }
@@ -359,17 +375,18 @@ void DataPage::entries(const Connection& part, Flow flow)
 {
     const auto line = static_cast<std::uint32_t>(m_item);
     const Tnummatrix& m = *part.matrix;
-    const auto visit = [&](std::uint32_t j, long double stored) {
-        if (j > static_cast<std::uint32_t>(part.count)) return;
+    const auto visit = [&](std::uint32_t entry, long double stored) {
+        const auto j = static_cast<std::int32_t>(entry);
         const auto v = static_cast<float>(stored);
-        if (v == 0 || (flow == Flow::in && v > 0) || (flow == Flow::out && v < 0)) return;
+        if (j > part.target->count() || v == 0 || (flow == Flow::in && v > 0) || (flow == Flow::out && v < 0)) return;
         std::string quantity;
         if (m_options.withquantities)
-            quantity = ": " + extendedtostr(flow == Flow::in ? -v : v) + " " + htmlescape(part.unit(static_cast<std::int32_t>(j)));
-        link(*part.target, static_cast<std::int32_t>(j), quantity);
+            quantity = ": " + extendedtostr(flow == Flow::in ? -v : v) + " " + htmlescape(part.unit(j));
+        link(*part.target, j, quantity);
     };
     if (part.column) {
-        if (line <= m.usedcolumns) m.forEachInColumn(line, [&](std::uint32_t r, std::uint32_t, long double v) { visit(r, v); });
+        if (line <= m.usedcolumns)
+            m.forEachInColumn(line, [&](std::uint32_t r, std::uint32_t, long double v) { visit(r, v); });
     } else if (line <= m.usedrows) {
         m.forEachInRow(line, [&](std::uint32_t, std::uint32_t c, long double v) { visit(c, v); });
     }
@@ -386,13 +403,14 @@ void DataPage::link(const ItemTexts& target, std::int32_t j, const std::string& 
 void writedatapage(const HypertextOptions& options, ProgressReporter& progress, const LineSink& line)
 {
     const ScopedValue pagenumbers(DecimalSeparator, '.');
-    for (const char* text : {"<html>", "<head>", "</head>", "<body>", R"(<h1><a name="Project">Project</a></h1>)"}) line(text);
+    for (const char* text : {"<html>", "<head>", "</head>", "<body>", R"(<h1><a name="Project">Project</a></h1>)"})
+        line(text);
     line("name = " + htmlescape(projectdata->project.name) + "<br>");
     line("description = " + htmlescape(projectdata->project.description) + "<br>");
     line("<hr>");
     DataPage page(options, line);
     for (const ListSpec& list : liststable()) {
-        if (list.count() == 0) continue;
+        if (list.texts->count() == 0) continue;
         progress.setmessage(list.message);
         page.section(list);
     }

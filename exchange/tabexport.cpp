@@ -124,9 +124,11 @@ TabExportTable::TabExportTable(const TabExportChoice& choice) : m_choice(choice)
     for (std::int32_t k = m_first; k <= last; ++k) {
         const auto j = static_cast<std::uint32_t>(k);
         if (characterisation && calculated())
-            m_columns.push_back({trans->getcategorylabel(j), trans->getcategoryfullname(j), trans->getcategoryunitname(j)});
+            m_columns.push_back(
+                {trans->getcategorylabel(j), trans->getcategoryfullname(j), trans->getcategoryunitname(j)});
         else if (characterisation)
-            m_columns.push_back({categories->getlabel(k), categories->getname(k), units->getname(categories->item(k).unit)});
+            m_columns.push_back(
+                {categories->getlabel(k), categories->getname(k), units->getname(categories->item(k).unit)});
         else if (calculated())
             m_columns.push_back({trans->getcolumnlabel(j), trans->getcolumnfullname(j), trans->getcolumnunitname(j)});
         else
@@ -213,7 +215,8 @@ float TabExportTable::value(Block block, std::int32_t i, std::int32_t k) const
     return s.scaling != nullptr ? scaled(v, element(*s.scaling, column)) : v;
 }
 
-void TabExportTable::forEachValue(Block block, std::int32_t i, const std::function<void(std::int32_t k, float v)>& f) const
+void TabExportTable::forEachValue(Block block, std::int32_t i,
+                                  const std::function<void(std::int32_t k, float v)>& f) const
 {
     const std::int32_t shown = static_cast<std::int32_t>(m_columns.size());
     if (shown == 0) return;
@@ -354,7 +357,8 @@ bool writetabexportfile(const TabExportTable& table, const std::string& filename
 
 TabExportPreview::TabExportPreview(const TabExportTable& table) : m_table(table)
 {
-    m_cols = 1 + table.descriptioncolumns() + static_cast<int>(table.columns().size()) + (table.hasalternative() ? 1 : 0);
+    m_cols = 1 + table.descriptioncolumns() + static_cast<int>(table.columns().size()) +
+             (table.hasalternative() ? 1 : 0);
     m_rowmap.resize(3);
     using Block = TabExportTable::Block;
     const std::vector<Block>& blocks = table.blocks();

@@ -169,9 +169,10 @@ TEST(TExportForm, OkRunsTheWriterOfThePageShownAndClosesTheWindow)
     }
     {
         std::vector<std::string> written;
-        const ScopedHook<EcospoldWriter> writer(setecospoldwriter, [&written](const std::string& file, const std::string& selection) {
-            written = {file, selection};
-        });
+        const ScopedHook<EcospoldWriter> writer(
+            setecospoldwriter, [&written](const std::string& file, const std::string& selection) {
+                written = {file, selection};
+            });
         TExportForm form;
         form.PageControl->setCurrentWidget(form.EcospoldTabSheet);
         form.EcospoldFileEdit->setText(qt(p.file("set.xml")));

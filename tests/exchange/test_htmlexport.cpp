@@ -116,7 +116,9 @@ TEST(writedatapage, WithoutQuantitiesAndAllocationALinkLineEndsAfterItsName)
     options.withquantities = false;
     options.withallocation = false;
     const std::vector<std::string> page = lines(p.datapage(options));
-    const auto at = [&page](const std::string& line) { return std::find(page.begin(), page.end(), line) - page.begin(); };
+    const auto at = [&page](const std::string& line) {
+        return std::find(page.begin(), page.end(), line) - page.begin();
+    };
     const auto press = at(R"(<h2><a name="[P2]">[P2] press</a></h2>)");
     ASSERT_LT(press + 2, static_cast<std::ptrdiff_t>(page.size()));
     EXPECT_EQ(page[static_cast<std::size_t>(press + 1)], "<h3>Economic inflows</h3>");
@@ -193,9 +195,10 @@ TEST(ExportHypertextData, ImportedNamesAndCodesCannotBringMarkupIntoThePages)
     const std::string page = p.datapage(options);
     EXPECT_EQ(page.find("<script"), std::string::npos);
     EXPECT_EQ(page.find("<X-12>"), std::string::npos);
-    EXPECT_NE(page.find(R"(<h2><a name="[P1]">[P1] &lt;script&gt;alert(1)&lt;/script&gt;</a></h2>)"), std::string::npos);
+    const std::string script = "&lt;script&gt;alert(1)&lt;/script&gt;";
+    EXPECT_NE(page.find(R"(<h2><a name="[P1]">[P1] )" + script + "</a></h2>"), std::string::npos);
     EXPECT_NE(page.find("\r\ncode = &lt;X-12&gt;<br>\r\nEIID = 0<br>\r\n"), std::string::npos);
-    EXPECT_NE(page.find(R"(<a href="#[P1]">[P1]</a> &lt;script&gt;alert(1)&lt;/script&gt;: 1 kg<br>)"), std::string::npos);
+    EXPECT_NE(page.find(R"(<a href="#[P1]">[P1]</a> )" + script + ": 1 kg<br>"), std::string::npos);
     EXPECT_NE(page.find(R"(<a href="#[G1]">[G1]</a> steel &quot;hot&quot; &amp; cold: 2.5 kg<br>)"), std::string::npos);
 }
 

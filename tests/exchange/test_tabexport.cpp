@@ -69,7 +69,8 @@ TEST(writetabexport, SelectionEntryKExportsColumnKAloneWithTheTabRuleOfTheLastCa
               "\t\t\tGWP\t\r\n\t\t\tkg CO2-eq\t\r\nSO2\tair\tkg\t0\t\r\nCO2\tair\tkg\t1\t");
     EXPECT_EQ(exported({TabData::characterisation, TabOption::transformed, false, 1, 2}),
               "\t\t\tacid\t\r\n\t\t\tkg SO2-eq\t\r\nSO2\tair\tkg\t1\r\nCO2\tair\tkg\t0");
-    EXPECT_EQ(tabselectionentries(TabData::process, TabOption::unallocated), (std::vector<std::string>{"[P1] p", "[P2] q"}));
+    EXPECT_EQ(tabselectionentries(TabData::process, TabOption::unallocated),
+              (std::vector<std::string>{"[P1] p", "[P2] q"}));
     EXPECT_EQ(tabselectionentries(TabData::characterisation, TabOption::scaled),
               (std::vector<std::string>{"[C1] GWP", "[C2] acid"}));
 }
@@ -205,13 +206,16 @@ TEST(TabExportPreview, LabelsTheRowsAndLeavesTheEmptyRowsOfEachMatrix)
         EXPECT_EQ(preview.rows(), c.rows);
         const bool alternative = c.data != TabData::characterisation;
         EXPECT_EQ(preview.cols(), 7 + (alternative ? 1 : 0));
-        for (std::size_t k = 0; k < c.labels.size(); ++k) EXPECT_EQ(preview.cell(0, 3 + static_cast<int>(k)), c.labels[k]);
+        for (std::size_t k = 0; k < c.labels.size(); ++k)
+            EXPECT_EQ(preview.cell(0, 3 + static_cast<int>(k)), c.labels[k]);
         EXPECT_EQ(preview.cell(3, 0), c.heading);
-        EXPECT_EQ((std::vector<std::string>{preview.cell(0, 1), preview.cell(0, 2), preview.cell(1, 0), preview.cell(2, 0)}),
-                  (std::vector<std::string>{"Name", "Unit", "Name", "Code"}));
-        if (alternative)
+        EXPECT_EQ(
+            (std::vector<std::string>{preview.cell(0, 1), preview.cell(0, 2), preview.cell(1, 0), preview.cell(2, 0)}),
+            (std::vector<std::string>{"Name", "Unit", "Name", "Code"}));
+        if (alternative) {
             EXPECT_EQ((std::vector<std::string>{preview.cell(7, 0), preview.cell(7, 1), preview.cell(7, 2)}),
                       (std::vector<std::string>{"alternative", "two steel", "-"}));
+        }
     }
     const TabExportTable table({TabData::process, TabOption::unallocated, true, 1, 0});
     const TabExportPreview preview(table);
@@ -229,23 +233,35 @@ TEST(writetabexport, TheProcessMatrixReadsBackAsAProcessesSheet)
     p.steel(true);
     processdata->tmatrix.setelement(2, 1, -1.0L / 7.0L);   // p takes scrap
     processdata->imatrix.setelement(1, 2, 6.02e23L);
+    processes->items[1].unit = 3;   // per hour
+    environmentalflows->items[1].code = "124-38-9";
     const std::string file = p.file("processes.txt");
     ASSERT_TRUE(preparetabexport({TabData::process, TabOption::unallocated, true, 0, 0}));
     ASSERT_TRUE(writetabexportfile(TabExportTable({TabData::process, TabOption::unallocated, true, 0, 0}), file));
 
-    // What the import should give: every entry by the names of its flow and process.
+    // What the import should give: every entry by the texts of its flow and process.
     using Entries = std::vector<std::tuple<std::string, std::string, float>>;
-    const auto entries = [] {
+    const auto economic = [](std::int32_t e) {
+        const Teconomicflow& f = economicflows->item(e);
+        return f.name + "/" + f.code + "/" + klasses->getname(f.klass) + "/" + units->getname(f.unit);
+    };
+    const auto environmental = [](std::int32_t e) {
+        const Tenvironmentalflow& f = environmentalflows->item(e);
+        return f.name + "/" + f.code + "/" + compartments->getname(f.compartment) + "/" + units->getname(f.unit);
+    };
+    const auto entries = [&] {
         Entries all;
-        for (const auto& [m, rows] : {std::pair{&processdata->tmatrix, 'G'}, std::pair{&processdata->imatrix, 'E'}})
-            m->forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-                const auto row = static_cast<std::int32_t>(i);
-                const std::string flow = rows == 'G' ? economicflows->getname(row) + "/" + economicflows->item(row).code +
-                                                           "/" + klasses->getname(economicflows->item(row).klass)
-                                                     : environmentalflows->getname(row) + "/" +
-                                                           compartments->getname(environmentalflows->item(row).compartment);
-                all.emplace_back(flow, processes->getname(static_cast<std::int32_t>(j)), static_cast<float>(v));
-            });
+        const auto add = [&all](const std::string& flow, std::uint32_t p, long double v) {
+            const auto process = static_cast<std::int32_t>(p);
+            all.emplace_back(flow, processes->getname(process) + "/" + processes->getunitname(process),
+                             static_cast<float>(v));
+        };
+        processdata->tmatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+            add(economic(static_cast<std::int32_t>(i)), j, v);
+        });
+        processdata->imatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+            add(environmental(static_cast<std::int32_t>(i)), j, v);
+        });
         std::sort(all.begin(), all.end());
         return all;
     };
