@@ -5,6 +5,7 @@
 #include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
 #include "editors/matrixviewerform.h"
+#include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "exchange/scanecospoldform.h"
 #include "shell/kavlaform.h"
@@ -25,4 +26,5 @@ void installwindows()
     installuncertaintywindows();
     installimportwindow();
     installecospold();
+    installexportwindow();
 }
