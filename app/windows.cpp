@@ -2,12 +2,17 @@
 
 #include "analysis/analysiswindows.h"
 #include "editors/dataform.h"
+#include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
 #include "editors/itemeditorcommandsform.h"
+#include "editors/matrixviewerform.h"
+#include "exchange/exportform.h"
 #include "exchange/importform.h"
+#include "exchange/scanecospoldform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
+#include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
 
 // One line per window library, in the order of the layers.
@@ -18,7 +23,12 @@ void installwindows()
     installitemeditor();
     installitemcommands();
     installflowdialogs();
+    installflowconnections();
+    installmatrixviewer();
     installanalysiswindows();
     installuncertaintywindows();
+    installsensitivitywindows();
     installimportwindow();
+    installecospold();
+    installexportwindow();
 }
