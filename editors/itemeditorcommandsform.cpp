@@ -6,7 +6,6 @@
 #include "editors/itemeditorcommands.h"
 #include "editors/itemeditorfields.h"
 #include "editors/itemeditoroutput.h"
-#include "editors/selectflowform.h"
 #include "editors/wizardsform.h"
 #include "model/itemdata.h"
 #include "model/itemoperations.h"
@@ -42,35 +41,10 @@ void backtoname(TDataForm& form)
     form.NameEdit->setFocus();
 }
 
-// Connect of the economic page until the flow connections are wired: the chooser with goods for
-// an outflow and wastes for an inflow, then the reference flow entered as one unit.
-void connectreference(TDataForm& form, FlowPage page)
-{
-    const std::int32_t a = currentitem(form);
-    if (a == 0) return;
-    TSelectFlowForm chooser(&form);
-    chooser.flowkind = 'G';
-    chooser.CutOffCheckBox->setChecked(false);
-    (page == FlowPage::inflows ? chooser.GoodsCheckBox : chooser.WastesCheckBox)->setChecked(false);
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedflow == 0) return;
-    std::int32_t flow = chooser.selectedflow;
-    if (flow == economicflows->count + 1) {
-        economicflows->insertitem(flow);
-        economicflows->edititem(flow, true, "name");
-    }
-    if (!economicflows->isitem(flow)) return;
-    alternativedata->fmatrix.setelement(static_cast<std::uint32_t>(flow), static_cast<std::uint32_t>(a),
-                                        page == FlowPage::inflows ? -1 : 1);
-    alternatives->invalidatecalculation();
-    status->markmodified();
-}
-
+// The page's Connect, as its button runs it: the chooser, the unit entry, the value editor.
 void connectpage(TDataForm& form, FlowPage page)
 {
-    if (const DataFormHooks& hooks = dataformhooks(); hooks.connect)
-        hooks.connect(form, page);
-    else
-        connectreference(form, page);
+    if (const DataFormHooks& hooks = dataformhooks(); hooks.connect) hooks.connect(form, page);
 }
 
 // A new alternative whose reference flow is connected at once.

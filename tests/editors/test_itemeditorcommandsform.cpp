@@ -5,7 +5,7 @@
 
 #include "calc/results.h"
 #include "editors/dataform.h"
-#include "editors/selectflowform.h"
+#include "editors/flowconnections.h"
 #include "model/status.h"
 #include "shell/alternativeselection.h"
 #include "shell/copyitemforms.h"
@@ -45,19 +45,19 @@ struct InstalledItemCommands {
     InstalledItemCommands& operator=(const InstalledItemCommands&) = delete;
 };
 
-// The chooser's row of a label, taken with OK.
-void choose(QWidget* modal, const std::string& label, bool tickwastes = false)
+// The flow connections' Connect, its chooser answering with one flow and its value editor
+// cancelled: what the New of an alternative runs on an economic page.
+DataFormHooks connectingto(char kind, std::int32_t flow)
 {
-    auto* chooser = qobject_cast<TSelectFlowForm*>(modal);
-    ASSERT_NE(chooser, nullptr);
-    // Scrap, which nothing treats, is cut off automatically: both boxes must be ticked.
-    if (tickwastes) {
-        chooser->WastesCheckBox->click();
-        chooser->CutOffCheckBox->click();
-    }
-    for (int row = 1; row < chooser->FlowStringGrid->gridrows(); ++row)
-        if (chooser->FlowStringGrid->celltext(0, row) == label) chooser->FlowStringGrid->griddata().Row = row;
-    chooser->accept();
+    DataFormHooks hooks = dataformhooks();
+    hooks.connect = [kind, flow](TDataForm& form, FlowPage page) {
+        ConnectionDialogs dialogs;
+        dialogs.chooseflow = [kind, flow](const FlowFilter&) { return FlowChoice{kind, flow, ' '}; };
+        dialogs.editcoefficient = [](ValueEditorFields&) { return false; };
+        dialogs.showentry = [](FlowPage, const EntryRow&) {};
+        connectflow(ConnectionItem{'A', form.alternativeindex, false, -1}, page, dialogs);
+    };
+    return hooks;
 }
 
 struct EditorCommands : ::testing::Test {
@@ -81,34 +81,34 @@ struct EditorCommands : ::testing::Test {
 
 }  // namespace
 
-TEST_F(EditorCommands, NewWithSingleOutflowConnectsAGoodAndNamesTheAlternative)
+TEST_F(EditorCommands, NewWithSingleOutflowNamesTheAlternativeAfterAGoodAndTurnsAWaste)
 {
+    struct Case {
+        char kind;
+        std::int32_t flow;
+        const char* name;
+        float entry;
+        bool outflows;   // the page shown afterwards
+    };
+    const Case cases[] = {{'G', 1, "Output of steel", 1, true}, {'W', 4, "Input of scrap", -1, false}};
     programsettings->viewmode = 1;
     programsettings->includelabels = false;
-    const auto form = open('A', 1);
-    form->showpage(form->EconomicOutflowsTabSheet);
-    form->FormClick();
-    whenmodal([](QWidget* modal) { choose(modal, "[G1]"); });
-    form->AddItemButtonClick();
-    ASSERT_EQ(alternatives->count, 4);
-    EXPECT_EQ(form->alternativeindex, 4);
-    EXPECT_EQ(alternatives->item(4).name, "Output of steel");
-    EXPECT_FLOAT_EQ(static_cast<float>(alternativedata->fmatrix.getelement(1, 4)), 1);
-    EXPECT_EQ(form->activepage(), form->EconomicOutflowsTabSheet);
-    EXPECT_TRUE(status->modified);
-}
-
-TEST_F(EditorCommands, NewWithSingleOutflowTurnsAChosenWasteIntoAnInput)
-{
-    programsettings->includelabels = false;
-    const auto form = open('A', 1, nullptr);
-    form->showpage(form->EconomicOutflowsTabSheet);
-    form->FormClick();
-    whenmodal([](QWidget* modal) { choose(modal, "[W4]", true); });
-    form->AddItemButtonClick();
-    EXPECT_EQ(alternatives->item(4).name, "Input of scrap");
-    EXPECT_FLOAT_EQ(static_cast<float>(alternativedata->fmatrix.getelement(4, 4)), -1);
-    EXPECT_EQ(form->activepage(), form->EconomicInflowsTabSheet);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedHook<DataFormHooks> wired(setdataformhooks, connectingto(c.kind, c.flow));
+        const auto form = open('A', 1, nullptr);
+        form->showpage(form->EconomicOutflowsTabSheet);   // "Single outflow" shown before New
+        form->FormClick();
+        status->modified = false;
+        form->AddItemButtonClick();
+        const std::int32_t a = alternatives->count;
+        EXPECT_EQ(form->alternativeindex, a);
+        EXPECT_EQ(alternatives->item(a).name, c.name);
+        EXPECT_FLOAT_EQ(static_cast<float>(alternativedata->fmatrix.getelement(c.flow, a)), c.entry);
+        EXPECT_EQ(alternativedata->countflows(a), 1);
+        EXPECT_EQ(form->activepage(), c.outflows ? form->EconomicOutflowsTabSheet : form->EconomicInflowsTabSheet);
+        EXPECT_TRUE(status->modified);
+    }
 }
 
 TEST_F(EditorCommands, NewGoesThroughTheFlowConnectionsOnceTheyAreWired)
