@@ -147,6 +147,33 @@ void copyflowmetainformation(List& list, std::int32_t from, std::int32_t to)
     copy.metaformat = format;
 }
 
+// A new economic flow named "Copy of " + f's name: with `kindandunit` f's kind and unit (so that
+// an entry copied to it keeps its meaning), with `descriptive` also f's code, class and region,
+// cut-off state 1 and a copy of its meta-information.
+std::int32_t cloneflow(std::int32_t f, bool descriptive, bool kindandunit = true)
+{
+    Teconomicflows& list = *economicflows;
+    list.item(f);
+    const std::int32_t n = list.count + 1;
+    list.insertitem(n);
+    // The record array may have moved: both records are looked up afresh.
+    Teconomicflow& clone = list.item(n);
+    const Teconomicflow& source = list.item(f);
+    clone.name = copyname(source.name);
+    if (kindandunit || descriptive) {
+        clone.kind = source.kind;
+        clone.unit = source.unit;
+    }
+    if (descriptive) {
+        clone.code = source.code;
+        clone.klass = source.klass;
+        clone.region = source.region;
+        clone.cutoff = 1;
+        copyflowmetainformation(list, f, n);
+    }
+    return n;
+}
+
 char mainkind(char kind) { return kind == 'W' ? 'G' : kind; }
 
 }  // namespace
@@ -178,26 +205,8 @@ void economicentrychanged(std::int32_t e, std::int32_t p, float before, std::int
 
 std::int32_t copyeconomicflow(std::int32_t e, const CopyFlowOptions& options)
 {
-    Teconomicflows& list = *economicflows;
-    list.item(e);
-    const std::int32_t n = list.count + 1;
-    list.insertitem(n);
-    // The record array may have moved: both records are looked up afresh.
-    Teconomicflow& copy = list.item(n);
-    const Teconomicflow& source = list.item(e);
-    copy.name = copyname(source.name);
     const bool entries = options.alternatives || options.processes || options.industries;
-    if (options.metadata || entries) {
-        copy.kind = source.kind;
-        copy.unit = source.unit;
-    }
-    if (options.metadata) {
-        copy.code = source.code;
-        copy.klass = source.klass;
-        copy.region = source.region;
-        copy.cutoff = 1;
-        copyflowmetainformation(list, e, n);
-    }
+    const std::int32_t n = cloneflow(e, options.metadata, entries);
     if (options.alternatives) {
         copyrow(alternativedata->fmatrix, e, n);
         alternatives->invalidatecalculation();
@@ -217,7 +226,7 @@ std::int32_t copyeconomicflow(std::int32_t e, const CopyFlowOptions& options)
         copyentryrow(industrydata->hmatrix, industrydata->hmatrixdistr, industrydata->hmatrixunc, e, n);
         industries->invalidatecalculation();
     }
-    list.invalidatecalculation();
+    economicflows->invalidatecalculation();
     return n;
 }
 
@@ -428,71 +437,37 @@ namespace {
 
 bool on(const CopyBox& box) { return box.enabled && box.checked; }
 
-// A new economic flow named after f, with f's kind and unit (its entry keeps its meaning), and
-// with descriptive data also f's code, class, region and meta-information.
-std::int32_t cloneflow(std::int32_t f, bool descriptive)
+// Appends an item of the list named `name`; with descriptive data it takes the source's code
+// (where the kind has one), description, author and date, and the fields named.
+template <class List, class... Fields>
+std::int32_t appendcopy(List& list, std::int32_t s, const std::string& name, bool descriptive, Fields... fields)
 {
-    Teconomicflows& list = *economicflows;
-    const std::int32_t n = list.count + 1;
-    list.insertitem(n);
-    Teconomicflow& clone = list.item(n);
-    const Teconomicflow& source = list.item(f);
-    clone.name = copyname(source.name);
-    clone.kind = source.kind;
-    clone.unit = source.unit;
+    list.insertitem(list.count + 1);
+    const std::int32_t n = list.count;
+    auto& copy = list.item(n);
+    const auto& source = list.item(s);
+    copy.name = name;
     if (descriptive) {
-        clone.code = source.code;
-        clone.klass = source.klass;
-        clone.region = source.region;
-        clone.cutoff = 1;
-        copyflowmetainformation(list, f, n);
+        if constexpr (requires { copy.code; }) copy.code = source.code;
+        copy.description = source.description;
+        copy.author = source.author;
+        copy.date = source.date;
+        ((copy.*fields = source.*fields), ...);
     }
     return n;
 }
 
+// Not its price: a new industry's price is the list's default.
 std::int32_t cloneindustry(std::int32_t k, bool descriptive)
 {
-    Tindustries& list = *industries;
-    const std::int32_t n = list.count + 1;
-    list.insertitem(n);
-    Tindustry& clone = list.item(n);
-    const Tindustry& source = list.item(k);
-    clone.name = copyname(source.name);
-    if (descriptive) {
-        clone.code = source.code;
-        clone.description = source.description;
-        clone.author = source.author;
-        clone.date = source.date;
-        clone.unit = source.unit;
-        clone.stage = source.stage;
-        clone.region = source.region;
-    }
-    return n;
-}
-
-template <class Record>
-void copydescription(Record& to, const Record& from)
-{
-    to.description = from.description;
-    to.author = from.author;
-    to.date = from.date;
+    return appendcopy(*industries, k, copyname(industries->item(k).name), descriptive, &Tindustry::unit,
+                      &Tindustry::stage, &Tindustry::region);
 }
 
 std::int32_t copyalternative(std::int32_t s, const CopyItemOptions& o, const ClonedFlow& cloned)
 {
     const Functional functional = functionalofalternative(s);
-    alternatives->insertitem(alternatives->count + 1);
-    const std::int32_t n = alternatives->count;
-    {
-        Talternative& copy = alternatives->item(n);
-        const Talternative& source = alternatives->item(s);
-        copy.name = o.name;
-        if (on(o.descriptive)) {
-            copy.code = source.code;
-            copydescription(copy, source);
-            copy.cost = source.cost;
-        }
-    }
+    const std::int32_t n = appendcopy(*alternatives, s, o.name, on(o.descriptive), &Talternative::cost);
     Talternativedata& data = *alternativedata;
     if (on(o.functional)) {
         for (const std::int32_t f : functional.flows) {
@@ -529,20 +504,8 @@ std::int32_t copyprocess(std::int32_t s, const CopyItemOptions& o, const ClonedF
     const auto isfunctional = [&functional](std::int32_t e) {
         return std::find(functional.begin(), functional.end(), e) != functional.end();
     };
-    processes->insertitem(processes->count + 1);
-    const std::int32_t n = processes->count;
-    {
-        Tprocess& copy = processes->item(n);
-        const Tprocess& source = processes->item(s);
-        copy.name = o.name;
-        if (on(o.descriptive)) {
-            copy.code = source.code;
-            copydescription(copy, source);
-            copy.unit = source.unit;
-            copy.stage = source.stage;
-            copy.region = source.region;
-        }
-    }
+    const std::int32_t n = appendcopy(*processes, s, o.name, on(o.descriptive), &Tprocess::unit, &Tprocess::stage,
+                                      &Tprocess::region);
     if (on(o.descriptive)) {
         const std::uint8_t format = processes->item(s).metaformat;
         if (format == 1 || format == 2) {
@@ -618,19 +581,7 @@ std::int32_t copyprocess(std::int32_t s, const CopyItemOptions& o, const ClonedF
 
 std::int32_t copycategory(std::int32_t s, const CopyItemOptions& o)
 {
-    categories->insertitem(categories->count + 1);
-    const std::int32_t n = categories->count;
-    {
-        Tcategory& copy = categories->item(n);
-        const Tcategory& source = categories->item(s);
-        copy.name = o.name;
-        if (on(o.descriptive)) {
-            copy.code = source.code;
-            copydescription(copy, source);
-            copy.unit = source.unit;
-            copy.region = source.region;
-        }
-    }
+    const std::int32_t n = appendcopy(*categories, s, o.name, on(o.descriptive), &Tcategory::unit, &Tcategory::region);
     if (on(o.descriptive) && categories->item(s).metaformat == 1) {
         categories->newmetainformation(n, 1);
         Tcategory& copy = categories->item(n);
@@ -652,10 +603,8 @@ std::int32_t copycategory(std::int32_t s, const CopyItemOptions& o)
 
 std::int32_t copytotal(std::int32_t s, const CopyItemOptions& o)
 {
-    totals->insertitem(totals->count + 1);
-    const std::int32_t n = totals->count;
-    totals->item(n).name = o.name;
-    if (on(o.descriptive)) copydescription(totals->item(n), totals->item(s));
+    // Not its region.
+    const std::int32_t n = appendcopy(*totals, s, o.name, on(o.descriptive));
     if (on(o.environmental))
         copyentrycolumn(totaldata->totmatrix, totaldata->totmatrixdistr, totaldata->totmatrixunc, s, n);
     totals->invalidatecalculation();
@@ -664,20 +613,8 @@ std::int32_t copytotal(std::int32_t s, const CopyItemOptions& o)
 
 std::int32_t copyindustry(std::int32_t s, const CopyItemOptions& o)
 {
-    industries->insertitem(industries->count + 1);
-    const std::int32_t n = industries->count;
-    {
-        Tindustry& copy = industries->item(n);
-        const Tindustry& source = industries->item(s);
-        copy.name = o.name;
-        if (on(o.descriptive)) {
-            copy.code = source.code;
-            copydescription(copy, source);
-            copy.unit = source.unit;
-            copy.stage = source.stage;
-            copy.region = source.region;
-        }
-    }
+    const std::int32_t n = appendcopy(*industries, s, o.name, on(o.descriptive), &Tindustry::unit, &Tindustry::stage,
+                                      &Tindustry::region);
     Tindustrydata& data = *industrydata;
     if (on(o.nonfunctional)) {
         copyentrycolumn(data.hmatrix, data.hmatrixdistr, data.hmatrixunc, s, n);

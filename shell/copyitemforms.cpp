@@ -38,15 +38,6 @@ void dialoglayout(QWidget* form, int width, int height)
 
 bool ticked(const QCheckBox* box) { return box->isEnabled() && box->isChecked(); }
 
-void setbox(QCheckBox* box, const CopyBox& state)
-{
-    const QSignalBlocker quiet(box);
-    box->setEnabled(state.enabled);
-    box->setChecked(state.enabled && state.checked);
-}
-
-CopyBox boxstate(const QCheckBox* box) { return {box->isEnabled(), box->isChecked()}; }
-
 }  // namespace
 
 // --- Copy flow
@@ -172,18 +163,27 @@ TCopyItemForm::TCopyItemForm(QWidget* owner) : TZorForm(owner, "Copy item")
     dialoglayout(this, 360, 380);
 }
 
+std::array<std::pair<CopyBox CopyItemOptions::*, QCheckBox*>, 8> TCopyItemForm::boxes() const
+{
+    return {{{&CopyItemOptions::descriptive, CopyMetadataCheckBox},
+             {&CopyItemOptions::functional, CopyFunctionalEconomicFlowsCheckBox},
+             {&CopyItemOptions::clone, WithClonedFunctionalEconomicFlowsCheckBox},
+             {&CopyItemOptions::nonfunctional, CopyNonFunctionalEconomicFlowsCheckBox},
+             {&CopyItemOptions::environmental, CopyEnvironmentalFlowsCheckBox},
+             {&CopyItemOptions::families, CopyFamiliesCheckBox},
+             {&CopyItemOptions::allocation, CopyAllocationCheckBox},
+             {&CopyItemOptions::selection, CopyCategoriesCheckBox}}};
+}
+
 void TCopyItemForm::preset(const CopyItemOptions& o)
 {
     setWindowTitle(qt(o.caption));
     NameEdit->setText(qt(o.name));
-    setbox(CopyMetadataCheckBox, o.descriptive);
-    setbox(CopyFunctionalEconomicFlowsCheckBox, o.functional);
-    setbox(WithClonedFunctionalEconomicFlowsCheckBox, o.clone);
-    setbox(CopyNonFunctionalEconomicFlowsCheckBox, o.nonfunctional);
-    setbox(CopyEnvironmentalFlowsCheckBox, o.environmental);
-    setbox(CopyFamiliesCheckBox, o.families);
-    setbox(CopyAllocationCheckBox, o.allocation);
-    setbox(CopyCategoriesCheckBox, o.selection);
+    for (const auto& [field, box] : boxes()) {
+        const QSignalBlocker quiet(box);
+        box->setEnabled((o.*field).enabled);
+        box->setChecked((o.*field).enabled && (o.*field).checked);
+    }
 }
 
 CopyItemOptions TCopyItemForm::options() const
@@ -191,14 +191,7 @@ CopyItemOptions TCopyItemForm::options() const
     CopyItemOptions o;
     o.caption = str(windowTitle());
     o.name = str(NameEdit->text());
-    o.descriptive = boxstate(CopyMetadataCheckBox);
-    o.functional = boxstate(CopyFunctionalEconomicFlowsCheckBox);
-    o.clone = boxstate(WithClonedFunctionalEconomicFlowsCheckBox);
-    o.nonfunctional = boxstate(CopyNonFunctionalEconomicFlowsCheckBox);
-    o.environmental = boxstate(CopyEnvironmentalFlowsCheckBox);
-    o.families = boxstate(CopyFamiliesCheckBox);
-    o.allocation = boxstate(CopyAllocationCheckBox);
-    o.selection = boxstate(CopyCategoriesCheckBox);
+    for (const auto& [field, box] : boxes()) o.*field = {box->isEnabled(), box->isChecked()};
     return o;
 }
 

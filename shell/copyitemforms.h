@@ -9,6 +9,7 @@
 #include "model/itemoperations.h"
 #include "toolkit/zorform.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -96,6 +97,10 @@ public:
     void FormShow() override;
     // "Clone functional flows" is offered only while "With functional flows" is checked.
     void CopyFunctionalEconomicFlowsCheckBoxClick();
+
+private:
+    // Each box with the option it shows.
+    std::array<std::pair<CopyBox CopyItemOptions::*, QCheckBox*>, 8> boxes() const;
 };
 
 // The three dialogs shown modally; nothing when cancelled.
