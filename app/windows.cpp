@@ -3,6 +3,7 @@
 #include "analysis/analysiswindows.h"
 #include "editors/dataform.h"
 #include "editors/flowdialogs.h"
+#include "editors/metainfoform.h"
 #include "exchange/importform.h"
 #include "shell/projectforms.h"
 #include "uncertainty/uncertaintyanalysisform.h"
@@ -13,6 +14,7 @@ void installwindows()
     installprojectwindows();
     installitemeditor();
     installflowdialogs();
+    installmetainformationeditors();
     installanalysiswindows();
     installuncertaintywindows();
     installimportwindow();

@@ -5,8 +5,7 @@
 #include "model/status.h"
 #include "numerics/errors.h"
 #include "tests/editors/flowfixture.h"
-#include "tests/toolkit/tempfolder.h"
-#include "toolkit/scoped.h"
+#include "tests/editors/metafixture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,24 +69,11 @@ TProcessMetaInformation1 fullprocessrecord()
     return r;
 }
 
-struct ElcdFolder {
-    TempFolder temp;
-    fs::path root = temp.path / "ELCD";
-    ScopedValue<std::string> setting{programsettings->importpathELCD, root.string()};
-    ElcdFolder()
-    {
-        for (const char* sub : {"sources", "contacts", "external_docs"}) fs::create_directories(root / sub);
-    }
-};
-
 }  // namespace
 
 TEST(localclock, NowIsIsoTextWhateverTheLocale)
 {
-    struct Guard {
-        LocalClock old;
-        ~Guard() { setlocalclock(old); }
-    } guard{setlocalclock([] {
+    const ScopedHook<LocalClock> clock(setlocalclock, [] {
         std::tm t{};
         t.tm_year = 99;
         t.tm_mon = 0;
@@ -96,7 +82,7 @@ TEST(localclock, NowIsIsoTextWhateverTheLocale)
         t.tm_min = 4;
         t.tm_sec = 5;
         return t;
-    })};
+    });
     EXPECT_EQ(nowtext(), "1999-01-02T03:04");
     EXPECT_EQ(nowtextwithseconds(), "1999-01-02T03:04:05");
 }
@@ -323,10 +309,7 @@ TEST(referencelists, DetailsClearedRemovesAndAddCancelledLeavesTheList)
 {
     std::vector<char> letters;
     std::string answer;   // "clear", "cancel" or a short description to select
-    struct Guard {
-        ReferenceDialog old;
-        ~Guard() { setreferencedialog(old); }
-    } guard{setreferencedialog([&](ReferenceEdits& edits, char letter) {
+    const ScopedHook<ReferenceDialog> dialog(setreferencedialog, [&](ReferenceEdits& edits, char letter) {
         letters.push_back(letter);
         if (answer == "cancel") return false;
         if (answer == "clear")
@@ -334,7 +317,7 @@ TEST(referencelists, DetailsClearedRemovesAndAddCancelledLeavesTheList)
         else
             edits = {sourceid, "01.00.000", "source data set", "..\\sources\\x.xml", "", answer};
         return true;
-    })};
+    });
     std::vector<Treference2> list{reference("a"), reference("b"), reference("c")};
     answer = "clear";
     EXPECT_TRUE(editlistentry(list, 2));

@@ -2,8 +2,7 @@
 
 #include "editors/metabinding.h"
 #include "numerics/errors.h"
-#include "tests/toolkit/tempfolder.h"
-#include "toolkit/scoped.h"
+#include "tests/editors/metafixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,24 +33,6 @@ SourceDataSet goldendataset()
                          strtoguid(formatid)};
     return d;
 }
-
-// The local clock at 2024-05-06 07:08:09 for one scope.
-struct FixedClock {
-    LocalClock old = setlocalclock([] {
-        std::tm t{};
-        t.tm_year = 124;
-        t.tm_mon = 4;
-        t.tm_mday = 6;
-        t.tm_hour = 7;
-        t.tm_min = 8;
-        t.tm_sec = 9;
-        return t;
-    });
-    ~FixedClock() { setlocalclock(old); }
-    FixedClock() = default;
-    FixedClock(const FixedClock&) = delete;
-    FixedClock& operator=(const FixedClock&) = delete;
-};
 
 void expectsame(const SourceDataSet& a, const SourceDataSet& b)
 {
