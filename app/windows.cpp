@@ -2,9 +2,13 @@
 
 #include "analysis/analysiswindows.h"
 #include "editors/dataform.h"
+#include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
+#include "editors/matrixviewerform.h"
 #include "editors/metainfoform.h"
 #include "exchange/importform.h"
+#include "shell/kavlaform.h"
+#include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
 #include "uncertainty/uncertaintyanalysisform.h"
 
@@ -12,8 +16,11 @@
 void installwindows()
 {
     installprojectwindows();
+    installitemmanager();
     installitemeditor();
     installflowdialogs();
+    installflowconnections();
+    installmatrixviewer();
     installmetainformationeditors();
     installanalysiswindows();
     installuncertaintywindows();
