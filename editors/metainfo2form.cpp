@@ -114,22 +114,6 @@ QWidget* boxwithbuttons(QLineEdit* edit, std::initializer_list<QPushButton*> but
     return row;
 }
 
-// A grid with its buttons beside it; a list grid stays low, so that a page holds several.
-QWidget* gridbuttons(StringGrid* grid, std::initializer_list<QPushButton*> buttons, bool low = true)
-{
-    auto* panel = new QWidget;
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid, 1, low ? Qt::AlignTop : Qt::Alignment());
-    auto* column = new QVBoxLayout;
-    for (QPushButton* b : buttons) column->addWidget(b);
-    column->addStretch(1);
-    layout->addLayout(column);
-    grid->setMinimumHeight(80);
-    if (low) grid->setMaximumHeight(130);
-    return panel;
-}
-
 // The lists of references: numbered by their own column, none fixed; every text shown whole.
 constexpr int listflags = gridflag::nofixedcol | gridflag::fitwidths;
 

@@ -116,19 +116,6 @@ GridRows rowsof(const StringGrid* grid)
     return rows;
 }
 
-QWidget* gridwithbuttons(StringGrid* grid, std::initializer_list<QPushButton*> buttons)
-{
-    auto* panel = new QWidget;
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid, 1);
-    auto* column = new QVBoxLayout;
-    for (QPushButton* b : buttons) column->addWidget(b);
-    column->addStretch(1);
-    layout->addLayout(column);
-    return panel;
-}
-
 // --- the process editor's boxes
 
 using P1 = TProcessMetaInformation1Form;
@@ -233,7 +220,7 @@ TProcessMetaInformation1Form::TProcessMetaInformation1Form(QWidget* owner)
     DeleteSourceButton = button("Delete ...", "Delete the selected source");
     auto* sourcebox = new QGroupBox("Source");
     (new QVBoxLayout(sourcebox))
-        ->addWidget(gridwithbuttons(SourcesStringGrid, {AddSourceButton, EditSourceButton, DeleteSourceButton}));
+        ->addWidget(gridbuttons(SourcesStringGrid, {AddSourceButton, EditSourceButton, DeleteSourceButton}, false));
     QFormLayout* checks = nullptr;
     QGroupBox* validationbox = boxgroup(this, "Validation", boxes, validation, &checks);
     ProofReadingValidatorComboBox = picklist();
@@ -273,7 +260,7 @@ TProcessMetaInformation1Form::TProcessMetaInformation1Form(QWidget* owner)
     DeletePersonButton = button("Delete ...", "Delete the selected person");
     auto* personbox = new QGroupBox("Person");
     (new QVBoxLayout(personbox))
-        ->addWidget(gridwithbuttons(PersonsStringGrid, {EditPersonButton, AddPersonButton, DeletePersonButton}));
+        ->addWidget(gridbuttons(PersonsStringGrid, {EditPersonButton, AddPersonButton, DeletePersonButton}, false));
     auto* administrativelayout = new QVBoxLayout(administrativepage);
     auto* top = new QHBoxLayout;
     top->addWidget(entrybox, 1);
@@ -446,13 +433,55 @@ void TProcessMetaInformation1Form::UnitComboBoxChange() { choosenewitem(UnitComb
 
 void TProcessMetaInformation1Form::LocationComboBoxChange() { choosenewitem(LocationComboBox, *regions); }
 
+namespace {
+
+using GridBuilder = GridData (*)(const GridRows&);
+
+// The rows of a sources or persons grid as they become after `change`, shown again.
+void changerows(StringGrid* grid, GridBuilder build, const std::function<void(GridRows&)>& change)
+{
+    GridRows rows = rowsof(grid);
+    change(rows);
+    showgrid(grid, build(rows), gridflag::fitwidths);
+}
+
+// A new last row, made current.
+void appendrow(StringGrid* grid, GridBuilder build, std::vector<std::string> row)
+{
+    GridRows rows = rowsof(grid);
+    rows.push_back(std::move(row));
+    GridData data = build(rows);
+    data.Row = data.RowCount() - 1;
+    grid->setData(std::move(data));
+}
+
+// The current row in its dialog; OK writes the dialog's boxes back into the row.
+template <class Dialog>
+void editrow(QWidget* owner, StringGrid* grid, GridBuilder build)
+{
+    const int r = currentrow(grid);
+    if (r == 0) return;
+    Dialog dialog(owner);
+    dialog.fill(rowsof(grid)[static_cast<std::size_t>(r - 1)]);
+    if (dialog.exec() != QDialog::Accepted) return;
+    changerows(grid, build, [&](GridRows& rows) { rows[static_cast<std::size_t>(r - 1)] = dialog.row(); });
+}
+
+// The current row goes once the user confirms "Delete <noun> <number>?"; false when it stays.
+bool deleterow(StringGrid* grid, GridBuilder build, const std::string& noun)
+{
+    const int r = currentrow(grid);
+    if (r == 0) return false;
+    if (!askconfirmation("Delete " + noun + " " + rowsof(grid)[static_cast<std::size_t>(r - 1)][0] + "?")) return false;
+    changerows(grid, build, [r](GridRows& rows) { removeentry(rows, r); });
+    return true;
+}
+
+}  // namespace
+
 void TProcessMetaInformation1Form::AddSourceButtonClick()
 {
-    GridRows rows = rowsof(SourcesStringGrid);
-    rows.push_back(newsourcerow());
-    GridData grid = sourcesgrid(rows);
-    grid.Row = grid.RowCount() - 1;
-    SourcesStringGrid->setData(std::move(grid));
+    appendrow(SourcesStringGrid, sourcesgrid, newsourcerow());
     EditSourceButtonClick();
     setsourcebuttons();
     updatesources();
@@ -460,34 +489,17 @@ void TProcessMetaInformation1Form::AddSourceButtonClick()
 
 void TProcessMetaInformation1Form::EditSourceButtonClick()
 {
-    const int r = currentrow(SourcesStringGrid);
-    if (r == 0) return;
-    GridRows rows = rowsof(SourcesStringGrid);
-    TSourceMetaInformationForm dialog(this);
-    dialog.fill(rows[static_cast<std::size_t>(r - 1)]);
-    if (dialog.exec() != QDialog::Accepted) return;
-    rows[static_cast<std::size_t>(r - 1)] = dialog.row();
-    showgrid(SourcesStringGrid, sourcesgrid(rows), gridflag::fitwidths);
+    editrow<TSourceMetaInformationForm>(this, SourcesStringGrid, sourcesgrid);
 }
 
 void TProcessMetaInformation1Form::DeleteSourceButtonClick()
 {
-    const int r = currentrow(SourcesStringGrid);
-    if (r == 0) return;
-    GridRows rows = rowsof(SourcesStringGrid);
-    if (!askconfirmation("Delete source " + rows[static_cast<std::size_t>(r - 1)][0] + "?")) return;
-    removeentry(rows, r);
-    showgrid(SourcesStringGrid, sourcesgrid(rows), gridflag::fitwidths);
-    setsourcebuttons();
+    if (deleterow(SourcesStringGrid, sourcesgrid, "source")) setsourcebuttons();
 }
 
 void TProcessMetaInformation1Form::AddPersonButtonClick()
 {
-    GridRows rows = rowsof(PersonsStringGrid);
-    rows.push_back(newpersonrow());
-    GridData grid = personsgrid(rows);
-    grid.Row = grid.RowCount() - 1;
-    PersonsStringGrid->setData(std::move(grid));
+    appendrow(PersonsStringGrid, personsgrid, newpersonrow());
     EditPersonButtonClick();
     setpersonbuttons();
     keepchoice(ProofReadingValidatorComboBox, validatortext);
@@ -497,25 +509,12 @@ void TProcessMetaInformation1Form::AddPersonButtonClick()
 
 void TProcessMetaInformation1Form::EditPersonButtonClick()
 {
-    const int r = currentrow(PersonsStringGrid);
-    if (r == 0) return;
-    GridRows rows = rowsof(PersonsStringGrid);
-    TPersonMetaInformationForm dialog(this);
-    dialog.fill(rows[static_cast<std::size_t>(r - 1)]);
-    if (dialog.exec() != QDialog::Accepted) return;
-    rows[static_cast<std::size_t>(r - 1)] = dialog.row();
-    showgrid(PersonsStringGrid, personsgrid(rows), gridflag::fitwidths);
+    editrow<TPersonMetaInformationForm>(this, PersonsStringGrid, personsgrid);
 }
 
 void TProcessMetaInformation1Form::DeletePersonButtonClick()
 {
-    const int r = currentrow(PersonsStringGrid);
-    if (r == 0) return;
-    GridRows rows = rowsof(PersonsStringGrid);
-    if (!askconfirmation("Delete person " + rows[static_cast<std::size_t>(r - 1)][0] + "?")) return;
-    removeentry(rows, r);
-    showgrid(PersonsStringGrid, personsgrid(rows), gridflag::fitwidths);
-    setpersonbuttons();
+    if (deleterow(PersonsStringGrid, personsgrid, "person")) setpersonbuttons();
 }
 
 void TProcessMetaInformation1Form::DataSetInformationButtonClick()

@@ -11,9 +11,12 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -192,6 +195,22 @@ inline int currentrow(const StringGrid* grid)
 {
     const GridData& data = grid->griddata();
     return data.RowCount() > 1 && data.Row >= 1 && data.Row < data.RowCount() ? data.Row : 0;
+}
+
+// A grid with its buttons beside it; a list grid stays low, so that a page holds several.
+inline QWidget* gridbuttons(StringGrid* grid, std::initializer_list<QPushButton*> buttons, bool low = true)
+{
+    auto* panel = new QWidget;
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid, 1, low ? Qt::AlignTop : Qt::Alignment());
+    auto* column = new QVBoxLayout;
+    for (QPushButton* b : buttons) column->addWidget(b);
+    column->addStretch(1);
+    layout->addLayout(column);
+    grid->setMinimumHeight(80);
+    if (low) grid->setMaximumHeight(130);
+    return panel;
 }
 
 inline const char* const xmlfilter = "XML files (*.xml);;All files (*)";

@@ -73,18 +73,9 @@ TProcessMetaInformation1 fullprocessrecord()
 
 TEST(localclock, NowIsIsoTextWhateverTheLocale)
 {
-    const ScopedHook<LocalClock> clock(setlocalclock, [] {
-        std::tm t{};
-        t.tm_year = 99;
-        t.tm_mon = 0;
-        t.tm_mday = 2;
-        t.tm_hour = 3;
-        t.tm_min = 4;
-        t.tm_sec = 5;
-        return t;
-    });
-    EXPECT_EQ(nowtext(), "1999-01-02T03:04");
-    EXPECT_EQ(nowtextwithseconds(), "1999-01-02T03:04:05");
+    const FixedClock clock;
+    EXPECT_EQ(nowtext(), "2024-05-06T07:08");
+    EXPECT_EQ(nowtextwithseconds(), "2024-05-06T07:08:09");
 }
 
 TEST(qtinputmask, TranslatesDigitsAndEmptiesAMaskOfLiteralsOnly)
