@@ -7,6 +7,7 @@
 #include "editors/matrixviewerform.h"
 #include "editors/metainfoform.h"
 #include "exchange/importform.h"
+#include "exchange/scanecospoldform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
@@ -25,4 +26,5 @@ void installwindows()
     installanalysiswindows();
     installuncertaintywindows();
     installimportwindow();
+    installecospold();
 }

@@ -25,16 +25,18 @@ fi
 tail -n 2 "$corpus.log"
 rm -rf "$corpus" "$corpus.log"
 
-# The import readers (tab-delimited sheet, ZEF-IA text) on arbitrary bytes, 20 s each, seeded
-# with the sample files. zefiaworkbook_fuzz is built beside them; it joins this loop once the
-# workbook parser runs apart from the program (a crafted .ods still asks it for gigabytes).
-cmake --build "$fuzzbuild" -j "$(nproc)" --target tabsheet_fuzz zefiatext_fuzz zefiaworkbook_fuzz
+# The import readers (tab-delimited sheet, ZEF-IA text, EcoSpold) on arbitrary bytes, 20 s each,
+# seeded with the sample files. zefiaworkbook_fuzz is built beside them; it joins this loop once
+# the workbook parser runs apart from the program (a crafted .ods still asks it for gigabytes).
+cmake --build "$fuzzbuild" -j "$(nproc)" --target tabsheet_fuzz zefiatext_fuzz zefiaworkbook_fuzz ecospold_fuzz
 importseeds=$(mktemp -d)
-cp tests/data/exchange/* "$importseeds"
-for target in tabsheet_fuzz zefiatext_fuzz; do
+find tests/data/exchange -maxdepth 1 -type f -exec cp {} "$importseeds" \;
+for run in tabsheet_fuzz:"$importseeds" zefiatext_fuzz:"$importseeds" ecospold_fuzz:tests/data/exchange/ecospold; do
+  target=${run%%:*}
+  seeds=${run#*:}
   corpus=$(mktemp -d)
   if ! "$fuzzbuild/fuzz/$target" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$fuzzbuild/" "$corpus" "$importseeds" > "$corpus.log" 2>&1; then
+      -artifact_prefix="$fuzzbuild/" "$corpus" "$seeds" > "$corpus.log" 2>&1; then
     tail -n 60 "$corpus.log"
     exit 1
   fi
