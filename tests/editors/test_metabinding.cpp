@@ -151,6 +151,12 @@ TEST(processmeta1view, FillThenStoreKeepsTheWholeRecord)
     EXPECT_EQ(stored.synonyms.length, 2U);
     EXPECT_EQ(stored.referenceToPublishedSource, 3);
     EXPECT_EQ(stored.datasetinformation.timestamp, "2024-05-06T07:08");
+
+    // The amount is shown in seven digits, too few to give every single back: it stays as stored.
+    TProcessMetaInformation1 fine = original;
+    fine.amount = 0.123456789F;
+    storeprocessmeta1(processmeta1view(fine), fine);
+    EXPECT_EQ(fine.amount, 0.123456789F);
 }
 
 TEST(processmeta1view, StoresWhatTheEditorChanged)
