@@ -170,8 +170,6 @@ inline void setlink(QLineEdit* edit, const std::string& target, std::function<vo
     edit->installEventFilter(new LinkClick(edit, std::move(click)));
 }
 
-inline bool islink(const QLineEdit* edit) { return edit->font().underline(); }
-
 // A grid of a list: whole rows selected.
 inline StringGrid* listgrid()
 {
