@@ -6,6 +6,7 @@
 #include "editors/flowdialogs.h"
 #include "editors/matrixviewerform.h"
 #include "editors/metainfoform.h"
+#include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "exchange/scanecospoldform.h"
 #include "shell/kavlaform.h"
@@ -27,4 +28,5 @@ void installwindows()
     installuncertaintywindows();
     installimportwindow();
     installecospold();
+    installexportwindow();
 }

@@ -1,6 +1,8 @@
 #include "exchange/scanecospoldform.h"
 
 #include "exchange/ecospold.h"
+#include "exchange/ecospoldexport.h"
+#include "exchange/ecospoldwriter.h"
 #include "exchange/importrun.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/formlayout.h"
@@ -250,4 +252,8 @@ void installecospold()
         return true;
     };
     setecospoldreaders(std::move(readers));
+    // The export window's EcoSpold page writes through this; it reports its own failure.
+    setecospoldwriter([](const std::string& filename, const std::string& selection) {
+        ExportEcospoldData(filename, selection);
+    });
 }

@@ -82,5 +82,6 @@ private:
 // The columns of the grid, without and with "Scan &inside files".
 std::vector<ScanColumn> ecospoldscancolumns(bool inside);
 
-// Installs the EcoSpold readers and this window as the scanner of the import run.
+// Installs the EcoSpold readers and this window as the scanner of the import run, and the
+// writer of the export window's EcoSpold page.
 void installecospold();
