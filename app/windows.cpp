@@ -5,6 +5,7 @@
 #include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
 #include "editors/matrixviewerform.h"
+#include "editors/metainfoform.h"
 #include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "exchange/scanecospoldform.h"
@@ -23,6 +24,7 @@ void installwindows()
     installflowdialogs();
     installflowconnections();
     installmatrixviewer();
+    installmetainformationeditors();
     installanalysiswindows();
     installuncertaintywindows();
     installsensitivitywindows();
