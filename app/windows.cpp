@@ -6,6 +6,7 @@
 #include "editors/flowdialogs.h"
 #include "editors/itemeditorcommandsform.h"
 #include "editors/matrixviewerform.h"
+#include "editors/metainfoform.h"
 #include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "exchange/scanecospoldform.h"
@@ -25,6 +26,7 @@ void installwindows()
     installflowdialogs();
     installflowconnections();
     installmatrixviewer();
+    installmetainformationeditors();
     installanalysiswindows();
     installuncertaintywindows();
     installsensitivitywindows();
