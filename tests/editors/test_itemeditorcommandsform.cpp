@@ -164,6 +164,7 @@ TEST_F(EditorCommands, CopyMakesTheCopyCurrentOnItsNamePage)
     EXPECT_EQ(form->activepage(), form->NameTabSheet);
     EXPECT_FLOAT_EQ(static_cast<float>(processdata->tmatrix.getelement(5, 5)), 2);   // heat
     EXPECT_EQ(form->ItemComboBox->count(), 5);
+    EXPECT_TRUE(form->screenshot().save("itemeditor_copy.png", "PNG"));
 }
 
 TEST_F(EditorCommands, DeleteAsksForAnItemInUseAndGoesBackToTheFirstAfterTheLast)
