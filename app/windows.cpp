@@ -13,6 +13,7 @@
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
+#include "shell/specialfunctionsform.h"
 #include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
 
@@ -33,4 +34,5 @@ void installwindows()
     installimportwindow();
     installecospold();
     installexportwindow();
+    installspecialfunctions();
 }
