@@ -68,6 +68,12 @@ struct SpecialFunctions : ::testing::Test, InstalledProject {
         processes->item(p).allocationmethod = 2;
         allocationdata->truncate.setelement(truncated, p, 1);
     }
+    static Lines flownames()
+    {
+        Lines names;
+        for (std::int32_t e = 1; e <= economicflows->count; ++e) names.push_back(economicflows->item(e).name);
+        return names;
+    }
     static float t(std::int32_t e, std::int32_t p) { return static_cast<float>(processdata->tmatrix.getelement(e, p)); }
     static float f(std::int32_t e, std::int32_t a) { return static_cast<float>(alternativedata->fmatrix.getelement(e, a)); }
 };
@@ -175,10 +181,9 @@ TEST_F(SpecialFunctions, AggregateMakesOneProcessPerRowWithItsCumulativeInterven
     alternative(steel, 1);
 
     EXPECT_EQ(aggregateprocessdata(progress), AggregateEnd::done);
-    ASSERT_EQ(economicflows->count, 2);
+    ASSERT_EQ(flownames(), (Lines{"steel", "waste"}));
     ASSERT_EQ(processes->count, 2);
     EXPECT_EQ(alternatives->count, 0);
-    EXPECT_EQ(economicflows->item(1).name, "steel");
     EXPECT_EQ(economicflows->item(1).code, "S1");
     EXPECT_EQ(economicflows->item(2).kind, 1);
     EXPECT_EQ(processes->item(2).name, "waste");
@@ -244,7 +249,7 @@ TEST_F(SpecialFunctions, StandardizeOfAStandardMatrixOnlyScalesTheProcesses)
     process("furnace", {{steel, 2}, {coal, -1}});
     process("mine", {{coal, 4}});
     EXPECT_EQ(standardizetechnologymatrix(progress), "");
-    EXPECT_EQ(economicflows->item(1).name, "steel");
+    EXPECT_EQ(flownames(), (Lines{"steel", "coal"}));
     EXPECT_EQ(t(1, 1), 1);
     EXPECT_EQ(t(2, 1), -0.5F);
     EXPECT_EQ(t(2, 2), 1);
@@ -263,11 +268,8 @@ TEST_F(SpecialFunctions, StandardizeConvertsAllocatesScalesAndPutsEachFunctionOn
     alternative(electricity, 3);
 
     EXPECT_EQ(standardizetechnologymatrix(progress), "");
-    ASSERT_EQ(economicflows->count, 3);
-    EXPECT_EQ(economicflows->item(1).name, "heat");
-    EXPECT_EQ(economicflows->item(2).name, "Treatment of waste");
+    EXPECT_EQ(flownames(), (Lines{"heat", "Treatment of waste", "electricity"}));
     EXPECT_EQ(economicflows->item(2).kind, 0);
-    EXPECT_EQ(economicflows->item(3).name, "electricity");
     EXPECT_EQ(t(1, 1), 1);
     EXPECT_EQ(t(3, 1), 0);   // the surplus went
     EXPECT_EQ(t(2, 2), 1);
