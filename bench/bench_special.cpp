@@ -1,7 +1,8 @@
 // bench/bench_special.cpp: the Special menu's bulk operations on the tech20k project: System
 // expansion of 10 alternatives (100 processes with a surplus by-product), Aggregate process data
 // (the intensity matrix of every environmental flow by transposed solves) with the memory it
-// took, and Standardize technology matrix. Each runs once on a fresh project: it rewrites it.
+// took, Standardize technology matrix, and its diagonalizing permutation. Each runs once on a fresh
+// project: it rewrites it.
 #include "bench/benchproject.h"
 #include "model/allocationdata.h"
 #include "shell/specialfunctions.h"
@@ -96,17 +97,21 @@ void BM_StandardizeTechnologyMatrix(benchmark::State& state)
 }
 BENCHMARK(BM_StandardizeTechnologyMatrix)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The diagonalizing step alone when every flow is out of place: the flows in reverse order. It
-// moves one flow at a time until the lists' one-pass permutation stands, so only the 2k project.
+// The diagonalizing step alone: the flows in reverse order (stride 0), or every stride-th flow
+// swapped with the next. It moves flows through the list one at a time, two moves for each flow
+// out of place.
 void BM_PermuteEconomicFlows(benchmark::State& state)
 {
     const auto project = buildbenchproject(state.range(0), false);
+    const auto stride = static_cast<std::size_t>(state.range(1));
     std::vector<std::int32_t> order(static_cast<std::size_t>(economicflows->count));
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = economicflows->count - static_cast<std::int32_t>(k);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = stride == 0 ? economicflows->count - static_cast<std::int32_t>(k) : static_cast<std::int32_t>(k) + 1;
+    for (std::size_t k = stride; stride != 0 && k < order.size(); k += stride) std::swap(order[k - 1], order[k]);
     for (auto _ : state) permuteeconomicflows(order);
     state.counters["flows"] = economicflows->count;
 }
-BENCHMARK(BM_PermuteEconomicFlows)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PermuteEconomicFlows)->Args({2000, 0})->Args({20000, 100})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

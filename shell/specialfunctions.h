@@ -59,8 +59,9 @@ std::string standardizerefusal();
 // the refusal (nothing changed), or empty when done.
 std::string standardizetechnologymatrix(ProgressReporter& progress);
 
-// Puts the economic flows in a new order: flow order[j - 1] goes to place j (every flow once),
-// with everything bound to them. The standardization's one permutation goes through here.
+// Puts the economic flows in a new order: flow order[j - 1] goes to place j, with everything
+// bound to them. The longest run already in order stays; each other flow takes two moves of the
+// list. EInvalidArgument, with nothing moved, unless every flow is named once.
 void permuteeconomicflows(const std::vector<std::int32_t>& order);
 
 // --- Analyse total: a total set as a process and an alternative

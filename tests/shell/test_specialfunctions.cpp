@@ -10,6 +10,7 @@
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/status.h"
+#include "numerics/errors.h"
 #include "tests/shell/shellfixture.h"
 #include "toolkit/progress.h"
 
@@ -279,6 +280,29 @@ TEST_F(SpecialFunctions, StandardizeConvertsAllocatesScalesAndPutsEachFunctionOn
     EXPECT_EQ(processes->item(1).allocationmethod, 1);
     EXPECT_EQ(f(3, 1), 3);
     EXPECT_TRUE(status->modified);
+}
+
+TEST_F(SpecialFunctions, APermutationOfTheFlowsCarriesTheirEntries)
+{
+    using Order = std::vector<std::int32_t>;
+    const Order orders[] = {{1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}, {2, 3, 4, 5, 1}, {5, 1, 2, 3, 4}, {3, 1, 5, 2, 4}};
+    for (const Order& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        for (std::int32_t e = 1; e <= 5; ++e) flow(std::to_string(e));
+        process("all", {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+        permuteeconomicflows(order);
+        for (std::int32_t j = 1; j <= 5; ++j) {
+            EXPECT_EQ(economicflows->item(j).name, std::to_string(order[j - 1]));
+            EXPECT_EQ(t(j, 1), order[j - 1]);
+        }
+        economicflows->clear();
+        processes->clear();
+    }
+    flow("1");
+    flow("2");
+    for (const Order& wrong : {Order{1}, Order{1, 1}, Order{1, 3}})
+        EXPECT_THROW(permuteeconomicflows(wrong), EInvalidArgument);
+    EXPECT_EQ(flownames(), (Lines{"1", "2"}));
 }
 
 TEST_F(SpecialFunctions, AnalyseTotalAddsAFlowAProcessEmittingTheTotalsAndAnAlternative)
