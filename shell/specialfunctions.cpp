@@ -59,7 +59,6 @@ std::int32_t createallalternatives(ProgressReporter& progress)
     progress.setmessage("Deleting alternatives");
     // Clearing the list empties every line bound to it: fmatrix and ymatrix go with it.
     alternatives->clear();
-    changed();
     progress.setmessage("Constructing alternatives");
     progress.startsteps(u32(flows + sectors));
     progress.showcancel();
