@@ -171,30 +171,37 @@ TEST_F(SpecialFunctions, SystemExpansionWithoutSurplusStillWidensTheMethodAndAnU
 // (demand -1) emits 3 + 0.5 x 2 = 4, which the aggregated treatment process (-1 waste) carries.
 TEST_F(SpecialFunctions, AggregateMakesOneProcessPerRowWithItsCumulativeInterventions)
 {
-    const std::int32_t steel = flow("steel"), waste = flow("waste", 1);
-    economicflows->item(steel).code = "S1";
-    process("furnace", {{steel, 1}});
-    process("incinerator", {{waste, -1}, {steel, -0.5F}});
-    environmentalflows->insertitem(1);
-    environmentalflows->insertitem(2);   // no entry anywhere
-    processdata->imatrix.setelement(1, 1, 2);
-    processdata->imatrix.setelement(1, 2, 3);
-    alternative(steel, 1);
+    // LU keeps the solve's factors; Gauss-Jordan leaves none, and the aggregation factorises A.
+    for (const std::int32_t method : {1, 2}) {
+        SCOPED_TRACE(method);
+        project.newproject();
+        projectdata->inversionmethod = method;
+        const std::int32_t steel = flow("steel"), waste = flow("waste", 1);
+        economicflows->item(steel).code = "S1";
+        process("furnace", {{steel, 1}});
+        process("incinerator", {{waste, -1}, {steel, -0.5F}});
+        environmentalflows->insertitem(1);
+        environmentalflows->insertitem(2);   // no entry anywhere
+        processdata->imatrix.setelement(1, 1, 2);
+        processdata->imatrix.setelement(1, 2, 3);
+        alternative(steel, 1);
+        status->modified = false;
 
-    EXPECT_EQ(aggregateprocessdata(progress), AggregateEnd::done);
-    ASSERT_EQ(flownames(), (Lines{"steel", "waste"}));
-    ASSERT_EQ(processes->count, 2);
-    EXPECT_EQ(alternatives->count, 0);
-    EXPECT_EQ(economicflows->item(1).code, "S1");
-    EXPECT_EQ(economicflows->item(2).kind, 1);
-    EXPECT_EQ(processes->item(2).name, "waste");
-    EXPECT_EQ(t(1, 1), 1);
-    EXPECT_EQ(t(2, 2), -1);
-    EXPECT_EQ(processdata->tmatrix.countnonzero(), 2U);
-    EXPECT_FLOAT_EQ(static_cast<float>(processdata->imatrix.getelement(1, 1)), 2);
-    EXPECT_FLOAT_EQ(static_cast<float>(processdata->imatrix.getelement(1, 2)), 4);
-    EXPECT_EQ(processdata->imatrix.countnonzero(), 2U);
-    EXPECT_TRUE(status->modified);
+        EXPECT_EQ(aggregateprocessdata(progress), AggregateEnd::done);
+        ASSERT_EQ(flownames(), (Lines{"steel", "waste"}));
+        ASSERT_EQ(processes->count, 2);
+        EXPECT_EQ(alternatives->count, 0);
+        EXPECT_EQ(economicflows->item(1).code, "S1");
+        EXPECT_EQ(economicflows->item(2).kind, 1);
+        EXPECT_EQ(processes->item(2).name, "waste");
+        EXPECT_EQ(t(1, 1), 1);
+        EXPECT_EQ(t(2, 2), -1);
+        EXPECT_EQ(processdata->tmatrix.countnonzero(), 2U);
+        EXPECT_FLOAT_EQ(static_cast<float>(processdata->imatrix.getelement(1, 1)), 2);
+        EXPECT_FLOAT_EQ(static_cast<float>(processdata->imatrix.getelement(1, 2)), 4);
+        EXPECT_EQ(processdata->imatrix.countnonzero(), 2U);
+        EXPECT_TRUE(status->modified);
+    }
 }
 
 TEST_F(SpecialFunctions, AggregateIsRefusedOutsideASquareProcessSystemSolvedByTheNormalInverse)
