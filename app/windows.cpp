@@ -5,9 +5,11 @@
 #include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
 #include "editors/matrixviewerform.h"
+#include "exchange/eth3.h"
 #include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "exchange/scanecospoldform.h"
+#include "exchange/scanelcdform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
@@ -26,5 +28,7 @@ void installwindows()
     installuncertaintywindows();
     installimportwindow();
     installecospold();
+    installelcd();
+    installeth3();
     installexportwindow();
 }
