@@ -234,6 +234,31 @@ TEST(readelcdprocess, ReplaceClearsTheProcessSoAReimportNeverAddsUp)
     EXPECT_EQ(processes->count, 2);
 }
 
+TEST(readelcdprocess, EachFlowFileIsReadOnceInARun)
+{
+    // Without meta-information no flow is found by its meta UUID: the second data set finds its
+    // flows only because the run kept them. The flow files are gone once the first is read.
+    ElcdProject p;
+    p.options.elcd.withmetainformation = false;
+    p.user.answercancel();
+    int read = 0;
+    ELCDReaders readers = setelcdreaders({});
+    readers.readelcddataset = [&](ImportRun& run, const std::string& file) {
+        readelcddataset(run, file);
+        if (++read == 1) std::filesystem::remove_all(p.folder + "/flows");
+    };
+    setelcdreaders(readers);
+    ASSERT_TRUE(p.import({p.process("steel.xml"), p.process("steel-again.xml")}));
+    ASSERT_EQ(processes->count, 2);
+    EXPECT_EQ(economicflows->count, 1);
+    EXPECT_EQ(environmentalflows->count, 1);
+    const std::int32_t again = processes->items[0].description == "Crude steel, revised." ? 1 : 2;
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, named(environmentalflows, "carbon dioxide"), again), 3.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, named(economicflows, "steel, hot rolled"), again), 1.0F);
+    EXPECT_FALSE(p.reported(co2uuid));
+    EXPECT_FALSE(p.reported("0b8c1b4e-4f2d-4c5e-9a61-2f1d3c4b5a69"));
+}
+
 TEST(readelcdprocess, BrokenFilesFailNamingWhereAndLeaveNothingOfThemselves)
 {
     const std::string good = testfiles::slurp(elcddata("processes/steel.xml"));
