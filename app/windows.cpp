@@ -4,7 +4,9 @@
 #include "editors/dataform.h"
 #include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
+#include "editors/itemeditorcommandsform.h"
 #include "editors/matrixviewerform.h"
+#include "editors/metainfoform.h"
 #include "exchange/eth3.h"
 #include "exchange/exportform.h"
 #include "exchange/importform.h"
@@ -13,6 +15,7 @@
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
+#include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
 
 // One line per window library, in the order of the layers.
@@ -21,11 +24,14 @@ void installwindows()
     installprojectwindows();
     installitemmanager();
     installitemeditor();
+    installitemcommands();
     installflowdialogs();
     installflowconnections();
     installmatrixviewer();
+    installmetainformationeditors();
     installanalysiswindows();
     installuncertaintywindows();
+    installsensitivitywindows();
     installimportwindow();
     installecospold();
     installelcd();
