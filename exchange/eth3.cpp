@@ -168,33 +168,34 @@ std::string readname(const std::string& cell, bool removequotes)
 
 std::int32_t unitnamed(const std::string& name) { return findorhyphen(units, name); }
 
-std::int32_t appendeconomic(const std::string& name, std::int32_t unit, std::int32_t klass, bool waste)
+// A flow appended to its list, named and coded by `name`, in region 1.
+template <class List>
+auto& appendflow(List& list, const std::string& name)
 {
-    Teconomicflows& list = *economicflows;
     if (list.count == list.capacity) list.growcapacity();
     list.insertitem(list.count + 1);
-    Teconomicflow& flow = list.items[list.count - 1];
+    auto& flow = list.items[list.count - 1];
     flow.name = name;
     flow.code = name;
+    flow.region = 1;
+    return flow;
+}
+
+std::int32_t appendeconomic(const std::string& name, std::int32_t unit, std::int32_t klass, bool waste)
+{
+    Teconomicflow& flow = appendflow(*economicflows, name);
     flow.unit = unit;
     flow.klass = klass;
     flow.kind = waste ? 1 : 0;
-    flow.region = 1;
-    return list.count;
+    return economicflows->count;
 }
 
 std::int32_t appendenvironmental(const std::string& name, std::int32_t unit, std::int32_t compartment)
 {
-    Tenvironmentalflows& list = *environmentalflows;
-    if (list.count == list.capacity) list.growcapacity();
-    list.insertitem(list.count + 1);
-    Tenvironmentalflow& flow = list.items[list.count - 1];
-    flow.name = name;
-    flow.code = name;
+    Tenvironmentalflow& flow = appendflow(*environmentalflows, name);
     flow.unit = unit;
     flow.compartment = compartment;
-    flow.region = 1;
-    return list.count;
+    return environmentalflows->count;
 }
 
 std::int32_t appendprocess(const std::string& name, const std::string& author, std::int32_t stage)

@@ -25,6 +25,13 @@ inline std::string exchangedata(const std::string& name)
     return std::string(KAVLA_TEST_DATA_DIR) + "/exchange/" + name;
 }
 
+// The text with the first `from` in it replaced: a good file made broken in one place.
+inline std::string replacedonce(std::string text, const std::string& from, const std::string& to)
+{
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
 // A progress sink whose Cancel is pressed once `cancelafter` steps are done (0: never).
 class ScriptedProgress : public ProgressReporter {
 public:

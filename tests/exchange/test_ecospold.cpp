@@ -382,11 +382,7 @@ TEST(readecoinventtranslationlist, AddsTheListedFlowsTheProjectLacks)
 TEST(readecospoldfile, BrokenFilesLeaveTheProjectAsItWas)
 {
     const std::string good = testfiles::slurp(ecospolddata("unitprocess-minimal.xml"));
-    const auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
+    const auto replaced = [&](const std::string& from, const std::string& to) { return replacedonce(good, from, to); };
     struct Case {
         const char* name;
         std::string bytes;

@@ -221,11 +221,7 @@ TEST(readeth3categoryfile, EveryLineEndAndEncodingReadsTheSame)
 TEST(readeth3categoryfile, BrokenCellsFailNamingFileAndLineAndLeaveNothingOfTheFile)
 {
     const std::string good = testfiles::slurp(exchangedata("eth3/EIN/Einkat3.xls"));
-    const auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
+    const auto replaced = [&](const std::string& from, const std::string& to) { return replacedonce(good, from, to); };
     struct Case {
         const char* name;
         std::string bytes;

@@ -262,11 +262,7 @@ TEST(readelcdprocess, EachFlowFileIsReadOnceInARun)
 TEST(readelcdprocess, BrokenFilesFailNamingWhereAndLeaveNothingOfThemselves)
 {
     const std::string good = testfiles::slurp(elcddata("processes/steel.xml"));
-    const auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
+    const auto replaced = [&](const std::string& from, const std::string& to) { return replacedonce(good, from, to); };
     struct Case {
         const char* name;
         std::string bytes;
