@@ -218,6 +218,23 @@ TEST(readeth3categoryfile, EveryLineEndAndEncodingReadsTheSame)
     }
 }
 
+TEST(readeth3categoryfile, CategoriesNotInTheTableGiveStageAndClassNone)
+{
+    // Category 99 heads the first column (no column before it to take a stage from), and the
+    // product row "Beton" is moved to category 99 as well.
+    const std::string good = testfiles::slurp(exchangedata("eth3/EIN/Einkat3.xls"));
+    const std::string bytes =
+        replacedonce(replacedonce(good, "Kategorie\t\t\t3\t4", "Kategorie\t\t\t99\t4"), "\r4\tBeton", "\r99\tBeton");
+    ETH3Project p;
+    ASSERT_TRUE(p.import("Einkat3.xls", bytes, false));
+    ASSERT_EQ(processes->count, 2);
+    EXPECT_EQ(processes->items[0].stage, 1);
+    EXPECT_EQ(stages->getname(processes->items[1].stage), "Basismaterialien");
+    const std::int32_t concrete = named(economicflows, "Beton");
+    ASSERT_NE(concrete, 0);
+    EXPECT_EQ(economicflows->items[concrete - 1].klass, 1);
+}
+
 TEST(readeth3categoryfile, BrokenCellsFailNamingFileAndLineAndLeaveNothingOfTheFile)
 {
     const std::string good = testfiles::slurp(exchangedata("eth3/EIN/Einkat3.xls"));
