@@ -16,6 +16,7 @@
 #include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,7 +133,6 @@ TAllocationForm::TAllocationForm(QWidget* parent) : TZorForm(parent, "Allocation
         d.select = checkbox("Select", false);
         d.diagnosis = new QLabel;
         d.diagnosis->setWordWrap(true);
-        std::vector<QWidget*> side;
         if (ispartitioning(page)) {
             d.principle = new QButtonGroup(this);
             d.principlegroup = radiogroup("Principle", {"Equal", "Physical", "Economic", "Standard", "Flexible", "Attribute"},

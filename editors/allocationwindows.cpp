@@ -15,7 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 

@@ -214,7 +214,7 @@ FamilyEnables familyenables(std::int32_t f, std::int32_t row)
     on.weightsoptions = editable && family.withoutweighting == 0;
     on.selection = editable;
     const bool ownset = family.totalset == 0;
-    on.totalset = ownset ? editable : true;
+    on.totalset = editable;   // the lock holds for the set too: choosing one overwrites the totals
     const auto defined = [&](FamilyValue which) {
         return datarow && storedcell(matricesof(which).values, f, rows[static_cast<std::size_t>(row - 1)]) != 0;
     };

@@ -559,10 +559,7 @@ void TFamiliesForm::UnselectAllButtonClick()
 
 void TFamiliesForm::TotalComboBoxChange(int entry)
 {
-    // The set may change on a locked family too, as a set's totals are not the family's own.
-    if (!m_filling && families->isitem(family) && familieseditallowed() &&
-        (editable() || families->item(family).totalset != 0))
-        settotalset(family, entry);
+    if (!m_filling && families->isitem(family) && editable()) settotalset(family, entry);
     FormClick();
 }
 

@@ -6,6 +6,7 @@
 #include "toolkit/scoped.h"
 #include "toolkit/widgets.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
