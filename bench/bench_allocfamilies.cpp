@@ -101,7 +101,9 @@ static void BM_AddUncertaintyAllSixMatrices(benchmark::State& state)
     std::uint64_t n = 0;
     for (auto _ : state) n = adduncertainty(choice);
     state.counters["entries"] = static_cast<double>(n);
-    state.counters["tmatrix_companion_entries"] = processdata->tmatrixdistr.countnonzero();
+    std::uint64_t codes = 0;
+    processdata->tmatrixdistr.forEachEntry([&codes](std::uint32_t, std::uint32_t, std::uint32_t) { ++codes; });
+    state.counters["tmatrix_companion_entries"] = static_cast<double>(codes);
     state.counters["tmatrix_entries"] = processdata->tmatrix.countnonzero();
     state.counters["companion_dense"] = processdata->tmatrixdistr.storageform == 1;
 }

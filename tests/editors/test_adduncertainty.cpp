@@ -10,6 +10,13 @@ namespace {
 
 using Shown = ScriptedUiServices::Shown;
 
+std::uint32_t countcodes(const Tcountmatrix& m)
+{
+    std::uint32_t n = 0;
+    m.forEachEntry([&n](std::uint32_t, std::uint32_t, std::uint32_t code) { n += code != 0; });
+    return n;
+}
+
 AddUncertaintyChoice choose(UncertainMatrices m, int distribution, float cv, bool overridepresent = true)
 {
     AddUncertaintyChoice c;
@@ -48,7 +55,7 @@ TEST(TAddUncertaintyForm, OnlyNonZeroEntriesOfTheChosenMatricesGetTheDistributio
     EXPECT_EQ(pd.tmatrixdistr.getelement(3, 1), 1U);
     EXPECT_FLOAT_EQ(static_cast<float>(pd.tmatrixunc.getelement(3, 1)), 0.3F);
     EXPECT_EQ(pd.tmatrixdistr.getelement(5, 1), 0U);   // no entry, no distribution
-    EXPECT_EQ(pd.imatrixdistr.countnonzero(), 0U);     // not chosen
+    EXPECT_EQ(countcodes(pd.imatrixdistr), 0U);     // not chosen
     EXPECT_TRUE(status->modified);
     adduncertainty(choose(UncertainMatrices::technology, 2, 0.1F));
     EXPECT_EQ(pd.tmatrixdistr.getelement(2, 1), 2U);
