@@ -6,6 +6,7 @@
 #include "model/flows.h"
 #include "model/itemlabel.h"
 #include "model/processes.h"
+#include "model/projectdata.h"
 #include "model/settings.h"
 #include "model/simplelists.h"
 #include "model/status.h"
@@ -237,9 +238,9 @@ bool TAllocationForm::locked() const { return processes->isitem(process) && allo
 
 void TAllocationForm::FormClick()
 {
-    const bool details = showdetails();
-    LockedCheckBox->setVisible(details);
-    CurrentDetailsGroupBox->setVisible(details);
+    const bool showing = showdetails();
+    LockedCheckBox->setVisible(showing);
+    CurrentDetailsGroupBox->setVisible(showing);
     if (processlist.empty()) {
         ProcessGroupBox->setEnabled(false);
         PageControl->setEnabled(false);

@@ -74,6 +74,7 @@ TFamiliesForm::TFamiliesForm(QWidget* parent) : TZorForm(parent, "Families")
     LockedCheckBox = checkbox("Locked", false);
     FamilyGroupBox = group("Family", {AddItemButton, CopyItemButton, DeleteItemButton, NextItemButton,
                                       PreviousItemButton, LockedCheckBox});
+    static_cast<QVBoxLayout*>(FamilyGroupBox->layout())->addStretch(1);
     auto* familyrow = new QHBoxLayout;
     familyrow->addWidget(FamilyLabel);
     familyrow->addWidget(ItemComboBox, 1);
@@ -223,9 +224,14 @@ TFamiliesForm::TFamiliesForm(QWidget* parent) : TZorForm(parent, "Families")
     fillunits();
     std::vector<std::string> names;
     for (std::int32_t c = 1; c <= categories->count; ++c) names.push_back(categories->getdisplayname(c));
-    SelectCheckListBox->addItems(qtlist(names));
-    for (int k = 0; k < SelectCheckListBox->count(); ++k)
-        SelectCheckListBox->item(k)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    {
+        const QSignalBlocker quiet(SelectCheckListBox);   // filling the list selects nothing
+        SelectCheckListBox->addItems(qtlist(names));
+        for (int k = 0; k < SelectCheckListBox->count(); ++k) {
+            SelectCheckListBox->item(k)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            SelectCheckListBox->item(k)->setCheckState(Qt::Unchecked);
+        }
+    }
     familiesdetails = programsettings->viewdetails;
     showpage(NameTabSheet);
     resize(720, 500);
@@ -265,7 +271,7 @@ void TFamiliesForm::FormShow()
 void TFamiliesForm::FormClick()
 {
     const ScopedValue filling(m_filling, true);
-    if (KAVLAForm != nullptr && KAVLAForm != this) KAVLAForm->FormClick();
+    if (KAVLAForm != nullptr) KAVLAForm->FormClick();   // its menus and status bar follow every change
     const bool details = showdetails();
     for (QWidget* w : {static_cast<QWidget*>(CopyItemButton), static_cast<QWidget*>(LockedCheckBox),
                        static_cast<QWidget*>(DescriptionLabel), static_cast<QWidget*>(DescriptionEdit),
