@@ -1,5 +1,6 @@
 #include "editors/adduncertaintyform.h"
 
+#include "editors/smalldialogsform.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/numtext.h"
 #include "toolkit/qtcanvas.h"
@@ -66,15 +67,7 @@ TAddUncertaintyForm::TAddUncertaintyForm(QWidget* parent) : TZorForm(parent, "Ad
     content->addWidget(DistributionImage);
     body()->addLayout(content);
 
-    OKButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(CancelButton, buttonrole::cancel);
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
-    // OK applies first; the role then closes the dialog.
-    QObject::disconnect(OKButton, &QPushButton::clicked, OKButton, nullptr);
-    onclick(OKButton, [this] { OKButtonClick(); });
+    okcancelbuttons(buttonrow(), OKButton, CancelButton);
 
     for (QCheckBox* box : MatrixCheckBoxes) connect(box, &QCheckBox::toggled, this, [this] { guarded([this] { FormClick(); }); });
     connect(DistributionComboBox, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { FormClick(); }); });
@@ -119,9 +112,14 @@ void TAddUncertaintyForm::showdistr()
 
 void TAddUncertaintyForm::OKButtonClick()
 {
-    if (!OKButton->isEnabled()) return;
     adduncertainty(choice());
-    accept();
+    QDialog::accept();
+}
+
+void TAddUncertaintyForm::accept()
+{
+    if (!OKButton->isEnabled()) return;   // Enter while OK is disabled changes nothing
+    guarded([this] { OKButtonClick(); });
 }
 
 void openadduncertainty()

@@ -33,7 +33,9 @@ public:
     AddUncertaintyChoice choice() const;
 
     void FormClick() override;
+    // Applies the choice and closes; OK and Enter come here through accept().
     void OKButtonClick();
+    void accept() override;
     void showdistr();
 };
 

@@ -10,9 +10,8 @@
 #include "model/settings.h"
 #include "model/simplelists.h"
 #include "model/status.h"
-#include "shell/printproject.h"
+#include "shell/printprojectform.h"
 #include "toolkit/formlayout.h"
-#include "toolkit/outputform.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
@@ -535,15 +534,7 @@ void TAllocationForm::outputitem(OutputSink& sink, bool allpages)
 
 void TAllocationForm::PrintButtonClick()
 {
-    TOutputForm output(this, 0);
-    output.filename = status->outputfilename;
-    output.append = status->outputappend;
-    output.OptionCheckBox->setText("Only this page of the form");
-    if (output.exec() != QDialog::Accepted || !output.lines) return;
-    status->outputfilename = output.filename;
-    status->outputappend = output.append;
-    OutputTextSink sink(*output.lines);
-    outputitem(sink, !output.OptionCheckBox->isChecked());
+    printwithpages(this, [this](OutputSink& sink, bool allpages) { outputitem(sink, allpages); });
 }
 
 void openallocationwindow(std::int32_t process, bool onlythisprocess)

@@ -8,10 +8,9 @@
 #include "model/simplelists.h"
 #include "model/status.h"
 #include "shell/kavlaform.h"
-#include "shell/printproject.h"
+#include "shell/printprojectform.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
-#include "toolkit/outputform.h"
 #include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/uiservices.h"
@@ -610,15 +609,7 @@ void TFamiliesForm::outputitem(OutputSink& sink, bool allpages)
 void TFamiliesForm::PrintButtonClick()
 {
     if (!families->isitem(family)) return;
-    TOutputForm output(this, 0);
-    output.filename = status->outputfilename;
-    output.append = status->outputappend;
-    output.OptionCheckBox->setText("Only this page of the form");
-    if (output.exec() != QDialog::Accepted || !output.lines) return;
-    status->outputfilename = output.filename;
-    status->outputappend = output.append;
-    OutputTextSink sink(*output.lines);
-    outputitem(sink, !output.OptionCheckBox->isChecked());
+    printwithpages(this, [this](OutputSink& sink, bool allpages) { outputitem(sink, allpages); });
 }
 
 void openfamilieswindow(std::int32_t family, FamilyPage page, const std::function<void(TFamiliesForm&)>& start)

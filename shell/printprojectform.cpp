@@ -1,5 +1,6 @@
 #include "shell/printprojectform.h"
 
+#include "model/status.h"
 #include "shell/commands.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/outputform.h"
@@ -131,6 +132,19 @@ void TPrintProjectForm::PrintButtonClick()
         printed = true;
     });
     if (printed) accept();
+}
+
+void printwithpages(QWidget* owner, const std::function<void(OutputSink& sink, bool allpages)>& write)
+{
+    TOutputForm output(owner, 0);
+    output.filename = status->outputfilename;
+    output.append = status->outputappend;
+    output.OptionCheckBox->setText("Only this page of the form");
+    if (output.exec() != QDialog::Accepted || !output.lines) return;
+    status->outputfilename = output.filename;
+    status->outputappend = output.append;
+    OutputTextSink sink(*output.lines);
+    write(sink, !output.OptionCheckBox->isChecked());
 }
 
 void installprintproject()

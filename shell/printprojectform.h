@@ -7,6 +7,7 @@
 #include "toolkit/zorform.h"
 
 #include <array>
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -43,6 +44,11 @@ private:
     PrintChoices m_choices;
     bool m_filling = false;
 };
+
+// The Print button of a window with pages: the output dialog in text style with its box "Only
+// this page of the form", preset from the project's change status and kept there after OK; then
+// `write` with the dialog's lines and whether every page goes. Cancel writes nothing.
+void printwithpages(QWidget* owner, const std::function<void(OutputSink& sink, bool allpages)>& write);
 
 // The main window's "Print project" command.
 void installprintproject();
