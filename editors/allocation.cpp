@@ -12,8 +12,8 @@
 #include "model/settings.h"
 #include "model/simplelists.h"
 #include "model/status.h"
-#include "shell/printproject.h"
 #include "toolkit/numtext.h"
+#include "toolkit/outputsink.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
@@ -323,7 +323,7 @@ void setallocationmethod(std::int32_t p, std::uint8_t method)
 
 void selectpagemethod(std::int32_t p, AllocationPage page, bool checked)
 {
-    setallocationmethod(p, checked ? pagemethod(page) : allocationnone);
+    setallocationmethod(p, checked ? pagemethod(page) : std::uint8_t{allocationnone});
 }
 
 void togglesurplus(std::int32_t p, std::int32_t e)

@@ -387,7 +387,7 @@ void TAllocationForm::CheckCurrentButtonClick()
 {
     const std::uint8_t method = processes->item(process).allocationmethod;
     // Without a method the check is that of surplus: how much functionality remains.
-    checkallocation(process, method == allocationnone ? allocationsurplus : method);
+    checkallocation(process, method == allocationnone ? std::uint8_t{allocationsurplus} : method);
 }
 
 void TAllocationForm::EditButtonClick(AllocationPage page)

@@ -9,8 +9,8 @@
 #include "model/projectdata.h"
 #include "model/settings.h"
 #include "model/status.h"
-#include "shell/printproject.h"
 #include "toolkit/numtext.h"
+#include "toolkit/outputsink.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>

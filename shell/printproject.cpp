@@ -10,11 +10,10 @@
 #include <algorithm>
 #include <utility>
 
-void OutputTextSink::writeline(const std::string& text) { m_text.writeline(text); }
-void OutputTextSink::writegrid(const GridData& grid) { m_text.writegrid(grid); }
-void OutputTextSink::enditem() { m_text.enditem(); }
-
 namespace {
+
+// One line holding the form feed: the destination decides what a new page is.
+void pagebreak(OutputSink& sink) { sink.writeline(std::string(1, '\f')); }
 
 constexpr std::array<const char*, printsectioncount> plurals{"alternatives", "processes", "allocations", "industries",
                                                              "totals",       "categories", "families"};
@@ -190,7 +189,7 @@ void printexport(const PrintChoices& choices, OutputSink& sink)
             if (w.projectinformation) w.projectinformation(sink);
             break;
         case PrintStep::Kind::pagebreak:   // a left-out section keeps only its closing break
-            if (step.number == 0 || !leftout[at(step.section)]) sink.pagebreak();
+            if (step.number == 0 || !leftout[at(step.section)]) pagebreak(sink);
             break;
         case PrintStep::Kind::enditem:
             if (!leftout[at(step.section)]) sink.enditem();

@@ -4,37 +4,18 @@
 // write to, so that every printout runs on windows that are never shown.
 #pragma once
 
+#include "toolkit/outputsink.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-class GridData;
 class OutputText;
 
-// Where a printout goes: the output dialog's lines, or a recording in tests.
-class OutputSink {
-public:
-    virtual ~OutputSink() = default;
-    virtual void writeline(const std::string& text) = 0;
-    virtual void writegrid(const GridData& grid) = 0;
-    virtual void enditem() = 0;
-    // One line holding the form feed: the destination decides what a new page is.
-    void pagebreak() { writeline(std::string(1, '\f')); }
-};
-
 // The sink over the lines the output dialog collects.
-class OutputTextSink final : public OutputSink {
-public:
-    explicit OutputTextSink(OutputText& text) : m_text(text) {}
-    void writeline(const std::string& text) override;
-    void writegrid(const GridData& grid) override;
-    void enditem() override;
-
-private:
-    OutputText& m_text;
-};
+using OutputTextSink = OutputTo<OutputText>;
 
 // The sections in the order of the dialog and of the output.
 enum class PrintSection : std::uint8_t { alternatives, processes, allocations, industries, totals, categories, families };

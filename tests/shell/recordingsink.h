@@ -3,7 +3,7 @@
 // an end of item and "<page>" for a page break.
 #pragma once
 
-#include "shell/printproject.h"
+#include "toolkit/outputsink.h"
 #include "toolkit/griddata.h"
 
 #include <string>
