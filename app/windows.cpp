@@ -5,6 +5,7 @@
 #include "editors/dataform.h"
 #include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
+#include "editors/itemeditorcommandsform.h"
 #include "editors/matrixviewerform.h"
 #include "editors/metainfoform.h"
 #include "exchange/exportform.h"
@@ -22,6 +23,7 @@ void installwindows()
     installprojectwindows();
     installitemmanager();
     installitemeditor();
+    installitemcommands();
     installflowdialogs();
     installflowconnections();
     installmatrixviewer();
