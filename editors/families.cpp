@@ -5,6 +5,7 @@
 #include "editors/valueeditor.h"
 #include "model/categories.h"
 #include "model/costs.h"
+#include "model/itemoperations.h"
 #include "model/metainfo.h"
 #include "model/projectdata.h"
 #include "model/settings.h"
@@ -348,6 +349,21 @@ std::int32_t newfamily()
     families->insertitem(f);
     changed();
     return f;
+}
+
+CopyItemOptions familycopypreset(std::int32_t f)
+{
+    CopyItemOptions preset;
+    preset.caption = "Copy family " + families->getlabel(f);
+    preset.name = "Copy of " + families->item(f).name;
+    preset.selection = {true, true};
+    return preset;
+}
+
+FamilyCopy familycopy(const CopyItemOptions& options)
+{
+    const auto on = [](const CopyBox& box) { return box.enabled && box.checked; };
+    return {options.name, on(options.descriptive), on(options.selection)};
 }
 
 std::int32_t copyfamily(std::int32_t f, const FamilyCopy& options)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class OutputSink;
+struct CopyItemOptions;
 struct ValueEditorFields;
 
 enum class FamilyPage : std::uint8_t { name, selection, totals, weights };
@@ -110,6 +111,12 @@ struct FamilyCopy {
     bool descriptive = false;   // "With descriptive data"
     bool values = true;         // "With selection, totals and weights"
 };
+// The copy options dialog preset for f: "Copy family " + label, "Copy of " + name, the descriptive
+// data and "With selection, totals and weights" offered and checked, the boxes of flows, families
+// and allocation disabled.
+CopyItemOptions familycopypreset(std::int32_t f);
+// What the dialog left: a box counts only when it is enabled and checked.
+FamilyCopy familycopy(const CopyItemOptions& options);
 // Appends a copy of f; returns its number. The copy is never locked and keeps "without
 // weighting" with its descriptive data.
 std::int32_t copyfamily(std::int32_t f, const FamilyCopy& options);

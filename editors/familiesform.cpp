@@ -2,11 +2,13 @@
 
 #include "editors/valueeditorform.h"
 #include "model/categories.h"
+#include "model/itemoperations.h"
 #include "model/metainfo.h"
 #include "model/projectdata.h"
 #include "model/settings.h"
 #include "model/simplelists.h"
 #include "model/status.h"
+#include "shell/copyitemforms.h"
 #include "shell/kavlaform.h"
 #include "shell/printprojectform.h"
 #include "toolkit/formlayout.h"
@@ -31,16 +33,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 bool familiesdetails = false;
 
 namespace {
-
-FamilyCopyDialog& copydialog()
-{
-    static FamilyCopyDialog dialog;
-    return dialog;
-}
 
 void settext(QLineEdit* edit, const std::string& text)
 {
@@ -56,8 +53,6 @@ void setcheck(QCheckBox* box, bool checked)
 }
 
 }  // namespace
-
-FamilyCopyDialog setfamilycopydialog(FamilyCopyDialog dialog) { return std::exchange(copydialog(), std::move(dialog)); }
 
 TFamiliesForm::TFamiliesForm(QWidget* parent) : TZorForm(parent, "Families")
 {
@@ -305,7 +300,7 @@ void TFamiliesForm::FormClick()
     FamilyLabel->setEnabled(on.familylist);
     ItemComboBox->setEnabled(on.familylist);
     AddItemButton->setEnabled(on.newfamily);
-    CopyItemButton->setEnabled(on.copy && static_cast<bool>(copydialog()));
+    CopyItemButton->setEnabled(on.copy);
     DeleteItemButton->setEnabled(on.remove);
     LockedCheckBox->setEnabled(on.locked);
     setcheck(LockedCheckBox, on.lockedchecked);
@@ -433,11 +428,10 @@ void TFamiliesForm::AddItemButtonClick()
 
 void TFamiliesForm::CopyItemButtonClick()
 {
-    if (!familieseditallowed() || !families->isitem(family) || !copydialog()) return;
-    FamilyCopy options;
-    options.name = "Copy of " + families->item(family).name;
-    if (!copydialog()("Copy family " + families->getlabel(family), options)) return;
-    family = copyfamily(family, options);
+    if (!familieseditallowed() || !families->isitem(family)) return;
+    const std::optional<CopyItemOptions> options = askcopyitem(this, familycopypreset(family));
+    if (!options) return;
+    family = copyfamily(family, familycopy(*options));
     row = 1;
     showpage(NameTabSheet);
     FormClick();

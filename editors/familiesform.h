@@ -25,12 +25,6 @@ class StringGrid;
 // Shared by every families window: set at each creation from the setting "viewdetails".
 extern bool familiesdetails;
 
-// The copy options dialog as the families window asks it: caption, options preset (name
-// "Copy of " + name); true on OK with the options chosen. Until one is installed, "Copy ..."
-// stays disabled.
-using FamilyCopyDialog = std::function<bool(const std::string& caption, FamilyCopy& options)>;
-FamilyCopyDialog setfamilycopydialog(FamilyCopyDialog dialog);
-
 class TFamiliesForm : public TZorForm {
     Q_OBJECT
 public:

@@ -2,7 +2,9 @@
 // with the keyboard, Add to 1, New and Delete, the lock and the main window's commands.
 #include "editors/familiesform.h"
 
+#include "shell/copyitemforms.h"
 #include "tests/editors/familiesproject.h"
+#include "tests/editors/flowwindows.h"
 #include "toolkit/stringgrid.h"
 
 #include <QCheckBox>
@@ -101,6 +103,42 @@ TEST(TFamiliesForm, TheTotalSetComboFallsBackOnCancel)
     form.TotalComboBoxChange(1);
     EXPECT_EQ(form.TotalComboBox->currentIndex(), 0);
     EXPECT_EQ(families->item(1).totalset, 0);
+}
+
+TEST(TFamiliesForm, CopyAsksTheCopyOptionsAndShowsTheCopyOnItsNamePage)
+{
+    FamiliesProject project;
+    families->item(1).withoutweighting = 1;
+    TFamiliesForm form;
+    form.family = 1;
+    form.choosepage(FamilyPage::selection);
+    form.FormShow();
+    ASSERT_TRUE(form.CopyItemButton->isEnabled());
+    whenmodal([](QWidget* modal) { qobject_cast<TCopyItemForm*>(modal)->reject(); });
+    form.CopyItemButtonClick();
+    EXPECT_EQ(families->count, 3);
+    EXPECT_FALSE(status->modified);
+
+    whenmodal([](QWidget* modal) {
+        auto* dialog = qobject_cast<TCopyItemForm*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(str(dialog->windowTitle()), "Copy family [F1]");
+        EXPECT_EQ(str(dialog->NameEdit->text()), "Copy of Alpha");
+        EXPECT_FALSE(dialog->CopyNonFunctionalEconomicFlowsCheckBox->isEnabled() ||
+                     dialog->CopyEnvironmentalFlowsCheckBox->isEnabled() || dialog->CopyFamiliesCheckBox->isEnabled() ||
+                     dialog->CopyAllocationCheckBox->isEnabled());
+        EXPECT_TRUE(dialog->CopyMetadataCheckBox->isChecked() && dialog->CopyCategoriesCheckBox->isChecked());
+        dialog->NameEdit->setText("Alpha revised");
+        dialog->accept();
+    });
+    form.CopyItemButtonClick();
+    ASSERT_EQ(families->count, 4);
+    EXPECT_EQ(form.family, 4);
+    EXPECT_EQ(form.activefamilypage(), FamilyPage::name);
+    EXPECT_EQ(str(form.NameEdit->text()), "Alpha revised");
+    EXPECT_EQ(families->item(4).withoutweighting, 1);
+    EXPECT_EQ(familydata->selectedcategorycount(4), 2);
+    EXPECT_TRUE(status->modified);
 }
 
 }  // namespace
