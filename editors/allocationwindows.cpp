@@ -4,6 +4,7 @@
 #include "editors/allocationform.h"
 #include "editors/dataform.h"
 #include "editors/familiesform.h"
+#include "editors/itemeditoroutput.h"
 #include "model/categories.h"
 #include "shell/commands.h"
 #include "shell/manageitemsform.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -55,6 +57,20 @@ ItemManagerHook forfamilies(ImCommand command, std::function<void(TManageItemsFo
 
 }  // namespace
 
+PrintWriters windowprintwriters()
+{
+    PrintWriters writers = printwriters();
+    writers.itemeditor = [](OutputSink& sink, char kind, std::int32_t index) {
+        ItemEditorPosition position;
+        position.kind = kind;
+        position.index() = index;
+        outputitem(position, true, std::nullopt, sink);
+    };
+    writers.allocation = [](OutputSink& sink, std::int32_t process) { allocationoutput(sink, process, true); };
+    writers.family = [](OutputSink& sink, std::int32_t family) { familyoutput(sink, family, true); };
+    return writers;
+}
+
 void installallocationandfamilies()
 {
     setcommandhook(Cmd::allocation, [](const CommandPreset&) { openallocationwindow(1, false); });
@@ -92,8 +108,5 @@ void installallocationandfamilies()
         form.FormClick();
     }));
 
-    PrintWriters writers = printwriters();
-    writers.allocation = [](OutputSink& sink, std::int32_t process) { allocationoutput(sink, process, true); };
-    writers.family = [](OutputSink& sink, std::int32_t family) { familyoutput(sink, family, true); };
-    setprintwriters(std::move(writers));
+    setprintwriters(windowprintwriters());
 }

@@ -32,7 +32,7 @@ enum class SectionChoice : std::uint8_t { none, all, selection };
 struct SectionRange {
     SectionChoice choice = SectionChoice::none;
     std::int32_t from = 1;
-    std::int32_t to = 1;
+    std::int32_t to = 0;
     bool newpage = false;
 };
 
