@@ -9,42 +9,37 @@
 #include "model/processes.h"
 #include "shell/commands.h"
 #include "shell/specialfunctions.h"
+#include "tests/shell/scopedcommandhook.h"
 #include "tests/shell/shellfixture.h"
 #include "tests/toolkit/scopedhook.h"
 
 #include <gtest/gtest.h>
-
-#include <array>
 
 namespace {
 
 using Lines = std::vector<std::string>;
 using Shown = ScriptedUiServices::Shown;
 
-constexpr std::array specialcommands{Cmd::createallalternatives, Cmd::systemexpansion, Cmd::aggregateprocessdata,
-                                     Cmd::standardize, Cmd::analysetotal, Cmd::contribution};
-
 // The handlers installed for one test; the command table's hooks before come back after it.
 struct SpecialMenu : ::testing::Test, InstalledProject {
-    std::array<CommandHook, specialcommands.size()> old;
     std::vector<CommandPreset> contributions;
     std::int32_t chosen = 0;
     ScopedHook<TotalChooser> chooser{settotalchooser, [this] { return chosen; }};
+    ScopedCommandHook createall{Cmd::createallalternatives, {}};
+    ScopedCommandHook expansion{Cmd::systemexpansion, {}};
+    ScopedCommandHook aggregate{Cmd::aggregateprocessdata, {}};
+    ScopedCommandHook standardize{Cmd::standardize, {}};
+    ScopedCommandHook total{Cmd::analysetotal, {}};
+    ScopedCommandHook contribution{Cmd::contribution, [this](const CommandPreset& p) { contributions.push_back(p); }};
 
     SpecialMenu()
     {
-        for (std::size_t k = 0; k < specialcommands.size(); ++k) old[k] = setcommandhook(specialcommands[k], {});
         installspecialfunctions();
-        setcommandhook(Cmd::contribution, [this](const CommandPreset& p) { contributions.push_back(p); });
         economicflows->insertitem(1);
         economicflows->item(1).name = "steel";
         processes->insertitem(1);
         processdata->tmatrix.setelement(1, 1, 2);
         status->modified = false;
-    }
-    ~SpecialMenu() override
-    {
-        for (std::size_t k = 0; k < specialcommands.size(); ++k) setcommandhook(specialcommands[k], old[k]);
     }
     void run(Cmd cmd, DialogButton answer)
     {
