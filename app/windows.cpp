@@ -16,6 +16,7 @@
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
+#include "shell/specialfunctionsform.h"
 #include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
 
@@ -39,4 +40,5 @@ void installwindows()
     installeth3();
     installexportwindow();
     installallocationandfamilies();
+    installspecialfunctions();
 }
