@@ -12,6 +12,7 @@
 #include "exchange/scanecospoldform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
+#include "shell/mergecommands.h"
 #include "shell/projectforms.h"
 #include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
@@ -23,6 +24,7 @@ void installwindows()
     installitemmanager();
     installitemeditor();
     installitemcommands();
+    installmergecommands();
     installflowdialogs();
     installflowconnections();
     installmatrixviewer();
