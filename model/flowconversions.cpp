@@ -48,15 +48,28 @@ void carryrecord(const From& from, To& to)
     for (std::uint32_t k = 1; k <= n; ++k) to.attributevalues.setelement(k, from.attributevalues.getelement(k));
 }
 
-// The entries of a flow in one table copied to the new flow's line of another: value,
-// distribution and uncertainty (the tables carry no more).
+// A new last item of the list that carries what `source` keeps when it changes list.
+template <class List, class From>
+std::int32_t appendcarried(List& list, const From& source)
+{
+    const std::int32_t n = list.count + 1;
+    list.insertitem(n);
+    carryrecord(source, list.item(n));
+    return n;
+}
+
+// The entries of a flow in one table (value, distribution and uncertainty: the tables carry no
+// more) to the new flow in another, each through `write` (default: written as they are).
+using EntryWrite = std::function<void(std::int32_t other, const Entry& entry)>;
 void carryentries(const EntryTable& from, std::int32_t flow, const EntryTable& to, std::int32_t newflow,
-                  const std::function<void(std::int32_t other, float value)>& after = {})
+                  const EntryWrite& write = {})
 {
     for (const std::int32_t other : entriesof(from, flow)) {
         const Entry e = readentry(from, flow, other);
-        writeentry(to, newflow, other, e);
-        if (after) after(other, e.value);
+        if (write)
+            write(other, e);
+        else
+            writeentry(to, newflow, other, e);
     }
 }
 
@@ -131,14 +144,11 @@ std::int32_t convertedtoenvironmental(std::int32_t e, std::int32_t compartment, 
     if (!compartments->isitem(compartment)) throw ERangeError();
     if (const std::string question = economicconversionquestion(e); !question.empty() && confirm && !confirm(question))
         return 0;
-    Tenvironmentalflows& list = *environmentalflows;
-    const std::int32_t n = list.count + 1;
-    list.insertitem(n);
-    Tenvironmentalflow& flow = list.item(n);
-    carryrecord(economicflows->item(e), flow);
-    flow.compartment = compartment;
+    const std::int32_t n = appendcarried(*environmentalflows, economicflows->item(e));
+    environmentalflows->item(n).compartment = compartment;
     if (processes) {
-        carryentries(economicentries(), e, environmentalentries(), n, [n](std::int32_t p, float) {
+        carryentries(economicentries(), e, environmentalentries(), n, [n](std::int32_t p, const Entry& entry) {
+            writeentry(environmentalentries(), n, p, entry);
             if (allocationdata != nullptr) allocationdata->addenvironmentalentry(n, p);
         });
         ::processes->invalidatecalculation();
@@ -156,18 +166,14 @@ std::int32_t convertedtoeconomic(std::int32_t g, std::uint8_t kind, bool process
 {
     environmentalflows->item(g);
     if (kind > 1) throw ERangeError();
-    Teconomicflows& list = *economicflows;
-    const std::int32_t n = list.count + 1;
-    list.insertitem(n);
-    Teconomicflow& flow = list.item(n);
-    carryrecord(environmentalflows->item(g), flow);
-    flow.kind = kind;
+    const std::int32_t n = appendcarried(*economicflows, environmentalflows->item(g));
+    economicflows->item(n).kind = kind;
     if (processes) {
-        for (const std::int32_t p : entriesof(environmentalentries(), g)) {
+        carryentries(environmentalentries(), g, economicentries(), n, [n](std::int32_t p, const Entry& entry) {
             const std::int32_t before = processdata->countfunctionalflows(p);
-            writeentry(economicentries(), n, p, readentry(environmentalentries(), g, p));
+            writeentry(economicentries(), n, p, entry);
             economicentrychanged(n, p, 0, before);
-        }
+        });
         ::processes->invalidatecalculation();
     }
     if (industries) {

@@ -6,6 +6,8 @@
 #include "toolkit/globals.h"
 #include "toolkit/numtext.h"
 
+#include <utility>
+
 namespace {
 
 const char* mergeword(char kind)
@@ -34,28 +36,29 @@ MergeSide simpleside(const List& list, std::int32_t i)
     return side;
 }
 
+// The lines of a flow; `kindline` and `regionline` are what the two lists say there.
+template <class List>
+MergeSide flowside(const List& list, std::int32_t i, std::string kindline, std::string regionline)
+{
+    MergeSide side = simpleside(list, i);
+    side.code = "Code: " + list.item(i).code;
+    side.kind = std::move(kindline);
+    side.unit = "Unit: " + list.getunitname(i);
+    side.region = std::move(regionline);
+    return side;
+}
+
 MergeSide economicside(std::int32_t i)
 {
-    const Teconomicflows& list = *economicflows;
-    MergeSide side = simpleside(list, i);
-    const Teconomicflow& flow = list.item(i);
-    side.code = "Code: " + flow.code;
-    side.kind = "Kind: " + Teconomicflows::getkindtext(flow.kind, true);
-    side.unit = "Unit: " + list.getunitname(i);
-    side.region = "Region: " + list.getregiontext(i);
-    return side;
+    return flowside(*economicflows, i, "Kind: " + Teconomicflows::getkindtext(economicflows->item(i).kind, true),
+                    "Region: " + economicflows->getregiontext(i));
 }
 
 MergeSide environmentalside(std::int32_t i)
 {
-    const Tenvironmentalflows& list = *environmentalflows;
-    MergeSide side = simpleside(list, i);
-    const Tenvironmentalflow& flow = list.item(i);
-    side.code = "Code: " + flow.code;
-    side.kind = "Compartment: " + compartments->getname(flow.compartment);
-    side.unit = "Unit: " + list.getunitname(i);
-    side.region = "Region: " + regions->getname(flow.region);
-    return side;
+    const Tenvironmentalflow& flow = environmentalflows->item(i);
+    return flowside(*environmentalflows, i, "Compartment: " + compartments->getname(flow.compartment),
+                    "Region: " + regions->getname(flow.region));
 }
 
 template <class List>

@@ -9,14 +9,6 @@
 
 namespace {
 
-template <class Matrix>
-double value(const Matrix& m, std::int32_t i, std::int32_t j)
-{
-    if (i < 1 || j < 1 || static_cast<std::uint32_t>(i) > m.usedrows || static_cast<std::uint32_t>(j) > m.usedcolumns)
-        return 0;
-    return static_cast<double>(m.getelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)));
-}
-
 // Cancel is pressed once `at` steps are done.
 struct CancelAt : ProgressReporter {
     std::uint32_t at = 0;

@@ -9,14 +9,6 @@
 
 namespace {
 
-template <class Matrix>
-double value(const Matrix& m, std::int32_t i, std::int32_t j)
-{
-    if (i < 1 || j < 1 || static_cast<std::uint32_t>(i) > m.usedrows || static_cast<std::uint32_t>(j) > m.usedcolumns)
-        return 0;
-    return static_cast<double>(m.getelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)));
-}
-
 struct Merging : AllocationFixture {
     std::vector<FactorCollision> asked;
     std::vector<FactorAnswer> answers;   // given in order; the parent's value when they run out

@@ -9,6 +9,7 @@
 #include "shell/manageitemsform.h"
 #include "shell/mergeforms.h"
 #include "tests/shell/itemmanagerfixture.h"
+#include "tests/shell/itemmanagerwindow.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 
@@ -33,37 +34,12 @@ void whenmodal(std::function<void(Form&)> act)
     });
 }
 
-// The hooks of these commands for one test; the ones before come back.
-struct InstalledMergeCommands {
-    std::array<ItemManagerHook, imcommandcount> old;
-    InstalledMergeCommands()
-    {
-        for (std::size_t c = 0; c < imcommandcount; ++c) old[c] = setitemmanagerhook(static_cast<ImCommand>(c), {});
-        installmergecommands();
-    }
-    ~InstalledMergeCommands()
-    {
-        for (std::size_t c = 0; c < imcommandcount; ++c) setitemmanagerhook(static_cast<ImCommand>(c), old[c]);
-    }
-    InstalledMergeCommands(const InstalledMergeCommands&) = delete;
-    InstalledMergeCommands& operator=(const InstalledMergeCommands&) = delete;
-};
-
 struct MergeCommands : ItemManagerFixture {
-    InstalledMergeCommands commands;
+    InstalledItemManagerHooks commands{installmergecommands};
     TManageItemsForm form;
     MergeCommands() { programsettings->includelabels = true; }
 
-    void open(ItemKind kind, const char* label)
-    {
-        form.KindMenuItemClick(kind);
-        GridData& grid = form.ItemsGrid->griddata();
-        for (int r = 1; r < grid.RowCount(); ++r)
-            if (grid.Cells(0, r) == label) grid.Row = r;
-        form.ItemsGrid->refresh();
-        form.RefreshButtons();
-        status->modified = false;
-    }
+    void open(ItemKind kind, const char* label) { openon(form, kind, label); }
     std::vector<std::string> warnings() const { return user.texts(ScriptedUiServices::Shown::warning); }
 };
 
