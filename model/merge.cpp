@@ -12,7 +12,9 @@
 #include "numerics/nummatrix3.h"
 #include "toolkit/progress.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -238,14 +240,22 @@ TwinKey twinkey(std::int32_t s, std::int32_t compartment)
     return {flow.name, flow.region, flow.unit, compartment};
 }
 
-// The first flow of each name, region, unit and compartment.
-using TwinIndex = std::unordered_map<TwinKey, std::int32_t, TwinKeyHash>;
+// The first flow of each name, region, unit and compartment, and the flows of each compartment
+// in list order, made in one pass over the flows.
+struct TwinIndex {
+    std::unordered_map<TwinKey, std::int32_t, TwinKeyHash> first;
+    std::vector<std::vector<std::int32_t>> members;   // by compartment
+};
 
 TwinIndex indextwins()
 {
     TwinIndex index;
-    for (std::int32_t s = 1; s <= environmentalflows->count; ++s)
-        index.emplace(twinkey(s, environmentalflows->items[s - 1].compartment), s);
+    index.members.resize(static_cast<std::size_t>(compartments->count) + 1);
+    for (std::int32_t s = 1; s <= environmentalflows->count; ++s) {
+        const std::int32_t c = environmentalflows->items[s - 1].compartment;
+        index.first.emplace(twinkey(s, c), s);
+        if (c >= 1 && c <= compartments->count) index.members[static_cast<std::size_t>(c)].push_back(s);
+    }
     return index;
 }
 
@@ -255,11 +265,10 @@ void mergetwins(std::int32_t c, std::int32_t p, const FactorDecision& decide, Tw
 {
     FactorChoice remembered = FactorChoice::ask;
     bool changed = false;
-    for (std::int32_t s = 1; s <= environmentalflows->count; ++s) {
-        if (environmentalflows->items[s - 1].compartment != c) continue;
+    for (const std::int32_t s : index.members[static_cast<std::size_t>(c)]) {
         const TwinKey key = twinkey(s, p);
-        const auto twin = index.find(key);
-        if (twin != index.end()) {
+        const auto twin = index.first.find(key);
+        if (twin != index.first.end()) {
             const std::int32_t m = twin->second;
             moveinterventions(s, m, 1);
             moveline(industryenvironmental(), s, m, 1);
@@ -268,9 +277,16 @@ void mergetwins(std::int32_t c, std::int32_t p, const FactorDecision& decide, Tw
             changed = true;
             if (s < m) twin->second = s;   // the first flow of the key once s stands in p
         } else {
-            index.emplace(key, s);
+            index.first.emplace(key, s);
         }
     }
+    // The flows of c stand in p from here on, in list order.
+    std::vector<std::int32_t>& into = index.members[static_cast<std::size_t>(p)];
+    std::vector<std::int32_t>& from = index.members[static_cast<std::size_t>(c)];
+    std::vector<std::int32_t> joined;
+    std::merge(into.begin(), into.end(), from.begin(), from.end(), std::back_inserter(joined));
+    into = std::move(joined);
+    from.clear();
     if (!changed) return;
     processes->invalidatecalculation();
     industries->invalidatecalculation();
