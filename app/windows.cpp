@@ -15,6 +15,7 @@
 #include "exchange/scanelcdform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
+#include "shell/mergecommands.h"
 #include "shell/projectforms.h"
 #include "shell/specialfunctionsform.h"
 #include "uncertainty/sensitivitywindows.h"
@@ -27,6 +28,7 @@ void installwindows()
     installitemmanager();
     installitemeditor();
     installitemcommands();
+    installmergecommands();
     installflowdialogs();
     installflowconnections();
     installmatrixviewer();
