@@ -150,6 +150,29 @@ TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
     EXPECT_EQ(results->scaling.length, 0U);
 }
 
+// Every inversion method and completeness ends a singular system with the failure flag set,
+// never with an exception (the power series once raised for a matrix it cannot arrange).
+TEST_F(Results, EveryFailedInversionSetsTheFailureFlag)
+{
+    lists(2, 0, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, 2);
+    tm.setelement(1, 2, 2);
+    tm.setelement(2, 2, 4);
+    fm.setelement(1, 1, 1);
+    project.rescaling = 0;
+    for (const std::int32_t method : {1, 2, 3, 4})
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE("method " + std::to_string(method) + (full ? ", full" : ", partial"));
+            project.inversionmethod = method;
+            project.completeness = full;
+            trans->reset();
+            EXPECT_NO_THROW(results->solve(1));
+            EXPECT_EQ(results->solved, 0);
+            EXPECT_EQ(results->failed, 1);
+        }
+}
+
 TEST_F(Results, CancelLeavesTheResultsUnsolvedAndTheNextSolveAsWithoutIt)
 {
     chain(*this);
@@ -205,6 +228,7 @@ TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
     EXPECT_FALSE(reporter.cancelvisible);
     EXPECT_EQ(trans->technologymatrix.getelement(2, 1), -1);
     EXPECT_EQ(results->solved, 0);
+    EXPECT_EQ(results->failed, 1);   // the inversion was tried and failed
     prog.resetcancelhook();
 
     // "Never": not solved, and no exception; nothing was inverted, so the failure flag of the
