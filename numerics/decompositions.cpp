@@ -486,7 +486,8 @@ void invertcrout(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std:
     const std::uint32_t n = a.usedrows;
     const CroutFactors lu = croutfactors(a);
     Dense inverse(n, n, x.elementtype);
-    const bool ok = !lu.singular && solvecolumns(Dense::identity(n, x.elementtype), inverse, true, [&](std::uint32_t c) {
+    const Dense identity = Dense::identity(n, x.elementtype);
+    const bool ok = !lu.singular && solvecolumns(identity, inverse, true, [&](std::uint32_t c) {
         DenseVector unit(n, x.elementtype);
         unit.set(c, 1);
         numerics::detail::croutsubstitute(lu.f, lu.perm, unit);

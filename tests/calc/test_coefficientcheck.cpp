@@ -115,9 +115,12 @@ TEST_F(ProjectFile, ANonFiniteCoefficientOfTheFileStopsTheCalculationByName)
         std::string message;
     };
     const Case cases[] = {
-        {"[technology matrix]", "NAN", fault("technology coefficient of economic flow [G1] steel in process [P1] steel production is NAN")},
-        {"[intervention matrix]", "INF", fault("intervention of environmental flow [E1] CO2 in process [P1] steel production is INF")},
-        {"[characterisation matrix]", "-INF", fault("characterisation factor of environmental flow [E1] CO2 in category [C1] climate change is -INF")},
+        {"[technology matrix]", "NAN",
+         fault("technology coefficient of economic flow [G1] steel in process [P1] steel production is NAN")},
+        {"[intervention matrix]", "INF",
+         fault("intervention of environmental flow [E1] CO2 in process [P1] steel production is INF")},
+        {"[characterisation matrix]", "-INF",
+         fault("characterisation factor of environmental flow [E1] CO2 in category [C1] climate change is -INF")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);

@@ -399,9 +399,10 @@ TEST(solverobjects, HostileSystemsFailWithTheFlagAndNoResult)
                 EXPECT_EQ(solver.result.usedrows, 0u);
 
                 // The drivers: the same algorithm and precision by their bits.
-                static const std::uint16_t bits[] = {0, 0, solveoption::crout, solveoption::refined,
-                                                     solveoption::gaussjordan, solveoption::svd, solveoption::powerseries};
-                static const std::uint16_t precisions[] = {0, solveoption::single, solveoption::double_, solveoption::extended};
+                static const std::uint16_t bits[] = {0, 0, solveoption::crout, solveoption::refined, solveoption::gaussjordan,
+                                                     solveoption::svd, solveoption::powerseries};
+                static const std::uint16_t precisions[] = {0, solveoption::single, solveoption::double_,
+                                                           solveoption::extended};
                 Tnummatrix x(a.usedrows, b.usedcolumns);
                 stats = {};
                 const std::uint16_t removal = removeempty && c.b ? solveoption::removeempty : 0;

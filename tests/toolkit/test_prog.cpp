@@ -148,7 +148,7 @@ TEST(TProg, DamagedSettingsFileGivesDefaultsAndOneMessage)
     ScriptedUiServices user;
     const ScopedUiServices scope(user);
     p.storemode = 1;
-    spit(p.inifilename, std::string("[KAVLA]\ndigits=5\0\0\0", 20));
+    fs::create_directory(p.inifilename);   // a folder where the file should be
     EXPECT_EQ(p.readinteger("digits", 3), 3);
     EXPECT_EQ(p.readstring("path", "/home"), "/home");
     EXPECT_FALSE(p.readboolean("fullsize", false));
