@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything (benchmarks included, so they cannot rot),
-# fuzzes the project file reader for a minute and runs every test; CTest's summary closes
-# the output.
+# fuzzes every reader of outside data for a minute and runs every test; CTest's summary
+# closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,20 +9,21 @@ build=${KAVLA_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)"
 
-# The project file reader on arbitrary bytes for a minute, seeded with the golden files:
-# libFuzzer from clang with the address and undefined-behaviour sanitizers. A crash, hang,
-# leak or runaway memory fails the run; its input is left in the fuzz build folder.
+# Every reader of outside data on arbitrary bytes (fuzz/*_fuzz.cpp): libFuzzer from clang with
+# the address and undefined-behaviour sanitizers, a minute each (KAVLA_FUZZ_SECONDS), as many
+# at once as there are processors. A crash, hang, leak, runaway memory or a broken property
+# fails the run; its input is left in the fuzz build folder.
 fuzzbuild=${KAVLA_FUZZ_BUILD_DIR:-build-fuzz}
+export KAVLA_FUZZ_BUILD_DIR=$fuzzbuild
+fuzztargets=()
+for source in fuzz/*_fuzz.cpp; do
+  source=${source#fuzz/}
+  fuzztargets+=("${source%_fuzz.cpp}")
+done
 cmake -S . -B "$fuzzbuild" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DKAVLA_BUILD_FUZZ=ON \
   -DKAVLA_BUILD_UI=OFF -DKAVLA_BUILD_TESTS=OFF -DKAVLA_BUILD_BENCH=OFF
-cmake --build "$fuzzbuild" -j "$(nproc)" --target projectreader_fuzz
-corpus=$(mktemp -d)
-if ! "$fuzzbuild/fuzz/projectreader_fuzz" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$fuzzbuild/" "$corpus" tests/data/project > "$corpus.log" 2>&1; then
-  tail -n 60 "$corpus.log"
-  exit 1
-fi
-tail -n 2 "$corpus.log"
-rm -rf "$corpus" "$corpus.log"
+cmake --build "$fuzzbuild" -j "$(nproc)" --target "${fuzztargets[@]/%/_fuzz}"
+printf '%s\n' "${fuzztargets[@]}" |
+  xargs -P "$(nproc)" -I{} bash scripts/fuzz.sh {} "${KAVLA_FUZZ_SECONDS:-60}"
 
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"

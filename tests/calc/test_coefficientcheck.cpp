@@ -8,6 +8,7 @@
 #include "model/projectwriter.h"
 #include "tests/calc/calcfixture.h"
 #include "tests/toolkit/tempfolder.h"
+#include "toolkit/prog.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,9 @@ std::string goldenwith(const std::string& section, const std::string& value)
 class ProjectFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { installcalculation(); }
+    // The files opened here are no documents of the user's.
+    ProjectFile() { prog.recentdocuments = false; }
+    ~ProjectFile() override { prog.recentdocuments = true; }
     Tprojectdata project;
     ScriptedUiServices user;
     ScopedUiServices scope{user};

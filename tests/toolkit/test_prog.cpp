@@ -395,4 +395,9 @@ TEST(TProg, RecentDocumentsListGetsOneEntryPerFile)
     spit(list, "not a bookmark list");   // someone else's damaged file is left alone
     p.addrecentdocument("/home/u/other.lca");
     EXPECT_EQ(slurp(list), "not a bookmark list");
+
+    fs::remove(list);
+    p.recentdocuments = false;   // a run that is not the user's work
+    p.addrecentdocument("/home/u/other.lca");
+    EXPECT_FALSE(fs::exists(list));
 }
