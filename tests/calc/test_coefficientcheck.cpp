@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 const float nanvalue = std::numeric_limits<float>::quiet_NaN();
@@ -102,8 +103,8 @@ class ProjectFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { installcalculation(); }
     // The files opened here are no documents of the user's.
-    ProjectFile() { prog.recentdocuments = false; }
-    ~ProjectFile() override { prog.recentdocuments = true; }
+    ~ProjectFile() override { prog.recentdocuments = m_recentdocuments; }
+    const bool m_recentdocuments = std::exchange(prog.recentdocuments, false);
     Tprojectdata project;
     ScriptedUiServices user;
     ScopedUiServices scope{user};
