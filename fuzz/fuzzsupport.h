@@ -42,14 +42,8 @@ public:
     void setbusycursor(bool) override {}
 };
 
-// Installs the quiet services and keeps the user's recent documents out of the run; call once
-// before the first input.
-inline void quietprogram()
-{
-    static QuietUiServices quiet;
-    setuiservices(&quiet);
-    prog.recentdocuments = false;
-}
+// Every target is linked with fuzzsupport.cpp, whose LLVMFuzzerInitialize installs the quiet
+// services and keeps the user's recent documents out of the run before the first input.
 
 // A file of this run's own, rewritten for each input: for the code that reads only from
 // files. In memory where the system has a memory file system (every atomic write syncs its
@@ -78,6 +72,12 @@ public:
 private:
     std::string m_path;
 };
+
+inline ScratchFile& scratch()
+{
+    static ScratchFile file;
+    return file;
+}
 
 // Stops the run with a crash report when a property of the code does not hold.
 inline void require(bool holds)

@@ -24,12 +24,6 @@ Tprojectdata& fuzzproject()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzsupport::quietprogram();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Tprojectdata& project = fuzzproject();

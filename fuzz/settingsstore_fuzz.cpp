@@ -12,25 +12,14 @@
 #include <vector>
 
 namespace {
-fuzzsupport::ScratchFile& scratch()
-{
-    static fuzzsupport::ScratchFile file;
-    return file;
-}
-
 const char* const keys[] = {"digits", "path", "lastproject", "KAVLA", "a", "mainscreen", "=", "[KAVLA]"};
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzsupport::quietprogram();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using fuzzsupport::require;
-    const std::string& name = scratch().write(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string& name = fuzzsupport::scratch().write(bytes);
     SettingsStore store(name, "KAVLA");
     std::vector<std::optional<std::string>> before;
     for (const char* key : keys) {

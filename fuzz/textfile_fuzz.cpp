@@ -9,24 +9,10 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-fuzzsupport::ScratchFile& scratch()
-{
-    static fuzzsupport::ScratchFile file;
-    return file;
-}
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzsupport::quietprogram();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::string& name = scratch().write(bytes);
+    const std::string& name = fuzzsupport::scratch().write(bytes);
     const unsigned plan = size > 0 ? data[0] : 0;
     for (const bool inmemory : {false, true}) {
         try {

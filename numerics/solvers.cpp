@@ -296,8 +296,8 @@ void checksizes(const Tnummatrix& a, std::uint32_t brows)
     if (brows != a.usedrows) throw EInvalidArgument(errortext::incompatible_dimension);
 }
 
-// Values that are not finite make no system to solve; before the removal of empty rows and
-// columns, which would take a row of NaN for an empty one.
+// Values that are not finite make no system to solve; checked before the removal of empty rows
+// and columns, which would take a row of NaN for an empty one.
 bool finiteinput(const Tnummatrix& a, const Tnummatrix& b)
 {
     return numerics::detail::allfinite(a) && numerics::detail::allfinite(b);
@@ -315,12 +315,12 @@ std::uint8_t keepfinite(std::uint8_t failure, Tnummatrix& x)
 // The driver core for a matrix right-hand side; the vector driver passes b as one column.
 void drive(const Tnummatrix& a, const Tnummatrix& b, std::uint16_t options, Tsolvestatistics& statistics, Tnummatrix& x)
 {
+    statistics.conditionnumber = 0;
+    if (!finiteinput(a, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     if (options & solveoption::removeempty) {
-        statistics.conditionnumber = 0;
-        if (!finiteinput(a, b)) {
-            statistics.failureflag = 1;
-            return;
-        }
         statistics.failureflag = solvewithoutempty(a, b, statistics, x, [&](const Tnummatrix& ra, const Tnummatrix& rb, Tnummatrix& rx) {
             drive(ra, rb, static_cast<std::uint16_t>(options & ~solveoption::removeempty), statistics, rx);
             return statistics.failureflag;
@@ -332,7 +332,6 @@ void drive(const Tnummatrix& a, const Tnummatrix& b, std::uint16_t options, Tsol
     checksizes(a, b.usedrows);
     numerics::detail::checkfits(x, b.usedrows, b.usedcolumns);
     const Algorithm alg = algorithmof(options);
-    statistics.conditionnumber = 0;
     const bool scaled = (options & solveoption::scale) != 0;
     std::vector<long double> d;
     Tnummatrix w;
@@ -341,7 +340,7 @@ void drive(const Tnummatrix& a, const Tnummatrix& b, std::uint16_t options, Tsol
         w = scaledcopy(a, d);
     }
     const Tnummatrix& solved = scaled ? w : a;
-    statistics.failureflag = finiteinput(a, b) ? solvematrix(alg, solved, b, x) : 1;
+    statistics.failureflag = solvematrix(alg, solved, b, x);
     if (statistics.failureflag) return;
     if (scaled) unscalerows(x, d, false);
     statistics.failureflag = keepfinite(0, x);

@@ -120,15 +120,22 @@ TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
     }
 }
 
+namespace {
+// Both processes make G1 and G2 in the same proportion: A is singular.
+void proportional(CalcProject& p)
+{
+    p.lists(2, 0, 2);
+    p.tm.setelement(1, 1, 1);
+    p.tm.setelement(2, 1, 1);
+    p.tm.setelement(1, 2, 2);
+    p.tm.setelement(2, 2, 2);
+    p.fm.setelement(1, 1, 1);
+}
+}  // namespace
+
 TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
 {
-    // Both processes make G1 and G2 in the same proportion.
-    lists(2, 0, 2);
-    tm.setelement(1, 1, 1);
-    tm.setelement(2, 1, 1);
-    tm.setelement(1, 2, 2);
-    tm.setelement(2, 2, 2);
-    fm.setelement(1, 1, 1);
+    proportional(*this);
     fm.setelement(2, 1, 1);
     project.solutionmethod = 3;
     for (const bool full : {false, true}) {
@@ -154,13 +161,8 @@ TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
 // never with an exception (the power series once raised for a matrix it cannot arrange).
 TEST_F(Results, EveryFailedInversionSetsTheFailureFlag)
 {
-    lists(2, 0, 2);
-    tm.setelement(1, 1, 1);
-    tm.setelement(2, 1, 2);
-    tm.setelement(1, 2, 2);
-    tm.setelement(2, 2, 4);
-    fm.setelement(1, 1, 1);
-    project.rescaling = 0;
+    proportional(*this);
+    project.rescaling = 0;   // rescaled columns could differ in their last bit
     for (const std::int32_t method : {1, 2, 3, 4})
         for (const bool full : {false, true}) {
             SCOPED_TRACE("method " + std::to_string(method) + (full ? ", full" : ", partial"));
