@@ -96,10 +96,10 @@ std::string find_nonfinite_coefficient(const SystemInput& in)
                                     : message(t.what, row, column, found->value);
         }
     if (!family) return {};
-    const std::string current = itemname(in, 'F', static_cast<std::uint32_t>(in.currentfamily));
+    const auto current = [&in] { return itemname(in, 'F', static_cast<std::uint32_t>(in.currentfamily)); };
     if (const auto found = firstnonfinite(in.familytotals, in.categories))
-        return message("normalisation value", itemname(in, 'C', found->row), current, found->value);
+        return message("normalisation value", itemname(in, 'C', found->row), current(), found->value);
     if (const auto found = firstnonfinite(in.familyweights, in.categories))
-        return message("weight", itemname(in, 'C', found->row), current, found->value);
+        return message("weight", itemname(in, 'C', found->row), current(), found->value);
     return {};
 }

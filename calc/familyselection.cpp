@@ -3,6 +3,7 @@
 
 #include "model/projectdata.h"
 #include "toolkit/formlayout.h"
+#include "toolkit/widgets.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ TSelectFamilyForm::TSelectFamilyForm(QWidget* parent) : QDialog(parent)
     setformlayout(this, formlayout::child);
 
     for (std::int32_t f = 1; families != nullptr && f <= families->count; ++f)
-        FamilyListBox->addItem(QString::fromStdString(families->getdisplayname(f)));
+        FamilyListBox->addItem(qt(families->getdisplayname(f)));
     const std::int32_t current = familydata != nullptr ? familydata->currentfamily : 0;
     if (current != 0 && current <= FamilyListBox->count())
         FamilyListBox->setCurrentRow(current - 1);

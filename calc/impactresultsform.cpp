@@ -5,6 +5,7 @@
 #include "calc/familyselection.h"
 #include "calc/hooks.h"
 #include "calc/impacttables.h"
+#include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/itemlabel.h"
@@ -14,6 +15,7 @@
 #include "toolkit/progress.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/uiservices.h"
+#include "toolkit/widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,10 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTabWidget>
 #include <QVBoxLayout>
-
-using namespace resultwidgets;
 
 namespace {
 
@@ -39,10 +38,9 @@ const Tfamily* currentfamily()
 }  // namespace
 
 TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, ItemFactsSource itemfacts)
-    : ResultsFormBase(parent, "Impact assessment results", std::move(itemfacts))
+    : ResultsFormBase(parent, "Impact assessment results", std::move(itemfacts), impactresultsdetails)
 {
-    // "C&lassification"
-    QWidget* p = addpage("C&lassification");
+    ClassificationTabSheet = addpage("C&lassification");
     CategoryLabel = new QLabel(qt("&Category"));
     CategoryComboBox = new QComboBox;
     CategoryComboBox->setMaxVisibleItems(20);
@@ -56,7 +54,7 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
     EmissionsCheckBox = checkbox("Emissions", true);
     AbsentCheckBox = checkbox("Absent", false);
     EnvFlowsGroupBox = group("Env. flows", {ResourcesCheckBox, EmissionsCheckBox, AbsentCheckBox});
-    sidelayout(p, filterrow({CategoryLabel, CategoryComboBox, CategoryGroupBox}), ClassificationStringGrid,
+    sidelayout(ClassificationTabSheet, filterrow({CategoryLabel, CategoryComboBox, CategoryGroupBox}), ClassificationStringGrid,
                {EnvFlowsGroupBox});
 
     const auto analyze = [](QPushButton*& contributions, QPushButton*& comparison, QPushButton*& uncertainties) {
@@ -64,17 +62,15 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
         comparison = button("Co&mparison", "Give a comparative analysis");
         uncertainties = button("&Uncertainties", "Start an uncertainty analysis");
     };
-    // "C&haracterisation"
-    p = addpage("C&haracterisation");
+    CharacterisationTabSheet = addpage("C&haracterisation");
     CharacterisationStringGrid = resultgrid();
     analyze(CharacterisationContributionsButton, CharacterisationComparisonButton, CharacterisationUncertaintiesButton);
     CharacterisationAnalyzeGroupBox = group("Analyze", {CharacterisationContributionsButton,
                                                         CharacterisationComparisonButton,
                                                         CharacterisationUncertaintiesButton});
-    sidelayout(p, nullptr, CharacterisationStringGrid, {CharacterisationAnalyzeGroupBox});
+    sidelayout(CharacterisationTabSheet, nullptr, CharacterisationStringGrid, {CharacterisationAnalyzeGroupBox});
 
-    // "&Normalisation"
-    p = addpage("&Normalisation");
+    NormalisationTabSheet = addpage("&Normalisation");
     NormalisationStringGrid = resultgrid();
     UnitRadioGroup = new QButtonGroup(this);
     UnitGroupBox = radiogroup("Unit", {"&Year", "&Day", "&Hour", "&Second"}, UnitRadioGroup);
@@ -83,39 +79,37 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
     GraphButton = button("&Graph", "Show a bar chart of the results");
     NormalisationAnalyzeGroupBox = group("Analyze", {NormalisationContributionsButton, NormalisationComparisonButton,
                                                      GraphButton, NormalisationUncertaintiesButton});
-    sidelayout(p, nullptr, NormalisationStringGrid, {UnitGroupBox, NormalisationAnalyzeGroupBox});
+    sidelayout(NormalisationTabSheet, nullptr, NormalisationStringGrid, {UnitGroupBox, NormalisationAnalyzeGroupBox});
 
-    // "&Weighting"
-    p = addpage("&Weighting");
+    WeightingTabSheet = addpage("&Weighting");
     WeightingStringGrid = resultgrid();
     analyze(WeightingContributionsButton, WeightingComparisonButton, WeightingUncertaintiesButton);
     WeightingAnalyzeGroupBox =
         group("Analyze", {WeightingContributionsButton, WeightingComparisonButton, WeightingUncertaintiesButton});
-    sidelayout(p, nullptr, WeightingStringGrid, {WeightingAnalyzeGroupBox});
+    sidelayout(WeightingTabSheet, nullptr, WeightingStringGrid, {WeightingAnalyzeGroupBox});
 
-    // "In&formation"
-    p = addpage("In&formation");
+    InformationTabSheet = addpage("In&formation");
     InformationMemo = memo();
-    CalculateButton = button("Calculate", "Calculate or recalculate impact assessment results");
+    calculatebutton("Calculate or recalculate impact assessment results");
     FamilyButton = button("Family ...", "");
     CalculationsGroupBox = group("Calculations", {CalculateButton, FamilyButton});
-    sidelayout(p, nullptr, InformationMemo, {CalculationsGroupBox});
+    sidelayout(InformationTabSheet, nullptr, InformationMemo, {CalculationsGroupBox});
 
-    // "&Matrices"
-    p = addpage("&Matrices");
-    Matrices = matrixpage(p, {"Characterisation matrix", "Characterised intervention matrix"});
+    MatricesTabSheet = addpage("&Matrices");
+    Matrices = matrixpage(MatricesTabSheet, {"Characterisation matrix", "Characterised intervention matrix"});
     fillcombo(Matrices.TransformationComboBox, {"Original", "Transformed", "Scaled"});
 
-    for (QCheckBox* box : {ResourcesCheckBox, EmissionsCheckBox, AbsentCheckBox}) refreshon(box);
-    refreshon(UnitRadioGroup);
+    // Every check box, radio group and list of a page refreshes; the category list sets the
+    // category first.
+    for (QWidget* page : {ClassificationTabSheet, CharacterisationTabSheet, NormalisationTabSheet, WeightingTabSheet,
+                          InformationTabSheet, MatricesTabSheet})
+        refreshonchange(page, {CategoryComboBox});
     for (StringGrid* grid : {ClassificationStringGrid, CharacterisationStringGrid, NormalisationStringGrid,
                              WeightingStringGrid})
         connectgrid(grid);
     connect(NormalisationStringGrid, &QAbstractItemView::clicked, this,
             [this] { guarded([this] { NormalisationStringGridClick(); }); });
 
-    onclick(DetailsButton, [this] { DetailsButtonClick(); });
-    onclick(CalculateButton, [this] { CalculateButtonClick(); });
     onclick(FamilyButton, [this] { FamilyButtonClick(); });
     onclick(GraphButton, [this] { GraphButtonClick(); });
     int level = 3;
@@ -127,18 +121,19 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
     level = 3;
     for (QPushButton* b : {CharacterisationUncertaintiesButton, NormalisationUncertaintiesButton, WeightingUncertaintiesButton})
         onclick(b, [this, n = level++] { UncertaintiesButtonClick(n); });
-    onclick(NextAlternativeButton, [this] { ++alternative; }, true);
-    onclick(PreviousAlternativeButton, [this] { alternative -= alternative > 1 ? 1 : 0; }, true);
-    connect(AlternativeComboBox, &QComboBox::activated, this, [this](int index) {
-        alternative = static_cast<std::uint32_t>(std::max(index, 0)) + 1;
-        guarded([this] { FormClick(); });
-    });
+    navigate(alternative, 1);
     connect(CategoryComboBox, &QComboBox::activated, this, [this](int index) {
         category = std::max(index, 0) + 1;
         guarded([this] { FormClick(); });
     });
-    onclick(NextCategoryButton, [this] { ++category; }, true);
-    onclick(PreviousCategoryButton, [this] { category -= category > 1 ? 1 : 0; }, true);
+    onclick(NextCategoryButton, [this] {
+        ++category;
+        FormClick();
+    });
+    onclick(PreviousCategoryButton, [this] {
+        category -= category > 1 ? 1 : 0;
+        FormClick();
+    });
     CategoryComboBox->installEventFilter(new KeyFilter(CategoryComboBox, [this](char key) {
         guarded([this, key] { CategoryComboBoxKeyPress(key); });
     }));
@@ -151,14 +146,11 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
 void TImpactAssessmentResultsForm::FormCreate()
 {
     setformlayout(this, formlayout::child);
-    trans->dimension();
+    dimensionsystem(true);
     std::vector<std::string> names;
     for (std::uint32_t a = 1; a <= trans->activealternatives; ++a) names.push_back(alternativedisplayname(source(), a));
     fillcombo(AlternativeComboBox, names);
-    {
-        const QSignalBlocker quiet(PageControl);
-        PageControl->setCurrentWidget(page("C&haracterisation"));
-    }
+    showpage(CharacterisationTabSheet);
     for (QPushButton* b : {CharacterisationComparisonButton, NormalisationComparisonButton, WeightingComparisonButton})
         b->setEnabled(trans->activealternatives > 1);
     const bool client = programsettings != nullptr && programsettings->clientedition;
@@ -180,27 +172,19 @@ void TImpactAssessmentResultsForm::FormCreate()
         setWindowTitle(qt("Impact assessment results - " + families->getdisplayname(familydata->currentfamily)));
     impactresultsdetails = programsettings != nullptr && programsettings->viewdetails;
     if (client)
-        for (const char* caption : {"C&lassification", "&Normalisation", "&Weighting", "&Matrices"})
-            setpagevisible(caption, false);
-}
-
-void TImpactAssessmentResultsForm::FormShow()
-{
-    if (programsettings != nullptr && programsettings->fullsize) setWindowState(windowState() | Qt::WindowMaximized);
-    FormClick();
+        for (QWidget* page : {ClassificationTabSheet, NormalisationTabSheet, WeightingTabSheet, MatricesTabSheet})
+            setpagevisible(page, false);
 }
 
 void TImpactAssessmentResultsForm::FormClick()
 {
-    const bool details = impactresultsdetails;
-    const QSignalBlocker quiet(PageControl);
-    setdetailsbutton(details);
+    const bool details = showdetails();
     const bool client = programsettings != nullptr && programsettings->clientedition;
-    setpagevisible("&Matrices", details && !client);
+    setpagevisible(MatricesTabSheet, details && !client);
     for (QWidget* w : std::initializer_list<QWidget*>{CharacterisationAnalyzeGroupBox, NormalisationAnalyzeGroupBox,
                                                       WeightingAnalyzeGroupBox, ProcessViewGroupBox, CalculateButton})
         w->setVisible(details);
-    if (!PageControl->isTabVisible(PageControl->currentIndex())) showpage("In&formation");
+    if (!pagevisible(activepage())) showpage(InformationTabSheet);
 
     alternative = std::clamp<std::uint32_t>(alternative, 1, std::max<std::uint32_t>(trans->activealternatives, 1));
     alternativeitem = trans->alternativeitem(alternative);
@@ -218,13 +202,13 @@ void TImpactAssessmentResultsForm::FormClick()
     StageViewButton->setEnabled(viewable);
     if (!solved) return;
     PrintButton->setEnabled(true);
-    const std::string active = activepage();
-    if (active == "C&lassification") fillclassification();
-    if (active == "C&haracterisation") fillcharacterisation();
-    if (active == "&Normalisation") fillnormalisation();
-    if (active == "&Weighting") fillweighting();
-    if (active == "In&formation") fillinformation();
-    if (active == "&Matrices") {
+    QWidget* const active = activepage();
+    if (active == ClassificationTabSheet) fillclassification();
+    if (active == CharacterisationTabSheet) fillcharacterisation();
+    if (active == NormalisationTabSheet) fillnormalisation();
+    if (active == WeightingTabSheet) fillweighting();
+    if (active == InformationTabSheet) fillinformation();
+    if (active == MatricesTabSheet) {
         const auto kind = Matrices.MatrixComboBox->currentIndex() == 1 ? MatrixKind::characterisedintervention
                                                                        : MatrixKind::characterisation;
         showmatrix(Matrices, kind, alternative, alternativeitem);
@@ -263,7 +247,7 @@ void TImpactAssessmentResultsForm::fillnormalisation()
 {
     UnitGroupBox->setVisible(impactresultsdetails);
     if (const Tfamily* f = currentfamily(); f != nullptr && f->withoutnormalisation != 0) {
-        showpage("In&formation");
+        showpage(InformationTabSheet);
         showinformation("Family without normalisation");
     }
     const BusyCursor busy;
@@ -276,7 +260,7 @@ void TImpactAssessmentResultsForm::fillweighting()
 {
     const Tfamily* f = currentfamily();
     if (f != nullptr && f->withoutweighting != 0) {
-        showpage("In&formation");
+        showpage(InformationTabSheet);
         showinformation("Family without weighting");
     }
     WeightingUnit unit;
@@ -291,29 +275,25 @@ void TImpactAssessmentResultsForm::fillweighting()
 void TImpactAssessmentResultsForm::fillinformation()
 {
     CalculationsGroupBox->setVisible(impactresultsdetails);
-    showlines(InformationMemo, impactinformationlines(source(), categories != nullptr ? categories->count : 0));
+    const std::vector<std::string> lines = impactinformationlines(source(), categories != nullptr ? categories->count : 0);
+    setlines(InformationMemo, lines);
+    PrintButton->setEnabled(!lines.empty());
     CalculateButton->setText(qt(results->solvedalternative != 0 ? "Recalculate" : "Calculate"));
 }
 
 void TImpactAssessmentResultsForm::PrintButtonClick()
 {
-    const std::string active = activepage();
+    QWidget* const active = activepage();
     std::vector<std::string> heading{"Alternative = " + facts('A', alternativeitem).displayname};
-    if (active == "In&formation") return printpage(heading, nullptr, InformationMemo);
-    if (active == "C&lassification") {
-        heading.push_back("Category = " + CategoryComboBox->currentText().toStdString());
-        return printpage(heading, ClassificationStringGrid, nullptr);
-    }
-    if (active == "C&haracterisation") return printpage(heading, CharacterisationStringGrid, nullptr);
-    if (active == "&Normalisation") return printpage(heading, NormalisationStringGrid, nullptr);
-    if (active == "&Weighting") return printpage(heading, WeightingStringGrid, nullptr);
-    if (active == "&Matrices") return printpage(heading, Matrices.MatricesStringGrid, nullptr, true);
-}
-
-void TImpactAssessmentResultsForm::DetailsButtonClick()
-{
-    impactresultsdetails = !impactresultsdetails;
-    FormClick();
+    if (active == InformationTabSheet) return printmemo(heading, InformationMemo);
+    if (active == ClassificationTabSheet) heading.push_back("Category = " + str(CategoryComboBox->currentText()));
+    const StringGrid* grid = active == ClassificationTabSheet     ? ClassificationStringGrid
+                             : active == CharacterisationTabSheet ? CharacterisationStringGrid
+                             : active == NormalisationTabSheet    ? NormalisationStringGrid
+                             : active == WeightingTabSheet        ? WeightingStringGrid
+                             : active == MatricesTabSheet         ? Matrices.MatricesStringGrid
+                                                                  : nullptr;
+    if (grid != nullptr) printgrid(heading, grid);
 }
 
 void TImpactAssessmentResultsForm::CalculateButtonClick()
@@ -347,7 +327,7 @@ void TImpactAssessmentResultsForm::GraphButtonClick()
         values.setelement(i, graph.values[i - 1]);
         labels.setelement(i, graph.labels[i - 1]);
     }
-    barchartnoerrors(values, graph.range, "Normalisation", labels, AlternativeComboBox->currentText().toStdString(), "");
+    barchartnoerrors(values, graph.range, "Normalisation", labels, str(AlternativeComboBox->currentText()), "");
 }
 
 std::uint32_t TImpactAssessmentResultsForm::rowcategory(const StringGrid* grid) const

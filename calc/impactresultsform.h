@@ -15,6 +15,12 @@ public:
     std::int32_t alternativeitem = 0;
     std::int32_t category = 1;       // entry of the category combo, from 1
 
+    QWidget* ClassificationTabSheet;     // "C&lassification"
+    QWidget* CharacterisationTabSheet;   // "C&haracterisation"
+    QWidget* NormalisationTabSheet;      // "&Normalisation"
+    QWidget* WeightingTabSheet;          // "&Weighting"
+    QWidget* MatricesTabSheet;           // "&Matrices"
+
     // "C&lassification"
     QLabel* CategoryLabel;
     QComboBox* CategoryComboBox;
@@ -50,17 +56,14 @@ public:
     // "In&formation"
     QPlainTextEdit* InformationMemo;
     QGroupBox* CalculationsGroupBox;
-    QPushButton* CalculateButton;
     QPushButton* FamilyButton;
     // "&Matrices"
     MatrixPageControls Matrices;
 
     void FormCreate();
-    void FormShow() override;
     void FormClick() override;
     void PrintButtonClick() override;
-    void DetailsButtonClick();
-    void CalculateButtonClick();
+    void CalculateButtonClick() override;
     void FamilyButtonClick();
     void GraphButtonClick();
     // Level 3 characterisation, 4 normalisation, 5 weighting.

@@ -4,6 +4,7 @@
 #include "calc/detail/resultwidgets.h"
 #include "calc/hooks.h"
 #include "calc/impacttables.h"
+#include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/costs.h"
@@ -12,33 +13,23 @@
 #include "model/projectdata.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/numtext.h"
-#include "toolkit/outputform.h"
 #include "toolkit/progress.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/uiservices.h"
+#include "toolkit/widgets.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
-#include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <exception>
-
-using namespace resultwidgets;
 
 TInventoryResultsForm* inventoryresultsform = nullptr;
 bool inventoryresultsdetails = false;
@@ -57,10 +48,10 @@ ResultTableStyle resulttablestyle()
 
 // --- What both windows share
 
-ResultsFormBase::ResultsFormBase(QWidget* parent, const std::string& caption, ItemFactsSource itemfacts)
-    : QDialog(parent), facts(std::move(itemfacts))
+ResultsFormBase::ResultsFormBase(QWidget* parent, const std::string& caption, ItemFactsSource itemfacts,
+                                 bool& details)
+    : TZorForm(parent, caption), facts(std::move(itemfacts))
 {
-    setWindowTitle(qt(caption));
     AlternativeLabel = new QLabel(qt("&Alternative"), this);
     AlternativeComboBox = new QComboBox(this);
     AlternativeComboBox->setMaxVisibleItems(20);
@@ -72,13 +63,6 @@ ResultsFormBase::ResultsFormBase(QWidget* parent, const std::string& caption, It
     ProcessViewButton = button("Process", "Show inventory results per process in process form");
     StageViewButton = button("Stage", "Show inventory results per stage in process form");
     ProcessViewGroupBox = group("Process view", {ProcessViewButton, StageViewButton}, true);
-    CloseButton = new QPushButton(this);
-    PrintButton = new QPushButton(this);
-    DetailsButton = new QPushButton(this);
-    setstandardbutton(PrintButton, buttonrole::print);
-    setstandardbutton(CloseButton, buttonrole::close);
-    setstandardbutton(DetailsButton, buttonrole::details);
-    PageControl = new QTabWidget(this);
 
     auto* top = new QHBoxLayout;
     auto* choose = new QVBoxLayout;
@@ -87,134 +71,45 @@ ResultsFormBase::ResultsFormBase(QWidget* parent, const std::string& caption, It
     top->addLayout(choose, 1);
     top->addWidget(AlternativeGroupBox);
     top->addWidget(ProcessViewGroupBox);
-    top->addWidget(group("", {CloseButton, PrintButton, DetailsButton}, true));
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(PageControl, 1);
+    top->addWidget(group("", {closebutton(), printbutton(), detailsbutton(details)}, true));
+    body()->addLayout(top);
     resize(900, 600);
-
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
-    onclick(PrintButton, [this] { PrintButtonClick(); });
-    connect(PageControl, &QTabWidget::currentChanged, this, [this] { guarded([this] { FormClick(); }); });
+    // Until the main window points Print at the project's change status, the results windows do.
+    if (!printmemory)
+        printmemory = [] {
+            return status != nullptr ? PrintMemory{&status->outputfilename, &status->outputappend} : PrintMemory{};
+        };
 }
 
-void ResultsFormBase::showEvent(QShowEvent* event)
+void ResultsFormBase::navigate(std::uint32_t& alternative, std::uint32_t first)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) guarded([this] { FormShow(); });
-}
-
-void ResultsFormBase::mouseReleaseEvent(QMouseEvent* event)
-{
-    QDialog::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr)
+    onclick(NextAlternativeButton, [this, &alternative] {
+        ++alternative;
+        FormClick();
+    });
+    onclick(PreviousAlternativeButton, [this, &alternative, first] {
+        alternative -= alternative > first ? 1 : 0;
+        FormClick();
+    });
+    connect(AlternativeComboBox, &QComboBox::activated, this, [this, &alternative, first](int index) {
+        alternative = static_cast<std::uint32_t>(std::max(index, 0)) + first;
         guarded([this] { FormClick(); });
+    });
 }
 
-QWidget* ResultsFormBase::addpage(const std::string& caption)
+void ResultsFormBase::FormShow()
 {
-    auto* page = new QWidget;
-    const QSignalBlocker quiet(PageControl);   // the window is still being built
-    PageControl->addTab(page, qt(caption));
-    return page;
-}
-
-QWidget* ResultsFormBase::page(const std::string& caption) const
-{
-    for (int i = 0; i < PageControl->count(); ++i)
-        if (PageControl->tabText(i).toStdString() == caption) return PageControl->widget(i);
-    return nullptr;
-}
-
-void ResultsFormBase::showpage(const std::string& caption)
-{
-    const QSignalBlocker quiet(PageControl);   // the caller refreshes
-    if (QWidget* p = page(caption)) {
-        PageControl->setTabVisible(PageControl->indexOf(p), true);
-        PageControl->setCurrentWidget(p);
-    }
-}
-
-std::string ResultsFormBase::activepage() const { return PageControl->tabText(PageControl->currentIndex()).toStdString(); }
-
-bool ResultsFormBase::pagevisible(const std::string& caption) const
-{
-    QWidget* p = page(caption);
-    return p != nullptr && PageControl->isTabVisible(PageControl->indexOf(p));
-}
-
-void ResultsFormBase::setpagevisible(const std::string& caption, bool visible)
-{
-    const QSignalBlocker quiet(PageControl);
-    if (QWidget* p = page(caption)) PageControl->setTabVisible(PageControl->indexOf(p), visible);
-}
-
-QImage ResultsFormBase::screenshot()
-{
-    if (!isVisible()) {
-        setAttribute(Qt::WA_DontShowOnScreen, true);
-        show();
-    }
-    QApplication::processEvents();
-    return grab().toImage();
+    if (programsettings != nullptr && programsettings->fullsize) setWindowState(windowState() | Qt::WindowMaximized);
+    FormClick();
 }
 
 ResultSource ResultsFormBase::source() const { return {*trans, *results, facts, resulttablestyle()}; }
 
-void ResultsFormBase::setdetailsbutton(bool details)
-{
-    setstandardbutton(DetailsButton, details ? buttonrole::less : buttonrole::more);
-}
-
-void ResultsFormBase::guarded(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ui().message(MessageKind::error, e.what());
-    }
-}
-
-void ResultsFormBase::refreshon(QCheckBox* box)
-{
-    connect(box, &QCheckBox::clicked, this, [this] { guarded([this] { FormClick(); }); });
-}
-
-void ResultsFormBase::refreshon(QComboBox* box)
-{
-    connect(box, &QComboBox::activated, this, [this] { guarded([this] { FormClick(); }); });
-}
-
-void ResultsFormBase::refreshon(QButtonGroup* group)
-{
-    connect(group, &QButtonGroup::idClicked, this, [this] { guarded([this] { FormClick(); }); });
-}
-
-void ResultsFormBase::onclick(QPushButton* button, std::function<void()> handler, bool refresh)
-{
-    connect(button, &QPushButton::clicked, this, [this, handler = std::move(handler), refresh] {
-        guarded([&] {
-            handler();
-            if (refresh) FormClick();
-        });
-    });
-}
-
 bool ResultsFormBase::solveshown(std::uint32_t alternative, bool diagnose)
 {
-    {
-        ProgressTask task(results->solveprogresstext(alternative));
-        try {
-            results->solve(alternative);
-        } catch (...) {
-            results->solved = 0;   // a half-done solve must not pass for a solution
-            throw;
-        }
-        task.finish();
-    }
-    if (results->solved != 0) return true;
+    if (solvewithprogress(alternative)) return true;
     if (diagnose) {
-        showpage("In&formation");
+        showpage(InformationTabSheet);
         nosolution();
     }
     return false;
@@ -236,42 +131,6 @@ void ResultsFormBase::showtable(StringGrid* grid, const GridData& table)
     if (resulttablestyle().autowidth) formatgrid(grid, gridflag::fitwidths);
 }
 
-void ResultsFormBase::showlines(QPlainTextEdit* memo, const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    if (!text.empty()) text.pop_back();
-    memo->setPlainText(qt(text));
-    PrintButton->setEnabled(!lines.empty());
-}
-
-void ResultsFormBase::printpage(const std::vector<std::string>& heading, const StringGrid* grid,
-                                const QPlainTextEdit* memo, bool matrixpage)
-{
-    TOutputForm form(this, 0);
-    if (status != nullptr) {
-        form.filename = status->outputfilename;
-        form.append = status->outputappend;
-    }
-    if (form.exec() != QDialog::Accepted) return;
-    if (status != nullptr) {
-        status->outputfilename = form.filename;
-        status->outputappend = form.append;
-    }
-    if (grid == nullptr && memo == nullptr) return;   // a page without a table delivers nothing
-    for (const std::string& line : heading) form.writeline(line);
-    if (memo != nullptr) {
-        const QStringList lines = memo->toPlainText().split('\n');
-        std::vector<std::string> memolines;
-        for (const QString& line : lines) memolines.push_back(line.toStdString());
-        form.writememo(memolines);
-        form.enditem();
-        return;
-    }
-    form.writegrid(matrixpage ? printablematrix(m_matrix) : grid->griddata());
-    form.enditem();
-}
-
 MatrixPageControls ResultsFormBase::matrixpage(QWidget* page, const std::vector<std::string>& matrices)
 {
     MatrixPageControls m;
@@ -280,7 +139,6 @@ MatrixPageControls ResultsFormBase::matrixpage(QWidget* page, const std::vector<
     m.TransformationLabel = new QLabel(qt("Variety"));
     m.TransformationComboBox = new QComboBox;
     m.MatricesStringGrid = new StringGrid;
-    m.MatricesStringGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     GridData empty(1, 1);
     empty.FixedRows = 0;
     empty.FixedCols = 0;
@@ -300,11 +158,6 @@ MatrixPageControls ResultsFormBase::matrixpage(QWidget* page, const std::vector<
                {group("Values", {m.NoZerosCheckBox, m.OnlySignCheckBox}),
                 group("Row ID", {m.RowLabelsCheckBox, m.RowNamesCheckBox}),
                 group("Column ID", {m.ColumnLabelsCheckBox, m.ColumnNamesCheckBox})});
-    for (QCheckBox* box : {m.NoZerosCheckBox, m.OnlySignCheckBox, m.RowLabelsCheckBox, m.RowNamesCheckBox,
-                           m.ColumnLabelsCheckBox, m.ColumnNamesCheckBox})
-        refreshon(box);
-    refreshon(m.MatrixComboBox);
-    refreshon(m.TransformationComboBox);
     connectgrid(m.MatricesStringGrid);
     return m;
 }
@@ -314,96 +167,48 @@ void ResultsFormBase::fillvarieties(MatrixPageControls& m, MatrixKind kind)
     const QSignalBlocker quiet(m.TransformationComboBox);
     const int had = m.TransformationComboBox->count() == 0 ? 0 : m.TransformationComboBox->currentIndex();
     m.TransformationComboBox->clear();
-    for (const std::string& entry : varietyentries(kind)) m.TransformationComboBox->addItem(qt(entry));
+    m.TransformationComboBox->addItems(qtlist(varietyentries(kind)));
     // An entry the new list lacks leaves the list without a selection, and no table is built.
     m.TransformationComboBox->setCurrentIndex(had < m.TransformationComboBox->count() ? had : -1);
 }
 
-namespace {
-
-// The project option the full-inverse display flips, put back however the solve ends.
-class CompletenessFlip {
-public:
-    CompletenessFlip() : m_old(projectdata->completeness) { projectdata->completeness = true; }
-    ~CompletenessFlip() { projectdata->completeness = m_old; }
-    CompletenessFlip(const CompletenessFlip&) = delete;
-    CompletenessFlip& operator=(const CompletenessFlip&) = delete;
-
-private:
-    bool m_old;
-};
-
-}  // namespace
-
 void ResultsFormBase::showmatrix(MatrixPageControls& m, MatrixKind kind, std::uint32_t alternative,
                                  std::int32_t alternativeitem)
 {
-    const int v = m.TransformationComboBox->currentIndex();
+    int v = m.TransformationComboBox->currentIndex();
     if (v < 0) return;
-    const auto original = [&m] {
+    const auto original = [&m, &v] {
         const QSignalBlocker quiet(m.TransformationComboBox);
         m.TransformationComboBox->setCurrentIndex(variety::original);
+        v = variety::original;
     };
-    if (needsscaling(kind, v)) {
-        if (alternative == 0) {
-            showinformation("Can not scale without alternative");
-            original();
-            return;
-        }
-        if (!solveshown(alternative, false)) {
-            original();
-            nosolution();
-            return showmatrix(m, kind, alternative, alternativeitem);
-        }
+    if (needsscaling(kind, v) && alternative == 0) {
+        showinformation("Can not scale without alternative");
+        original();
+        return;
     }
-    // The scaled intensity matrix needs both: the alternative's demand and the whole inverse.
-    if (needsfullinverse(kind, v)) {
-        bool solved = false;
-        if (results->fullinverse || projectdata->completeness) {
-            solved = solveshown(alternative, false);
-        } else {
-            if (!trans->dimensioned) trans->dimension();
-            if (!trans->technologybuilt) trans->buildtechnologymatrix();
-            const std::uint64_t elements = static_cast<std::uint64_t>(trans->rows) * trans->columns;
-            if (elements > largeinverse &&
-                !askconfirmation(fullinversequestion(
-                    estimatefullinverse(trans->rows, trans->columns, trans->technologymatrix.countnonzero()), trans->rows,
-                    trans->columns))) {
-                original();
-                return showmatrix(m, kind, alternative, alternativeitem);
-            }
-            const CompletenessFlip full;
-            results->solved = 0;
-            solved = solveshown(alternative, false);
-        }
-        if (!solved) {
-            original();
-            nosolution();
-            return showmatrix(m, kind, alternative, alternativeitem);
-        }
-        if (kind == MatrixKind::intensity && !results->intensitybuilt) results->buildintensitymatrix();
-    } else if (v == variety::transformed) {
-        if (results->solved == 0) trans->dimension();
-        if ((kind == MatrixKind::technology || kind == MatrixKind::process) && !trans->technologybuilt)
-            trans->buildtechnologymatrix();
-        if (kind != MatrixKind::technology && !trans->interventionbuilt) trans->buildinterventionmatrix();
-        if (kind == MatrixKind::characterisation || kind == MatrixKind::characterisedintervention)
-            if (!trans->characterisationbuilt) trans->buildcharacterisationmatrix();
-        if (kind == MatrixKind::technology && alternative != 0) trans->setfinaldemand(alternative);
+    MatrixPreparation ready = makematrixready(kind, v, alternative);
+    bool declined = false;
+    if (ready.readiness == MatrixReadiness::askfirst) {
+        declined = !askconfirmation(ready.question);
+        if (!declined) ready = makematrixready(kind, v, alternative, true);
     }
+    if (declined || ready.readiness == MatrixReadiness::nosolution) original();
+    if (ready.readiness == MatrixReadiness::nosolution) nosolution();
+
     const BusyCursor busy;
     MatrixChoice choice;
     choice.kind = kind;
-    choice.variety = m.TransformationComboBox->currentIndex();
+    choice.variety = v;
     choice.nozeros = m.NoZerosCheckBox->isChecked();
     choice.onlysign = m.OnlySignCheckBox->isChecked();
     choice.rowid = {m.RowLabelsCheckBox->isChecked(), m.RowNamesCheckBox->isChecked()};
     choice.columnid = {m.ColumnLabelsCheckBox->isChecked(), m.ColumnNamesCheckBox->isChecked()};
     choice.alternative = alternative;
     choice.alternativeitem = alternativeitem;
-    m_matrix = build_matrix_table(source(), choice);
-    showmatrixtable(m.MatricesStringGrid, m_matrix, resulttablestyle());
-    PrintButton->setEnabled(m_matrix.rows >= 2);
+    const MatrixTable table = build_matrix_table(source(), choice);
+    showmatrixtable(m.MatricesStringGrid, table, resulttablestyle());
+    PrintButton->setEnabled(table.rows >= 2);
 }
 
 void ResultsFormBase::sortonheader(StringGrid* grid, int col, bool numeric, bool keeplast)
@@ -412,23 +217,8 @@ void ResultsFormBase::sortonheader(StringGrid* grid, int col, bool numeric, bool
         FormClick();   // the order in which the rows were built
         return;
     }
-    const ProgressTask sorting("Sorting table");
-    sortresultgrid(grid->griddata(), col, numeric, keeplast);
+    inprogress("Sorting table", [&] { sortresultgrid(grid->griddata(), col, numeric, keeplast); });
     grid->refresh();
-}
-
-void ResultsFormBase::connectgrid(StringGrid* grid)
-{
-    connect(grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
-            [this, grid](int section) { guarded([=, this] { griddoubleclick(grid, section + 1, 0); }); });
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this, grid](const QModelIndex& index) {
-        guarded([=, this] { griddoubleclick(grid, index.column() + 1, index.row() + 1); });
-    });
-    if (auto* corner = grid->findChild<QLabel*>()) {
-        corner->installEventFilter(new DoubleClickFilter(corner, [this, grid] {
-            guarded([=, this] { griddoubleclick(grid, 0, 0); });
-        }));
-    }
 }
 
 void handtocontribution(int level, std::uint32_t alternative, std::uint32_t column, std::uint32_t flow,
@@ -446,10 +236,9 @@ void handtocontribution(int level, std::uint32_t alternative, std::uint32_t colu
 // --- The inventory results window
 
 TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource itemfacts)
-    : ResultsFormBase(parent, "Inventory results", std::move(itemfacts))
+    : ResultsFormBase(parent, "Inventory results", std::move(itemfacts), inventoryresultsdetails)
 {
-    // "&Scaling factors"
-    QWidget* p = addpage("&Scaling factors");
+    ScalingFactorsTabSheet = addpage("&Scaling factors");
     ScalingFactorsStringGrid = resultgrid();
     ScalingFactorsStageLabel = new QLabel(qt("Stage"));
     ScalingFactorsStageComboBox = new QComboBox;
@@ -465,12 +254,12 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     ScalingFactorsSleepingCheckBox = checkbox("Sleeping", false);
     ScalingFactorsProcessesGroupBox = group(
         "Processes", {ScalingFactorsPositiveCheckBox, ScalingFactorsAvoidedCheckBox, ScalingFactorsSleepingCheckBox});
-    sidelayout(p, filterrow({ScalingFactorsStageLabel, ScalingFactorsStageComboBox, ScalingFactorsRegionLabel,
-                             ScalingFactorsRegionComboBox}),
+    sidelayout(ScalingFactorsTabSheet,
+               filterrow({ScalingFactorsStageLabel, ScalingFactorsStageComboBox, ScalingFactorsRegionLabel,
+                          ScalingFactorsRegionComboBox}),
                ScalingFactorsStringGrid, {ScalingFactorsProcessesGroupBox, ScalingFactorsAnalyzeGroupBox});
 
-    // "&Inventory table"
-    p = addpage("&Inventory table");
+    InventoryTableTabSheet = addpage("&Inventory table");
     InventoryTableStringGrid = resultgrid();
     InventoryTableCompartmentLabel = new QLabel(qt("Compartment"));
     InventoryTableCompartmentComboBox = new QComboBox;
@@ -486,27 +275,26 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     EmissionsCheckBox = checkbox("Emissions", true);
     AbsentCheckBox = checkbox("Absent", false);
     EnvFlowsGroupBox = group("Env. flows", {ResourcesCheckBox, EmissionsCheckBox, AbsentCheckBox});
-    sidelayout(p, filterrow({InventoryTableCompartmentLabel, InventoryTableCompartmentComboBox, InventoryTableRegionLabel,
-                             InventoryTableRegionComboBox, NormalizedCheckBox}),
+    sidelayout(InventoryTableTabSheet,
+               filterrow({InventoryTableCompartmentLabel, InventoryTableCompartmentComboBox, InventoryTableRegionLabel,
+                          InventoryTableRegionComboBox, NormalizedCheckBox}),
                InventoryTableStringGrid, {EnvFlowsGroupBox, InventoryTableAnalyzeGroupBox});
 
-    // "In&formation"
-    p = addpage("In&formation");
+    InformationTabSheet = addpage("In&formation");
     InformationMemo = memo();
     TabulateProcessesCheckBox = checkbox("Processes", false);
     TabulateEconomicFlowsCheckBox = checkbox("Econ. flows", false);
     TabulateTransformedCheckBox = checkbox("Transf'ed", true);
     TabulateResultsCheckBox = checkbox("Results", true);
-    CalculateButton = button("Calculate", "Calculate or recalculate inventory results");
+    calculatebutton("Calculate or recalculate inventory results");
     OptionsButton = button("Options ...", "Go to the advanced inventory calculation options");
     CalculationsGroupBox = group("Calculations", {CalculateButton, OptionsButton});
-    sidelayout(p, nullptr, InformationMemo,
+    sidelayout(InformationTabSheet, nullptr, InformationMemo,
                {group("Tabulate", {TabulateProcessesCheckBox, TabulateEconomicFlowsCheckBox, TabulateTransformedCheckBox,
                                    TabulateResultsCheckBox}),
                 CalculationsGroupBox});
 
-    // "Diagnosis"
-    p = addpage("Diagnosis");
+    DiagnosisTabSheet = addpage("Diagnosis");
     DiagnosisMemo = memo();
     MultiFunctionCheckBox = checkbox("Multi-func.", true);
     NoFunctionCheckBox = checkbox("No func.", false);
@@ -517,18 +305,17 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     EnvironmentalNotAttachedCheckBox = checkbox("Not att.", false);
     EmptyRowsCheckBox = checkbox("Empty rows", false);
     EmptyColumnsCheckBox = checkbox("Empty col's", false);
-    sidelayout(p, nullptr, DiagnosisMemo,
+    sidelayout(DiagnosisTabSheet, nullptr, DiagnosisMemo,
                {group("Processes", {MultiFunctionCheckBox, NoFunctionCheckBox, ProcessesNotAttachedCheckBox}),
                 group("Econ. flows", {MultiBrandCheckBox, NoBrandCheckBox, FlowsNotAttachedCheckBox}),
                 group("Env. flows", {EnvironmentalNotAttachedCheckBox}),
                 group("Technol. matrix", {EmptyRowsCheckBox, EmptyColumnsCheckBox})});
 
-    // "&Matrices"
-    Matrices = matrixpage(addpage("&Matrices"),
+    MatricesTabSheet = addpage("&Matrices");
+    Matrices = matrixpage(MatricesTabSheet,
                           {"Technology matrix", "Intervention matrix", "Process matrix", "Intensity matrix"});
 
-    // "&Economic flows"
-    p = addpage("&Economic flows");
+    EconomicFlowsTabSheet = addpage("&Economic flows");
     EconomicFlowsStringGrid = resultgrid();
     EconomicFlowsRadioGroup = new QButtonGroup(this);
     QGroupBox* kinds = radiogroup("Econ. flows", {"Cut-off", "Surplus", "Discrepancy"}, EconomicFlowsRadioGroup);
@@ -536,17 +323,15 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     EconomicPositiveCheckBox = checkbox("Positive", true);
     EconomicNegativeCheckBox = checkbox("Negative", true);
     EconomicZeroCheckBox = checkbox("Zero", false);
-    sidelayout(p, nullptr, EconomicFlowsStringGrid,
+    sidelayout(EconomicFlowsTabSheet, nullptr, EconomicFlowsStringGrid,
                {kinds, group("Analyze", {StatisticsButton}),
                 group("Tabulate", {EconomicPositiveCheckBox, EconomicNegativeCheckBox, EconomicZeroCheckBox})});
 
-    // "&Rescaling"
-    p = addpage("&Rescaling");
+    RescalingTabSheet = addpage("&Rescaling");
     RescalingStringGrid = resultgrid();
-    sidelayout(p, nullptr, RescalingStringGrid, {});
+    sidelayout(RescalingTabSheet, nullptr, RescalingStringGrid, {});
 
-    // "&Value added"
-    p = addpage("&Value added");
+    ValueAddedTabSheet = addpage("&Value added");
     ValueAddedStringGrid = resultgrid();
     ValueAddedStageLabel = new QLabel(qt("Stage"));
     ValueAddedStageComboBox = new QComboBox;
@@ -564,30 +349,18 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     CostsLabel = new QLabel;
     UploadCostsButton = button("Upload costs", "");
     TotalGroupBox = group("Total", {ValueAddedLabel, LifeCycleCostsLabel, CostsLabel, UploadCostsButton});
-    sidelayout(p, filterrow({ValueAddedStageLabel, ValueAddedStageComboBox, ValueAddedRegionLabel, ValueAddedRegionComboBox}),
+    sidelayout(ValueAddedTabSheet,
+               filterrow({ValueAddedStageLabel, ValueAddedStageComboBox, ValueAddedRegionLabel, ValueAddedRegionComboBox}),
                ValueAddedStringGrid, {ValueAddedProcessesGroupBox, ValueAddedTabulateGroupBox, TotalGroupBox});
 
-    // Every change of a list, box or radio group refreshes.
-    for (QComboBox* box : {ScalingFactorsStageComboBox, ScalingFactorsRegionComboBox, InventoryTableCompartmentComboBox,
-                           InventoryTableRegionComboBox, ValueAddedStageComboBox, ValueAddedRegionComboBox})
-        refreshon(box);
-    for (QCheckBox* box : {ScalingFactorsPositiveCheckBox, ScalingFactorsAvoidedCheckBox, ScalingFactorsSleepingCheckBox,
-                           NormalizedCheckBox, ResourcesCheckBox, EmissionsCheckBox, AbsentCheckBox,
-                           TabulateProcessesCheckBox, TabulateEconomicFlowsCheckBox, TabulateTransformedCheckBox,
-                           TabulateResultsCheckBox, MultiFunctionCheckBox, NoFunctionCheckBox,
-                           ProcessesNotAttachedCheckBox, MultiBrandCheckBox, NoBrandCheckBox, FlowsNotAttachedCheckBox,
-                           EnvironmentalNotAttachedCheckBox, EmptyRowsCheckBox, EmptyColumnsCheckBox,
-                           EconomicPositiveCheckBox, EconomicNegativeCheckBox, EconomicZeroCheckBox,
-                           ValueAddedPositiveCheckBox, ValueAddedAvoidedCheckBox, ValueAddedSleepingCheckBox})
-        refreshon(box);
-    refreshon(EconomicFlowsRadioGroup);
-    refreshon(ValueAddedTabulateRadioGroup);
+    // Every change of a list, box or radio group of a page refreshes.
+    for (QWidget* page : {ScalingFactorsTabSheet, InventoryTableTabSheet, InformationTabSheet, DiagnosisTabSheet,
+                          MatricesTabSheet, EconomicFlowsTabSheet, RescalingTabSheet, ValueAddedTabSheet})
+        refreshonchange(page);
     for (StringGrid* grid : {ScalingFactorsStringGrid, InventoryTableStringGrid, EconomicFlowsStringGrid,
                              RescalingStringGrid, ValueAddedStringGrid})
         connectgrid(grid);
 
-    onclick(DetailsButton, [this] { DetailsButtonClick(); });
-    onclick(CalculateButton, [this] { CalculateButtonClick(); });
     onclick(OptionsButton, [this] { OptionsButtonClick(); });
     onclick(StatisticsButton, [this] { StatisticsButtonClick(); });
     onclick(UploadCostsButton, [this] { UploadCostsButtonClick(); });
@@ -597,12 +370,7 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     onclick(InventoryTableComparisonButton, [this] { ComparisonButtonClick(2); });
     onclick(ScalingFactorsUncertaintiesButton, [this] { UncertaintiesButtonClick(1); });
     onclick(InventoryTableUncertaintiesButton, [this] { UncertaintiesButtonClick(2); });
-    onclick(NextAlternativeButton, [this] { ++alternative; }, true);
-    onclick(PreviousAlternativeButton, [this] { alternative -= alternative > 0 ? 1 : 0; }, true);
-    connect(AlternativeComboBox, &QComboBox::activated, this, [this](int index) {
-        alternative = static_cast<std::uint32_t>(std::max(index, 0));
-        guarded([this] { FormClick(); });
-    });
+    navigate(alternative, 0);
     AlternativeComboBox->installEventFilter(new KeyFilter(AlternativeComboBox, [this](char key) {
         guarded([this, key] { AlternativeComboBoxKeyPress(key); });
     }));
@@ -632,44 +400,29 @@ void TInventoryResultsForm::hideEvent(QHideEvent* event)
 void TInventoryResultsForm::FormCreate()
 {
     setformlayout(this, formlayout::child);
-    trans->dimension();
-    {
-        const QSignalBlocker quiet(AlternativeComboBox);
-        AlternativeComboBox->clear();
-        AlternativeComboBox->addItem(qt("none"));
-        for (std::uint32_t a = 1; a <= trans->activealternatives; ++a)
-            AlternativeComboBox->addItem(qt(alternativedisplayname(source(), a)));
-    }
+    dimensionsystem(true);
+    std::vector<std::string> entries{"none"};
+    for (std::uint32_t a = 1; a <= trans->activealternatives; ++a) entries.push_back(alternativedisplayname(source(), a));
+    fillcombo(AlternativeComboBox, entries);
     if (trans->input.alternatives == 0) alternative = 0;
-    {
-        const QSignalBlocker quiet(PageControl);
-        PageControl->setCurrentWidget(page("&Inventory table"));
-    }
+    showpage(InventoryTableTabSheet);
     fillitemcombo(ScalingFactorsRegionComboBox, "All regions", regions, nullptr);
     fillitemcombo(ValueAddedRegionComboBox, "All regions", regions, nullptr);
     fillitemcombo(ScalingFactorsStageComboBox, "All stages", stages, nullptr);
     fillitemcombo(ValueAddedStageComboBox, "All stages", stages, nullptr);
     fillitemcombo(InventoryTableCompartmentComboBox, "All compartments", compartments, "Aggregated compartments");
     fillitemcombo(InventoryTableRegionComboBox, "All regions", regions, "Aggregated regions");
-    setpagevisible("&Value added", projectdata->financialeconomicflows);
+    setpagevisible(ValueAddedTabSheet, projectdata->financialeconomicflows);
     inventoryresultsdetails = programsettings != nullptr && programsettings->viewmode == 2;
-}
-
-void TInventoryResultsForm::FormShow()
-{
-    if (programsettings != nullptr && programsettings->fullsize) setWindowState(windowState() | Qt::WindowMaximized);
-    FormClick();
 }
 
 void TInventoryResultsForm::FormClick()
 {
-    const bool details = inventoryresultsdetails;
-    const QSignalBlocker quiet(PageControl);
-    setdetailsbutton(details);
-    setpagevisible("&Scaling factors", details);
-    setpagevisible("&Economic flows", details);
-    setpagevisible("&Matrices", details);
-    setpagevisible("&Rescaling", details && projectdata->rescaling != 0);
+    const bool details = showdetails();
+    setpagevisible(ScalingFactorsTabSheet, details);
+    setpagevisible(EconomicFlowsTabSheet, details);
+    setpagevisible(MatricesTabSheet, details);
+    setpagevisible(RescalingTabSheet, details && projectdata->rescaling != 0);
     ProcessViewGroupBox->setVisible(details);
 
     alternativeitem = alternative == 0 ? 0 : trans->alternativeitem(alternative);
@@ -680,12 +433,12 @@ void TInventoryResultsForm::FormClick()
     NextAlternativeButton->setEnabled(alternative < trans->activealternatives);
     PreviousAlternativeButton->setEnabled(alternative != 0);
     if (alternative == 0) {
-        for (const char* caption : {"&Scaling factors", "&Inventory table", "&Economic flows", "&Rescaling"})
-            setpagevisible(caption, false);
+        for (QWidget* page : {ScalingFactorsTabSheet, InventoryTableTabSheet, EconomicFlowsTabSheet, RescalingTabSheet})
+            setpagevisible(page, false);
     } else {
-        setpagevisible("&Inventory table", true);
+        setpagevisible(InventoryTableTabSheet, true);
     }
-    if (!PageControl->isTabVisible(PageControl->currentIndex())) showpage("In&formation");
+    if (!pagevisible(activepage())) showpage(InformationTabSheet);
 
     const bool technologyuncertain = anyuncertainty({processdata ? &processdata->tmatrixunc : nullptr,
                                                      industrydata ? &industrydata->tmatrixunc : nullptr});
@@ -694,20 +447,20 @@ void TInventoryResultsForm::FormClick()
         technologyuncertain || anyuncertainty({processdata ? &processdata->imatrixunc : nullptr,
                                                industrydata ? &industrydata->imatrixunc : nullptr}));
 
-    const std::string active = activepage();
-    if (active == "&Scaling factors") fillscalingfactors();
-    if (active == "&Inventory table") fillinventorytable();
-    if (active == "In&formation") fillinformation();
-    if (active == "Diagnosis") filldiagnosis();
-    if (active == "&Matrices") {
+    QWidget* const active = activepage();
+    if (active == ScalingFactorsTabSheet) fillscalingfactors();
+    if (active == InventoryTableTabSheet) fillinventorytable();
+    if (active == InformationTabSheet) fillinformation();
+    if (active == DiagnosisTabSheet) filldiagnosis();
+    if (active == MatricesTabSheet) {
         ProcessViewGroupBox->setVisible(details);
         const auto kind = static_cast<MatrixKind>(std::max(Matrices.MatrixComboBox->currentIndex(), 0));
         fillvarieties(Matrices, kind);
         showmatrix(Matrices, kind, alternative, alternativeitem);
     }
-    if (active == "&Economic flows") filleconomicflows();
-    if (active == "&Rescaling") fillrescaling();
-    if (active == "&Value added") fillvalueadded();
+    if (active == EconomicFlowsTabSheet) filleconomicflows();
+    if (active == RescalingTabSheet) fillrescaling();
+    if (active == ValueAddedTabSheet) fillvalueadded();
 
     const bool viewable = results->solved != 0 && alternative != 0;
     ProcessViewButton->setEnabled(viewable);
@@ -855,8 +608,10 @@ void TInventoryResultsForm::fillinformation()
     choice.economicflows = TabulateEconomicFlowsCheckBox->isChecked();
     choice.transformed = TabulateTransformedCheckBox->isChecked();
     choice.results = TabulateResultsCheckBox->isChecked();
-    if (!trans->dimensioned) trans->dimension();
-    showlines(InformationMemo, inventoryinformationlines(source(), *projectdata, choice, alternative));
+    dimensionsystem(false);
+    const std::vector<std::string> lines = inventoryinformationlines(source(), *projectdata, choice, alternative);
+    setlines(InformationMemo, lines);
+    PrintButton->setEnabled(!lines.empty());
     CalculateButton->setText(qt(results->solved != 0 ? "Recalculate" : "Calculate"));
 }
 
@@ -864,7 +619,7 @@ void TInventoryResultsForm::filldiagnosis()
 {
     if (projectdata->automaticcutoff) projectdata->autocutoff();
     const BusyCursor busy;
-    if (!trans->dimensioned) trans->dimension();
+    dimensionsystem(false);
     DiagnosisChoice choice;
     choice.multifunction = MultiFunctionCheckBox->isChecked();
     choice.nofunction = NoFunctionCheckBox->isChecked();
@@ -875,36 +630,31 @@ void TInventoryResultsForm::filldiagnosis()
     choice.environmentalnotattached = EnvironmentalNotAttachedCheckBox->isChecked();
     choice.emptyrows = EmptyRowsCheckBox->isChecked();
     choice.emptycolumns = EmptyColumnsCheckBox->isChecked();
-    showlines(DiagnosisMemo, diagnosislines(source(), choice));
+    const std::vector<std::string> lines = diagnosislines(source(), choice);
+    setlines(DiagnosisMemo, lines);
+    PrintButton->setEnabled(!lines.empty());
 }
 
 void TInventoryResultsForm::PrintButtonClick()
 {
-    const std::string active = activepage();
+    QWidget* const active = activepage();
     const std::vector<std::string> heading{
         "Alternative = " + (alternativeitem == 0 ? std::string("none") : facts('A', alternativeitem).displayname)};
-    if (active == "In&formation") return printpage({}, nullptr, InformationMemo);
-    if (active == "Diagnosis") return printpage({}, nullptr, DiagnosisMemo);
-    StringGrid* grid = nullptr;
-    if (active == "&Scaling factors") grid = ScalingFactorsStringGrid;
-    if (active == "&Inventory table") grid = InventoryTableStringGrid;
-    if (active == "&Economic flows") grid = EconomicFlowsStringGrid;
-    if (active == "&Value added") grid = ValueAddedStringGrid;
-    if (active == "&Matrices") return printpage(heading, Matrices.MatricesStringGrid, nullptr, true);
-    printpage(heading, grid, nullptr);
-}
-
-void TInventoryResultsForm::DetailsButtonClick()
-{
-    inventoryresultsdetails = !inventoryresultsdetails;
-    FormClick();
+    if (active == InformationTabSheet) return printmemo({}, InformationMemo);
+    if (active == DiagnosisTabSheet) return printmemo({}, DiagnosisMemo);
+    const StringGrid* grid = active == ScalingFactorsTabSheet   ? ScalingFactorsStringGrid
+                             : active == InventoryTableTabSheet ? InventoryTableStringGrid
+                             : active == EconomicFlowsTabSheet  ? EconomicFlowsStringGrid
+                             : active == ValueAddedTabSheet     ? ValueAddedStringGrid
+                             : active == MatricesTabSheet       ? Matrices.MatricesStringGrid
+                                                                : nullptr;
+    if (grid != nullptr) return printgrid(heading, grid);
+    printwith(nullptr);   // the rescaling page delivers nothing
 }
 
 void TInventoryResultsForm::CalculateButtonClick()
 {
-    results->solved = 0;
-    results->clear();
-    solveshown(alternative, false);
+    recalculate(alternative);
     FormClick();
 }
 

@@ -2,14 +2,13 @@
 // one alternative's scaling factors, inventory table, economic flows, rescaling and value added,
 // the information, diagnosis and matrix pages; and what it shares with its twin, the impact
 // assessment results window: the alternative navigation, the solve with its progress window
-// and diagnosis offer, print, sorting, the matrix page and the hand-offs to the analyses.
+// and diagnosis offer, sorting, the matrix page and the hand-offs to the analyses.
 // The windows keep no results: every refresh solves the shown alternative and rebuilds the
 // active page from plain table builders (calc/inventorytables.h, calc/matrixpages.h).
 #pragma once
 
 #include "calc/matrixpages.h"
-
-#include <QDialog>
+#include "toolkit/zorform.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +23,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTabWidget;
 class StringGrid;
 
 // The details mode of each window for the program run; reset at every creation.
@@ -50,8 +48,9 @@ struct MatrixPageControls {
     QCheckBox* ColumnNamesCheckBox = nullptr;
 };
 
-// What both result windows share.
-class ResultsFormBase : public QDialog {
+// What both result windows share beyond the frame: the alternative navigation, the solve of
+// what is shown with its diagnosis offer, the process view and the matrix page.
+class ResultsFormBase : public TZorForm {
     Q_OBJECT
 public:
     // The names beside the numbers: the project's lists, or what a test gives.
@@ -65,47 +64,20 @@ public:
     QGroupBox* ProcessViewGroupBox;
     QPushButton* ProcessViewButton;
     QPushButton* StageViewButton;
-    QPushButton* CloseButton;
-    QPushButton* PrintButton;
-    QPushButton* DetailsButton;
-    QTabWidget* PageControl;
+    // The page a failed solve turns to.
+    QWidget* InformationTabSheet = nullptr;
 
-    // Rebuilds everything the window shows.
-    virtual void FormClick() = 0;
     // Showing the window refreshes it, so callers only preset it.
-    virtual void FormShow() = 0;
-    virtual void PrintButtonClick() = 0;
-    // A double click on grid cell (col, row): row 0 sorts or rebuilds, a data row may hand
-    // over to the contribution analysis.
-    virtual void griddoubleclick(StringGrid* grid, int col, int row) = 0;
-
-    // The page with this caption (with its "&"), or nullptr.
-    QWidget* page(const std::string& caption) const;
-    void showpage(const std::string& caption);
-    std::string activepage() const;
-    bool pagevisible(const std::string& caption) const;
-
-    // The window as shown, also offscreen (for screenshots).
-    QImage screenshot();
+    void FormShow() override;
 
 protected:
-    ResultsFormBase(QWidget* parent, const std::string& caption, ItemFactsSource facts);
-    void showEvent(QShowEvent* event) override;
-    // A click on the window itself, not on one of its controls, refreshes it.
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    // `details`: the window's details flag, which its Details button toggles.
+    ResultsFormBase(QWidget* parent, const std::string& caption, ItemFactsSource facts, bool& details);
 
     ResultSource source() const;
-    QWidget* addpage(const std::string& caption);
-    void setpagevisible(const std::string& caption, bool visible);
-    void setdetailsbutton(bool details);
-    // Runs a handler; what it raises is reported in a message box and the window stays open.
-    void guarded(const std::function<void()>& handler);
-    // Connects every change of the controls of `parent` to FormClick.
-    void refreshon(QCheckBox* box);
-    void refreshon(QComboBox* box);
-    void refreshon(QButtonGroup* group);
-    // A click runs the handler, guarded; with `refresh`, the window refreshes afterwards.
-    void onclick(QPushButton* button, std::function<void()> handler, bool refresh = false);
+    // Next, Previous and the alternative combo move `alternative` (the window's field) and
+    // refresh; `first` is the number of the combo's first entry (0 "none", or 1).
+    void navigate(std::uint32_t& alternative, std::uint32_t first);
 
     // Solves under a progress window; false without a solution. With `diagnose`, no solution
     // makes the information page active and offers the diagnosis. An exception leaves the
@@ -114,27 +86,18 @@ protected:
     // Process and Stage: solve, supply, then the item editor's result view of this kind.
     void processview(std::uint32_t alternative, std::int32_t alternativeitem, char kind);
 
-    // A result table into its grid; Print follows the rows.
+    // A result table into its grid, rows selected whole.
     void showtable(StringGrid* grid, const GridData& table);
-    void showlines(QPlainTextEdit* memo, const std::vector<std::string>& lines);
-    // Print through the output dialog: the heading lines, then the grid or the memo; a page
-    // with neither delivers nothing.
-    // The matrix page prints the whole table it reads its cells from.
-    void printpage(const std::vector<std::string>& heading, const StringGrid* grid, const QPlainTextEdit* memo,
-                   bool matrixpage = false);
 
     // The matrix page shared by both windows.
     MatrixPageControls matrixpage(QWidget* page, const std::vector<std::string>& matrices);
     void fillvarieties(MatrixPageControls& m, MatrixKind kind);
-    // Prepares the chosen variety (solve, full inverse) and shows its table; a variety that
-    // cannot be prepared falls back to "Original".
+    // Makes the chosen variety ready and shows its table; a variety that cannot be made ready
+    // falls back to "Original".
     void showmatrix(MatrixPageControls& m, MatrixKind kind, std::uint32_t alternative, std::int32_t alternativeitem);
 
     // Sorting on a header double click: column 0 rebuilds the page.
     void sortonheader(StringGrid* grid, int col, bool numeric, bool keeplast);
-    void connectgrid(StringGrid* grid);
-
-    MatrixTable m_matrix;   // the table a lazy matrix grid reads its cells from
 };
 
 class TInventoryResultsForm : public ResultsFormBase {
@@ -145,6 +108,14 @@ public:
 
     std::uint32_t alternative = 1;      // active number; 0 "none"
     std::int32_t alternativeitem = 0;
+
+    QWidget* ScalingFactorsTabSheet;    // "&Scaling factors"
+    QWidget* InventoryTableTabSheet;    // "&Inventory table"
+    QWidget* DiagnosisTabSheet;         // "Diagnosis"
+    QWidget* MatricesTabSheet;          // "&Matrices"
+    QWidget* EconomicFlowsTabSheet;     // "&Economic flows"
+    QWidget* RescalingTabSheet;         // "&Rescaling"
+    QWidget* ValueAddedTabSheet;        // "&Value added"
 
     // "&Scaling factors"
     StringGrid* ScalingFactorsStringGrid;
@@ -182,7 +153,6 @@ public:
     QCheckBox* TabulateTransformedCheckBox;
     QCheckBox* TabulateResultsCheckBox;
     QGroupBox* CalculationsGroupBox;
-    QPushButton* CalculateButton;
     QPushButton* OptionsButton;
     // "Diagnosis"
     QPlainTextEdit* DiagnosisMemo;
@@ -225,11 +195,9 @@ public:
     QPushButton* UploadCostsButton;
 
     void FormCreate();
-    void FormShow() override;
     void FormClick() override;
     void PrintButtonClick() override;
-    void DetailsButtonClick();
-    void CalculateButtonClick();
+    void CalculateButtonClick() override;
     void OptionsButtonClick();
     void StatisticsButtonClick();
     void UploadCostsButtonClick();

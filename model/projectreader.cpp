@@ -1737,6 +1737,7 @@ void readfile(const std::string& filename, bool append, const std::function<std:
 // Nothing is raised to the caller, not even by the progress window or the report at the end.
 void readwith(const std::string& filename, bool append, const std::function<std::string()>& load)
 {
+    const BusyScope busy;   // also through the failure message, while the project is a new one
     try {
         readfile(filename, append, load);
     } catch (const std::exception& error) {

@@ -899,6 +899,7 @@ bool includeenvironmentalflow(const Tsaveselection& selection, std::int32_t i)
 bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselection* selection,
                   const std::string& version)
 {
+    const BusyScope busy;   // also through the failure message
     const std::optional<Tprojectversion> chosen =
         version.empty() ? std::optional(currentprojectversion) : parseprojectversion(version);
     if (!chosen) {

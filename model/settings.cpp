@@ -7,14 +7,12 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 
 Tsessionsettings* sessionsettings = nullptr;
 Tprogramsettings* programsettings = nullptr;
+TProg* lentprog = nullptr;
 
 namespace {
-
-TProg* lentprog = nullptr;
 
 // Waste keywords read from one store; the count comes from a file the user may have edited,
 // and every keyword costs one read of the file.
@@ -22,23 +20,12 @@ constexpr std::int32_t maxwastes = 1000;
 // Number texts of more significant digits than this say nothing more.
 constexpr std::int32_t maxdigits = 18;
 
-// Where the program file lies, with its trailing separator: the Open and Save dialogs start here.
-std::string programfolder(const TProg& p)
-{
-    std::string folder = std::filesystem::path(p.exename).parent_path().string();
-    if (folder.empty()) folder = ".";
-    if (folder.back() != '/') folder += '/';
-    return folder;
-}
-
-// The import folders default to folders of the user's own; a CD-ROM is mounted here on Debian.
+// The folders of the Open and Save dialogs and of the imports start here.
 std::string homefolder()
 {
     const char* home = std::getenv("HOME");
     return home != nullptr ? home : "";
 }
-
-const std::string eth3default = "/media/cdrom/ENERGY/EXCELDAT/EINRES/EIN";
 
 // A code out of its range would index past the tables of the windows that show it: such a
 // stored value is as unreadable as a missing one.
@@ -70,10 +57,6 @@ void datasourcetext(std::uint8_t kind, std::string& text)
 }
 
 TProg& settingsprog() { return lentprog != nullptr ? *lentprog : prog; }
-
-ScopedSettingsProg::ScopedSettingsProg(TProg& lent) : m_old(std::exchange(lentprog, &lent)) {}
-
-ScopedSettingsProg::~ScopedSettingsProg() { lentprog = m_old; }
 
 std::string settingsstamptext(std::time_t seconds, int milliseconds)
 {
@@ -138,10 +121,12 @@ void Tprojectdata::readsettings(char source)
     Tprogramsettings& s = *programsettings;
     p.storemode = source == 'R' ? 0 : source == 'F' ? 1 : 2;
 
-    s.path = p.readstring("path", programfolder(p));
-    s.ETH3path = p.readstring("ETH3path", eth3default);
-    s.Ecoinventpath = p.readstring("Ecoinventpath", homefolder() + "/Ecoinvent");
-    s.importpathELCD = p.readstring("ELCDpath", homefolder() + "/ELCD");
+    // The import folders start in the user's home folder: neither a drive of the old system
+    // nor the program's own folder holds the user's data here.
+    s.path = p.readstring("path", homefolder() + "/");
+    s.ETH3path = p.readstring("ETH3path", homefolder());
+    s.Ecoinventpath = p.readstring("Ecoinventpath", homefolder());
+    s.importpathELCD = p.readstring("ELCDpath", homefolder());
     s.lastproject = p.readstring("lastproject", "");
     s.inputtext = p.readstring("inputtext", "input of ");
     s.outputtext = p.readstring("outputtext", "output of ");

@@ -82,19 +82,10 @@ extern Tprogramsettings* programsettings;
 void datasourcetext(std::uint8_t kind, std::string& text);
 
 // The application object whose settings store the program settings use: `prog`, unless a
-// scope lends another one (tests and tools that must not touch the user's store).
+// scope lends another one as `lentprog` (tests and tools that must not touch the user's store
+// lend theirs with a ScopedValue).
 TProg& settingsprog();
-
-class ScopedSettingsProg {
-public:
-    explicit ScopedSettingsProg(TProg& lent);
-    ~ScopedSettingsProg();
-    ScopedSettingsProg(const ScopedSettingsProg&) = delete;
-    ScopedSettingsProg& operator=(const ScopedSettingsProg&) = delete;
-
-private:
-    TProg* m_old;
-};
+extern TProg* lentprog;
 
 // The time stamp "saved" of a settings write: local time "YYYY-MM-DD hh:mm:ss.mmm".
 std::string settingsstamptext(std::time_t seconds, int milliseconds);

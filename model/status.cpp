@@ -37,6 +37,7 @@ void Tstatus::markmodified()
 {
     modified = true;
     backedup = false;
+    ++changes;
 }
 
 void Tstatus::countitems(Titemcounts& counts) const

@@ -37,6 +37,7 @@ public:
     std::string backupfilename;      // the project file's name with the extension ".LC!"
     std::string backuptime;          // time of day of the last backup copy
     std::string outputfilename;      // output file last chosen by a Print command
+    std::uint64_t changes = 0;       // counts markmodified: tells one change from the next
 
     // Every change of project data ends here: modified, and not yet backed up.
     void markmodified();

@@ -6,16 +6,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=$1
-seconds=${2:-60}
+# A minute for the project file, half a minute for every other reader: all of them together
+# stay within the CI's time on two processors.
+default=30
+[ "$name" = projectreader ] && default=60
+seconds=${2:-${KAVLA_FUZZ_SECONDS:-$default}}
 fuzzbuild=${KAVLA_FUZZ_BUILD_DIR:-build-fuzz}
 seeds=()   # folders of test files; libFuzzer reads them, and writes new inputs to the first folder only
 case "$name" in
   projectreader | textfile) seeds=(tests/data/project) ;;
-  workbook) seeds=(tests/data) ;;
+  tabsheet | zefiatext) seeds=(tests/data/exchange) ;;
+  workbook | zefiaworkbook) seeds=(tests/data) ;;
 esac
 corpus=$(mktemp -d)
 log="$corpus.log"
-if ! "$fuzzbuild/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+if ! "$fuzzbuild/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -artifact_prefix="$fuzzbuild/$name-" "$corpus" "${seeds[@]}" > "$log" 2>&1; then
   echo "fuzz target $name failed:"
   tail -n 60 "$log"

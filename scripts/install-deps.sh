@@ -10,6 +10,8 @@ packages=(
   libjpeg-dev libsuitesparse-dev
   libxlsxwriter-dev zlib1g-dev liborcus-dev libfreexl-dev poppler-utils
   clang libclang-rt-14-dev
+  # scripts/run.sh starts the program under a virtual X server on a machine without a display
+  xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

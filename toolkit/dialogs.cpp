@@ -1,6 +1,6 @@
 #include "toolkit/dialogs.h"
 
-#include "toolkit/detail/qtext.h"
+#include "toolkit/widgets.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
 #include "toolkit/outputform.h"
@@ -35,8 +35,6 @@
 #include <memory>
 #include <thread>
 
-using detail::qtext;
-using detail::stdtext;
 
 TInputForm* inputform = nullptr;
 TSplashForm* splashform = nullptr;
@@ -62,7 +60,7 @@ QPushButton* standardbutton(QWidget* parent, int role)
 // The first character of a UTF-8 text.
 char32_t firstcharacter(const std::string& text)
 {
-    const QString q = qtext(text);
+    const QString q = qt(text);
     if (q.isEmpty()) return U' ';
     return q.toUcs4().value(0);
 }
@@ -79,7 +77,7 @@ TInputForm::TInputForm(QWidget* parent)
       OKButton(standardbutton(this, buttonrole::ok)),
       RefusalLabel(new QLabel(this))
 {
-    setWindowTitle(qtext(formcaption("Input")));
+    setWindowTitle(qt(formcaption("Input")));
     RefusalLabel->setWordWrap(true);
     QPalette warning = RefusalLabel->palette();
     warning.setColor(QPalette::WindowText, Qt::darkRed);
@@ -98,9 +96,9 @@ TInputForm::TInputForm(QWidget* parent)
 void TInputForm::prepare(const InputRequest& request)
 {
     m_request = request;
-    setWindowTitle(qtext(formcaption(request.prompt.empty() ? "Input" : request.prompt)));
+    setWindowTitle(qt(formcaption(request.prompt.empty() ? "Input" : request.prompt)));
     Edit->setEchoMode(request.kind == InputKind::password ? QLineEdit::Password : QLineEdit::Normal);
-    Edit->setText(qtext(request.kind == InputKind::password ? std::string() : request.initial));
+    Edit->setText(qt(request.kind == InputKind::password ? std::string() : request.initial));
     Edit->selectAll();
     ForeignButton->setVisible(allowforeign && request.kind != InputKind::number);
     validate();
@@ -111,8 +109,8 @@ void TInputForm::validate()
     const std::string refusal = inputrefusal(m_request.kind, m_request.check, text());
     OKButton->setEnabled(refusal.empty());
     // An empty text needs no explanation while the user has not typed anything.
-    RefusalLabel->setText(text().empty() ? QString() : qtext(refusal));
-    OKButton->setToolTip(refusal.empty() ? qtext("Accept and close the window") : qtext(refusal));
+    RefusalLabel->setText(text().empty() ? QString() : qt(refusal));
+    OKButton->setToolTip(refusal.empty() ? qt("Accept and close the window") : qt(refusal));
 }
 
 void TInputForm::showEvent(QShowEvent* event)
@@ -121,7 +119,7 @@ void TInputForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-std::string TInputForm::text() const { return stdtext(Edit->text()); }
+std::string TInputForm::text() const { return str(Edit->text()); }
 
 void TInputForm::accept()
 {
@@ -149,7 +147,7 @@ TChooseForm::TChooseForm(QWidget* parent)
       OKButton(standardbutton(this, buttonrole::ok)),
       m_buttons(new QButtonGroup(this))
 {
-    setWindowTitle(qtext(formcaption("Choose")));
+    setWindowTitle(qt(formcaption("Choose")));
     new QVBoxLayout(RadioGroup);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RadioGroup, 1);
@@ -163,9 +161,9 @@ void TChooseForm::prepare(const std::vector<std::string>& options, const std::st
 {
     for (QRadioButton* b : Options) delete b;
     Options.clear();
-    RadioGroup->setTitle(qtext(caption));
+    RadioGroup->setTitle(qt(caption));
     for (std::size_t i = 0; i < options.size(); ++i) {
-        auto* button = new QRadioButton(qtext(options[i]), RadioGroup);
+        auto* button = new QRadioButton(qt(options[i]), RadioGroup);
         RadioGroup->layout()->addWidget(button);
         m_buttons->addButton(button, static_cast<int>(i) + 1);
         Options.push_back(button);
@@ -211,7 +209,7 @@ char32_t windows1252char(int code)
     return static_cast<char32_t>(code);
 }
 
-std::string utf8char(char32_t c) { return stdtext(QString::fromUcs4(&c, 1)); }
+std::string utf8char(char32_t c) { return str(QString::fromUcs4(&c, 1)); }
 
 TForeignCharForm::TForeignCharForm(QWidget* parent)
     : QDialog(parent),
@@ -219,7 +217,7 @@ TForeignCharForm::TForeignCharForm(QWidget* parent)
       CancelButton(standardbutton(this, buttonrole::cancel)),
       OKButton(standardbutton(this, buttonrole::ok))
 {
-    setWindowTitle(qtext(formcaption(foreigncharcaption(false) + " character")));
+    setWindowTitle(qt(formcaption(foreigncharcaption(false) + " character")));
     GridData cells(16, 16);
     cells.FixedRows = 0;
     cells.FixedCols = 0;
@@ -280,7 +278,7 @@ TFindForm::TFindForm(QWidget* parent)
       CancelButton(standardbutton(this, buttonrole::cancel)),
       OKButton(standardbutton(this, buttonrole::ok))
 {
-    setWindowTitle(qtext(formcaption("Find")));
+    setWindowTitle(qt(formcaption("Find")));
     auto* label = new QLabel("&Text", this);
     label->setBuddy(TextEdit);
     auto* textrow = new QHBoxLayout;
@@ -313,7 +311,7 @@ void TFindForm::FormShow()
     (flags & findflag::upwards ? UpwardsButton : DownwardsButton)->setChecked(true);
     (flags & findflag::wholegrid ? FullButton : CursorButton)->setChecked(true);
     (flags & findflag::casesensitive ? SensitiveButton : InsensitiveButton)->setChecked(true);
-    TextEdit->setText(qtext(text));
+    TextEdit->setText(qt(text));
     TextEdit->selectAll();
     OKButton->setEnabled(!text.empty());
 }
@@ -327,7 +325,7 @@ void TFindForm::showEvent(QShowEvent* event)
 void TFindForm::accept()
 {
     if (TextEdit->text().isEmpty()) return;
-    text = stdtext(TextEdit->text());
+    text = str(TextEdit->text());
     flags = (UpwardsButton->isChecked() ? findflag::upwards : 0) |
             (FullButton->isChecked() ? findflag::wholegrid : 0) |
             (SensitiveButton->isChecked() ? findflag::casesensitive : 0);
@@ -348,29 +346,6 @@ bool findwithdialog(StringGrid* grid, std::string& text, int& flags)
 }
 
 // --- The base window and its children
-
-TZorForm::TZorForm(QWidget* parent)
-    : QDialog(parent),
-      PrintButton(standardbutton(this, buttonrole::print)),
-      CloseButton(standardbutton(this, buttonrole::close))
-{
-    setWindowTitle(qtext(formcaption("Form")));
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addLayout(buttonrow({}, {PrintButton, CloseButton}));
-    CloseButton->setDefault(true);
-    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
-    resize(424, 475);
-    setformlayout(this, formlayout::child);
-    CloseButton->setFocus();
-}
-
-void TZorForm::setcontent(QWidget* content)
-{
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    delete layout->takeAt(0);  // the stretch that kept the buttons down
-    layout->insertWidget(0, content, 1);
-}
 
 PlotCanvas::PlotCanvas(QWidget* parent) : QWidget(parent)
 {
@@ -394,10 +369,21 @@ void PlotCanvas::paintEvent(QPaintEvent*)
     painter.drawImage(rect(), image);
 }
 
-TPlotForm::TPlotForm(QWidget* parent) : TZorForm(parent), Image(new PlotCanvas(this))
+namespace {
+
+// The child's control above the buttons "Print ..." and "Close".
+void placechild(QVBoxLayout* body, QHBoxLayout* buttons, QWidget* content, QPushButton* print, QPushButton* close)
 {
-    setWindowTitle(qtext(formcaption("Plot")));
-    setcontent(Image);
+    body->addWidget(content, 1);
+    buttons->addWidget(print);
+    buttons->addWidget(close);
+}
+
+}  // namespace
+
+TPlotForm::TPlotForm(QWidget* parent) : TZorForm(parent, formcaption("Plot")), Image(new PlotCanvas(this))
+{
+    placechild(body(), buttonrow(), Image, printbutton(), closebutton());
 }
 
 void TPlotForm::PrintButtonClick()
@@ -406,18 +392,15 @@ void TPlotForm::PrintButtonClick()
     if (form.exec() == QDialog::Accepted) form.writeimage(Image->image);
 }
 
-TStringGridForm::TStringGridForm(QWidget* parent) : TZorForm(parent), Grid(new StringGrid(this))
+TStringGridForm::TStringGridForm(QWidget* parent) : TZorForm(parent, formcaption("Table")), Grid(new StringGrid(this))
 {
-    setWindowTitle(qtext(formcaption("Table")));
-    setcontent(Grid);
+    placechild(body(), buttonrow(), Grid, printbutton(), closebutton());
     Grid->setShowGrid(true);
 }
 
 void TStringGridForm::PrintButtonClick()
 {
-    TOutputForm form(this, 0);
-    if (form.exec() != QDialog::Accepted) return;
-    form.writegrid(Grid->griddata());
+    printwith([this](TOutputForm& form) { form.writegrid(Grid->wholetable()); });
 }
 
 void TStringGridForm::loadgrid(const GridData& grid) { Grid->setData(grid); }
@@ -430,24 +413,20 @@ void TStringGridForm::loadstrmatrix(const Tstrmatrix& matrix)
 }
 
 TMemoForm::TMemoForm(QWidget* parent)
-    : TZorForm(parent), Memo(new QPlainTextEdit(this)), WrapCheckBox(new QCheckBox("&Wrap lines", this))
+    : TZorForm(parent, formcaption("Memo")), Memo(new QPlainTextEdit(this)), WrapCheckBox(new QCheckBox("&Wrap lines", this))
 {
-    setWindowTitle(qtext(formcaption("Memo")));
     Memo->setReadOnly(true);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    setcontent(Memo);
-    auto* row = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(1)->layout());
-    row->insertWidget(0, WrapCheckBox);
+    placechild(body(), buttonrow(), Memo, printbutton(), closebutton());
+    buttonrow()->insertWidget(0, WrapCheckBox);
     connect(WrapCheckBox, &QCheckBox::clicked, this, [this] { wrapclick(); });
 }
 
 void TMemoForm::PrintButtonClick()
 {
-    TOutputForm form(this, 0);
-    if (form.exec() != QDialog::Accepted) return;
-    form.writememo(lines());
+    printwith([this](TOutputForm& form) { form.writememo(lines()); });
 }
 
 void TMemoForm::wrapclick()
@@ -468,7 +447,7 @@ void TMemoForm::addlines(const std::vector<std::string>& lines)
     cursor.movePosition(QTextCursor::End);
     // One insertion: a memo of a hundred thousand lines fills in one go. The first line of
     // an empty memo goes into the block it already has, so an empty line is a line too.
-    const QString text = detail::qtextlist(lines).join(QChar::ParagraphSeparator);
+    const QString text = qtlist(lines).join(QChar::ParagraphSeparator);
     cursor.insertText(m_linecount > 0 ? QChar(QChar::ParagraphSeparator) + text : text);
     m_linecount += static_cast<int>(lines.size());
 }
@@ -486,7 +465,7 @@ std::vector<std::string> TMemoForm::lines() const
     std::vector<std::string> result;
     if (m_linecount == 0) return result;
     for (QTextBlock block = Memo->document()->begin(); block.isValid(); block = block.next())
-        result.push_back(stdtext(block.text()));
+        result.push_back(str(block.text()));
     return result;
 }
 
@@ -495,13 +474,13 @@ std::vector<std::string> TMemoForm::lines() const
 QImage splashpicture(const std::string& bitmapfile)
 {
     QImage picture;
-    if (!bitmapfile.empty() && QFileInfo::exists(qtext(bitmapfile))) picture.load(qtext(bitmapfile));
+    if (!bitmapfile.empty() && QFileInfo::exists(qt(bitmapfile))) picture.load(qt(bitmapfile));
     if (!picture.isNull()) return picture;
     picture = QImage(500, 400, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.setPen(Qt::black);
-    painter.drawText(QRect(200, 200, 300, 200), Qt::AlignLeft | Qt::AlignTop, qtext(captionprogramname()));
+    painter.drawText(QRect(200, 200, 300, 200), Qt::AlignLeft | Qt::AlignTop, qt(captionprogramname()));
     return picture;
 }
 
@@ -512,7 +491,7 @@ TAboutForm::TAboutForm(QWidget* parent)
       LinkLabel(new QLabel(this)),
       CloseButton(standardbutton(this, buttonrole::close))
 {
-    setWindowTitle(qtext(formcaption("About")));
+    setWindowTitle(qt(formcaption("About")));
     Image->setFixedSize(500, 400);
     Image->setScaledContents(true);
     setlinklabel(LinkLabel, false);
@@ -537,15 +516,15 @@ void TAboutForm::fill(const QImage& picture, const std::string& name, const std:
                       const std::string& linktext)
 {
     Image->setPixmap(QPixmap::fromImage(picture));
-    NameLabel->setText(qtext(name));
-    NameLabel->setToolTip(qtext(hint));
+    NameLabel->setText(qt(name));
+    NameLabel->setToolTip(qt(hint));
     link = linktext;
-    LinkLabel->setText(qtext(linktext));
+    LinkLabel->setText(qt(linktext));
 }
 
 void TAboutForm::linkclick() { openwithshell(link); }
 
-void TAboutForm::openprogramfolder() { openwithshell(stdtext(QCoreApplication::applicationDirPath())); }
+void TAboutForm::openprogramfolder() { openwithshell(str(QCoreApplication::applicationDirPath())); }
 
 void TAboutForm::mouseDoubleClickEvent(QMouseEvent* event)
 {
@@ -615,13 +594,13 @@ void showaboutbox(const std::string& namever, const std::string& programpath, co
 
 QFileDialog* TFolderDialog::makedialog(QWidget* parent) const
 {
-    auto* dialog = new QFileDialog(parent, qtext(Title));
+    auto* dialog = new QFileDialog(parent, qt(Title));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     if (!Folder.empty()) {
-        const QFileInfo folder(qtext(Folder));
+        const QFileInfo folder(qt(Folder));
         dialog->setDirectory(folder.absolutePath());
         dialog->selectFile(folder.fileName());
     }
@@ -632,6 +611,6 @@ bool TFolderDialog::execute()
 {
     const std::unique_ptr<QFileDialog> dialog(makedialog(mainwindow()));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
-    Folder = stdtext(dialog->selectedFiles().constFirst());
+    Folder = str(dialog->selectedFiles().constFirst());
     return true;
 }

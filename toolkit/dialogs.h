@@ -1,12 +1,13 @@
 // toolkit/dialogs.h: the small windows every part of the program shares: prompts with their
 // checks, a choice among options, the foreign-character picker, the find dialog, the base
-// window TZorForm with its picture, table and text children, the about box, the splash
+// window TZorForm (toolkit/zorform.h) with its picture, table and text children, the about box, the splash
 // window and the folder browser. Each is built in code; its caption begins with the program
 // name. Every dialog can be filled and read without being shown: the routines that show
 // one modally are thin wrappers around a prepare step and a read step.
 #pragma once
 
 #include "toolkit/uiservices.h"
+#include "toolkit/zorform.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -153,22 +154,6 @@ protected:
 bool findwithdialog(StringGrid* grid, std::string& text, int& flags);
 
 // --- The base window and its children
-
-class TZorForm : public QDialog {
-    Q_OBJECT
-public:
-    explicit TZorForm(QWidget* parent = nullptr);
-
-    QPushButton* PrintButton;
-    QPushButton* CloseButton;
-
-    // "Print ...": the child sends what it shows through the output dialog.
-    virtual void PrintButtonClick() {}
-
-protected:
-    // The area above the buttons for the child's control.
-    void setcontent(QWidget* content);
-};
 
 // The picture area of a plot window; the plotter draws into `image`.
 class PlotCanvas : public QWidget {

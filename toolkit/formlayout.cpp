@@ -1,7 +1,7 @@
 #include "toolkit/formlayout.h"
 
 #include "numerics/errors.h"
-#include "toolkit/detail/qtext.h"
+#include "toolkit/widgets.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/stringgrid.h"
 
@@ -20,7 +20,6 @@
 
 #include <algorithm>
 
-using detail::qtext;
 
 namespace {
 
@@ -91,8 +90,8 @@ void setstandardbutton(QPushButton* button, int role)
 {
     if (role < 0 || role > 7) throw EInvalidArgument();
     const StandardButton& b = standardbuttons[role];
-    button->setText(qtext(b.caption ? std::string(b.caption) : foreigncharcaption(true)));
-    button->setToolTip(qtext(b.hint));
+    button->setText(qt(b.caption ? std::string(b.caption) : foreigncharcaption(true)));
+    button->setToolTip(qt(b.hint));
     button->setAutoDefault(false);
     button->setDefault(role == buttonrole::ok);
     // One connection per button that acts on the role of the moment, so a button may get a
@@ -141,7 +140,7 @@ void formatgrid(StringGrid* grid, int flags)
     // between them.
     const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
     formatgrid(grid->griddata(), flags, [&metrics, margins](const std::string& text) {
-        return metrics.horizontalAdvance(qtext(text)) + margins;
+        return metrics.horizontalAdvance(qt(text)) + margins;
     });
     grid->refresh();
 }
@@ -155,16 +154,19 @@ void sortgrid(StringGrid* grid, int index, int flags)
 bool findingrid(StringGrid* grid, const std::string& text, int flags)
 {
     const bool found = findingrid(grid->griddata(), text, flags);
-    if (found) grid->refresh();
+    if (found) {
+        grid->refresh();
+        grid->selectcurrent();
+    }
     return found;
 }
 
-void copymemotoclipboard(QPlainTextEdit* memo) { copytexttoclipboard(detail::stdtext(memo->toPlainText())); }
+void copymemotoclipboard(QPlainTextEdit* memo) { copytexttoclipboard(str(memo->toPlainText())); }
 
 void pasteclipboardintomemo(QPlainTextEdit* memo)
 {
     if (!clipboardhastext()) return;
-    QString text = qtext(ui().clipboardtext());
+    QString text = qt(ui().clipboardtext());
     text.replace("\r\n", "\n").replace('\r', '\n');  // a line ends as the memo ends it
     memo->setPlainText(text);
 }

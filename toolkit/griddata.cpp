@@ -172,6 +172,72 @@ void formatgrid(GridData& grid, int flags, const TextMeasure& measure)
     grid.FixedCols = std::max(0, std::min(grid.FixedCols, cols - 1));
 }
 
+namespace {
+
+bool isitemlabel(const std::string& text)
+{
+    // "[" kind letter, an optional minus, digits, an optional suffix letter, "]"
+    std::size_t i = 1;
+    if (text.size() < 4 || text.front() != '[' || text.back() != ']' || !std::isupper(static_cast<unsigned char>(text[1])))
+        return false;
+    ++i;
+    if (text[i] == '-') ++i;
+    const std::size_t digitsstart = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == digitsstart) return false;
+    if (std::islower(static_cast<unsigned char>(text[i]))) ++i;
+    return i == text.size() - 1;
+}
+
+// The syntax of a number text of any size: sign, digits with one separator, exponent.
+bool isnumbertext(const std::string& text)
+{
+    if (text == "undefined" || text == "+" || text == "-") return true;
+    std::size_t i = 0;
+    const auto digitsrun = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    std::size_t mantissa = digitsrun();
+    if (i < text.size() && (text[i] == '.' || text[i] == DecimalSeparator)) {
+        ++i;
+        mantissa += digitsrun();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        if (digitsrun() == 0) return false;
+    }
+    return i == text.size();
+}
+
+}  // namespace
+
+ColumnKind columnkind(int rows, int fixedrows, const std::function<std::string(int row)>& cell)
+{
+    for (int r = 0; r < std::min(fixedrows, rows); ++r)
+        if (cell(r) == "Unit") return ColumnKind::unit;
+    bool labels = true;
+    bool numbers = true;
+    bool anylabel = false;
+    bool anynumber = false;
+    for (int r = std::max(fixedrows, 0); r < rows && (labels || numbers); ++r) {
+        const std::string text = cell(r);
+        if (text.empty()) continue;
+        const bool label = isitemlabel(text);
+        anylabel = anylabel || label;
+        labels = labels && (label || text == "-");
+        numbers = numbers && isnumbertext(text);
+        // "-" also stands for a row of several items, "undefined" for a number that has none
+        anynumber = anynumber || (text != "-" && text != "undefined");
+    }
+    if (labels && anylabel) return ColumnKind::label;
+    return numbers && anynumber ? ColumnKind::number : ColumnKind::text;
+}
+
 void sortgrid(GridData& grid, int index, int flags)
 {
     const bool bycolumns = (flags & sortflag::columns) != 0;

@@ -129,6 +129,17 @@ using TextMeasure = std::function<int(const std::string& text)>;
 // of its widest text plus 4 pixels.
 void formatgrid(GridData& grid, int flags, const TextMeasure& measure = {});
 
+// How a column shows its cells whatever width it is given: numbers right-aligned, and numbers,
+// units and item labels never cut (such a column is at least as wide as its widest cell).
+enum class ColumnKind : unsigned char { text, number, unit, label };
+
+// The kind of a column from its cells: `cell`(row) for rows 0 .. rows - 1, the first
+// `fixedrows` of them headings. A column headed "Unit" holds units; one whose data cells are
+// all item labels ("[P12]", "[P1234b]"; "-" stands for a row of several items) holds labels; one
+// whose data cells are all numbers (or "undefined", or a sign under 0 digits) holds numbers.
+// Empty cells fit every kind; a column without a filled data cell holds text.
+ColumnKind columnkind(int rows, int fixedrows, const std::function<std::string(int row)>& cell);
+
 // Sorts the data rows (below the fixed rows) by the cells of column `index`, or with
 // sortflag::columns the data columns by row `index`; whole rows (columns) move, fixed cells
 // included. Equal keys keep their order. Numeric keys that do not convert count as 0.

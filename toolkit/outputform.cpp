@@ -6,6 +6,7 @@
 #include "toolkit/globals.h"
 #include "toolkit/jpegfile.h"
 #include "toolkit/prog.h"
+#include "toolkit/widgets.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -37,8 +38,6 @@ TOutputForm* outputform = nullptr;
 namespace {
 const char* const invalidstyle = "Invalid output style";
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 bool pdfprinter(const QPrinter& printer) { return printer.outputFormat() == QPrinter::PdfFormat; }
 
 // One print job from the first page to the last. A PDF goes to a temporary file beside the
@@ -49,8 +48,8 @@ public:
     {
         if (pdfprinter(printer)) {
             m_target = printer.outputFileName();
-            m_file = std::make_unique<AtomicFileWriter>(m_target.toStdString());
-            printer.setOutputFileName(qs(m_file->temporaryname()));
+            m_file = std::make_unique<AtomicFileWriter>(str(m_target));
+            printer.setOutputFileName(qt(m_file->temporaryname()));
         }
         if (!m_painter.begin(&printer)) {
             restore();
@@ -90,7 +89,7 @@ private:
 
 QString expandtabs(const std::string& line)
 {
-    const QString text = qs(line);
+    const QString text = qt(line);
     QString result;
     for (const QChar c : text) {
         if (c == u'\t')
@@ -151,7 +150,7 @@ std::string jpegbytes(const QImage& image)
 void previewpicture(QWidget* owner, const QImage& picture)
 {
     QDialog window(owner);
-    window.setWindowTitle(qs(formcaption("Preview window")));
+    window.setWindowTitle(qt(formcaption("Preview window")));
     auto* label = new QLabel;
     label->setPixmap(QPixmap::fromImage(picture));
     auto* area = new QScrollArea;
@@ -169,7 +168,7 @@ void previewpicture(QWidget* owner, const QImage& picture)
 const std::string& workbookfolder()
 {
     static const std::string folder = [] {
-        std::string pattern = (std::filesystem::path(QDir::tempPath().toStdString()) /
+        std::string pattern = (std::filesystem::path(str(QDir::tempPath())) /
                                (prog.programname + "-output-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) throw EFileError("Could not make a folder for the workbook");
         return pattern;
@@ -222,7 +221,7 @@ TOutputForm::TOutputForm(QWidget* owner, std::uint8_t style_)
     : QDialog(owner), style(style_), m_uncaught(std::uncaught_exceptions())
 {
     const OutputStyle kind = style == 0 ? OutputStyle::text : OutputStyle::picture;
-    setWindowTitle(qs(formcaption("Output")));
+    setWindowTitle(qt(formcaption("Output")));
     setFixedSize(400, 268);
 
     DestinationRadioGroup = new QGroupBox("Destination");
@@ -241,7 +240,7 @@ TOutputForm::TOutputForm(QWidget* owner, std::uint8_t style_)
     AppendCheckBox = new QCheckBox("&Append to existing file");
     FormatLabel = new QLabel("For&mat");
     FormatComboBox = new QComboBox;
-    for (const std::string& name : outputformatnames(kind)) FormatComboBox->addItem(qs(name));
+    for (const std::string& name : outputformatnames(kind)) FormatComboBox->addItem(qt(name));
     FormatComboBox->setCurrentIndex(0);
     FormatLabel->setBuddy(FormatComboBox);
     TransposeCheckBox = new QCheckBox(kind == OutputStyle::text ? "&Transpose tables" : "Conver&t to black-white");
@@ -385,7 +384,7 @@ void TOutputForm::FormShow()
     if (filename.empty())
         filename = (std::filesystem::current_path() / defaultoutputname(kind, FormatComboBox->currentIndex())).string();
     OptionCheckBox->setVisible(!OptionCheckBox->text().isEmpty());
-    FileNameEdit->setText(qs(filename));
+    FileNameEdit->setText(qt(filename));
     updateappend();
 }
 
@@ -410,12 +409,12 @@ void TOutputForm::FormatComboBoxChange()
     const OutputStyle kind = style == 0 ? OutputStyle::text : OutputStyle::picture;
     const int index = FormatComboBox->currentIndex();
     if (index < 0) return;
-    FileNameEdit->setText(qs(replaceextension(FileNameEdit->text().toStdString(), outputextension(kind, index))));
+    FileNameEdit->setText(qt(replaceextension(str(FileNameEdit->text()), outputextension(kind, index))));
 }
 
 void TOutputForm::FileNameEditChange()
 {
-    filename = FileNameEdit->text().toStdString();
+    filename = str(FileNameEdit->text());
     updateappend();
 }
 
@@ -436,7 +435,7 @@ void TOutputForm::BrowseButtonClick()
     request.filter = outputfilter(kind, index);
     request.initialpath = filename;
     request.defaultextension = outputextension(kind, index).substr(1);
-    if (const auto chosen = ui().savefilename(request)) FileNameEdit->setText(qs(*chosen));
+    if (const auto chosen = ui().savefilename(request)) FileNameEdit->setText(qt(*chosen));
 }
 
 void TOutputForm::SetupButtonClick()
@@ -455,10 +454,10 @@ bool TOutputForm::choosepdffile()
     request.defaultextension = "pdf";
     request.initialpath = printer.outputFileName().isEmpty()
                               ? (std::filesystem::current_path() / "output.pdf").string()
-                              : printer.outputFileName().toStdString();
+                              : str(printer.outputFileName());
     const auto chosen = ui().savefilename(request);
     if (!chosen) return false;
-    printer.setOutputFileName(qs(*chosen));
+    printer.setOutputFileName(qt(*chosen));
     return true;
 }
 

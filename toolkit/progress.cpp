@@ -142,6 +142,14 @@ std::unique_ptr<ProgressReporter> makeprogress()
     return factory ? factory() : std::make_unique<ProgressReporter>();
 }
 
+namespace {
+int busycount = 0;
+}  // namespace
+
+int busytasks() { return busycount; }
+BusyScope::BusyScope() { ++busycount; }
+BusyScope::~BusyScope() { --busycount; }
+
 ProgressTask::ProgressTask(const std::string& message)
     : m_reporter(makeprogress()), m_outer(std::exchange(progressform, m_reporter.get()))
 {

@@ -123,9 +123,21 @@ using ProgressFactory = std::function<std::unique_ptr<ProgressReporter>()>;
 ProgressFactory setprogressfactory(ProgressFactory factory);
 std::unique_ptr<ProgressReporter> makeprogress();
 
-// One long task: makes the reporter, makes it `progressform` and shows it; on exit puts back
-// the `progressform` of an enclosing task and frees the reporter. Call finish() at the normal
-// end for the notices.
+// Work under way that must not be interrupted by other work the event loop may start (a timed
+// backup reads the whole project): long tasks, and the reading and writing of project files.
+// Nested scopes count.
+int busytasks();
+class BusyScope {
+public:
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+// One long task, busy while it lasts: makes the reporter, makes it `progressform` and shows
+// it; on exit puts back the `progressform` of an enclosing task and frees the reporter. Call
+// finish() at the normal end for the notices.
 class ProgressTask {
 public:
     explicit ProgressTask(const std::string& message = {});
@@ -138,6 +150,7 @@ public:
     void finish() { m_reporter->finish(); }
 
 private:
+    BusyScope m_busy;
     std::unique_ptr<ProgressReporter> m_reporter;
     ProgressReporter* m_outer;
 };

@@ -1,6 +1,6 @@
 #include "toolkit/progressform.h"
 
-#include "toolkit/detail/qtext.h"
+#include "toolkit/widgets.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/prog.h"
 #include "toolkit/trayicon.h"
@@ -15,7 +15,6 @@
 
 #include <utility>
 
-using detail::qtext;
 
 TBalloonTrayIcon* balloontrayicon = nullptr;
 
@@ -30,8 +29,8 @@ TProgressForm::TProgressForm(QWidget* owner)
       Timer(new QTimer(this)),
       m_savedtitle(QGuiApplication::applicationDisplayName())
 {
-    setWindowTitle(qtext(caption()));
-    QGuiApplication::setApplicationDisplayName(qtext(applicationtitle()));
+    setWindowTitle(qt(caption()));
+    QGuiApplication::setApplicationDisplayName(qt(applicationtitle()));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     resize(200, 112);
     MessageLabel->move(8, 8);
@@ -98,7 +97,7 @@ void TProgressForm::processmessages()
 
 void TProgressForm::drawmessage(const std::string& text)
 {
-    MessageLabel->setText(qtext(text));
+    MessageLabel->setText(qt(text));
     MessageLabel->adjustSize();
     MessageLabel->show();
 }
@@ -119,14 +118,14 @@ void TProgressForm::drawbar()
 {
     ProgressBar->setRange(0, barmaximum());
     ProgressBar->setValue(std::min(barposition(), barmaximum()));
-    PercentLabel->setText(qtext(percenttext()));
+    PercentLabel->setText(qt(percenttext()));
     PercentLabel->setVisible(ProgressBar->isVisible() && !percenttext().empty());
 }
 
 void TProgressForm::drawtitles()
 {
-    setWindowTitle(qtext(caption()));
-    QGuiApplication::setApplicationDisplayName(qtext(applicationtitle()));
+    setWindowTitle(qt(caption()));
+    QGuiApplication::setApplicationDisplayName(qt(applicationtitle()));
 }
 
 void TProgressForm::givenotice(std::uint8_t flag, const std::string& text)
@@ -149,7 +148,7 @@ void TProgressForm::givenotice(std::uint8_t flag, const std::string& text)
         balloontrayicon->OnClick = freeballoontrayicon;
         balloontrayicon->OnBalloonClick = freeballoontrayicon;
         balloontrayicon->OnBalloonTimeOut = freeballoontrayicon;
-        balloontrayicon->ShowBalloonTips(qtext(captionprogramname()), qtext(text));
+        balloontrayicon->ShowBalloonTips(qt(captionprogramname()), qt(text));
         break;
     default:
         break;

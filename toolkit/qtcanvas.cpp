@@ -1,6 +1,6 @@
 #include "toolkit/qtcanvas.h"
 
-#include "toolkit/detail/qtext.h"
+#include "toolkit/widgets.h"
 #include "toolkit/dialogs.h"
 
 #include <QContextMenuEvent>
@@ -14,7 +14,6 @@
 
 namespace {
 
-using detail::qtext;
 
 QColor qcolour(Colour c) { return QColor(colourred(c), colourgreen(c), colourblue(c)); }
 
@@ -95,19 +94,19 @@ void QtCanvas::pie(const PixelRect& r, double startdegrees, double spandegrees)
 TextSize QtCanvas::textextent(const std::string& text)
 {
     const QFontMetrics metrics(canvasfont(state().fontsize), &m_picture);
-    return {metrics.horizontalAdvance(qtext(text)), metrics.height()};
+    return {metrics.horizontalAdvance(qt(text)), metrics.height()};
 }
 
 void QtCanvas::textout(int x, int y, const std::string& text)
 {
-    paint([&](QPainter& p) { p.drawText(x, y + p.fontMetrics().ascent(), qtext(text)); });
+    paint([&](QPainter& p) { p.drawText(x, y + p.fontMetrics().ascent(), qt(text)); });
 }
 
 void QtCanvas::textrect(const PixelRect& clip, int x, int y, const std::string& text)
 {
     paint([&](QPainter& p) {
         p.setClipRect(qrect(clip));
-        p.drawText(x, y + p.fontMetrics().ascent(), qtext(text));
+        p.drawText(x, y + p.fontMetrics().ascent(), qt(text));
     });
 }
 
@@ -131,7 +130,7 @@ ChartWindow installplotwindow()
 {
     return installchartwindow([](const std::string& caption, const QImage& picture) {
         TPlotForm form;
-        form.setWindowTitle(qtext(caption));
+        form.setWindowTitle(qt(caption));
         form.Image->setimage(picture);
         form.exec();
     });
@@ -165,7 +164,7 @@ void FlowchartImage::mouseMoveEvent(QMouseEvent* event)
     m_chart.mousemove(at.x(), at.y());
     if (m_chart.showhint)
         QToolTip::showText(event->globalPosition().toPoint(),
-                           qtext(m_chart.hint).replace(QLatin1Char('\r'), QLatin1Char('\n')), this);
+                           qt(m_chart.hint).replace(QLatin1Char('\r'), QLatin1Char('\n')), this);
     else
         QToolTip::hideText();
 }
@@ -194,7 +193,7 @@ void FlowchartImage::contextMenuEvent(QContextMenuEvent* event)
             menu.addSeparator();
             continue;
         }
-        connect(menu.addAction(qtext(items[i])), &QAction::triggered, this, [this, i] {
+        connect(menu.addAction(qt(items[i])), &QAction::triggered, this, [this, i] {
             m_chart.menuclick(i);
             update();
         });

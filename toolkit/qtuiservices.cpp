@@ -1,6 +1,6 @@
 #include "toolkit/qtuiservices.h"
 
-#include "toolkit/detail/qtext.h"
+#include "toolkit/widgets.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/griddata.h"
@@ -17,32 +17,30 @@
 #include <QMimeData>
 #include <QUrl>
 
-using detail::qtext;
-using detail::stdtext;
 
 namespace {
 
 QString filedialogfilter(const std::string& filter)
 {
-    return filter.empty() ? QString("All files (*)") : qtext(filter);
+    return filter.empty() ? QString("All files (*)") : qt(filter);
 }
 
 }  // namespace
 
 void QtUiServices::message(MessageKind kind, const std::string& text)
 {
-    const QString caption = qtext(captionprogramname());
+    const QString caption = qt(captionprogramname());
     switch (kind) {
-    case MessageKind::warning: QMessageBox::warning(mainwindow(), caption, qtext(text)); break;
-    case MessageKind::error: QMessageBox::critical(mainwindow(), caption, qtext(text)); break;
+    case MessageKind::warning: QMessageBox::warning(mainwindow(), caption, qt(text)); break;
+    case MessageKind::error: QMessageBox::critical(mainwindow(), caption, qt(text)); break;
     case MessageKind::information:
-    case MessageKind::confirmation: QMessageBox::information(mainwindow(), caption, qtext(text)); break;
+    case MessageKind::confirmation: QMessageBox::information(mainwindow(), caption, qt(text)); break;
     }
 }
 
 DialogButton QtUiServices::ask(const std::string& text, ButtonSet buttons)
 {
-    QMessageBox box(QMessageBox::Question, qtext(captionprogramname()), qtext(text), QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Question, qt(captionprogramname()), qt(text), QMessageBox::NoButton,
                     mainwindow());
     const auto has = [buttons](DialogButton b) {
         return (static_cast<unsigned>(buttons) & static_cast<unsigned>(b)) != 0;
@@ -74,21 +72,21 @@ int QtUiServices::choose(const std::vector<std::string>& options, const std::str
 
 std::optional<std::string> QtUiServices::openfilename(const FileRequest& request)
 {
-    const QString name = QFileDialog::getOpenFileName(mainwindow(), qtext(request.title), qtext(request.initialpath),
+    const QString name = QFileDialog::getOpenFileName(mainwindow(), qt(request.title), qt(request.initialpath),
                                                       filedialogfilter(request.filter));
     if (name.isEmpty()) return std::nullopt;
-    return stdtext(name);
+    return str(name);
 }
 
 std::optional<std::string> QtUiServices::savefilename(const FileRequest& request)
 {
-    QFileDialog dialog(mainwindow(), qtext(request.title), qtext(request.initialpath),
+    QFileDialog dialog(mainwindow(), qt(request.title), qt(request.initialpath),
                        filedialogfilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(qtext(request.defaultextension));
+    dialog.setDefaultSuffix(qt(request.defaultextension));
     // QFileDialog asks before replacing an existing file (ConfirmOverwrite is on).
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return stdtext(dialog.selectedFiles().constFirst());
+    return str(dialog.selectedFiles().constFirst());
 }
 
 std::optional<std::string> QtUiServices::choosefolder(const std::string& title, const std::string& folder)
@@ -103,7 +101,7 @@ std::optional<std::string> QtUiServices::choosefolder(const std::string& title, 
 void QtUiServices::showtext(const std::string& caption, const std::vector<std::string>& lines)
 {
     TMemoForm form(mainwindow());
-    form.setWindowTitle(qtext(caption));
+    form.setWindowTitle(qt(caption));
     form.addlines(lines);
     form.exec();
 }
@@ -111,23 +109,23 @@ void QtUiServices::showtext(const std::string& caption, const std::vector<std::s
 void QtUiServices::showtable(const std::string& caption, const GridData& grid)
 {
     TStringGridForm form(mainwindow());
-    form.setWindowTitle(qtext(caption));
+    form.setWindowTitle(qt(caption));
     form.loadgrid(grid);
     form.exec();
 }
 
 bool QtUiServices::clipboardhastext() { return QGuiApplication::clipboard()->mimeData()->hasText(); }
 
-std::string QtUiServices::clipboardtext() { return stdtext(QGuiApplication::clipboard()->text()); }
+std::string QtUiServices::clipboardtext() { return str(QGuiApplication::clipboard()->text()); }
 
-void QtUiServices::setclipboardtext(const std::string& text) { QGuiApplication::clipboard()->setText(qtext(text)); }
+void QtUiServices::setclipboardtext(const std::string& text) { QGuiApplication::clipboard()->setText(qt(text)); }
 
 bool QtUiServices::clipboardhasimage() { return QGuiApplication::clipboard()->mimeData()->hasImage(); }
 
 void QtUiServices::showclipboardimage(const std::string& caption)
 {
     TPlotForm form(mainwindow());
-    form.setWindowTitle(qtext(caption));
+    form.setWindowTitle(qt(caption));
     form.Image->setimage(QGuiApplication::clipboard()->image());
     form.exec();
 }
@@ -135,7 +133,7 @@ void QtUiServices::showclipboardimage(const std::string& caption)
 void QtUiServices::openexternal(const std::string& target)
 {
     // The target was checked by openwithshell: an address, or an absolute path of a file.
-    const QString t = qtext(target);
+    const QString t = qt(target);
     QDesktopServices::openUrl(QFileInfo(t).isAbsolute() ? QUrl::fromLocalFile(t) : QUrl(t, QUrl::StrictMode));
 }
 

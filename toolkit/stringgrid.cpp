@@ -1,13 +1,19 @@
 #include "toolkit/stringgrid.h"
 
-#include "toolkit/detail/qtext.h"
+#include "numerics/errors.h"
+#include "toolkit/widgets.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
-using detail::qtext;
+#include <array>
+
 
 void GridTableModel::setgrid(const GridData* grid)
 {
@@ -57,15 +63,37 @@ int GridTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : std::max(0, gridcols() - fixedcols());
 }
 
+ColumnKind GridTableModel::kind(int col) const
+{
+    return col >= 0 && static_cast<std::size_t>(col) < m_kinds.size() ? m_kinds[static_cast<std::size_t>(col)]
+                                                                        : ColumnKind::text;
+}
+
+void GridTableModel::setkind(int col, ColumnKind kind)
+{
+    if (col >= 0 && static_cast<std::size_t>(col) < m_kinds.size()) m_kinds[static_cast<std::size_t>(col)] = kind;
+}
+
+namespace {
+
+QVariant alignment(ColumnKind kind)
+{
+    return QVariant::fromValue(Qt::Alignment(kind == ColumnKind::number ? Qt::AlignRight | Qt::AlignVCenter
+                                                                        : Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+}  // namespace
+
 QVariant GridTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid()) return {};
     const int col = index.column() + fixedcols();
     const int row = index.row() + fixedrows();
+    if (role == Qt::TextAlignmentRole) return alignment(kind(col));
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const std::string text = celltext(col, row);
         if (role == Qt::ToolTipRole && text.size() < 20) return {};
-        return qtext(text);
+        return qt(text);
     }
     if (role == Qt::BackgroundRole && m_grid && (row < m_grid->FixedRows || col < m_grid->FixedCols))
         return QPalette().button();
@@ -74,16 +102,54 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
 
 QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal) return alignment(kind(section + fixedcols()));
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal)
-        return fixedrows() ? qtext(celltext(section + fixedcols(), 0)) : QVariant();
-    return fixedcols() ? qtext(celltext(0, section + fixedrows())) : QVariant();
+        return fixedrows() ? qt(celltext(section + fixedcols(), 0)) : QVariant();
+    return fixedcols() ? qt(celltext(0, section + fixedrows())) : QVariant();
 }
+
+namespace {
+
+// Draws the cells of a grid that makes its cells when drawn: a number is right-aligned, and a
+// number or item label wider than its column widens the column once the drawing is done.
+class WholeCellDelegate : public QStyledItemDelegate {
+public:
+    explicit WholeCellDelegate(StringGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // The cells of a grid that holds them were measured with the grid (fitcolumns).
+        if (!m_grid->lazy()) return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const std::string text = str(cell.text);
+        const ColumnKind kind = columnkind(1, 0, [&text](int) { return text; });
+        if (kind == ColumnKind::number) cell.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        if (kind != ColumnKind::text) {
+            const int margins = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 2;
+            const int width = cell.fontMetrics.horizontalAdvance(cell.text) + margins;
+            if (width > option.rect.width())
+                QMetaObject::invokeMethod(m_grid, [grid = m_grid, column = index.column(), width] {
+                    grid->widencolumn(column, width);
+                }, Qt::QueuedConnection);
+        }
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
+
+private:
+    StringGrid* m_grid;
+};
+
+}  // namespace
 
 StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_corner(new QLabel(this))
 {
     m_model.setgrid(&m_grid);
     setModel(&m_model);
+    setItemDelegate(new WholeCellDelegate(this));
     setCornerButtonEnabled(false);
     horizontalHeader()->setSectionsClickable(true);
     // Widths and heights are the grid's to choose, down to the 16-pixel cells of a picker.
@@ -96,6 +162,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_corner(new QLabe
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setHorizontalScrollMode(ScrollPerPixel);
     setEditTriggers(NoEditTriggers);
+    setWordWrap(false);
     m_corner->setIndent(2);
     refresh();
 }
@@ -122,7 +189,7 @@ void StringGrid::refresh()
     horizontalHeader()->setVisible(fixedrow);
     verticalHeader()->setVisible(fixedcol);
     m_corner->setVisible(fixedrow && fixedcol);
-    m_corner->setText(qtext(fixedrow && fixedcol ? m_model.celltext(0, 0) : std::string()));
+    m_corner->setText(qt(fixedrow && fixedcol ? m_model.celltext(0, 0) : std::string()));
     setEnabled(m_grid.Enabled);
     QPalette look = palette();
     look.setColor(QPalette::Base, m_grid.Color == GridColor::window ? QPalette().color(QPalette::Base)
@@ -130,15 +197,115 @@ void StringGrid::refresh()
     setPalette(look);
     setSelectionBehavior(m_grid.RowSelect ? SelectRows : SelectItems);
     setSelectionMode(SingleSelection);
+    // The last column takes the rest of the width; that of a table too large to hold its
+    // cells lies far out of view, and stretching it would only measure headings.
+    horizontalHeader()->setStretchLastSection(!m_model.lazy());
+    fitcolumns(fixedrow, fixedcol);
+    const int firstcol = fixedcol ? 1 : 0;
+    const QModelIndex current = m_model.index(m_grid.Row - (fixedrow ? 1 : 0), m_grid.Col - firstcol);
+    const QSignalBlocker quiet(selectionModel());  // showing the cursor is not a move
+    clearSelection();
+    // The cursor stands on the current cell, but no row starts selected.
+    if (current.isValid()) selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+}
+
+void StringGrid::selectcurrent()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return;
+    const QSignalBlocker quiet(selectionModel());
+    selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                          (m_grid.RowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+}
+
+int StringGrid::fitwidth(int col, const std::vector<int>& rows, int headingrows, ColumnKind& kind) const
+{
+    std::vector<std::string> texts;
+    texts.reserve(rows.size());
+    for (const int r : rows) texts.push_back(m_model.celltext(col, r));
+    kind = columnkind(static_cast<int>(texts.size()), headingrows,
+                      [&texts](int i) { return texts[static_cast<std::size_t>(i)]; });
+    // Headings alone are measured when they are what the lazy grid's data cells are judged by.
+    const bool headingsonly = headingrows >= static_cast<int>(rows.size());
+    if (kind == ColumnKind::text && !headingsonly) return 0;
+    // A cell draws its text inside the item margins, a heading inside the header margins;
+    // column 0 is drawn by the row headings.
+    const bool rowheading = col == 0 && !verticalHeader()->isHidden();
+    const int cellmargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    const int headingmargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
+    const QFontMetrics cellfont(font());
+    const QFontMetrics headingfont(horizontalHeader()->font());
+    int width = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const bool heading = rowheading || static_cast<int>(i) < headingrows;
+        width = std::max(width, (heading ? headingfont : cellfont).horizontalAdvance(qt(texts[i])) +
+                                    (heading ? headingmargins : cellmargins));
+    }
+    return width;
+}
+
+void StringGrid::fitcolumns(bool fixedrow, bool fixedcol)
+{
+    m_measuredview = {};
     const int firstcol = fixedcol ? 1 : 0;
     horizontalHeader()->setDefaultSectionSize(m_grid.DefaultColWidth);
-    for (int c = 0; c < m_model.columnCount(); ++c) setColumnWidth(c, m_grid.colwidth(c + firstcol));
-    if (fixedcol) verticalHeader()->setFixedWidth(m_grid.colwidth(0));
-    const QModelIndex current = m_model.index(m_grid.Row - (fixedrow ? 1 : 0), m_grid.Col - firstcol);
-    if (current.isValid()) {
-        const QSignalBlocker quiet(selectionModel());  // showing the cursor is not a move
-        setCurrentIndex(current);
+    std::vector<ColumnKind> kinds(static_cast<std::size_t>(std::max(gridcols(), 0)), ColumnKind::text);
+    std::vector<int> rows;
+    // A grid that makes its cells when drawn is measured as it is drawn (fitvisible).
+    if (!m_model.lazy())
+        for (int r = 0; r < gridrows(); ++r) rows.push_back(r);
+    for (int c = 0; c < gridcols(); ++c) {
+        const int width = std::max(m_grid.colwidth(c), fitwidth(c, rows, fixedrow ? 1 : 0, kinds[c]));
+        if (c >= firstcol) setColumnWidth(c - firstcol, width);
+        else verticalHeader()->setFixedWidth(width);
     }
+    m_model.setkinds(std::move(kinds));
+}
+
+void StringGrid::fitvisible()
+{
+    // The data cells widen their columns as the delegate draws them; the headings are
+    // measured here, only those in view.
+    const bool fixedrow = !horizontalHeader()->isHidden();
+    const bool fixedcol = !verticalHeader()->isHidden();
+    // Measured once per view: a repaint of the same cells measures nothing again.
+    const std::array<int, 4> view{rowAt(0), rowAt(viewport()->height() - 1), columnAt(0),
+                                  columnAt(viewport()->width() - 1)};
+    if (view == m_measuredview) return;
+    m_measuredview = view;
+    const auto inview = [](int first, int last, int count) {
+        std::vector<int> lines;
+        if (first < 0) return lines;
+        if (last < 0) last = count - 1;
+        for (int i = first; i <= last; ++i) lines.push_back(i);
+        return lines;
+    };
+    if (fixedcol) {
+        std::vector<int> rows{0};
+        for (const int r : inview(rowAt(0), rowAt(viewport()->height() - 1), m_model.rowCount()))
+            rows.push_back(r + (fixedrow ? 1 : 0));
+        ColumnKind kind = ColumnKind::text;
+        const int width = fitwidth(0, rows, static_cast<int>(rows.size()), kind);
+        if (width > verticalHeader()->width()) verticalHeader()->setFixedWidth(width);
+    }
+    if (fixedrow) {
+        for (const int c : inview(columnAt(0), columnAt(viewport()->width() - 1), m_model.columnCount())) {
+            ColumnKind kind = ColumnKind::text;
+            const int width = fitwidth(c + (fixedcol ? 1 : 0), {0}, 1, kind);
+            if (width > columnWidth(c)) setColumnWidth(c, width);
+        }
+    }
+}
+
+void StringGrid::widencolumn(int column, int width)
+{
+    if (column >= 0 && width > columnWidth(column)) setColumnWidth(column, width);
+}
+
+void StringGrid::paintEvent(QPaintEvent* event)
+{
+    if (m_model.lazy()) fitvisible();
+    QTableView::paintEvent(event);
 }
 
 void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -155,6 +322,21 @@ void StringGrid::updateGeometries()
     // The top-left fixed cell shows its text where the two headers meet.
     m_corner->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width(),
                           horizontalHeader()->height());
+}
+
+GridData StringGrid::wholetable() const
+{
+    if (!m_model.lazy()) return m_grid;
+    // Above this many cells a table is not turned into text at once.
+    constexpr long long printablecells = 20'000'000;
+    if (static_cast<long long>(gridcols()) * gridrows() > printablecells)
+        throw EInvalidArgument("Table too large to print: " + std::to_string(gridrows()) + " rows of " +
+                               std::to_string(gridcols()) + " columns");
+    GridData whole = m_grid;
+    whole.Cells.resize(gridcols(), gridrows());
+    for (int r = 0; r < gridrows(); ++r)
+        for (int c = 0; c < gridcols(); ++c) whole.Cells(c, r) = m_model.celltext(c, r);
+    return whole;
 }
 
 int StringGrid::gridrowat(const QPoint& pos) const

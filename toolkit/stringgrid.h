@@ -2,6 +2,10 @@
 // reads a cell only when it is drawn, so a table of any size costs no widget per cell.
 // The fixed row 0 and column 0 are drawn as the view's headers, so they stay in place while
 // the data scroll. Grid coordinates (Cells[col][row], Row, Col) count the fixed cells.
+// Every grid of the program shows numbers right-aligned and never cuts a number, a unit or an
+// item label: such a column is at least as wide as its widest cell in the grid's font (the
+// widths the grid data give stay minimum widths, and columns of names keep them). The last
+// column stretches, and no row starts selected.
 #pragma once
 
 #include "toolkit/griddata.h"
@@ -9,8 +13,10 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 
@@ -27,6 +33,12 @@ public:
     // Shows cols x rows cells made by `source`; the look still comes from the grid.
     void setsource(int cols, int rows, CellSource source);
     void refresh();
+    // The cells come from a cell source, not from the grid.
+    bool lazy() const { return static_cast<bool>(m_source); }
+    // The kinds of the columns (grid coordinates) as the view measured them.
+    void setkinds(std::vector<ColumnKind> kinds) { m_kinds = std::move(kinds); }
+    void setkind(int col, ColumnKind kind);
+    ColumnKind kind(int col) const;
 
     int gridcols() const;
     int gridrows() const;
@@ -43,6 +55,7 @@ private:
 
     const GridData* m_grid = nullptr;
     CellSource m_source;
+    std::vector<ColumnKind> m_kinds;
     int m_cols = 0;
     int m_rows = 0;
 };
@@ -62,11 +75,20 @@ public:
     void setsource(int cols, int rows, GridTableModel::CellSource source, GridData look = GridData(0, 0));
     // Shows the grid data again: cells, fixed cells, look, widths and the current cell.
     void refresh();
+    // Selects the current row (or cell) as a search that found it does.
+    void selectcurrent();
+    // A column (of the view) at least this wide; the grid's delegate asks while drawing.
+    void widencolumn(int column, int width);
 
     // The text of a cell as shown (grid coordinates).
     std::string celltext(int col, int row) const { return m_model.celltext(col, row); }
     int gridcols() const { return m_model.gridcols(); }
     int gridrows() const { return m_model.gridrows(); }
+    // The cells are made when drawn (setsource).
+    bool lazy() const { return m_model.lazy(); }
+    // Every cell as shown, also of a grid that makes its cells when drawn (for the output
+    // dialog). Raises EInvalidArgument with a message for a table too large to hold as text.
+    GridData wholetable() const;
 
     // The grid cell under a point of the widget, -1 outside the cells.
     int gridrowat(const QPoint& pos) const;
@@ -75,11 +97,20 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The kinds of the columns and the widths that show their cells whole: every cell of a
+    // grid at once; of a grid that makes its cells when drawn, those about to be drawn.
+    void fitcolumns(bool fixedrow, bool fixedcol);
+    void fitvisible();
+    // The width that shows the cells of these rows of a column whole, 0 for a text column.
+    int fitwidth(int col, const std::vector<int>& rows, int headingrows, ColumnKind& kind) const;
+
     GridData m_grid;
     GridTableModel m_model;
     QLabel* m_corner;
+    std::array<int, 4> m_measuredview{};   // the rows and columns in view when last measured
 };
 
 // The row and column of the grid cell under the mouse cursor, -1 outside the cells.

@@ -10,17 +10,21 @@
 #include "model/processes.h"
 #include "model/status.h"
 #include "tests/calc/resultfixture.h"
+#include "tests/toolkit/scopedhook.h"
 #include "tests/toolkit/tempfolder.h"
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
 #include "toolkit/outputform.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
+#include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -88,7 +92,7 @@ protected:
             ASSERT_NE(dialog, nullptr);
             dialog->DestinationRadioGroupClick(3);
             dialog->FormatComboBox->setCurrentIndex(0);
-            dialog->FileNameEdit->setText(QString::fromStdString(target.string()));
+            dialog->FileNameEdit->setText(qt(target.string()));
             dialog->FileNameEditChange();
             dialog->OKButtonClick();
         });
@@ -103,7 +107,7 @@ protected:
         EXPECT_TRUE(picture.save(name, "PNG"));
     }
 
-    static std::string memotext(const QPlainTextEdit* memo) { return memo->toPlainText().toStdString(); }
+    static std::string memotext(const QPlainTextEdit* memo) { return str(memo->toPlainText()); }
 
     ScriptedUiServices user;
     ScopedUiServices scope{user};
@@ -114,7 +118,7 @@ TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
 {
     TInventoryResultsForm form(nullptr, itemfacts());
     form.alternative = 1;
-    form.showpage("&Inventory table");
+    form.showpage(form.InventoryTableTabSheet);
     form.FormClick();
     const StringGrid* grid = form.InventoryTableStringGrid;
     ASSERT_EQ(grid->gridrows(), 4);
@@ -143,12 +147,12 @@ TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
     EXPECT_TRUE(form.InventoryTableContributionsButton->isEnabled());
     EXPECT_TRUE(form.InventoryTableComparisonButton->isEnabled());
 
-    form.showpage("&Scaling factors");
+    form.showpage(form.ScalingFactorsTabSheet);
     form.FormClick();
     EXPECT_EQ(form.ScalingFactorsStringGrid->celltext(2, 2), "0.5");
     EXPECT_TRUE(form.ScalingFactorsComparisonButton->isEnabled());   // two alternatives
 
-    form.showpage("&Economic flows");
+    form.showpage(form.EconomicFlowsTabSheet);
     form.EconomicFlowsRadioGroup->button(2)->click();   // discrepancy
     EXPECT_EQ(form.EconomicFlowsStringGrid->gridrows(), 1);   // an exact solve: none above or below
     form.EconomicZeroCheckBox->click();
@@ -157,35 +161,35 @@ TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
     ASSERT_EQ(user.texts(ScriptedUiServices::Shown::text), std::vector<std::string>{"Discrepancies"});
     EXPECT_EQ(user.shown.back().lines.front(), "Number = 2");
 
-    form.showpage("&Value added");
+    form.showpage(form.ValueAddedTabSheet);
     form.FormClick();
     EXPECT_EQ(form.ValueAddedStringGrid->celltext(1, 3), "Total");
     EXPECT_EQ(form.ValueAddedStringGrid->celltext(2, 3), "12");
-    EXPECT_EQ(form.ValueAddedLabel->text().toStdString(), "Value added:\r12");
+    EXPECT_EQ(str(form.ValueAddedLabel->text()), "Value added:\r12");
     form.griddoubleclick(form.ValueAddedStringGrid, 2, 0);   // sort by value: the total stays last
     EXPECT_EQ(form.ValueAddedStringGrid->celltext(0, 1), "[P2]");
     EXPECT_EQ(form.ValueAddedStringGrid->celltext(1, 3), "Total");
     form.griddoubleclick(form.ValueAddedStringGrid, 0, 0);   // column 0: the order as built
     EXPECT_EQ(form.ValueAddedStringGrid->celltext(0, 1), "[P1]");
 
-    form.showpage("&Rescaling");
+    form.showpage(form.RescalingTabSheet);
     form.FormClick();
     EXPECT_EQ(form.RescalingStringGrid->celltext(2, 1), "0.894");
     EXPECT_EQ(printtofile(form), "");   // the rescaling page prints nothing
 
-    form.showpage("In&formation");
+    form.showpage(form.InformationTabSheet);
     form.FormClick();
-    EXPECT_EQ(form.CalculateButton->text().toStdString(), "Recalculate");
+    EXPECT_EQ(str(form.CalculateButton->text()), "Recalculate");
     EXPECT_EQ(memotext(form.InformationMemo).rfind("Transformed technology matrix\n* analysis method: ", 0), 0u);
     EXPECT_EQ(printtofile(form).rfind("Transformed technology matrix\n", 0), 0u);   // the memo alone
 
-    form.showpage("Diagnosis");
+    form.showpage(form.DiagnosisTabSheet);
     form.FormClick();
     EXPECT_EQ(memotext(form.DiagnosisMemo),
               "Processes that provide more than one function and are not allocated:\n"
               "Economic flows that come from more than one process:");
 
-    form.showpage("&Matrices");
+    form.showpage(form.MatricesTabSheet);
     form.FormClick();
     EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(1, 0), "[P1]");
     EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(1, 2), "-0.5");
@@ -208,13 +212,13 @@ TEST_F(ResultWindows, UploadCostsStoresTheLifeCycleCostsAndMarksTheProjectModifi
 
     TInventoryResultsForm form(nullptr, itemfacts());
     form.alternative = 1;
-    form.showpage("&Value added");
+    form.showpage(form.ValueAddedTabSheet);
     form.FormClick();
-    EXPECT_EQ(form.LifeCycleCostsLabel->text().toStdString(), "Life-cycle costs:\r2");
-    EXPECT_EQ(form.CostsLabel->text().toStdString(), "Costs:\r0");
+    EXPECT_EQ(str(form.LifeCycleCostsLabel->text()), "Life-cycle costs:\r2");
+    EXPECT_EQ(str(form.CostsLabel->text()), "Costs:\r0");
     form.UploadCostsButtonClick();
     EXPECT_FLOAT_EQ(alternatives->items[0].cost, 2.0F);
-    EXPECT_EQ(form.CostsLabel->text().toStdString(), "Costs:\r2");
+    EXPECT_EQ(str(form.CostsLabel->text()), "Costs:\r2");
     EXPECT_TRUE(status->modified);
 
     status->modified = false;   // uploading the same costs again changes nothing
@@ -225,40 +229,40 @@ TEST_F(ResultWindows, UploadCostsStoresTheLifeCycleCostsAndMarksTheProjectModifi
 TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
 {
     struct Case {
-        const char* page;
+        QWidget* page;
         const char* start;   // what the printed file begins with
     };
     const std::string alternative = "Alternative = [A1] a1\n";
-    const Case inventory[] = {
-        {"&Scaling factors", "Label\tProcess\tValue\tUnit\n[P1]\tp1\t1\tkg\n"},
-        {"&Inventory table", "Label\tEnvironmental flow\tValue\tUnit\n[E1]\te1\t2.5\tkg\n"},
-        {"&Matrices", "\t[P1]\t[P2]\t[A1]\n[G1]\t1\t\t1\n"},
-        {"&Economic flows", "Label\tEconomic flow\tValue\tUnit\n"},
-        {"&Value added", "Label\tProcess\tValue (EUR)\n[P1]\tp1\t10\n"},
-    };
     const auto printseach = [this, &alternative](ResultsFormBase& form, const auto& cases) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.page);
+            SCOPED_TRACE(str(form.PageControl->tabText(form.PageControl->indexOf(c.page))));
             form.showpage(c.page);
             form.FormClick();
             EXPECT_EQ(printtofile(form).rfind(alternative + c.start, 0), 0u);
         }
     };
     TInventoryResultsForm form(nullptr, itemfacts());
+    const Case inventory[] = {
+        {form.ScalingFactorsTabSheet, "Label\tProcess\tValue\tUnit\n[P1]\tp1\t1\tkg\n"},
+        {form.InventoryTableTabSheet, "Label\tEnvironmental flow\tValue\tUnit\n[E1]\te1\t2.5\tkg\n"},
+        {form.MatricesTabSheet, "\t[P1]\t[P2]\t[A1]\n[G1]\t1\t\t1\n"},
+        {form.EconomicFlowsTabSheet, "Label\tEconomic flow\tValue\tUnit\n"},
+        {form.ValueAddedTabSheet, "Label\tProcess\tValue (EUR)\n[P1]\tp1\t10\n"},
+    };
     printseach(form, inventory);
-    form.showpage("Diagnosis");
+    form.showpage(form.DiagnosisTabSheet);
     form.FormClick();
     EXPECT_EQ(printtofile(form).rfind("Processes that provide more than one function and are not allocated:\n", 0), 0u);
 
-    const Case impact[] = {
-        {"C&haracterisation", "Label\tCategory\tValue\tUnit\n[C1]\tc1\t5.5\tkg\n"},
-        {"&Normalisation", "Label\tCategory\tValue\tUnit\n[C1]\tc1\t0.55\tyear\n"},
-        {"&Weighting", "Label\tName\tValue\tUnit\n\tWeighted index\t"},
-        {"&Matrices", "\t[E1]\t[E2]\t[E3]\t[E4]\n[C1]\t1\t2\t\t\n"},
-    };
     TImpactAssessmentResultsForm twin(nullptr, itemfacts());
+    const Case impact[] = {
+        {twin.CharacterisationTabSheet, "Label\tCategory\tValue\tUnit\n[C1]\tc1\t5.5\tkg\n"},
+        {twin.NormalisationTabSheet, "Label\tCategory\tValue\tUnit\n[C1]\tc1\t0.55\tyear\n"},
+        {twin.WeightingTabSheet, "Label\tName\tValue\tUnit\n\tWeighted index\t"},
+        {twin.MatricesTabSheet, "\t[E1]\t[E2]\t[E3]\t[E4]\n[C1]\t1\t2\t\t\n"},
+    };
     printseach(twin, impact);
-    twin.showpage("In&formation");
+    twin.showpage(twin.InformationTabSheet);
     twin.FormClick();
     // The twin heads its information memo with the alternative too.
     EXPECT_EQ(printtofile(twin).rfind(alternative + "Number of categories: 0\nNumber of selected categories: 2\n", 0), 0u);
@@ -269,17 +273,18 @@ TEST_F(ResultWindows, AlternativeNoneHidesTheResultPagesAndTheLastDisablesNext)
     TInventoryResultsForm form(nullptr, itemfacts());
     form.alternative = 0;
     form.FormClick();
-    for (const char* caption : {"&Scaling factors", "&Inventory table", "&Economic flows", "&Rescaling"})
-        EXPECT_FALSE(form.pagevisible(caption)) << caption;
-    EXPECT_EQ(form.activepage(), "In&formation");
+    for (QWidget* page : {form.ScalingFactorsTabSheet, form.InventoryTableTabSheet, form.EconomicFlowsTabSheet,
+                          form.RescalingTabSheet})
+        EXPECT_FALSE(form.pagevisible(page)) << str(form.PageControl->tabText(form.PageControl->indexOf(page)));
+    EXPECT_EQ(form.activepage(), form.InformationTabSheet);
     EXPECT_FALSE(form.PreviousAlternativeButton->isEnabled());
     EXPECT_FALSE(form.ProcessViewButton->isEnabled());
-    EXPECT_EQ(form.AlternativeComboBox->currentText().toStdString(), "none");
+    EXPECT_EQ(str(form.AlternativeComboBox->currentText()), "none");
     form.NextAlternativeButton->click();
     form.NextAlternativeButton->click();
     EXPECT_EQ(form.alternative, 2u);
     EXPECT_FALSE(form.NextAlternativeButton->isEnabled());
-    EXPECT_TRUE(form.pagevisible("&Inventory table"));
+    EXPECT_TRUE(form.pagevisible(form.InventoryTableTabSheet));
 }
 
 // Regression: with the alternative "none" the value-added page asked for the life-cycle costs of
@@ -288,12 +293,12 @@ TEST_F(ResultWindows, ValueAddedOfNoAlternativeHasNoLifeCycleCosts)
 {
     TInventoryResultsForm form(nullptr, itemfacts());
     form.alternative = 0;
-    form.showpage("&Value added");
+    form.showpage(form.ValueAddedTabSheet);
     form.FormClick();
     EXPECT_EQ(form.ValueAddedStringGrid->celltext(1, 1), "Total");   // nothing is scaled
     EXPECT_EQ(form.ValueAddedStringGrid->celltext(2, 1), "0");
-    EXPECT_EQ(form.LifeCycleCostsLabel->text().toStdString(), "Life-cycle costs:\r-");
-    EXPECT_EQ(form.CostsLabel->text().toStdString(), "Costs:\r-");
+    EXPECT_EQ(str(form.LifeCycleCostsLabel->text()), "Life-cycle costs:\r-");
+    EXPECT_EQ(str(form.CostsLabel->text()), "Costs:\r-");
 }
 
 TEST_F(ResultWindows, AClickOnTheWindowItselfRefreshesIt)
@@ -327,17 +332,17 @@ TEST_F(ResultWindows, NoSolutionShowsTheInformationPageAndOffersTheDiagnosis)
     tm.setelement(2, 1, 0);
     tm.setelement(1, 2, 1);
     TInventoryResultsForm form(nullptr, itemfacts());
-    form.showpage("&Inventory table");
+    form.showpage(form.InventoryTableTabSheet);
     user.answerbutton(DialogButton::cancel);
     form.FormClick();
-    EXPECT_EQ(form.activepage(), "In&formation");
+    EXPECT_EQ(form.activepage(), form.InformationTabSheet);
     EXPECT_EQ(user.shown.back().text, "Could not solve inventory. Give diagnosis?");
 }
 
 TEST_F(ResultWindows, InvertedUnderPartialCompletenessLeavesTheOptionAsItWas)
 {
     TInventoryResultsForm form(nullptr, itemfacts());
-    form.showpage("&Matrices");
+    form.showpage(form.MatricesTabSheet);
     form.FormClick();
     form.Matrices.TransformationComboBox->setCurrentIndex(variety::inverted);
     form.FormClick();
@@ -347,9 +352,11 @@ TEST_F(ResultWindows, InvertedUnderPartialCompletenessLeavesTheOptionAsItWas)
     // A solve that throws puts the option back too.
     results->clear();
     results->fullinverse = false;
-    const ProgressFactory old = setprogressfactory([] { return std::make_unique<FailingProgress>(); });
-    EXPECT_THROW(form.FormClick(), EInvalidOp);
-    setprogressfactory(old);
+    {
+        const ScopedHook<ProgressFactory> failing(setprogressfactory,
+                                                  [] { return std::make_unique<FailingProgress>(); });
+        EXPECT_THROW(form.FormClick(), EInvalidOp);
+    }
     EXPECT_FALSE(projectdata->completeness);
     EXPECT_EQ(results->solved, 0);
 }
@@ -359,13 +366,13 @@ TEST_F(ResultWindows, InvertedUnderPartialCompletenessLeavesTheOptionAsItWas)
 TEST_F(ResultWindows, ScaledIntensityMatrixBuildsTheIntensityMatrixFirst)
 {
     TInventoryResultsForm form(nullptr, itemfacts());
-    form.showpage("&Matrices");
+    form.showpage(form.MatricesTabSheet);
     form.FormClick();
     form.Matrices.TransformationComboBox->setCurrentIndex(variety::scaled);
     form.FormClick();   // the scaled technology matrix: solved, no intensity matrix
     form.Matrices.MatrixComboBox->setCurrentIndex(3);   // "Intensity matrix", the variety kept
     form.FormClick();
-    ASSERT_EQ(form.Matrices.TransformationComboBox->currentText().toStdString(), "Scaled");
+    ASSERT_EQ(str(form.Matrices.TransformationComboBox->currentText()), "Scaled");
     // M = B x inverse(A): E1 row (2.5, 1); times f = (1, 0); the last column g(E1) = 2.5.
     const StringGrid* grid = form.Matrices.MatricesStringGrid;
     EXPECT_EQ(grid->celltext(0, 1), "[E1]");
@@ -398,7 +405,7 @@ TEST_F(ResultWindows, InvertedOnALargeSystemAsksFirst)
     lists(n, 1, n);
     for (std::uint32_t i = 1; i <= n; ++i) tm.setelement(i, i, 1);
     TInventoryResultsForm form(nullptr, itemfacts());
-    form.showpage("&Matrices");
+    form.showpage(form.MatricesTabSheet);
     form.FormClick();
     form.Matrices.TransformationComboBox->setCurrentIndex(variety::inverted);
     user.answerbutton(DialogButton::cancel);
@@ -419,17 +426,14 @@ TEST_F(ResultWindows, ContributionsHandsOverTheRowShownAfterSorting)
     asked.level = 0;
     ResultWindowHooks hooks;
     hooks.contributionanalysis = [&asked](const ContributionPreset& p) { asked = p; };
-    const ResultWindowHooks old = setresultwindowhooks(hooks);
-    {
-        TImpactAssessmentResultsForm form(nullptr, itemfacts());
-        impactresultsdetails = true;
-        form.FormClick();
-        form.griddoubleclick(form.CharacterisationStringGrid, 2, 0);   // by value: C2 (1.25) first
-        form.griddoubleclick(form.CharacterisationStringGrid, 1, 1);
-        EXPECT_EQ(asked.level, 3);
-        EXPECT_EQ(asked.category, 2u);
-    }
-    setresultwindowhooks(old);
+    const ScopedHook<ResultWindowHooks> handoffs(setresultwindowhooks, hooks);
+    TImpactAssessmentResultsForm form(nullptr, itemfacts());
+    impactresultsdetails = true;
+    form.FormClick();
+    form.griddoubleclick(form.CharacterisationStringGrid, 2, 0);   // by value: C2 (1.25) first
+    form.griddoubleclick(form.CharacterisationStringGrid, 1, 1);
+    EXPECT_EQ(asked.level, 3);
+    EXPECT_EQ(asked.category, 2u);
 }
 
 TEST_F(ResultWindows, ImpactWindowFillsEveryPageAndPrintsTheClassification)
@@ -437,23 +441,23 @@ TEST_F(ResultWindows, ImpactWindowFillsEveryPageAndPrintsTheClassification)
     TImpactAssessmentResultsForm form(nullptr, itemfacts());
     impactresultsdetails = true;
     form.FormClick();
-    EXPECT_EQ(form.activepage(), "C&haracterisation");
+    EXPECT_EQ(form.activepage(), form.CharacterisationTabSheet);
     EXPECT_EQ(form.CharacterisationStringGrid->celltext(2, 1), "5.5");
     savescreenshot(form, "impactresults.png");
 
-    form.showpage("&Normalisation");
+    form.showpage(form.NormalisationTabSheet);
     form.UnitRadioGroup->button(1)->click();   // per day
     EXPECT_EQ(form.NormalisationStringGrid->celltext(2, 1), "201");
     EXPECT_EQ(form.NormalisationStringGrid->celltext(3, 1), "day");
     EXPECT_EQ(sessionsettings->timeunit, 2);
     EXPECT_TRUE(form.GraphButton->isEnabled());
 
-    form.showpage("&Weighting");
+    form.showpage(form.WeightingTabSheet);
     form.FormClick();
     EXPECT_EQ(form.WeightingStringGrid->celltext(1, 1), "Weighted index");
     EXPECT_EQ(form.WeightingStringGrid->celltext(2, 1), "429");
 
-    form.showpage("C&lassification");
+    form.showpage(form.ClassificationTabSheet);
     form.FormClick();
     EXPECT_EQ(form.CategoryComboBox->count(), 5);
     EXPECT_EQ(form.ClassificationStringGrid->gridrows(), 3);   // C1 covers E1 and E2
@@ -462,11 +466,11 @@ TEST_F(ResultWindows, ImpactWindowFillsEveryPageAndPrintsTheClassification)
     form.NextCategoryButton->click();
     EXPECT_EQ(form.ClassificationStringGrid->gridrows(), 2);
 
-    form.showpage("In&formation");
+    form.showpage(form.InformationTabSheet);
     form.FormClick();
     EXPECT_EQ(memotext(form.InformationMemo).rfind("Number of categories: 0\n", 0), 0u);   // the project's list is empty
 
-    form.showpage("&Matrices");
+    form.showpage(form.MatricesTabSheet);
     form.FormClick();
     EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(2, 1), "2");   // Q(C1, E2)
 }
@@ -480,10 +484,10 @@ TEST_F(ResultWindows, NormalisationRowsUncertaintiesAndFamilyOfTheImpactWindow)
     int uncertaintylevel = 0;
     ResultWindowHooks hooks;
     hooks.uncertaintyanalysis = [&uncertaintylevel](int level, std::uint32_t) { uncertaintylevel = level; };
-    const ResultWindowHooks old = setresultwindowhooks(hooks);
+    const ScopedHook<ResultWindowHooks> handoffs(setresultwindowhooks, hooks);
     {
         TImpactAssessmentResultsForm form(nullptr, itemfacts());
-        form.showpage("&Normalisation");
+        form.showpage(form.NormalisationTabSheet);
         form.FormClick();
         EXPECT_EQ(form.NormalisationStringGrid->celltext(2, 2), "undefined");
         EXPECT_EQ(form.NormalisationStringGrid->celltext(3, 2), "");
@@ -509,8 +513,6 @@ TEST_F(ResultWindows, NormalisationRowsUncertaintiesAndFamilyOfTheImpactWindow)
         form.FamilyButtonClick();
         EXPECT_FALSE(nofamilyenabled);
     }
-    setresultwindowhooks(old);
-    totaldata->totmatrixunc.setelement(1, 1, 0);
 }
 
 // Regression: the graph read its numbers back from the grid, so with the digits setting 0 (texts
@@ -518,17 +520,14 @@ TEST_F(ResultWindows, NormalisationRowsUncertaintiesAndFamilyOfTheImpactWindow)
 TEST_F(ResultWindows, NormalisationGraphDrawsFromTheNumbersAtZeroDigits)
 {
     int charts = 0;
-    const ChartWindow old = setchartwindow([&charts](const std::string&, const ChartDrawing&) { ++charts; });
-    const int olddigits = std::exchange(digits, 0);
-    {
-        TImpactAssessmentResultsForm form(nullptr, itemfacts());
-        form.showpage("&Normalisation");
-        form.FormClick();
-        EXPECT_EQ(form.NormalisationStringGrid->celltext(2, 1), "+");
-        form.GraphButton->click();
-    }
-    digits = olddigits;
-    setchartwindow(old);
+    const ScopedHook<ChartWindow> chart(setchartwindow,
+                                        [&charts](const std::string&, const ChartDrawing&) { ++charts; });
+    const ScopedValue nodigits(digits, 0);
+    TImpactAssessmentResultsForm form(nullptr, itemfacts());
+    form.showpage(form.NormalisationTabSheet);
+    form.FormClick();
+    EXPECT_EQ(form.NormalisationStringGrid->celltext(2, 1), "+");
+    form.GraphButton->click();
     EXPECT_EQ(charts, 1);
     EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
 }
@@ -557,6 +556,104 @@ TEST_F(ResultWindows, SelectFamilyWithNoFamilyAndWithoutFamilies)
     EXPECT_EQ(familydata->currentfamily, 0);
     EXPECT_TRUE(status->modified);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+
+// Whether every cell of a numeric, unit or label column is drawn whole: the grid's rule for
+// every grid of the program.
+void expectwholecells(const StringGrid* grid)
+{
+    for (int c = 0; c < grid->gridcols(); ++c) {
+        const std::string heading = grid->celltext(c, 0);
+        if (heading != "Label" && heading != "Unit" && heading.rfind("Value", 0) != 0) continue;
+        const int width = c == 0 ? grid->verticalHeader()->width() : grid->columnWidth(c - 1);
+        for (int r = 0; r < grid->gridrows(); ++r) {
+            const QFontMetrics metrics(r == 0 || c == 0 ? grid->horizontalHeader()->font() : grid->font());
+            EXPECT_LT(metrics.horizontalAdvance(qt(grid->celltext(c, r))), width) << grid->celltext(c, r);
+        }
+    }
+}
+
+// Ten emissions and resources from 1e-7 to 1e3 of one process, five categories with their units,
+// at the default label width: every number, unit and label shows whole. The pictures stay in
+// /tmp for a person to look at.
+TEST_F(ResultWindows, ScreenshotsOfRealisticResultsShowEveryNumberAndUnitWhole)
+{
+    struct Flow {
+        const char* name;
+        const char* unit;
+        float amount;
+    };
+    const Flow flows[] = {
+        {"Carbon dioxide, fossil", "kg", 1000}, {"Methane, fossil", "kg", 250.5F},
+        {"Nitrogen oxides", "kg", 12.34F},      {"Sulfur dioxide", "kg", 1.5F},
+        {"Particulates, < 2.5 um", "kg", 0.123F}, {"Ammonia", "kg", 0.0451F},
+        {"Lead", "kg", 0.000451F},             {"Water, river", "m3", -3.2E-5F},
+        {"Cadmium", "kg", 1.1E-6F},            {"Mercury", "kg", 1E-7F},
+    };
+    struct Category {
+        const char* name;
+        const char* unit;
+    };
+    const Category methods[] = {{"Climate change", "kg CO2 eq"}, {"Acidification", "mol H+ eq"},
+                                {"Eutrophication, marine", "kg N eq"}, {"Particulate matter", "disease inc."},
+                                {"Ozone depletion", "kg CFC11 eq"}};
+    tm = Tnummatrix::createempty();
+    im = Tnummatrix::createempty();
+    fm = Tnummatrix::createempty();
+    cm = Tnummatrix::createempty();
+    lists(1, 10, 1, 1);
+    tm.setelement(1, 1, 1);
+    fm.setelement(1, 1, 1);
+    for (std::int32_t i = 1; i <= 10; ++i) {
+        const Flow& f = flows[i - 1];
+        im.setelement(static_cast<std::uint32_t>(i), 1, f.amount);
+        ItemFacts facts = ResultFixture::facts('E', i);
+        facts.name = facts.fullname = f.name;
+        facts.displayname = facts.label + " " + f.name;
+        facts.unitname = f.unit;
+        names[{'E', i}] = facts;
+    }
+    for (std::int32_t c = 1; c <= 5; ++c) {
+        ItemFacts facts = ResultFixture::facts('C', c);
+        facts.name = facts.fullname = methods[c - 1].name;
+        facts.displayname = facts.label + " " + methods[c - 1].name;
+        facts.unitname = methods[c - 1].unit;
+        names[{'C', c}] = facts;
+    }
+    in.categories = 5;
+    struct Factor {
+        std::uint32_t category, flow;
+        float factor;
+    };
+    for (const Factor& f : {Factor{1, 1, 1}, Factor{1, 2, 29.7F}, Factor{2, 3, 0.74F}, Factor{2, 4, 1.31F},
+                            Factor{3, 3, 0.389F}, Factor{3, 6, 0.092F}, Factor{4, 5, 6.3E-4F}, Factor{5, 10, 1.2E-3F}})
+        cm.setelement(f.category, f.flow, f.factor);
+    in.categoryselected = {1, 1, 1, 1, 1};
+    in.familytotals = {7.9E12F, 3.8E11F, 1.9E11F, 4.3E5F, 0};
+    in.familyweights = {0.21F, 0.062F, 0.03F, 0.09F, 0.063F};
+    names[{'A', 1}].displayname = "[A1] 1 kWh electricity, low voltage";
+    names[{'P', 1}].displayname = "[P1] electricity production, hard coal";
+    programsettings->labelwidth = 40;   // the default
+
+    TInventoryResultsForm inventory(nullptr, itemfacts());
+    inventory.resize(900, 520);
+    inventory.showpage(inventory.InventoryTableTabSheet);
+    inventory.FormClick();
+    ASSERT_EQ(inventory.InventoryTableStringGrid->gridrows(), 11);
+    expectwholecells(inventory.InventoryTableStringGrid);
+    EXPECT_TRUE(inventory.screenshot().save("/tmp/kavla-inventoryresults.png", "PNG"));
+
+    TImpactAssessmentResultsForm impact(nullptr, itemfacts());
+    impact.resize(900, 520);
+    impact.FormClick();
+    ASSERT_EQ(impact.CharacterisationStringGrid->gridrows(), 6);
+    expectwholecells(impact.CharacterisationStringGrid);
+    EXPECT_TRUE(impact.screenshot().save("/tmp/kavla-impactresults.png", "PNG"));
+    impact.showpage(impact.NormalisationTabSheet);
+    impact.FormClick();
+    expectwholecells(impact.NormalisationStringGrid);
+    EXPECT_TRUE(impact.screenshot().save("/tmp/kavla-normalisation.png", "PNG"));
 }
 
 }  // namespace

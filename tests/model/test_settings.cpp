@@ -5,10 +5,12 @@
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/globals.h"
 #include "toolkit/prog.h"
+#include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -24,14 +26,13 @@ struct InstalledProject {
     TempFolder dir;
     TProg app{ProgIdentity{(dir.path / "bin" / "KAVLA").string(), (dir.path / "bin" / "KAVLA").string(),
                            (dir.path / "config").string(), (dir.path / "data").string()}};
-    ScopedSettingsProg lend{app};
+    ScopedValue<TProg*> lend{lentprog, &app};
     ScriptedUiServices user;
     ScopedUiServices scope{user};
-    int olddigits = digits;
+    ScopedValue<int> keptdigits{digits, digits};
     Tprojectdata project;
 
     InstalledProject() { fs::create_directories(dir.path / "bin"); }
-    ~InstalledProject() { digits = olddigits; }
 
     SettingsStore registry() const { return SettingsStore(app.iniregname, app.inisection); }
     SettingsStore inifile() const { return SettingsStore(app.inifilename, app.inisection); }
@@ -67,10 +68,12 @@ TEST(readrecentsettings, NothingStoredGivesTheDefaults)
     fixture.project.newproject();
     const Tprogramsettings& s = *programsettings;
     EXPECT_EQ(fixture.app.storemode, 2);
-    EXPECT_EQ(s.path, (fixture.dir.path / "bin").string() + "/");
-    EXPECT_EQ(s.ETH3path, "/media/cdrom/ENERGY/EXCELDAT/EINRES/EIN");
-    EXPECT_TRUE(s.Ecoinventpath.ends_with("/Ecoinvent"));
-    EXPECT_TRUE(s.importpathELCD.ends_with("/ELCD"));
+    // The four import folders start in the home folder.
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    EXPECT_EQ(s.path, home + "/");
+    EXPECT_EQ(s.ETH3path, home);
+    EXPECT_EQ(s.Ecoinventpath, home);
+    EXPECT_EQ(s.importpathELCD, home);
     EXPECT_EQ(s.lastproject, "");
     EXPECT_EQ(s.inputtext, "input of ");
     EXPECT_EQ(s.outputtext, "output of ");

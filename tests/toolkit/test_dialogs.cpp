@@ -4,6 +4,7 @@
 #include "toolkit/outputform.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include "tempfolder.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +69,7 @@ TEST(TInputForm, NumberChecksEnableOkOnlyForPassingText)
     };
     TInputForm form;
     form.prepare({InputKind::number, InputCheck::positive, "Factor", "1"});
-    EXPECT_EQ(form.windowTitle().toStdString(), formcaption("Factor"));
+    EXPECT_EQ(str(form.windowTitle()), formcaption("Factor"));
     EXPECT_EQ(form.Edit->text(), "1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -100,25 +102,23 @@ TEST(TInputForm, PasswordHidesTheOldTextAndNeedsOneCharacter)
 
 TEST(TInputForm, ForeignButtonOnTextPromptsWhenForeignCharactersAreAllowed)
 {
-    const bool old = allowforeign;
+    const ScopedValue foreign(allowforeign, true);
     TInputForm form;
-    allowforeign = true;
     form.prepare({InputKind::text, InputCheck::none, "", ""});
     EXPECT_FALSE(form.ForeignButton->isHidden());
-    EXPECT_EQ(form.windowTitle().toStdString(), formcaption("Input"));
+    EXPECT_EQ(str(form.windowTitle()), formcaption("Input"));
     form.prepare({InputKind::number, InputCheck::none, "", "0"});
     EXPECT_TRUE(form.ForeignButton->isHidden());
     allowforeign = false;
     form.prepare({InputKind::text, InputCheck::none, "", ""});
     EXPECT_TRUE(form.ForeignButton->isHidden());
-    allowforeign = old;
 }
 
 TEST(TChooseForm, NothingPreselectedKeepsOkDisabled)
 {
     TChooseForm form;
     form.prepare({"&Bar graph", "&Radar plot"}, "Graph type", 0);
-    EXPECT_EQ(form.windowTitle().toStdString(), formcaption("Choose"));
+    EXPECT_EQ(str(form.windowTitle()), formcaption("Choose"));
     EXPECT_EQ(form.RadioGroup->title(), "Graph type");
     ASSERT_EQ(form.Options.size(), 2u);
     EXPECT_EQ(form.selected(), 0);
@@ -150,7 +150,7 @@ TEST(TForeignCharForm, CellOfRowFourteenColumnNineIsCode233)
 {
     TForeignCharForm form;
     form.show();
-    EXPECT_EQ(form.windowTitle().toStdString(), formcaption("F\u00f4\u00ae\u20ac\u00efg\u00f1 character"));
+    EXPECT_EQ(str(form.windowTitle()), formcaption("F\u00f4\u00ae\u20ac\u00efg\u00f1 character"));
     EXPECT_FALSE(form.OKButton->isEnabled());
     const QRect cell = form.Grid->visualRect(form.Grid->model()->index(14, 9));
     QTest::mouseClick(form.Grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -218,9 +218,9 @@ TEST(TZorForm, ChildrenHaveTheirCaptionsAndCloseIsTheDefault)
     TPlotForm plot;
     TStringGridForm table;
     TMemoForm memo;
-    EXPECT_EQ(plot.windowTitle().toStdString(), formcaption("Plot"));
-    EXPECT_EQ(table.windowTitle().toStdString(), formcaption("Table"));
-    EXPECT_EQ(memo.windowTitle().toStdString(), formcaption("Memo"));
+    EXPECT_EQ(str(plot.windowTitle()), formcaption("Plot"));
+    EXPECT_EQ(str(table.windowTitle()), formcaption("Table"));
+    EXPECT_EQ(str(memo.windowTitle()), formcaption("Memo"));
     EXPECT_TRUE(memo.CloseButton->isDefault());
     EXPECT_EQ(memo.PrintButton->text(), "Print ...");
     memo.setResult(-1);
@@ -290,8 +290,8 @@ TEST(TFolderDialog, OpensAtThePresetFolderAndCancelKeepsIt)
     folder.Title = "Folder of the data sets";
     const std::unique_ptr<QFileDialog> dialog(folder.makedialog(nullptr));
     EXPECT_EQ(dialog->windowTitle(), "Folder of the data sets");
-    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.path.string());
-    EXPECT_EQ(dialog->selectedFiles().value(0).toStdString(), folder.Folder);
+    EXPECT_EQ(str(dialog->directory().absolutePath()), dir.path.string());
+    EXPECT_EQ(str(dialog->selectedFiles().value(0)), folder.Folder);
     whenmodal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_FALSE(folder.execute());
     EXPECT_EQ(folder.Folder, (dir.path / "data").string());
@@ -306,7 +306,7 @@ TEST(TAboutForm, LinkOpensThroughTheShellCheck)
     const ScopedUiServices scope(user);
     TAboutForm about;
     about.fill(splashpicture(""), "KAVLA 5.1", "/opt/kavla/KAVLA", "https://example.org/kavla");
-    EXPECT_EQ(about.windowTitle().toStdString(), formcaption("About"));
+    EXPECT_EQ(str(about.windowTitle()), formcaption("About"));
     EXPECT_EQ(about.NameLabel->toolTip(), "/opt/kavla/KAVLA");
     EXPECT_TRUE(about.LinkLabel->font().underline());
     QTest::mouseClick(about.LinkLabel, Qt::LeftButton);
@@ -325,7 +325,7 @@ TEST(splashpicture, BitmapWhenThereElseTheProgramName)
     QImage red(500, 400, QImage::Format_RGB32);
     red.fill(Qt::red);
     const std::string bitmap = (dir.path / "splash.bmp").string();
-    ASSERT_TRUE(red.save(QString::fromStdString(bitmap), "BMP"));
+    ASSERT_TRUE(red.save(qt(bitmap), "BMP"));
     EXPECT_EQ(splashpicture(bitmap).pixelColor(10, 10), QColor(Qt::red));
 }
 
@@ -353,7 +353,7 @@ TEST(Screenshot, DialogTextIsDrawnWithInstalledFonts)
     // Each option's label must carry drawn glyphs, not an empty box.
     for (QRadioButton* option : form.Options) {
         const QRect area(option->mapTo(&form, QPoint(0, 0)), option->size());
-        EXPECT_GT(darkpixels(shot, area), 30) << option->text().toStdString();
+        EXPECT_GT(darkpixels(shot, area), 30) << str(option->text());
     }
     const QRect okarea(form.OKButton->mapTo(&form, QPoint(0, 0)), form.OKButton->size());
     EXPECT_GT(darkpixels(shot, okarea.adjusted(4, 4, -4, -4)), 5);

@@ -7,6 +7,7 @@
 #include "toolkit/atomicfile.h"
 #include "toolkit/globals.h"
 #include "toolkit/jpegfile.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,10 @@ TEST(TExcelFile, ReadsSheetNamesCellsAndRowsOfAWorkbook)
     EXPECT_EQ(book.rowtext(1), "\tCO2 \xE2\x80\x93 fossil\t1\t\t\t\t\t");
     EXPECT_EQ(book.rowtext(2), "\tCH4\t0.1\t1E-5\t1.23456789012346E17\t\t\t");
 
-    DecimalSeparator = ',';
-    EXPECT_EQ(book.cell(2, 2), "0,1");
-    DecimalSeparator = '.';
+    {
+        const ScopedValue comma(DecimalSeparator, ',');
+        EXPECT_EQ(book.cell(2, 2), "0,1");
+    }
 
     book.selectsheet("Normalisation");
     EXPECT_EQ(book.sheet(), 2);

@@ -3,6 +3,7 @@
 #include "numerics/errors.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -34,8 +35,8 @@ TEST(setstandardbutton, CaptionsHintsAndDefault)
         SCOPED_TRACE(c.role);
         QPushButton button;
         setstandardbutton(&button, c.role);
-        EXPECT_EQ(button.text().toStdString(), c.caption);
-        EXPECT_EQ(button.toolTip().toStdString(), c.hint);
+        EXPECT_EQ(str(button.text()), c.caption);
+        EXPECT_EQ(str(button.toolTip()), c.hint);
         EXPECT_EQ(button.isDefault(), c.role == 0);
     }
     QPushButton button;
@@ -102,7 +103,7 @@ TEST(formatgrid, FitsColumnsToTheWidgetFont)
     const QFontMetrics metrics(grid.font());
     EXPECT_GE(grid.columnWidth(0), metrics.horizontalAdvance("a much longer text than its neighbours") + 4);
     EXPECT_LT(grid.columnWidth(0), metrics.horizontalAdvance("a much longer text than its neighbours") + 20);
-    EXPECT_LT(grid.columnWidth(1), grid.columnWidth(0));
+    EXPECT_LT(grid.griddata().colwidth(2), grid.griddata().colwidth(1));   // the view stretches the last one
     EXPECT_TRUE(grid.isEnabled());
     grid.setData(GridData(1, 1));
     formatgrid(&grid, 0);

@@ -2,6 +2,7 @@
 
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
@@ -172,11 +173,9 @@ TEST(sortgrid, SortsColumnsByARowAndChecksTheIndex)
 
 TEST(sortgrid, NumbersFollowTheDecimalSeparator)
 {
-    const char old = DecimalSeparator;
-    DecimalSeparator = ',';
+    const ScopedValue comma(DecimalSeparator, ',');
     GridData grid = column({"1,5", "1.2", "0,5"});
     sortgrid(grid, 1, sortflag::numeric);
-    DecimalSeparator = old;
     EXPECT_EQ(keys(grid), (std::vector<std::string>{"1.2", "0,5", "1,5"}));  // "1.2" reads as 0
 }
 
@@ -252,4 +251,30 @@ TEST(newguid, GivesDistinctWellFormedGuids)
         seen.insert(text);
     }
     EXPECT_EQ(seen.size(), 100u);
+}
+
+TEST(columnkind, TellsNumbersUnitsAndLabelsFromText)
+{
+    struct Case {
+        std::vector<std::string> cells;   // heading first
+        ColumnKind kind;
+    };
+    const Case cases[] = {
+        {{"Value", "0.000451", "-1.23E-5", "123456.7", "", "undefined"}, ColumnKind::number},
+        {{"Value", "+", "-", "0"}, ColumnKind::number},   // signs under 0 digits
+        {{"Unit", "kg CO2 eq", "mol H+ eq"}, ColumnKind::unit},
+        {{"Label", "[P20000]", "[P1234b]", "[A-2]", "-"}, ColumnKind::label},
+        {{"Label", "-", "-"}, ColumnKind::text},   // no item at all
+        {{"Name", "Total", "12"}, ColumnKind::text},
+        {{"Value", "1.2.3"}, ColumnKind::text},
+        {{"Value", "1E"}, ColumnKind::text},
+        {{"Label", "[p1]"}, ColumnKind::text},
+        {{"Empty", "", ""}, ColumnKind::text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells[1]);
+        EXPECT_EQ(columnkind(static_cast<int>(c.cells.size()), 1,
+                             [&c](int row) { return c.cells[static_cast<std::size_t>(row)]; }),
+                  c.kind);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,9 @@
 namespace {
 // The number-format globals for one test; the old values come back on exit.
 struct FormatSettings {
-    int old_digits = digits;
-    char old_separator = DecimalSeparator;
-    FormatSettings(int d, char separator)
-    {
-        digits = d;
-        DecimalSeparator = separator;
-    }
-    ~FormatSettings()
-    {
-        digits = old_digits;
-        DecimalSeparator = old_separator;
-    }
+    FormatSettings(int d, char separator) : m_digits(digits, d), m_separator(DecimalSeparator, separator) {}
+    ScopedValue<int> m_digits;
+    ScopedValue<char> m_separator;
 };
 
 constexpr float infinity = std::numeric_limits<float>::infinity();

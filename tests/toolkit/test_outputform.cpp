@@ -7,6 +7,7 @@
 #include "toolkit/griddata.h"
 #include "toolkit/prog.h"
 #include "toolkit/scripteduiservices.h"
+#include "toolkit/widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -102,11 +103,11 @@ TEST_F(OutputFormTest, ControlsFollowDestinationFormatAndFileName)
     EXPECT_TRUE(form.BrowseButton->isEnabled());
     EXPECT_TRUE(form.FormatComboBox->isEnabled());
     form.FormatComboBox->setCurrentIndex(2);
-    EXPECT_EQ(form.FileNameEdit->text().toStdString(), (dir.path / "output.tex").string());
+    EXPECT_EQ(str(form.FileNameEdit->text()), (dir.path / "output.tex").string());
     EXPECT_EQ(form.filename, (dir.path / "output.tex").string());
     // no such file: nothing to append to, whatever the caller preset
     form.append = true;
-    form.FileNameEdit->setText(QString::fromStdString((dir.path / "old.tex").string()));
+    form.FileNameEdit->setText(qt((dir.path / "old.tex").string()));
     EXPECT_FALSE(form.AppendCheckBox->isEnabled());
     write_file_atomically((dir.path / "old.tex").string(), "x");
     form.FileNameEditChange();
@@ -295,7 +296,7 @@ TEST_F(OutputFormTest, PicturesGoToFilesClipboardAndPrinter)
         form.TransposeCheckBox->setChecked(true);  // black-white
         form.OKButtonClick();
         form.writeimage(picture);
-        const QImage saved(QString::fromStdString(form.filename), "BMP");
+        const QImage saved(qt(form.filename), "BMP");
         ASSERT_FALSE(saved.isNull());
         EXPECT_EQ(saved.size(), QSize(20, 10));
         EXPECT_EQ(saved.pixel(2, 2) & 0xFFFFFF, 0x000000u);
@@ -308,7 +309,7 @@ TEST_F(OutputFormTest, PicturesGoToFilesClipboardAndPrinter)
         form.TransposeCheckBox->setChecked(true);  // never for JPEG
         form.OKButtonClick();
         form.writeimage(picture);
-        const QImage saved(QString::fromStdString(form.filename), "JPEG");
+        const QImage saved(qt(form.filename), "JPEG");
         ASSERT_FALSE(saved.isNull());
         EXPECT_GT(qRed(saved.pixel(2, 2)), 200);
         EXPECT_LT(qGreen(saved.pixel(2, 2)), 60);

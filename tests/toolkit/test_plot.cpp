@@ -5,6 +5,8 @@
 #include "toolkit/qtcanvas.h"
 #include "toolkit/recordingcanvas.h"
 #include "toolkit/uiservices.h"
+#include "toolkit/widgets.h"
+#include "tests/toolkit/scopedhook.h"
 
 #include <gtest/gtest.h>
 
@@ -453,15 +455,15 @@ TEST(boxchart, OneSquarePerPointInItsOwnColourWithLabels)
 TEST(charts, RenderOffscreenIntoPictures)
 {
     std::string kind;
-    const ChartWindow old = installchartwindow([&](const std::string& caption, const QImage& picture) {
+    const auto pictures = ScopedHook<ChartWindow>::adopt(setchartwindow, installchartwindow([&](const std::string& caption, const QImage& picture) {
         EXPECT_EQ(picture.size(), QSize(400, 400));
         EXPECT_FALSE(caption.empty());
         int inked = 0;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) inked += picture.pixel(x, y) != qRgb(255, 255, 255);
         EXPECT_GT(inked, 500) << kind << " is nearly blank";
-        EXPECT_TRUE(picture.save(QString::fromStdString("chart-" + kind + ".png"))) << kind;
-    });
+        EXPECT_TRUE(picture.save(qt("chart-" + kind + ".png"))) << kind;
+    }));
     kind = "pie";
     piechart(numbers({1, 1, 2}), texts({"one", "two", "three"}), "Pie");
     kind = "radar";
@@ -476,25 +478,23 @@ TEST(charts, RenderOffscreenIntoPictures)
     kind = "boxchart";
     boxchart(numbers({1, 2, -1}), numbers({1, 3, 2}), {-2, 3, 0, 4}, "cost", "impact", texts({"A1", "A2", "A3"}),
              "Points");
-    setchartwindow(old);
 }
 
 TEST(charts, OpenThePlotWindowWithTheirPicture)
 {
-    const ChartWindow old = installplotwindow();
+    const auto plotwindow = ScopedHook<ChartWindow>::adopt(setchartwindow, installplotwindow());
     std::string caption;
     QSize size;
     QRgb centre = 0;
     QTimer::singleShot(0, [&] {
         auto* form = qobject_cast<TPlotForm*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
-        caption = form->windowTitle().toStdString();
+        caption = str(form->windowTitle());
         size = form->Image->image.size();
         centre = form->Image->image.pixel(200, 100);   // inside the blue quarter
         form->reject();
     });
     piechart(numbers({1, 3}), texts({}), "Pie");
-    setchartwindow(old);
     EXPECT_EQ(caption, formcaption("Pie chart"));
     EXPECT_EQ(size, QSize(400, 400));
     EXPECT_EQ(centre & 0xFFFFFF, 0x0000FFu);

@@ -4,6 +4,7 @@
 #include "numerics/errors.h"
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/scripteduiservices.h"
+#include "tests/toolkit/scopedhook.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +211,7 @@ TEST(TProg, ShortProgressWindowShowsItsMessageUntilStopped)
         void drawmessage(const std::string& text) override { log->push_back(text); }
     };
     std::vector<std::string> log;
-    const ProgressFactory old = setprogressfactory([&] { return std::make_unique<Window>(&log); });
+    const ScopedHook<ProgressFactory> windows(setprogressfactory, [&] { return std::make_unique<Window>(&log); });
     TempFolder dir;
     TProg p(installed(dir.path));
     p.startprogress("Sorting table");
@@ -218,7 +219,6 @@ TEST(TProg, ShortProgressWindowShowsItsMessageUntilStopped)
     p.stopprogress();
     EXPECT_EQ(p.progresswindow, nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"Sorting table", "shown", "freed"}));
-    setprogressfactory(old);
 }
 
 TEST(TProg, ChecktypesRefusesMismatchedElementTypes)

@@ -1,6 +1,7 @@
 #include "toolkit/progress.h"
 
 #include "toolkit/scripteduiservices.h"
+#include "tests/toolkit/scopedhook.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ TEST(ProgressTask, IsTheRunningReporterAndPutsBackTheOuterOne)
 {
     EXPECT_EQ(progressform, nullptr);
     int made = 0;
-    const ProgressFactory old = setprogressfactory([&] {
+    const ScopedHook<ProgressFactory> counted(setprogressfactory, [&] {
         ++made;
         return std::make_unique<ProgressReporter>();
     });
@@ -176,5 +177,4 @@ TEST(ProgressTask, IsTheRunningReporterAndPutsBackTheOuterOne)
     }
     EXPECT_EQ(progressform, nullptr);
     EXPECT_EQ(made, 2);
-    setprogressfactory(old);
 }

@@ -1,6 +1,7 @@
 #include "toolkit/progressform.h"
 
 #include "toolkit/scripteduiservices.h"
+#include "toolkit/widgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,7 +27,7 @@ TEST(TProgressForm, DrawsMessageBarAndPercentage)
     EXPECT_EQ(form.ProgressBar->maximum(), 14);
     EXPECT_EQ(form.ProgressBar->value(), 7);
     EXPECT_EQ(form.PercentLabel->text(), "50%");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), captionprogramname() + " [50%]");
+    EXPECT_EQ(str(QGuiApplication::applicationDisplayName()), captionprogramname() + " [50%]");
     form.hidesteps();
     EXPECT_FALSE(form.ProgressBar->isVisible());
 }
@@ -80,7 +81,7 @@ TEST(TProgressForm, TimerAnimatesTheCaption)
     // Two seconds of the timer, without waiting for them.
     ASSERT_TRUE(QMetaObject::invokeMethod(form.Timer, "timeout"));
     ASSERT_TRUE(QMetaObject::invokeMethod(form.Timer, "timeout"));
-    EXPECT_EQ(form.windowTitle().toStdString(), captionprogramname() + " ..");
+    EXPECT_EQ(str(form.windowTitle()), captionprogramname() + " ..");
 }
 
 TEST(TProgressForm, EndOfTaskNoticesOfTheWindow)

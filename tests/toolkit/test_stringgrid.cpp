@@ -1,5 +1,7 @@
 #include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 
 #include <gtest/gtest.h>
@@ -80,4 +82,73 @@ TEST(StringGrid, CellUnderAPointCountsTheFixedCells)
     EXPECT_EQ(grid.gridrowat(inheader), 0);
     const QPoint below(incell.x(), grid.viewport()->mapTo(&grid, QPoint(0, grid.viewport()->height() - 2)).y());
     EXPECT_EQ(grid.gridrowat(below), -1);  // under the last row
+}
+
+namespace {
+
+// The whole text of a heading or cell fits its column in the font it is drawn in.
+bool fits(const StringGrid& grid, int col, int row)
+{
+    const QString text = qt(grid.celltext(col, row));
+    const bool heading = row == 0 || col == 0;
+    const QFontMetrics metrics(heading ? grid.horizontalHeader()->font() : grid.font());
+    const int width = col == 0 ? grid.verticalHeader()->width() : grid.columnWidth(col - 1);
+    return metrics.horizontalAdvance(text) < width;
+}
+
+}  // namespace
+
+// A result table as the builders make it: column 0 at the label width 40, the name column 200,
+// the others at the default 64.
+TEST(StringGrid, NumbersUnitsAndLabelsShowWholeAndNumbersAlignRight)
+{
+    GridData data(5, 5);
+    const char* const rows[5][5] = {
+        {"Label", "Environmental flow", "Value (EUR)", "Unit", "Note"},
+        {"[P20000]", "Carbon dioxide, fossil, to air, unspecified, long name", "0.000451", "kg CO2 eq", "a"},
+        {"[P1234b]", "Sulphur dioxide", "-1.23E-5", "mol H+ eq", "b"},
+        {"[E1]", "Methane", "123456.7", "kg", "c"},
+        {"-", "Aggregated", "undefined", "", "d"},
+    };
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) data.Cells[c][r] = rows[r][c];
+    data.setcolwidth(0, 40);
+    data.setcolwidth(1, 200);
+    data.RowSelect = true;
+    StringGrid grid;
+    grid.resize(900, 300);
+    grid.setData(data);
+    grid.show();
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(fits(grid, 0, r));   // the labels, at a label width of 40
+        EXPECT_TRUE(fits(grid, 2, r));   // the numbers and their heading
+        EXPECT_TRUE(fits(grid, 3, r));   // the units
+    }
+    EXPECT_EQ(grid.columnWidth(0), 200);   // a name keeps the width it is given
+    const QAbstractItemModel* model = grid.model();
+    EXPECT_EQ(model->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(model->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::Alignment());
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+              Qt::AlignRight);
+    // The last column takes the rest of the width; no row starts selected.
+    const QHeaderView* header = grid.horizontalHeader();
+    EXPECT_EQ(header->sectionViewportPosition(3) + header->sectionSize(3), grid.viewport()->width());
+    EXPECT_TRUE(grid.selectionModel()->selectedIndexes().isEmpty());
+}
+
+TEST(StringGrid, LargeTablesWidenTheColumnsTheyDraw)
+{
+    StringGrid grid;
+    grid.resize(400, 300);
+    GridData look(1, 1);
+    look.setcolwidth(0, 20);
+    grid.setsource(101, 101, [](int col, int row) { return row == 0 || col == 0 ? "[P" + std::to_string(col + row) + "]" : "-1.23456E-15"; }, look);
+    grid.grab();
+    QCoreApplication::processEvents();   // the columns drawn too narrow widen after the drawing
+    EXPECT_TRUE(fits(grid, 1, 1));
+    EXPECT_TRUE(fits(grid, 1, 0));
+    EXPECT_TRUE(fits(grid, 0, 1));
+    EXPECT_EQ(grid.model()->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+              Qt::Alignment());   // only the delegate knows the cells it drew
 }

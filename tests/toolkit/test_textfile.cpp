@@ -3,6 +3,7 @@
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
 #include "tests/toolkit/tempfolder.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,7 @@ TEST(Ttextfile, EveryTypedValueReadsBackInBothModes)
     const std::string texts[] = {"", "  blanks around  ", "tab\there", "\xC3\xA9t\xC3\xA9", "TRUE", "12"};
     const TempFolder folder;
     const std::string name = folder.file("values.txt");
-    const char old_separator = DecimalSeparator;
-    DecimalSeparator = ',';
+    const ScopedValue comma(DecimalSeparator, ',');
     {
         Ttextfile file = Ttextfile::createwriter(name);
         for (float x : nums) file.writenum(x);
@@ -120,7 +120,6 @@ TEST(Ttextfile, EveryTypedValueReadsBackInBothModes)
         EXPECT_TRUE(file.eof());
         EXPECT_EQ(file.linecounter(), std::size(nums) + 1 + std::size(ints) + std::size(texts) + 2);
     }
-    DecimalSeparator = old_separator;
 }
 
 TEST(Ttextfile, ReadingModesDifferOnLooseNumbersAndTheEnd)

@@ -1,0 +1,55 @@
+// analysis/analysiswindows.cpp
+#include "analysis/analysiswindows.h"
+
+#include "analysis/contributionanalysisform.h"
+#include "calc/hooks.h"
+#include "shell/commands.h"
+
+#include <cstring>
+
+namespace {
+
+// The level whose tab a command names, 2 when it names none of them.
+int leveloftab(const char* tab)
+{
+    static const char* const captions[] = {"&1: Scaling factors", "&2: Inventory analysis", "&3: Characterisation",
+                                           "&4: Normalisation", "&5: Weighting"};
+    for (int level = 1; level <= 5; ++level)
+        if (tab != nullptr && std::strcmp(tab, captions[level - 1]) == 0) return level;
+    return 2;
+}
+
+}  // namespace
+
+void installanalysiswindows()
+{
+    // Contribution analysis from the main window: the current alternative (else 1) on tab 2.
+    // Analyse total asks with kind 'T': the alternative it has just added (the last), tab 3,
+    // and the table calculated at once.
+    setcommandhook(Cmd::contribution, [](const CommandPreset& preset) {
+        ContributionOpening opening;
+        if (preset.kind == 'T') {
+            opening.level = 3;
+            opening.lastalternative = true;
+            opening.calculate = true;
+        } else {
+            opening.level = leveloftab(preset.tab);
+            opening.alternative = preset.alternative == StartAlternative::none ? currentalternativeor1()
+                                                                               : startalternative(preset.alternative);
+        }
+        showcontributionanalysis(opening);
+    });
+
+    // The result windows: their level, alternative and item, fixed.
+    ResultWindowHooks hooks = setresultwindowhooks({});
+    hooks.contributionanalysis = [](const ContributionPreset& preset) {
+        ContributionOpening opening;
+        opening.level = preset.level;
+        opening.alternative = preset.alternative;
+        const std::uint32_t items[] = {preset.column, preset.flow, preset.category, preset.category, preset.indexitem};
+        opening.item = preset.level >= 1 && preset.level <= 5 ? items[preset.level - 1] : 1;
+        opening.locked = true;
+        showcontributionanalysis(opening);
+    };
+    setresultwindowhooks(std::move(hooks));
+}

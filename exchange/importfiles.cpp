@@ -1,0 +1,149 @@
+#include "exchange/importfiles.h"
+
+#include "model/settings.h"
+#include "toolkit/fileroutines.h"
+#include "toolkit/prog.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalignorecase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The names of the folder's entries, sorted; empty when it cannot be listed.
+std::vector<fs::path> sortedentries(const fs::path& folder)
+{
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    return entries;
+}
+
+}  // namespace
+
+fs::path importfolder(const std::string& folder)
+{
+    std::string text = folder;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return fs::path(text);
+}
+
+fs::path findignorecase(const std::string& folder, const std::string& name)
+{
+    const fs::path base = importfolder(folder);
+    std::error_code ec;
+    if (fs::exists(base / name, ec)) return base / name;
+    for (const fs::path& entry : sortedentries(base))
+        if (equalignorecase(entry.filename().string(), name)) return entry;
+    return base / name;
+}
+
+fs::path programfile(const std::string& name)
+{
+    const fs::path folder = fs::path(settingsprog().exename).parent_path();
+    return findignorecase(folder.empty() ? std::string(1, '.') : folder.string(), name);
+}
+
+std::vector<std::string> listfiles(const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> files;
+    for (const fs::path& entry : sortedentries(importfolder(folder))) {
+        std::error_code ec;
+        if (!fs::is_regular_file(entry, ec)) continue;
+        if (equalignorecase(entry.extension().string(), extension)) files.push_back(entry.string());
+    }
+    return files;
+}
+
+std::string filelisttext(const std::vector<std::string>& files)
+{
+    if (files.size() == 1) return files.front();
+    std::string text;
+    for (const std::string& name : files) {
+        if (!text.empty()) text += ' ';
+        text += '"' + name + '"';
+    }
+    return text;
+}
+
+std::vector<std::string> parsefilelist(const std::string& text)
+{
+    std::vector<std::string> files;
+    if (text.find('"') != std::string::npos) {
+        std::size_t pos = 0;
+        while ((pos = text.find('"', pos)) != std::string::npos) {
+            const std::size_t end = text.find('"', pos + 1);
+            const std::string name = text.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+            if (!name.empty()) files.push_back(name);
+            if (end == std::string::npos) break;
+            pos = end + 1;
+        }
+        return files;
+    }
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return files;
+    files.push_back(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return files;
+}
+
+std::optional<std::string> readtextfile(const std::string& filename)
+{
+    std::error_code ec;
+    if (fs::is_directory(filename, ec)) return std::nullopt;
+    std::ifstream in(filename, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    std::string text = file_text_to_utf8(bytes.str());
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    return text;
+}
+
+bool LineCursor::next(std::string_view& line)
+{
+    if (m_pos >= m_text.size()) return false;
+    const std::size_t end = m_text.find_first_of("\r\n", m_pos);
+    if (end == std::string_view::npos) {
+        line = m_text.substr(m_pos);
+        m_pos = m_text.size();
+    } else {
+        line = m_text.substr(m_pos, end - m_pos);
+        m_pos = end + (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
+    }
+    ++m_line;
+    return true;
+}
+
+std::size_t countlines(std::string_view text)
+{
+    LineCursor cursor(text);
+    std::string_view line;
+    while (cursor.next(line)) {
+    }
+    return cursor.linenumber();
+}
+
+TabCells::TabCells(std::string_view line)
+{
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', pos);
+        m_cells.push_back(line.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
+        if (tab == std::string_view::npos) break;
+        pos = tab + 1;
+    }
+}

@@ -1,0 +1,67 @@
+// exchange/importfiles.h: where the importers find their files and how they read them. Folder
+// settings may still hold the backslashes of old settings files; the fixed file names
+// ("Einkat3.xls", "EIID.txt", ...) and the extension "*.xml" are matched without regard to
+// letter case, as the data sets were made on a system that ignores it; folder listings come
+// sorted by name so that a run reads in the same order everywhere.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The folder text with every "\" read as "/".
+std::filesystem::path importfolder(const std::string& folder);
+// The entry of the folder whose name equals `name` ignoring letter case (the first by name
+// when several do); folder / name when none does.
+std::filesystem::path findignorecase(const std::string& folder, const std::string& name);
+// A fixed file beside the program ("EIID.txt", "ETH3_CAS.txt"), found as above.
+std::filesystem::path programfile(const std::string& name);
+// The plain files of the folder whose extension is `extension` (".xml") in any letter case,
+// as full names sorted by file name; empty when the folder cannot be listed.
+std::vector<std::string> listfiles(const std::string& folder, const std::string& extension);
+
+// The file list as its edit shows it: one name as it is, several each in double quotes,
+// separated by one blank.
+std::string filelisttext(const std::vector<std::string>& files);
+// A text typed or pasted into a files edit: the names in double quotes when it holds any,
+// else the whole text (blanks at both ends removed) as one name; nothing for an empty text.
+std::vector<std::string> parsefilelist(const std::string& text);
+
+// The lines of a text file as the tab-delimited readers take them: bytes that are not UTF-8
+// read as Windows-1252, a leading byte-order mark dropped, lines ended by CR LF, LF or CR
+// alone. Nothing when the file cannot be opened or read.
+std::optional<std::string> readtextfile(const std::string& filename);
+
+// Walks the lines of a text held in memory.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : m_text(text) {}
+    // The next line without its end; false at the end of the text.
+    bool next(std::string_view& line);
+    // Lines taken so far.
+    std::size_t linenumber() const { return m_line; }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    std::size_t m_line = 0;
+};
+
+// Lines of a text as LineCursor counts them.
+std::size_t countlines(std::string_view text);
+
+// The tab-separated cells of a line; a missing cell reads as empty.
+class TabCells {
+public:
+    explicit TabCells(std::string_view line);
+    std::size_t size() const { return m_cells.size(); }
+    // Cell k counted from 1; empty beyond the last.
+    std::string_view operator[](std::size_t k) const { return k >= 1 && k <= m_cells.size() ? m_cells[k - 1] : std::string_view(); }
+    std::string text(std::size_t k) const { return std::string((*this)[k]); }
+
+private:
+    std::vector<std::string_view> m_cells;
+};

@@ -1,0 +1,430 @@
+#include "exchange/importrun.h"
+
+#include "exchange/importfiles.h"
+#include "exchange/tabsheet.h"
+#include "exchange/zefia.h"
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/simplelists.h"
+#include "model/status.h"
+#include "toolkit/progress.h"
+#include "toolkit/uiservices.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+EcospoldReaders& installedecospold()
+{
+    static EcospoldReaders readers;
+    return readers;
+}
+
+ETH3Readers& installedeth3()
+{
+    static ETH3Readers readers;
+    return readers;
+}
+
+ELCDReaders& installedelcd()
+{
+    static ELCDReaders readers;
+    return readers;
+}
+
+std::vector<std::string> runfiles(const std::string& text, const std::vector<std::string>& scanned,
+                                  const std::string& scannedtext)
+{
+    std::vector<std::string> files = !scanned.empty() && text == scannedtext ? scanned : parsefilelist(text);
+    if (files.size() > 1) std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The items above `count` go, the last first, so that no item moves before it goes.
+template <class List>
+void truncatelist(List* list, std::int32_t count)
+{
+    if (list == nullptr) return;
+    const std::int32_t keep = std::max(count, List::hasnoneitem ? 1 : 0);
+    while (list->count > keep) list->deleteitem(list->count, 0);
+}
+
+std::string filenameonly(const std::string& filename) { return fs::path(filename).filename().string(); }
+
+}  // namespace
+
+std::vector<std::string> ecospoldfiles(const ImportPageOptions& options)
+{
+    return runfiles(options.ecospold.files, options.ecospoldscanned, options.ecospoldscannedtext);
+}
+
+std::vector<std::string> elcdfiles(const ImportPageOptions& options)
+{
+    return runfiles(options.elcd.files, options.elcdscanned, options.elcdscannedtext);
+}
+
+const std::vector<std::string>& eth3compartmentnames(bool aggregated)
+{
+    static const std::vector<std::string> unaggregated{"Nichten. Ressourcen", "En. Ressourcen", "Emissionen Luft",
+                                                       "Emissionen Wasser",   "Emissionen Boden", "Emissionen Meer"};
+    static const std::vector<std::string> aggregatednames{"Resource", "Emission"};
+    return aggregated ? aggregatednames : unaggregated;
+}
+
+const std::vector<std::string>& eth3classnames()
+{
+    static const std::vector<std::string> names{
+        "Energietraeger", "Basismaterialien", "Transport",        "Allg. Dienstlstg.",    "Elektrizitaet",
+        "Erdoel",         "Erdgas",           "Kohle",            "Kernenergie",          "Wasserkraft",
+        "Holz",           "Erdwaerme",        "Sonnenkollektor",  "Photovoltaik",         "Abfaelle unbehandelt",
+        "Demandsise-Prozesse", "Windenergie", "Elektrizitaet NOK/EWZ", "Blockheizkraftwerk", "Entsorgung Schweiz"};
+    return names;
+}
+
+std::string importfailuretext(const std::string& reason, const std::string& filename, std::int64_t line)
+{
+    std::string text = reason + "\nFile: " + filename;
+    if (line > 0) text += "\nLine: " + std::to_string(line);
+    return text;
+}
+
+EcospoldReaders setecospoldreaders(EcospoldReaders readers) { return std::exchange(installedecospold(), std::move(readers)); }
+ETH3Readers seteth3readers(ETH3Readers readers) { return std::exchange(installedeth3(), std::move(readers)); }
+ELCDReaders setelcdreaders(ELCDReaders readers) { return std::exchange(installedelcd(), std::move(readers)); }
+const EcospoldReaders& ecospoldreaders() { return installedecospold(); }
+const ETH3Readers& eth3readers() { return installedeth3(); }
+const ELCDReaders& elcdreaders() { return installedelcd(); }
+
+bool pagereadersready(ImportPage page)
+{
+    switch (page) {
+    case ImportPage::ecospold: {
+        const EcospoldReaders& r = ecospoldreaders();
+        return r.readecoinventtranslationlist && r.readecospoldfile;
+    }
+    case ImportPage::eth3: {
+        const ETH3Readers& r = eth3readers();
+        return r.checkimportfile && r.readeth3categoryfile && r.readeth3resemisfile && r.readeth3translationlist;
+    }
+    case ImportPage::elcd: {
+        const ELCDReaders& r = elcdreaders();
+        return r.readelcdunitgroup && r.readelcdcategories && r.readelcdlocations && r.readelcdflow &&
+               r.readelcddataset;
+    }
+    default: return true;
+    }
+}
+
+void truncatelists(const Titemcounts& before)
+{
+    // The main lists first: what they hold may point to the simple lists' new items.
+    truncatelist(alternatives, before.alternatives);
+    truncatelist(processes, before.processes);
+    truncatelist(categories, before.categories);
+    truncatelist(totals, before.totals);
+    truncatelist(families, before.families);
+    truncatelist(industries, before.industries);
+    truncatelist(economicflows, before.economicflows);
+    truncatelist(environmentalflows, before.environmentalflows);
+    truncatelist(units, before.units);
+    truncatelist(klasses, before.classes);
+    truncatelist(stages, before.stages);
+    truncatelist(compartments, before.compartments);
+    truncatelist(regions, before.regions);
+    truncatelist(attributes, before.attributes);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ImportRun::ImportRun(const ImportPageOptions& options, const ImportOptions& importoptions, ProgressReporter& progress,
+                     ReadingProgressFactory reading, UiServices& user)
+    : m_options(options), m_importoptions(importoptions), m_progress(progress), m_makereading(std::move(reading)),
+      m_user(user)
+{
+}
+
+ImportRun::~ImportRun() = default;
+
+bool ImportRun::readfile(const std::string& filename, const std::function<void()>& reader)
+{
+    Titemcounts before;
+    status->countitems(before);
+    std::string failure;
+    try {
+        reader();
+        m_changed = true;
+        return true;
+    } catch (const ECannotOpenImport& e) {
+        m_user.beep();
+        m_user.message(MessageKind::information, importfailuretext(e.what(), filename, 0));
+        return true;
+    } catch (const EImportFailed& e) {
+        failure = e.what();
+    } catch (const std::bad_alloc&) {
+        failure = importfailuretext("Out of memory", filename, 0);
+    } catch (const std::exception& e) {
+        failure = importfailuretext(e.what(), filename, 0);
+    }
+    // Whatever the reader had appended of this file goes again before the user is told.
+    truncatelists(before);
+    m_failed = true;
+    m_user.message(MessageKind::error, failure);
+    return false;
+}
+
+bool ImportRun::loosechanges()
+{
+    if (!status->modified || m_options.tab.append) return true;
+    return m_user.ask("Loose changes?", ButtonSet::okcancel) == DialogButton::ok;
+}
+
+void ImportRun::report(const Titemcounts& before)
+{
+    m_reading.reset();
+    Titemcounts now;
+    status->countitems(now);
+    m_user.showtext("Changes in data", changesreportlines(before, now));
+    // A run that failed on its only file has changed nothing: it leaves the project unmarked.
+    if (!m_failed || m_changed) status->markmodified();
+}
+
+void ImportRun::setstatus(const std::string& text)
+{
+    if (onstatus) onstatus(text);
+}
+
+void ImportRun::openreading()
+{
+    if (m_makereading) m_reading = m_makereading();
+}
+
+bool ImportRun::run()
+{
+    switch (m_options.page) {
+    case ImportPage::tabdelimited:
+    case ImportPage::zefia: {
+        if (!loosechanges()) return false;
+        Titemcounts before;
+        status->countitems(before);
+        if (m_options.page == ImportPage::tabdelimited)
+            runtabdelimited();
+        else
+            runzefia();
+        report(before);
+        return true;
+    }
+    case ImportPage::ecospold: {
+        Titemcounts before;
+        status->countitems(before);
+        runecospold();
+        report(before);
+        return true;
+    }
+    case ImportPage::eth3: {
+        Titemcounts before;
+        status->countitems(before);
+        if (!runeth3()) return false;
+        report(before);
+        return true;
+    }
+    case ImportPage::elcd: {
+        Titemcounts before;
+        status->countitems(before);
+        runelcd();
+        report(before);
+        return true;
+    }
+    }
+    return false;
+}
+
+void ImportRun::runtabdelimited()
+{
+    readfile(m_options.tab.filename, [this] { ImportTabDelimitedData(*this); });
+}
+
+void ImportRun::runzefia()
+{
+    const std::string& filename = m_options.zefia.filename;
+    if (m_options.zefia.format == zefformat::workbook)
+        readfile(filename, [this] { ImportZEFIAXLSData(*this); });
+    else
+        readfile(filename, [this] { ImportZEFIATabData(*this); });
+}
+
+void ImportRun::runecospold()
+{
+    const EcospoldReaders& readers = ecospoldreaders();
+    const std::vector<std::string> files = ecospoldfiles(m_options);
+    const bool merge = m_options.ecospold.mergesubcompartments;
+    m_progress.startsteps(static_cast<std::uint32_t>(files.size()) + (merge ? 1 : 0));
+    m_progress.showcancel();
+    m_progress.present();
+    if (merge) {
+        m_progress.setmessage("Reading translation file");
+        const std::string list = programfile("EIID.txt").string();
+        const bool goon = readfile(list, [&] { readers.readecoinventtranslationlist(*this, list); });
+        m_progress.step();
+        if (!goon || m_progress.cancelled()) return;
+    }
+    openreading();
+    for (const std::string& file : files) {
+        m_progress.setmessage("Reading file " + filenameonly(file));
+        const bool goon = readfile(file, [&] { readers.readecospoldfile(*this, file); });
+        m_progress.step();
+        if (!goon || m_progress.cancelled()) return;
+    }
+}
+
+void ImportRun::eth3setup(bool aggregated)
+{
+    const auto append = [](auto* list, const std::string& name) {
+        list->insertitem(list->count + 1);
+        list->items[list->count - 1].name = name;
+        return list->count;
+    };
+    m_eth3setup = ETH3Setup{};
+    for (const std::string& name : eth3compartmentnames(aggregated))
+        m_eth3setup.compartments.push_back(append(compartments, name));
+    if (!aggregated) {
+        for (const std::string& name : eth3classnames()) m_eth3setup.classes.push_back(append(klasses, name));
+        for (const std::string& name : eth3classnames()) m_eth3setup.stages.push_back(append(stages, name));
+    }
+    m_changed = true;
+}
+
+void ImportRun::eth3allocation()
+{
+    m_progress.setmessage("Adding allocation data");
+    Tallocationfields& a = *allocationfields;
+    const auto clear = [](Tnummatrix3& m, std::uint32_t flows, std::uint32_t p, std::uint32_t k) {
+        // Beyond the used box every factor already reads 0.
+        if (p > m.usedcolumns || k > m.usedlayers) return;
+        for (std::uint32_t e = 1; e <= std::min(flows, m.usedrows); ++e) m.setelement(e, p, k, 0);
+    };
+    for (std::int32_t p = 1; p <= processes->count; ++p) {
+        const std::int32_t outputs = processdata->countfunctionalflows(p);
+        if (outputs <= 1) continue;
+        m_progress.setmessage("Adding allocation data for " + processes->getlabel(p));
+        const auto column = static_cast<std::uint32_t>(p);
+        for (std::int32_t k = 1; k <= outputs; ++k) {
+            const auto slot = static_cast<std::uint32_t>(k);
+            clear(a.tmatrixall1, static_cast<std::uint32_t>(economicflows->count), column, slot);
+            clear(a.tmatrixall2, static_cast<std::uint32_t>(economicflows->count), column, slot);
+            clear(a.imatrixall1, static_cast<std::uint32_t>(environmentalflows->count), column, slot);
+            clear(a.imatrixall2, static_cast<std::uint32_t>(environmentalflows->count), column, slot);
+        }
+    }
+    m_progress.step();
+}
+
+bool ImportRun::runeth3()
+{
+    const ETH3Readers& readers = eth3readers();
+    const ETH3PageOptions& page = m_options.eth3;
+    const bool aggregated = page.aggregated;
+    const std::string first = findignorecase(page.path, aggregated ? "Resemis1.xls" : "Einkat3.xls").string();
+    if (!readers.checkimportfile(*this, first)) return false;
+    setstatus("Import in progress");
+    m_progress.startsteps(aggregated ? 8 : 21);
+    m_progress.showcancel();
+    m_progress.present();
+
+    m_progress.setmessage(aggregated ? "Adding compartments" : "Adding compartments, classes and stages");
+    eth3setup(aggregated);
+    m_progress.step();
+    if (m_progress.cancelled()) return true;
+
+    m_progress.setmessage("Claiming memory");
+    const auto raise = [](auto* list, std::int32_t n) {
+        if (list->capacity < n) list->setcapacity(n);
+    };
+    raise(processes, 1200);
+    raise(economicflows, 1200);
+    raise(environmentalflows, aggregated ? 650 : 600);
+    if (aggregated) raise(units, 25);
+    m_progress.step();
+    if (m_progress.cancelled()) return true;
+
+    openreading();
+    if (aggregated) {
+        for (int n = 1; n <= 6; ++n) {
+            const std::string name = "Resemis" + std::to_string(n) + ".xls";
+            m_progress.setmessage("Reading Resemis" + std::to_string(n) + " file");
+            const std::string file = findignorecase(page.path, name).string();
+            const bool goon = readfile(file, [&] { readers.readeth3resemisfile(*this, file); });
+            m_progress.step();
+            if (!goon || (n <= 5 && m_progress.cancelled())) return true;
+        }
+    } else {
+        std::vector<int> numbers;
+        for (int n = 3; n <= 17; ++n) numbers.push_back(n);
+        for (int n = 21; n <= 24; ++n) numbers.push_back(n);
+        for (const int n : numbers) {
+            const std::string name = "Einkat" + std::to_string(n) + ".xls";
+            m_progress.setmessage("Reading Einkat" + std::to_string(n) + " file");
+            const std::string file = findignorecase(page.path, name).string();
+            const bool goon = readfile(file, [&] { readers.readeth3categoryfile(*this, file); });
+            m_progress.step();
+            if (!goon || m_progress.cancelled()) return true;
+        }
+        eth3allocation();
+        setstatus("Import finished");
+    }
+    if (page.translate) {
+        m_progress.setmessage("Reading translation file");
+        const std::string list = programfile("ETH3_CAS.txt").string();
+        readfile(list, [&] { readers.readeth3translationlist(*this, list); });
+    }
+    return true;
+}
+
+void ImportRun::runelcd()
+{
+    const ELCDReaders& readers = elcdreaders();
+    const ELCDPageOptions& page = m_options.elcd;
+    m_progress.showcancel();
+    m_progress.present();
+    const auto readall = [&](const std::vector<std::string>& files, const std::string& caption,
+                             const ImportFileReader& reader) {
+        for (const std::string& file : files) {
+            m_progress.setmessage(caption + (caption.ends_with('/') ? filenameonly(file) : file));
+            const bool goon = readfile(file, [&] { reader(*this, file); });
+            m_progress.step();
+            if (!goon || m_progress.cancelled()) return false;
+        }
+        return true;
+    };
+    const auto readone = [&](const std::string& name, const ImportFileReader& reader) {
+        m_progress.setmessage("Reading file " + name);
+        const std::string file = findignorecase(page.path, name).string();
+        const bool goon = readfile(file, [&] { reader(*this, file); });
+        m_progress.step();
+        return goon && !m_progress.cancelled();
+    };
+    if (page.importunits) {
+        const std::vector<std::string> files = listfiles(findignorecase(page.path, "unitgroups").string(), ".xml");
+        m_progress.startsteps(static_cast<std::uint32_t>(files.size()) + 2);
+        if (!readall(files, "Reading file unitgroups/", readers.readelcdunitgroup)) return;
+        if (!readone("ELCDCategories.xml", readers.readelcdcategories)) return;
+        if (!readone("ELCDLocations.xml", readers.readelcdlocations)) return;
+    }
+    if (page.importeconomicflows || page.importenvironmentalflows) {
+        const std::vector<std::string> files = listfiles(findignorecase(page.path, "flows").string(), ".xml");
+        m_progress.startsteps(static_cast<std::uint32_t>(files.size()));
+        if (!readall(files, "Reading file flows/", readers.readelcdflow)) return;
+    }
+    const std::vector<std::string> files = elcdfiles(m_options);
+    if (!files.empty()) {
+        m_progress.startsteps(static_cast<std::uint32_t>(files.size()));
+        readall(files, "Reading file ", readers.readelcddataset);
+    }
+}

@@ -1,0 +1,65 @@
+// Where the importers find their files: backslashes of old settings, names in any letter
+// case, sorted listings, and the file lists of the files edits.
+#include "exchange/importfiles.h"
+
+#include "tests/toolkit/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(findignorecase, FindsAFixedNameInAnyCaseBehindAStoredBackslash)
+{
+    testfiles::TempFolder temp;
+    fs::create_directories(temp.path / "ETH" / "ein");
+    testfiles::spit(temp.path / "ETH" / "ein" / "EINKAT3.XLS", "x");
+    const std::string stored = temp.path.string() + "\\ETH\\ein";
+    EXPECT_EQ(findignorecase(stored, "Einkat3.xls"), temp.path / "ETH" / "ein" / "EINKAT3.XLS");
+    EXPECT_EQ(findignorecase(stored, "Einkat4.xls"), temp.path / "ETH" / "ein" / "Einkat4.xls");
+}
+
+TEST(listfiles, TheXmlFilesOfAFolderSortedByName)
+{
+    testfiles::TempFolder temp;
+    for (const char* name : {"b.XML", "a.xml", "c.txt", "A.Xml"}) testfiles::spit(temp.path / name, "");
+    fs::create_directory(temp.path / "d.xml");
+    const std::vector<std::string> files = listfiles(temp.path.string(), ".xml");
+    EXPECT_EQ(files, (std::vector<std::string>{(temp.path / "A.Xml").string(), (temp.path / "a.xml").string(),
+                                               (temp.path / "b.XML").string()}));
+    EXPECT_TRUE(listfiles((temp.path / "none").string(), ".xml").empty());
+}
+
+TEST(parsefilelist, ReadsBackWhatTheEditShowsAndATypedName)
+{
+    const std::vector<std::string> two{"/data/a b.xml", "/data/c.xml"};
+    EXPECT_EQ(filelisttext(two), "\"/data/a b.xml\" \"/data/c.xml\"");
+    EXPECT_EQ(parsefilelist(filelisttext(two)), two);
+    EXPECT_EQ(filelisttext({"/data/a b.xml"}), "/data/a b.xml");
+    EXPECT_EQ(parsefilelist("  /data/a b.xml "), std::vector<std::string>{"/data/a b.xml"});
+    EXPECT_EQ(parsefilelist("\"x.xml\" \"unclosed"), (std::vector<std::string>{"x.xml", "unclosed"}));
+    EXPECT_TRUE(parsefilelist("  ").empty());
+}
+
+TEST(LineCursor, LinesEndInCrLfLfOrCrAlone)
+{
+    LineCursor cursor("a\r\nb\nc\rd");
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (cursor.next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(countlines("a\r\n\r\n"), 2U);
+    EXPECT_EQ(countlines(""), 0U);
+}
+
+TEST(readtextfile, TextThatIsNotUtf8ReadsAsWindows1252)
+{
+    testfiles::TempFolder temp;
+    testfiles::spit(temp.path / "l.txt", "\xEF\xBB\xBFK\xF6ln\t\xE2\x82\xAC");
+    EXPECT_EQ(readtextfile((temp.path / "l.txt").string()), std::optional<std::string>("K\xC3\xB6ln\t\xE2\x82\xAC"));
+    EXPECT_FALSE(readtextfile((temp.path / "none.txt").string()));
+    EXPECT_FALSE(readtextfile(temp.path.string()));
+}
+
+}  // namespace

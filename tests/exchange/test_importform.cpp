@@ -1,0 +1,122 @@
+// The "Import data" window offscreen: what it opens with, what each page enables, OK running
+// the page's import and closing the window, and the main window's Import command.
+#include "exchange/importform.h"
+
+#include "model/processes.h"
+#include "model/settings.h"
+#include "model/status.h"
+#include "shell/commands.h"
+#include "tests/exchange/exchangefixture.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Shown = ScriptedUiServices::Shown;
+
+void screenshot(TImportForm& form, QWidget* page, const char* name)
+{
+    form.showpage(page);
+    form.FormClick();
+    form.screenshot().save(QString("/tmp/importform-%1.png").arg(name));
+}
+
+TEST(TImportForm, OpensOnAnEmptyProjectWithoutAppendAndEnablesOkByThePage)
+{
+    ExchangeProject p;
+    programsettings->ETH3path = "/media/cdrom/ENERGY/EXCELDAT/EINRES/EIN";
+    TImportForm form;
+    EXPECT_EQ(form.activepage(), form.TabPage);
+    EXPECT_FALSE(form.AppendCheckBox->isChecked());
+    EXPECT_FALSE(form.AppendCheckBox->isEnabled());
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    EXPECT_TRUE(form.SampleButton->isEnabled());
+    EXPECT_EQ(form.TabAuthorEdit->text(), "Anonymous");
+    EXPECT_EQ(form.TabDataButtons->checkedId(), 1);
+    EXPECT_FALSE(form.TranslateCheckBox->isEnabled());   // no ETH3_CAS.txt beside the program
+    form.TabFileEdit->setText("/data/sheet.txt");
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    form.TabDataButtons->button(4)->click();
+    EXPECT_FALSE(form.InsertIndustriesTabCheckBox->isEnabled());
+    EXPECT_FALSE(form.InsertIndustriesTabCheckBox->isChecked());
+    screenshot(form, form.TabPage, "tab");
+
+    screenshot(form, form.ETH3Page, "eth3");
+    EXPECT_FALSE(form.OKButton->isEnabled());   // no ETH-3 readers yet
+    EXPECT_FALSE(form.SampleButton->isEnabled());
+    form.ETH3DataButtons->button(1)->click();
+    EXPECT_EQ(form.ETH3PathEdit->text(), "/media/cdrom/ENERGY/EXCELDAT/EINRES/RES");
+
+    screenshot(form, form.ZEFIAPage, "zefia");
+    EXPECT_TRUE(form.ZEFIATabDataRadioGroup->isVisibleTo(&form));
+    EXPECT_FALSE(form.ZEFIAXLSDataGroupBox->isVisibleTo(&form));
+    form.ZEFIAFormatButtons->button(1)->click();
+    EXPECT_FALSE(form.ZEFIATabDataRadioGroup->isVisibleTo(&form));
+    EXPECT_TRUE(form.ZEFIAXLSDataGroupBox->isVisibleTo(&form));
+    form.ZEFIAFileEdit->setText("/data/zefia.xlsx");
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    form.ZEFIAXLSCategoriesCheckBox->click();
+    EXPECT_FALSE(form.ZEFIAOrganizeFamilyCheckBox->isEnabled());
+    form.ZEFIAXLSTotalsCheckBox->click();
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    form.ZEFIAXLSCategoriesCheckBox->click();
+    screenshot(form, form.ZEFIAPage, "zefia-workbook");
+
+    screenshot(form, form.EcospoldPage, "ecospold");
+    EXPECT_FALSE(form.EcoinventOptionsGroupBox->isVisibleTo(&form));
+    form.GenuineEcoinventCheckBox->click();
+    EXPECT_TRUE(form.EcoinventOptionsGroupBox->isVisibleTo(&form));
+    EXPECT_EQ(form.EcospoldAuthorEdit->text(), "ecoinvent");
+    EXPECT_FALSE(form.EcospoldFilesBrowseButton->isEnabled());   // no scanner yet
+    screenshot(form, form.EcospoldPage, "ecoinvent");
+    screenshot(form, form.ELCDPage, "elcd");
+    EXPECT_FALSE(form.OKButton->isEnabled());
+}
+
+TEST(TImportForm, OkImportsTheSheetOfThePageAndClosesTheWindow)
+{
+    ExchangeProject p;
+    processes->insertitem(1);
+    TImportForm form;
+    EXPECT_TRUE(form.AppendCheckBox->isChecked());
+    EXPECT_TRUE(form.AppendCheckBox->isEnabled());
+    form.TabFileEdit->setText(QString::fromStdString(exchangedata("sample-processes.txt")));
+    form.TabAuthorEdit->setText("J. Doe");
+    form.show();
+    form.OKButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(processes->count, 4);
+    EXPECT_EQ(processes->items[3].author, "J. Doe");
+    EXPECT_EQ(p.user.texts(Shown::text), std::vector<std::string>{"Changes in data"});
+    EXPECT_TRUE(status->modified);
+}
+
+TEST(TImportForm, TheSampleButtonShowsTheSheetOfTheChosenKind)
+{
+    ExchangeProject p;
+    TImportForm form;
+    form.TabDataButtons->button(3)->click();
+    form.SampleButton->click();
+    ASSERT_EQ(p.user.texts(Shown::table), std::vector<std::string>{"Sample"});
+    EXPECT_EQ(p.user.shown.back().lines.at(2), "CO2\t32-45-98\tto air\t\t1e15\t2e14");
+}
+
+TEST(installimportwindow, RegistersTheImportCommand)
+{
+    const CommandHook old = setcommandhook(Cmd::importdata, {});
+    EXPECT_FALSE(hascommandhook(Cmd::importdata));
+    installimportwindow();
+    EXPECT_TRUE(hascommandhook(Cmd::importdata));
+    setcommandhook(Cmd::importdata, old);
+}
+
+}  // namespace

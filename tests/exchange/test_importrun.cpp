@@ -1,0 +1,240 @@
+// The import run around readers it does not know yet: the ETH-3 setup and file order, the
+// ELCD phases, the EcoSpold loop, Cancel, a failing file taken out again, the report and the
+// modified mark.
+#include "exchange/importrun.h"
+
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/processes.h"
+#include "model/simplelists.h"
+#include "model/status.h"
+#include "numerics/errors.h"
+#include "tests/exchange/exchangefixture.h"
+#include "tests/toolkit/scopedhook.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Shown = ScriptedUiServices::Shown;
+
+// Fake readers that log the files they are given and add one process per file.
+struct ReaderLog {
+    std::vector<std::string> files;
+    std::string failon;    // a file name whose reading adds a process and a unit, then raises
+    std::string missing;   // a file name that cannot be opened
+
+    ImportFileReader reader(const std::string& tag)
+    {
+        return [this, tag](ImportRun&, const std::string& file) {
+            const std::string name = fs::path(file).filename().string();
+            files.push_back(tag + ":" + name);
+            if (name == missing) throw ECannotOpenImport();
+            processes->insertitem(processes->count + 1);
+            processes->items[processes->count - 1].name = name;
+            if (name == failon) {
+                units->findoradd("half-read unit");
+                throw EImportFailed("'1,5' is not a valid floating point value\nFile: " + file + "\nLine: 3");
+            }
+        };
+    }
+};
+
+TEST(ImportRun, TheETH3SetupNumbersItsItemsAndAsksForTheFilesInOrder)
+{
+    ExchangeProject p;
+    ReaderLog log;
+    std::vector<std::int32_t> classesseen;
+    ETH3Readers readers{
+        [&](ImportRun&, const std::string& file) {
+            log.files.push_back("check:" + fs::path(file).filename().string());
+            return true;
+        },
+        [&](ImportRun& run, const std::string& file) {
+            classesseen = run.eth3setup().classes;
+            log.reader("ein")(run, file);
+        },
+        log.reader("res"), log.reader("cas")};
+    const auto installed = ScopedHook<ETH3Readers>(seteth3readers, readers);
+    compartments->findoradd("air");
+    p.options.eth3.path = p.dir.path.string();
+    p.options.eth3.translate = true;
+    std::vector<std::string> statuses;
+    p.options.page = ImportPage::eth3;
+    ImportRun run(p.options, p.rules, p.progress, {}, p.user);
+    run.onstatus = [&](const std::string& text) { statuses.push_back(text); };
+    ASSERT_TRUE(run.run());
+
+    EXPECT_EQ(compartments->count, 8);
+    EXPECT_EQ(klasses->count, 21);
+    EXPECT_EQ(stages->count, 21);
+    EXPECT_EQ(compartments->getname(3), "Nichten. Ressourcen");
+    EXPECT_EQ(klasses->getname(21), "Entsorgung Schweiz");
+    EXPECT_EQ(run.eth3setup().compartments, (std::vector<std::int32_t>{3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(classesseen.size(), 20U);
+    EXPECT_EQ(classesseen.front(), 2);
+    EXPECT_EQ(run.eth3setup().stages.back(), 21);
+    std::vector<std::string> expected{"check:Einkat3.xls"};
+    for (int n : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24})
+        expected.push_back("ein:Einkat" + std::to_string(n) + ".xls");
+    expected.push_back("cas:ETH3_CAS.txt");
+    EXPECT_EQ(log.files, expected);
+    EXPECT_EQ(processes->capacity, 1200);
+    EXPECT_GE(environmentalflows->capacity, 600);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Import in progress", "Import finished"}));
+    EXPECT_EQ(p.user.shown.back().lines,
+              (std::vector<std::string>{"20 processes added", "20 classes added", "20 stages added",
+                                        "6 compartments added"}));
+}
+
+TEST(ImportRun, AggregatedETH3ReadsTheResemisFilesAndAMissingFirstFileEndsTheRun)
+{
+    ExchangeProject p;
+    ReaderLog log;
+    bool found = true;
+    const auto installed = ScopedHook<ETH3Readers>(
+        seteth3readers, ETH3Readers{[&](ImportRun&, const std::string& file) {
+                                        log.files.push_back("check:" + fs::path(file).filename().string());
+                                        return found;
+                                    },
+                                    log.reader("ein"), log.reader("res"), log.reader("cas")});
+    p.options.eth3.path = p.dir.path.string();
+    p.options.eth3.aggregated = true;
+    ASSERT_TRUE(p.run(ImportPage::eth3));
+    EXPECT_EQ(log.files, (std::vector<std::string>{"check:Resemis1.xls", "res:Resemis1.xls", "res:Resemis2.xls",
+                                                   "res:Resemis3.xls", "res:Resemis4.xls", "res:Resemis5.xls",
+                                                   "res:Resemis6.xls"}));
+    EXPECT_EQ(compartments->getname(3), "Emission");
+    EXPECT_EQ(klasses->count, 1);
+    EXPECT_EQ(units->capacity, 25);
+
+    found = false;
+    status->modified = false;
+    p.user.shown.clear();
+    EXPECT_FALSE(p.run(ImportPage::eth3));
+    EXPECT_TRUE(p.user.shown.empty());
+    EXPECT_FALSE(status->modified);
+    EXPECT_EQ(compartments->count, 3);
+}
+
+TEST(ImportRun, CancelDuringTheETH3FilesSkipsAllocationAndTranslation)
+{
+    ExchangeProject p;
+    ReaderLog log;
+    const auto installed = ScopedHook<ETH3Readers>(
+        seteth3readers, ETH3Readers{[](ImportRun&, const std::string&) { return true; }, log.reader("ein"),
+                                    log.reader("res"), log.reader("cas")});
+    p.options.eth3.path = p.dir.path.string();
+    p.options.eth3.translate = true;
+    p.progress.cancelafter = 4;   // setup, memory and two files
+    p.options.page = ImportPage::eth3;
+    std::vector<std::string> statuses;
+    ImportRun run(p.options, p.rules, p.progress, {}, p.user);
+    run.onstatus = [&](const std::string& text) { statuses.push_back(text); };
+    ASSERT_TRUE(run.run());
+    EXPECT_EQ(log.files, (std::vector<std::string>{"ein:Einkat3.xls", "ein:Einkat4.xls"}));
+    EXPECT_EQ(statuses, std::vector<std::string>{"Import in progress"});
+    EXPECT_EQ(p.user.texts(Shown::text), std::vector<std::string>{"Changes in data"});
+    EXPECT_TRUE(status->modified);
+}
+
+TEST(ImportRun, TheELCDPhasesReadUnitsFlowsAndDataSetsInTheirOrder)
+{
+    ExchangeProject p;
+    ReaderLog log;
+    const auto installed = ScopedHook<ELCDReaders>(
+        setelcdreaders, ELCDReaders{log.reader("unit"), log.reader("cat"), log.reader("loc"), log.reader("flow"),
+                                    log.reader("set"), {}});
+    const fs::path elcd = p.dir.path / "ELCD";
+    fs::create_directories(elcd / "unitgroups");
+    fs::create_directories(elcd / "Flows");
+    for (const char* name : {"u2.xml", "u1.XML", "notes.txt"}) testfiles::spit(elcd / "unitgroups" / name, "");
+    for (const char* name : {"f1.xml"}) testfiles::spit(elcd / "Flows" / name, "");
+    testfiles::spit(elcd / "elcdcategories.xml", "");
+    p.options.elcd.path = elcd.string();
+    p.options.elcd.importunits = true;
+    p.options.elcd.importenvironmentalflows = true;
+    // A name typed without a scan is read too.
+    p.options.elcd.files = "\"" + (elcd / "processes" / "p2.xml").string() + "\" \"" +
+                           (elcd / "processes" / "p1.xml").string() + "\"";
+    ASSERT_TRUE(p.run(ImportPage::elcd));
+    EXPECT_EQ(log.files, (std::vector<std::string>{"unit:u1.XML", "unit:u2.xml", "cat:elcdcategories.xml",
+                                                   "loc:ELCDLocations.xml", "flow:f1.xml", "set:p1.xml",
+                                                   "set:p2.xml"}));
+}
+
+TEST(ImportRun, TheEcospoldLoopStopsAfterTheFileOnWhichCancelCame)
+{
+    ExchangeProject p;
+    ReaderLog log;
+    const auto installed = ScopedHook<EcospoldReaders>(
+        setecospoldreaders, EcospoldReaders{log.reader("eiid"), log.reader("spold"), {}});
+    testfiles::spit(p.dir.path / "bin" / "eiid.TXT", "");
+    p.options.ecospoldscanned = {"/d/c.xml", "/d/a.xml", "/d/b.xml"};
+    p.options.ecospoldscannedtext = p.options.ecospold.files = "\"/d/c.xml\" \"/d/a.xml\" \"/d/b.xml\"";
+    p.options.ecospold.mergesubcompartments = true;
+    p.progress.cancelafter = 3;
+    int readings = 0;
+    const auto reading = [&] {
+        ++readings;
+        return std::make_unique<ReadingProgress>();
+    };
+    ASSERT_TRUE(p.run(ImportPage::ecospold, reading));
+    EXPECT_EQ(log.files, (std::vector<std::string>{"eiid:eiid.TXT", "spold:a.xml", "spold:b.xml"}));
+    EXPECT_EQ(readings, 1);
+    EXPECT_EQ(p.progress.stepcount(), 4U);
+    EXPECT_EQ(p.progress.messages[1], "Reading file a.xml");
+    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"3 processes added"});
+}
+
+TEST(ImportRun, AFailedFileLeavesNothingOfItselfAndTheRunStopsThere)
+{
+    ExchangeProject p;
+    ReaderLog log;
+    log.failon = "b.xml";
+    log.missing = "a.xml";
+    const auto installed = ScopedHook<EcospoldReaders>(
+        setecospoldreaders, EcospoldReaders{log.reader("eiid"), log.reader("spold"), {}});
+    p.options.ecospold.files = "\"/d/a.xml\" \"/d/b.xml\" \"/d/c.xml\" \"/d/d.xml\"";
+    ASSERT_TRUE(p.run(ImportPage::ecospold));
+    EXPECT_EQ(log.files, (std::vector<std::string>{"spold:a.xml", "spold:b.xml"}));
+    EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{"Can not open file\nFile: /d/a.xml"});
+    EXPECT_EQ(p.user.texts(Shown::error),
+              std::vector<std::string>{"'1,5' is not a valid floating point value\nFile: /d/b.xml\nLine: 3"});
+    EXPECT_EQ(processes->count, 0);
+    EXPECT_EQ(units->count, 1);
+    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"no items added or removed"});
+    EXPECT_FALSE(status->modified);
+
+    // What an earlier file brought in stays, and the project counts as changed.
+    log.files.clear();
+    log.missing.clear();
+    ASSERT_TRUE(p.run(ImportPage::ecospold));
+    EXPECT_EQ(processes->count, 1);
+    EXPECT_EQ(processes->getname(1), "a.xml");
+    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"1 processes added"});
+    EXPECT_TRUE(status->modified);
+}
+
+TEST(pagereadersready, APageWaitsForAllOfItsReaders)
+{
+    EXPECT_TRUE(pagereadersready(ImportPage::tabdelimited));
+    EXPECT_TRUE(pagereadersready(ImportPage::zefia));
+    EXPECT_FALSE(pagereadersready(ImportPage::ecospold));
+    ReaderLog log;
+    {
+        const auto installed =
+            ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{{}, log.reader("spold"), {}});
+        EXPECT_FALSE(pagereadersready(ImportPage::ecospold));
+    }
+    const auto installed =
+        ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{log.reader("eiid"), log.reader("spold"), {}});
+    EXPECT_TRUE(pagereadersready(ImportPage::ecospold));
+    EXPECT_FALSE(pagereadersready(ImportPage::eth3));
+    EXPECT_FALSE(pagereadersready(ImportPage::elcd));
+}
+
+}  // namespace

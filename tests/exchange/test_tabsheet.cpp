@@ -1,0 +1,357 @@
+// The tab-delimited sheet: the five sample sheets into an empty project, the processes sheet
+// appended again with matching, the rows of each kind, and broken sheets that leave the
+// project as it was.
+#include "exchange/tabsheet.h"
+
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectwriter.h"
+#include "model/simplelists.h"
+#include "model/status.h"
+#include "tests/exchange/exchangefixture.h"
+#include "toolkit/griddata.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Shown = ScriptedUiServices::Shown;
+
+float at(const Tnummatrix& m, std::uint32_t i, std::uint32_t j)
+{
+    return i <= m.usedrows && j <= m.usedcolumns ? static_cast<float>(m.getelement(i, j)) : 0.0F;
+}
+
+std::string sample(int kind)
+{
+    static const char* names[] = {"alternatives", "processes", "categories", "totals", "industries"};
+    return exchangedata(std::string("sample-") + names[kind] + ".txt");
+}
+
+TEST(samplesheet, TheSampleWindowShowsTheSampleFiles)
+{
+    for (int kind = 0; kind <= 4; ++kind) {
+        SCOPED_TRACE(kind);
+        std::string text;
+        for (const std::string& line : samplesheetlines(kind)) text += line + "\r\n";
+        EXPECT_EQ(text, testfiles::slurp(sample(kind)));
+        const GridData grid = samplesheet(kind);
+        EXPECT_EQ(grid.FixedRows, 0);
+        EXPECT_EQ(grid.FixedCols, 0);
+    }
+    EXPECT_EQ(samplesheet(sheetkind::processes).ColCount(), 7);
+    EXPECT_EQ(samplesheet(sheetkind::processes).RowCount(), 7);
+    EXPECT_EQ(samplesheet(sheetkind::totals).ColCount(), 6);
+    EXPECT_EQ(samplesheet(sheetkind::industries).RowCount(), 8);
+}
+
+TEST(ImportTabDelimitedData, TheProcessesSampleIntoAnEmptyProjectAndAgainWithMatching)
+{
+    ExchangeProject p;
+    p.options.tab.author = "J. Doe";
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    ASSERT_EQ(processes->count, 3);
+    EXPECT_EQ(processes->getname(2), "electricity generation");
+    EXPECT_EQ(processes->items[0].author, "J. Doe");
+    EXPECT_EQ(processes->items[0].unit, 0);
+    ASSERT_EQ(economicflows->count, 2);
+    ASSERT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(economicflows->items[1].code, "23-de/x");
+    EXPECT_EQ(klasses->getname(economicflows->items[0].klass), "energy");
+    EXPECT_EQ(units->getname(environmentalflows->items[1].unit), "tonne");
+    EXPECT_EQ(compartments->getname(environmentalflows->items[0].compartment), "to air");
+    const Tnummatrix& t = processdata->tmatrix;
+    const Tnummatrix& b = processdata->imatrix;
+    EXPECT_EQ(at(t, 1, 1), -213.0F);
+    EXPECT_EQ(at(t, 1, 2), 1000.0F);
+    EXPECT_EQ(at(t, 1, 3), -48.3F);
+    EXPECT_EQ(at(t, 2, 1), 1e6F);
+    EXPECT_EQ(at(t, 2, 2), 0.0F);
+    EXPECT_EQ(at(t, 2, 3), -5.3F);
+    EXPECT_EQ(t.countnonzero(), 5U);
+    EXPECT_EQ(at(b, 1, 1), 12.0F);
+    EXPECT_EQ(at(b, 1, 2), 17000.0F);
+    EXPECT_EQ(at(b, 2, 2), -2300.0F);
+    EXPECT_EQ(b.countnonzero(), 3U);
+    EXPECT_EQ(p.user.texts(Shown::text), std::vector<std::string>{"Changes in data"});
+    EXPECT_TRUE(status->modified);
+
+    // Again, appended with matching: the flows with codes are found, the one without is not.
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, true));
+    EXPECT_EQ(processes->count, 6);
+    EXPECT_EQ(economicflows->count, 2);
+    EXPECT_EQ(environmentalflows->count, 3);
+    EXPECT_EQ(at(t, 1, 1), -213.0F);
+    EXPECT_EQ(at(t, 2, 1), 1e6F);
+    EXPECT_EQ(at(t, 1, 4), -213.0F);
+    EXPECT_EQ(at(t, 2, 6), -5.3F);
+    EXPECT_EQ(at(b, 2, 2), -2300.0F);
+    EXPECT_EQ(at(b, 3, 5), -2300.0F);
+    EXPECT_EQ(t.countnonzero(), 10U);
+    EXPECT_EQ(b.countnonzero(), 6U);
+    EXPECT_EQ(p.namequestions, 0);
+    EXPECT_EQ(p.user.shown.back().lines, (std::vector<std::string>{"3 processes added", "1 environmental flows added"}));
+}
+
+TEST(ImportTabDelimitedData, TheOtherSamplesIntoAnEmptyProject)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::alternatives), sheetkind::alternatives, false));
+    EXPECT_EQ(alternatives->count, 3);
+    EXPECT_EQ(economicflows->count, 2);
+    EXPECT_EQ(at(alternativedata->fmatrix, 1, 2), 1000.0F);
+    EXPECT_EQ(at(alternativedata->fmatrix, 2, 1), 1000.0F);
+
+    p.user.answerbutton(DialogButton::ok);   // "Loose changes?"
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::categories), sheetkind::categories, false));
+    ASSERT_EQ(categories->count, 3);
+    EXPECT_EQ(categories->getunitname(2), "kg BW");
+    EXPECT_EQ(categories->items[2].unit, 1);   // "-"
+    EXPECT_EQ(environmentalflows->count, 3);
+    EXPECT_EQ(at(categorydata->cmatrix, 2, 2), 12000.0F);
+    EXPECT_EQ(at(categorydata->cmatrix, 3, 3), -150.0F);
+    EXPECT_EQ(at(categorydata->cmatrix, 1, 1), 1.0F);
+
+    p.user.answerbutton(DialogButton::ok);   // "Loose changes?"
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::totals), sheetkind::totals, false));
+    EXPECT_EQ(totals->count, 2);
+    EXPECT_EQ(units->getname(environmentalflows->items[0].unit), "-");   // an empty unit cell
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 1), 1e15F);
+    EXPECT_EQ(at(totaldata->totmatrix, 3, 2), -2e6F);
+
+    p.user.answerbutton(DialogButton::ok);
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::industries), sheetkind::industries, false));
+    // The item line's industries have no code; the rows' codes find none of them.
+    ASSERT_EQ(industries->count, 6);
+    EXPECT_EQ(industries->items[3].code, "QW-12-b");
+    EXPECT_EQ(stages->getname(industries->items[3].stage), "basic materials");
+    EXPECT_EQ(at(industrydata->tmatrix, 4, 1), 0.1F);
+    EXPECT_EQ(at(industrydata->tmatrix, 6, 2), 0.7F);
+    EXPECT_EQ(at(industrydata->imatrix, 1, 2), 17000.0F);
+    EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{});
+}
+
+TEST(ImportTabDelimitedData, InsertMissingIndustriesWritesIntoTheIndustryOfTheSameName)
+{
+    ExchangeProject p;
+    industries->insertitem(1);
+    industries->items[0].name = "electricity generation";
+    const std::string file = p.write("io.txt",
+                                     "\t\t\t\telectricity generation\tsteel production\n"
+                                     "\t\t\t\tE1\tS1\n"
+                                     "electricity generation\t\tenergy\teuro\t0.5\t0.25\n");
+    p.options.tab.insertindustries = true;
+    ASSERT_TRUE(p.importsheet(file, sheetkind::industries));
+    // The row's empty code finds no industry: it is a third one, valued in the columns of the
+    // resident "electricity generation" and the new "steel production".
+    ASSERT_EQ(industries->count, 3);
+    EXPECT_EQ(at(industrydata->tmatrix, 3, 1), 0.5F);
+    EXPECT_EQ(at(industrydata->tmatrix, 3, 2), 0.25F);
+    EXPECT_EQ(industries->items[1].code, "");   // line 2 is not used with the option
+
+    p.options.tab.insertindustries = false;
+    ASSERT_TRUE(p.importsheet(file, sheetkind::industries));
+    ASSERT_EQ(industries->count, 6);
+    EXPECT_EQ(industries->items[3].code, "E1");
+    EXPECT_EQ(industries->items[4].code, "S1");
+    EXPECT_EQ(at(industrydata->tmatrix, 6, 4), 0.5F);
+}
+
+TEST(ImportTabDelimitedData, RowsKeepTheirRulesUnitsRegionsWastesAndSourceNumbers)
+{
+    ExchangeProject p;
+    const std::string file = p.write("rules.txt",
+                                     "\t\t\t\t\"quoted process\"\tsecond\tthird\t\tignored\n"
+                                     "\t\t\t\tyear\tfortnight\t\n"
+                                     "scrap [EU]\t#77\twaste treatment\tkg\t1\t-\tx\tn/a\n"
+                                     "\x1a\n"
+                                     "CO2\t<EI-ID-17>\tair\tkg\t\t2,5\t\n");
+    p.rules.ignoreregions = false;
+    p.rules.decimalseparator = ',';
+    ASSERT_TRUE(p.importsheet(file, sheetkind::processes, false));
+    ASSERT_EQ(processes->count, 3);
+    EXPECT_EQ(processes->getname(1), "quoted process");
+    EXPECT_EQ(processes->items[0].unit, 1);   // year
+    EXPECT_EQ(processes->items[1].unit, 0);   // no such unit
+    EXPECT_EQ(processes->items[2].unit, 0);   // empty: "-"
+    ASSERT_EQ(economicflows->count, 1);
+    const Teconomicflow& scrap = economicflows->items[0];
+    EXPECT_EQ(scrap.name, "scrap ");
+    EXPECT_EQ(regions->getname(scrap.region), "EU");
+    EXPECT_EQ(scrap.code, "");
+    EXPECT_EQ(scrap.kind, 1);
+    EXPECT_EQ(environmentalflows->items[0].code, "<EI-ID-17>");
+    EXPECT_EQ(at(processdata->imatrix, 1, 2), 2.5F);
+    EXPECT_EQ(processdata->tmatrix.countnonzero(), 1U);
+}
+
+TEST(ImportTabDelimitedData, WithoutMatchingTheKthRowStandsForTheKthFlow)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    environmentalflows->items[1].name = "resident ore";
+    p.rules.matchcodes = false;
+    const std::string file = p.write("three.txt",
+                                     "\t\t\t\tnew process\n\n\n"
+                                     "first\t\tair\tkg\t1\n"
+                                     "second\t\tair\tkg\t2\n"
+                                     "third\t\tair\tkg\t3\n");
+    ASSERT_TRUE(p.importsheet(file, sheetkind::processes));
+    ASSERT_EQ(environmentalflows->count, 3);
+    EXPECT_EQ(environmentalflows->items[1].name, "resident ore");   // keeps its name
+    EXPECT_EQ(environmentalflows->items[2].name, "third");
+    EXPECT_EQ(at(processdata->imatrix, 2, 4), 2.0F);
+    EXPECT_EQ(at(processdata->imatrix, 3, 4), 3.0F);
+    EXPECT_EQ(p.namequestions, 0);
+}
+
+TEST(ImportTabDelimitedData, AMatchOfAnotherNameIsAskedAndListedInTheProblemReport)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    const std::string file = p.write("renamed.txt",
+                                     "\t\t\t\tnew process\n\n"
+                                     "power\tqw 12 B\tenergy\tMJ\t5\n"
+                                     "\n"
+                                     "carbon dioxide\t32-45-98\tto air\tkg\t7\n");
+    p.nameanswers = {1, 2};   // rename the resident flow; keep the imported one separate
+    ASSERT_TRUE(p.importsheet(file, sheetkind::processes));
+    EXPECT_EQ(p.namequestions, 2);
+    EXPECT_EQ(economicflows->count, 2);
+    EXPECT_EQ(economicflows->items[0].name, "power");
+    EXPECT_EQ(at(processdata->tmatrix, 1, 4), 5.0F);
+    ASSERT_EQ(environmentalflows->count, 3);
+    EXPECT_EQ(environmentalflows->items[2].name, "carbon dioxide");
+    EXPECT_EQ(at(processdata->imatrix, 3, 4), 7.0F);
+    const auto tables = p.user.texts(Shown::table);
+    ASSERT_EQ(tables.size(), 1U);
+    EXPECT_EQ(tables.front(), "Detected problems in matching flows");
+    const std::vector<std::string> rows = p.user.shown[p.user.shown.size() - 2].lines;
+    EXPECT_EQ(rows, (std::vector<std::string>{"Label\tName\tImported", "[G1]\telectricity\tpower",
+                                              "[E1]\tCO2[to air]\tcarbon dioxide"}));
+}
+
+TEST(ImportTabDelimitedData, TwoRowsOnOneFlowEndTheSectionButAStoredZeroDoesNot)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    // A stored zero in the intervention table is no reason to stop.
+    processdata->imatrix.setelement(2, 1, 0);
+    const std::string file = p.write("twice.txt",
+                                     "\t\t\t\tnew process\n\n"
+                                     "steel\t23-DE/X\tmaterial\tkg\t4\n"
+                                     "\n"
+                                     "CO2\t32-45-98\tto air\tkg\t1\n"
+                                     "CO2 again\t32 45 98\tto air\tkg\t2\n"
+                                     "NOx\t11-22\tto air\tkg\t3\n");
+    ASSERT_TRUE(p.importsheet(file, sheetkind::processes));
+    EXPECT_EQ(p.user.texts(Shown::information),
+              std::vector<std::string>{"Non-unique code, compartment and unit: CO2 again"});
+    EXPECT_EQ(at(processdata->tmatrix, 2, 4), 4.0F);
+    EXPECT_EQ(at(processdata->imatrix, 1, 4), 1.0F);   // the second row writes nothing
+    EXPECT_EQ(environmentalflows->count, 2);            // and NOx is not read
+}
+
+TEST(ImportTabDelimitedData, OverrideNeverKeepsAValueAndFillsAZero)
+{
+    ExchangeProject p;
+    industries->insertitem(1);
+    industries->items[0].name = "grid";
+    p.options.tab.insertindustries = true;
+    ASSERT_TRUE(p.importsheet(p.write("grid.txt", "\t\t\t\tgrid\n\ngrid\tG1\tpower\teuro\t0.75\n"),
+                              sheetkind::industries));
+    ASSERT_EQ(industries->count, 2);
+    p.rules.override = overridemode::never;
+    const std::string again = p.write("again.txt",
+                                      "\t\t\t\tgrid\n\n"
+                                      "grid\tG1\tpower\teuro\t0.5\n"
+                                      "fuel\tF1\tpower\teuro\t0.25\n");
+    ASSERT_TRUE(p.importsheet(again, sheetkind::industries));
+    ASSERT_EQ(industries->count, 3);
+    EXPECT_EQ(at(industrydata->tmatrix, 2, 1), 0.75F);
+    EXPECT_EQ(at(industrydata->tmatrix, 3, 1), 0.25F);
+}
+
+// The project file of the project now, for byte comparisons.
+std::string projectbytes(ExchangeProject& p, const std::string& name)
+{
+    const std::string file = p.file(name);
+    EXPECT_TRUE(writeproject(file, true, nullptr, ""));
+    return testfiles::slurp(file);
+}
+
+TEST(ImportTabDelimitedData, ABrokenSheetLeavesTheProjectExactlyAsItWas)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    status->modified = false;
+    const std::string before = projectbytes(p, "before.lca");
+    const std::string comma = exchangedata("decimal-comma.txt");
+    const std::string empty = p.write("empty.txt", "");
+    const std::string eiid = p.write("eiid.txt", "\t\t\t\tp\n\nsteel\t<EI-ID-x>\tm\tkg\t1\n");
+    struct Case { std::string file; bool append; std::string message; };
+    const Case cases[] = {
+        {comma, true, "'1,5' is not a valid floating point value\nFile: " + comma + "\nLine: 3"},
+        {comma, false, "'1,5' is not a valid floating point value\nFile: " + comma + "\nLine: 3"},
+        {empty, false, "The file holds no data\nFile: " + empty},
+        {eiid, true, "'x' is not a valid integer value\nFile: " + eiid + "\nLine: 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        p.user.shown.clear();
+        // Not appending, "Loose changes?" is asked and accepted: the project is not cleared.
+        status->modified = !c.append;
+        if (!c.append) p.user.answerbutton(DialogButton::ok);
+        ASSERT_TRUE(p.importsheet(c.file, sheetkind::processes, c.append));
+        EXPECT_EQ(p.user.pending(), 0U);
+        EXPECT_EQ(p.user.texts(Shown::error), std::vector<std::string>{c.message});
+        EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"no items added or removed"});
+        EXPECT_EQ(status->modified, !c.append);
+        EXPECT_EQ(projectbytes(p, "after.lca"), before);
+    }
+    EXPECT_EQ(DecimalSeparator, '.');
+}
+
+TEST(ImportTabDelimitedData, AMissingFileIsReportedAndChangesNothing)
+{
+    ExchangeProject p;
+    const std::string missing = p.file("missing.txt");
+    ASSERT_TRUE(p.importsheet(missing, sheetkind::processes, false));
+    EXPECT_EQ(p.user.beeps, 1);
+    EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{"Can not open file\nFile: " + missing});
+    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"no items added or removed"});
+    // The run reached its report: the project counts as modified, as after every import.
+    EXPECT_TRUE(status->modified);
+}
+
+TEST(ImportTabDelimitedData, DecliningLooseChangesReadsNothing)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    p.user.shown.clear();
+    p.user.answercancel();
+    EXPECT_FALSE(p.importsheet(sample(sheetkind::categories), sheetkind::categories, false));
+    EXPECT_EQ(p.user.texts(Shown::question), std::vector<std::string>{"Loose changes?"});
+    EXPECT_EQ(p.user.shown.size(), 1U);
+    EXPECT_EQ(processes->count, 3);
+    EXPECT_EQ(categories->count, 0);
+}
+
+TEST(ImportTabDelimitedData, CancelKeepsWhatWasReadAndStillReports)
+{
+    ExchangeProject p;
+    p.progress.cancelafter = 3;   // the item line, the attribute line and the first row
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    EXPECT_EQ(processes->count, 3);
+    EXPECT_EQ(economicflows->count, 1);
+    EXPECT_EQ(environmentalflows->count, 0);
+    EXPECT_EQ(p.user.shown.back().lines, (std::vector<std::string>{"3 processes added", "1 economic flows added",
+                                                                   "1 units added", "1 classes added"}));
+    EXPECT_TRUE(status->modified);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The main window offscreen: it applies its state to the menu, the panels and the status bar,
+// runs commands through their hooks with their presets, keeps keys to itself, asks before
+// closing a changed project, reuses a showing inventory window for the diagnosis, opens and
+// closes the list windows, and asks the first-run question only of a writable store.
+#include "shell/kavlaform.h"
+
+#include "calc/inventoryresultsform.h"
+#include "calc/results.h"
+#include "model/settings.h"
+#include "model/status.h"
+#include "shell/listforms.h"
+#include "shell/programoptionsform.h"
+#include "tests/app/demoproject.h"
+#include "tests/shell/shellfixture.h"
+#include "toolkit/stringgrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// A hook that records the presets it was run with, removed again at the end.
+struct RecordedHook {
+    Cmd cmd;
+    std::vector<CommandPreset> runs;
+    CommandHook old;
+    explicit RecordedHook(Cmd c) : cmd(c)
+    {
+        old = setcommandhook(cmd, [this](const CommandPreset& p) { runs.push_back(p); });
+    }
+    ~RecordedHook() { setcommandhook(cmd, old); }
+};
+
+// The demo project at scientist level, with the main window on it.
+struct MainWindow : InstalledProject {
+    std::unique_ptr<TKAVLAForm> form;
+    MainWindow(std::uint8_t viewmode = 2)
+    {
+        demo::builddemoproject();
+        project.project.name = "demo.lca";
+        form = std::make_unique<TKAVLAForm>();   // no store: nothing is asked, a student
+        programsettings->viewmode = viewmode;
+        form->FormClick();
+    }
+    ~MainWindow()
+    {
+        if (processlistform) delete processlistform.data();
+        if (economicflowlistform) delete economicflowlistform.data();
+    }
+    QAction* item(Cmd c) const { return form->MenuItems[static_cast<std::size_t>(c)]; }
+};
+
+void savescreenshot(QWidget& window, const char* name)
+{
+    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS")) {
+        window.show();
+        QApplication::processEvents();
+        window.grab().save(QString(folder) + "/" + name + ".png");
+    }
+}
+
+TEST(TKAVLAForm, AppliesTheStateToMenuPanelsStatusBarAndTitle)
+{
+    MainWindow w;
+    EXPECT_EQ(w.form->windowTitle(), "KAVLA - demo.lca");
+    status->markmodified();
+    w.form->FormClick();
+    EXPECT_EQ(w.form->windowTitle(), "KAVLA - [demo.lca]");
+    EXPECT_EQ(w.form->ApplicationTitle, "KAVLA - demo.lca");
+    EXPECT_EQ(w.form->StatusPanels[2]->text(), "2 alternatives");
+    EXPECT_EQ(w.form->StatusPanels[8]->text(), "[F1] demo method (2 selected categories)");
+    // Results windows are here, the item editor is not yet.
+    EXPECT_TRUE(w.item(Cmd::inventorytable)->isEnabled());
+    EXPECT_TRUE(w.form->Buttons[size_t(Cmd::inventorytable)]->isEnabled());
+    EXPECT_FALSE(w.item(Cmd::alternativeeditor)->isEnabled());
+    EXPECT_EQ(w.item(Cmd::increasedigits)->text(), "&Increase digits (to 4 digits)");
+    EXPECT_FALSE(w.item(Cmd::notepad)->isVisible());
+    EXPECT_TRUE(w.form->ClassicPanel->isVisibleTo(w.form.get()));
+
+    programsettings->mainscreen = 1;
+    programsettings->viewmode = 0;
+    w.form->FormClick();
+    EXPECT_FALSE(w.form->ClassicPanel->isVisibleTo(w.form.get()));
+    EXPECT_TRUE(w.form->ISOFrameworkGroupBox->isVisibleTo(w.form.get()));
+    EXPECT_FALSE(w.item(Cmd::printproject)->isVisible());
+    EXPECT_FALSE(w.form->Menus[size_t(Menu::special)]->menuAction()->isVisible());
+}
+
+TEST(TKAVLAForm, RunsAHookedCommandWithItsPresetOnceRegisteredAndRefreshes)
+{
+    MainWindow w;
+    RecordedHook editor(Cmd::alternativeeditor);
+    w.form->FormClick();
+    ASSERT_TRUE(w.item(Cmd::alternativeeditor)->isEnabled());
+    w.item(Cmd::alternativeeditor)->trigger();
+    ASSERT_EQ(editor.runs.size(), 1U);
+    EXPECT_EQ(editor.runs[0].kind, 'A');
+    EXPECT_EQ(editor.runs[0].index, 1);
+    // A disabled command does nothing, by its key either.
+    RecordedHook totals(Cmd::categorytotals);
+    familydata->currentfamily = 0;
+    w.form->FormClick();
+    w.form->runcommand(Cmd::categorytotals);
+    EXPECT_TRUE(totals.runs.empty());
+}
+
+TEST(TKAVLAForm, InterventionTotalsMarkTheProjectOnlyWhenTheNormalisationChanged)
+{
+    MainWindow w;
+    RecordedHook editor(Cmd::interventiontotals);
+    w.form->FormClick();
+    ASSERT_FALSE(status->modified);
+    w.form->runcommand(Cmd::interventiontotals);
+    EXPECT_EQ(editor.runs.size(), 1U);
+    EXPECT_FALSE(status->modified);
+    totaldata->totmatrix.setelement(1, 1, 5e13F);   // as the editor would change a total
+    w.form->runcommand(Cmd::interventiontotals);
+    EXPECT_TRUE(status->modified);
+    EXPECT_EQ(results->solvedalternative, 0U);
+}
+
+TEST(TKAVLAForm, TypedLettersOpenTheItemManagerAndStatusPanelsTheirKind)
+{
+    MainWindow w;
+    RecordedHook manager(Cmd::manageitems);
+    const std::pair<char, Qt::KeyboardModifiers> keys[] = {
+        {'e', Qt::NoModifier}, {'E', Qt::ShiftModifier}, {'g', Qt::NoModifier}, {'w', Qt::NoModifier},
+        {'x', Qt::NoModifier}};
+    for (const auto& [key, modifiers] : keys) QTest::keyClick(w.form.get(), key, modifiers);
+    std::string kinds;
+    for (const CommandPreset& p : manager.runs) kinds += p.kind;
+    EXPECT_EQ(kinds, "EGG");
+
+    manager.runs.clear();
+    QTest::mouseDClick(w.form->StatusPanels[1], Qt::LeftButton);
+    QTest::mouseDClick(w.form->StatusPanels[5], Qt::LeftButton);
+    kinds.clear();
+    for (const CommandPreset& p : manager.runs) kinds += p.kind;
+    EXPECT_EQ(kinds, "EC");
+    // The family panel without families does nothing but refresh.
+    families->deleteitem(1);
+    w.form->FormClick();
+    QTest::mouseDClick(w.form->StatusPanels[8], Qt::LeftButton);
+    EXPECT_EQ(manager.runs.size(), 2U);
+    EXPECT_EQ(w.form->StatusPanels[7]->text(), "0 families");
+}
+
+TEST(TKAVLAForm, PlainLetterKeysAreShortcutsOfTheMainWindowOnly)
+{
+    MainWindow w;
+    RecordedHook editor(Cmd::processeditor);
+    w.form->FormClick();
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    QTest::keyClick(w.form.get(), Qt::Key_P);
+    EXPECT_EQ(editor.runs.size(), 1U);
+    w.form->runcommand(Cmd::processlist);
+    ASSERT_TRUE(processlistform);
+    processlistform->activateWindow();
+    QTest::keyClick(processlistform.data(), Qt::Key_P);
+    EXPECT_EQ(editor.runs.size(), 1U);
+}
+
+TEST(TKAVLAForm, ListWindowsOpenCloseAndFollowTheRefresh)
+{
+    MainWindow w;
+    w.form->runcommand(Cmd::processlist);
+    ASSERT_TRUE(processlistform);
+    EXPECT_TRUE(w.item(Cmd::processlist)->isChecked());
+    EXPECT_EQ(processlistform->Grid->celltext(1, 2), "combined heat and power plant");
+    processes->insertitem(5);
+    processes->items[4].name = "heat pump";
+    w.form->FormClick();
+    EXPECT_EQ(processlistform->Grid->celltext(0, 5), "[P5]");
+    EXPECT_EQ(processlistform->Grid->celltext(1, 5), "heat pump");
+    // Its own close box: gone, and unchecked at the next refresh.
+    processlistform->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(processlistform);
+    w.form->FormClick();
+    EXPECT_FALSE(w.item(Cmd::processlist)->isChecked());
+    // The menu item toggles: open, then closed again.
+    w.form->runcommand(Cmd::economicflowlist);
+    ASSERT_TRUE(economicflowlistform);
+    EXPECT_EQ(economicflowlistform->Grid->celltext(0, 4), "[G4]");
+    w.form->runcommand(Cmd::economicflowlist);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(economicflowlistform);
+}
+
+TEST(TKAVLAForm, ClosesAnUnchangedProjectAndAsksForAChangedOne)
+{
+    MainWindow w;
+    w.form->setbackupinterval(1);
+    EXPECT_TRUE(w.form->BackupTimer->isActive());
+    EXPECT_EQ(w.form->BackupTimer->interval(), 300000);
+    status->markmodified();
+    w.user.answerbutton(DialogButton::cancel);
+    EXPECT_FALSE(w.form->FormCloseQuery());
+    EXPECT_TRUE(w.form->BackupTimer->isActive());
+    w.user.answerbutton(DialogButton::ok);
+    EXPECT_TRUE(w.form->FormCloseQuery());
+    EXPECT_FALSE(w.form->BackupTimer->isActive());
+    EXPECT_EQ(w.user.texts(ScriptedUiServices::Shown::question).size(), 2U);
+    // The close dialog of the project windows decides once it is there.
+    int asked = 0;
+    setcloseprojectdialog([&asked] { return ++asked > 1; });
+    EXPECT_FALSE(w.form->FormCloseQuery());
+    EXPECT_TRUE(w.form->FormCloseQuery());
+    setcloseprojectdialog({});
+}
+
+TEST(TKAVLAForm, TheDiagnosisSwitchesAShowingInventoryWindow)
+{
+    MainWindow w;
+    TInventoryResultsForm results;
+    results.show();
+    ASSERT_EQ(inventoryresultsform, &results);
+    results.showpage(results.InventoryTableTabSheet);
+    w.user.answerbutton(DialogButton::ok);
+    w.form->nosolution();
+    EXPECT_EQ(results.activepage(), results.DiagnosisTabSheet);
+    EXPECT_EQ(w.user.texts(ScriptedUiServices::Shown::question).back(), "Could not solve inventory. Give diagnosis?");
+}
+
+TEST(TKAVLAForm, AsksTheFirstRunQuestionOfAWritableStoreWithoutSkillOnce)
+{
+    InstalledProgram p;
+    p.inifile().writestring("saved", "2026-01-01 10:00:00.000");
+    Tprojectdata project;
+    project.newproject();
+    bool welcomed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&welcomed] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* welcome = qobject_cast<TProgramOptionsForm*>(top);
+            if (welcome == nullptr || !welcome->isVisible()) continue;
+            welcomed = true;
+            EXPECT_TRUE(welcome->WelcomeGroupBox->isVisibleTo(welcome));
+            EXPECT_FALSE(welcome->MainScreenRadioGroup->isVisibleTo(welcome));
+            EXPECT_FALSE(welcome->pagevisible(welcome->StoragePage));
+            EXPECT_EQ(welcome->chosenskill(), 1);
+            welcome->reject();
+        }
+    });
+    poll.start(10);
+    {
+        TKAVLAForm form;
+        EXPECT_TRUE(welcomed);
+    }
+    EXPECT_EQ(p.inifile().readstring("viewmode", ""), "standard");
+    welcomed = false;
+    project.newproject();
+    TKAVLAForm again;
+    EXPECT_FALSE(welcomed);
+}
+
+TEST(TKAVLAForm, Screenshots)
+{
+    MainWindow w;
+    programsettings->includelabels = true;
+    for (const Cmd c : {Cmd::alternativeeditor, Cmd::processeditor, Cmd::cutoff, Cmd::categoryeditor})
+        setcommandhook(c, [](const CommandPreset&) {});
+    w.form->resize(1100, 640);
+    w.form->FormClick();
+    savescreenshot(*w.form, "main-classic");
+    programsettings->mainscreen = 1;
+    w.form->FormClick();
+    savescreenshot(*w.form, "main-iso");
+    w.form->runcommand(Cmd::processlist);
+    w.form->runcommand(Cmd::economicflowlist);
+    savescreenshot(*processlistform, "processlist");
+    savescreenshot(*economicflowlistform, "economicflowlist");
+    for (const Cmd c : {Cmd::alternativeeditor, Cmd::processeditor, Cmd::cutoff, Cmd::categoryeditor})
+        setcommandhook(c, {});
+}
+
+}  // namespace

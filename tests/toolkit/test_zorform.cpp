@@ -1,0 +1,176 @@
+#include "toolkit/zorform.h"
+
+#include "numerics/errors.h"
+#include "toolkit/outputform.h"
+#include "toolkit/scoped.h"
+#include "toolkit/scripteduiservices.h"
+#include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class Act>
+void whenmodal(Act act)
+{
+    QTimer::singleShot(0, [act] { act(QApplication::activeModalWidget()); });
+}
+
+bool details = false;
+
+// A window of two pages that counts its refreshes.
+class Form : public TZorForm {
+public:
+    Form()
+    {
+        First = addpage("&Same");
+        Second = addpage("&Same");   // pages are told apart by pointer, never by caption
+        auto* layout = new QVBoxLayout(First);
+        Box = checkbox("Box", false);
+        Kind = new QButtonGroup(this);
+        layout->addWidget(group("Nested", {Box, combo({"a", "b"})}));
+        layout->addWidget(radiogroup("Kind", {"One", "Two"}, Kind));
+        Own = new QComboBox(First);
+        buttonrow()->addWidget(detailsbutton(details));
+        buttonrow()->addWidget(calculatebutton("Calculate the table"));
+        buttonrow()->addWidget(printbutton());
+        buttonrow()->addWidget(closebutton());
+    }
+    void wire() { refreshonchange(First, {Own}); }
+    bool showdetailsnow() { return showdetails(); }
+
+    void FormClick() override
+    {
+        ++refreshes;
+        if (fail) throw EInvalidArgument("No table");
+    }
+    void CalculateButtonClick() override { ++calculations; }
+    void PrintButtonClick() override { printgrid({"Alternative = [A1] a1"}, printed); }
+
+    const StringGrid* printed = nullptr;
+    QWidget* First;
+    QWidget* Second;
+    QCheckBox* Box;
+    QButtonGroup* Kind;
+    QComboBox* Own;
+    int refreshes = 0;
+    int calculations = 0;
+    bool fail = false;
+};
+
+class ZorForm : public ::testing::Test {
+protected:
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+};
+
+TEST_F(ZorForm, PagesAreChosenByPointerAndTheUsersChangeRefreshes)
+{
+    Form form;
+    EXPECT_EQ(form.activepage(), form.First);
+    form.showpage(form.Second);
+    EXPECT_EQ(form.activepage(), form.Second);
+    EXPECT_EQ(form.refreshes, 0);   // the caller refreshes after choosing a page
+    form.setpagevisible(form.First, false);
+    EXPECT_FALSE(form.pagevisible(form.First));
+    EXPECT_TRUE(form.pagevisible(form.Second));
+    form.showpage(form.First);   // showing a page makes it visible again
+    EXPECT_TRUE(form.pagevisible(form.First));
+    form.PageControl->setCurrentWidget(form.Second);   // as a click on the tab
+    EXPECT_EQ(form.refreshes, 1);
+}
+
+TEST_F(ZorForm, EveryControlOfAPageRefreshesOnceButThoseExcepted)
+{
+    Form form;
+    form.wire();
+    form.wire();   // a second call adds no second refresh
+    form.Box->click();
+    EXPECT_EQ(form.refreshes, 1);
+    form.Kind->button(1)->click();
+    EXPECT_EQ(form.refreshes, 2);
+    QComboBox* nested = form.First->findChildren<QComboBox*>().front();
+    ASSERT_NE(nested, form.Own);
+    emit nested->activated(1);
+    EXPECT_EQ(form.refreshes, 3);
+    emit form.Own->activated(0);   // its own handler refreshes
+    EXPECT_EQ(form.refreshes, 3);
+}
+
+TEST_F(ZorForm, AFailingHandlerIsShownAndTheWindowStaysOpen)
+{
+    Form form;
+    form.wire();
+    form.setAttribute(Qt::WA_DontShowOnScreen, true);
+    form.fail = true;
+    form.show();   // showing refreshes
+    form.Box->click();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error), (std::vector<std::string>{"No table", "No table"}));
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(ZorForm, DetailsTogglesItsFlagAndCaptionAndCalculateRunsItsHandler)
+{
+    const ScopedValue shown(details, false);
+    Form form;
+    EXPECT_EQ(str(form.DetailsButton->text()), "Details");
+    EXPECT_FALSE(form.showdetailsnow());
+    EXPECT_EQ(str(form.DetailsButton->text()), "v More");
+    form.DetailsButton->click();
+    EXPECT_TRUE(details);
+    EXPECT_EQ(form.refreshes, 1);
+    EXPECT_TRUE(form.showdetailsnow());
+    EXPECT_EQ(str(form.DetailsButton->text()), "^ Less");
+    EXPECT_EQ(str(form.CalculateButton->text()), "Calculate");
+    form.CalculateButton->click();
+    EXPECT_EQ(form.calculations, 1);
+    EXPECT_TRUE(form.CloseButton->isDefault());
+    EXPECT_FALSE(form.screenshot().isNull());
+}
+
+// Print through the output dialog to a file: the heading, then every cell of a grid that makes
+// its cells when drawn; the file name and append choice kept for the next Print.
+TEST_F(ZorForm, PrintWritesTheHeadingAndEveryCellOfALazyGrid)
+{
+    testfiles::TempFolder dir;
+    std::string filename = (dir.path / "first.txt").string();
+    bool append = false;
+    const ScopedValue memory(printmemory, std::function<PrintMemory()>([&] { return PrintMemory{&filename, &append}; }));
+    Form form;
+    StringGrid grid;
+    grid.setsource(2, 3000, [](int col, int row) { return std::to_string(col) + ":" + std::to_string(row); });
+    form.printed = &grid;
+    const std::string target = (dir.path / "print.txt").string();
+    whenmodal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TOutputForm*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->filename, (dir.path / "first.txt").string());   // preset from the memory
+        dialog->DestinationRadioGroupClick(3);
+        dialog->FileNameEdit->setText(qt(target));
+        dialog->FileNameEditChange();
+        dialog->OKButtonClick();
+    });
+    form.PrintButton->click();
+    EXPECT_EQ(filename, target);
+    const std::string printed = testfiles::slurp(target);
+    EXPECT_EQ(printed.rfind("Alternative = [A1] a1\n0:0\t1:0\n0:1\t1:1\n", 0), 0u);
+    EXPECT_NE(printed.find("0:2999\t1:2999\n\n"), std::string::npos);
+}
+
+}  // namespace

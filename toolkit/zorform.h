@@ -1,0 +1,115 @@
+// toolkit/zorform.h: the frame every window of the program stands on (TZorForm). It gives the
+// standard buttons with their roles, pages held by the window as members and chosen by pointer,
+// the one refresh routine FormClick (run when the window is shown, when the page changes, when
+// the window itself is clicked and when a control of a page handed to refreshonchange changes),
+// guarded handlers, printing through the output dialog, progress, and a screenshot for tests.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class GridData;
+class QAbstractButton;
+class QHBoxLayout;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class StringGrid;
+class TOutputForm;
+
+// Where Print keeps the output file name and the append choice for the next Print of the run:
+// the project's change status. Unset, or pointing nowhere, each Print starts afresh.
+struct PrintMemory {
+    std::string* filename = nullptr;
+    bool* append = nullptr;
+};
+extern std::function<PrintMemory()> printmemory;
+
+class TZorForm : public QDialog {
+    Q_OBJECT
+public:
+    // An empty caption gives "program name - Form".
+    explicit TZorForm(QWidget* parent = nullptr, const std::string& caption = {});
+
+    // The standard buttons, nullptr until the window asks for them.
+    QPushButton* CloseButton = nullptr;
+    QPushButton* PrintButton = nullptr;
+    QPushButton* DetailsButton = nullptr;
+    QPushButton* CalculateButton = nullptr;
+    // The pages, nullptr until the first addpage.
+    QTabWidget* PageControl = nullptr;
+
+    // Rebuilds everything the window shows.
+    virtual void FormClick() {}
+    // Runs when the window is shown; the default refreshes.
+    virtual void FormShow() { FormClick(); }
+    virtual void PrintButtonClick() {}
+    virtual void CalculateButtonClick() {}
+    // Toggles the details flag given to detailsbutton, then refreshes.
+    virtual void DetailsButtonClick();
+
+    // Runs a handler; what it raises is shown as an error message and the window stays open.
+    void guarded(const std::function<void()>& handler);
+
+    QWidget* activepage() const;
+    // Makes the page visible and active without a refresh (the caller refreshes).
+    void showpage(QWidget* page);
+    bool pagevisible(const QWidget* page) const;
+    void setpagevisible(QWidget* page, bool visible);
+
+    // The window as it is drawn, also offscreen.
+    QImage screenshot();
+
+protected:
+    // The window's content, above the button row.
+    QVBoxLayout* body() const { return m_body; }
+    // The row at the bottom; its stretch comes first, so buttons added to it sit right.
+    QHBoxLayout* buttonrow() const { return m_buttons; }
+
+    // Each is made on the first request with its role and handler, and placed by the caller.
+    QPushButton* closebutton();                        // "Close": default button, Escape, closes
+    QPushButton* printbutton();                        // "Print ...": PrintButtonClick
+    QPushButton* detailsbutton(bool& details);         // "Details": DetailsButtonClick toggles `details`
+    QPushButton* calculatebutton(const std::string& hint);   // "Calculate": CalculateButtonClick
+    // "^ Less" while the details flag is set, else "v More"; returns the flag.
+    bool showdetails();
+
+    // A page at the end of the page control, which joins the body on the first call.
+    QWidget* addpage(const std::string& caption);
+    // Every check box, radio button and combo box on the page, but those named, refreshes the
+    // window when the user changes it.
+    void refreshonchange(QWidget* page, std::initializer_list<QWidget*> except = {});
+    // A click runs the handler, guarded.
+    void onclick(QAbstractButton* button, std::function<void()> handler);
+    // Double clicks on the grid's cells and headings reach griddoubleclick (row 0: heading).
+    void connectgrid(StringGrid* grid);
+    virtual void griddoubleclick(StringGrid* /*grid*/, int /*col*/, int /*row*/) {}
+
+    // Print: the output dialog in text style, preset from `printmemory` and stored back there
+    // after OK; only after OK the heading lines and then what is printed, ended as one item.
+    // `write` may be empty: the page prints nothing.
+    void printwith(const std::function<void(TOutputForm&)>& write);
+    // Every cell, also of a grid that makes its cells only when they are drawn.
+    void printgrid(const std::vector<std::string>& heading, const StringGrid* grid);
+    void printmemo(const std::vector<std::string>& heading, const QPlainTextEdit* memo);
+    void printtable(const std::vector<std::string>& heading, const GridData& table);
+
+    // The work under a progress window with its message and the busy cursor; the end-of-task
+    // notices follow a normal end, and what the work raises passes on.
+    void inprogress(const std::string& message, const std::function<void()>& work);
+
+    void showEvent(QShowEvent* event) override;
+    // A click on the window itself, not on one of its controls, refreshes it.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QVBoxLayout* m_body;
+    QHBoxLayout* m_buttons;
+    bool* m_details = nullptr;
+};
