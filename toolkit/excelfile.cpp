@@ -314,10 +314,13 @@ workbook::Book readworkbook(const std::string& filename)
     case workbook::Kind::compound: parse = [&filename] { return parsecompound(filename); }; break;
     case workbook::Kind::none: throw EFileError(cannotopen);
     }
-    // A parse needs some tens of bytes of memory per byte of XML; the program's own memory
-    // is not counted, since the child starts as its copy.
+    // A parse needs some tens of bytes of memory per byte of XML (the program's own memory is
+    // not counted, since the child starts as its copy) and a second per few megabytes: a few
+    // seconds for an ordinary workbook, a minute or two for the largest.
     ChildLimits limits;
     limits.memory = std::min<std::uint64_t>((256u << 20) + 32 * unpacked, std::uint64_t{4} << 30);
+    limits.cpuseconds = static_cast<unsigned>(std::min<std::uint64_t>(5 + (unpacked >> 22), 120));
+    limits.wallseconds = 2 * limits.cpuseconds + 5;
     const auto bytes = runinchild([&parse] { return workbook::encode(parse()); }, limits);
     if (!bytes) throw EFileError(cannotopen);
     auto book = workbook::decode(*bytes);
