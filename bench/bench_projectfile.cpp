@@ -16,8 +16,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "model/projectreader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
@@ -71,6 +80,80 @@ void BM_WriteProject(benchmark::State& state, const char* version)
 }
 BENCHMARK_CAPTURE(BM_WriteProject, version_2_5, "2.5")->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteProject, version_5_1, "5.1")->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The plain reference of a save: as many bytes as the file has, from a buffer, through a
+// temporary file in the same folder with the same flush, sync and rename. The bytes are the
+// file's first mebibyte over and over (holding a file of gigabytes would measure the memory).
+void plainsave(const std::string& file, const std::string& block, std::uintmax_t size)
+{
+    const std::string temporary = file + ".plain";
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    for (std::uintmax_t left = size; left > 0;) {
+        const std::size_t now = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
+        std::fwrite(block.data(), 1, now, f);
+        left -= now;
+    }
+    std::fflush(f);
+    ::fsync(::fileno(f));
+    std::fclose(f);
+    std::rename(temporary.c_str(), (file + ".copy").c_str());
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double peakmegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// A save of the project against the plain save of its bytes, interleaved; then the file is
+// opened again (its memory peak beside the project's) and must give the project back.
+void BM_SaveAgainstPlain(benchmark::State& state, const char* version)
+{
+    using Clock = std::chrono::steady_clock;
+    Project p(static_cast<std::int32_t>(state.range(0)));
+    const std::string file = (p.folder / "bench.lca").string();
+    std::vector<double> plaintimes, projecttimes;
+    for (auto _ : state) {
+        Clock::time_point t = Clock::now();
+        if (!writeproject(file, false, nullptr, version)) state.SkipWithError("the save failed");
+        projecttimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
+        std::string block(std::size_t{1} << 20, '\0');
+        std::ifstream(file, std::ios::binary).read(block.data(), static_cast<std::streamsize>(block.size()));
+        const std::uintmax_t size = fs::file_size(file);
+        t = Clock::now();
+        plainsave(file, block, size);
+        plaintimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(file));
+    state.counters["plain_s"] = median(plaintimes);
+    state.counters["project_s"] = median(projecttimes);
+    state.counters["ratio"] = median(projecttimes) / median(plaintimes);
+
+    // Back again: the same lists and entries.
+    const auto entries = processdata->tmatrix.countnonzero() + processdata->imatrix.countnonzero();
+    const double before = peakmegabytes();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const auto start = Clock::now();
+    readproject(file, false);
+    state.counters["open_s"] = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["open_peak_MB"] = peakmegabytes();
+    state.counters["peak_before_MB"] = before;
+    const bool equal = processes->count == state.range(0) && economicflows->count == state.range(0) &&
+                       processdata->tmatrix.countnonzero() + processdata->imatrix.countnonzero() == entries;
+    state.counters["back_equal"] = equal ? 1 : 0;
+    if (!equal) state.SkipWithError("the project did not come back equal");
+}
+BENCHMARK_CAPTURE(BM_SaveAgainstPlain, version_2_5, "2.5")->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_SaveAgainstPlain, version_5_1, "5.1")->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -14,7 +14,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -150,6 +152,70 @@ void BM_OpenProject(benchmark::State& state)
     counters(state);
 }
 BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The plain reference of an open: the same bytes read by a plain buffered reader.
+std::size_t plainread(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::size_t total = 0, n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) total += n;
+    std::fclose(f);
+    return total;
+}
+
+// For comparison: the same bytes cut into their lines, each line's length summed.
+std::size_t plainlines(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::size_t total = 0, n, carry = 0;
+    while ((n = std::fread(buffer.data() + carry, 1, buffer.size() - carry, f)) > 0) {
+        const char* at = buffer.data();
+        const char* end = buffer.data() + carry + n;
+        while (const void* stop = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+            total += static_cast<std::size_t>(static_cast<const char*>(stop) - at);
+            at = static_cast<const char*>(stop) + 1;
+        }
+        carry = static_cast<std::size_t>(end - at);
+        std::memmove(buffer.data(), at, carry);
+    }
+    std::fclose(f);
+    return total + carry;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// An open against the plain read of its bytes, interleaved; medians and their ratio.
+void BM_OpenAgainstPlain(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string& path = benchfile(state.range(0));
+    Tprojectdata project;
+    std::vector<double> plaintimes, linetimes, projecttimes;
+    for (auto _ : state) {
+        Clock::time_point t = Clock::now();
+        benchmark::DoNotOptimize(plainread(path));
+        plaintimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
+        t = Clock::now();
+        benchmark::DoNotOptimize(plainlines(path));
+        linetimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
+        t = Clock::now();
+        readproject(path, false);
+        projecttimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
+    }
+    counters(state);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["plain_s"] = median(plaintimes);
+    state.counters["plain_lines_s"] = median(linetimes);
+    state.counters["project_s"] = median(projecttimes);
+    state.counters["ratio"] = median(projecttimes) / median(plaintimes);
+}
+BENCHMARK(BM_OpenAgainstPlain)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The same project appended to itself: every flow is found again through the hashed look-ups.
 void BM_AppendProject(benchmark::State& state)

@@ -4,6 +4,7 @@
 // respect to every coefficient of A (one transposed solve), one Monte Carlo run of all five
 // levels, and one perturbed recalculation.
 #include "bench/benchproject.h"
+#include "bench/plainreference.h"
 #include "calc/derivatives.h"
 #include "calc/perturbed.h"
 #include "calc/results.h"
@@ -13,9 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,6 +65,40 @@ void BM_MonteCarloRun(benchmark::State& state)
     state.counters["runs_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MonteCarloRun)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One run of the project against the same algorithm written plainly (bench/plainreference.h),
+// interleaved; medians and their ratio.
+void BM_MonteCarloAgainstPlain(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::int64_t n = state.range(0);
+    plain::MonteCarlo reference(plain::readsystem(n));
+    const std::unique_ptr<Tprojectdata> project = buildproject(n);
+    seedrandom(1);
+    const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+    Tuncertainresults run;
+    run.montecarlorun(5);   // the first run makes the draws ready
+    std::vector<double> plaintimes, projecttimes;
+    for (auto _ : state) {
+        Clock::time_point t = Clock::now();
+        benchmark::DoNotOptimize(reference.run());
+        plaintimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
+        t = Clock::now();
+        if (!run.montecarlorun(5)) state.SkipWithError("a run failed");
+        projecttimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
+    }
+    state.counters["processes"] = static_cast<double>(trans->columns);
+    state.counters["plain_s"] = median(plaintimes);
+    state.counters["project_s"] = median(projecttimes);
+    state.counters["ratio"] = median(projecttimes) / median(plaintimes);
+}
+BENCHMARK(BM_MonteCarloAgainstPlain)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_PerturbedRecompute(benchmark::State& state)
 {

@@ -3,7 +3,9 @@
 
 #include "numerics/detail/sparselu.h"
 
-using numerics::detail::CscBuilder;
+#include <utility>
+
+using numerics::detail::CscMatrix;
 using numerics::detail::SparseLu;
 
 FactorCache::FactorCache() = default;
@@ -13,17 +15,36 @@ Tsolvestatistics FactorCache::factorise(const Tnummatrix& a) { return take(a, fa
 
 Tsolvestatistics FactorCache::refactorise(const Tnummatrix& a) { return take(a, m_lu != nullptr); }
 
+Tsolvestatistics FactorCache::factorise(CscMatrix a) { return take(std::move(a), false); }
+
 Tsolvestatistics FactorCache::take(const Tnummatrix& a, bool keepordering)
 {
+    // Column by column: the compressed form needs no sort.
+    CscMatrix m;
+    m.rows = static_cast<CscMatrix::index>(a.usedrows);
+    m.columns = static_cast<CscMatrix::index>(a.usedcolumns);
+    m.colstart.assign(std::size_t{a.usedcolumns} + 1, 0);
+    m.rowindex.reserve(a.countnonzero());
+    m.values.reserve(a.countnonzero());
+    for (std::uint32_t j = 1; j <= a.usedcolumns; ++j) {
+        a.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (v == 0) return;
+            m.rowindex.push_back(static_cast<CscMatrix::index>(i - 1));
+            m.values.push_back(static_cast<double>(v));
+        });
+        m.colstart[j] = static_cast<CscMatrix::index>(m.rowindex.size());
+    }
+    return take(std::move(m), keepordering);
+}
+
+Tsolvestatistics FactorCache::take(CscMatrix a, bool keepordering)
+{
     Tsolvestatistics statistics;
-    statistics.rows = a.usedrows;
-    statistics.columns = a.usedcolumns;
-    CscBuilder builder(a.usedrows, a.usedcolumns);
-    builder.reserve(a.countnonzero());
-    a.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) { builder.add(i - 1, j - 1, static_cast<double>(v)); });
+    statistics.rows = static_cast<std::uint32_t>(a.rows);
+    statistics.columns = static_cast<std::uint32_t>(a.columns);
     if (!m_lu) m_lu = std::make_unique<SparseLu>();
-    const bool ok = a.usedrows == a.usedcolumns &&
-                    (keepordering ? m_lu->refactorise(builder.build()) : m_lu->factorise(builder.build()));
+    const bool square = a.rows == a.columns;
+    const bool ok = square && (keepordering ? m_lu->refactorise(std::move(a)) : m_lu->factorise(std::move(a)));
     if (!ok) {
         m_lu->reset();
         statistics.failureflag = 1;

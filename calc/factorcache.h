@@ -11,6 +11,7 @@
 
 namespace numerics::detail {
 class SparseLu;
+struct CscMatrix;
 }
 
 class FactorCache {
@@ -23,6 +24,8 @@ public:
     // Factorises a square matrix. A singular or non-square matrix sets the failure flag and
     // leaves nothing factorised; no exception.
     Tsolvestatistics factorise(const Tnummatrix& a);
+    // The same for a matrix in compressed columns, which the factors keep.
+    Tsolvestatistics factorise(numerics::detail::CscMatrix a);
     // New values on the pattern of the last factorisation: the column ordering is kept.
     Tsolvestatistics refactorise(const Tnummatrix& a);
     // x := A^-1 b (or A^-T b); b and x of length size(). False when nothing is factorised or
@@ -35,6 +38,7 @@ public:
 
 private:
     Tsolvestatistics take(const Tnummatrix& a, bool keepordering);
+    Tsolvestatistics take(numerics::detail::CscMatrix a, bool keepordering);
 
     std::unique_ptr<numerics::detail::SparseLu> m_lu;   // empty: nothing factorised yet
 };

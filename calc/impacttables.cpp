@@ -108,16 +108,6 @@ GridData build_characterisation_table(const ResultSource& src)
     return t.finish(src.style);
 }
 
-std::string timeunitword(std::int32_t timeunit)
-{
-    switch (timeunit) {
-    case 2: return "day";
-    case 3: return "hour";
-    case 4: return "sec";
-    default: return "year";
-    }
-}
-
 GridData build_normalisation_table(const ResultSource& src, std::int32_t timeunit)
 {
     TableRows t(categoryheadings(src.style.separatecolumns));

@@ -30,10 +30,6 @@ GridData build_classification_table(const ResultSource& src, const Classificatio
 
 GridData build_characterisation_table(const ResultSource& src);
 
-// The word of a time unit of normalised results: 1 year, 2 day, 3 hour, 4 sec ("year" for
-// another value). The values themselves are converted by totimeunit of model/costs.h.
-std::string timeunitword(std::int32_t timeunit);
-
 // Normalised results per the time unit; "undefined" with an empty unit where the category's
 // normalisation value is 0.
 GridData build_normalisation_table(const ResultSource& src, std::int32_t timeunit);

@@ -5,6 +5,7 @@
 #include "calc/impacttables.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "model/itemdata.h"
 #include "model/projectdata.h"
 #include "toolkit/numtext.h"
 
@@ -59,11 +60,11 @@ FlowCounts countflows(const ResultSource& src)
     orempty(in.tmatrix).forEachEntry([&](std::uint32_t e, std::uint32_t p, long double v) {
         if (e > in.economicflows || p > in.processes || v == 0) return;
         ++n.entries[p];
-        const bool waste = at(in.flowkind, e, 0) == 1;
+        const std::uint8_t kind = at(in.flowkind, e, 0);
         if (v > 0) ++n.outputs[e];
         if (v < 0) ++n.inputs[e];
-        if (!waste && v > 0) n.producerlabels[e] += src.facts('P', static_cast<std::int32_t>(p)).label;
-        if (waste ? v < 0 : v > 0) {
+        if (kind == 0 && v > 0) n.producerlabels[e] += src.facts('P', static_cast<std::int32_t>(p)).label;
+        if (isfunctionalentry(kind, v)) {
             ++n.functional[p];
             n.functionallabels[p] += src.facts('G', static_cast<std::int32_t>(e)).label;
         }

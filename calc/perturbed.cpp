@@ -4,6 +4,7 @@
 #include "calc/trans.h"
 #include "model/settings.h"
 #include "numerics/errors.h"
+#include "toolkit/scoped.h"
 
 #include <cmath>
 #include <utility>
@@ -79,12 +80,7 @@ bool Tperturbedresults::solveperturbed(RunSystem& system, const std::vector<doub
         return true;
     }
     // Without kept factors: solve A' itself, and have A back however the solve ends.
-    struct Restore {
-        double& coefficient;
-        double kept;
-        ~Restore() { coefficient = kept; }
-    } restore{coefficient, coefficient};
-    coefficient += change;
+    const ScopedValue perturbed(coefficient, coefficient + change);
     system.changedtechnology();
     return system.solve(demand, s);
 }

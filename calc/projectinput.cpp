@@ -10,6 +10,8 @@
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
+#include "model/settings.h"
+#include "model/simplelists.h"
 
 #include <memory>
 #include <string>
@@ -156,12 +158,10 @@ void fillsysteminput(SystemInput& in)
     in.blockA12 = project.blockA12;
     in.blockA21 = project.blockA21;
     in.blockA22 = project.blockA22;
-    in.processvalueadded.resize(in.processes);
-    for (std::uint32_t p = 1; p <= in.processes; ++p)
-        in.processvalueadded[p - 1] = getcosts(*processdata, static_cast<std::int32_t>(p));
-    in.industryvalueadded.resize(in.industries);
-    for (std::uint32_t j = 1; j <= in.industries; ++j)
-        in.industryvalueadded[j - 1] = getcosts(*industrydata, static_cast<std::int32_t>(j));
+    // Costs are a pass over a process's entries with their prices: asked when a table shows them.
+    in.valueadded = [](char kind, std::int32_t item) {
+        return kind == 'P' ? getcosts(*processdata, item) : getcosts(*industrydata, item);
+    };
     fillallocation(in);
 
     in.alternativeactive.resize(in.alternatives);
@@ -217,6 +217,34 @@ void fillsysteminput(SystemInput& in)
     };
 }
 
+void fillresultinput(ResultInput& in)
+{
+    if (projectdata != nullptr) {
+        const Tprojectdata& project = *projectdata;
+        in.solutionmethod = project.solutionmethod;
+        in.inversionmethod = project.inversionmethod;
+        in.pseudoinversionmethod = project.pseudoinversionmethod;
+        in.inversionprecision = project.inversionprecision;
+        in.rescaling = project.rescaling;
+        in.skipempty = project.skipempty;
+        in.completeness = project.completeness;
+    }
+    in.notices = programsettings != nullptr;
+    if (in.notices) {
+        in.noticeflags = programsettings->noticeflags;
+        in.longtasknotice = programsettings->longtasknotice;
+    }
+    in.timeunit = [] { return sessionsettings != nullptr ? sessionsettings->timeunit : 1; };
+    in.unitname = [](std::uint32_t u) {
+        const auto unit = static_cast<std::int32_t>(u);
+        return units != nullptr && units->isitem(unit) ? units->getname(unit) : std::string();
+    };
+    in.weightedindexunit = [] {
+        if (familydata == nullptr || families == nullptr || !families->isitem(familydata->currentfamily)) return std::string();
+        return getnormalisedunit(*familydata);
+    };
+}
+
 namespace {
 
 // What the project object holds for the calculation: trans and results with their globals.
@@ -225,29 +253,13 @@ struct Calculation {
     OwnedGlobal<Tresults> results{::results};
 };
 
-void invalidate(std::uint32_t stages)
+void invalidate(StageSet stages)
 {
     if (trans == nullptr) return;
-    const std::pair<std::uint32_t, bool Ttrans::*> flags[] = {
-        {stage::dimensioned, &Ttrans::dimensioned},
-        {stage::technologybuilt, &Ttrans::technologybuilt},
-        {stage::technologyvariancebuilt, &Ttrans::technologyvariancebuilt},
-        {stage::demandset, &Ttrans::demandset},
-        {stage::interventionbuilt, &Ttrans::interventionbuilt},
-        {stage::interventionvariancebuilt, &Ttrans::interventionvariancebuilt},
-        {stage::characterisationbuilt, &Ttrans::characterisationbuilt},
-        {stage::characterisationvariancebuilt, &Ttrans::characterisationvariancebuilt},
-        {stage::totalsbuilt, &Ttrans::totalsbuilt},
-        {stage::totalsvariancebuilt, &Ttrans::totalsvariancebuilt},
-        {stage::normalisationvariancebuilt, &Ttrans::normalisationvariancebuilt},
-        {stage::weightsbuilt, &Ttrans::weightsbuilt},
-        {stage::weightsvariancebuilt, &Ttrans::weightsvariancebuilt},
-    };
-    for (const auto& [bit, flag] : flags)
-        if ((stages & bit) != 0) trans->*flag = false;
-    if ((stages & stage::dimensioned) != 0) trans->dropprocessfacts();
+    trans->stages.remove(stages);
+    if (stages.has(stage::dimensioned)) trans->dropprocessfacts();
     // An inverse of the old A must not serve the next solve.
-    if ((stages & stage::technologybuilt) != 0 && results != nullptr) {
+    if (stages.has(stage::technologybuilt) && results != nullptr) {
         results->clear();
         results->dropfactors();
     }
@@ -260,6 +272,7 @@ void installcalculation()
     setcalculationfactory([] { return std::static_pointer_cast<void>(std::make_shared<Calculation>()); });
     setsysteminputprovider(fillsysteminput);
     setprocessfactsprovider(fillprocessfacts);
+    resultinputprovider() = fillresultinput;
     setcalculationhooks(CalculationHooks{invalidate, [] {
                                              if (trans != nullptr) trans->reset();
                                          }});

@@ -3,6 +3,7 @@
 // into the project object and the lists' invalidation.
 #pragma once
 
+#include "calc/results.h"
 #include "calc/systeminput.h"
 
 // With the process block on, runs the automatic cut-off (when the project asks for it) and
@@ -13,6 +14,10 @@ void fillsysteminput(SystemInput& input);
 // and alternative data the trees walk, and item texts and numbers, with no change to the
 // project: what Ttrans::processfacts gives between calculations.
 void fillprocessfacts(SystemInput& input);
+
+// The project's calculation options, the program's notice settings and the unit texts of the
+// session, the units list and the current family.
+void fillresultinput(ResultInput& input);
 
 // From now on every project object makes `trans` and `results` first and frees them last, the
 // dimensioning reads the open project, and the lists' invalidation reaches the done flags.

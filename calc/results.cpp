@@ -3,12 +3,10 @@
 
 #include "calc/coefficientcheck.h"
 #include "calc/trans.h"
-#include "model/categories.h"
 #include "model/costs.h"
-#include "model/itemdata.h"
-#include "model/projectdata.h"
 #include "numerics/algebra.h"
 #include "numerics/cancel.h"
+#include "numerics/detail/sparselu.h"
 #include "numerics/errors.h"
 #include "numerics/solvers.h"
 #include "numerics/spectral.h"
@@ -18,6 +16,7 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -26,32 +25,6 @@
 Tresults* results = nullptr;
 
 namespace {
-
-// The project's calculation options; a calculation without a project object uses the defaults.
-struct Options {
-    std::int32_t solutionmethod = 1;
-    std::int32_t inversionmethod = 1;
-    std::int32_t pseudoinversionmethod = 1;
-    std::int32_t inversionprecision = 0;
-    std::int32_t rescaling = 1;
-    std::int32_t skipempty = 0;
-    bool completeness = false;
-};
-
-Options options()
-{
-    Options o;
-    if (projectdata != nullptr) {
-        o.solutionmethod = projectdata->solutionmethod;
-        o.inversionmethod = projectdata->inversionmethod;
-        o.pseudoinversionmethod = projectdata->pseudoinversionmethod;
-        o.inversionprecision = projectdata->inversionprecision;
-        o.rescaling = projectdata->rescaling;
-        o.skipempty = projectdata->skipempty;
-        o.completeness = projectdata->completeness;
-    }
-    return o;
-}
 
 std::uint8_t solverprecision(std::int32_t value) { return value == 2 ? 2 : value == 3 ? 3 : 1; }
 
@@ -66,14 +39,6 @@ std::uint8_t equationsalgorithm(std::int32_t method)
 {
     static const std::uint8_t codes[] = {1, 1, 4, 5, 6};
     return codes[std::clamp(method, 1, 4)];
-}
-
-template <class Vector>
-void sizevector(Vector& v, std::uint32_t n)
-{
-    v.clear();
-    if (v.capacity < n) v.setcapacity(n);
-    v.setsize(n);
 }
 
 void storevector(Tnumvector& v, const std::vector<long double>& values)
@@ -137,7 +102,18 @@ private:
     CancelHook m_oldhook;
 };
 
-Tresults::Tresults() = default;
+ResultInputProvider& resultinputprovider()
+{
+    static ResultInputProvider provider;
+    return provider;
+}
+
+Tresults::Tresults() { refreshinput(); }
+
+void Tresults::refreshinput()
+{
+    if (const ResultInputProvider& provider = resultinputprovider()) provider(input);
+}
 
 void Tresults::clear()
 {
@@ -164,9 +140,10 @@ void Tresults::fail()
 
 void Tresults::solve(std::uint32_t a)
 {
-    if (progressform != nullptr && programsettings != nullptr) {
-        progressform->noticeflags = programsettings->noticeflags;
-        progressform->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
+    refreshinput();
+    if (progressform != nullptr && input.notices) {
+        progressform->noticeflags = input.noticeflags;
+        progressform->noticedelay = noticedelayforlevel(input.longtasknotice);
     }
     if (!trans->dimensioned) trans->dimension();
     if (!levelsstand(*this, a)) {
@@ -191,7 +168,7 @@ void Tresults::solve(std::uint32_t a)
         }
         solvedalternative = 0;
         if (!trans->technologybuilt) trans->buildtechnologymatrix();
-        skipempty = options().skipempty == 2 && trans->hasemptyrowcolumn();
+        skipempty = input.skipempty == 2 && trans->hasemptyrowcolumn();
         const Tcputime watch;
         solvesystem(true);
         inversiontime = watch.seconds();
@@ -214,38 +191,106 @@ void Tresults::solve(std::uint32_t a)
     solvedalternative = a;
 }
 
+namespace {
+
+using numerics::detail::CscMatrix;
+
+// A in compressed columns, 0-based, each column multiplied by its factor as it is copied and
+// rounded to single, as a stored element of the rescaled matrix is.
+CscMatrix scaledcolumns(const Tnummatrix& a, const Tnumvector& scale)
+{
+    CscMatrix m;
+    m.rows = static_cast<CscMatrix::index>(a.usedrows);
+    m.columns = static_cast<CscMatrix::index>(a.usedcolumns);
+    m.colstart.assign(std::size_t{a.usedcolumns} + 1, 0);
+    const std::size_t entries = a.countnonzero();
+    m.rowindex.reserve(entries);
+    m.values.reserve(entries);
+    for (std::uint32_t j = 1; j <= a.usedcolumns; ++j) {
+        const long double factor = scale.readelement(j);
+        a.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
+            const auto x = static_cast<float>(v * factor);
+            if (x == 0) return;
+            m.rowindex.push_back(static_cast<CscMatrix::index>(i - 1));
+            m.values.push_back(x);
+        });
+        m.colstart[j] = static_cast<CscMatrix::index>(m.rowindex.size());
+    }
+    return m;
+}
+
+// The index-map matrix of compressed columns, for the library's inverters and solvers.
+Tnummatrix indexmapof(const CscMatrix& m)
+{
+    std::vector<std::uint32_t> start(m.colstart.begin(), m.colstart.end());
+    std::vector<std::uint32_t> row(m.rowindex.size());
+    std::vector<float> values(m.values.size());
+    for (std::size_t p = 0; p < row.size(); ++p) {
+        row[p] = static_cast<std::uint32_t>(m.rowindex[p] + 1);
+        values[p] = static_cast<float>(m.values[p]);
+    }
+    Tnummatrix a = freshmatrix(2, static_cast<std::uint32_t>(m.rows), static_cast<std::uint32_t>(m.columns));
+    a.assigncolumns(static_cast<std::uint32_t>(m.rows), static_cast<std::uint32_t>(m.columns), std::move(start),
+                    std::move(row), std::move(values));
+    return a;
+}
+
+// The largest sum of magnitudes over the columns, summed in single as matrixnorm1 sums them.
+float columnnorm1(const CscMatrix& m)
+{
+    float largest = 0;
+    for (CscMatrix::index j = 0; j < m.columns; ++j) {
+        float sum = 0;
+        for (auto p = m.colstart[j]; p < m.colstart[j + 1]; ++p)
+            sum = static_cast<float>(sum + std::fabs(static_cast<long double>(m.values[p])));
+        largest = std::max(largest, sum);
+    }
+    return largest;
+}
+
+}  // namespace
+
+// The rescaled technology matrix of one solve: compressed columns for the sparse LU, and the
+// index-map form only where a library routine of another method asks for it.
+struct Tresults::ScaledSystem {
+    CscMatrix columns;
+    float norm1 = 0;
+    std::optional<Tnummatrix> matrix;
+
+    const Tnummatrix& indexmap()
+    {
+        if (!matrix) matrix.emplace(indexmapof(columns));
+        return *matrix;
+    }
+};
+
 void Tresults::solvesystem(bool wantcondition)
 {
-    const Options opt = options();
+    refreshinput();
+    const ResultInput& opt = input;
     const Tnummatrix& built = trans->technologymatrix;
     if (columnscale.capacity < trans->columns) columnscale.setcapacity(trans->columns);
     onesvector(trans->columns, columnscale);   // no columns: "Invalid argument" to the caller
 
     // The solvers work on a rescaled copy; A itself is never touched, so it is the built
     // matrix again whatever the solver throws or the user does.
-    Tnummatrix scaled;
-    const bool rescale = opt.rescaling == 1 || opt.rescaling == 2;
-    if (rescale) {
-        std::vector<long double> measure(trans->columns + 1, 0.0L);
-        built.forEachEntry([&](std::uint32_t, std::uint32_t j, long double v) {
-            if (opt.rescaling == 1)
-                measure[j] += v * v;
-            else
-                measure[j] = std::max(measure[j], std::fabs(v));
-        });
-        for (std::uint32_t j = 1; j <= trans->columns; ++j)
-            if (measure[j] > 0) columnscale.setelement(j, 1.0L / (opt.rescaling == 1 ? std::sqrt(measure[j]) : measure[j]));
-        scaled = freshmatrix(built.storageform, built.usedrows, built.usedcolumns);
-        built.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-            scaled.storeelement(i, j, v * columnscale.readelement(j));
-        });
+    if (opt.rescaling == 1 || opt.rescaling == 2) {
+        for (std::uint32_t j = 1; j <= built.usedcolumns; ++j) {
+            long double measure = 0;
+            built.forEachInColumn(j, [&](std::uint32_t, std::uint32_t, long double v) {
+                measure = opt.rescaling == 1 ? measure + v * v : std::max(measure, std::fabs(v));
+            });
+            if (measure > 0) columnscale.setelement(j, 1.0L / (opt.rescaling == 1 ? std::sqrt(measure) : measure));
+        }
     }
+    ScaledSystem a;
+    a.columns = scaledcolumns(built, columnscale);
+    a.norm1 = columnnorm1(a.columns);
     // The kept factors belong to A with the column factors they were made with.
     std::vector<float> scales(trans->columns);
     for (std::uint32_t j = 1; j <= trans->columns; ++j) scales[j - 1] = static_cast<float>(columnscale.readelement(j));
     if (scales != m_factorscale) m_factors.drop();
     m_factorscale = std::move(scales);
-    const Tnummatrix& a = rescale ? scaled : built;
     conditionnumber = 0;
     conditionestimated = false;
     failed = 0;
@@ -259,9 +304,9 @@ void Tresults::solvesystem(bool wantcondition)
     intensitybuilt = false;
 }
 
-bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
+bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
 {
-    const Options opt = options();
+    const ResultInput& opt = input;
     const bool removeempty = opt.skipempty == 1 || skipempty;
     // Nothing was inverted, so nothing failed to invert: the diagnosis must not call a
     // non-square matrix singular.
@@ -271,15 +316,16 @@ bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
     }
     bool ok = false;
     failed = 1;   // until the inversion succeeds: an exception of the inverter leaves it set
+    float inversenorm = -1;   // norm1 of the inverse before unscaling, where the solve gave it
     {
         SolveProgress progress;
-        if (opt.completeness && usefactors(a, removeempty)) {
+        if (opt.completeness && usefactors(removeempty)) {
             // LU on a sparse A: one factorisation, one solve per column of the inverse.
             progress.startsteps(trans->rows);
             std::vector<std::uint32_t> all(trans->rows);
             for (std::uint32_t r = 1; r <= trans->rows; ++r) all[r - 1] = r;
             inverse = freshmatrix(1, trans->columns, trans->rows);
-            ok = solvebyfactors(a, all, false);
+            ok = solvebyfactors(a, all, false, inversenorm);
             fullinverse = true;
         } else if (opt.completeness) {
             progress.startsteps(trans->rows);
@@ -289,7 +335,7 @@ bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
             inverter.setalgorithm(invertalgorithm(opt.inversionmethod));
             inverter.setprecision(solverprecision(opt.inversionprecision));
             inverter.set_condition_wanted(false);   // norm1 x norm1 below; no dense SVD of A
-            ok = inverter.execute(a);
+            ok = inverter.execute(a.indexmap());
             if (ok) {
                 inverse = freshmatrix(1, trans->columns, trans->rows);
                 inverter.getresult(inverse);
@@ -298,7 +344,7 @@ bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
             fullinverse = true;
         } else {
             try {
-                ok = solvepartial(a, removeempty, solverprecision(opt.inversionprecision), progress);
+                ok = solvepartial(a, removeempty, solverprecision(opt.inversionprecision), progress, inversenorm);
             } catch (...) {   // partial completeness: any exception of the solver is a failure
                 ok = false;
             }
@@ -313,25 +359,29 @@ bool Tresults::invertsystem(const Tnummatrix& a, bool wantcondition)
         return false;
     }
     solved = 1;
-    if (wantcondition && a.usedrows > 0 && a.usedcolumns > 0 && inverse.usedrows > 0) {
-        conditionnumber = matrixnorm1(a) * matrixnorm1(inverse);
+    if (wantcondition && a.columns.rows > 0 && a.columns.columns > 0 && inverse.usedrows > 0) {
+        conditionnumber = a.norm1 * (inversenorm >= 0 ? inversenorm : matrixnorm1(inverse));
         conditionestimated = !fullinverse;
     }
-    unscaleinverse();
+    // The sparse LU's columns were unscaled as they were stored.
+    if (inversenorm < 0) unscaleinverse();
     return true;
 }
 
-bool Tresults::solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t precision, SolveProgress& progress)
+bool Tresults::solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t precision, SolveProgress& progress,
+                            float& inversenorm)
 {
-    const Options opt = options();
+    const ResultInput& opt = input;
     const std::uint32_t rows = trans->rows;
     const std::uint32_t columns = trans->columns;
     // The rows some active alternative demands, in row order: one unit right-hand side each.
+    // Each demand goes into a vector of its own: the final demand of trans stays as it was.
     std::vector<char> marked(rows + 1, 0);
+    Tnumvector demand;
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
-        trans->setfinaldemand(d);
-        for (std::uint32_t i = 1; i <= trans->finaldemand.length; ++i)
-            if (trans->finaldemand.isnonzero(i)) marked[i] = 1;
+        trans->demandof(d, demand);
+        for (std::uint32_t i = 1; i <= demand.length; ++i)
+            if (demand.isnonzero(i)) marked[i] = 1;
     }
     std::vector<std::uint32_t> demanded;
     for (std::uint32_t i = 1; i <= rows; ++i)
@@ -341,7 +391,7 @@ bool Tresults::solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t 
     progress.startsteps(static_cast<std::uint32_t>(demanded.size()));
 
     inverse = freshmatrix(2, columns, rows);
-    if (usefactors(a, removeempty)) return solvebyfactors(a, demanded, nodemand);
+    if (usefactors(removeempty)) return solvebyfactors(a, demanded, nodemand, inversenorm);
     Tnummatrix rhs = freshmatrix(2, rows, static_cast<std::uint32_t>(demanded.size()));
     if (!nodemand)
         for (std::uint32_t k = 1; k <= demanded.size(); ++k) rhs.storeelement(demanded[k - 1], k, 1);
@@ -350,7 +400,7 @@ bool Tresults::solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t 
     solver.setremoveempty(removeempty);
     solver.setalgorithm(equationsalgorithm(opt.inversionmethod));
     solver.setprecision(precision);
-    const bool ok = solver.execute(a, rhs);
+    const bool ok = solver.execute(a.indexmap(), rhs);
     solver.getstatistics(trans->solvestatus);
     if (!ok) return false;
     Tnummatrix x = Tnummatrix::createempty();
@@ -361,38 +411,63 @@ bool Tresults::solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t 
     return true;
 }
 
-bool Tresults::usefactors(const Tnummatrix& a, bool removeempty) const
+bool Tresults::usefactors(bool removeempty) const
 {
-    return options().inversionmethod == 1 && a.storageform != 1 && trans->rows == trans->columns && trans->rows > 0 &&
+    return input.inversionmethod == 1 && trans->rows == trans->columns && trans->rows > 0 &&
            !(removeempty && trans->hasemptyrowcolumn());
 }
 
-bool Tresults::solvebyfactors(const Tnummatrix& a, const std::vector<std::uint32_t>& columns, bool zero)
+bool Tresults::solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& columns, bool zero, float& inversenorm)
 {
-    if (!m_factors.factorised()) trans->solvestatus = m_factors.factorise(a);
-    if (!m_factors.factorised()) return false;
+    if (!m_factors.factorised()) {
+        // "Try both" may need A again for the pseudo-inverse; otherwise the factors take it.
+        trans->solvestatus = m_factors.factorise(input.solutionmethod == 3 ? CscMatrix(a.columns) : std::move(a.columns));
+        if (!m_factors.factorised()) return false;
+    }
     const std::uint32_t n = trans->rows;
+    // The columns of the inverse go in at once, each unscaled as it is stored (row j of the
+    // inverse of A D times the factor of column j), and the norm of the scaled inverse is
+    // taken on the way for the condition number.
+    std::vector<std::uint32_t> start(std::size_t{n} + 1, 0), rowof;
+    std::vector<float> values;
+    std::vector<long double> factor(n);
+    for (std::uint32_t j = 1; j <= n; ++j) factor[j - 1] = columnscale.readelement(j);
     std::vector<double> b(n, 0.0), x(n, 0.0);
+    inversenorm = 0;
+    std::uint32_t next = 1;   // the next column of the inverse to close
     for (const std::uint32_t r : columns) {
         if (!zero) b[r - 1] = 1.0;
         const bool solved = m_factors.solve(b, x);
         b[r - 1] = 0.0;
         if (!solved) return false;
-        for (std::uint32_t j = 1; j <= n; ++j)
-            if (x[j - 1] != 0) inverse.storeelement(j, r, x[j - 1]);
+        for (; next <= r; ++next) start[next] = static_cast<std::uint32_t>(rowof.size());
+        float sum = 0;
+        for (std::uint32_t j = 1; j <= n; ++j) {
+            const auto stored = static_cast<float>(x[j - 1]);
+            if (stored == 0) continue;
+            sum = static_cast<float>(sum + std::fabs(static_cast<long double>(stored)));
+            const auto value = static_cast<float>(static_cast<long double>(stored) * factor[j - 1]);
+            if (value == 0) continue;
+            rowof.push_back(j);
+            values.push_back(value);
+        }
+        start[r] = static_cast<std::uint32_t>(rowof.size());
+        inversenorm = std::max(inversenorm, sum);
         if (numerics::pollcancel()) return false;   // also counts one progress step
     }
+    for (; next <= n; ++next) start[next] = static_cast<std::uint32_t>(rowof.size());
+    inverse.assigncolumns(trans->columns, n, std::move(start), std::move(rowof), std::move(values));
     return true;
 }
 
-bool Tresults::pseudoinvertsystem(const Tnummatrix& a)
+bool Tresults::pseudoinvertsystem(ScaledSystem& a)
 {
-    const Options opt = options();
+    const ResultInput& opt = input;
     std::uint8_t optionbyte = opt.pseudoinversionmethod == 2 ? 2 : 0;
     static const std::uint8_t precisionbits[] = {0, 0x08, 0x10, 0x20};
     optionbyte |= precisionbits[std::clamp(opt.inversionprecision, 0, 3)];
     inverse = Tnummatrix::createempty();
-    pseudoinverse(a, optionbyte, inverse, trans->solvestatus);
+    pseudoinverse(a.indexmap(), optionbyte, inverse, trans->solvestatus);
     if (trans->solvestatus.failureflag != 0) {
         fail();
         return false;
@@ -429,13 +504,20 @@ void Tresults::computescaling()
 
 namespace {
 // y = M x over the stored entries of M, in extended precision; y has M's rows.
+// Column by column, skipping the columns whose x is 0; each y(i) still sums its terms in the
+// order of the columns.
 std::vector<long double> product(const Tnummatrix& m, std::uint32_t rows, const Tnumvector& x)
 {
     std::vector<long double> y(rows, 0.0L);
     if (m.usedrows == 0 || m.usedcolumns == 0) return y;
-    m.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (i <= rows && j <= x.length) y[i - 1] += v * x.readelement(j);
-    });
+    const std::uint32_t reach = std::min(m.usedcolumns, x.length);
+    for (std::uint32_t j = 1; j <= reach; ++j) {
+        const long double xj = x.readelement(j);
+        if (xj == 0) continue;
+        m.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (i <= rows) y[i - 1] += v * xj;
+        });
+    }
     return y;
 }
 }  // namespace
@@ -581,19 +663,15 @@ std::string Tresults::getcharacterisationunitname(std::uint32_t category) const
 
 std::string Tresults::getnormalisationunitname(std::uint32_t)
 {
-    static const char* const words[] = {"year", "day", "hour", "sec"};
-    const std::int32_t unit = sessionsettings != nullptr ? sessionsettings->timeunit : 1;
-    return unit >= 1 && unit <= 4 ? words[unit - 1] : "";
+    return timeunitword(results != nullptr && results->input.timeunit ? results->input.timeunit() : 1);
 }
 
 std::string Tresults::getrowunitname(std::uint32_t row) const
 {
-    const std::uint32_t unit = trans->getrowunit(row);
-    return units != nullptr && units->isitem(static_cast<std::int32_t>(unit)) ? units->getname(static_cast<std::int32_t>(unit)) : "";
+    return input.unitname ? input.unitname(trans->getrowunit(row)) : std::string();
 }
 
 std::string Tresults::getweightedindexunit()
 {
-    if (familydata == nullptr || families == nullptr || !families->isitem(familydata->currentfamily)) return {};
-    return getnormalisedunit(*familydata);
+    return results != nullptr && results->input.weightedindexunit ? results->input.weightedindexunit() : std::string();
 }

@@ -9,8 +9,36 @@
 #include "numerics/numvector.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+// What the results read besides `trans`: the project's calculation options, the end-of-task
+// notices of a long solve and the unit texts. The installed provider fills it at every solve
+// (and when the object is made); without one it keeps what the caller set.
+struct ResultInput {
+    std::int32_t solutionmethod = 1;          // 1 normal inverse, 2 pseudo-inverse, 3 try both
+    std::int32_t inversionmethod = 1;         // 1 LU, 2 Gauss-Jordan, 3 SVD, 4 power series
+    std::int32_t pseudoinversionmethod = 1;   // 1 SVD, 2 matrix inversion
+    std::int32_t inversionprecision = 0;      // 0..3
+    std::int32_t rescaling = 1;               // 0 none, 1 standardize, 2 normalize each column
+    std::int32_t skipempty = 0;               // 0 never, 1 always, 2 when necessary
+    bool completeness = false;                // the whole inverse, else the demanded columns
+    // Notices of the progress window: set only when `notices` (the program has its settings).
+    bool notices = false;
+    std::uint8_t noticeflags = 0;
+    std::uint8_t longtasknotice = 0;   // level 0 "Never" .. 7 "1 hr"
+    // Unit texts, asked when shown (the lists may change between solves): the session's time
+    // unit (1 year, 2 day, 3 hour, 4 sec); the name of unit u of the units list ("" for none);
+    // the weighted index's unit of the current family ("" without one). Unset: 1 and "".
+    std::function<std::int32_t()> timeunit;
+    std::function<std::string(std::uint32_t u)> unitname;
+    std::function<std::string()> weightedindexunit;
+};
+
+using ResultInputProvider = std::function<void(ResultInput& input)>;
+// The provider in force; installed by the model's adapter (calc/projectinput.h).
+ResultInputProvider& resultinputprovider();
 
 class Tresults {
 public:
@@ -40,6 +68,7 @@ public:
     float inversiontime = 0;
     float intensitytime = 0;
     float montecarlotime = 0;
+    ResultInput input;
 
     Tresults();
 
@@ -76,7 +105,8 @@ public:
     std::string getscalingunitname(std::uint32_t column) const;
     std::string getinventoryunitname(std::uint32_t flow) const;
     std::string getcharacterisationunitname(std::uint32_t category) const;
-    // The time-unit word of the session ("year", "day", "hour", "sec"), for any index.
+    // The time-unit word of the session ("year", "day", "hour", "sec"), for any index. Static,
+    // as the tables take them, they read the input record of the global `results`.
     static std::string getnormalisationunitname(std::uint32_t);
     static std::string getweightingunitname(std::uint32_t index) { return getnormalisationunitname(index); }
     std::string getrowunitname(std::uint32_t row) const;
@@ -91,13 +121,18 @@ public:
 
 private:
     class SolveProgress;
-    bool invertsystem(const Tnummatrix& a, bool wantcondition);
-    bool pseudoinvertsystem(const Tnummatrix& a);
-    bool solvepartial(const Tnummatrix& a, bool removeempty, std::uint8_t precision, SolveProgress& progress);
-    // Whether the kept sparse LU factorisation can serve A (LU asked, sparse, square, nothing to
-    // remove); then solvebyfactors fills the inverse columns of the given rows of A.
-    bool usefactors(const Tnummatrix& a, bool removeempty) const;
-    bool solvebyfactors(const Tnummatrix& a, const std::vector<std::uint32_t>& rows, bool zero);
+    struct ScaledSystem;
+    // The installed provider refills `input`.
+    void refreshinput();
+    bool invertsystem(ScaledSystem& a, bool wantcondition);
+    bool pseudoinvertsystem(ScaledSystem& a);
+    // inversenorm: norm1 of the scaled inverse when the sparse LU gave it; left as it was else.
+    bool solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t precision, SolveProgress& progress,
+                      float& inversenorm);
+    // Whether the kept sparse LU factorisation can serve A (LU asked, square, nothing to
+    // remove); then solvebyfactors fills the unscaled inverse columns of the given rows of A.
+    bool usefactors(bool removeempty) const;
+    bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
     void fail();
     void unscaleinverse();
     void sumflows(Tnumvector& target, bool truncatedonly);

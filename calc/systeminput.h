@@ -45,9 +45,11 @@ struct SystemInput {
 
     // Processes: allocation method 1 none, 2 surplus, 3 substitution, 4, 5 partitioning.
     std::vector<std::uint8_t> allocationmethod;
-    // Column value added (costs) per process and per industry.
+    // Column value added (costs) per process and per industry, where the caller gives them;
+    // beyond these vectors `valueadded` is asked (kind 'P' or 'I'), and without it they are 0.
     std::vector<float> processvalueadded;
     std::vector<float> industryvalueadded;
+    std::function<float(char kind, std::int32_t item)> valueadded;
 
     // Alternatives: active flag, cost; the current alternative of the alternative data (0 none).
     std::vector<std::uint8_t> alternativeactive;

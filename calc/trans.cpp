@@ -2,9 +2,11 @@
 #include "calc/trans.h"
 
 #include "calc/results.h"
+#include "model/itemdata.h"
 #include "model/itemlabel.h"
 #include "model/status.h"
 #include "numerics/errors.h"
+#include "toolkit/scoped.h"
 
 #include <algorithm>
 #include <string>
@@ -26,21 +28,6 @@ SystemInputProvider& installedfactsprovider()
     return provider;
 }
 
-// Holds a flag up for one scope, whatever ends it.
-class RaisedFlag {
-public:
-    explicit RaisedFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~RaisedFlag() { m_flag = false; }
-    RaisedFlag(const RaisedFlag&) = delete;
-    RaisedFlag& operator=(const RaisedFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
-
-// A good is functional where it is an output, a waste where it is an input.
-bool functionalentry(std::uint8_t kind, long double v) { return kind != 0 ? v < 0 : v > 0; }
-
 template <class T>
 T itemof(const std::vector<T>& v, std::int32_t i, T otherwise)
 {
@@ -48,25 +35,10 @@ T itemof(const std::vector<T>& v, std::int32_t i, T otherwise)
 }
 
 template <class Vector>
-void sizevector(Vector& v, std::uint32_t n)
-{
-    v.clear();
-    if (v.capacity < n) v.setcapacity(n);
-    v.setsize(n);
-}
-
-template <class Vector>
 void emptyvector(Vector& v)
 {
     v.clear();
     v.setcapacity(0);
-}
-
-void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
-{
-    m.clear();
-    if (m.rows < r || m.columns < c) m.setcapacity(std::max(m.rows, r), std::max(m.columns, c));
-    m.setsize(r, c);
 }
 
 void emptymatrix(Tnummatrix& m)
@@ -82,16 +54,8 @@ void fit(std::vector<T>& v, std::uint32_t n, T value)
     if (v.size() < n) v.resize(n, value);
 }
 
-// Visits the entries of a borrowed data matrix inside rows x columns; null visits nothing.
-template <class F>
-void forentries(const Tnummatrix* m, std::uint32_t rows, std::uint32_t columns, F&& f)
-{
-    if (m == nullptr) return;
-    m->forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (i <= rows && j <= columns && v != 0) f(i, j, v);
-    });
-}
-
+// Visits the entries of column j of a borrowed data matrix within its first `rows` rows; null
+// visits nothing.
 template <class F>
 void forcolumn(const Tnummatrix* m, std::uint32_t j, std::uint32_t rows, F&& f)
 {
@@ -166,9 +130,7 @@ void Ttrans::reset()
     for (Tnumvector* v : {&finaldemand, &normalisationtotals, &totalsvariance, &normalisationvariance, &weights,
                           &weightsvariance})
         emptyvector(*v);
-    dimensioned = technologybuilt = technologyvariancebuilt = interventionbuilt = interventionvariancebuilt = false;
-    demandset = characterisationbuilt = characterisationvariancebuilt = totalsbuilt = totalsvariancebuilt = false;
-    normalisationvariancebuilt = weightsbuilt = weightsvariancebuilt = false;
+    stages = StageSet();
     demandalternative = 0;
     unplacedsubstitutions.clear();
     m_functional.clear();
@@ -183,16 +145,17 @@ void Ttrans::reset()
 void Ttrans::computefunctionalflows()
 {
     m_functional.assign(input.processes, {});
-    // Row by row: each process's flows arrive in list order.
-    forentries(input.tmatrix, input.economicflows, input.processes, [&](std::uint32_t e, std::uint32_t p, long double v) {
-        if (functionalentry(input.flowkind[e - 1], v)) m_functional[p - 1].push_back(static_cast<std::int32_t>(e));
-    });
+    // Column by column, each process's flows in list order; the data are read as they are kept.
+    for (std::uint32_t p = 1; p <= input.processes; ++p)
+        forcolumn(input.tmatrix, p, input.economicflows, [&](std::uint32_t e, long double v) {
+            if (isfunctionalentry(input.flowkind[e - 1], v)) m_functional[p - 1].push_back(static_cast<std::int32_t>(e));
+        });
 }
 
 void Ttrans::dimension()
 {
     reset();
-    const RaisedFlag dimensioning(m_dimensioning);
+    const ScopedValue dimensioning(m_dimensioning, true);
     if (const SystemInputProvider& provider = systeminputprovider()) provider(input);
     SystemInput& in = input;
     fit(in.flowkind, in.economicflows, std::uint8_t{0});
@@ -201,8 +164,6 @@ void Ttrans::dimension()
     fit(in.equivalentflow, in.economicflows, 0);
     fit(in.exchangerate, in.economicflows, 1.0F);
     fit(in.allocationmethod, in.processes, std::uint8_t{1});
-    fit(in.processvalueadded, in.processes, 0.0F);
-    fit(in.industryvalueadded, in.industries, 0.0F);
     fit(in.alternativeactive, in.alternatives, std::uint8_t{1});
     fit(in.alternativecost, in.alternatives, 0.0F);
     fit(in.categoryselected, in.categories, std::uint8_t{0});
@@ -323,7 +284,7 @@ std::vector<std::int32_t> Ttrans::functionalflows(std::int32_t p) const
     std::vector<std::int32_t> flows;
     if (p >= 1 && static_cast<std::uint32_t>(p) <= in.processes)
         forcolumn(in.tmatrix, static_cast<std::uint32_t>(p), in.economicflows, [&](std::uint32_t e, long double v) {
-            if (functionalentry(itemof(in.flowkind, static_cast<std::int32_t>(e), std::uint8_t{0}), v))
+            if (isfunctionalentry(itemof(in.flowkind, static_cast<std::int32_t>(e), std::uint8_t{0}), v))
                 flows.push_back(static_cast<std::int32_t>(e));
         });
     return flows;
@@ -334,7 +295,7 @@ bool Ttrans::isfunctionalflow(std::int32_t e, std::int32_t p) const
     const SystemInput& in = processfacts();
     if (e < 1 || p < 1 || static_cast<std::uint32_t>(e) > in.economicflows) return false;
     const long double v = readentry(in.tmatrix, e, p);
-    return functionalentry(itemof(in.flowkind, e, std::uint8_t{0}), v);
+    return isfunctionalentry(itemof(in.flowkind, e, std::uint8_t{0}), v);
 }
 
 std::int32_t Ttrans::countfunctionalflows(std::int32_t p) const
@@ -370,55 +331,125 @@ std::string Ttrans::partitionedlabel(std::int32_t p, std::int32_t k)
     return "[P" + std::to_string(p) + static_cast<char>(96 + k) + "]";
 }
 
+namespace {
+
+// Compressed columns built one column at a time, as the engine's matrices are: the entries of a
+// column may come in any row order and meet on one row (flows that share a row through an
+// equivalent flow), and are summed there in the order they come, each sum rounded to single as
+// a stored element is.
+class ColumnAssembly {
+public:
+    ColumnAssembly() { m_start.push_back(0); }
+
+    void add(std::uint32_t row, long double value) { m_pending.push_back({row, value}); }
+
+    // Closes the current column.
+    void next()
+    {
+        // Stable: entries on one row keep their order. Columns are short and nearly sorted.
+        for (std::size_t k = 1; k < m_pending.size(); ++k)
+            for (std::size_t q = k; q > 0 && m_pending[q - 1].row > m_pending[q].row; --q)
+                std::swap(m_pending[q - 1], m_pending[q]);
+        for (std::size_t k = 0; k < m_pending.size();) {
+            const std::uint32_t row = m_pending[k].row;
+            float sum = 0;
+            for (; k < m_pending.size() && m_pending[k].row == row; ++k)
+                sum = static_cast<float>(static_cast<long double>(sum) + m_pending[k].value);
+            if (sum != 0) {
+                m_row.push_back(row);
+                m_value.push_back(sum);
+            }
+        }
+        m_pending.clear();
+        m_start.push_back(static_cast<std::uint32_t>(m_row.size()));
+    }
+
+    void into(Tnummatrix& m, std::uint32_t rows, std::uint32_t columns)
+    {
+        m.assigncolumns(rows, columns, std::move(m_start), std::move(m_row), std::move(m_value));
+    }
+
+private:
+    struct Pending {
+        std::uint32_t row;
+        long double value;
+    };
+    std::vector<Pending> m_pending;
+    std::vector<std::uint32_t> m_start, m_row;
+    std::vector<float> m_value;
+};
+
+}  // namespace
+
+std::vector<Ttrans::ColumnItem> Ttrans::columnsources() const
+{
+    std::vector<ColumnItem> sources(columns);
+    const auto place = [&](std::int32_t c, ColumnItem item) {
+        if (c >= 1 && static_cast<std::uint32_t>(c) <= columns) sources[c - 1] = item;
+    };
+    for (std::uint32_t p = 1; p <= input.processes && p <= columnindex.length; ++p) {
+        const std::int32_t c = columnindex.getelement(p);
+        if (c == 0) continue;
+        if (!ispartitioned(static_cast<std::int32_t>(p))) {
+            place(c, {'P', static_cast<std::int32_t>(p), 0});
+            continue;
+        }
+        for (std::int32_t k = 1; k <= countfunctionalflows(static_cast<std::int32_t>(p)); ++k)
+            place(c + k - 1, {'P', static_cast<std::int32_t>(p), k});
+    }
+    for (std::uint32_t i = 1; i <= input.industries && input.processes + i <= columnindex.length; ++i)
+        place(columnindex.getelement(input.processes + i), {'I', static_cast<std::int32_t>(i), 0});
+    return sources;
+}
+
 void Ttrans::buildtechnologymatrix()
 {
     SystemInput& in = input;
     sizematrix(technologymatrix, rows, columns);
-    Tnummatrix& a = technologymatrix;
     auto rate = [&](std::uint32_t e) { return static_cast<long double>(in.exchangerate[e - 1]); };
-    auto factor = [&](char store, std::uint32_t x, std::uint32_t p, std::int32_t k) {
-        return in.partitionfactor ? static_cast<long double>(in.partitionfactor(store, x, p, k)) : 1.0L;
+    auto factor = [&](char store, std::uint32_t x, std::int32_t p, std::int32_t k) {
+        return in.partitionfactor ? static_cast<long double>(in.partitionfactor(store, static_cast<std::int32_t>(x), p, k)) : 1.0L;
     };
-    if (in.blockA11) {
+    if (in.blockA11)
         for (std::uint32_t p = 1; p <= in.processes; ++p)
             if (ispartitioned(p) && in.applybasis) in.applybasis(p, in.allocationmethod[p - 1] == 4 ? 1 : 2);
-        forentries(in.tmatrix, in.economicflows, in.processes, [&](std::uint32_t e, std::uint32_t p, long double v) {
-            const std::int32_t r = rowindex.getelement(e);
-            const std::int32_t c = columnindex.getelement(p);
-            if (r == 0 || c == 0) return;
-            if (!ispartitioned(p)) {
-                a.addtoelement(r, c, v * rate(e));
-                return;
+    // Column by column over the stored entries of the data: the process data (A11) and the
+    // industry inputs of processes (A21) in a process column; the industry table (A22: 1 - t on
+    // the diagonal, -t elsewhere) and the economic inputs of industries (A12) in an industry one.
+    ColumnAssembly a;
+    for (const ColumnItem& source : columnsources()) {
+        const std::int32_t p = source.number;
+        const std::int32_t k = source.output;
+        if (source.kind == 'P') {
+            if (in.blockA11)
+                forcolumn(in.tmatrix, p, in.economicflows, [&](std::uint32_t e, long double v) {
+                    const std::int32_t r = rowindex.getelement(e);
+                    if (r != 0) a.add(r, k == 0 ? v * rate(e) : v * rate(e) * factor('G', e, p, k));
+                });
+            if (in.blockA21)
+                forcolumn(in.hmatrix, p, in.industries, [&](std::uint32_t j, long double v) {
+                    const std::int32_t r = rowindex.getelement(in.economicflows + j);
+                    if (r != 0) a.add(r, k == 0 ? v : v * factor('I', j, p, k));
+                });
+        } else if (source.kind == 'I') {
+            const auto i = static_cast<std::uint32_t>(p);
+            if (in.blockA22) {
+                bool diagonal = false;
+                forcolumn(in.industrytmatrix, i, in.industries, [&](std::uint32_t j, long double t) {
+                    diagonal = diagonal || j == i;
+                    a.add(processrows + j, (j == i ? 1.0L : 0.0L) - t);
+                });
+                if (!diagonal) a.add(processrows + i, 1);
             }
-            const std::int32_t n = countfunctionalflows(p);
-            for (std::int32_t k = 1; k <= n; ++k) a.addtoelement(r, c + k - 1, v * rate(e) * factor('G', e, p, k));
-        });
+            if (in.blockA12)
+                forcolumn(in.industryhmatrix, i, in.economicflows, [&](std::uint32_t e, long double v) {
+                    const std::int32_t r = rowindex.getelement(e);
+                    if (r != 0) a.add(r, v * rate(e));
+                });
+        }
+        a.next();
     }
-    if (in.blockA22) {
-        for (std::uint32_t j = 1; j <= in.industries; ++j) a.setelement(processrows + j, processcolumns + j, 1);
-        forentries(in.industrytmatrix, in.industries, in.industries, [&](std::uint32_t i, std::uint32_t j, long double t) {
-            a.setelement(processrows + i, processcolumns + j, (i == j ? 1.0L : 0.0L) - t);
-        });
-    }
-    if (in.blockA21) {
-        forentries(in.hmatrix, in.industries, in.processes, [&](std::uint32_t j, std::uint32_t p, long double v) {
-            const std::int32_t r = rowindex.getelement(in.economicflows + j);
-            const std::int32_t c = columnindex.getelement(p);
-            if (r == 0 || c == 0) return;
-            if (!ispartitioned(p)) {
-                a.setelement(r, c, v);
-                return;
-            }
-            for (std::int32_t k = 1; k <= countfunctionalflows(p); ++k) a.setelement(r, c + k - 1, v * factor('I', j, p, k));
-        });
-    }
-    if (in.blockA12) {
-        forentries(in.industryhmatrix, in.economicflows, in.industries, [&](std::uint32_t e, std::uint32_t i, long double v) {
-            const std::int32_t r = rowindex.getelement(e);
-            const std::int32_t c = columnindex.getelement(in.processes + i);
-            if (r != 0 && c != 0) a.addtoelement(r, c, v * rate(e));
-        });
-    }
+    a.into(technologymatrix, rows, columns);
     technologybuilt = true;
     if (results != nullptr) {
         results->intensitybuilt = false;
@@ -430,27 +461,19 @@ void Ttrans::buildinterventionmatrix()
 {
     SystemInput& in = input;
     sizematrix(interventionmatrix, in.environmentalflows, columns);
-    Tnummatrix& b = interventionmatrix;
-    if (in.blockA11) {
-        forentries(in.imatrix, in.environmentalflows, in.processes, [&](std::uint32_t g, std::uint32_t p, long double v) {
-            const std::int32_t c = columnindex.getelement(p);
-            if (c == 0) return;
-            if (!ispartitioned(p)) {
-                b.setelement(g, c, v);
-                return;
-            }
-            for (std::int32_t k = 1; k <= countfunctionalflows(p); ++k) {
-                const long double f = in.partitionfactor ? in.partitionfactor('E', g, p, k) : 1.0F;
-                b.setelement(g, c + k - 1, v * f);
-            }
-        });
+    ColumnAssembly b;
+    for (const ColumnItem& source : columnsources()) {
+        const std::int32_t p = source.number;
+        const std::int32_t k = source.output;
+        if (source.kind == 'P' && in.blockA11)
+            forcolumn(in.imatrix, p, in.environmentalflows, [&](std::uint32_t g, long double v) {
+                const long double f = k == 0 || !in.partitionfactor ? 1.0L : in.partitionfactor('E', static_cast<std::int32_t>(g), p, k);
+                b.add(g, v * f);
+            });
+        if (source.kind == 'I' && in.blockA22) forcolumn(in.industryimatrix, p, in.environmentalflows, [&](std::uint32_t g, long double v) { b.add(g, v); });
+        b.next();
     }
-    if (in.blockA22) {
-        forentries(in.industryimatrix, in.environmentalflows, in.industries, [&](std::uint32_t g, std::uint32_t i, long double v) {
-            const std::int32_t c = columnindex.getelement(in.processes + i);
-            if (c != 0) b.setelement(g, c, v);
-        });
-    }
+    b.into(interventionmatrix, in.environmentalflows, columns);
     interventionbuilt = true;
     if (results != nullptr) {
         results->intensitybuilt = false;
@@ -519,9 +542,10 @@ bool Ttrans::hasemptyrowcolumn() const
 {
     std::vector<char> rowused(rows + 1, 0);
     std::vector<char> columnused(columns + 1, 0);
-    technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (v != 0) rowused[i] = columnused[j] = 1;
-    });
+    for (std::uint32_t j = 1; j <= technologymatrix.usedcolumns; ++j)
+        technologymatrix.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (v != 0) rowused[i] = columnused[j] = 1;
+        });
     if (columns > 0 && rows == 0) return true;
     return std::count(columnused.begin() + 1, columnused.end(), 0) > 0 ||
            std::count(rowused.begin() + 1, rowused.end(), 0) > 0;
@@ -552,8 +576,7 @@ Ttrans::ColumnItem Ttrans::rowitem(std::uint32_t row) const
 
 bool Ttrans::isfunctional(std::uint32_t row, std::uint32_t column) const
 {
-    const long double v = technologymatrix.getelement(row, column);
-    return getrowkind(row) == 0 ? v > 0 : v < 0;
+    return isfunctionalentry(getrowkind(row), technologymatrix.getelement(row, column));
 }
 
 std::uint8_t Ttrans::getrowkind(std::uint32_t row) const { return rowitem(row).kind == 'W' ? 1 : 0; }
@@ -688,9 +711,10 @@ float Ttrans::getcolumnvalueadded(std::uint32_t column) const
 {
     const ColumnItem item = columnitem(column);
     if (item.kind == 'P' && item.output != 0) return partitionedvalueadded(item.number, item.output);
-    if (item.kind == 'P') return input.processvalueadded[item.number - 1];
-    if (item.kind == 'I') return input.industryvalueadded[item.number - 1];
-    return 0;
+    if (item.kind != 'P' && item.kind != 'I') return 0;
+    const std::vector<float>& given = item.kind == 'P' ? input.processvalueadded : input.industryvalueadded;
+    if (item.number >= 1 && static_cast<std::size_t>(item.number) <= given.size()) return given[item.number - 1];
+    return input.valueadded ? input.valueadded(item.kind, item.number) : 0.0F;
 }
 
 // Each output of a partitioned process earns and pays its share of every entry, as its column

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "calc/systeminput.h"
+#include "model/stages.h"
 #include "numerics/decompositions.h"
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
@@ -15,22 +16,42 @@
 #include <string>
 #include <vector>
 
+// One done flag of a stage set, read and written by name like a plain flag.
+class StageFlag {
+public:
+    StageFlag(StageSet& set, stage::Stage s) : m_set(set), m_stage(s) {}
+    StageFlag(const StageFlag&) = delete;
+    operator bool() const { return m_set.has(m_stage); }   // NOLINT: reads as the flag it names
+    StageFlag& operator=(bool on)
+    {
+        m_set.set(m_stage, on);
+        return *this;
+    }
+    StageFlag& operator=(const StageFlag& other) { return *this = static_cast<bool>(other); }
+
+private:
+    StageSet& m_set;
+    stage::Stage m_stage;
+};
+
 class Ttrans {
 public:
-    // Done flags, one per build stage.
-    bool dimensioned = false;
-    bool technologybuilt = false;
-    bool technologyvariancebuilt = false;
-    bool interventionbuilt = false;
-    bool interventionvariancebuilt = false;
-    bool demandset = false;
-    bool characterisationbuilt = false;
-    bool characterisationvariancebuilt = false;
-    bool totalsbuilt = false;
-    bool totalsvariancebuilt = false;
-    bool normalisationvariancebuilt = false;
-    bool weightsbuilt = false;
-    bool weightsvariancebuilt = false;
+    // The done flags, one per build stage (model/stages.h). Each is also reachable by its
+    // stage's name, which reads and writes its bit: `if (!trans->technologybuilt) ...`.
+    StageSet stages;
+    StageFlag dimensioned{stages, stage::dimensioned};
+    StageFlag technologybuilt{stages, stage::technologybuilt};
+    StageFlag technologyvariancebuilt{stages, stage::technologyvariancebuilt};
+    StageFlag interventionbuilt{stages, stage::interventionbuilt};
+    StageFlag interventionvariancebuilt{stages, stage::interventionvariancebuilt};
+    StageFlag demandset{stages, stage::demandset};
+    StageFlag characterisationbuilt{stages, stage::characterisationbuilt};
+    StageFlag characterisationvariancebuilt{stages, stage::characterisationvariancebuilt};
+    StageFlag totalsbuilt{stages, stage::totalsbuilt};
+    StageFlag totalsvariancebuilt{stages, stage::totalsvariancebuilt};
+    StageFlag normalisationvariancebuilt{stages, stage::normalisationvariancebuilt};
+    StageFlag weightsbuilt{stages, stage::weightsbuilt};
+    StageFlag weightsvariancebuilt{stages, stage::weightsvariancebuilt};
 
     // Index maps: processes then industries; economic flows then industries; 0 not in the system.
     Tintvector columnindex;
@@ -201,6 +222,8 @@ public:
         std::int32_t output = 0;
     };
     ColumnItem columnitem(std::uint32_t column) const;
+    // The item of every column, in column order (from the index maps, without the labels).
+    std::vector<ColumnItem> columnsources() const;
     ColumnItem rowitem(std::uint32_t row) const;
     // Item number of the alternative with active number a; 0 when none has it.
     std::int32_t alternativeitem(std::uint32_t a) const;

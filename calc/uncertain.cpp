@@ -13,35 +13,17 @@ Tuncertainresults* uncertainresults = nullptr;
 Talluncertainresults* alluncertainresults = nullptr;
 
 using calc::detail::LevelVectors;
-using calc::detail::PlanEntry;
 using calc::detail::RunSystem;
 using calc::detail::SystemPlan;
 
 namespace {
 
-void sample(const SystemPlan& plan, std::vector<double>& values)
-{
-    plan.evaluate(values, [](const PlanEntry& e) { return static_cast<double>(::drawvalue(static_cast<int>(e.kind), e.a, e.b)); });
-}
+void sample(const SystemPlan& plan, std::vector<double>& values) { plan.draw(values); }
 
 RunSystem& runsystem()
 {
     if (uncertaintrans == nullptr) throw ENotExecuted("Prior method not executed");
     return uncertaintrans->system();
-}
-
-void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
-{
-    m.clear();
-    if (m.rows < r || m.columns < c) m.setcapacity(std::max(m.rows, r), std::max(m.columns, c));
-    m.setsize(r, c);
-}
-
-void sizevector(Tnumvector& v, std::uint32_t n)
-{
-    v.clear();
-    if (v.capacity < n) v.setcapacity(n);
-    v.setsize(n);
 }
 
 // Draws what the levels up to `level` read after A (A is drawn and solved first). A run keeps

@@ -9,21 +9,21 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr std::array<const char*, 9> processunitnames{"-", "year", "day", "hour", "sec",
                                                       "km2", "m2", "ha", "ha*yr"};
-constexpr std::array<const char*, 4> timeunitwords{"year", "day", "hour", "sec"};
-
-// Time-unit word of a time unit 1..4; nullptr for another value.
-const char* timeunitword(std::int32_t timeunit)
-{
-    return timeunit >= 1 && timeunit <= 4 ? timeunitwords[std::size_t(timeunit - 1)] : nullptr;
-}
 
 }  // namespace
+
+std::string timeunitword(std::int32_t timeunit)
+{
+    // The codes 1..4 of a process's unit are the time units.
+    return timeunit >= 1 && timeunit <= 4 ? processunitnames[std::size_t(timeunit)] : "";
+}
 
 void getprocessunitname(std::uint8_t code, std::string& text)
 {
@@ -32,7 +32,7 @@ void getprocessunitname(std::uint8_t code, std::string& text)
 
 void gettimeunitword(std::string& text)
 {
-    if (const char* word = timeunitword(sessionsettings->timeunit)) text = word;
+    if (std::string word = timeunitword(sessionsettings->timeunit); !word.empty()) text = std::move(word);
 }
 
 float totimeunit(float x) { return totimeunit(x, sessionsettings->timeunit); }
@@ -51,7 +51,7 @@ std::string normalisedunittext(const std::string& unitname, bool noyear, std::in
 {
     if (noyear) return unitname;
     std::string text = unitname == "-" ? "" : unitname + "*";
-    if (const char* word = timeunitword(timeunit)) text += word;
+    text += timeunitword(timeunit);
     return text;
 }
 

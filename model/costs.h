@@ -79,8 +79,9 @@ void getprocessunitname(std::uint8_t code, std::string& text);
 // The codes 0..8, for the unit combo boxes.
 constexpr std::int32_t countprocessunits() { return 9; }
 
-// The word of the session's time unit: 1 "year", 2 "day", 3 "hour", 4 "sec"; another value
-// leaves the text as it was.
+// The word of time unit 1 "year", 2 "day", 3 "hour", 4 "sec"; empty for another value.
+std::string timeunitword(std::int32_t timeunit);
+// The word of the session's time unit; another value leaves the text as it was.
 void gettimeunitword(std::string& text);
 // A value per year as a value per the session's time unit (per year, day, hour or second).
 float totimeunit(float x);

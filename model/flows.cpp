@@ -86,13 +86,13 @@ long double askconversion(std::int32_t oldunit, std::int32_t newunit)
     return factor;
 }
 
-// The price after a unit change: what the user typed, or, when the shown price was left as it
-// was, that price per the new unit.
+// The price to store: what the user typed; when the shown price was left as it was, the stored
+// one (the text shows it to the digits setting only), per the new unit after a unit change.
 float convertedprice(float stored, const std::string& shown, const std::string& typed, float typedvalue,
                      long double factor)
 {
-    if (factor > 0 && typed == shown) return static_cast<float>(stored / factor);
-    return typedvalue;
+    if (typed != shown) return typedvalue;
+    return factor > 0 ? static_cast<float>(stored / factor) : stored;
 }
 
 // What the meta-information records hold of a flow, with its class or compartment, region

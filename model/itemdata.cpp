@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -51,7 +52,7 @@ void setcalculationhooks(CalculationHooks hooks)
     calculationhooks() = std::move(hooks);
 }
 
-void invalidatestages(std::uint32_t stages)
+void invalidatestages(StageSet stages)
 {
     if (calculationhooks().invalidate) calculationhooks().invalidate(stages);
 }
@@ -311,8 +312,7 @@ Tprocessdata::Tprocessdata()
 bool Tprocessdata::isfunctionalflow(std::int32_t e, std::int32_t p) const
 {
     const long double v = tmatrix.getelement(static_cast<std::uint32_t>(e), static_cast<std::uint32_t>(p));
-    const bool good = economicflows->item(e).kind == 0;
-    return good ? v > 0 : v < 0;
+    return isfunctionalentry(economicflows->item(e).kind, v);
 }
 
 namespace {
@@ -323,8 +323,7 @@ template <class F> void forEachFunctional(const Tnummatrix& tmatrix, std::int32_
     const auto column = static_cast<std::uint32_t>(p);
     if (column == 0 || column > tmatrix.usedcolumns) throw ERangeError();
     tmatrix.forEachInColumn(column, [&f](std::uint32_t e, std::uint32_t, float v) {
-        const bool good = economicflows->items[e - 1].kind == 0;
-        if (good ? v > 0 : v < 0) f(static_cast<std::int32_t>(e));
+        if (isfunctionalentry(economicflows->items[e - 1].kind, v)) f(static_cast<std::int32_t>(e));
     });
 }
 
@@ -380,9 +379,9 @@ template <class F> void Tprocessdata::forEachProducer(std::int32_t e, F f) const
     const auto row = static_cast<std::uint32_t>(e);
     if (row == 0 || static_cast<std::int32_t>(row) > economicflows->count) throw ERangeError();
     if (row > tmatrix.usedrows) return;
-    const bool good = economicflows->items[e - 1].kind == 0;
+    const std::uint8_t kind = economicflows->items[e - 1].kind;
     tmatrix.forEachInRow(row, [&](std::uint32_t, std::uint32_t p, float v) {
-        if (good ? v > 0 : v < 0) f(static_cast<std::int32_t>(p));
+        if (isfunctionalentry(kind, v)) f(static_cast<std::int32_t>(p));
     });
 }
 
@@ -631,6 +630,11 @@ struct BindingLine {
     // The first line of an empty list: size to one line by the other axis's count.
     virtual void sizefirst(int axis, std::uint32_t othercount) = 0;
     virtual void remove(int axis, std::uint32_t k) = 0;
+    // The lines, ascending and distinct, as remove from the last would take them.
+    virtual void removelines(int axis, const std::vector<std::uint32_t>& lines)
+    {
+        for (auto k = lines.rbegin(); k != lines.rend(); ++k) remove(axis, *k);
+    }
     virtual void move(int axis, std::uint32_t from, std::uint32_t to) = 0;
     virtual std::int32_t countline(int axis, std::uint32_t k) const = 0;
     virtual void markused(int axis, std::vector<char>& inuse) const = 0;
@@ -678,6 +682,13 @@ public:
     void remove(int axis, std::uint32_t k) override
     {
         if (k <= used(axis)) axis == 0 ? m_matrix.deleterow(k) : m_matrix.deletecolumn(k);
+    }
+    void removelines(int axis, const std::vector<std::uint32_t>& lines) override
+    {
+        // Lines beyond the used ones are skipped, as remove skips them.
+        const auto end = std::upper_bound(lines.begin(), lines.end(), used(axis));
+        const std::vector<std::uint32_t> present(lines.begin(), end);
+        axis == 0 ? m_matrix.deleterows(present) : m_matrix.deletecolumns(present);
     }
     void move(int axis, std::uint32_t from, std::uint32_t to) override
     {
@@ -827,6 +838,10 @@ public:
         m_line.sizefirst(m_axis, static_cast<std::uint32_t>(othercount));
     }
     void itemdeleted(std::int32_t i, std::int32_t) override { m_line.remove(m_axis, static_cast<std::uint32_t>(i)); }
+    void itemsdeleted(const std::vector<std::int32_t>& items) override
+    {
+        m_line.removelines(m_axis, std::vector<std::uint32_t>(items.begin(), items.end()));
+    }
     void itemmoved(std::int32_t from, std::int32_t to) override
     {
         m_line.move(m_axis, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
@@ -898,12 +913,15 @@ public:
     void iteminserted(std::int32_t) override {}
     void itemdeleted(std::int32_t i, std::int32_t) override
     {
-        for (std::int32_t p : processeswith(i)) {
-            if (!processdata->isfunctionalflow(i, p) || processdata->countfunctionalflows(p) < 2) continue;
-            allocationupkeep().clearfactors(p);
-            if (programsettings->notifyallocationchanges)
-                showinformation("Please revise allocation details for " + processes->getlabel(p));
-        }
+        std::map<std::int32_t, std::int32_t> gone;
+        losefunctionalflow(i, gone);
+    }
+    // The flows go from the last while the data lines still hold them all, so a process counts
+    // the functional flows that one by one deletion would have left it.
+    void itemsdeleted(const std::vector<std::int32_t>& items) override
+    {
+        std::map<std::int32_t, std::int32_t> gone;
+        for (auto k = items.rbegin(); k != items.rend(); ++k) losefunctionalflow(*k, gone);
     }
     void itemmoved(std::int32_t from, std::int32_t to) override
     {
@@ -926,6 +944,19 @@ public:
     void markused(std::vector<char>&) const override {}
 
 private:
+    // `gone`: per process, its functional flows that went before in the same deletion.
+    static void losefunctionalflow(std::int32_t i, std::map<std::int32_t, std::int32_t>& gone)
+    {
+        for (std::int32_t p : processeswith(i)) {
+            if (!processdata->isfunctionalflow(i, p)) continue;
+            const std::int32_t left = processdata->countfunctionalflows(p) - gone[p]++;
+            if (left < 2) continue;
+            allocationupkeep().clearfactors(p);
+            if (programsettings->notifyallocationchanges)
+                showinformation("Please revise allocation details for " + processes->getlabel(p));
+        }
+    }
+
     // The processes with an entry for economic flow e, collected before any of them changes.
     static std::vector<std::int32_t> processeswith(std::int32_t e)
     {

@@ -16,6 +16,7 @@
 #include "model/itemlist.h"
 #include "model/metainfo.h"
 #include "model/references.h"
+#include "model/stages.h"
 #include "numerics/nummatrix.h"
 #include "numerics/nummatrix3.h"
 #include "numerics/numvector.h"
@@ -37,31 +38,13 @@ class Tfamilies;
 class Ttotals;
 class Tindustries;
 
-// The calculation stages whose done flags the lists clear (bits for the calculation's
-// invalidation hook).
-namespace stage {
-constexpr std::uint32_t dimensioned = 1U << 0;
-constexpr std::uint32_t technologybuilt = 1U << 1;
-constexpr std::uint32_t technologyvariancebuilt = 1U << 2;
-constexpr std::uint32_t demandset = 1U << 3;
-constexpr std::uint32_t interventionbuilt = 1U << 4;
-constexpr std::uint32_t interventionvariancebuilt = 1U << 5;
-constexpr std::uint32_t characterisationbuilt = 1U << 6;
-constexpr std::uint32_t characterisationvariancebuilt = 1U << 7;
-constexpr std::uint32_t totalsbuilt = 1U << 8;
-constexpr std::uint32_t totalsvariancebuilt = 1U << 9;
-constexpr std::uint32_t normalisationvariancebuilt = 1U << 10;
-constexpr std::uint32_t weightsbuilt = 1U << 11;
-constexpr std::uint32_t weightsvariancebuilt = 1U << 12;
-}  // namespace stage
-
 // Calls into the calculation, installed by it; until then they do nothing.
 struct CalculationHooks {
-    std::function<void(std::uint32_t stages)> invalidate;   // clear these done flags
+    std::function<void(StageSet stages)> invalidate;   // clear these done flags
     std::function<void()> reset;                            // Ttrans.reset, then Tresults.clear
 };
 void setcalculationhooks(CalculationHooks hooks);
-void invalidatestages(std::uint32_t stages);
+void invalidatestages(StageSet stages);
 void resetcalculation();
 
 // The allocation routines the lists call; the allocation data may install its own. The
@@ -109,6 +92,10 @@ public:
 private:
     template <class Test> std::int32_t countentries(std::int32_t a, Test test) const;
 };
+
+// The one rule of a functional entry: a good (kind 0) is functional where a process puts it
+// out (a positive entry), a waste (kind 1) where a process takes it in (a negative one).
+inline bool isfunctionalentry(std::uint8_t kind, long double v) { return kind != 0 ? v < 0 : v > 0; }
 
 // The process tables: economic flows, environmental flows and industry outputs per process.
 class Tprocessdata {

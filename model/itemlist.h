@@ -133,6 +133,32 @@ public:
         self().afterdelete();
     }
 
+    // Deletes the items, given ascending and distinct, with no replacement: the end state of
+    // deleting them one by one from the last, reached in one pass over the records and over
+    // every user that can do it in one (a data matrix renumbers its lines once). Every number
+    // is checked before anything changes.
+    void deleteitems(const std::vector<std::int32_t>& doomed)
+    {
+        const std::int32_t firstdeletable = Derived::hasnoneitem ? 2 : 1;
+        for (std::size_t n = 0; n < doomed.size(); ++n)
+            if (doomed[n] < firstdeletable || doomed[n] > count || (n > 0 && doomed[n] <= doomed[n - 1]))
+                itemlistdetail::rangeerror();
+        if (doomed.empty()) return;
+        m_references.itemsdeleted(*this, doomed);
+        std::int32_t kept = doomed.front() - 1;
+        auto next = doomed.begin();
+        for (std::int32_t k = doomed.front(); k <= count; ++k) {
+            if (next != doomed.end() && *next == k) {
+                ++next;
+                continue;
+            }
+            items[static_cast<std::size_t>(kept++)] = std::move(items[static_cast<std::size_t>(k - 1)]);
+        }
+        for (std::int32_t k = kept; k < count; ++k) items[static_cast<std::size_t>(k)] = Record();
+        count = kept;
+        self().afterdelete();
+    }
+
     // The item at `from` goes to position `to`; the items between shift toward the gap.
     void moveitem(std::int32_t from, std::int32_t to)
     {

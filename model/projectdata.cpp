@@ -109,7 +109,7 @@ void Tprojectdata::clearproject()
     sparsematrices = true;
     automaticcutoff = true;
 
-    project.name = programsettings->clientedition ? "new project.grb" : "new project.lca";
+    project.name = newprojectname(programsettings->clientedition);
     project.description.clear();
     project.author = defaultauthor;
     project.date = todaytext();
@@ -164,9 +164,18 @@ void Tprojectdata::newproject()
 
 void Tprojectdata::autocutoff()
 {
-    for (std::int32_t i = 1; i <= economicflows->count; ++i) {
+    // The flows some process delivers, in one pass over the processes' columns (as
+    // Tprocessdata::hasnoproducer tells them one flow at a time from the rows).
+    const auto flows = static_cast<std::uint32_t>(economicflows->count);
+    std::vector<char> produced(flows + 1, 0);
+    const Tnummatrix& t = processdata->tmatrix;
+    for (std::uint32_t p = 1; p <= t.usedcolumns; ++p)
+        t.forEachInColumn(p, [&](std::uint32_t e, std::uint32_t, long double v) {
+            if (e <= flows && isfunctionalentry(economicflows->items[e - 1].kind, v)) produced[e] = 1;
+        });
+    for (std::uint32_t i = 1; i <= flows; ++i) {
         Teconomicflow& flow = economicflows->items[i - 1];
-        flow.cutoff = autocutoffstate(flow.cutoff, processdata->hasnoproducer(i));
+        flow.cutoff = autocutoffstate(flow.cutoff, produced[i] == 0);
     }
 }
 
@@ -193,6 +202,25 @@ std::uint8_t autocutoffstate(std::uint8_t cutoff, bool hasnoproducer)
 {
     if (cutoff == 0) return 0;
     return hasnoproducer ? 2 : 1;
+}
+
+bool autocutoffforview()
+{
+    std::vector<std::uint8_t> before;
+    before.reserve(static_cast<std::size_t>(economicflows->count));
+    for (std::int32_t i = 1; i <= economicflows->count; ++i) before.push_back(economicflows->items[i - 1].cutoff);
+    projectdata->autocutoff();
+    for (std::int32_t i = 1; i <= economicflows->count; ++i)
+        if (economicflows->items[i - 1].cutoff != before[static_cast<std::size_t>(i - 1)]) {
+            economicflows->invalidatecalculation();
+            return true;
+        }
+    return false;
+}
+
+std::string newprojectname(bool clientedition)
+{
+    return clientedition ? "new project.grb" : "new project.lca";
 }
 
 bool isclienteditionprogram(std::string_view programfile)

@@ -195,6 +195,16 @@ void setcalculationfactory(CalculationFactory factory);
 // off; otherwise 2 (cut off automatically) when no process produces it, else 1 (in the system).
 std::uint8_t autocutoffstate(std::uint8_t cutoff, bool hasnoproducer);
 
+// The automatic cut-off as a window that shows the states runs it (the flow chooser, the
+// cut-off window, the item manager): a state it changed takes a flow into or out of the
+// technology matrix, so the economic-flow stages are invalidated then. The calculation's own
+// dimensioning runs `Tprojectdata.autocutoff` directly. Returns whether a state changed.
+bool autocutoffforview();
+
+// The name a new project bears until it is saved: "new project.lca", or "new project.grb" in
+// the client edition.
+std::string newprojectname(bool clientedition);
+
 // Whether the program file (a path or a bare name) selects the client edition: its name is
 // "GREBE" or "GREBE.exe", letter case significant.
 bool isclienteditionprogram(std::string_view programfile);

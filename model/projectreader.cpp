@@ -23,13 +23,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,6 +96,29 @@ bool equalsupper(std::string_view text, std::string_view upper)
 // not finite.
 std::optional<float> parsenumber(std::string_view text)
 {
+    // The forms the writer puts (an optional minus, digits with one ".", an exponent) go to
+    // from_chars as they stand, without the copy that parse_num makes; every other text, and
+    // a value beyond the range of a single, takes parse_num's way.
+    const std::string_view plain = trimmedblanks(text);
+    std::size_t i = !plain.empty() && plain[0] == '-' ? 1 : 0;
+    const auto digit = [&plain](std::size_t k) { return k < plain.size() && plain[k] >= '0' && plain[k] <= '9'; };
+    std::size_t digits = 0;
+    bool point = false;
+    for (; i < plain.size() && (digit(i) || (plain[i] == '.' && !point)); ++i) {
+        if (plain[i] == '.') point = true;
+        else ++digits;
+    }
+    if (digits > 0 && i < plain.size() && (plain[i] == 'E' || plain[i] == 'e')) {
+        ++i;
+        if (i < plain.size() && (plain[i] == '+' || plain[i] == '-')) ++i;
+        if (!digit(i)) digits = 0;
+        while (digit(i)) ++i;
+    }
+    if (digits > 0 && i == plain.size()) {
+        float value = 0;
+        const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::general);
+        if (error == std::errc() && end == plain.data() + plain.size()) return value;
+    }
     if (const std::optional<float> value = parse_num(text, '.')) return value;
     std::string_view word = trimmedblanks(text);
     bool negative = false;
@@ -107,26 +134,64 @@ std::optional<float> parsenumber(std::string_view text)
 // ---------------------------------------------------------------------------------------------
 // The file's lines, one value each, read strictly in order: a missing line, a value of the
 // wrong sort or an index outside its list is a fault naming the line, never a silent 0.
+//
+// The lines come from bytes in memory or straight from the file through a window that moves on
+// as they are taken, so that reading a file of gigabytes holds one window (widened only for a
+// line longer than it), not the file.
 
 class FileLines {
 public:
-    explicit FileLines(std::string_view bytes) : m_bytes(bytes)
+    // Bytes in memory.
+    explicit FileLines(std::string_view bytes) : m_bytes(bytes), m_total(bytes.size()) { skipbyteordermark(); }
+
+    // A file of `size` bytes, open for reading; the lines keep it open until they go.
+    FileLines(std::FILE* file, std::uint64_t size) : m_file(file, &std::fclose), m_total(size)
     {
-        if (m_bytes.starts_with("\xEF\xBB\xBF")) m_pos = m_linestart = 3;
+        m_window.resize(windowbytes);
+        refill();
+        skipbyteordermark();
     }
 
-    bool atend() const { return m_pos >= m_bytes.size(); }
+    bool atend() const { return m_base + m_pos >= m_total; }
     std::uint32_t line() const { return m_line; }
 
+    // The next line, valid until the next call that reads.
     std::string_view next()
     {
         if (atend()) throw ReadFault{"The file ends after line " + std::to_string(m_line) + "."};
+        havewholeline();
         ++m_line;
         m_linestart = m_pos;
         return cut_line(m_bytes, m_pos);
     }
 
     std::string text() { return file_text_to_utf8(next()); }
+
+    // Takes as many copies of `block` (whole lines, each ended by its line end) as follow, up
+    // to `most`, and gives their number; the lines are counted as read.
+    std::uint32_t skiprun(std::string_view block, std::uint32_t linesper, std::uint32_t most)
+    {
+        std::uint32_t taken = 0;
+        while (taken < most && !atend()) {
+            if (m_bytes.size() - m_pos < block.size()) {
+                moveto(m_pos, block.size());
+                if (m_bytes.size() - m_pos < block.size()) break;
+            }
+            // Compare as many copies as the window holds in one go.
+            const std::size_t fit = std::min<std::size_t>((m_bytes.size() - m_pos) / block.size(), most - taken);
+            std::size_t k = 0;
+            for (; k < fit && m_bytes.compare(m_pos + k * block.size(), block.size(), block) == 0; ++k) {
+            }
+            if (k > 0) {
+                m_linestart = m_pos + (k - 1) * block.size();
+                m_pos += k * block.size();
+                m_line += static_cast<std::uint32_t>(k) * linesper;
+                taken += static_cast<std::uint32_t>(k);
+            }
+            if (k < fit) break;
+        }
+        return taken;
+    }
 
     // While set, faults tell where a value is but never what it holds: the header keeps the
     // lock's password, and in a file whose lines are out of step it may stand on any line of
@@ -186,7 +251,7 @@ public:
         const std::int32_t n = integer();
         if (n < 0) fault("the count " + std::to_string(n) + " is negative", false);
         // Each line takes at least two bytes (a value and its line end), the last one at least one.
-        if (static_cast<std::int64_t>(n) * linesper > static_cast<std::int64_t>(m_bytes.size() - m_pos) / 2 + 1)
+        if (static_cast<std::int64_t>(n) * linesper > static_cast<std::int64_t>(left()) / 2 + 1)
             fault("the count " + std::to_string(n) + " is larger than the rest of the file can hold", false);
         return n;
     }
@@ -194,8 +259,8 @@ public:
     // A product of counts that the rest of the file must hold line by line (the dense blocks).
     void requirelines(std::int64_t a, std::int64_t b, std::int64_t linesper, const char* what)
     {
-        const std::int64_t left = static_cast<std::int64_t>(m_bytes.size() - m_pos) / 2 + 1;
-        if (a > 0 && b > 0 && (a > left / b || a * b > left / linesper))
+        const std::int64_t lines = static_cast<std::int64_t>(left()) / 2 + 1;
+        if (a > 0 && b > 0 && (a > lines / b || a * b > lines / linesper))
             fault(std::string("the file is too short for the ") + what, false);
     }
 
@@ -207,7 +272,9 @@ public:
         m_pos = m_linestart;
         --m_line;
         while (!atend()) {
+            havewholeline();
             ++m_line;
+            m_linestart = m_pos;
             if (cut_line(m_bytes, m_pos) == key) return;
         }
     }
@@ -218,7 +285,53 @@ public:
     }
 
 private:
-    std::string_view m_bytes;
+    static constexpr std::size_t windowbytes = std::size_t{1} << 20;
+
+    std::uint64_t left() const { return m_total - (m_base + m_pos); }
+
+    void skipbyteordermark()
+    {
+        if (m_bytes.starts_with("\xEF\xBB\xBF")) m_pos = m_linestart = 3;
+    }
+
+    // The line at m_pos lies whole in the window (or ends the file).
+    void havewholeline()
+    {
+        if (!m_file || m_bytes.find('\n', m_pos) != std::string_view::npos) return;
+        while (m_base + m_bytes.size() < m_total) {
+            const std::size_t searched = m_bytes.size() - m_pos;
+            moveto(m_pos, searched + 1);
+            if (m_bytes.find('\n', m_pos + searched) != std::string_view::npos) return;
+        }
+    }
+
+    // Keeps the window from `from` on and reads on until it holds at least `want` bytes from
+    // there (or the file ends); the window widens for a line longer than it.
+    void moveto(std::size_t from, std::size_t want)
+    {
+        if (!m_file) return;
+        const std::size_t keep = m_bytes.size() - from;
+        std::memmove(m_window.data(), m_window.data() + from, keep);
+        m_base += from;
+        m_pos -= from;
+        m_linestart = m_linestart >= from ? m_linestart - from : 0;
+        if (m_window.size() < want) m_window.resize(std::max(want, 2 * m_window.size()));
+        m_bytes = std::string_view(m_window.data(), keep);
+        while (m_bytes.size() < want && m_base + m_bytes.size() < m_total) {
+            if (m_bytes.size() == m_window.size()) m_window.resize(2 * m_window.size());
+            const std::size_t got = std::fread(m_window.data() + m_bytes.size(), 1, m_window.size() - m_bytes.size(), m_file.get());
+            if (got == 0) throw ReadFault{"The file cannot be read after line " + std::to_string(m_line) + "."};
+            m_bytes = std::string_view(m_window.data(), m_bytes.size() + got);
+        }
+    }
+
+    void refill() { moveto(m_pos, m_window.size()); }
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file{nullptr, &std::fclose};
+    std::vector<char> m_window;    // a file's bytes from m_base on
+    std::string_view m_bytes;      // what the window holds (or the bytes in memory)
+    std::uint64_t m_base = 0;      // the file position of m_bytes[0]
+    std::uint64_t m_total = 0;     // the file's size
     std::size_t m_pos = 0;
     std::size_t m_linestart = 0;   // where the line read last begins
     std::uint32_t m_line = 0;
@@ -395,9 +508,8 @@ struct FileContents {
 
 class FileParser {
 public:
-    FileParser(std::string_view bytes, std::function<void(const char*)> stage,
-               std::function<void(const std::string&)> warning)
-        : m_lines(bytes), m_stage(std::move(stage)), m_warning(std::move(warning))
+    FileParser(FileLines lines, std::function<void(const char*)> stage, std::function<void(const std::string&)> warning)
+        : m_lines(std::move(lines)), m_stage(std::move(stage)), m_warning(std::move(warning))
     {
     }
 
@@ -549,6 +661,10 @@ void FileParser::readheader()
     }
 }
 
+// The allocation triples of a pair without details: not truncated, no equivalent flow, and the
+// rate 1 or the 0 that stands for it, with either line end.
+constexpr std::string_view plaintriples[] = {"0\r\n0\r\n1\r\n", "0\r\n0\r\n0\r\n", "0\n0\n1\n", "0\n0\n0\n"};
+
 void FileParser::readeconomicflows()
 {
     section(projectsection::economicflows);
@@ -570,8 +686,17 @@ void FileParser::readeconomicflows()
         flow.kind = modelkind(m_lines.integer());
         flow.cutoff = modelcutoff(m_lines.integer());
         if (layout().processallocation) {
-            for (std::int32_t p = 1; p <= processcount; ++p) {
-                FileDetail detail{k, p, 0, false, 1};
+            for (std::int32_t p = 1; p <= processcount;) {
+                // Runs of pairs without details, three lines each as the writer puts them, are
+                // taken whole, without a parse per line: nearly every pair of a large file.
+                std::uint32_t run = 0;
+                for (const std::string_view block : plaintriples)
+                    if ((run = m_lines.skiprun(block, 3, static_cast<std::uint32_t>(processcount - p + 1))) > 0) break;
+                if (run > 0) {
+                    p += static_cast<std::int32_t>(run);
+                    continue;
+                }
+                FileDetail detail{k, p++, 0, false, 1};
                 detail.truncate = m_lines.flag();
                 detail.equivalent = m_lines.index(0, flowcount, "equivalent flow");
                 detail.exchange = m_lines.number();
@@ -1434,6 +1559,62 @@ void ProjectApply::putitems()
     m_added.families = static_cast<std::int32_t>(m_file.families.size());
 }
 
+// The entries of a file into matrices that hold none yet, as compressed columns in one pass:
+// the matrices those writes one by one would give (a later entry of a cell replaces an earlier
+// one, an entry of 0 stores nothing), without an index built entry by entry.
+template <class Row, class Column>
+void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcountmatrix& distr, Tnummatrix& unc,
+                const Row& row, const Column& column)
+{
+    std::uint32_t rows = std::max({values.usedrows, distr.usedrows, unc.usedrows});
+    std::uint32_t columns = std::max({values.usedcolumns, distr.usedcolumns, unc.usedcolumns});
+    struct Cell {
+        std::uint32_t i, j;
+        const FileEntry* entry;
+    };
+    std::vector<Cell> cells;
+    cells.reserve(entries.size());
+    for (const FileEntry& entry : entries) {
+        const Cell cell{row(entry.row), column(entry.column), &entry};
+        if (cell.i == 0 || cell.j == 0 || (!values.autogrow && (cell.i > values.rows || cell.j > values.columns)))
+            throw ERangeError();
+        rows = std::max(rows, cell.i);
+        columns = std::max(columns, cell.j);
+        cells.push_back(cell);
+    }
+    // Stable: the cells of one column keep the file's order, so that a later entry wins.
+    std::vector<std::uint32_t> start(std::size_t{columns} + 1, 0);
+    for (const Cell& cell : cells) ++start[cell.j];
+    for (std::uint32_t j = 1; j <= columns; ++j) start[j] += start[j - 1];
+    std::vector<Cell> sorted(cells.size());
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (const Cell& cell : cells) sorted[next[cell.j - 1]++] = cell;
+    }
+    std::vector<Cell>().swap(cells);
+    std::vector<std::uint32_t> at(1, 0), rowof;
+    std::vector<float> value, uncertainty;
+    std::vector<std::uint32_t> kind;
+    rowof.reserve(sorted.size());
+    value.reserve(sorted.size());
+    for (std::uint32_t j = 1; j <= columns; ++j) {
+        const auto first = sorted.begin() + start[j - 1], last = sorted.begin() + start[j];
+        const auto byrow = [](const Cell& a, const Cell& b) { return a.i < b.i; };
+        if (!std::is_sorted(first, last, byrow)) std::stable_sort(first, last, byrow);   // the writer's order is sorted
+        for (auto it = first; it != last; ++it) {
+            if (it + 1 != last && (it + 1)->i == it->i) continue;   // a later entry of the cell follows
+            rowof.push_back(it->i);
+            value.push_back(it->entry->value);
+            kind.push_back(it->entry->distr);
+            uncertainty.push_back(it->entry->distr != 0 ? it->entry->unc : 0.0F);
+        }
+        at.push_back(static_cast<std::uint32_t>(rowof.size()));
+    }
+    values.assigncolumns(rows, columns, at, rowof, std::move(value));
+    distr.assigncolumns(rows, columns, at, rowof, std::move(kind));
+    unc.assigncolumns(rows, columns, std::move(at), std::move(rowof), std::move(uncertainty));
+}
+
 void ProjectApply::putentries(const FileEntries& from, Tnummatrix& values, Tcountmatrix& distr, Tnummatrix& unc,
                               const std::vector<std::int32_t>* rowmap, std::int32_t rowshift,
                               const std::vector<std::int32_t>* columnmap, std::int32_t columnshift)
@@ -1444,6 +1625,12 @@ void ProjectApply::putentries(const FileEntries& from, Tnummatrix& values, Tcoun
     const auto column = [&](std::int32_t c) {
         return static_cast<std::uint32_t>(columnmap ? through(*columnmap, c) : columnshift + c);
     };
+    const bool empty = values.entrycount == 0 && distr.entrycount == 0 && unc.entrycount == 0;
+    if (empty && values.storageform != 1 && distr.storageform != 1 && unc.storageform != 1 && from.kinds.empty() &&
+        from.uncertainties.empty()) {
+        putcolumns(from.entries, values, distr, unc, row, column);
+        return;
+    }
     for (const FileEntry& entry : from.entries) {
         const std::uint32_t i = row(entry.row), j = column(entry.column);
         values.setelement(i, j, entry.value);
@@ -1636,8 +1823,8 @@ std::vector<std::string> appendreport(const Added& added)
 
 std::string cannotopen(const std::string& filename) { return "Can not open file \"" + filename + "\""; }
 
-// The reader proper. `load` gives the file's bytes, or raises EFileError when it cannot.
-void readfile(const std::string& filename, bool append, const std::function<std::string()>& load)
+// The reader proper. `open` gives the file's lines, or raises EFileError when it cannot.
+void readfile(const std::string& filename, bool append, const std::function<FileLines()>& open)
 {
     ProgressTask task("Status: opening file");
     task->noticeflags = programsettings->noticeflags;
@@ -1648,16 +1835,18 @@ void readfile(const std::string& filename, bool append, const std::function<std:
         task->setmessage(text);
     };
 
-    std::string bytes;
+    std::optional<FileParser> opened;
     try {
-        bytes = load();
+        opened.emplace(open(), stage, [](const std::string& text) { showwarning(text); });
     } catch (const std::exception& error) {
         // Nothing of the file was taken: the open project stays as it is.
         showinformation(cannotopen(filename) + "\n" + error.what());
         return;
+    } catch (const ReadFault& fault) {
+        showinformation(cannotopen(filename) + "\n" + fault.detail);
+        return;
     }
-
-    FileParser parser(bytes, stage, [](const std::string& text) { showwarning(text); });
+    FileParser& parser = *opened;
     FileContents file;
     try {
         parser.readfirstline();
@@ -1735,11 +1924,11 @@ void readfile(const std::string& filename, bool append, const std::function<std:
 }
 
 // Nothing is raised to the caller, not even by the progress window or the report at the end.
-void readwith(const std::string& filename, bool append, const std::function<std::string()>& load)
+void readwith(const std::string& filename, bool append, const std::function<FileLines()>& open)
 {
     const BusyScope busy;   // also through the failure message, while the project is a new one
     try {
-        readfile(filename, append, load);
+        readfile(filename, append, open);
     } catch (const std::exception& error) {
         showinformation(cannotopen(filename) + "\n" + error.what());
     }
@@ -1752,18 +1941,16 @@ void readproject(const std::string& filename, bool append)
     readwith(filename, append, [&filename]() {
         std::FILE* handle = std::fopen(filename.c_str(), "rb");
         if (!handle) throw EFileError(io_error_text(io_result_code(errno)));
-        std::string bytes;
-        char buffer[1 << 16];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, handle)) > 0) bytes.append(buffer, n);
-        const bool failed = std::ferror(handle) != 0;
-        std::fclose(handle);
-        if (failed) throw EFileError(io_error_text(100));
-        return bytes;
+        struct stat about {};
+        if (::fstat(::fileno(handle), &about) != 0 || !S_ISREG(about.st_mode)) {
+            std::fclose(handle);
+            throw EFileError(io_error_text(100));
+        }
+        return FileLines(handle, static_cast<std::uint64_t>(about.st_size));
     });
 }
 
 void readprojectbytes(std::string_view bytes, const std::string& filename, bool append)
 {
-    readwith(filename, append, [bytes]() { return std::string(bytes); });
+    readwith(filename, append, [bytes]() { return FileLines(bytes); });
 }

@@ -1,5 +1,6 @@
 // model/projectreader.h: opening a project file of any version, or appending its items to the
-// open project. The whole file is read and checked before the project changes, so a file that
+// open project. The whole file is read and checked before the project changes (it streams
+// through the reader, which holds what it found, not the file's bytes), so a file that
 // fails leaves either a new, empty project with no file name (open) or the project as it was
 // (append); the user is told the first fault in one message box. Nothing is raised to callers.
 #pragma once

@@ -19,8 +19,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 namespace {
@@ -242,6 +246,7 @@ private:
     std::vector<std::int32_t> functional;   // per file process: its number of functional flows
     std::optional<std::string> m_plainallocation;   // see plainallocationlines
     std::vector<std::int32_t> m_detailed;                          // see writeallocationrow
+    std::string m_numberline;                                      // see number
 
     std::vector<Entry> technology, industrytable, industryinput, interindustry, intervention, industryintervention,
         characterisation;
@@ -258,6 +263,51 @@ private:
 
     void text(const std::string& s) { f.writestring(encodefiletext(s)); }
     void flag(bool b) { f.writeint(b ? 1 : 0); }
+
+    // A number line as Ttextfile::writenum puts it. The real form of a value with a fraction
+    // (sign or blank, 15 significant digits rounded half away from zero from its exact decimal
+    // expansion, "E", sign, four exponent digits) is made here in a kept buffer: one correctly
+    // rounded conversion, no formatting through the C library and no allocation per line.
+    void number(float x)
+    {
+        if (!std::isfinite(x) || x == std::trunc(x)) {
+            f.writenum(x);
+            return;
+        }
+        char buffer[64];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(x)),
+                                           std::chars_format::scientific, 44);
+        const std::string_view all(buffer, static_cast<std::size_t>(written.ptr - buffer));
+        const std::size_t e = all.find('e');
+        char digits[16];   // the first 16 significant digits
+        digits[0] = all[0];
+        for (std::size_t k = 1; k < 16; ++k) digits[k] = all[k + 1];
+        int exponent = 0;
+        std::from_chars(all.data() + e + (all[e + 1] == '+' ? 2 : 1), all.data() + all.size(), exponent);
+        if (digits[15] >= '5') {
+            int k = 15;
+            while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+            if (k == 0) {
+                digits[0] = '1';
+                ++exponent;
+            } else {
+                ++digits[k - 1];
+            }
+        }
+        std::string& line = m_numberline;
+        line.assign(1, x < 0 ? '-' : ' ');
+        line += digits[0];
+        line += '.';
+        line.append(digits + 1, 14);
+        line += 'E';
+        line += exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        line += static_cast<char>('0' + magnitude / 1000 % 10);
+        line += static_cast<char>('0' + magnitude / 100 % 10);
+        line += static_cast<char>('0' + magnitude / 10 % 10);
+        line += static_cast<char>('0' + magnitude % 10);
+        f.writestring(line);
+    }
     void section(std::string_view header)
     {
         if (layout.sectionheaders) f.writestring(std::string(header));
@@ -432,7 +482,7 @@ private:
     void attributevalues(const Tnumvector& values)
     {
         for (std::int32_t a = 1; a <= attributes->count; ++a)
-            f.writenum(static_cast<std::uint32_t>(a) <= values.length ? static_cast<float>(values.getelement(static_cast<std::uint32_t>(a))) : 0.0F);
+            number(static_cast<std::uint32_t>(a) <= values.length ? static_cast<float>(values.getelement(static_cast<std::uint32_t>(a))) : 0.0F);
     }
 
     void writeeconomicflows()
@@ -446,7 +496,7 @@ private:
             if (layout.datasetnumbers) f.writeint(datasetnumber(flow));
             if (layout.klasses) f.writeint(flow.klass);
             if (layout.economicflowregion) f.writeint(flow.region);
-            if (layout.economicflowprice) f.writenum(flow.price);
+            if (layout.economicflowprice) number(flow.price);
             if (layout.infrastructure) f.writeboolean(flow.infra != 0);
             if (layout.attributes) attributevalues(flow.attributevalues);
             f.writeint(flow.unit);
@@ -455,7 +505,7 @@ private:
             if (!layout.processallocation) {
                 f.writeint(formerallocationtruncate);
                 f.writeint(formerallocationequivalent);
-                f.writenum(formerallocationexchange);
+                number(formerallocationexchange);
                 continue;
             }
             writeallocationrow(e);
@@ -502,7 +552,7 @@ private:
         const Tallocationdata& data = *allocationdata;
         flag(elementat(data.truncate, e, p) != 0);
         f.writeint(economicmap(elementat(data.equivalentflow, e, p)));
-        f.writenum(static_cast<float>(elementat(data.processexchange, e, p)));
+        number(static_cast<float>(elementat(data.processexchange, e, p)));
     }
 
     // The three lines of a pair that holds no stored details: the matrices' default elements.
@@ -578,15 +628,15 @@ private:
     {
         const Tfamilydata& d = *familydata;
         flag(elementat(d.categoryselect, family, category));
-        f.writenum(static_cast<float>(elementat(d.totalmatrix, family, category)));
+        number(static_cast<float>(elementat(d.totalmatrix, family, category)));
         if (layout.familyuncertainty) {
             f.writeint(static_cast<std::int32_t>(elementat(d.totalmatrixdistr, family, category)));
-            f.writenum(static_cast<float>(elementat(d.totalmatrixunc, family, category)));
+            number(static_cast<float>(elementat(d.totalmatrixunc, family, category)));
         }
-        f.writenum(static_cast<float>(elementat(d.weightmatrix, family, category)));
+        number(static_cast<float>(elementat(d.weightmatrix, family, category)));
         if (layout.familyuncertainty) {
             f.writeint(static_cast<std::int32_t>(elementat(d.weightmatrixdistr, family, category)));
-            f.writenum(static_cast<float>(elementat(d.weightmatrixunc, family, category)));
+            number(static_cast<float>(elementat(d.weightmatrixunc, family, category)));
         }
     }
 
@@ -630,9 +680,9 @@ private:
             f.writeint(static_cast<std::int32_t>(list.size()));
             for (const Entry& e : list) {
                 f.writeint(e.row);
-                f.writenum(e.value);
+                number(e.value);
                 f.writeint(static_cast<std::int32_t>(e.kind));
-                f.writenum(e.uncertainty);
+                number(e.uncertainty);
             }
         }
     }
@@ -664,10 +714,10 @@ private:
         for (const Entry& e : entries) {
             f.writeint(e.row);
             f.writeint(e.column);
-            f.writenum(e.value);
+            number(e.value);
             if (!withkind) continue;
             f.writeint(static_cast<std::int32_t>(e.kind));
-            if (e.kind != 0) f.writenum(e.uncertainty);
+            if (e.kind != 0) number(e.uncertainty);
         }
     }
 
@@ -699,7 +749,7 @@ private:
         for (const Entry& e : uncertain) {
             f.writeint(e.row);
             f.writeint(e.column);
-            f.writenum(e.value);
+            number(e.value);
         }
     }
 
@@ -709,7 +759,7 @@ private:
             f.writeint(x.row);
             f.writeint(x.process);
             f.writeint(x.slot);
-            f.writenum(x.value);
+            number(x.value);
         }
     }
 
@@ -730,26 +780,26 @@ private:
         text(alternative.author);
         text(alternative.date);
         if (layout.joinedlines) f.writestring(joinedcostline(alternative.cost, alternative.locked != 0));
-        else if (layout.costs) f.writenum(alternative.cost);
+        else if (layout.costs) number(alternative.cost);
         if (!layout.alternativeentries) {
             std::size_t next = 0;
             for (std::int32_t e = 1; e <= economicmap.count(); ++e) {
                 float amount = 0;
                 if (next < demand.size() && demand[next].row == e) amount = demand[next++].value;
-                f.writenum(amount);
+                number(amount);
             }
             return;
         }
         f.writeint(static_cast<std::int32_t>(demand.size()));
         for (const Entry& e : demand) {
             f.writeint(e.row);
-            f.writenum(e.value);
+            number(e.value);
         }
         if (!layout.industries) return;
         f.writeint(static_cast<std::int32_t>(industrydemand.size()));
         for (const Entry& e : industrydemand) {
             f.writeint(e.row);
-            f.writenum(e.value);
+            number(e.value);
         }
     }
 
@@ -823,11 +873,11 @@ private:
         const Tenvironmentalflow freshflow;
         block(additionalblock::environmentalflowprices, environmentalmap.count(),
               [&](std::int32_t k) { return environmentalflows->item(at(environmentalmap, k)).price != freshflow.price; },
-              [&](std::int32_t k) { f.writenum(environmentalflows->item(at(environmentalmap, k)).price); });
+              [&](std::int32_t k) { number(environmentalflows->item(at(environmentalmap, k)).price); });
         const Tindustry freshindustry;
         block(additionalblock::industryprices, industrymap.count(),
               [&](std::int32_t k) { return industries->item(at(industrymap, k)).price != freshindustry.price; },
-              [&](std::int32_t k) { f.writenum(industries->item(at(industrymap, k)).price); });
+              [&](std::int32_t k) { number(industries->item(at(industrymap, k)).price); });
         const Talternative freshalternative;
         block(additionalblock::alternativecodes, alternativemap.count(),
               [&](std::int32_t k) { return alternatives->item(at(alternativemap, k)).code != freshalternative.code; },
@@ -869,6 +919,7 @@ std::vector<bool> includedeconomicflows(const Tsaveselection& s)
     std::vector<bool> needed(static_cast<std::size_t>(economicflows->count), false);
     alternativedata->fmatrix.forEachEntry(markrows(needed, s.alternatives));
     processdata->tmatrix.forEachEntry(markrows(needed, s.processes));
+    industrydata->hmatrix.forEachEntry(markrows(needed, s.industries));
     return needed;
 }
 
@@ -876,6 +927,7 @@ std::vector<bool> includedenvironmentalflows(const Tsaveselection& s)
 {
     std::vector<bool> needed(static_cast<std::size_t>(environmentalflows->count), false);
     processdata->imatrix.forEachEntry(markrows(needed, s.processes));
+    industrydata->imatrix.forEachEntry(markrows(needed, s.industries));
     totaldata->totmatrix.forEachEntry(markrows(needed, s.totals));
     // Categories are the rows of the characterisation factors: the flow is the column.
     categorydata->cmatrix.forEachEntry([&](std::uint32_t c, std::uint32_t i, long double x) {
@@ -921,7 +973,8 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
     if (!written) return false;
     if (!backupcopy) {
         Tproject& project = projectdata->project;
-        project.name = filename;
+        // The name is what the title shows: the file's name without its folder, as after a read.
+        project.name = std::filesystem::path(filename).filename().string();
         project.filename = filename;
         project.savedon = savedontext(filename);
         project.version = std::string(projectversiontext(*chosen));

@@ -51,10 +51,11 @@ std::vector<bool> includedeconomicflows(const Tsaveselection& selection);
 std::vector<bool> includedenvironmentalflows(const Tsaveselection& selection);
 
 // Whether a selection saves economic flow i: some chosen alternative demands it, or some
-// chosen process has a non-zero entry for it (industries are not looked at).
+// chosen process or industry has a non-zero entry for it (a chosen industry keeps its flows,
+// or the file would hold the industry without them).
 bool includeeconomicflow(const Tsaveselection& selection, std::int32_t i);
-// Whether a selection saves environmental flow i: some chosen process, category or total has
-// a non-zero value for it.
+// Whether a selection saves environmental flow i: some chosen process, industry, category or
+// total has a non-zero value for it.
 bool includeenvironmentalflow(const Tsaveselection& selection, std::int32_t i);
 
 // The protected write under writeproject: opens `filename` with the Ttextfile backup options

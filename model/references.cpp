@@ -52,6 +52,16 @@ void ReferenceTable::itemdeleted(const ItemListBase& list, std::int32_t i, std::
     for (ReferenceUser* user : usersof(list)) user->itemdeleted(i, r);
 }
 
+void ReferenceTable::itemsdeleted(const ItemListBase& list, const std::vector<std::int32_t>& items) const
+{
+    for (ReferenceUser* user : usersof(list)) user->itemsdeleted(items);
+}
+
+void ReferenceUser::itemsdeleted(const std::vector<std::int32_t>& items)
+{
+    for (auto k = items.rbegin(); k != items.rend(); ++k) itemdeleted(*k, 0);
+}
+
 void ReferenceTable::itemmoved(const ItemListBase& list, std::int32_t from, std::int32_t to) const
 {
     for (ReferenceUser* user : usersof(list)) user->itemmoved(from, to);

@@ -55,6 +55,10 @@ public:
     virtual void itemdeleted(std::int32_t i, std::int32_t r) = 0;
     // The item at `from` now stands at `to`; the items between shift by one toward `from`.
     virtual void itemmoved(std::int32_t from, std::int32_t to) = 0;
+    // The items, ascending and distinct (checked by the list), go at once with no replacement:
+    // the same as itemdeleted(k, 0) for each from the last, which is what the default does. A
+    // user whose single deletion costs a pass over all it holds makes one pass instead.
+    virtual void itemsdeleted(const std::vector<std::int32_t>& items);
     // The references to item i this user holds (its share of the list's countuses).
     virtual std::int32_t countuses(std::int32_t i) const = 0;
     // Sets inuse[k] for every item k that this user keeps from being purged; `inuse` has
@@ -80,6 +84,7 @@ public:
 
     void iteminserted(const ItemListBase& list, std::int32_t i) const;
     void itemdeleted(const ItemListBase& list, std::int32_t i, std::int32_t r) const;
+    void itemsdeleted(const ItemListBase& list, const std::vector<std::int32_t>& items) const;
     void itemmoved(const ItemListBase& list, std::int32_t from, std::int32_t to) const;
     std::int32_t countuses(const ItemListBase& list, std::int32_t i) const;
     // inuse: count + 1 entries, all cleared by the caller.

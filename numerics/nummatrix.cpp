@@ -1,6 +1,8 @@
 #include "numerics/nummatrix.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 template <class M> M grown()
@@ -29,6 +31,18 @@ Tnummatrix Tnummatrix::createcopy(const Tnummatrix& source)
         source.forEachEntry([&copy](std::uint32_t i, std::uint32_t j, long double x) { copy.storeelement(i, j, x); });
     }
     return copy;
+}
+
+void Tnummatrix::assigncolumns(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t> start,
+                               std::vector<std::uint32_t> row, std::vector<float> values)
+{
+    assigncompressed(r, c, std::move(start), std::move(row), std::move(values));
+}
+
+void Tcountmatrix::assigncolumns(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t> start,
+                                 std::vector<std::uint32_t> row, std::vector<std::uint32_t> values)
+{
+    assigncompressed(r, c, std::move(start), std::move(row), std::move(values));
 }
 
 void Tnummatrix::setnumtype(std::uint8_t t)

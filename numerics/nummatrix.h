@@ -19,15 +19,18 @@
 // may read 0 and is still visited, as isnonzero reports it); the dense form visits the used
 // elements that differ from the default. The callable must not change the matrix.
 // A sparse row or column visit costs its entries; a whole visit costs the entries plus one
-// step per used row. The dense form costs the used area.
+// step per used row. The dense form costs the used area. A sparse matrix given whole by
+// assigncolumns pays once, at its first visit by row or change, for the index of its rows.
 #pragma once
 
 #include "numerics/detail/matrixcore.h"
 #include "numerics/detail/valuestore.h"
 #include "numerics/numvector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Numbers, passed in and out as extended values and stored rounded to the element type
 // (1 single, the default; 2 double; 3 extended).
@@ -84,8 +87,13 @@ public:
     // Range errors: insert at 0 or beyond used + 1, or into a full fixed matrix; delete, move
     // and swap outside the used range. Deleting from an empty matrix does nothing; deleting
     // the last row (column) empties the matrix. Auto-grow inserts raise the declared size.
+    // deleterows and deletecolumns take the lines ascending and distinct (a range error
+    // otherwise, before any change) and end as deleting them one by one from the last would,
+    // in one pass over the entries.
     using Core::deletecolumn;
+    using Core::deletecolumns;
     using Core::deleterow;
+    using Core::deleterows;
     using Core::insertcolumn;
     using Core::insertrow;
     using Core::movecolumn;   // (from, to): the column at from ends at to
@@ -104,6 +112,16 @@ public:
     using Core::clear;         // used size 0 x 0; declared size and list capacity stay
     using Core::setcapacity;   // range error below the used size
     using Core::setsize;       // range error beyond the declared size of a fixed matrix
+
+    // The whole matrix at once from compressed columns, as builders make it: used size r x c
+    // (range error beyond the declared size of a fixed matrix; auto-grow raises it), column j
+    // holding the 1-based rows row[start[j - 1]] .. row[start[j] - 1], ascending, with their
+    // values (rounded to the element type; an entry equal to 0 is not stored). The result is
+    // the matrix those writes would give. The sparse forms keep the columns as they are until
+    // something needs the rows or a change, so a matrix read only by column and by cell costs
+    // its values and rows alone. EInvalidArgument for arrays that do not fit together.
+    void assigncolumns(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t> start,
+                       std::vector<std::uint32_t> row, std::vector<float> values);
 
     using Core::countnonzero;
     // countnonzero / (usedrows x usedcolumns) in single precision; 1 for an empty used area.
@@ -148,7 +166,9 @@ public:
     void addtoelement(std::uint32_t i, std::uint32_t j, std::int32_t x);
 
     using Core::deletecolumn;
+    using Core::deletecolumns;
     using Core::deleterow;
+    using Core::deleterows;
     using Core::insertcolumn;
     using Core::insertrow;
     using Core::movecolumn;
@@ -190,7 +210,9 @@ public:
     using Core::setelement;
     using Core::storeelement;
     using Core::deletecolumn;
+    using Core::deletecolumns;
     using Core::deleterow;
+    using Core::deleterows;
     using Core::insertcolumn;
     using Core::insertrow;
     using Core::movecolumn;
@@ -198,6 +220,9 @@ public:
     using Core::clear;
     using Core::setcapacity;
     using Core::setsize;
+    // As Tnummatrix::assigncolumns.
+    void assigncolumns(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t> start,
+                       std::vector<std::uint32_t> row, std::vector<std::uint32_t> values);
     using Core::entryposition;
     using Core::forEachEntry;
     using Core::forEachInColumn;
@@ -231,7 +256,9 @@ public:
     using Core::getelement;
     using Core::setelement;
     using Core::deletecolumn;
+    using Core::deletecolumns;
     using Core::deleterow;
+    using Core::deleterows;
     using Core::insertcolumn;
     using Core::insertrow;
     using Core::movecolumn;
@@ -268,7 +295,9 @@ public:
     using Core::getelement;
     using Core::setelement;
     using Core::deletecolumn;
+    using Core::deletecolumns;
     using Core::deleterow;
+    using Core::deleterows;
     using Core::insertcolumn;
     using Core::insertrow;
     using Core::movecolumn;
@@ -280,3 +309,12 @@ public:
     using Core::forEachInColumn;
     using Core::forEachInRow;
 };
+
+// m is r x c of default elements (no entries in the sparse forms), its declared size raised
+// to r x c where it is smaller.
+inline void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
+{
+    m.clear();
+    if (m.rows < r || m.columns < c) m.setcapacity(std::max(m.rows, r), std::max(m.columns, c));
+    m.setsize(r, c);
+}

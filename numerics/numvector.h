@@ -189,3 +189,13 @@ public:
     using Core::setelement;
     using Core::setsize;
 };
+
+// v holds n default elements, its capacity raised to n where it is smaller (never lowered, so
+// that a vector sized again and again keeps its memory).
+template <class Vector>
+void sizevector(Vector& v, std::uint32_t n)
+{
+    v.clear();
+    if (v.capacity < n) v.setcapacity(n);
+    v.setsize(n);
+}

@@ -6,6 +6,7 @@
 #include "numerics/special.h"
 
 #include <cstdint>
+#include <span>
 
 // Seeds the generator and drops a kept normal deviate, so that the draws that follow depend
 // on the seed alone.
@@ -34,3 +35,18 @@ float randomlognormal(const Tdistribution& d);
 // with log-standard deviation a and mean |b|, negated for b < 0. Kind 0 or a = 0 give b, a
 // lognormal entry of value 0 gives 0, an unknown kind 0.
 float drawvalue(int kind, float a, float b);
+
+// A data entry made ready for many draws: what drawvalue works out from (kind, a, b) before it
+// draws, done once and kept small, since a run reads one per entry. An entry whose parameters
+// drawvalue would refuse keeps them, so that its draw raises as drawvalue does.
+struct Tpreparedvalue {
+    std::uint8_t kind = 0;    // 0: the constant d.first; 1..4 the distributions; 5: refused
+    std::uint8_t given = 0;   // a refused entry's kind, with a and b in d
+    bool negate = false;      // a lognormal entry of negative value
+    Tdistribution d{};
+};
+Tpreparedvalue preparevalue(int kind, float a, float b);
+
+// One draw of each prepared entry, in order, into out (of the same length): the values that
+// drawvalue would give one by one from the same point of the random stream.
+void drawvalues(std::span<const Tpreparedvalue> values, std::span<float> out);

@@ -104,7 +104,7 @@ TKAVLAForm::TKAVLAForm(QWidget* parent) : TZorForm(parent, "KAVLA")
     ISOFrameworkGroupBox = new QGroupBox("ISO Framework", panels);
     buildisopanel();
     GREBEGroupBox = new QGroupBox("GREBE Main menu", panels);
-    new QVBoxLayout(GREBEGroupBox);
+    buildclientpanel();
     ISOFrameworkGroupBox->hide();
     GREBEGroupBox->hide();
     panelslayout->addWidget(ClassicPanel);
@@ -324,6 +324,7 @@ void TKAVLAForm::applystate()
     }
     for (std::size_t b = 0; b < clientbuttoncount; ++b)
         if (ClientButtons[b] != nullptr) ClientButtons[b]->setEnabled(s.clientbutton[b].enabled);
+    applyclientpanel();
     MenuItems[at(Cmd::openlastproject)]->setText(qt(s.lastprojectcaption));
     MenuItems[at(Cmd::increasedigits)]->setText(qt(s.increasedigitscaption));
     MenuItems[at(Cmd::decreasedigits)]->setText(qt(s.decreasedigitscaption));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "shell/backuptimer.h"
+#include "shell/clientpanel.h"
 #include "toolkit/zorform.h"
 #include "shell/mainstate.h"
 
@@ -48,6 +49,9 @@ public:
     // The client edition's panel; its buttons join ClientButtons where the state decides them.
     QGroupBox* GREBEGroupBox;
     std::array<QPushButton*, clientbuttoncount> ClientButtons{};
+    // Its picture and its eleven buttons, in the order of clientbuttontable().
+    QLabel* GREBEImage = nullptr;
+    std::array<QPushButton*, clientpanelbuttoncount> GREBEButtons{};
     QStatusBar* StatusBar;
     std::array<QLabel*, statuspanelcount> StatusPanels{};
     QTimer* BackupTimer;
@@ -61,6 +65,19 @@ public:
     void BackupTimerTimer();
     void nosolution();
     void DiagnoseMenuItemClick();
+    // The client panel.
+    void OpenExistingButtonClick();
+    void CalculateResultsButtonClick();
+    void EditDataButtonClick();
+    void CompareChainsButtonClick();
+    void SelectChainsButtonClick();
+    void SaveDataButtonClick();
+    void ExitButtonClick();
+    void CalculateIndicatorButtonClick();
+    void GREBEImageClick();
+    void AuxilliaryButtonClick();
+    void ManualButtonClick();
+    void DisclaimerButtonClick();
     // A typed character: "e" the item manager on environmental flows, "g" or "w" on economic
     // flows; nothing else.
     void FormKeyPress(char key);
@@ -88,7 +105,10 @@ private:
     void buildclassicpanel();
     void buildisopanel();
     void buildstatusbar();
+    void buildclientpanel();   // shell/clientpanelform.cpp
     void applystate();
+    // The client buttons whose windows are not there yet are not offered.
+    void applyclientpanel();
     // Whether each command can run now: built here, or its window registered.
     std::array<bool, commandcount> availablecommands() const;
     bool runbuiltin(Cmd cmd, const CommandPreset& preset);

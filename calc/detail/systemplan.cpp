@@ -1,7 +1,7 @@
 // calc/detail/systemplan.cpp
 #include "calc/detail/systemplan.h"
 
-#include "model/projectdata.h"
+#include "calc/results.h"
 #include "numerics/errors.h"
 #include "numerics/solvers.h"
 
@@ -40,16 +40,20 @@ void forpositions(const Tnummatrix* values, const SystemInput::Spread& spread, s
         e.a = static_cast<float>(readentry(spread.unc, i, j));
         return e;
     };
-    if (values != nullptr)
-        values->forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-            if (i <= rows && j <= columns && v != 0) f(i, j, entry(i, j, v));
-        });
-    if (spread.distr != nullptr)
-        spread.distr->forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t kind) {
-            if (i > rows || j > columns || kind == 0 || readentry(values, i, j) != 0) return;
-            const PlanEntry e = entry(i, j, 0);
-            if (e.a != 0) f(i, j, e);
-        });
+    // Column by column, as the slots lie: a draw then fills the values nearly in order, and the
+    // data are read as they are kept.
+    for (std::uint32_t j = 1; j <= columns; ++j) {
+        if (values != nullptr && j <= values->usedcolumns)
+            values->forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
+                if (i <= rows && v != 0) f(i, j, entry(i, j, v));
+            });
+        if (spread.distr != nullptr && j <= spread.distr->usedcolumns)
+            spread.distr->forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, std::uint32_t kind) {
+                if (i > rows || kind == 0 || readentry(values, i, j) != 0) return;
+                const PlanEntry e = entry(i, j, 0);
+                if (e.a != 0) f(i, j, e);
+            });
+    }
 }
 
 // Collects entries with their (row, column, coefficient) terms, then fixes the pattern.
@@ -191,6 +195,42 @@ long double distributionvariance(std::uint32_t kind, long double a, long double 
     }
 }
 
+void SystemPlan::draw(std::vector<double>& values) const
+{
+    if (m_prepared.size() != entries.size()) {
+        m_prepared.clear();
+        m_prepared.reserve(entries.size());
+        for (const PlanEntry& e : entries) m_prepared.push_back(preparevalue(static_cast<int>(e.kind), e.a, e.b));
+        // One term per entry, each slot taking exactly one and holding no value of its own (the
+        // plain process system): every slot is then its entry's draw times its coefficient.
+        std::vector<std::uint32_t> hits(pattern.values.size(), 0);
+        for (const PlanTerm& t : terms) ++hits[t.slot];
+        m_direct = terms.size() == entries.size() && std::all_of(hits.begin(), hits.end(), [](std::uint32_t h) { return h == 1; }) &&
+                   std::all_of(pattern.values.begin(), pattern.values.end(), [](double v) { return v == 0; });
+    }
+    if (m_direct)
+        values.resize(terms.size());
+    else
+        values = pattern.values;
+    // The draws go through a block that stays in the cache, block by block in entry order.
+    constexpr std::size_t block = 4096;
+    m_drawn.resize(std::min(block, entries.size()));
+    for (std::size_t first = 0; first < entries.size(); first += block) {
+        const std::size_t n = std::min(block, entries.size() - first);
+        drawvalues(std::span(m_prepared).subspan(first, n), std::span(m_drawn).first(n));
+        if (m_direct) {
+            for (std::size_t k = 0; k < n; ++k) values[terms[first + k].slot] = m_drawn[k] * terms[first + k].coefficient;
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const double x = m_drawn[k];
+            if (x == 0) continue;
+            const PlanEntry& e = entries[first + k];
+            for (std::uint32_t t = e.firstterm; t < e.firstterm + e.terms; ++t) values[terms[t].slot] += x * terms[t].coefficient;
+        }
+    }
+}
+
 void SystemPlan::variance(std::vector<double>& values) const
 {
     values.assign(pattern.values.size(), 0.0);
@@ -204,9 +244,7 @@ void SystemPlan::variance(std::vector<double>& values) const
 
 void SystemPlan::store(const std::vector<double>& values, Tnummatrix& m) const
 {
-    m.clear();
-    if (m.rows < rows || m.columns < columns) m.setcapacity(std::max(m.rows, rows), std::max(m.columns, columns));
-    m.setsize(rows, columns);
+    sizematrix(m, rows, columns);
     for (std::size_t s = 0; s < values.size(); ++s)
         if (values[s] != 0)
             m.storeelement(static_cast<std::uint32_t>(pattern.rowindex[s] + 1), slotcolumn[s] + 1, values[s]);
@@ -226,7 +264,7 @@ std::int64_t SystemPlan::slot(std::uint32_t row, std::uint32_t column) const
     const auto first = pattern.rowindex.begin() + pattern.colstart[column - 1];
     const auto last = pattern.rowindex.begin() + pattern.colstart[column];
     const auto it = std::lower_bound(first, last, static_cast<std::int64_t>(row - 1));
-    return it != last && *it == row - 1 ? it - pattern.rowindex.begin() : -1;
+    return it != last && *it == static_cast<CscMatrix::index>(row - 1) ? it - pattern.rowindex.begin() : -1;
 }
 
 std::vector<double> SystemPlan::column(const std::vector<double>& values) const
@@ -357,8 +395,9 @@ RunSystem::RunSystem(const Ttrans& t)
     totals.evaluate(tvalues, plainvalue);
     weights.evaluate(wvalues, plainvalue);
     familyvalues.evaluate(nvalues, plainvalue);
-    const std::int32_t method = projectdata != nullptr ? projectdata->inversionmethod : 1;
-    const bool removeempty = projectdata != nullptr && projectdata->skipempty == 1;
+    const ResultInput options = results != nullptr ? results->input : ResultInput();
+    const std::int32_t method = options.inversionmethod;
+    const bool removeempty = options.skipempty == 1;
     m_sparse = method == 1 && t.rows == t.columns && t.rows > 0 && !(removeempty && t.hasemptyrowcolumn());
 }
 
@@ -386,13 +425,17 @@ bool RunSystem::plainfactors()
 bool RunSystem::refine(std::span<const double> f, std::span<double> s) const
 {
     const std::size_t n = a.rows;
-    std::vector<double> r(n), step(n);
-    if (!m_lu.solve(f, s)) return false;
+    m_residual.resize(n);
+    m_step.resize(n);
+    std::vector<double>& r = m_residual;
+    std::vector<double>& step = m_step;
+    // The refinement is this loop's: the LU's own would refine against the plain A.
+    if (!m_lu.solve(f, s, false, false)) return false;
     double previous = HUGE_VAL;
     for (int iteration = 0; iteration < 30; ++iteration) {
         a.multiply(avalues, s, r);
         for (std::size_t i = 0; i < n; ++i) r[i] = f[i] - r[i];
-        if (!m_lu.solve(r, step)) return false;
+        if (!m_lu.solve(r, step, false, false)) return false;
         double stepnorm = 0, norm = 0;
         for (std::size_t i = 0; i < n; ++i) {
             s[i] += step[i];
@@ -430,11 +473,11 @@ bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint3
     }
     // The library's driver with the project's algorithm; columns scaled by their spread.
     std::uint16_t options = solveoption::scale | solveoption::nocondition;
-    if (projectdata != nullptr) {
-        if (projectdata->skipempty == 1) options |= solveoption::removeempty;
+    if (results != nullptr) {
+        if (results->input.skipempty == 1) options |= solveoption::removeempty;
         static const std::uint16_t algorithm[] = {0, 0, solveoption::gaussjordan, solveoption::svd,
                                                   solveoption::powerseries};
-        options |= algorithm[std::clamp(projectdata->inversionmethod, 1, 4)];
+        options |= algorithm[std::clamp(results->input.inversionmethod, 1, 4)];
     }
     Tnummatrix matrix;
     matrix.setstorageform(2);
@@ -497,26 +540,16 @@ void RunSystem::levels(std::uint8_t level, LevelVectors& v) const
 
 // --- RunTrans ----------------------------------------------------------------------------
 
-namespace {
-void sizematrix(Tnummatrix& m, std::uint32_t r, std::uint32_t c)
-{
-    m.setstorageform(2);
-    m.setcapacity(r, c);
-    m.setsize(r, c);
-}
-}  // namespace
-
 RunTrans::RunTrans()
 {
     if (trans == nullptr || !trans->dimensioned || !trans->technologybuilt) throw ENotExecuted("Prior method not executed");
+    for (Tnummatrix* m : {&demands, &technologymatrix, &interventionmatrix, &characterisationmatrix}) m->setstorageform(2);
     sizematrix(demands, trans->rows, trans->input.alternatives);
     sizematrix(technologymatrix, trans->rows, trans->columns);
     sizematrix(interventionmatrix, trans->input.environmentalflows, trans->columns);
     sizematrix(characterisationmatrix, trans->categories, trans->input.environmentalflows);
-    normalisationtotals.setcapacity(trans->input.environmentalflows);
-    normalisationtotals.setsize(trans->input.environmentalflows);
-    weights.setcapacity(trans->categories);
-    weights.setsize(trans->categories);
+    sizevector(normalisationtotals, trans->input.environmentalflows);
+    sizevector(weights, trans->categories);
     m_system = std::make_unique<RunSystem>(*trans);
 }
 
@@ -524,10 +557,8 @@ RunTrans::RunTrans()
 
 void storevector(Tnumvector& target, const std::vector<double>& values)
 {
-    target.clear();
     const auto n = static_cast<std::uint32_t>(values.size());
-    if (target.capacity < n) target.setcapacity(n);
-    target.setsize(n);
+    sizevector(target, n);
     for (std::uint32_t i = 0; i < n; ++i)
         if (values[i] != 0) target.setelement(i + 1, values[i]);
 }

@@ -9,6 +9,7 @@
 
 #include "calc/trans.h"
 #include "numerics/detail/sparselu.h"
+#include "numerics/random.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,10 @@ public:
                 values[terms[t].slot] += x * terms[t].coefficient;
         }
     }
+    // values := the slots with every entry drawn from its distribution (drawvalue of
+    // numerics/random.h, entry by entry in order). The entries are made ready for drawing at
+    // the first draw and kept.
+    void draw(std::vector<double>& values) const;
     // The variance of every slot: independent entries, each scaled by the square of its
     // coefficient (a variance scales with the square of a factor, not with the factor).
     void variance(std::vector<double>& values) const;
@@ -65,6 +70,11 @@ public:
     std::int64_t slot(std::uint32_t row, std::uint32_t column) const;
     // The one-column plans (totals, weights, normalisation values) as a vector of rows.
     std::vector<double> column(const std::vector<double>& values) const;
+
+private:
+    mutable std::vector<Tpreparedvalue> m_prepared;
+    mutable std::vector<float> m_drawn;
+    mutable bool m_direct = false;   // see draw
 };
 
 // The first n elements of v in double precision (0 beyond its length).
@@ -132,6 +142,7 @@ private:
     bool m_changed = false;
     int m_plainstate = -1;   // factors of the plain A: -1 not made yet, 0 singular, 1 made
     bool m_runfactored = false;
+    mutable std::vector<double> m_residual, m_step;   // refinement workspace, kept from run to run
     numerics::detail::SparseLu m_lu;      // the plain A
     numerics::detail::SparseLu m_runlu;   // the last changed A, when refinement did not serve
 };

@@ -11,6 +11,10 @@
 //   nothing is allocated per declared cell. The list capacity is kept by the rules of the
 //   value list (10 at first, +5 when full, down to the entry count once 5 slots are spare)
 //   while the memory itself grows geometrically.
+//   A matrix given whole as compressed columns (assigncompressed) keeps just those columns
+//   (a row and a value per entry) and answers reads by cell and by column from them; the
+//   first visit by row, or any change, builds the SparseIndex from them (settle) and the
+//   matrix goes on as if its entries had been written one by one in column order.
 //
 // Row operations are written once for both axes: axis 0 works on rows, axis 1 on columns.
 #pragma once
@@ -53,6 +57,7 @@ public:
         m_allocated = false;
         m_values.release();
         m_index.clear();
+        dropcompressed();
         entrycount = 0;
         listcapacity = f == 1 ? 0 : 10;
         storageform = f;
@@ -92,7 +97,7 @@ public:
     value_type readelement(std::uint32_t i, std::uint32_t j) const
     {
         if (storageform == 1) return m_dense.get(at(i, j));
-        const std::uint32_t slot = m_index.find(i, j);
+        const std::uint32_t slot = findslot(i, j);
         return slot == SparseIndex::none ? defaultelement : m_values.get(slot);
     }
 
@@ -100,6 +105,8 @@ public:
     void insertcolumn(std::uint32_t j) { insertline(1, j); }
     void deleterow(std::uint32_t i) { deleteline(0, i); }
     void deletecolumn(std::uint32_t j) { deleteline(1, j); }
+    void deleterows(const std::vector<std::uint32_t>& rows) { deletelines(0, rows); }
+    void deletecolumns(const std::vector<std::uint32_t>& columns) { deletelines(1, columns); }
     void moverow(std::uint32_t from, std::uint32_t to) { moveline(0, from, to); }
     void movecolumn(std::uint32_t from, std::uint32_t to) { moveline(1, from, to); }
 
@@ -131,6 +138,7 @@ public:
         if (storageform != 1) {
             entrycount = 0;
             m_index.clear();
+            dropcompressed();
             m_values.release();
         }
     }
@@ -161,6 +169,7 @@ public:
             for (std::uint32_t i = 1; i <= usedrows; ++i) denseline(0, i, f);
             return;
         }
+        settle();
         for (std::uint32_t i = 1; i <= m_index.linecount(0); ++i) sparseline(0, i, f);
     }
 
@@ -186,9 +195,10 @@ public:
     {
         checkused(i, j);
         if (storageform == 1) return 0;
-        const std::uint32_t slot = m_index.find(i, j);
+        const std::uint32_t slot = findslot(i, j);
         if (slot == SparseIndex::none) return 0;
-        return storageform == 2 ? slot + 1 : m_index.rank(slot);
+        // Compressed columns have no holes: the rank of a slot is its place.
+        return storageform == 2 || m_compressed ? slot + 1 : m_index.rank(slot);
     }
 
 protected:
@@ -209,7 +219,96 @@ protected:
     bool hasentry(std::uint32_t i, std::uint32_t j) const
     {
         if (storageform == 1) return differs(m_dense.get(at(i, j)), defaultelement);
-        return m_index.find(i, j) != SparseIndex::none;
+        return findslot(i, j) != SparseIndex::none;
+    }
+
+    // The slot of cell (i, j) of a sparse form, or none.
+    std::uint32_t findslot(std::uint32_t i, std::uint32_t j) const
+    {
+        if (!m_compressed) return m_index.find(i, j);
+        if (j >= m_cstart.size()) return SparseIndex::none;
+        const auto first = m_crow.begin() + m_cstart[j - 1];
+        const auto last = m_crow.begin() + m_cstart[j];
+        const auto it = std::lower_bound(first, last, i);
+        return it != last && *it == i ? static_cast<std::uint32_t>(it - m_crow.begin()) : SparseIndex::none;
+    }
+
+    // Builds the index of the compressed columns; afterwards the matrix is as if its entries
+    // had been written one by one in column order.
+    void settle() const
+    {
+        if (!m_compressed) return;
+        m_index.assigncolumns(m_cstart, std::move(m_crow));
+        dropcompressed();
+    }
+
+    void dropcompressed() const noexcept
+    {
+        m_compressed = false;
+        std::vector<std::uint32_t>().swap(m_cstart);
+        std::vector<std::uint32_t>().swap(m_crow);
+    }
+
+    // The whole matrix from compressed columns (see Tnummatrix::assigncolumns); V is what the
+    // store takes over as its values.
+    template <class V>
+    void assigncompressed(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t> start,
+                          std::vector<std::uint32_t> row, std::vector<V> values)
+    {
+        const std::size_t n = row.size();
+        bool fits = start.size() == std::size_t{c} + 1 && start[0] == 0 && start[c] == n && values.size() == n &&
+                    n <= 0xFFFFFFFEu;
+        for (std::uint32_t j = 1; fits && j <= c; ++j) {
+            fits = start[j] >= start[j - 1] && start[j] <= n;
+            for (std::uint32_t p = start[j - 1]; fits && p < start[j]; ++p)
+                fits = row[p] >= 1 && row[p] <= r && (p == start[j - 1] || row[p] > row[p - 1]);
+        }
+        if (!fits) throw EInvalidArgument("Arrays of incompatible dimension");
+        if (!autogrow && (r > rows || c > columns)) throw ERangeError();
+        if (storageform == 1) {
+            setsize(r, c);
+            for (std::uint32_t j = 1; j <= c; ++j)
+                for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) storeelement(row[p], j, values[p]);
+            return;
+        }
+        clear();
+        rows = std::max(rows, r);
+        columns = std::max(columns, c);
+        // An entry equal to the default is not stored: such entries are squeezed out in place.
+        std::size_t kept = 0;
+        for (std::uint32_t j = 1, p = 0; j <= c; ++j) {
+            for (; p < start[j]; ++p) {
+                if (!differs(static_cast<value_type>(values[p]), defaultelement)) continue;
+                row[kept] = row[p];
+                values[kept] = values[p];
+                ++kept;
+            }
+            start[j] = static_cast<std::uint32_t>(kept);
+        }
+        if (kept < n) {   // the arrays are kept as they are: no spare room
+            row.resize(kept);
+            row.shrink_to_fit();
+            values.resize(kept);
+            values.shrink_to_fit();
+        }
+        m_values.adopt(std::move(values));
+        adoptcolumns(r, c, std::move(start), std::move(row));
+    }
+
+    // Sparse forms: the used size becomes r x c (the caller has checked the declared size) with
+    // the entries of compressed columns; the caller has put their values into m_values by slot,
+    // none equal to the default. The list capacity grows as if they had been written one by one.
+    void adoptcolumns(std::uint32_t r, std::uint32_t c, std::vector<std::uint32_t>&& start,
+                      std::vector<std::uint32_t>&& row)
+    {
+        m_index.clear();
+        entrycount = static_cast<std::uint32_t>(row.size());
+        if (entrycount > listcapacity) listcapacity += (entrycount - listcapacity + 4) / 5 * 5;
+        usedrows = r;
+        usedcolumns = c;
+        m_cstart = std::move(start);
+        m_crow = std::move(row);
+        m_compressed = true;
     }
 
     std::size_t at(std::uint32_t i, std::uint32_t j) const
@@ -269,6 +368,7 @@ protected:
     // Sparse write of one cell: a new entry, a changed value or a removal.
     void writeentry(std::uint32_t i, std::uint32_t j, const value_type& x)
     {
+        settle();
         std::uint32_t slot = m_index.find(i, j);
         if (differs(x, defaultelement)) {
             if (slot == SparseIndex::none) {
@@ -335,6 +435,7 @@ protected:
 
     void insertline(int axis, std::uint32_t k)
     {
+        settle();
         const int other = 1 - axis;
         if (k == 0 || k > used(axis) + 1 || (!autogrow && used(axis) == declared(axis))) throw ERangeError();
         if (used(axis) == declared(axis)) {
@@ -357,6 +458,7 @@ protected:
 
     void deleteline(int axis, std::uint32_t k)
     {
+        settle();
         const int other = 1 - axis;
         if (used(axis) == 0) return;
         if (k == 0 || k > used(axis)) throw ERangeError();
@@ -364,22 +466,56 @@ protected:
             if (storageform == 1) {
                 moveblock(axis, k + 1, k, used(axis) - k);
             } else {
-                // Entries go one by one in ascending order, each by the removal rule of the form.
-                std::vector<std::uint32_t> positions;
-                if (const SparseIndex::Line* l = m_index.line(axis, k))
-                    for (const SparseIndex::Item& it : *l) positions.push_back(it.other);
-                for (std::uint32_t s : positions) {
-                    const auto [i, j] = cell(axis, k, s);
-                    removeentry(m_index.find(i, j));
-                }
+                removelineentries(axis, k);
                 m_index.eraseline(axis, k);
             }
         }
         if (--used(axis) == 0) used(other) = 0;
     }
 
+    // The lines, ascending and distinct, go at once with the result of deleting them one by
+    // one from the last (the same entry positions and list capacity), but the lines left are
+    // renumbered, or the dense store moved, once. Every check comes first.
+    void deletelines(int axis, const std::vector<std::uint32_t>& lines)
+    {
+        const int other = 1 - axis;
+        if (used(axis) == 0 || lines.empty()) return;
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            if (lines[n] == 0 || lines[n] > used(axis) || (n > 0 && lines[n] <= lines[n - 1])) throw ERangeError();
+        if (used(other) > 0) {
+            if (storageform == 1) {
+                // Each run of kept lines moves down once, by the number of lines erased below it.
+                std::uint32_t dst = lines.front();
+                for (std::size_t n = 0; n < lines.size(); ++n) {
+                    const std::uint32_t from = lines[n] + 1;
+                    const std::uint32_t end = n + 1 < lines.size() ? lines[n + 1] : used(axis) + 1;
+                    moveblock(axis, from, dst, end - from);
+                    dst += end - from;
+                }
+            } else {
+                for (auto k = lines.rbegin(); k != lines.rend(); ++k) removelineentries(axis, *k);
+                m_index.eraselines(axis, lines);
+            }
+        }
+        used(axis) -= static_cast<std::uint32_t>(lines.size());
+        if (used(axis) == 0) used(other) = 0;
+    }
+
+    // Entries go one by one in ascending order, each by the removal rule of the form.
+    void removelineentries(int axis, std::uint32_t k)
+    {
+        std::vector<std::uint32_t> positions;
+        if (const SparseIndex::Line* l = m_index.line(axis, k))
+            for (const SparseIndex::Item& it : *l) positions.push_back(it.other);
+        for (std::uint32_t s : positions) {
+            const auto [i, j] = cell(axis, k, s);
+            removeentry(m_index.find(i, j));
+        }
+    }
+
     void moveline(int axis, std::uint32_t from, std::uint32_t to)
     {
+        settle();
         if (from == 0 || to == 0 || from > used(axis) || to > used(axis)) throw ERangeError();
         if (from == to || used(1 - axis) == 0) return;
         if (storageform == 1) {
@@ -402,6 +538,7 @@ protected:
 
     void swaplines(int axis, std::uint32_t a, std::uint32_t b)
     {
+        settle();
         if (a == 0 || b == 0 || a > used(axis) || b > used(axis)) throw ERangeError();
         if (a == b) return;
         if (storageform == 1) {
@@ -498,6 +635,12 @@ protected:
 
     template <class F> void sparseline(int axis, std::uint32_t k, F& f) const
     {
+        if (m_compressed && axis == 1) {
+            if (k >= m_cstart.size()) return;
+            for (std::uint32_t p = m_cstart[k - 1]; p < m_cstart[k]; ++p) f(m_crow[p], k, m_values.get(p));
+            return;
+        }
+        settle();
         const SparseIndex::Line* l = m_index.line(axis, k);
         if (!l) return;
         for (const SparseIndex::Item& it : *l) {
@@ -511,7 +654,13 @@ protected:
     std::uint32_t m_stride = 0;
     bool m_allocated = false;
     Store m_values;                   // forms 2 and 3, by slot
-    SparseIndex m_index;              // forms 2 and 3
+    mutable SparseIndex m_index;      // forms 2 and 3; built late after adoptcolumns (settle)
+    // Forms 2 and 3 after adoptcolumns, until something needs the rows or a change: the
+    // entries as compressed columns (offsets per used column, 1-based rows ascending), the
+    // slot of an entry being its place in them. Reads by column and by cell need no more.
+    mutable bool m_compressed = false;
+    mutable std::vector<std::uint32_t> m_cstart;
+    mutable std::vector<std::uint32_t> m_crow;
 };
 
 }  // namespace detail

@@ -149,6 +149,35 @@ void SparseIndex::clear() noexcept
     m_live = 0;
 }
 
+void SparseIndex::assigncolumns(const std::vector<std::uint32_t>& start, std::vector<std::uint32_t> rows)
+{
+    clear();
+    const auto columns = static_cast<std::uint32_t>(start.empty() ? 0 : start.size() - 1);
+    const auto entries = static_cast<std::uint32_t>(rows.size());
+    std::uint32_t lastcolumn = 0, lastrow = 0;
+    for (std::uint32_t j = 1; j <= columns; ++j)
+        if (start[j] > start[j - 1]) lastcolumn = j;
+    for (std::uint32_t r : rows) lastrow = std::max(lastrow, r);
+    m_coord[0] = std::move(rows);
+    const std::vector<std::uint32_t>& row = m_coord[0];
+    m_coord[1].resize(entries);
+    m_lines[1].resize(lastcolumn);
+    std::vector<std::uint32_t> perrow(lastrow + 1, 0);
+    for (std::uint32_t r : row) ++perrow[r];
+    m_lines[0].resize(lastrow);
+    for (std::uint32_t i = 1; i <= lastrow; ++i) m_lines[0][i - 1].reserve(perrow[i]);
+    for (std::uint32_t j = 1; j <= lastcolumn; ++j) {
+        Line& column = m_lines[1][j - 1];
+        column.reserve(start[j] - start[j - 1]);
+        for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) {
+            m_coord[1][p] = j;
+            column.push_back(Item{row[p], p});
+            m_lines[0][row[p] - 1].push_back(Item{j, p});
+        }
+    }
+    m_live = entries;
+}
+
 const SparseIndex::Line* SparseIndex::line(int axis, std::uint32_t k) const noexcept
 {
     if (k == 0 || k > m_lines[axis].size()) return nullptr;
@@ -174,6 +203,30 @@ void SparseIndex::eraseline(int axis, std::uint32_t i)
     for (Line& l : m_lines[1 - axis])
         for (Item& it : l)
             if (it.other > i) --it.other;
+}
+
+void SparseIndex::eraselines(int axis, const std::vector<std::uint32_t>& lines)
+{
+    if (lines.empty()) return;
+    std::vector<Line>& own = m_lines[axis];
+    std::size_t kept = 0;
+    auto erased = lines.begin();
+    for (std::size_t k = 0; k < own.size(); ++k) {
+        while (erased != lines.end() && *erased < k + 1) ++erased;
+        if (erased != lines.end() && *erased == k + 1) continue;
+        if (kept != k) own[kept] = std::move(own[k]);
+        ++kept;
+    }
+    own.resize(kept);
+    // The erased lines below a number: what it loses.
+    const auto below = [&lines](std::uint32_t c) {
+        return static_cast<std::uint32_t>(std::lower_bound(lines.begin(), lines.end(), c) - lines.begin());
+    };
+    for (std::uint32_t& c : m_coord[axis])
+        if (c > lines.front()) c -= below(c);
+    for (Line& l : m_lines[1 - axis])
+        for (Item& it : l)
+            if (it.other > lines.front()) it.other -= below(it.other);
 }
 
 void SparseIndex::permutelines(int axis, std::uint32_t lo, const std::vector<std::uint32_t>& target)

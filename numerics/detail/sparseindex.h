@@ -46,6 +46,10 @@ public:
     // 1-based position of a slot among the live slots.
     std::uint32_t rank(std::uint32_t slot) const noexcept;
     void clear() noexcept;
+    // Replaces everything by the entries of compressed columns: column j (1-based) holds the
+    // 1-based rows row[start[j - 1]] .. row[start[j] - 1], ascending; the entry at position p
+    // of the columns takes slot p. One pass for the columns, one counting pass for the rows.
+    void assigncolumns(const std::vector<std::uint32_t>& start, std::vector<std::uint32_t> row);
 
     // Line k (1-based) of rows (axis 0) or columns (axis 1); nullptr when it holds nothing.
     const Line* line(int axis, std::uint32_t k) const noexcept;
@@ -55,6 +59,9 @@ public:
     void insertline(int axis, std::uint32_t i);
     // Line i of the axis, which must be empty, goes; lines above it move down by one.
     void eraseline(int axis, std::uint32_t i);
+    // The lines of the axis, ascending, distinct and all empty, go at once: each line left
+    // moves down by the number of erased lines below it. One pass, whatever their number.
+    void eraselines(int axis, const std::vector<std::uint32_t>& lines);
     // Lines lo..hi of the axis are renumbered: line k becomes line target[k - lo], a
     // permutation of lo..hi. Slots keep their values.
     void permutelines(int axis, std::uint32_t lo, const std::vector<std::uint32_t>& target);

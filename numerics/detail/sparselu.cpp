@@ -13,8 +13,8 @@ namespace numerics::detail {
 void CscMatrix::multiply(std::span<const double> x, std::span<double> y, bool transposed) const
 {
     std::fill(y.begin(), y.end(), 0.0);
-    for (std::int64_t j = 0; j < columns; ++j) {
-        for (std::int64_t p = colstart[j]; p < colstart[j + 1]; ++p) {
+    for (index j = 0; j < columns; ++j) {
+        for (index p = colstart[j]; p < colstart[j + 1]; ++p) {
             if (transposed)
                 y[j] += values[p] * x[rowindex[p]];
             else
@@ -23,7 +23,17 @@ void CscMatrix::multiply(std::span<const double> x, std::span<double> y, bool tr
     }
 }
 
-CscBuilder::CscBuilder(std::int64_t rows, std::int64_t columns) : m_rows(rows), m_columns(columns) {}
+namespace {
+constexpr std::int64_t indexlimit = 0x7FFFFFFF;
+}  // namespace
+
+CscBuilder::CscBuilder(std::int64_t rows, std::int64_t columns)
+{
+    if (rows < 0 || columns < 0 || rows > indexlimit || columns > indexlimit)
+        throw std::length_error("sparse matrix too large");
+    m_rows = static_cast<CscMatrix::index>(rows);
+    m_columns = static_cast<CscMatrix::index>(columns);
+}
 
 void CscBuilder::reserve(std::size_t entries)
 {
@@ -36,43 +46,53 @@ void CscBuilder::add(std::int64_t row, std::int64_t column, double value)
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         throw std::out_of_range("sparse entry outside the matrix");
-    m_row.push_back(row);
-    m_column.push_back(column);
+    if (m_value.size() >= static_cast<std::size_t>(indexlimit)) throw std::length_error("sparse matrix too large");
+    m_row.push_back(static_cast<CscMatrix::index>(row));
+    m_column.push_back(static_cast<CscMatrix::index>(column));
     m_value.push_back(value);
 }
 
 CscMatrix CscBuilder::build()
 {
+    using index = CscMatrix::index;
     CscMatrix a;
     a.rows = m_rows;
     a.columns = m_columns;
-    // Counting sort by column, then by row within each column: linear in the entries.
-    std::vector<std::int64_t> count(static_cast<std::size_t>(m_columns) + 1, 0);
-    for (std::int64_t c : m_column) ++count[static_cast<std::size_t>(c) + 1];
-    std::partial_sum(count.begin(), count.end(), count.begin());
-    std::vector<std::size_t> order(m_value.size());
+    const std::size_t n = m_value.size();
+    // Counting sort by row, then a stable one by column: rows ascend within each column and
+    // duplicates meet in the order they were added, in time linear in the entries.
+    std::vector<index> byrow(n);
     {
-        std::vector<std::int64_t> next(count.begin(), count.end() - 1);
-        for (std::size_t k = 0; k < m_value.size(); ++k)
-            order[static_cast<std::size_t>(next[static_cast<std::size_t>(m_column[k])]++)] = k;
+        std::vector<index> next(static_cast<std::size_t>(m_rows) + 1, 0);
+        for (index r : m_row) ++next[static_cast<std::size_t>(r) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        for (std::size_t k = 0; k < n; ++k) byrow[static_cast<std::size_t>(next[static_cast<std::size_t>(m_row[k])]++)] = static_cast<index>(k);
     }
+    std::vector<index> count(static_cast<std::size_t>(m_columns) + 1, 0);
+    for (index c : m_column) ++count[static_cast<std::size_t>(c) + 1];
+    std::partial_sum(count.begin(), count.end(), count.begin());
+    std::vector<index> order(n);
+    {
+        std::vector<index> next(count.begin(), count.end() - 1);
+        for (index k : byrow) order[static_cast<std::size_t>(next[static_cast<std::size_t>(m_column[static_cast<std::size_t>(k)])]++)] = k;
+    }
+    std::vector<index>().swap(byrow);
     a.colstart.assign(static_cast<std::size_t>(m_columns) + 1, 0);
-    a.rowindex.reserve(m_value.size());
-    a.values.reserve(m_value.size());
-    for (std::int64_t j = 0; j < m_columns; ++j) {
-        auto first = order.begin() + count[static_cast<std::size_t>(j)];
-        auto last = order.begin() + count[static_cast<std::size_t>(j) + 1];
-        std::sort(first, last, [&](std::size_t l, std::size_t r) { return m_row[l] < m_row[r]; });
-        for (auto it = first; it != last;) {
-            const std::int64_t row = m_row[*it];
+    a.rowindex.reserve(n);
+    a.values.reserve(n);
+    for (index j = 0; j < m_columns; ++j) {
+        auto it = order.begin() + count[static_cast<std::size_t>(j)];
+        const auto last = order.begin() + count[static_cast<std::size_t>(j) + 1];
+        while (it != last) {
+            const index row = m_row[static_cast<std::size_t>(*it)];
             double sum = 0.0;
-            for (; it != last && m_row[*it] == row; ++it) sum += m_value[*it];
+            for (; it != last && m_row[static_cast<std::size_t>(*it)] == row; ++it) sum += m_value[static_cast<std::size_t>(*it)];
             if (sum != 0.0 || std::isnan(sum)) {
                 a.rowindex.push_back(row);
                 a.values.push_back(sum);
             }
         }
-        a.colstart[static_cast<std::size_t>(j) + 1] = static_cast<std::int64_t>(a.values.size());
+        a.colstart[static_cast<std::size_t>(j) + 1] = static_cast<index>(a.values.size());
     }
     m_row.clear();
     m_column.clear();
@@ -89,7 +109,7 @@ bool allfinite(const CscMatrix& a)
 
 void defaultcontrol(double (&control)[UMFPACK_CONTROL])
 {
-    umfpack_dl_defaults(control);
+    umfpack_di_defaults(control);
 }
 
 }  // namespace
@@ -122,8 +142,8 @@ SparseLu& SparseLu::operator=(SparseLu&& other) noexcept
 
 void SparseLu::reset() noexcept
 {
-    if (m_numeric) umfpack_dl_free_numeric(&m_numeric);
-    if (m_symbolic) umfpack_dl_free_symbolic(&m_symbolic);
+    if (m_numeric) umfpack_di_free_numeric(&m_numeric);
+    if (m_symbolic) umfpack_di_free_symbolic(&m_symbolic);
     m_numeric = nullptr;
     m_symbolic = nullptr;
     m_factorentries = 0;
@@ -138,7 +158,7 @@ bool SparseLu::factorise(CscMatrix a)
     double control[UMFPACK_CONTROL];
     defaultcontrol(control);
     double info[UMFPACK_INFO];
-    const auto status = umfpack_dl_symbolic(m_a.rows, m_a.columns, m_a.colstart.data(), m_a.rowindex.data(),
+    const auto status = umfpack_di_symbolic(m_a.rows, m_a.columns, m_a.colstart.data(), m_a.rowindex.data(),
                                             m_a.values.data(), &m_symbolic, control, info);
     if (status == UMFPACK_ERROR_out_of_memory) throw std::bad_alloc();
     if (status != UMFPACK_OK) {
@@ -153,7 +173,7 @@ bool SparseLu::refactorise(CscMatrix a)
     const bool samepattern = m_symbolic && a.rows == m_a.rows && a.columns == m_a.columns &&
                              a.colstart == m_a.colstart && a.rowindex == m_a.rowindex;
     if (!samepattern) return factorise(std::move(a));
-    if (m_numeric) umfpack_dl_free_numeric(&m_numeric);
+    if (m_numeric) umfpack_di_free_numeric(&m_numeric);
     m_numeric = nullptr;
     m_a = std::move(a);
     if (!allfinite(m_a)) return false;
@@ -165,7 +185,7 @@ bool SparseLu::numeric()
     double control[UMFPACK_CONTROL];
     defaultcontrol(control);
     double info[UMFPACK_INFO];
-    const auto status = umfpack_dl_numeric(m_a.colstart.data(), m_a.rowindex.data(), m_a.values.data(),
+    const auto status = umfpack_di_numeric(m_a.colstart.data(), m_a.rowindex.data(), m_a.values.data(),
                                            m_symbolic, &m_numeric, control, info);
     if (status == UMFPACK_ERROR_out_of_memory) {
         reset();
@@ -175,7 +195,7 @@ bool SparseLu::numeric()
     // that is a singular matrix. A tiny pivot is not: scaled LCA systems have them.
     m_pivotratio = info[UMFPACK_RCOND];
     if (status != UMFPACK_OK || !(m_pivotratio > 0.0) || !std::isfinite(m_pivotratio)) {
-        if (m_numeric) umfpack_dl_free_numeric(&m_numeric);
+        if (m_numeric) umfpack_di_free_numeric(&m_numeric);
         m_numeric = nullptr;
         return false;
     }
@@ -183,19 +203,21 @@ bool SparseLu::numeric()
     return true;
 }
 
-bool SparseLu::solve(std::span<const double> b, std::span<double> x, bool transposed) const
+bool SparseLu::solve(std::span<const double> b, std::span<double> x, bool transposed, bool refine) const
 {
     if (!m_numeric) throw std::logic_error("sparse LU solve before a successful factorisation");
     const auto n = static_cast<std::size_t>(m_a.rows);
     if (b.size() != n || x.size() != n) throw std::invalid_argument("sparse LU solve of the wrong length");
     double control[UMFPACK_CONTROL];
     defaultcontrol(control);
+    if (!refine) control[UMFPACK_IRSTEP] = 0;
     double info[UMFPACK_INFO];
-    std::vector<std::int64_t> wi(n);
-    std::vector<double> w(5 * n);
+    // Refinement needs five vectors of workspace, a plain solve one.
+    m_wi.resize(n);
+    m_w.resize(5 * n);
     const auto status =
-        umfpack_dl_wsolve(transposed ? UMFPACK_At : UMFPACK_A, m_a.colstart.data(), m_a.rowindex.data(),
-                          m_a.values.data(), x.data(), b.data(), m_numeric, control, info, wi.data(), w.data());
+        umfpack_di_wsolve(transposed ? UMFPACK_At : UMFPACK_A, m_a.colstart.data(), m_a.rowindex.data(),
+                          m_a.values.data(), x.data(), b.data(), m_numeric, control, info, m_wi.data(), m_w.data());
     if (status != UMFPACK_OK) return false;
     return std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
 }

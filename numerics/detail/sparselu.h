@@ -14,12 +14,15 @@
 namespace numerics::detail {
 
 // A square or rectangular matrix in compressed-column form, 0-based. Within a column the
-// row indices are ascending and unique (`CscBuilder` makes them so).
+// row indices are ascending and unique (`CscBuilder` makes them so). Indices are 32-bit, as
+// the LU's 32-bit variant takes them: half the memory of 64-bit ones, and the factorisation
+// reads less; a system of 2^31 entries or more is refused by its builder.
 struct CscMatrix {
-    std::int64_t rows = 0;
-    std::int64_t columns = 0;
-    std::vector<std::int64_t> colstart{0};   // columns + 1 offsets into rowindex / values
-    std::vector<std::int64_t> rowindex;
+    using index = std::int32_t;
+    index rows = 0;
+    index columns = 0;
+    std::vector<index> colstart{0};   // columns + 1 offsets into rowindex / values
+    std::vector<index> rowindex;
     std::vector<double> values;
 
     std::size_t entries() const noexcept { return values.size(); }
@@ -27,8 +30,9 @@ struct CscMatrix {
     void multiply(std::span<const double> x, std::span<double> y, bool transposed = false) const;
 };
 
-// Collects (row, column, value) triples in any order and builds the compressed form;
-// duplicates are summed and exact zeros dropped.
+// Collects (row, column, value) triples in any order and builds the compressed form by two
+// counting sorts; duplicates are summed in the order they were added and exact zeros dropped.
+// std::length_error for 2^31 entries or more.
 class CscBuilder {
 public:
     CscBuilder(std::int64_t rows, std::int64_t columns);
@@ -37,10 +41,10 @@ public:
     CscMatrix build();
 
 private:
-    std::int64_t m_rows;
-    std::int64_t m_columns;
-    std::vector<std::int64_t> m_row;
-    std::vector<std::int64_t> m_column;
+    CscMatrix::index m_rows;
+    CscMatrix::index m_columns;
+    std::vector<CscMatrix::index> m_row;
+    std::vector<CscMatrix::index> m_column;
     std::vector<double> m_value;
 };
 
@@ -70,7 +74,10 @@ public:
 
     // x := A^-1 b, or A^-T b; b and x of length size() and not overlapping. A solution that
     // is not finite returns false (the factors stay usable for other right-hand sides).
-    bool solve(std::span<const double> b, std::span<double> x, bool transposed = false) const;
+    // `refine` runs the LU's own iterative refinement against A; a caller that refines around
+    // the solve itself (on another matrix) turns it off. The workspace is kept from solve to
+    // solve, so one object is not for two threads at once.
+    bool solve(std::span<const double> b, std::span<double> x, bool transposed = false, bool refine = true) const;
 
     void reset() noexcept;
 
@@ -82,6 +89,8 @@ private:
     void* m_numeric = nullptr;
     std::size_t m_factorentries = 0;
     double m_pivotratio = 0.0;
+    mutable std::vector<CscMatrix::index> m_wi;   // solve workspace
+    mutable std::vector<double> m_w;
 };
 
 }  // namespace numerics::detail

@@ -76,6 +76,18 @@ public:
         }
     }
 
+    // The values become the slots, rounded to the width (single: taken over as they are).
+    void adopt(std::vector<float>&& values)
+    {
+        if (m_type == 1) {
+            m_single = std::move(values);
+            m_size = m_single.size();
+            return;
+        }
+        resize(values.size());
+        for (std::size_t k = 0; k < values.size(); ++k) set(k, values[k]);
+    }
+
     // Moves n slots from src to dst; the ranges may overlap.
     void move(std::size_t dst, std::size_t src, std::size_t n)
     {
@@ -135,6 +147,7 @@ public:
     void shrink() { m_slots.shrink_to_fit(); }
     void release() { std::vector<T>().swap(m_slots); }
     V get(std::size_t k) const { return static_cast<V>(m_slots[k]); }
+    void adopt(std::vector<T>&& values) { m_slots = std::move(values); }
     void set(std::size_t k, const V& x) { m_slots[k] = static_cast<T>(x); }
     void swap(std::size_t a, std::size_t b) { std::swap(m_slots[a], m_slots[b]); }
 

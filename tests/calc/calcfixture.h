@@ -3,9 +3,11 @@
 // global trans and results.
 #pragma once
 
+#include "calc/projectinput.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/projectdata.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 class CalcProject {
 public:
     Tprojectdata project;
+    // The results read the options of `project`, as in the program.
+    const ScopedValue<ResultInputProvider> resultinput{resultinputprovider(), fillresultinput};
     OwnedGlobal<Ttrans> transobject{trans};
     OwnedGlobal<Tresults> resultsobject{results};
     SystemInput& in = trans->input;

@@ -287,6 +287,13 @@ TEST_F(Results, PartialCompletenessSolvesOneColumnPerDemandedRow)
     EXPECT_TRUE(results->conditionestimated);
     EXPECT_GT(results->conditionnumber, 0);
 
+    // Collecting the demanded rows reads each demand on its own: f stays alternative 1's.
+    trans->setfinaldemand(1);
+    results->clear();
+    results->solve(0);
+    EXPECT_EQ(trans->demandalternative, 1U);
+    EXPECT_EQ(trans->finaldemand.getelement(3), 1);
+
     fm.setelement(3, 1, 0);   // no demand at all: one zero right-hand side, a zero inverse
     fm.setelement(3, 2, 0);
     trans->reset();

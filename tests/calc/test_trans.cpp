@@ -159,6 +159,34 @@ TEST_F(Build, IndustryTableEntersAsIdentityMinusCoefficientsAndProcessInputsAsTh
     EXPECT_FLOAT_EQ(static_cast<float>(a.getelement(1, 1)), 2.0F);
 }
 
+// G3 substitutes G1 at rate 2 and shares its row: its entries are doubled and added there,
+// though they come after G2's in each column. In P2 they cancel G1's own entry, and a sum of 0
+// stores nothing.
+TEST_F(Build, SubstitutedEntriesAddUpOnTheRowOfTheirEquivalentFlow)
+{
+    lists(3, 0, 2);
+    in.equivalentflow = {0, 0, 1};
+    in.exchangerate = {1, 1, 2};
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -0.25);
+    tm.setelement(3, 1, 0.5);
+    tm.setelement(1, 2, 1);
+    tm.setelement(2, 2, 1);
+    tm.setelement(3, 2, -0.5);
+    trans->dimension();
+    trans->buildtechnologymatrix();
+    const Tnummatrix& a = trans->technologymatrix;
+    ASSERT_EQ(trans->rows, 2U);
+    EXPECT_EQ(a.getelement(1, 1), 2);   // 1 + 0.5 x 2
+    EXPECT_EQ(a.getelement(2, 1), -0.25);
+    EXPECT_FALSE(a.isnonzero(1, 2));    // 1 - 0.5 x 2
+    EXPECT_EQ(a.getelement(2, 2), 1);
+    EXPECT_EQ(a.countnonzero(), 3U);
+    std::vector<std::uint32_t> rows;   // visited row by row as any matrix is
+    a.forEachEntry([&rows](std::uint32_t i, std::uint32_t, long double) { rows.push_back(i); });
+    EXPECT_EQ(rows, (std::vector<std::uint32_t>{1, 2, 2}));
+}
+
 TEST_F(Build, RebuildHoldsTheNewValuesOnly)
 {
     lists(2, 0, 2);

@@ -41,3 +41,15 @@ template <class Matrix> float at(const Matrix& m, std::uint32_t i, std::uint32_t
 {
     return static_cast<float>(m.getelement(i, j));
 }
+
+// The calculation's invalidation for one scope: every call recorded, no hooks afterwards.
+struct RecordedInvalidation {
+    std::vector<std::uint32_t> cleared;
+    RecordedInvalidation()
+    {
+        setcalculationhooks({[this](std::uint32_t stages) { cleared.push_back(stages); }, nullptr});
+    }
+    ~RecordedInvalidation() { setcalculationhooks({}); }
+    RecordedInvalidation(const RecordedInvalidation&) = delete;
+    RecordedInvalidation& operator=(const RecordedInvalidation&) = delete;
+};

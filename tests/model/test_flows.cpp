@@ -301,6 +301,22 @@ TEST_F(Flows, AnEditWithABadNumberStoresNothing)
     EXPECT_FALSE(status->modified);
 }
 
+// The price shows to the digits setting; an edit that leaves that text alone must not store the
+// rounded number in place of the flow's own price.
+TEST_F(Flows, AnEditThatLeavesThePriceAloneKeepsItsEveryDigit)
+{
+    add(*economicflows, 1);
+    add(*environmentalflows, 1);
+    economicflows->items[0].price = 1.23456F;
+    environmentalflows->items[0].price = -0.98765F;
+    const EditorScope editor(answering([](EditFlowFields& f) { f.name = "renamed"; }));
+    ASSERT_TRUE(economicflows->edititem(1, false, ""));
+    ASSERT_TRUE(environmentalflows->edititem(1, false, ""));
+    EXPECT_EQ(economicflows->items[0].name, "renamed");
+    EXPECT_EQ(economicflows->items[0].price, 1.23456F);
+    EXPECT_EQ(environmentalflows->items[0].price, -0.98765F);
+}
+
 TEST_F(Flows, AKindChangeKeepsTheAllocationOfEveryProcessSound)
 {
     UpkeepLog log;
@@ -360,8 +376,8 @@ TEST_F(Flows, DeletingAUnitDeletesTheFlowsMeasuredInItWithTheirRows)
 
 TEST_F(Flows, EveryEditWithOkClearsTheStagesThatReadTheFlow)
 {
-    std::vector<std::uint32_t> cleared;
-    setcalculationhooks({[&cleared](std::uint32_t stages) { cleared.push_back(stages); }, nullptr});
+    std::vector<StageSet> cleared;
+    setcalculationhooks({[&cleared](StageSet stages) { cleared.push_back(stages); }, nullptr});
     add(*economicflows, 1);
     add(*environmentalflows, 1);
     cleared.clear();
@@ -369,7 +385,7 @@ TEST_F(Flows, EveryEditWithOkClearsTheStagesThatReadTheFlow)
     ASSERT_TRUE(economicflows->edititem(1, false, ""));
     ASSERT_TRUE(environmentalflows->edititem(1, false, ""));
     setcalculationhooks({});
-    EXPECT_EQ(cleared, (std::vector<std::uint32_t>{
+    EXPECT_EQ(cleared, (std::vector<StageSet>{
                            stage::dimensioned | stage::technologybuilt | stage::technologyvariancebuilt | stage::demandset,
                            stage::dimensioned | stage::interventionbuilt | stage::interventionvariancebuilt |
                                stage::characterisationbuilt | stage::characterisationvariancebuilt |

@@ -202,3 +202,72 @@ TEST_F(Itemdata, DeclaredSizesFollowTheListCapacitiesAndMinimizeGivesThemBack)
     add(*economicflows, 1);   // and they grow again
     EXPECT_EQ(processdata->tmatrix.usedrows, 41u);
 }
+
+// Deleting a set of economic flows at once ends where deleting them one by one from the last
+// ends: the list, every data line that follows it, the equivalent-flow numbers, and the
+// allocation notice of a process that loses both its functional flows (one: it is asked for
+// when the first goes, not when the process is left with a single one).
+TEST_F(Itemdata, DeletingFlowsAtOnceEqualsDeletingThemFromTheLast)
+{
+    programsettings->notifyallocationchanges = true;
+    struct State {
+        std::vector<std::string> flows;
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, float>> tmatrix, fmatrix, hmatrix;
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> equivalents;
+        std::vector<std::string> notices;
+    };
+    const auto run = [this](bool atonce) {
+        project.newproject();
+        user.shown.clear();
+        add(*economicflows, 6);
+        add(*processes, 3);
+        add(*alternatives, 1);
+        add(*industries, 1);
+        Tnummatrix& t = processdata->tmatrix;
+        t.setelement(2, 1, -1);
+        t.setelement(4, 1, 1);   // P1 produces G4 and G5
+        t.setelement(5, 1, 1);
+        t.setelement(1, 2, 1);
+        t.setelement(4, 2, -3);
+        t.setelement(6, 3, 2);
+        t.setelement(5, 3, -1);
+        alternativedata->fmatrix.setelement(6, 1, 1);
+        alternativedata->fmatrix.setelement(3, 1, 2);
+        industrydata->hmatrix.setelement(5, 1, 7);
+        allocationfields->equivalentflow.setelement(6, 3, 2);
+        const std::vector<std::int32_t> doomed{3, 4, 5};
+        if (atonce)
+            economicflows->deleteitems(doomed);
+        else
+            for (auto k = doomed.rbegin(); k != doomed.rend(); ++k) economicflows->deleteitem(*k);
+        State s;
+        s.flows = names(*economicflows);
+        const auto collect = [](const Tnummatrix& m, auto& out) {
+            m.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+                out.emplace_back(i, j, static_cast<float>(v));
+            });
+        };
+        collect(t, s.tmatrix);
+        collect(alternativedata->fmatrix, s.fmatrix);
+        collect(industrydata->hmatrix, s.hmatrix);
+        allocationfields->equivalentflow.forEachEntry(
+            [&](std::uint32_t i, std::uint32_t j, std::uint32_t v) { s.equivalents.emplace_back(i, j, v); });
+        s.notices = informations();
+        EXPECT_EQ(t.usedrows, 3u);
+        return s;
+    };
+    const State single = run(false);
+    const State batch = run(true);
+    EXPECT_EQ(batch.flows, (std::vector<std::string>{"x1", "x2", "x6"}));
+    EXPECT_EQ(batch.flows, single.flows);
+    EXPECT_EQ(batch.tmatrix, single.tmatrix);
+    EXPECT_EQ(batch.fmatrix, single.fmatrix);
+    EXPECT_EQ(batch.hmatrix, single.hmatrix);
+    EXPECT_EQ(batch.equivalents, single.equivalents);
+    EXPECT_EQ(batch.equivalents.size(), 1u);
+    EXPECT_EQ(batch.notices, single.notices);
+    EXPECT_EQ(batch.notices, (std::vector<std::string>{"Please revise allocation details for [P1]"}));
+    EXPECT_THROW(economicflows->deleteitems({2, 2}), ERangeError);
+    EXPECT_THROW(economicflows->deleteitems({1, 4}), ERangeError);
+    EXPECT_EQ(economicflows->count, 3);
+}

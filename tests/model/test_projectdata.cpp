@@ -1,5 +1,6 @@
 #include "model/projectdata.h"
 
+#include "mainlistfixture.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +134,33 @@ TEST(autocutoffstate, UserCutOffStaysAndOthersFollowTheirProducer)
         SCOPED_TRACE(testing::Message() << int(c.before) << c.hasnoproducer);
         EXPECT_EQ(autocutoffstate(c.before, c.hasnoproducer), c.after);
     }
+}
+
+// A window that recomputes the cut-off states must not leave a calculation built on the old
+// ones: it invalidates the economic-flow stages exactly when a state changed.
+TEST(autocutoffforview, InvalidatesTheEconomicFlowStagesOnlyWhenAStateChanged)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    Tprojectdata project;
+    project.newproject();
+    for (std::int32_t k = 1; k <= 3; ++k) economicflows->insertitem(k);
+    processes->insertitem(1);
+    processdata->tmatrix.setelement(1, 1, 1);   // G1 produced; G2 and G3 missing
+    economicflows->items[2].cutoff = 0;         // G3 cut by hand
+    RecordedInvalidation calculation;
+    EXPECT_TRUE(autocutoffforview());
+    EXPECT_EQ(economicflows->items[0].cutoff, 1);
+    EXPECT_EQ(economicflows->items[1].cutoff, 2);
+    EXPECT_EQ(economicflows->items[2].cutoff, 0);
+    const std::uint32_t economic =
+        stage::dimensioned | stage::technologybuilt | stage::technologyvariancebuilt | stage::demandset;
+    EXPECT_EQ(calculation.cleared, std::vector<std::uint32_t>{economic});
+    EXPECT_FALSE(autocutoffforview());   // nothing changed the second time
+    EXPECT_EQ(calculation.cleared.size(), 1u);
+    processdata->tmatrix.setelement(2, 1, 1);   // G2 gets its producer
+    calculation.cleared.clear();
+    EXPECT_TRUE(autocutoffforview());
+    EXPECT_EQ(economicflows->items[1].cutoff, 1);
+    EXPECT_EQ(calculation.cleared, std::vector<std::uint32_t>{economic});
 }

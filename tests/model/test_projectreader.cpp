@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -293,7 +294,7 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
 TEST_F(ReaderFixture, ReadingEndsByResettingTheCalculation)
 {
     std::string calls;
-    setcalculationhooks({[&calls](std::uint32_t) { calls += 'i'; }, [&calls] { calls += 'r'; }});
+    setcalculationhooks({[&calls](StageSet) { calls += 'i'; }, [&calls] { calls += 'r'; }});
     for (const bool append : {false, true}) {
         calls.clear();
         readproject(goldenpath("5.1"), append);
@@ -483,6 +484,53 @@ TEST_F(ReaderFixture, AZeroExchangeRateIsKeptOnlyWhereAnEquivalentFlowIsSet)
     EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 1), 0.0F);
     EXPECT_FLOAT_EQ(at(allocationfields->processexchange, 2, 2), 1.0F);
     EXPECT_EQ(allocationfields->processexchange.countnonzero(), 1U);   // only the pair with details is stored
+}
+
+// --- large files
+
+// A file of several windows of the reader (runs of plain allocation pairs broken by pairs with
+// details, a text line longer than a window) reads the same from the disk as from memory, with
+// either line end, and saves again to the very same bytes.
+TEST_F(ReaderFixture, AFileOfManyWindowsReadsAsFromMemoryAndSavesToTheSameBytes)
+{
+    constexpr std::int32_t n = 400;
+    economicflows->setcapacity(n);
+    processes->setcapacity(n);
+    for (std::int32_t k = 1; k <= n; ++k) {
+        economicflows->insertitem(k);
+        processes->insertitem(k);
+        processdata->tmatrix.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k), 1);
+        if (k > 1) processdata->tmatrix.setelement(static_cast<std::uint32_t>(k - 1), static_cast<std::uint32_t>(k), -0.5);
+    }
+    for (std::int32_t k = 7; k <= n; k += 37) {   // details scattered through the runs
+        const auto e = static_cast<std::uint32_t>(k), p = static_cast<std::uint32_t>(n + 1 - k);
+        allocationfields->truncate.setelement(e, p, 1);
+        allocationfields->equivalentflow.setelement(e, (p % n) + 1, 3);
+        allocationfields->processexchange.setelement(e, (p % n) + 1, 2.5);
+    }
+    processes->items[n / 2].description = std::string((std::size_t{3} << 19) + 17, 'x');   // 1.5 MiB
+    const std::string first = (folder.path / "large.lca").string();
+    ASSERT_TRUE(writeproject(first, false, nullptr, "5.1"));
+    const std::string bytes = testfiles::slurp(first);
+    ASSERT_GT(bytes.size(), std::size_t{2} << 20);
+
+    struct Case { const char* name; std::function<void()> read; };
+    const Case cases[] = {
+        {"from the disk", [&] { readproject(first, false); }},
+        {"from memory", [&] { readprojectbytes(bytes, "memory.lca", false); }},
+        {"with line feeds alone", [&] { readproject(write("lf.lca", joined(linesof(bytes), "\n")), false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project.newproject();
+        c.read();
+        EXPECT_EQ(informations(), std::vector<std::string>{});
+        ASSERT_EQ(processes->count, n);
+        EXPECT_EQ(allocationfields->truncate.getelement(7, n - 6), 1U);
+        const std::string again = (folder.path / "again.lca").string();
+        ASSERT_TRUE(writeproject(again, false, nullptr, "5.1"));
+        EXPECT_TRUE(testfiles::slurp(again) == bytes);
+    }
 }
 
 // --- text: line ends and character sets

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <cstring>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -378,7 +381,7 @@ TEST(writeproject, OnlyAFullSaveInTheCurrentVersionClearsModifiedAndOnlyASaveMov
             EXPECT_EQ(projectdata->project.name, "old.lca");
         } else {
             EXPECT_EQ(projectdata->project.filename, file);
-            EXPECT_EQ(projectdata->project.name, file);
+            EXPECT_EQ(projectdata->project.name, "a.lca");   // the title shows no folder
             EXPECT_EQ(projectdata->project.version, *c.version ? c.version : "5.1");
             EXPECT_EQ(status->backupfilename, (folder.path / "a.LC!").string());
             EXPECT_FALSE(projectdata->project.savedon.empty());
@@ -563,6 +566,39 @@ TEST(writeproject, ASelectionRenumbersItsItemsAndDropsReferencesToOthers)
     EXPECT_EQ(lines[at("[project information]") + 1], "A. Author");
 }
 
+// Each kind of chosen item keeps the flows it has entries for; a chosen industry keeps its own
+// flows, or the file would hold the industry without them.
+TEST(includeeconomicflow, KeepsTheFlowsThatTheChosenItemsExchange)
+{
+    Program program;
+    buildgoldenproject();
+    struct Case {
+        const char* name;
+        Tsaveselection chosen;
+        std::vector<bool> economic;        // steel, electricity
+        std::vector<bool> environmental;   // CO2, lead
+    };
+    const Case cases[] = {
+        {"nothing", {}, {false, false}, {false, false}},
+        {"alternative 2", {{false, true}, {}, {}, {}, {}, {}}, {false, true}, {false, false}},
+        {"process 2", {{}, {false, true}, {}, {}, {}, {}}, {true, true}, {true, false}},
+        {"industry 1", {{}, {}, {}, {}, {}, {true}}, {true, false}, {true, false}},
+        {"category 2", {{}, {}, {false, true}, {}, {}, {}}, {false, false}, {false, true}},
+        {"total 1", {{}, {}, {}, {true}, {}, {}}, {false, false}, {true, true}},
+        {"family 1 alone keeps no flow", {{}, {}, {}, {}, {true}, {}}, {false, false}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(includedeconomicflows(c.chosen), c.economic);
+        EXPECT_EQ(includedenvironmentalflows(c.chosen), c.environmental);
+        for (std::int32_t i = 1; i <= 2; ++i) {
+            EXPECT_EQ(includeeconomicflow(c.chosen, i), c.economic[static_cast<std::size_t>(i - 1)]);
+            EXPECT_EQ(includeenvironmentalflow(c.chosen, i), c.environmental[static_cast<std::size_t>(i - 1)]);
+        }
+        EXPECT_FALSE(includeeconomicflow(c.chosen, 3));   // no such flow
+    }
+}
+
 // The allocation triples of an economic flow: a pair without stored details writes the
 // defaults, a detail stands at its process's place whether plain pairs come before or after
 // it, and an equivalent flow that is not saved is written as 0.
@@ -598,4 +634,54 @@ TEST(writeproject, AllocationTriplesPutEachStoredDetailAtItsProcess)
     // Processes b and c exchange only x: y is not saved, so x in b has no equivalent flow.
     const Tsaveselection chosen{{}, {false, true, true}, {}, {}, {}, {}};
     EXPECT_EQ(triples(&chosen, 1, 2), (std::vector<std::string>{"0", "0", "3", "1", "0", "1"}));
+}
+
+// The writer makes the real form of a number itself: every value must give the very line of
+// the text file's own writenum, through ties, carries into a new digit and every magnitude of
+// a single. Values in one column of the technology matrix come out in row order.
+TEST(writeproject, NumbersAreWrittenAsTheTextFileWritesThem)
+{
+    Program program;
+    TempFolder folder;
+    std::vector<float> values = {0.1F, -0.1F, 1.5F, 2.5e-45F, -3.4028235e38F, 1.17549435e-38F, 0.999999940F, 99999.9922F,
+                                 9.99999997e-7F, 123456.789F, -0.0625F, 1e-10F, 3.14159274F, 0.33333334F, 6.02214076e23F};
+    std::uint32_t bits = 20261214;
+    while (values.size() < 3000) {   // random bit patterns: every exponent, every digit string
+        bits = bits * 1664525U + 1013904223U;
+        float x = 0;
+        std::memcpy(&x, &bits, sizeof x);
+        if (std::isfinite(x) && x != std::trunc(x)) values.push_back(x);
+    }
+    economicflows->setcapacity(static_cast<std::int32_t>(values.size()));
+    for (std::size_t k = 1; k <= values.size(); ++k) economicflows->insertitem(static_cast<std::int32_t>(k));
+    processes->insertitem(1);
+    for (std::size_t k = 1; k <= values.size(); ++k) processdata->tmatrix.setelement(static_cast<std::uint32_t>(k), 1, values[k - 1]);
+    const fs::path file = folder.path / "numbers.lca";
+    ASSERT_TRUE(writeproject(file.string(), false, nullptr, "5.1"));
+
+    const fs::path expected = folder.path / "expected.txt";
+    Ttextfile lines = Ttextfile::createwriter(expected.string());
+    for (const float x : values) lines.writenum(x);
+    lines.close();
+    std::string want;
+    for (const std::string& line : [&] {
+             std::vector<std::string> v;
+             std::istringstream in(slurp(expected));
+             for (std::string l; std::getline(in, l);) v.push_back(l);
+             return v;
+         }())
+        want += line + "\n";
+
+    // Each entry: row, column, value, kind 0.
+    const std::string text = slurp(file);
+    std::istringstream in(text.substr(text.find("[technology matrix]")));
+    std::string line, got;
+    std::getline(in, line);
+    for (std::size_t k = 0; k < values.size() && std::getline(in, line); ++k) {
+        std::getline(in, line);
+        std::getline(in, line);
+        got += line + "\n";
+        std::getline(in, line);
+    }
+    EXPECT_EQ(got, want);
 }

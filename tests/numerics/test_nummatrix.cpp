@@ -789,6 +789,64 @@ TEST(Tnummatrix, SparseListsKeepTheirPositionsAndCapacityThroughAMixedSequence)
     }
 }
 
+// Deleting a set of rows or columns at once must leave exactly what deleting them one by one
+// from the last leaves: values, used size, and in the sparse forms every entry's list position
+// and the list capacity, also when the coordinate list squeezes out its holes on the way.
+TEST(Tnummatrix, DeletingLinesAtOnceEqualsDeletingThemFromTheLast)
+{
+    constexpr std::uint32_t size = 40;
+    for (std::uint8_t form : allforms)
+        for (const bool rows : {true, false}) {
+            SCOPED_TRACE(std::to_string(form) + (rows ? " rows" : " columns"));
+            std::mt19937 random(form * 31u + (rows ? 1u : 2u));
+            Tnummatrix batch = inform(form, size, size);
+            Tnummatrix single = inform(form, size, size);
+            for (std::uint32_t i = 1; i <= size; ++i)
+                for (std::uint32_t j = 1; j <= size; ++j)
+                    if (random() % 3 == 0) {
+                        batch.setelement(i, j, i * 100 + j);
+                        single.setelement(i, j, i * 100 + j);
+                    }
+            std::vector<std::uint32_t> lines;
+            for (std::uint32_t k = 1; k <= size; ++k)
+                if (k == 1 || k == size || random() % 2 == 0) lines.push_back(k);
+            rows ? batch.deleterows(lines) : batch.deletecolumns(lines);
+            for (auto k = lines.rbegin(); k != lines.rend(); ++k) rows ? single.deleterow(*k) : single.deletecolumn(*k);
+            ASSERT_EQ(batch.usedrows, single.usedrows);
+            ASSERT_EQ(batch.usedcolumns, single.usedcolumns);
+            EXPECT_EQ(grid(batch), grid(single));
+            EXPECT_EQ(batch.entrycount, single.entrycount);
+            EXPECT_EQ(batch.listcapacity, single.listcapacity);
+            for (std::uint32_t i = 1; i <= batch.usedrows; ++i)
+                for (std::uint32_t j = 1; j <= batch.usedcolumns; ++j)
+                    ASSERT_EQ(batch.entryposition(i, j), single.entryposition(i, j)) << i << "," << j;
+            // Visitors see the renumbered lines.
+            std::vector<Entry> seen, expected;
+            batch.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) { seen.emplace_back(i, j, v); });
+            single.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) { expected.emplace_back(i, j, v); });
+            EXPECT_EQ(seen, expected);
+        }
+}
+
+TEST(Tnummatrix, DeletingLinesAtOnceChecksEveryLineFirst)
+{
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 3, 3);
+        fill(m, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+        for (const std::vector<std::uint32_t>& bad : std::vector<std::vector<std::uint32_t>>{{0}, {1, 4}, {2, 1}, {2, 2}}) {
+            EXPECT_THROW(m.deleterows(bad), ERangeError);
+            EXPECT_EQ(grid(m), (Grid{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+        }
+        m.deletecolumns({1, 3});
+        EXPECT_EQ(grid(m), (Grid{{2}, {5}, {8}}));
+        m.deleterows({1, 2, 3});   // every row: the matrix is empty
+        EXPECT_EQ(m.usedrows, 0u);
+        EXPECT_EQ(m.usedcolumns, 0u);
+        EXPECT_NO_THROW(m.deleterows({5}));   // nothing to delete
+    }
+}
+
 // Memory of the sparse forms follows the entries: a 20,000 x 20,000 matrix (1.6 GB dense)
 // with 250,000 entries must stay far below that, and choosing the form allocates nothing dense.
 TEST(Tnummatrix, SparseFormsUseMemoryInProportionToTheirEntries)
@@ -855,4 +913,62 @@ TEST(Tbooleanmatrix, StoresFalseLikeAnyOtherValue)
     EXPECT_THROW(m.setelement(3, 1, true), ERangeError);
     m.deleterow(1);
     EXPECT_TRUE(m.getelement(1, 2));
+}
+
+// A matrix given whole as compressed columns is the matrix that writing its entries one by one
+// in column order gives: the same elements, visits, list positions and capacity, and the same
+// matrix after any later sequence of writes, inserts, deletes, moves and swaps.
+TEST(Tnummatrix, AssignedColumnsEqualTheEntriesWrittenInColumnOrder)
+{
+    constexpr std::uint32_t size = 12;
+    for (std::uint8_t form : allforms) {
+        SCOPED_TRACE(int(form));
+        std::mt19937 random(form * 104729u);
+        std::vector<std::uint32_t> start{0}, row;
+        std::vector<float> values;
+        Tnummatrix written = inform(form, size, size);
+        written.setsize(size - 1, size);
+        for (std::uint32_t j = 1; j <= size; ++j) {
+            for (std::uint32_t i = 1; i <= size - 1; ++i) {
+                if (random() % 3 != 0) continue;
+                // Every fifth entry is 0, which is not stored.
+                const float v = random() % 5 == 0 ? 0.0F : static_cast<float>(random() % 1000) / 8 - 60;
+                row.push_back(i);
+                values.push_back(v);
+                written.setelement(i, j, v);
+            }
+            start.push_back(static_cast<std::uint32_t>(row.size()));
+        }
+        Tnummatrix assigned = inform(form, size, size);
+        assigned.assigncolumns(size - 1, size, start, row, values);
+        auto entries = [](const Tnummatrix& m) {
+            std::vector<Entry> e;
+            m.forEachEntry([&e](std::uint32_t i, std::uint32_t j, long double v) { e.emplace_back(i, j, v); });
+            return e;
+        };
+        // Read by cell and by column first: the sparse forms answer these from the columns.
+        EXPECT_EQ(grid(assigned), grid(written));
+        for (std::uint32_t i = 1; i <= size - 1; ++i)
+            for (std::uint32_t j = 1; j <= size; ++j)
+                ASSERT_EQ(assigned.entryposition(i, j), written.entryposition(i, j)) << i << "," << j;
+        EXPECT_EQ(assigned.countnonzero(), written.countnonzero());
+        EXPECT_EQ(assigned.listcapacity, written.listcapacity);
+        EXPECT_EQ(entries(assigned), entries(written));
+        for (int step = 0; step < 400; ++step) {
+            const Step s = draw(random, written.usedrows, written.usedcolumns, size);
+            apply(written, s);
+            apply(assigned, s);
+            ASSERT_EQ(grid(assigned), grid(written)) << step;
+            ASSERT_EQ(assigned.entrycount, written.entrycount) << step;
+            for (std::uint32_t i = 1; i <= written.usedrows; ++i)
+                for (std::uint32_t j = 1; j <= written.usedcolumns; ++j)
+                    ASSERT_EQ(assigned.entryposition(i, j), written.entryposition(i, j)) << step;
+        }
+    }
+    Tnummatrix m = inform(2, 3, 3);
+    EXPECT_THROW(m.assigncolumns(3, 2, {0, 1, 2}, {2, 1}, {1}), EInvalidArgument);      // a value short
+    EXPECT_THROW(m.assigncolumns(3, 2, {0, 2, 2}, {2, 1}, {1, 2}), EInvalidArgument);   // rows descend
+    EXPECT_THROW(m.assigncolumns(3, 2, {0, 1, 2}, {4, 1}, {1, 2}), EInvalidArgument);   // beyond the rows
+    EXPECT_THROW(m.assigncolumns(4, 2, {0, 1, 2}, {4, 1}, {1, 2}), ERangeError);        // beyond the declared size
+    EXPECT_EQ(m.usedrows, 0U);
 }

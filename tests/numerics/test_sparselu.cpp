@@ -34,8 +34,8 @@ TEST(CscBuilder, SumsDuplicatesAndDropsZeros)
     builder.add(1, 1, 4.0);
     builder.add(1, 1, -4.0);
     const CscMatrix a = builder.build();
-    EXPECT_EQ(a.colstart, (std::vector<std::int64_t>{0, 2, 2}));
-    EXPECT_EQ(a.rowindex, (std::vector<std::int64_t>{0, 1}));
+    EXPECT_EQ(a.colstart, (std::vector<CscMatrix::index>{0, 2, 2}));
+    EXPECT_EQ(a.rowindex, (std::vector<CscMatrix::index>{0, 1}));
     EXPECT_EQ(a.values, (std::vector<double>{1.0, 5.0}));
     EXPECT_THROW(builder.add(2, 0, 1.0), std::out_of_range);
 }

@@ -1,0 +1,163 @@
+#include "shell/projectcommands.h"
+
+#include "model/projectdata.h"
+#include "model/projectformat.h"
+#include "model/projectreader.h"
+#include "model/settings.h"
+#include "model/status.h"
+#include "shell/backuptimer.h"
+#include "toolkit/uiservices.h"
+
+#include <filesystem>
+
+ProjectDialogs::~ProjectDialogs() = default;
+
+ProjectFiles modelfiles()
+{
+    return {readproject, writeproject, [](char store) { projectdata->writesettings(store); }};
+}
+
+namespace {
+
+std::string projectfilter()
+{
+    return programsettings->clientedition ? "GREBE project files (*.grb)" : "KAVLA project files (*.lca)";
+}
+
+// Without its dot, as the file dialogs take it.
+std::string dialogextension()
+{
+    return std::string((programsettings->clientedition ? clientprojectextension : projectextension).substr(1));
+}
+
+// The name a save proposes: the project's file, or its name in the folder of the dialogs.
+std::string proposedname()
+{
+    const Tproject& project = projectdata->project;
+    return project.filename.empty() ? programsettings->path + project.name : project.filename;
+}
+
+// The lock on industries has its place only in the additional information of the newest files.
+bool keepsindustrylock(const std::string& version)
+{
+    const std::optional<Tprojectversion> v = version.empty() ? currentprojectversion : parseprojectversion(version);
+    return v && Tprojectlayout(*v).additionalinformation;
+}
+
+}  // namespace
+
+FileRequest projectopenrequest()
+{
+    return {"Open project", projectfilter() + ";;Backuped project files (*.lc! *.LC!);;All files (*)",
+            programsettings->path, dialogextension()};
+}
+
+FileRequest projectsaverequest()
+{
+    return {"Save project", projectfilter() + ";;All files (*)", programsettings->path, dialogextension()};
+}
+
+ProjectCommands::ProjectCommands(ProjectDialogs& dialogs, ProjectFiles files)
+    : m_dialogs(dialogs), m_files(std::move(files))
+{
+}
+
+std::optional<std::string> ProjectCommands::chooseprojectfile() { return ui().openfilename(projectopenrequest()); }
+
+bool ProjectCommands::saveas()
+{
+    FileRequest request = projectsaverequest();
+    request.initialpath = proposedname();
+    const std::optional<std::string> name = ui().savefilename(request);
+    return name && m_files.write(*name, false, nullptr, "");
+}
+
+void ProjectCommands::open()
+{
+    if (!status->modified && projectdata->project.filename.empty()) {
+        if (const auto file = chooseprojectfile()) m_files.read(*file, false);
+        return;
+    }
+    actthroughdialog(1);
+}
+
+void ProjectCommands::newproject() { actthroughdialog(0); }
+
+void ProjectCommands::actthroughdialog(int preset)
+{
+    const bool modified = status->modified;
+    const std::optional<OpenProjectChoice> choice = m_dialogs.openproject({preset, modified}, modified, true);
+    if (!choice) return;
+    // A save that was cancelled or failed leaves the changes only in memory: nothing may
+    // replace them now.
+    if (choice->savefirst && !saveas()) return;
+    if (choice->action == 0) {
+        projectdata->newproject();
+    } else if (choice->action == 1 || choice->action == 2) {
+        if (const auto file = chooseprojectfile()) m_files.read(*file, choice->action == 2);
+    }
+}
+
+bool ProjectCommands::save()
+{
+    const std::string file = projectdata->project.filename;
+    std::error_code ec;
+    // Only a file that is there can be saved in place; a bare name in some current folder is
+    // not the project's file.
+    const bool specialonly = file.empty() || !std::filesystem::is_regular_file(file, ec);
+    const std::optional<int> action = m_dialogs.saveproject(specialonly);
+    if (!action) return false;
+    if (*action == 0 && !specialonly) return m_files.write(file, false, nullptr, "");
+    const std::optional<SaveSpecialChoice> special = m_dialogs.savespecial();
+    if (!special) return false;
+    const bool written = m_files.write(special->filename, false, special->selection ? &special->chosen : nullptr,
+                                       special->version);
+    if (written && !protection.editindustries && !keepsindustrylock(special->version))
+        showinformation("A project file of version " + special->version +
+                        " does not keep the lock on industries: opened again, its industries can be edited.");
+    return written;
+}
+
+void ProjectCommands::openlast()
+{
+    const std::string last = programsettings->lastproject;
+    if (status->modified) {
+        const std::optional<OpenProjectChoice> choice = m_dialogs.openproject({1, true}, true, false);
+        if (!choice) return;
+        if (choice->savefirst && !saveas()) return;
+    }
+    m_files.read(last, false);
+}
+
+bool ProjectCommands::close()
+{
+    const bool modified = status->modified;
+    const std::optional<bool> savechanges = m_dialogs.closeproject(modified);
+    if (!savechanges) return false;
+    if (*savechanges && modified) {
+        save();
+        if (status->modified) return false;
+    }
+    const std::uint8_t store = programsettings->closeproject;
+    if (store == 1 || store == 2) {
+        try {
+            m_files.writesettings(store == 1 ? 'R' : 'F');
+        } catch (const std::exception& error) {
+            showwarning("The program settings could not be saved: " + std::string(error.what()));
+        }
+    }
+    return true;
+}
+
+bool ProjectCommands::backupnow()
+{
+    Tstatus& s = *status;
+    if (s.backupfilename.empty()) {
+        showinformation("The project has no file yet: save it first, and its backup goes beside it.");
+        return false;
+    }
+    if (!m_files.write(s.backupfilename, true, nullptr, "")) return false;
+    s.backedup = true;
+    s.backuptime = timeofdaytext();
+    return true;
+}

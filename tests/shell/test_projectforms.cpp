@@ -1,0 +1,127 @@
+// The three small project dialogs offscreen, and the project windows joined to the main window:
+// its commands run them and its close query asks through "Close project".
+#include "shell/projectforms.h"
+
+#include "calc/hooks.h"
+#include "model/projectwriter.h"
+#include "model/status.h"
+#include "shell/kavlaform.h"
+#include "shell/manageprojectform.h"
+#include "tests/app/demoproject.h"
+#include "tests/shell/shellfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+template <class Act>
+void whenmodal(Act act)
+{
+    QTimer::singleShot(0, [act] { act(QApplication::activeModalWidget()); });
+}
+
+TEST(TProjectActionForm, EachDialogOffersWhatTheSequenceAllows)
+{
+    InstalledProject p;
+    TOpenProjectForm open;
+    EXPECT_EQ(open.windowTitle(), "Open project");
+    EXPECT_EQ(open.action(), 1);
+    EXPECT_FALSE(open.SaveCheckBox->isChecked());
+
+    TSaveProjectForm inplace(nullptr, false);
+    EXPECT_EQ(inplace.action(), 0);
+    EXPECT_TRUE(inplace.ActionRadioGroup->isEnabled());
+    TSaveProjectForm special(nullptr, true);
+    EXPECT_EQ(special.action(), 1);
+    EXPECT_FALSE(special.ActionRadioGroup->isEnabled());
+
+    TCloseProjectForm unchanged(nullptr, false);
+    EXPECT_EQ(unchanged.ActionRadioGroup->title(), "Project is unchanged");
+    EXPECT_EQ(unchanged.action(), 1);
+    EXPECT_FALSE(unchanged.ActionRadioGroup->isEnabled());
+    TCloseProjectForm changed(nullptr, true);
+    EXPECT_EQ(changed.ActionRadioGroup->title(), "Project has been changed");
+    EXPECT_EQ(changed.action(), 0);
+    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS")) {
+        changed.screenshot().save(QString(folder) + "/closeproject.png");
+        open.screenshot().save(QString(folder) + "/openproject.png");
+    }
+}
+
+// The hooks of the project windows for one test, and the main window on the demo.
+struct Joined : InstalledProject {
+    std::array<CommandHook, 7> old;
+    static constexpr std::array<Cmd, 7> commands{Cmd::manageproject,   Cmd::newproject,         Cmd::openproject,
+                                                 Cmd::openlastproject, Cmd::saveproject,        Cmd::selectalternatives,
+                                                 Cmd::functionalunit};
+    ResultWindowHooks oldresults;
+    std::unique_ptr<TKAVLAForm> form;
+    Joined()
+    {
+        for (std::size_t k = 0; k < commands.size(); ++k) old[k] = setcommandhook(commands[k], {});
+        oldresults = setresultwindowhooks({});
+        installprojectwindows();
+        programsettings->viewmode = 2;
+        demo::builddemoproject();
+        programsettings->lastproject = "/data/shower.lca";
+        form = std::make_unique<TKAVLAForm>();
+        form->FormClick();
+    }
+    ~Joined()
+    {
+        form.reset();
+        for (std::size_t k = 0; k < commands.size(); ++k) setcommandhook(commands[k], old[k]);
+        setresultwindowhooks(oldresults);
+        setcloseprojectdialog({});
+    }
+};
+
+TEST(installprojectwindows, TheMainWindowOffersTheProjectCommandsAndClosesThroughCloseProject)
+{
+    Joined j;
+    for (const Cmd c : Joined::commands)
+        EXPECT_TRUE(j.form->MenuItems[static_cast<std::size_t>(c)]->isEnabled()) << commandspec(c).caption;
+
+    // Open through an unshown Manage project window: an unchanged project without a file goes
+    // straight to the file dialog.
+    j.user.answercancel();
+    j.form->runcommand(Cmd::openproject);
+    EXPECT_EQ(j.user.texts(ScriptedUiServices::Shown::filedialog), std::vector<std::string>{"Open project"});
+
+    // The inventory window's "Options ...".
+    whenmodal([](QWidget* modal) {
+        auto* manage = qobject_cast<TManageProjectForm*>(modal);
+        ASSERT_NE(manage, nullptr);
+        EXPECT_EQ(manage->activepage(), manage->AdvancedTabSheet);
+        EXPECT_FALSE(manage->pagevisible(manage->NameTabSheet));
+        manage->CloseButton->click();
+    });
+    openmanageprojectadvanced();
+
+    status->markmodified();
+    whenmodal([](QWidget* modal) {
+        auto* dialog = qobject_cast<TCloseProjectForm*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->action(), 0);
+        dialog->CancelButton->click();
+    });
+    EXPECT_FALSE(j.form->FormCloseQuery());
+    whenmodal([](QWidget* modal) {
+        auto* dialog = qobject_cast<TCloseProjectForm*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setaction(1);   // "&Don't save"
+        dialog->OKButton->click();
+    });
+    EXPECT_TRUE(j.form->FormCloseQuery());
+}
+
+}  // namespace

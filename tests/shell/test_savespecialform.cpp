@@ -1,0 +1,129 @@
+// The Save special dialog offscreen: the overwrite protection of the name, the lists of a
+// selection with their counts, and the choice it hands the writer.
+#include "shell/savespecialform.h"
+
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "shell/projectforms.h"
+#include "tests/shell/projectfolder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A project of twelve processes and two alternatives, saved as own.lca in the project folder.
+struct Saved : ProjectFolder {
+    Saved()
+    {
+        programsettings->includesizes = true;
+        programsettings->includelabels = false;
+        for (std::int32_t k = 1; k <= 12; ++k) {
+            processes->insertitem(k);
+            processes->items[k - 1].name = "process " + std::to_string(k);
+        }
+        for (std::int32_t k = 1; k <= 2; ++k) alternatives->insertitem(k);
+    }
+};
+
+void type(TSaveSelectionForm& form, const char* text)
+{
+    form.FileEdit->setText(text);
+    emit form.FileEdit->textEdited(text);
+}
+
+void savescreenshot(TSaveSelectionForm& form, const char* name)
+{
+    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS"))
+        form.screenshot().save(QString(folder) + "/" + name + ".png");
+}
+
+TEST(TSaveSelectionForm, TheProjectsOwnFileIsWrittenOverOnlyWithOverwriteChecked)
+{
+    Saved s;
+    TSaveSelectionForm form;
+    EXPECT_EQ(form.FileEdit->text(), "own.lca");
+    EXPECT_FALSE(form.OverwriteCheckBox->isChecked());
+    EXPECT_TRUE(form.OverwriteCheckBox->isEnabled());
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    savescreenshot(form, "savespecial");
+    type(form, "fresh.lca");
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    EXPECT_FALSE(form.OverwriteCheckBox->isEnabled());
+    type(form, "own.lca");   // typed: the box checks itself, and the name is locked
+    EXPECT_TRUE(form.OverwriteCheckBox->isChecked());
+    EXPECT_FALSE(form.FileEdit->isEnabled());
+    EXPECT_FALSE(form.BrowseButton->isEnabled());
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    form.OverwriteCheckBox->click();
+    EXPECT_TRUE(form.FileEdit->isEnabled());
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    type(form, "new project.lca");
+    EXPECT_FALSE(form.OKButton->isEnabled());
+}
+
+TEST(TSaveSelectionForm, ASelectionShowsTheListsWithTheirCountsAndNeedsOneChosenItem)
+{
+    Saved s;
+    TSaveSelectionForm form;
+    const auto at = [](SelectionList l) { return static_cast<std::size_t>(l); };
+    EXPECT_EQ(form.PageControl->tabText(1), "Processes (12)");
+    EXPECT_EQ(form.PageControl->tabText(2), "Categories");
+    EXPECT_FALSE(form.PageControl->isVisibleTo(&form));
+    const int narrow = form.width();
+    type(form, "part.lca");
+    form.SelectionCheckBox->click();
+    EXPECT_TRUE(form.PageControl->isVisibleTo(&form));
+    EXPECT_GE(form.width(), 706);
+    EXPECT_GT(form.width(), narrow);
+    EXPECT_EQ(form.SelectedLabels[at(SelectionList::processes)]->text(), "Selected: 12");
+    form.selectlist(SelectionList::processes, false);
+    form.tick(SelectionList::processes, 4, true);
+    EXPECT_EQ(form.SelectedLabels[at(SelectionList::processes)]->text(), "Selected: 1");
+    EXPECT_EQ(form.SelectedLabels[at(SelectionList::alternatives)]->text(), "Selected: 2");
+    form.showpage(form.Pages[at(SelectionList::processes)]);
+    savescreenshot(form, "savespecial-selection");
+    form.selectlist(SelectionList::processes, false);
+    EXPECT_TRUE(form.OKButton->isEnabled());   // the alternatives are still chosen
+    form.selectlist(SelectionList::alternatives, false);
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    form.SelectionCheckBox->click();
+    EXPECT_EQ(form.width(), narrow);
+    EXPECT_TRUE(form.OKButton->isEnabled());
+}
+
+TEST(TSaveSelectionForm, OKHandsTheWriterAnAbsoluteNameAndTheChosenItems)
+{
+    Saved s;
+    WindowProjectDialogs dialogs(nullptr);
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TSaveSelectionForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        type(*form, "part.lca");
+        form->SelectionCheckBox->click();
+        form->tick(SelectionList::processes, 0, false);
+        form->OKButton->click();
+    });
+    const std::optional<SaveSpecialChoice> choice = dialogs.savespecial();
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->filename, (s.folder / "part.lca").string());
+    EXPECT_TRUE(choice->selection);
+    EXPECT_EQ(choice->version, "5.1");
+    std::vector<bool> processes(12, true);
+    processes[0] = false;
+    EXPECT_EQ(choice->chosen.processes, processes);
+    EXPECT_EQ(projectdata->project.name, "own.lca");
+}
+
+}  // namespace
