@@ -1,7 +1,9 @@
 // analysis/analysiswindows.cpp
 #include "analysis/analysiswindows.h"
 
+#include "analysis/comparativeform.h"
 #include "analysis/contributionanalysisform.h"
+#include "analysis/ecoefficiencyform.h"
 #include "calc/hooks.h"
 #include "shell/commands.h"
 
@@ -40,6 +42,15 @@ void installanalysiswindows()
         showcontributionanalysis(opening);
     });
 
+    // Comparative analysis from the main window on the tab of the command; eco-efficiency on
+    // tab 2 with every item 1.
+    setcommandhook(Cmd::comparative, [](const CommandPreset& preset) {
+        ComparativeOpening opening;
+        opening.level = leveloftab(preset.tab);
+        showcomparativeanalysis(opening);
+    });
+    setcommandhook(Cmd::ecoefficiency, [](const CommandPreset&) { showecoefficiencyanalysis(); });
+
     // The result windows: their level, alternative and item, fixed.
     ResultWindowHooks hooks = setresultwindowhooks({});
     hooks.contributionanalysis = [](const ContributionPreset& preset) {
@@ -50,6 +61,14 @@ void installanalysiswindows()
         opening.item = preset.level >= 1 && preset.level <= 5 ? items[preset.level - 1] : 1;
         opening.locked = true;
         showcontributionanalysis(opening);
+    };
+    // The comparison of a result window: its level alone, calculated at once.
+    hooks.comparativeanalysis = [](int level) {
+        ComparativeOpening opening;
+        opening.level = level;
+        opening.onlylevel = true;
+        opening.automatic = true;
+        showcomparativeanalysis(opening);
     };
     setresultwindowhooks(std::move(hooks));
 }

@@ -149,8 +149,8 @@ TEST_F(EditFlow, AttributeValuesShowPerTheFlowsUnitAndAnEditInvalidatesTheProces
     setattributevalue('G', flow, 1, 7.85F);
     EXPECT_FLOAT_EQ(getattributevalue('G', flow, 1), 7.85F);
     EXPECT_TRUE(status->modified);
-    EXPECT_EQ(calculation.cleared, std::vector<std::uint32_t>{stage::dimensioned | stage::technologybuilt |
-                                                               stage::technologyvariancebuilt | stage::interventionbuilt |
-                                                               stage::interventionvariancebuilt});
+    EXPECT_EQ(calculation.cleared, std::vector<StageSet>{stage::dimensioned | stage::technologybuilt |
+                                                          stage::technologyvariancebuilt | stage::interventionbuilt |
+                                                          stage::interventionvariancebuilt});
     EXPECT_THROW(setattributevalue('G', flow, 3, 1), ERangeError);
 }

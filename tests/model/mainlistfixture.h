@@ -44,10 +44,10 @@ template <class Matrix> float at(const Matrix& m, std::uint32_t i, std::uint32_t
 
 // The calculation's invalidation for one scope: every call recorded, no hooks afterwards.
 struct RecordedInvalidation {
-    std::vector<std::uint32_t> cleared;
+    std::vector<StageSet> cleared;
     RecordedInvalidation()
     {
-        setcalculationhooks({[this](std::uint32_t stages) { cleared.push_back(stages); }, nullptr});
+        setcalculationhooks({[this](StageSet stages) { cleared.push_back(stages); }, nullptr});
     }
     ~RecordedInvalidation() { setcalculationhooks({}); }
     RecordedInvalidation(const RecordedInvalidation&) = delete;

@@ -153,14 +153,14 @@ TEST(autocutoffforview, InvalidatesTheEconomicFlowStagesOnlyWhenAStateChanged)
     EXPECT_EQ(economicflows->items[0].cutoff, 1);
     EXPECT_EQ(economicflows->items[1].cutoff, 2);
     EXPECT_EQ(economicflows->items[2].cutoff, 0);
-    const std::uint32_t economic =
+    const StageSet economic =
         stage::dimensioned | stage::technologybuilt | stage::technologyvariancebuilt | stage::demandset;
-    EXPECT_EQ(calculation.cleared, std::vector<std::uint32_t>{economic});
+    EXPECT_EQ(calculation.cleared, std::vector<StageSet>{economic});
     EXPECT_FALSE(autocutoffforview());   // nothing changed the second time
     EXPECT_EQ(calculation.cleared.size(), 1u);
     processdata->tmatrix.setelement(2, 1, 1);   // G2 gets its producer
     calculation.cleared.clear();
     EXPECT_TRUE(autocutoffforview());
     EXPECT_EQ(economicflows->items[1].cutoff, 1);
-    EXPECT_EQ(calculation.cleared, std::vector<std::uint32_t>{economic});
+    EXPECT_EQ(calculation.cleared, std::vector<StageSet>{economic});
 }

@@ -1,0 +1,90 @@
+// The eco-efficiency table without a window, on the hand-solved system with an inactive
+// alternative and one whose solve fails: the three tabulations, the reference, the exact
+// number forms, Cancel and the chart's points.
+#include "analysis/ecoefficiency.h"
+
+#include "numerics/errors.h"
+#include "tests/analysis/comparisonfixture.h"
+#include "toolkit/progress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EcoEfficiency : public ::testing::Test, public ComparisonProject {
+protected:
+    void SetUp() override { solve(1); }
+
+    // The table of environmental flow `flow` (level 2).
+    Rows table(int reference, int tabulate, std::uint32_t flow = 2)
+    {
+        const std::vector<EcoEfficiencyRow> rows = ecoefficiencyrows(facts);
+        GridData grid = ecoefficiencyheadings(rows, tabulate, ecoefficiencyunit(2, flow), "EUR");
+        ProgressReporter progress;
+        EXPECT_TRUE(calculateecoefficiency(grid, rows, reference, tabulate, 2, flow, failsforA4, progress).complete);
+        EXPECT_EQ(progress.stepsdone(), 4U);
+        return gridrows(grid);
+    }
+};
+
+}  // namespace
+
+TEST_F(EcoEfficiency, EveryAlternativeHasARowAndOnlyTheCalculatedOnesThatSolveHaveValues)
+{
+    EXPECT_EQ(ecoefficiencyreferences(ecoefficiencyrows(facts)),
+              (std::vector<std::string>{"None (value)", "[A1] = 0", "[A2] = 0", "[A3] = 0", "[A4] = 0"}));
+    // Costs keep every digit: 12.5 exactly, 0.1 as the single it was stored in.
+    EXPECT_EQ(table(0, ecotabulate::both), (Rows{{"Label", "Name", "Value (kg)", "Costs (EUR)"},
+                                                {"[A1]", "a1", "1", "12.5"},
+                                                {"[A2]", "a2", "-", "-"},
+                                                {"[A3]", "a3", "0", "0.100000001490116119"},
+                                                {"[A4]", "a4", "-", "-"}}));
+}
+
+TEST_F(EcoEfficiency, TheReferenceIsSolvedByItsActiveNumberAndItsOwnRowShowsZero)
+{
+    // A3 is the third alternative but the second calculated one.
+    const Rows both = table(3, ecotabulate::both);
+    EXPECT_EQ(both[1][2], "1");
+    EXPECT_EQ(both[3], (Row{"[A3]", "a3", "0", "0"}));
+    EXPECT_EQ(table(3, ecotabulate::economicperenvironmental),
+              (Rows{{"Label", "Name", "Costs/value (EUR/kg)"}, {"[A1]", "a1", "12.4"}, {"[A2]", "a2", "-"},
+                    {"[A3]", "a3", "-"}, {"[A4]", "a4", "-"}}));
+    EXPECT_EQ(table(3, ecotabulate::environmentalpereconomic),
+              (Rows{{"Label", "Name", "Value/costs (kg/EUR)"}, {"[A1]", "a1", "0.0806"}, {"[A2]", "a2", "-"},
+                    {"[A3]", "a3", "-"}, {"[A4]", "a4", "-"}}));
+    // E1 is 4 for A1 and A3: no change of value, no ratio.
+    EXPECT_EQ(table(3, ecotabulate::economicperenvironmental, 1)[1], (Row{"[A1]", "a1", "-"}));
+    // An inactive reference has no value: nothing can be set against it.
+    EXPECT_EQ(table(2, ecotabulate::both)[1], (Row{"[A1]", "a1", "-", "-"}));
+}
+
+TEST_F(EcoEfficiency, CancelLeavesTheRowsNotReachedEmpty)
+{
+    const std::vector<EcoEfficiencyRow> rows = ecoefficiencyrows(facts);
+    GridData grid = ecoefficiencyheadings(rows, ecotabulate::both, "kg", "EUR");
+    CancellingProgress cancelling;
+    EXPECT_FALSE(calculateecoefficiency(grid, rows, 0, ecotabulate::both, 2, 1, solveactivealternative, cancelling).complete);
+    EXPECT_EQ(gridrow(grid, 1), (Row{"[A1]", "a1", "", ""}));
+    EXPECT_EQ(gridrow(grid, 4), (Row{"[A4]", "a4", "", ""}));
+}
+
+TEST_F(EcoEfficiency, TheChartLeavesOutTheRowsWithoutValues)
+{
+    const Rows shown = table(0, ecotabulate::both);
+    GridData grid(4, 5);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c) grid.Cells[c][r] = shown[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    const EcoEfficiencyChart points = ecoefficiencychart(grid, ecotabulate::both);
+    EXPECT_EQ(points.xs, (std::vector<float>{1, 0}));
+    EXPECT_EQ(points.ys, (std::vector<float>{12.5F, 0.1F}));
+    EXPECT_EQ(points.labels, (std::vector<std::string>{"[A1]", "[A3]"}));
+    EXPECT_EQ(points.xtitle, "Value (kg)");
+    EXPECT_EQ(points.ytitle, "Costs (EUR)");
+    // All values 0: the point chart has no window to draw in.
+    grid.Cells[2][1] = "0";
+    grid.Cells[3][1] = "0";
+    grid.Cells[3][3] = "0";
+    EXPECT_THROW(drawecoefficiencychart(ecoefficiencychart(grid, ecotabulate::both), ecotabulate::both, "e2"),
+                 EInvalidArgument);
+}
