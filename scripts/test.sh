@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything (benchmarks included, so they cannot rot),
-# fuzzes every reader of outside data for a minute and runs every test; CTest's summary
-# closes the output.
+# fuzzes every reader of outside data for half a minute or a minute and runs every test;
+# CTest's summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
