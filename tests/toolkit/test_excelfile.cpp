@@ -175,8 +175,9 @@ TEST(TExcelFile, HostileFilesEndInCanNotOpenFile)
         {"ampersands.txt", "<a>&\n;&\n;"},
         // and inside its XML parser on these, which pass for a spreadsheet
         {"aborts.xml", spreadsheetxml + "&\n;&\n;"},
-        // 3 GB declared for a content of a few bytes: refused before anything is unpacked
-        {"declares3gb.ods", zipbytes(testfiles::odsmembers(std::string(400, 'x'), 3000000000u))},
+        // the 846 bytes of a good .ods whose headers declare 4 GB for each packed member:
+        // refused before anything is unpacked (it cost gigabytes and seconds before)
+        {"declares4gb.ods", testfiles::declaring(slurp(KAVLA_TEST_DATA_DIR "/factors.ods"), 0xF0000000u)},
         {"notaworkbook.zip", zipbytes({{"readme.txt", "hello"}})},
         {"html.xls", "<html><body>not a workbook</body></html>"},
     };

@@ -42,9 +42,12 @@ TEST(workbook, ArchivesAreScreenedBeforeAnythingIsUnpacked)
     const std::string xlsx = testfiles::slurp(name);
     ASSERT_TRUE(workbook::screenarchive(xlsx));
     EXPECT_EQ(workbook::screenarchive(xlsx)->format, workbook::ArchiveFormat::xlsx);
-    const auto ods = workbook::screenarchive(testfiles::slurp(KAVLA_TEST_DATA_DIR "/factors.ods"));
+    const std::string factors = testfiles::slurp(KAVLA_TEST_DATA_DIR "/factors.ods");
+    const auto ods = workbook::screenarchive(factors);
     ASSERT_TRUE(ods);
     EXPECT_EQ(ods->format, workbook::ArchiveFormat::ods);
+    EXPECT_EQ(ods->unpacked, 46u + 373 + 1129);
+    EXPECT_FALSE(workbook::screenarchive(testfiles::declaring(factors, 0xF0000000u)));
 
     const std::string content(400, 'x');
     // 16 MB plus a hundredfold the file's size is the ceiling of all members together (the

@@ -63,6 +63,26 @@ inline std::string zipbytes(const std::vector<ZipMember>& members)
     return out;
 }
 
+// `zip` with every deflated member declaring `unpacked` bytes, in its directory entry and its
+// own header alike: the data stay as they are.
+inline std::string declaring(std::string zip, std::uint32_t unpacked)
+{
+    const auto u16 = [&zip](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(zip[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(zip[at + 1])) << 8;
+    };
+    const auto set32 = [&zip](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) zip[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4)) {
+        if (u16(at + 10) != 8) continue;
+        set32(at + 24, unpacked);
+        const std::size_t local = u16(at + 42) | u16(at + 44) << 16;
+        set32(local + 22, unpacked);
+    }
+    return zip;
+}
+
 // The members every .ods has: an uncompressed "mimetype" first, then its content.
 inline std::vector<ZipMember> odsmembers(const std::string& content, std::uint32_t declared = 0xFFFFFFFE)
 {
