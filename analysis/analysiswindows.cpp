@@ -5,6 +5,7 @@
 #include "analysis/contributionanalysisform.h"
 #include "analysis/ecoefficiencyform.h"
 #include "calc/hooks.h"
+#include "shell/clientpanel.h"
 #include "shell/commands.h"
 
 #include <cstring>
@@ -50,6 +51,17 @@ void installanalysiswindows()
         showcomparativeanalysis(opening);
     });
     setcommandhook(Cmd::ecoefficiency, [](const CommandPreset&) { showecoefficiencyanalysis(); });
+
+    // The client edition's chains: characterisation, calculated at once, the reference fixed
+    // (0 none); the indicator also fixes the value mode.
+    setcomparechains([](std::uint32_t reference, bool indicator) {
+        ComparativeOpening opening;
+        opening.level = 3;
+        opening.automatic = true;
+        opening.reference = static_cast<int>(reference);
+        opening.fixmode = indicator;
+        showcomparativeanalysis(opening);
+    });
 
     // The result windows: their level, alternative and item, fixed.
     ResultWindowHooks hooks = setresultwindowhooks({});

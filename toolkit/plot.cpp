@@ -182,6 +182,12 @@ void Tplot::text(const std::string& s, int left, int top)
 {
     if (s.empty()) return;
     usepen(colour);
+    // A label that would start or end outside the picture (a long number beside the y axis of a
+    // narrow margin) is moved inside, so no digit is cut; one wider than the picture starts at
+    // its left edge.
+    const int width = image->textextent(s).width;
+    if (left + width > pixelbox.right) left = pixelbox.right - width;
+    if (left < pixelbox.left) left = pixelbox.left;
     image->textout(left, top, s);
 }
 

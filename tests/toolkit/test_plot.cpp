@@ -167,15 +167,17 @@ TEST(Tplot, AxisDrawsLineEndTicksValuesAndTitle)
     const auto labels = canvas.ofkind(CallKind::text);
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0].text, "4");
-    EXPECT_EQ(labels[0].at, (PixelPoint{397, 208}));   // centred on x = 4, top at y = -0.04
+    // centred on x = 4 it would end outside the picture (397..403): moved in, so no digit is cut
+    EXPECT_EQ(labels[0].at, (PixelPoint{394, 208}));
     EXPECT_EQ(labels[1].text, "x");
     EXPECT_EQ(labels[1].at, (PixelPoint{197, 208}));
 
     canvas.calls.clear();
     plot.drawyaxis({-1, 1}, "y", false);
     EXPECT_EQ(canvas.texts(), std::vector<std::string>{"y"});
-    // right edge at x = -0.08, vertically centred on 0
-    EXPECT_EQ(canvas.ofkind(CallKind::text)[0].at, (PixelPoint{-8 - 6, 200 - 6}));
+    // right edge at x = -0.08 would put it left of the picture: it starts at the edge instead,
+    // vertically centred on 0
+    EXPECT_EQ(canvas.ofkind(CallKind::text)[0].at, (PixelPoint{0, 200 - 6}));
     EXPECT_THROW(plot.drawxaxis({1, 0}, "", false), EInvalidArgument);
 }
 

@@ -1,0 +1,240 @@
+// The uncertainty calculation on the hand-solved system: first-order variances by completeness
+// and by what was solved before, Monte Carlo runs against them, zero spread, seeds, draws
+// without solution, Cancel, and the input matrices with their means and variances.
+#include "uncertainty/propagation.h"
+
+#include "calc/hooks.h"
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "numerics/random.h"
+#include "tests/toolkit/scopedhook.h"
+#include "tests/uncertainty/uncertaintyfixture.h"
+#include "toolkit/progress.h"
+#include "toolkit/scripteduiservices.h"
+#include "uncertainty/uncertaintytables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+UncertaintyView inventoryview(std::uint32_t alternative, std::uint32_t flow, std::uint32_t runs = 100)
+{
+    UncertaintyView v;
+    v.level = 2;
+    v.alternative = alternative;
+    v.items = {0, flow, 0, 0, 1};
+    v.runs = runs;
+    return v;
+}
+
+class CancellingProgress : public ProgressReporter {
+protected:
+    void processmessages() override { requestcancel(); }
+};
+
+double mean(std::span<const float> x)
+{
+    double sum = 0;
+    for (const float v : x) sum += v;
+    return sum / static_cast<double>(x.size());
+}
+
+double variance(std::span<const float> x)
+{
+    const double m = mean(x);
+    double sum = 0;
+    for (const float v : x) sum += (v - m) * (v - m);
+    return sum / static_cast<double>(x.size() - 1);
+}
+
+class Propagation : public ::testing::Test, public UncertainProject {
+protected:
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+};
+
+}  // namespace
+
+TEST_F(Propagation, FirstOrderNeedsNoInverseAndGivesTheSameVariancesUnderEitherCompleteness)
+{
+    secondalternative();
+    struct Case {
+        bool full;
+        std::uint32_t solvedbefore;   // what another window left solved
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 0}, Case{false, 2}, Case{true, 2}}) {
+        SCOPED_TRACE(std::to_string(c.full) + " after " + std::to_string(c.solvedbefore));
+        project.completeness = c.full;
+        results->clear();
+        trans->dimension();
+        if (c.solvedbefore != 0) results->solve(c.solvedbefore);
+
+        FirstOrderResult all;
+        ASSERT_EQ(firstorderinventory(inventoryview(1, 0), all), PropagationEnd::done);
+        ASSERT_EQ(all.variance.size(), 2U);
+        EXPECT_NEAR(all.baseline[0], 4, 1e-6);
+        EXPECT_NEAR(all.baseline[1], 1, 1e-6);
+        EXPECT_NEAR(all.variance[0], 0.24, 1e-6);
+        EXPECT_EQ(all.variance[1], 0);
+
+        FirstOrderResult one;   // one flow: only its column
+        ASSERT_EQ(firstorderinventory(inventoryview(1, 1), one), PropagationEnd::done);
+        EXPECT_NEAR(one.variance[0], 0.24, 1e-6);
+
+        FirstOrderResult alternatives;   // all alternatives, flow 1: one column each
+        ASSERT_EQ(firstorderinventory(inventoryview(0, 1), alternatives), PropagationEnd::done);
+        ASSERT_EQ(alternatives.variance.size(), 2U);
+        EXPECT_NEAR(alternatives.baseline[1], 4, 1e-6);
+        EXPECT_NEAR(alternatives.variance[0], 0.24, 1e-6);
+        EXPECT_NEAR(alternatives.variance[1], 0.64, 1e-6);
+    }
+}
+
+TEST_F(Propagation, FirstOrderComputesNothingOffTheInventoryLevelAndReportsAnUnsolvedSystem)
+{
+    FirstOrderResult r;
+    UncertaintyView v = inventoryview(1, 0);
+    v.level = 3;
+    EXPECT_EQ(firstorderinventory(v, r), PropagationEnd::done);
+    EXPECT_TRUE(r.variance.empty());
+    EXPECT_EQ(firstorderinventory(inventoryview(0, 0), r), PropagationEnd::done);   // layout A
+    EXPECT_TRUE(r.variance.empty());
+
+    tm.setelement(1, 1, 0);   // G1 has no producer: A is singular
+    tm.setelement(2, 1, 0);
+    results->clear();
+    trans->dimension();
+    EXPECT_EQ(firstorderinventory(inventoryview(1, 0), r), PropagationEnd::nosolution);
+}
+
+TEST_F(Propagation, SeededMonteCarloRunsAgreeWithFirstOrderAndRepeat)
+{
+    RunStore store;
+    seedrandom(11);
+    ASSERT_EQ(drawruns(inventoryview(1, 0, 4000), store), PropagationEnd::done);
+    ASSERT_EQ(store.runs(), 4000U);
+    ASSERT_EQ(store.columns(), 2U);   // every flow of the level
+    EXPECT_EQ(store.failedruns(), 0U);
+    // var(g1) is 0.2416 exactly (first order drops the product term 0.64 x 0.0025); the
+    // sample mean and variance of 4000 runs lie within 0.03 and 0.03 of it nearly always.
+    EXPECT_NEAR(mean(store.column(1)), 4, 0.03);
+    EXPECT_NEAR(variance(store.column(1)), 0.24, 0.03);
+    EXPECT_EQ(variance(store.column(2)), 0);
+    EXPECT_GT(results->montecarlotime, 0);
+
+    RunStore again;
+    seedrandom(11);
+    ASSERT_EQ(drawruns(inventoryview(1, 0, 4000), again), PropagationEnd::done);
+    for (std::uint32_t r = 1; r <= 4000; r += 333) EXPECT_EQ(again.value(r, 1), store.value(r, 1));
+}
+
+TEST_F(Propagation, WithoutSpreadEveryRunEqualsTheBaselineOnEveryLevelAndLayout)
+{
+    // Zero width in three kinds of distribution: normal, lognormal, uniform.
+    technology.set(2, 1, 1, 0);
+    intervention.set(1, 1, 4, 0);
+    intervention.set(1, 2, 2, 0);
+    secondalternative();
+    results->clear();
+    trans->dimension();
+    results->solve(2);
+    const long double baselines[] = {results->scaling.getelement(2), results->inventory.getelement(1),
+                                     results->characterised.getelement(1), results->normalised.getelement(1),
+                                     results->weightedindex};
+    for (int level = 1; level <= 5; ++level) {
+        SCOPED_TRACE(level);
+        UncertaintyView v = inventoryview(2, 0, 5);
+        v.level = level;
+        RunStore one;
+        ASSERT_EQ(drawruns(v, one), PropagationEnd::done);
+        const std::uint32_t item = level == 1 ? 2 : 1;
+        for (std::uint32_t r = 1; r <= 5; ++r) EXPECT_FLOAT_EQ(one.value(r, item), static_cast<float>(baselines[level - 1]));
+
+        v.alternative = 0;   // all alternatives, the same item: its column of alternative 2
+        v.items = {2, 1, 1, 1, 1};
+        RunStore all;
+        ASSERT_EQ(drawruns(v, all), PropagationEnd::done);
+        ASSERT_EQ(all.columns(), 2U);
+        for (std::uint32_t r = 1; r <= 5; ++r) EXPECT_FLOAT_EQ(all.value(r, 2), static_cast<float>(baselines[level - 1]));
+    }
+}
+
+TEST_F(Propagation, RunsLeaveTheFinalDemandWithTheAlternativeTheResultsHaveSolved)
+{
+    secondalternative();
+    results->clear();
+    trans->dimension();
+    results->solve(1);
+    RunStore store;
+    ASSERT_EQ(drawruns(inventoryview(0, 1, 3), store), PropagationEnd::done);
+    EXPECT_EQ(results->solvedalternative, 1U);
+    EXPECT_EQ(trans->demandalternative, results->solvedalternative);
+    ASSERT_EQ(drawruns(inventoryview(2, 0, 3), store), PropagationEnd::done);
+    EXPECT_EQ(trans->demandalternative, results->solvedalternative);
+}
+
+TEST_F(Propagation, DrawsWithoutSolutionAreCountedAndLeftOut)
+{
+    // An unknown distribution code draws 0: A(1, 1) = 0 makes every sampled system singular,
+    // while the baseline keeps its 1 and solves.
+    technology.set(1, 1, 9, 0.1F);
+    RunStore store;
+    ASSERT_EQ(drawruns(inventoryview(1, 0, 6), store), PropagationEnd::done);
+    EXPECT_EQ(store.runs(), 0U);
+    EXPECT_EQ(store.failedruns(), 6U);
+    // Nothing to summarise: the statistics cannot be evaluated, and say so.
+    const LevelFacts f = levelfacts(inventoryview(1, 1), facts);
+    UncertaintyTable t = uncertaintyheadings(inventoryview(1, 1), samplingresults::parametric, f, 40);
+    tabulatesampled(t, inventoryview(1, 1), samplingresults::parametric, f, store);
+    EXPECT_TRUE(t.filled);
+    EXPECT_EQ(t.text(1, 2), "undefined");
+}
+
+TEST_F(Propagation, CancelLeavesNothingStored)
+{
+    solve(1);   // the window's refresh solved before: Cancel meets the runs
+    const ScopedHook<ProgressFactory> cancelling(setprogressfactory, [] { return std::make_unique<CancellingProgress>(); });
+    RunStore store;
+    EXPECT_EQ(drawruns(inventoryview(1, 0, 10), store), PropagationEnd::cancelled);
+    EXPECT_EQ(store.runs(), 0U);
+    EXPECT_EQ(store.columns(), 0U);
+    FirstOrderResult r;
+    EXPECT_EQ(firstorderinventory(inventoryview(1, 0), r), PropagationEnd::cancelled);
+    EXPECT_TRUE(r.variance.empty());
+}
+
+TEST_F(Propagation, MatricesShowValuesMeansAndVariancesOnTheEntries)
+{
+    solve(1);
+    InputMatrixStatistics first;
+    ASSERT_EQ(inputmatrixstatistics(InputMatrix::technology, false, 0, first), PropagationEnd::done);
+    GridData variance = inputmatrixtable(InputMatrix::technology, InputValues::variance, &first, facts).grid();
+    EXPECT_EQ(variance.Cells[1][2], "0.0025");
+    EXPECT_EQ(variance.Cells[1][1], "0");
+    EXPECT_EQ(variance.Cells[1][0], trans->getcolumnlabel(1));
+    EXPECT_EQ(variance.Cells[0][2], trans->getrowlabel(2));
+
+    seedrandom(3);
+    InputMatrixStatistics sampled;
+    ASSERT_EQ(inputmatrixstatistics(InputMatrix::technology, true, 2000, sampled), PropagationEnd::done);
+    // A coefficient without spread: its value and no variance, exactly.
+    EXPECT_EQ(sampled.mean.getelement(1, 1), 1);
+    EXPECT_EQ(sampled.variance.getelement(1, 1), 0);
+    EXPECT_EQ(sampled.variance.getelement(2, 2), 0);
+    EXPECT_NEAR(static_cast<double>(sampled.mean.getelement(2, 1)), -0.5, 0.005);
+    EXPECT_NEAR(static_cast<double>(sampled.variance.getelement(2, 1)), 0.0025, 0.0004);
+    EXPECT_EQ(sampled.mean.countnonzero(), 3U);   // the positions of the entries only
+
+    // The characterisation matrix shows flows as rows: the factor of C1 for E2 in row 2.
+    InputMatrixStatistics q;
+    ASSERT_EQ(inputmatrixstatistics(InputMatrix::characterisation, false, 0, q), PropagationEnd::done);
+    const GridData factors = inputmatrixtable(InputMatrix::characterisation, InputValues::baseline, &q, facts).grid();
+    EXPECT_EQ(factors.Cells[1][2], "25");
+    EXPECT_EQ(factors.Cells[0][2], "[E2]");
+    EXPECT_EQ(factors.Cells[1][0], trans->getcategorylabel(1));
+    // Before a calculation only the headings stand.
+    EXPECT_EQ(inputmatrixtable(InputMatrix::characterisation, InputValues::baseline, nullptr, facts).grid().Cells[1][2], "");
+}

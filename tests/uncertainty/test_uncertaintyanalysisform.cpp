@@ -1,0 +1,429 @@
+// The uncertainty analysis window offscreen on the hand-solved system: both openers, stored runs
+// kept and tabulated again or discarded, the settings dialog, Cancel, first order with the
+// diagnosis offer, Print of the Matrices tab, and screenshots on the example project.
+#include "uncertainty/uncertaintyanalysisform.h"
+
+#include "calc/hooks.h"
+#include "calc/projectinput.h"
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "model/flows.h"
+#include "model/projectreader.h"
+#include "model/status.h"
+#include "numerics/random.h"
+#include "shell/commands.h"
+#include "tests/toolkit/scopedhook.h"
+#include "tests/toolkit/tempfolder.h"
+#include "tests/uncertainty/uncertaintyfixture.h"
+#include "toolkit/outputform.h"
+#include "toolkit/plot.h"
+#include "toolkit/progress.h"
+#include "toolkit/scripteduiservices.h"
+#include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
+#include "uncertainty/uncertaintyanalysissettingsform.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a test reads of the window while it is shown modally, before closing it.
+struct Seen {
+    bool shown = false;
+    int level = 0;
+    std::uint32_t alternative = 99;
+    std::string flowentry;
+    bool alternativelocked = false;
+    bool nextalternative = true;
+    bool previousalternative = true;
+    bool calculate = false;
+    std::vector<bool> visible;   // tabs 1 to 5, then Matrices
+    Rows rows;
+};
+
+void readwhenshown(Seen& seen, const std::function<void(TUncertaintyAnalysisForm&)>& more = {})
+{
+    QTimer::singleShot(0, [&seen, more] {
+        auto* form = qobject_cast<TUncertaintyAnalysisForm*>(QApplication::activeModalWidget());
+        if (form == nullptr) return;
+        seen.shown = true;
+        seen.level = form->activelevel();
+        seen.alternative = form->alternative;
+        seen.flowentry = str(form->selector(2).combo->currentText());
+        seen.alternativelocked = !form->AlternativeComboBox->isEnabled();
+        seen.nextalternative = form->NextAlternativeButton->isEnabled();
+        seen.previousalternative = form->PreviousAlternativeButton->isEnabled();
+        seen.calculate = form->CalculateButton->isEnabled();
+        for (int level = 1; level <= 5; ++level) seen.visible.push_back(form->pagevisible(form->levelpage(level)));
+        seen.visible.push_back(form->pagevisible(form->MatricesTabSheet));
+        seen.rows = gridrows(form->InventoryAnalysisStringGrid->griddata());
+        if (more) more(*form);
+        form->reject();
+    });
+}
+
+// The window's openers installed for one test; the hooks before come back afterwards.
+class InstalledUncertainty {
+public:
+    InstalledUncertainty() : m_results(setresultwindowhooks({})), m_command(setcommandhook(Cmd::uncertainty, {}))
+    {
+        setresultwindowhooks(m_results);
+        installuncertaintywindows();
+    }
+    ~InstalledUncertainty()
+    {
+        setresultwindowhooks(m_results);
+        setcommandhook(Cmd::uncertainty, m_command);
+    }
+    InstalledUncertainty(const InstalledUncertainty&) = delete;
+    InstalledUncertainty& operator=(const InstalledUncertainty&) = delete;
+
+private:
+    ResultWindowHooks m_results;
+    CommandHook m_command;
+};
+
+class CancellingProgress : public ProgressReporter {
+protected:
+    void processmessages() override { requestcancel(); }
+};
+
+// Answers the settings dialog when it shows: `fill` sets its controls, then OK (when enabled).
+void answersettings(const std::function<void(TUncertaintyAnalysisSettingsForm&)>& fill, bool* okenabled = nullptr)
+{
+    QTimer::singleShot(0, [fill, okenabled] {
+        auto* dialog = qobject_cast<TUncertaintyAnalysisSettingsForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        fill(*dialog);
+        if (okenabled != nullptr) *okenabled = dialog->OKButton->isEnabled();
+        if (dialog->OKButton->isEnabled())
+            dialog->OKButton->click();
+        else
+            dialog->CancelButton->click();
+    });
+}
+
+class UncertaintyWindow : public ::testing::Test, public UncertainProject {
+protected:
+    void SetUp() override
+    {
+        secondalternative();
+        programsettings->viewmode = 2;
+        sessionsettings->montecarloruns = 100;
+        for (std::int32_t e = 1; e <= 2; ++e) {
+            environmentalflows->insertitem(e);
+            environmentalflows->items[static_cast<std::size_t>(e - 1)].name = "e" + std::to_string(e);
+        }
+    }
+    std::unique_ptr<TUncertaintyAnalysisForm> window(std::uint32_t alternative = 1)
+    {
+        auto form = std::make_unique<TUncertaintyAnalysisForm>(nullptr, AnalysisProject::facts);
+        EXPECT_FALSE(form->unsolved);
+        form->alternative = alternative;
+        form->FormClick();
+        return form;
+    }
+    static Row statistics(const TUncertaintyAnalysisForm& form, int row)
+    {
+        return gridrow(form.InventoryAnalysisStringGrid->griddata(), row);
+    }
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+};
+
+}  // namespace
+
+TEST_F(UncertaintyWindow, TheMainWindowOpensTheCurrentAlternativeOnTabTwoForEveryFlow)
+{
+    const InstalledUncertainty installed;
+    Seen seen;
+    Seen all;
+    readwhenshown(seen, [&all](TUncertaintyAnalysisForm& form) {
+        form.alternative = 0;   // "All alternatives" with "All environmental flows": nothing to tabulate
+        form.FormClick();
+        all.calculate = form.CalculateButton->isEnabled();
+        all.rows = gridrows(form.InventoryAnalysisStringGrid->griddata());
+    });
+    ASSERT_TRUE(runcommandhook(Cmd::uncertainty, commandspec(Cmd::uncertainty).preset));
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.level, 2);
+    EXPECT_EQ(seen.alternative, 1U);
+    EXPECT_EQ(seen.flowentry, "All environmental flows");
+    EXPECT_TRUE(seen.calculate);
+    ASSERT_EQ(seen.rows.size(), 3U);
+    EXPECT_EQ(seen.rows[0][3], "Mean");
+    EXPECT_EQ(seen.rows[1][2], "4");   // the baseline before any calculation
+    EXPECT_EQ(seen.rows[1][3], "");
+    EXPECT_FALSE(all.calculate);
+    EXPECT_EQ(all.rows, (Rows{{""}}));
+}
+
+TEST_F(UncertaintyWindow, AResultWindowOpensItsPageWithTheAlternativeFixed)
+{
+    const InstalledUncertainty installed;
+    struct Case {
+        int viewmode;
+        int level;
+        std::vector<bool> visible;   // with details tab 1 and the Matrices tab come back
+        std::vector<bool> toggled;   // after Details
+    };
+    const Case cases[] = {{2, 2, {true, true, false, false, false, true}, {false, true, false, false, false, false}},
+                          {0, 2, {false, true, false, false, false, false}, {true, true, false, false, false, true}},
+                          {0, 1, {true, false, false, false, false, false}, {true, false, false, false, false, true}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewmode);
+        programsettings->viewmode = c.viewmode;
+        Seen seen;
+        std::vector<bool> toggled;
+        readwhenshown(seen, [&toggled](TUncertaintyAnalysisForm& form) {
+            form.DetailsButton->click();
+            for (int level = 1; level <= 5; ++level) toggled.push_back(form.pagevisible(form.levelpage(level)));
+            toggled.push_back(form.pagevisible(form.MatricesTabSheet));
+        });
+        openuncertaintyanalysis(c.level, 2);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.level, c.level);
+        EXPECT_EQ(seen.alternative, 2U);
+        EXPECT_TRUE(seen.alternativelocked);
+        EXPECT_FALSE(seen.nextalternative);   // the lock holds over the range rule
+        EXPECT_FALSE(seen.previousalternative);
+        if (c.level == 2) EXPECT_EQ(seen.flowentry, "All environmental flows");
+        EXPECT_EQ(seen.visible, c.visible);
+        EXPECT_EQ(toggled, c.toggled);
+    }
+}
+
+TEST_F(UncertaintyWindow, StoredRunsAreTabulatedAgainOnTheirTabWithoutNewDraws)
+{
+    const auto form = window();
+    seedrandom(5);
+    form->CalculateButton->click();
+    EXPECT_EQ(form->uncertaintyrunslevel(), 2);
+    ASSERT_EQ(form->uncertaintyruns.runs(), 100U);
+    EXPECT_EQ(str(form->CalculateButton->text()), "Recalculate");
+    EXPECT_TRUE(form->GraphButton->isEnabled());
+    const Row first = statistics(*form, 1);
+    EXPECT_NE(first[3], "");
+    EXPECT_EQ(statistics(*form, 2)[3], "1");   // e2 has no spread: every run is its baseline
+    const float run = form->uncertaintyruns.value(1, 1);
+
+    form->showpage(form->CharacterisationTabSheet);
+    form->FormClick();
+    EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
+    EXPECT_EQ(gridrow(form->CharacterisationStringGrid->griddata(), 1)[3], "");   // headings and baselines only
+    form->showpage(form->InventoryAnalysisTabSheet);
+    form->FormClick();
+    EXPECT_EQ(statistics(*form, 1), first);
+    EXPECT_EQ(form->uncertaintyruns.value(1, 1), run);
+    EXPECT_EQ(str(form->CalculateButton->text()), "Recalculate");
+    form->flow = 1;   // one flow of the same alternative: the runs hold it already
+    form->FormClick();
+    EXPECT_EQ(statistics(*form, 2), (Row{"mean", first[3], "kg"}));
+    EXPECT_EQ(form->uncertaintyruns.value(1, 1), run);
+
+    form->alternative = 2;   // another alternative: the runs go
+    form->FormClick();
+    EXPECT_EQ(form->uncertaintyrunslevel(), 0);
+    EXPECT_EQ(statistics(*form, 1)[3], "");
+}
+
+TEST_F(UncertaintyWindow, SettingsChangeTheFormOfTheStoredRunsOrDiscardThemWithANewRunCount)
+{
+    const auto form = window();
+    form->flow = 0;
+    form->FormClick();
+    form->CalculateButton->click();
+    ASSERT_EQ(form->uncertaintyrunslevel(), 2);
+
+    answersettings([](TUncertaintyAnalysisSettingsForm& d) { d.SamplingResultsComboBox->setCurrentIndex(1); });
+    form->SettingsButton->click();
+    EXPECT_EQ(form->samplingresultsmode, 1);
+    EXPECT_EQ(statistics(*form, 0)[3], "Median");
+    EXPECT_NE(statistics(*form, 1)[3], "");   // the same runs, non-parametric
+
+    bool ok = true;
+    answersettings([](TUncertaintyAnalysisSettingsForm& d) { d.RunsEdit->setText("1"); }, &ok);
+    form->SettingsButton->click();
+    EXPECT_FALSE(ok);   // one run has no spread: refused
+    EXPECT_EQ(sessionsettings->montecarloruns, 100);
+    EXPECT_EQ(form->uncertaintyrunslevel(), 2);
+
+    answersettings([](TUncertaintyAnalysisSettingsForm& d) { d.RunsEdit->setText("50"); });
+    form->SettingsButton->click();
+    EXPECT_EQ(sessionsettings->montecarloruns, 50);
+    EXPECT_EQ(form->uncertaintyrunslevel(), 0);
+    EXPECT_EQ(statistics(*form, 1)[3], "");
+    form->CalculateButton->click();
+    EXPECT_EQ(form->uncertaintyruns.runs(), 50U);
+}
+
+TEST_F(UncertaintyWindow, CancelLeavesHeadingsBaselinesAndCalculate)
+{
+    const auto form = window();
+    const ScopedHook<ProgressFactory> cancelling(setprogressfactory, [] { return std::make_unique<CancellingProgress>(); });
+    form->CalculateButton->click();
+    EXPECT_EQ(form->uncertaintyrunslevel(), 0);
+    EXPECT_EQ(statistics(*form, 1), (Row{"[E1]", "e1", "4", "", "", "", "", "", "", "", "", "kg"}));
+    EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
+    EXPECT_TRUE(form->CalculateButton->isEnabled());
+    EXPECT_TRUE(form->PrintButton->isEnabled());
+}
+
+TEST_F(UncertaintyWindow, RunsWithoutSolutionAreCountedBesideTheTable)
+{
+    technology.set(1, 1, 9, 0.1F);   // an unknown distribution code draws 0: every draw is singular
+    const auto form = window();
+    form->CalculateButton->click();
+    EXPECT_TRUE(form->LeftOutLabel->isVisibleTo(form.get()));
+    EXPECT_EQ(str(form->LeftOutLabel->text()), "100 of 100 runs left out: their sampled system has no solution");
+    EXPECT_EQ(statistics(*form, 1)[3], "undefined");
+    form->alternative = 2;
+    form->FormClick();
+    EXPECT_FALSE(form->LeftOutLabel->isVisibleTo(form.get()));
+}
+
+TEST_F(UncertaintyWindow, FirstOrderTabulatesTheVarianceAndOffersTheDiagnosisWhenTheSolveFails)
+{
+    const auto form = window();
+    form->uncertaintysampling = false;
+    form->FormClick();
+    form->CalculateButton->click();
+    EXPECT_EQ(statistics(*form, 1), (Row{"[E1]", "e1", "4", "4", "undefined", "0.49", "undefined", "0.24", "undefined",
+                                         "12", "", "kg"}));
+    EXPECT_EQ(form->uncertaintyrunslevel(), 0);   // nothing kept: a refresh shows baselines again
+
+    // The data change under the open window (G1 loses its producer); its next solve fails.
+    tm.setelement(1, 1, 0);
+    trans->reset();
+    user.answerbutton(DialogButton::cancel);
+    form->CalculateButtonClick();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question),
+              std::vector<std::string>{"Could not solve inventory. Give diagnosis?"});
+    EXPECT_TRUE(form->CalculateButton->isEnabled());
+}
+
+TEST_F(UncertaintyWindow, PrintOnTheMatricesTabNamesTheAlternativeAndTheMatrix)
+{
+    testfiles::TempFolder dir;
+    const fs::path target = dir.path / "print.txt";
+    status->outputfilename = target.string();
+    status->outputappend = false;
+    const auto form = window();
+    form->showpage(form->MatricesTabSheet);
+    form->ValuesComboBox->setCurrentIndex(2);
+    form->FormClick();   // headings only
+    form->uncertaintysampling = false;
+    form->CalculateButton->click();
+    EXPECT_EQ(form->MatricesStringGrid->celltext(1, 2), "0.0025");
+    QTimer::singleShot(0, [&target] {
+        auto* dialog = qobject_cast<TOutputForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->DestinationRadioGroupClick(3);
+        dialog->FormatComboBox->setCurrentIndex(0);
+        dialog->FileNameEdit->setText(qt(target.string()));
+        dialog->FileNameEditChange();
+        dialog->OKButtonClick();
+    });
+    form->PrintButtonClick();
+    const std::string text = testfiles::slurp(target);
+    EXPECT_EQ(text.substr(0, text.find('\t')), "Alternative = [A1] a1\nMatrix = Technology matrix\n");
+}
+
+TEST_F(UncertaintyWindow, TheChartsOfTheTablesReachThePlotWindow)
+{
+    std::vector<std::string> charts;
+    const ScopedHook<ChartWindow> plots(setchartwindow,
+                                        [&charts](const std::string& caption, const ChartDrawing&) { charts.push_back(caption); });
+    const auto form = window();
+    form->flow = 1;
+    form->FormClick();
+    form->CalculateButton->click();
+    form->GraphButton->click();   // 95% CI of one flow
+    form->samplingresultsmode = samplingresults::runs;
+    form->FormClick();   // the stored runs as a histogram
+    form->GraphButton->click();
+    EXPECT_EQ(charts, (std::vector<std::string>{"Uncertainty analysis", "Histogram"}));
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
+}
+
+TEST_F(UncertaintyWindow, Screenshots)
+{
+    // Names as a user's project has them.
+    static const std::map<std::string, std::string> names{
+        {"E1", "carbon dioxide"}, {"E2", "methane"},           {"A1", "shower, electric boiler"},
+        {"A2", "shower, gas boiler"}, {"P1", "hot water, electric boiler"}, {"P2", "electricity, grid mix"},
+        {"G1", "hot water"},      {"G2", "electricity"},       {"C1", "climate change"}};
+    auto named = [](char kind, std::int32_t item) {
+        const std::string key = std::string(1, kind) + std::to_string(item);
+        const auto it = names.find(key);
+        return it == names.end() ? key : it->second;
+    };
+    in.itemtext = [named](char kind, std::int32_t item, ItemText text) {
+        const std::string label = std::string("[") + kind + std::to_string(item) + "]";
+        switch (text) {
+        case ItemText::displayname: return label + " " + named(kind, item);
+        case ItemText::unitname: return std::string(kind == 'C' ? "kg CO2-eq" : kind == 'P' ? "p" : "kg");
+        default: return named(kind, item);
+        }
+    };
+    ItemFactsSource facts = [named](char kind, std::int32_t item) {
+        ItemFacts f = AnalysisProject::facts(kind, item);
+        f.name = f.fullname = named(kind, item);
+        f.displayname = f.label + " " + f.name;
+        return f;
+    };
+    seedrandom(2);
+    TUncertaintyAnalysisForm form(nullptr, facts);
+    ASSERT_FALSE(form.unsolved);
+    form.resize(1320, 520);
+    // The grid widens its columns as it draws them: the second picture shows the result.
+    auto shot = [](TZorForm& window, const char* file) {
+        window.screenshot();
+        EXPECT_TRUE(window.screenshot().save(file, "PNG"));
+    };
+    form.alternative = 1;
+    form.screenshot();   // shown, and so refreshed
+    form.CalculateButton->click();
+    shot(form, "uncertaintyanalysis.png");
+
+    form.alternative = 0;
+    form.flow = 1;
+    form.FormClick();
+    form.CalculateButton->click();
+    shot(form, "uncertaintyalternatives.png");
+    form.samplingresultsmode = samplingresults::parametricdependent;
+    form.FormClick();
+    form.CalculateButton->click();
+    shot(form, "uncertaintydependent.png");
+
+    form.alternative = 1;
+    form.samplingresultsmode = samplingresults::runs;
+    form.FormClick();
+    form.CalculateButton->click();
+    shot(form, "uncertaintyruns.png");
+
+    form.showpage(form.MatricesTabSheet);
+    form.FormClick();
+    form.CalculateButton->click();
+    shot(form, "uncertaintymatrices.png");
+
+    TUncertaintyAnalysisSettingsForm settings;
+    settings.RunsEdit->setText("1000");
+    shot(settings, "uncertaintysettings.png");
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
+}

@@ -1,0 +1,434 @@
+// uncertainty/propagation.cpp
+#include "uncertainty/propagation.h"
+
+#include "calc/derivatives.h"
+#include "calc/factorcache.h"
+#include "calc/matrixready.h"
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "calc/uncertain.h"
+#include "model/projectdata.h"
+#include "numerics/errors.h"
+#include "toolkit/numtext.h"
+#include "toolkit/progress.h"
+
+#include <algorithm>
+#include <ctime>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Processor seconds of the whole process: the time per run means work done, not waiting.
+double cpuseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Result vectors and matrices leave out trailing zeros: what lies beyond reads 0.
+float element(const Tnumvector& v, std::uint32_t i)
+{
+    return i >= 1 && i <= v.length ? static_cast<float>(v.readelement(i)) : 0.0F;
+}
+
+float entry(const Tnummatrix& m, std::uint32_t i, std::uint32_t j)
+{
+    return i >= 1 && j >= 1 && i <= m.usedrows && j <= m.usedcolumns ? static_cast<float>(m.getelement(i, j)) : 0.0F;
+}
+
+float runvalue(const Tuncertainresults& run, int level, std::uint32_t item)
+{
+    switch (level) {
+    case 1: return element(run.scaling, item);
+    case 2: return element(run.inventory, item);
+    case 3: return element(run.characterised, item);
+    case 4: return element(run.normalised, item);
+    default: return run.weightedindex;
+    }
+}
+
+float runvalue(const Talluncertainresults& run, int level, std::uint32_t item, std::uint32_t a)
+{
+    switch (level) {
+    case 1: return entry(run.scaling, item, a);
+    case 2: return entry(run.inventory, item, a);
+    case 3: return entry(run.characterised, item, a);
+    case 4: return entry(run.normalised, item, a);
+    default: return element(run.weightedindex, a);
+    }
+}
+
+// Every active alternative's demand in its column of the sampled system's demands; the final
+// demand of `trans` stays that of the alternative `results` has solved.
+void filldemands(Tnummatrix& demands)
+{
+    Tnumvector f;
+    for (std::uint32_t a = 1; a <= trans->activealternatives; ++a) {
+        trans->demandof(a, f);
+        for (std::uint32_t r = 1; r <= f.length && r <= demands.usedrows; ++r)
+            if (f.isnonzero(r)) demands.setelement(r, a, f.readelement(r));
+    }
+}
+
+// Rows of the intensity matrix Z = B A^-1 by transposed solves: with the factors the solve of
+// `results` kept, else with one factorisation of A made here and kept for every row, else (a
+// system the sparse LU cannot take, such as a pseudo-inverse) as the engine's derivatives do.
+class IntensityRows {
+public:
+    // Row k of Z, one value per row of A.
+    std::vector<double> row(std::uint32_t k)
+    {
+        const Ttrans& t = *trans;
+        std::vector<double> w(t.columns, 0.0);
+        bool any = false;
+        if (k <= t.interventionmatrix.usedrows)
+            t.interventionmatrix.forEachInRow(k, [&](std::uint32_t, std::uint32_t j, long double b) {
+                if (j <= t.columns && b != 0) {
+                    w[j - 1] = static_cast<double>(b);
+                    any = true;
+                }
+            });
+        std::vector<double> z(t.rows, 0.0);
+        if (!any) return z;
+        if (t.rows == t.columns) {
+            // The kept factors belong to A D (D the column factors): A^-T w = (A D)^-T (D w).
+            const FactorCache& kept = results->factors();
+            const Tnumvector& d = results->columnscale;
+            if (kept.factorised() && kept.size() == t.rows && d.length >= t.columns) {
+                std::vector<double> scaled(w);
+                for (std::uint32_t j = 1; j <= t.columns; ++j) scaled[j - 1] *= static_cast<double>(d.readelement(j));
+                if (kept.solve(scaled, z, true)) return z;
+            }
+            if (m_own < 0) m_own = m_factors.factorise(t.technologymatrix).failureflag == 0 ? 1 : 0;
+            if (m_own == 1 && m_factors.solve(w, z, true)) return z;
+        }
+        return resultadjoint({2, k});
+    }
+
+private:
+    FactorCache m_factors;
+    int m_own = -1;   // own factors: -1 not tried, 0 A cannot be factorised, 1 made
+};
+
+// u_i = sum_j s_j^2 varA(i, j): what the spread of row i of A does to the scaling factors.
+std::vector<double> rowspread(const Tnumvector& s)
+{
+    std::vector<double> u(trans->rows, 0.0);
+    trans->technologyvariance.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+        const double sj = element(s, j);
+        if (i <= u.size()) u[i - 1] += sj * sj * static_cast<double>(v);
+    });
+    return u;
+}
+
+// var(g_k) from row k of Z, the row spreads and the scaling factors; never negative.
+float flowvariance(std::uint32_t k, const std::vector<double>& z, const std::vector<double>& u, const Tnumvector& s)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < z.size() && i < u.size(); ++i) sum += z[i] * z[i] * u[i];
+    const Tnummatrix& vb = trans->interventionvariance;
+    if (k <= vb.usedrows)
+        vb.forEachInRow(k, [&](std::uint32_t, std::uint32_t j, long double v) {
+            const double sj = element(s, j);
+            sum += sj * sj * static_cast<double>(v);
+        });
+    return static_cast<float>(std::max(sum, 0.0));
+}
+
+}  // namespace
+
+std::uint32_t levelitemcount(int level)
+{
+    switch (level) {
+    case 1: return trans->columns;
+    case 2: return trans->input.environmentalflows;
+    case 3:
+    case 4: return trans->categories;
+    default: return 1;
+    }
+}
+
+PropagationEnd drawruns(const UncertaintyView& view, RunStore& store)
+{
+    store.clear();
+    if (layoutof(view.alternative, view.item()) == UncertaintyLayout::none) return PropagationEnd::done;
+    if (view.level < 1 || view.level > 5 || view.runs == 0) throw EInvalidArgument();
+    if (!solvewithprogress(view.alternative)) return PropagationEnd::nosolution;
+    const bool all = view.alternative == 0;
+    const std::uint32_t columns = all ? trans->activealternatives : levelitemcount(view.level);
+    const auto level = static_cast<std::uint8_t>(view.level);
+    store.reset(view.runs, columns);
+    std::vector<float> values(columns);
+
+    ProgressTask progress("Running Monte Carlo trials");
+    progress->startsteps(view.runs);
+    progress->showcancel();
+    const double start = cpuseconds();
+    const OwnedGlobal<Tuncertaintrans> sampled(uncertaintrans);
+    // One draw after another; `take` stores the values of a solved draw.
+    auto runall = [&](auto&& run, auto&& take) {
+        for (std::uint32_t r = 1; r <= view.runs; ++r) {
+            if (progress->cancelled()) return false;
+            progress->step();
+            if (run()) {
+                take();
+                store.addrun(values);
+            } else {
+                store.addfailed();
+            }
+        }
+        return true;
+    };
+    bool complete = false;
+    if (all) {
+        filldemands(uncertaintrans->demands);
+        const OwnedGlobal<Talluncertainresults> runs(alluncertainresults);
+        complete = runall([&] { return runs->montecarlorun(level); },
+                          [&] {
+                              for (std::uint32_t a = 1; a <= columns; ++a)
+                                  values[a - 1] = runvalue(*runs, view.level, view.item(), a);
+                          });
+    } else {
+        const OwnedGlobal<Tuncertainresults> runs(uncertainresults);
+        complete = runall([&] { return runs->montecarlorun(view.alternative, level); },
+                          [&] {
+                              for (std::uint32_t c = 1; c <= columns; ++c) values[c - 1] = runvalue(*runs, view.level, c);
+                          });
+    }
+    if (!complete) {
+        store.clear();
+        return PropagationEnd::cancelled;
+    }
+    results->montecarlotime = static_cast<float>((cpuseconds() - start) / view.runs);
+    progress.finish();
+    return PropagationEnd::done;
+}
+
+PropagationEnd firstorderinventory(const UncertaintyView& view, FirstOrderResult& result)
+{
+    result = {};
+    const std::uint32_t k = view.item();
+    if (view.level != 2 || layoutof(view.alternative, k) == UncertaintyLayout::none) return PropagationEnd::done;
+    if (!solvewithprogress(view.alternative)) return PropagationEnd::nosolution;
+
+    ProgressTask progress("Constructing sd technology matrix");
+    if (!trans->technologyvariancebuilt) trans->buildtechnologyvariance();
+    progress->setmessage("Constructing sd intervention matrix");
+    if (!trans->interventionbuilt) trans->buildinterventionmatrix();
+    if (!trans->interventionvariancebuilt) trans->buildinterventionvariance();
+    progress->setmessage("Calculating uncertainties");
+    progress->showcancel();
+    IntensityRows intensity;
+
+    if (view.alternative != 0) {
+        const std::uint32_t flows = trans->input.environmentalflows;
+        const std::uint32_t first = k == 0 ? 1 : k;
+        const std::uint32_t last = k == 0 ? flows : k;
+        if (last > flows) throw ERangeError();
+        result.baseline.assign(flows, 0.0F);
+        result.variance.assign(flows, 0.0F);
+        const std::vector<double> u = rowspread(results->scaling);
+        const bool spread = std::any_of(u.begin(), u.end(), [](double x) { return x != 0; });
+        progress->startsteps(last - first + 1);
+        for (std::uint32_t e = first; e <= last; ++e) {
+            if (progress->cancelled()) {
+                result = {};
+                return PropagationEnd::cancelled;
+            }
+            progress->step();
+            const std::vector<double> z = spread ? intensity.row(e) : std::vector<double>{};
+            result.baseline[e - 1] = element(results->inventory, e);
+            result.variance[e - 1] = flowvariance(e, z, u, results->scaling);
+        }
+    } else {
+        const std::uint32_t n = trans->activealternatives;
+        if (k > trans->input.environmentalflows) throw ERangeError();
+        result.baseline.assign(n, 0.0F);
+        result.variance.assign(n, 0.0F);
+        // Row k of Z belongs to the system, not to an alternative: one solve serves them all.
+        const std::vector<double> z = intensity.row(k);
+        progress->startsteps(n);
+        for (std::uint32_t a = 1; a <= n; ++a) {
+            if (progress->cancelled()) {
+                result = {};
+                return PropagationEnd::cancelled;
+            }
+            progress->step();
+            results->solve(a);
+            if (results->solved == 0) {
+                result = {};
+                return PropagationEnd::nosolution;
+            }
+            result.baseline[a - 1] = element(results->inventory, k);
+            result.variance[a - 1] = flowvariance(k, z, rowspread(results->scaling), results->scaling);
+        }
+    }
+    progress.finish();
+    return PropagationEnd::done;
+}
+
+// --- The Matrices tab -------------------------------------------------------------------------
+
+namespace {
+
+const Tnummatrix& enginematrix(InputMatrix matrix)
+{
+    switch (matrix) {
+    case InputMatrix::technology: return trans->technologymatrix;
+    case InputMatrix::intervention: return trans->interventionmatrix;
+    default: return trans->characterisationmatrix;
+    }
+}
+
+const Tnummatrix& enginevariance(InputMatrix matrix)
+{
+    switch (matrix) {
+    case InputMatrix::technology: return trans->technologyvariance;
+    case InputMatrix::intervention: return trans->interventionvariance;
+    default: return trans->characterisationvariance;
+    }
+}
+
+// The matrix and its variance store built, each unless its done flag says it is current.
+void buildinput(InputMatrix matrix)
+{
+    switch (matrix) {
+    case InputMatrix::technology:
+        if (!trans->technologybuilt) trans->buildtechnologymatrix();
+        if (!trans->technologyvariancebuilt) trans->buildtechnologyvariance();
+        break;
+    case InputMatrix::intervention:
+        if (!trans->interventionbuilt) trans->buildinterventionmatrix();
+        if (!trans->interventionvariancebuilt) trans->buildinterventionvariance();
+        break;
+    default:
+        if (!trans->characterisationbuilt) trans->buildcharacterisationmatrix();
+        if (!trans->characterisationvariancebuilt) trans->buildcharacterisationvariance();
+        break;
+    }
+}
+
+// The sums of one coefficient over the draws, as deviations from its value in the matrix.
+struct Deviations {
+    double value = 0;     // the coefficient in the engine's matrix
+    double sum = 0;       // of x - value over the draws that hold it
+    double squares = 0;
+    std::uint32_t drawn = 0;   // draws that hold it; the others hold 0 there
+};
+
+void sizeto(Tnummatrix& m, const Tnummatrix& like)
+{
+    m = Tnummatrix();
+    m.setstorageform(2);
+    m.setcapacity(like.rows, like.columns);
+    m.setsize(like.usedrows, like.usedcolumns);
+}
+
+}  // namespace
+
+PropagationEnd inputmatrixstatistics(InputMatrix matrix, bool sampling, std::uint32_t runs, InputMatrixStatistics& out)
+{
+    out = InputMatrixStatistics{};
+    out.matrix = matrix;
+    if (matrix == InputMatrix::totals) return PropagationEnd::done;
+    if (!trans->dimensioned || !trans->technologybuilt) {
+        if (!solvewithprogress(0)) return PropagationEnd::nosolution;
+    }
+    buildinput(matrix);
+    if (!sampling) return PropagationEnd::done;
+    if (runs < 2) throw EInvalidArgument();
+
+    ProgressTask progress("Running Monte Carlo trials");
+    progress->startsteps(runs);
+    progress->showcancel();
+    const OwnedGlobal<Tuncertaintrans> sampled(uncertaintrans);
+    const Tnummatrix& base = enginematrix(matrix);
+    const Tnummatrix* draw = &uncertaintrans->technologymatrix;
+    if (matrix == InputMatrix::intervention) draw = &uncertaintrans->interventionmatrix;
+    if (matrix == InputMatrix::characterisation) draw = &uncertaintrans->characterisationmatrix;
+    std::unordered_map<std::uint64_t, Deviations> sums;
+    sums.reserve(base.countnonzero() + 1);
+    auto key = [](std::uint32_t i, std::uint32_t j) { return (std::uint64_t{i} << 32) | j; };
+    for (std::uint32_t r = 1; r <= runs; ++r) {
+        if (progress->cancelled()) return PropagationEnd::cancelled;
+        progress->step();
+        switch (matrix) {
+        case InputMatrix::technology: uncertaintrans->sampletechnologymatrix(); break;
+        case InputMatrix::intervention: uncertaintrans->sampleinterventionmatrix(); break;
+        default: uncertaintrans->samplecharacterisationmatrix(); break;
+        }
+        draw->forEachEntry([&](std::uint32_t i, std::uint32_t j, long double x) {
+            auto [it, fresh] = sums.try_emplace(key(i, j));
+            Deviations& d = it->second;
+            if (fresh) d.value = entry(base, i, j);
+            const double dx = static_cast<double>(x) - d.value;
+            d.sum += dx;
+            d.squares += dx * dx;
+            ++d.drawn;
+        });
+    }
+    // The positions the engine's matrix holds but no draw did still have a mean (0).
+    base.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+        auto [it, fresh] = sums.try_emplace(key(i, j));
+        if (fresh) it->second.value = static_cast<double>(v);
+    });
+    sizeto(out.mean, base);
+    sizeto(out.variance, base);
+    const double n = runs;
+    for (const auto& [position, d] : sums) {
+        const auto i = static_cast<std::uint32_t>(position >> 32);
+        const auto j = static_cast<std::uint32_t>(position & 0xffffffffU);
+        if (i > out.mean.usedrows || j > out.mean.usedcolumns) continue;
+        // A draw without the position held 0 there: a deviation of -value.
+        const double absent = n - d.drawn;
+        const double sum = d.sum - absent * d.value;
+        const double squares = d.squares + absent * d.value * d.value;
+        const double mean = d.value + sum / n;
+        const double variance = std::max((squares - sum * sum / n) / (n - 1), 0.0);
+        if (mean != 0) out.mean.setelement(i, j, mean);
+        if (variance != 0) out.variance.setelement(i, j, variance);
+    }
+    out.sampled = true;
+    out.runs = runs;
+    progress.finish();
+    return PropagationEnd::done;
+}
+
+MatrixTable inputmatrixtable(InputMatrix matrix, InputValues values, const InputMatrixStatistics* statistics,
+                             const ItemFactsSource& facts)
+{
+    MatrixTable table;
+    if (matrix == InputMatrix::totals) {
+        table.cell = [](int, int) { return std::string(); };
+        return table;
+    }
+    const bool flowsasrows = matrix != InputMatrix::technology;
+    const std::uint32_t rows = flowsasrows ? trans->input.environmentalflows : trans->rows;
+    const std::uint32_t cols = matrix == InputMatrix::characterisation ? trans->categories : trans->columns;
+    table.rows = static_cast<int>(rows) + 1;
+    table.cols = static_cast<int>(cols) + 1;
+    const Tnummatrix* shown = nullptr;
+    if (statistics != nullptr && statistics->matrix == matrix) {
+        if (values == InputValues::baseline || (values == InputValues::mean && !statistics->sampled)) {
+            shown = &enginematrix(matrix);
+        } else if (values == InputValues::mean) {
+            shown = &statistics->mean;
+        } else {
+            shown = statistics->sampled ? &statistics->variance : &enginevariance(matrix);
+        }
+    }
+    const bool transposed = matrix == InputMatrix::characterisation;
+    table.cell = [=](int col, int row) -> std::string {
+        const auto c = static_cast<std::uint32_t>(col);
+        const auto r = static_cast<std::uint32_t>(row);
+        if (row == 0 && col == 0) return {};
+        if (row == 0)
+            return matrix == InputMatrix::characterisation ? trans->getcategorylabel(c) : trans->getcolumnlabel(c);
+        if (col == 0) return flowsasrows ? facts('E', static_cast<std::int32_t>(r)).label : trans->getrowlabel(r);
+        if (shown == nullptr) return {};
+        return extendedtostr(transposed ? entry(*shown, c, r) : entry(*shown, r, c));
+    };
+    return table;
+}

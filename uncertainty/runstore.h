@@ -1,0 +1,52 @@
+// uncertainty/runstore.h: the numbers an uncertainty calculation leaves for its tables. A
+// RunStore keeps Monte Carlo runs: one row per run whose sampled system could be solved, one
+// column per item of the level (one alternative) or per active alternative (all alternatives,
+// one item), with the count of runs left out because their system had no solution. A
+// FirstOrderResult keeps the baseline and the first-order variance per table column.
+#pragma once
+
+#include "numerics/numvector.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class RunStore {
+public:
+    // Room for `runs` runs of `columns` columns; what was stored goes. Raises EInvalidArgument
+    // "Not enough memory to store the runs" when the room cannot be had.
+    void reset(std::uint32_t runs, std::uint32_t columns);
+    // Appends one run: `values` holds one value per column.
+    void addrun(std::span<const float> values);
+    // A run whose sampled system had no solution: counted, nothing stored.
+    void addfailed() { ++m_failed; }
+    void clear();
+
+    std::uint32_t runs() const { return m_runs; }
+    std::uint32_t columns() const { return m_columns; }
+    // Runs drawn whose system had no solution.
+    std::uint32_t failedruns() const { return m_failed; }
+    // Run r (1-based) of column c (1-based); unchecked.
+    float value(std::uint32_t r, std::uint32_t c) const { return m_values[index(r, c)]; }
+    // The runs of column c in order.
+    std::span<const float> column(std::uint32_t c) const;
+    // The same as a vector for the statistics of the numerical library.
+    Tnumvector columnvector(std::uint32_t c) const;
+
+private:
+    std::size_t index(std::uint32_t r, std::uint32_t c) const { return std::size_t{c - 1} * m_room + (r - 1); }
+
+    std::vector<float> m_values;   // column by column, `m_room` places each
+    std::uint32_t m_room = 0;
+    std::uint32_t m_runs = 0;
+    std::uint32_t m_columns = 0;
+    std::uint32_t m_failed = 0;
+};
+
+// First-order results of the inventory level: per table column (environmental flow of one
+// alternative, or active alternative for one flow) the baseline and the variance. Only the
+// columns a calculation was asked for are filled; the others read 0.
+struct FirstOrderResult {
+    std::vector<float> baseline;
+    std::vector<float> variance;
+};
