@@ -57,6 +57,19 @@ void setbuttons(QPushButton* next, QPushButton* previous, const SelectorButtons&
 
 }  // namespace
 
+QGroupBox* suppressbelowgroup(QSpinBox*& spin)
+{
+    spin = new QSpinBox;
+    spin->setRange(0, 50);
+    spin->setToolTip(qt("Do no tabulate contributions lower than this limit"));
+    auto* percent = new QWidget;
+    auto* row = new QHBoxLayout(percent);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(spin);
+    row->addWidget(new QLabel(qt("%")));
+    return group("Suppress below", {percent});
+}
+
 TAnalysisForm::TAnalysisForm(QWidget* parent, const std::string& caption, bool& details,
                              const AnalysisFrameOptions& options)
     : TZorForm(parent, caption), m_options(options), m_details(details), m_grouprow(new QHBoxLayout)
@@ -97,15 +110,7 @@ TAnalysisForm::TAnalysisForm(QWidget* parent, const std::string& caption, bool& 
         });
     }
     if (options.suppress) {
-        SuppressSpinEdit = new QSpinBox;
-        SuppressSpinEdit->setRange(0, 50);
-        SuppressSpinEdit->setToolTip(qt("Do no tabulate contributions lower than this limit"));
-        auto* percent = new QWidget;
-        auto* row = new QHBoxLayout(percent);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(SuppressSpinEdit);
-        row->addWidget(new QLabel(qt("%")));
-        SuppressGroupBox = group("Suppress below", {percent});
+        SuppressGroupBox = suppressbelowgroup(SuppressSpinEdit);
         m_grouprow->addWidget(SuppressGroupBox);
         connect(SuppressSpinEdit, &QSpinBox::valueChanged, this, [this] { guarded([this] { SuppressSpinEditChange(); }); });
     }

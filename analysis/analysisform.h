@@ -44,6 +44,10 @@ struct AnalysisFrameOptions {
     bool checkweighting = true;     // level 5 falls back for a family without weighting
 };
 
+// The "Suppress below" group of the windows that share the session's limit: a spin edit of 0 to
+// 50 with "%" after it.
+QGroupBox* suppressbelowgroup(QSpinBox*& spin);
+
 class TAnalysisForm : public TZorForm {
     Q_OBJECT
 public:

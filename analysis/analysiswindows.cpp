@@ -1,9 +1,11 @@
 // analysis/analysiswindows.cpp
 #include "analysis/analysiswindows.h"
 
+#include "analysis/analysishooks.h"
 #include "analysis/comparativeform.h"
 #include "analysis/contributionanalysisform.h"
 #include "analysis/ecoefficiencyform.h"
+#include "analysis/structuralform.h"
 #include "calc/hooks.h"
 #include "shell/clientpanel.h"
 #include "shell/commands.h"
@@ -83,4 +85,9 @@ void installanalysiswindows()
         showcomparativeanalysis(opening);
     };
     setresultwindowhooks(std::move(hooks));
+
+    // Structural analysis from the main window with no presets, and from the contribution
+    // window's Structure button on its functional links alone.
+    setcommandhook(Cmd::structural, [](const CommandPreset&) { showstructuralanalysis(); });
+    setfunctionallinkshook(showfunctionallinks);
 }

@@ -1,9 +1,10 @@
 #include "app/windows.h"
 
 #include "analysis/analysiswindows.h"
-#include "editors/connectionsform.h"
 #include "editors/dataform.h"
+#include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
+#include "editors/matrixviewerform.h"
 #include "exchange/importform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
@@ -14,15 +15,11 @@
 void installwindows()
 {
     installprojectwindows();
-    // The item manager stands below the editors: it gets their Connections window from here.
-    installitemmanager([](std::int32_t alternative, std::int32_t process) {
-        TConnectionsForm form(KAVLAForm);
-        form.alternative = alternative;
-        form.process = process;
-        form.exec();
-    });
+    installitemmanager();
     installitemeditor();
     installflowdialogs();
+    installflowconnections();
+    installmatrixviewer();
     installanalysiswindows();
     installuncertaintywindows();
     installimportwindow();

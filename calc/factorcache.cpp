@@ -3,6 +3,7 @@
 
 #include "numerics/detail/sparselu.h"
 
+#include <cmath>
 #include <utility>
 
 using numerics::detail::CscMatrix;
@@ -55,6 +56,15 @@ Tsolvestatistics FactorCache::take(CscMatrix a, bool keepordering)
 bool FactorCache::solve(std::span<const double> b, std::span<double> x, bool transposed) const
 {
     return factorised() && m_lu->solve(b, x, transposed);
+}
+
+long double FactorCache::determinant() const
+{
+    if (!factorised()) return 0.0L;
+    double mantissa = 0.0;
+    double exponent = 0.0;
+    m_lu->determinant(mantissa, exponent);
+    return static_cast<long double>(mantissa) * std::pow(10.0L, static_cast<long double>(exponent));
 }
 
 bool FactorCache::factorised() const noexcept { return m_lu != nullptr && m_lu->factorised(); }

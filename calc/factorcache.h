@@ -32,6 +32,9 @@ public:
     // the solution is not finite.
     bool solve(std::span<const double> b, std::span<double> x, bool transposed = false) const;
     bool factorised() const noexcept;
+    // The determinant of the factorised matrix from the pivots, in extended precision (whose
+    // range holds what a product of 20,000 pivots can reach); 0 when nothing is factorised.
+    long double determinant() const;
     std::uint32_t size() const noexcept;
     // Ttrans::reset and every rebuild of A call it: old factors would give wrong results silently.
     void drop() noexcept;

@@ -14,6 +14,7 @@
 #include "model/projectdata.h"
 #include "shell/commands.h"
 #include "shell/kavlaform.h"
+#include "shell/manageitemsform.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
 #include "toolkit/stringgrid.h"
@@ -995,4 +996,11 @@ void installitemeditor()
         form.exec();
     };
     setresultwindowhooks(std::move(hooks));
+    // The item manager stands below the editors: its Connections command opens this window.
+    setconnectionshook([](std::int32_t alternative, std::int32_t process) {
+        TConnectionsForm form(KAVLAForm);
+        form.alternative = alternative;
+        form.process = process;
+        form.exec();
+    });
 }

@@ -849,9 +849,8 @@ void TManageItemsForm::PopupMenuPopup(const QPoint& pos)
     PopupMenu->popup(ItemsGrid->viewport()->mapToGlobal(pos));
 }
 
-void installitemmanager(ConnectionsHook connections)
+void installitemmanager()
 {
-    setconnectionshook(std::move(connections));
     setcommandhook(Cmd::manageitems, [](const CommandPreset& preset) {
         TManageItemsForm form(KAVLAForm);
         form.KindMenuItemClick(itemkindofletter(preset.kind).value_or(ItemKind::economicflows));

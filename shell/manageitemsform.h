@@ -176,4 +176,4 @@ private:
 // The main window's "Manage items" and its keys "e", "g" and "w": the item manager on the kind
 // of the command's preset; `connections` opens the Connections window of the editors, which
 // stand above this library.
-void installitemmanager(ConnectionsHook connections = {});
+void installitemmanager();

@@ -187,10 +187,10 @@ void TZorForm::connectgrid(StringGrid* grid)
     }
 }
 
-void TZorForm::printwith(const std::function<void(TOutputForm&)>& write)
+void TZorForm::printwith(const std::function<void(TOutputForm&)>& write, std::uint8_t style)
 {
     const PrintMemory memory = printmemory ? printmemory() : PrintMemory{};
-    TOutputForm form(this, 0);
+    TOutputForm form(this, style);
     if (memory.filename != nullptr) form.filename = *memory.filename;
     if (memory.append != nullptr) form.append = *memory.append;
     if (form.exec() != QDialog::Accepted) return;

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QImage>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -91,10 +92,10 @@ protected:
     void connectgrid(StringGrid* grid);
     virtual void griddoubleclick(StringGrid* /*grid*/, int /*col*/, int /*row*/) {}
 
-    // Print: the output dialog in text style, preset from `printmemory` and stored back there
-    // after OK; only after OK the heading lines and then what is printed, ended as one item.
-    // `write` may be empty: the page prints nothing.
-    void printwith(const std::function<void(TOutputForm&)>& write);
+    // Print: the output dialog in text style (style 1: picture), preset from `printmemory` and
+    // stored back there after OK; only after OK the heading lines and then what is printed,
+    // ended as one item. `write` may be empty: the page prints nothing.
+    void printwith(const std::function<void(TOutputForm&)>& write, std::uint8_t style = 0);
     // Every cell, also of a grid that makes its cells only when they are drawn.
     void printgrid(const std::vector<std::string>& heading, const StringGrid* grid);
     void printmemo(const std::vector<std::string>& heading, const QPlainTextEdit* memo);

@@ -203,6 +203,18 @@ bool SparseLu::numeric()
     return true;
 }
 
+void SparseLu::determinant(double& mantissa, double& exponent) const
+{
+    if (!m_numeric) throw std::logic_error("sparse LU determinant before a successful factorisation");
+    double info[UMFPACK_INFO];
+    mantissa = 0.0;
+    exponent = 0.0;
+    const auto status = umfpack_di_get_determinant(&mantissa, &exponent, m_numeric, info);
+    if (status == UMFPACK_ERROR_out_of_memory) throw std::bad_alloc();
+    // Warnings (a zero or out-of-range determinant) are positive and leave a valid answer.
+    if (status < 0) throw std::logic_error("sparse LU determinant failed");
+}
+
 bool SparseLu::solve(std::span<const double> b, std::span<double> x, bool transposed, bool refine) const
 {
     if (!m_numeric) throw std::logic_error("sparse LU solve before a successful factorisation");

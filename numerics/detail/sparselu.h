@@ -71,6 +71,9 @@ public:
     std::size_t factorentries() const noexcept { return m_factorentries; }
     // Smallest over largest pivot magnitude: a cheap hint, not a condition number.
     double pivotratio() const noexcept { return m_pivotratio; }
+    // The determinant of the factorised matrix as mantissa x 10^exponent, from the pivots and
+    // the permutations: neither part overflows where the plain product would.
+    void determinant(double& mantissa, double& exponent) const;
 
     // x := A^-1 b, or A^-T b; b and x of length size() and not overlapping. A solution that
     // is not finite returns false (the factors stay usable for other right-hand sides).

@@ -1,0 +1,84 @@
+#include "editors/conversionform.h"
+
+#include "editors/conversion.h"
+#include "editors/smalldialogsform.h"
+#include "numerics/errors.h"
+#include "toolkit/uiservices.h"
+#include "toolkit/widgets.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+TConversionForm::TConversionForm(QWidget* parent) : TZorForm(parent, "Conversion of uncertainty parameters")
+{
+    RepresentationComboBox = combo(representationnames());
+    RepresentationComboBox->setCurrentIndex(-1);   // no choice until the user makes one
+    Par1Label = new QLabel(QStringLiteral("Par1Label"));
+    Par2Label = new QLabel(QStringLiteral("Par2Label"));
+    Par1Edit = new QLineEdit;
+    Par2Edit = new QLineEdit;
+    Par1Label->setBuddy(Par1Edit);
+    Par2Label->setBuddy(Par2Edit);
+    auto* form = new QFormLayout;
+    form->addRow(buddylabel("&Representation", RepresentationComboBox), RepresentationComboBox);
+    form->addRow(Par1Label, Par1Edit);
+    form->addRow(Par2Label, Par2Edit);
+    body()->addLayout(form);
+
+    okcancelbuttons(buttonrow(), OKButton, CancelButton);
+    connect(RepresentationComboBox, &QComboBox::activated, this,
+            [this] { guarded([this] { RepresentationComboBoxChange(); }); });
+    dialogsize(this, 300, 150);
+}
+
+void TConversionForm::accept()
+{
+    // OK reads the edits first and closes only when they convert.
+    guarded([this] { OKButtonClick(); });
+}
+
+void TConversionForm::RepresentationComboBoxChange()
+{
+    const int chosen = RepresentationComboBox->currentIndex();
+    if (chosen < 0) return;
+    try {
+        const ConversionFields shown =
+            conversionfields(distribution, static_cast<Representation>(chosen), value, parameter);
+        Par1Label->setText(qt(shown.label1));
+        Par2Label->setText(qt(shown.label2));
+        Par1Edit->setText(qt(shown.text1));
+        Par2Edit->setText(qt(shown.text2));
+    } catch (const EInvalidArgument& e) {
+        // The stored numbers have no form in this representation: back to no choice.
+        const QSignalBlocker quiet(RepresentationComboBox);
+        RepresentationComboBox->setCurrentIndex(-1);
+        Par1Label->setText(QStringLiteral("Par1Label"));
+        Par2Label->setText(QStringLiteral("Par2Label"));
+        Par1Edit->clear();
+        Par2Edit->clear();
+        showwarning(e.what());
+    }
+}
+
+void TConversionForm::OKButtonClick()
+{
+    const int chosen = RepresentationComboBox->currentIndex();
+    if (chosen >= 0) {
+        try {
+            const ConvertedParameters back = convertback(distribution, static_cast<Representation>(chosen),
+                                                         str(Par1Edit->text()), str(Par2Edit->text()));
+            value = back.value;
+            parameter = back.parameter;
+        } catch (const EInvalidArgument& e) {
+            showwarning(e.what());
+            return;
+        }
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,40 @@
+// editors/conversionform.h: the dialog that shows a coefficient's value and uncertainty parameter
+// in another representation (TConversionForm) and reads them back on OK.
+#pragma once
+
+#include "toolkit/zorform.h"
+
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TConversionForm : public TZorForm {
+    Q_OBJECT
+public:
+    explicit TConversionForm(QWidget* parent = nullptr);
+
+    // Set before showing (distribution 1..4), in the program's own representation; after OK
+    // they hold the numbers read back from the chosen representation.
+    int distribution = 1;
+    float value = 0;
+    float parameter = 0;
+
+    QComboBox* RepresentationComboBox;
+    QLabel* Par1Label;
+    QLabel* Par2Label;
+    QLineEdit* Par1Edit;
+    QLineEdit* Par2Edit;
+    QPushButton* OKButton;
+    QPushButton* CancelButton;
+
+    // Shows the stored value and parameter in the chosen representation; what was typed in the
+    // one before is dropped.
+    void RepresentationComboBoxChange();
+    // Reads both edits back; a number outside the representation's domain is refused with a
+    // message and the dialog stays open. Without a representation chosen nothing changes.
+    void OKButtonClick();
+    void accept() override;
+};

@@ -1,0 +1,241 @@
+// The numbers of the structural analysis: stability by the dense and the sparse route, the
+// covariance and correlation of a table's columns, and the principal components by the
+// symmetric eigensolver against the numerics' singular value decomposition.
+#include "analysis/structuralmath.h"
+
+#include "numerics/errors.h"
+#include "numerics/spectral.h"
+#include "toolkit/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+Tnummatrix sparse(std::uint32_t rows, std::uint32_t columns)
+{
+    Tnummatrix m;
+    m.setstorageform(2);
+    m.setcapacity(rows, columns);
+    m.setsize(rows, columns);
+    return m;
+}
+
+// A = [[1, 0], [-0.5, 1]]: det 1, A^-1 = [[1, 0], [0.5, 1]]; the 1-, Frobenius and infinity
+// norms are 1.5 for both, the singular values 1.2808 and 0.7808.
+Tnummatrix fixture()
+{
+    Tnummatrix a = sparse(2, 2);
+    a.setelement(1, 1, 1);
+    a.setelement(2, 1, -0.5);
+    a.setelement(2, 2, 1);
+    return a;
+}
+
+// A technology matrix of n processes: 1 on the diagonal, a few inputs of other products.
+Tnummatrix technology(std::uint32_t n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::uint32_t> pick(1, n);
+    std::uniform_real_distribution<double> amount(0.01, 0.3);
+    Tnummatrix a = sparse(n, n);
+    for (std::uint32_t j = 1; j <= n; ++j) {
+        a.setelement(j, j, 1 + amount(random));
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t i = pick(random);
+            if (i != j) a.setelement(i, j, -amount(random));
+        }
+    }
+    return a;
+}
+
+::testing::AssertionResult relativelynear(double actual, double expected, double tolerance)
+{
+    if (std::fabs(actual - expected) <= tolerance * std::fabs(expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual << " differs from " << expected;
+}
+
+class CancellingReporter : public ProgressReporter {
+protected:
+    void processmessages() override { requestcancel(); }
+};
+
+}  // namespace
+
+TEST(stabilityof, BothRoutesGiveTheFixturesDeterminantConditionNumbersAndLargestSingularValue)
+{
+    const Tnummatrix a = fixture();
+    for (const bool dense : {true, false}) {
+        SCOPED_TRACE(dense ? "dense" : "sparse");
+        const StabilityValues v = dense ? densestability(a) : sparsestability(a);
+        ASSERT_TRUE(v.determinant && v.conditions && v.largestsingular);
+        EXPECT_TRUE(relativelynear(*v.determinant, 1, 1e-6));
+        EXPECT_TRUE(relativelynear(v.conditions->norm1, 2.25, 1e-6));
+        EXPECT_TRUE(relativelynear(v.conditions->norm2, 1.2808 / 0.7808, 1e-4));   // 1.64
+        EXPECT_TRUE(relativelynear(v.conditions->frobenius, 2.25, 1e-6));
+        EXPECT_TRUE(relativelynear(v.conditions->norminf, 2.25, 1e-6));
+        EXPECT_TRUE(relativelynear(*v.largestsingular, 1.2808, 1e-4));
+    }
+}
+
+TEST(stabilityof, ANonSquareMatrixHasNoValueAndASingularOneADeterminantOfZero)
+{
+    Tnummatrix tall = sparse(3, 2);
+    tall.setelement(1, 1, 1);
+    tall.setelement(2, 2, 1);
+    tall.setelement(3, 1, 1);
+    // Singular: the second column is twice the first.
+    Tnummatrix singular = sparse(2, 2);
+    singular.setelement(1, 1, 1);
+    singular.setelement(2, 1, 2);
+    singular.setelement(1, 2, 2);
+    singular.setelement(2, 2, 4);
+    for (const bool dense : {true, false}) {
+        SCOPED_TRACE(dense ? "dense" : "sparse");
+        const StabilityValues t = dense ? densestability(tall) : sparsestability(tall);
+        EXPECT_FALSE(t.determinant || t.conditions || t.largestsingular);
+        const StabilityValues s = dense ? densestability(singular) : sparsestability(singular);
+        ASSERT_TRUE(s.determinant);
+        EXPECT_EQ(*s.determinant, 0.0f);
+        EXPECT_FALSE(s.conditions);   // no inverse: "?", never a number
+        ASSERT_TRUE(s.largestsingular);
+        EXPECT_TRUE(relativelynear(*s.largestsingular, 5, 1e-5));   // [[1, 2], [2, 4]] has 5 and 0
+    }
+}
+
+TEST(stabilityof, SparseAndDenseRoutesAgreeOnARandomSparseSystemOf300)
+{
+    const Tnummatrix a = technology(300, 7);
+    const StabilityValues dense = densestability(a);
+    const StabilityValues sparseroute = sparsestability(a);
+    ASSERT_TRUE(dense.determinant && dense.conditions && dense.largestsingular);
+    ASSERT_TRUE(sparseroute.determinant && sparseroute.conditions && sparseroute.largestsingular);
+    // The dense route inverts in single precision; the digits shown agree.
+    EXPECT_TRUE(relativelynear(*sparseroute.determinant, *dense.determinant, 1e-4));
+    EXPECT_TRUE(relativelynear(sparseroute.conditions->norm1, dense.conditions->norm1, 1e-4));
+    EXPECT_TRUE(relativelynear(sparseroute.conditions->norm2, dense.conditions->norm2, 1e-4));
+    EXPECT_TRUE(relativelynear(sparseroute.conditions->frobenius, dense.conditions->frobenius, 1e-4));
+    EXPECT_TRUE(relativelynear(sparseroute.conditions->norminf, dense.conditions->norminf, 1e-4));
+    EXPECT_TRUE(relativelynear(*sparseroute.largestsingular, *dense.largestsingular, 1e-5));
+    EXPECT_EQ(stabilityof(a).determinant, dense.determinant);   // 300 is small: the dense route
+}
+
+TEST(stabilityof, CancelStopsTheSparseRouteWithNothingToShow)
+{
+    CancellingReporter reporter;
+    const Tnummatrix a = technology(500, 3);
+    WorkSteps steps(&reporter, "Constructing condition number", 500);
+    const StabilityValues v = sparsestability(a, &steps);
+    EXPECT_TRUE(v.cancelled);
+    EXPECT_FALSE(v.conditions);
+}
+
+TEST(covarianceof, ColumnsOfTheFixturesIntensityMatrixAndTheConstantColumnOfTheCorrelation)
+{
+    // Z^T = [[4, 1], [4, 0]]: flow 1 does not vary, flow 2 has variance 0.5.
+    ColumnTable z;
+    z.rows = 2;
+    z.columns = 2;
+    z.values = {4, 4, 1, 0};
+    SquareTable c;
+    ASSERT_TRUE(covarianceof(z, c));
+    EXPECT_EQ(c.values, (std::vector<double>{0, 0, 0, 0.5}));
+    SquareTable r;
+    try {
+        correlationof(c, r);
+        FAIL() << "no error for a constant column";
+    } catch (const EInvalidOp& e) {
+        EXPECT_STREQ(e.what(), "Array has no variation");
+    }
+    EXPECT_EQ(r.n, 0u);   // nothing written
+
+    z.rows = 1;
+    z.values = {1, 2};
+    EXPECT_THROW(covarianceof(z, c), EInvalidArgument);
+}
+
+TEST(covarianceof, CovarianceAndCorrelationOfThreeObservationsByHand)
+{
+    // x = (1, 2, 3), y = (2, 4, 7), w = (3, 2, 1): means 2, 13/3, 2.
+    ColumnTable t;
+    t.rows = 3;
+    t.columns = 3;
+    t.values = {1, 2, 3, 2, 4, 7, 3, 2, 1};
+    SquareTable c, r;
+    ASSERT_TRUE(covarianceof(t, c));
+    EXPECT_DOUBLE_EQ(c.at(1, 1), 1);
+    EXPECT_DOUBLE_EQ(c.at(1, 2), 2.5);
+    EXPECT_DOUBLE_EQ(c.at(2, 1), 2.5);
+    EXPECT_NEAR(c.at(2, 2), 19.0 / 3.0, 1e-12);
+    EXPECT_DOUBLE_EQ(c.at(1, 3), -1);
+    correlationof(c, r);
+    EXPECT_NEAR(r.at(1, 2), 2.5 / std::sqrt(19.0 / 3.0), 1e-12);
+    EXPECT_NEAR(r.at(1, 3), -1, 1e-12);
+    EXPECT_NEAR(r.at(3, 3), 1, 1e-12);
+}
+
+TEST(principalcomponents, AgreeWithTheSortedSingularValueDecompositionInBothForms)
+{
+    // A covariance matrix of 12 variables over 40 observations.
+    std::mt19937 random(11);
+    std::normal_distribution<double> normal;
+    ColumnTable t;
+    t.rows = 40;
+    t.columns = 12;
+    for (std::uint32_t k = 0; k < t.rows * t.columns; ++k) t.values.push_back(static_cast<float>(normal(random)));
+    SquareTable c;
+    ASSERT_TRUE(covarianceof(t, c));
+    Components components;
+    ASSERT_TRUE(principalcomponents(c, components));
+    for (const std::uint8_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        Tnummatrix a(12, 12), v(12, 12);
+        a.setsize(12, 12);
+        for (std::uint32_t i = 1; i <= 12; ++i)
+            for (std::uint32_t j = 1; j <= 12; ++j) a.setelement(i, j, c.at(i, j));
+        Tnumvector w(12);
+        w.setsize(12);
+        ASSERT_TRUE(sortedsvd(a, w, v, mode));
+        const Components mine = componentform(components, mode == 2);
+        double sum = 0;
+        for (std::uint32_t k = 1; k <= 12; ++k) {
+            EXPECT_TRUE(relativelynear(mine.values[k - 1], static_cast<double>(w.getelement(k)), 1e-4)) << k;
+            sum += mine.values[k - 1];
+            // A vector with elements of both signs may come out of either decomposition either
+            // way round; one without a positive element never does.
+            double agreement = 0;
+            for (std::uint32_t b = 1; b <= 12; ++b) agreement += mine.vectors.at(b, k) * static_cast<double>(v.getelement(b, k));
+            const double sign = agreement < 0 ? -1 : 1;
+            for (std::uint32_t b = 1; b <= 12; ++b)
+                EXPECT_NEAR(sign * mine.vectors.at(b, k), static_cast<double>(v.getelement(b, k)), 2e-4) << b << ", " << k;
+            EXPECT_TRUE(std::any_of(&mine.vectors.values[(k - 1) * 12], &mine.vectors.values[k * 12],
+                                    [](double x) { return x > 0; }));
+        }
+        if (mode == 2) EXPECT_NEAR(sum, 1, 1e-12);   // "Load./var.": the fractions of the variance
+    }
+}
+
+TEST(principalcomponents, AZeroCovarianceGivesZeroValuesAndVectorsWithAPositiveElement)
+{
+    // The fixture's covariance [[0, 0], [0, 0.5]]: one component of 0.5 along flow 2.
+    SquareTable c;
+    c.n = 2;
+    c.values = {0, 0, 0, 0.5};
+    Components p;
+    ASSERT_TRUE(principalcomponents(c, p));
+    EXPECT_EQ(p.values, (std::vector<double>{0.5, 0}));
+    EXPECT_EQ(p.vectors.at(2, 1), 1);
+    EXPECT_EQ(p.vectors.at(1, 2), 1);
+    const Components variance = componentform(p, true);
+    EXPECT_EQ(variance.values, (std::vector<double>{1, 0}));
+    EXPECT_NEAR(variance.vectors.at(2, 1), std::sqrt(0.5), 1e-15);
+
+    SquareTable zero;
+    zero.n = 2;
+    zero.values = {0, 0, 0, 0};
+    ASSERT_TRUE(principalcomponents(zero, p));
+    EXPECT_EQ(componentform(p, true).values, (std::vector<double>{0, 0}));   // no variance to share: no NaN
+}
