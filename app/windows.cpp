@@ -5,7 +5,9 @@
 #include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
 #include "editors/matrixviewerform.h"
+#include "exchange/exportform.h"
 #include "exchange/importform.h"
+#include "exchange/scanecospoldform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
@@ -23,4 +25,6 @@ void installwindows()
     installanalysiswindows();
     installuncertaintywindows();
     installimportwindow();
+    installecospold();
+    installexportwindow();
 }

@@ -217,6 +217,9 @@ public:
     bool readfile(const std::string& filename, const std::function<void()>& reader);
     // Whether a file of the run failed.
     bool failed() const { return m_failed; }
+    // What the reader of the run's format keeps from one file to the next (the EcoSpold
+    // reader's flow indexes); empty at the start, freed with the run.
+    std::shared_ptr<void>& readerstate() { return m_readerstate; }
 
 private:
     bool loosechanges();
@@ -241,6 +244,7 @@ private:
     ETH3Setup m_eth3setup;
     bool m_failed = false;
     bool m_changed = false;   // something of the run stays in the project
+    std::shared_ptr<void> m_readerstate;
 };
 
 // Takes every item appended after `before` out again, last first.

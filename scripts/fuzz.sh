@@ -16,6 +16,7 @@ seeds=()   # folders of test files; libFuzzer reads them, and writes new inputs 
 case "$name" in
   projectreader | textfile) seeds=(tests/data/project) ;;
   tabsheet | zefiatext) seeds=(tests/data/exchange) ;;
+  ecospold) seeds=(tests/data/exchange/ecospold) ;;
   workbook | zefiaworkbook) seeds=(tests/data) ;;
 esac
 corpus=$(mktemp -d)

@@ -1,0 +1,1224 @@
+#include "exchange/ecospold.h"
+
+#include "exchange/importfiles.h"
+#include "exchange/importoptions.h"
+#include "exchange/importrun.h"
+#include "exchange/xmltree.h"
+#include "model/allocationdata.h"
+#include "model/categories.h"
+#include "model/flowmatching.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/simplelists.h"
+#include "numerics/errors.h"
+#include "toolkit/fields.h"
+#include "toolkit/numtext.h"
+#include "toolkit/progress.h"
+#include "toolkit/uiservices.h"
+
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<std::int32_t> parseinteger(std::string_view text)
+{
+    text = trimmed(text);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The schema's booleans: "true", "false" (any letter case) and "1", "0".
+std::optional<bool> parseboolean(std::string_view text)
+{
+    text = trimmed(text);
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "true" || lower == "1") return true;
+    if (lower == "false" || lower == "0") return false;
+    return std::nullopt;
+}
+
+// The first element of that name below `e`, in document order (where a search of the text
+// would find it first); nullptr for none or without `e`.
+const XmlElement* firstdescendant(const XmlElement* e, std::string_view name)
+{
+    if (e == nullptr) return nullptr;
+    for (const XmlElement& c : e->children) {
+        if (c.name == name) return &c;
+        if (const XmlElement* found = firstdescendant(&c, name)) return found;
+    }
+    return nullptr;
+}
+
+std::vector<const XmlElement*> childrenof(const XmlElement* e, std::string_view name)
+{
+    return e == nullptr ? std::vector<const XmlElement*>{} : e->childrennamed(name);
+}
+
+// Every `dataset` of the document, also one that stands as the root; none inside another.
+void collectdatasets(const XmlElement& e, std::vector<const XmlElement*>& found)
+{
+    if (e.name == "dataset") {
+        found.push_back(&e);
+        return;
+    }
+    for (const XmlElement& c : e.children) collectdatasets(c, found);
+}
+
+// Attribute values of one data set in their kinds; a value that does not convert fails the
+// file, naming the data set, the attribute and the text.
+class Converter {
+public:
+    explicit Converter(const std::string& filename) : m_filename(filename) {}
+
+    std::string dataset;   // the data set's number as written
+
+    [[noreturn]] void fail(const std::string& reason, std::string_view element, std::string_view attribute) const
+    {
+        std::string text = reason + "\nFile: " + m_filename;
+        if (!dataset.empty()) text += "\nData set: " + dataset;
+        text += "\nAttribute: " + std::string(attribute) + " of " + std::string(element);
+        throw EImportFailed(text);
+    }
+
+    static std::string text(const XmlElement* e, std::string_view a) { return e == nullptr ? std::string() : e->value(a); }
+
+    std::optional<std::int32_t> optinteger(const XmlElement* e, std::string_view a) const
+    {
+        const std::string value = text(e, a);
+        if (trimmed(value).empty()) return std::nullopt;
+        const std::optional<std::int32_t> n = parseinteger(value);
+        if (!n) fail(invalidintegertext(value), e->name, a);
+        return n;
+    }
+    std::int32_t integer(const XmlElement* e, std::string_view a) const { return optinteger(e, a).value_or(0); }
+    std::uint8_t byte(const XmlElement* e, std::string_view a) const
+    {
+        const std::int32_t n = integer(e, a);
+        if (n < 0 || n > 255) fail(invalidintegertext(text(e, a)), e->name, a);
+        return static_cast<std::uint8_t>(n);
+    }
+    std::optional<float> optreal(const XmlElement* e, std::string_view a) const
+    {
+        const std::string value = text(e, a);
+        if (trimmed(value).empty()) return std::nullopt;
+        const std::optional<float> x = parse_num(trimmed(value), '.');
+        if (!x) fail(invalidfloattext(value), e->name, a);
+        return x;
+    }
+    float real(const XmlElement* e, std::string_view a) const { return optreal(e, a).value_or(0.0F); }
+    std::uint8_t boolean(const XmlElement* e, std::string_view a) const
+    {
+        const std::string value = text(e, a);
+        if (trimmed(value).empty()) return 0;
+        const std::optional<bool> b = parseboolean(value);
+        if (!b) fail(invalid_boolean_text(value), e->name, a);
+        return *b ? 1 : 0;
+    }
+    // The content of a leaf element as a whole number; none when it is empty.
+    std::optional<std::int32_t> content(const XmlElement& e) const
+    {
+        if (trimmed(e.text).empty()) return std::nullopt;
+        const std::optional<std::int32_t> n = parseinteger(e.text);
+        if (!n) fail(invalidintegertext(e.text), e.name, "content");
+        return n;
+    }
+
+private:
+    const std::string& m_filename;
+};
+
+// What processes and impact categories share: reference function, geography, time period,
+// data-set information, modelling and validation, administrative information.
+void parsedescription(const XmlElement& ds, const Converter& c, bool process, TProcessMetaInformation1& m)
+{
+    const XmlElement* rf = firstdescendant(&ds, "referenceFunction");
+    m.name = c.text(rf, "name");
+    m.localName = c.text(rf, "localName");
+    m.unit = c.text(rf, "unit");
+    m.category = c.text(rf, "category");
+    m.subCategory = c.text(rf, "subCategory");
+    m.localCategory = c.text(rf, "localCategory");
+    m.localSubCategory = c.text(rf, "localSubCategory");
+    m.amount = c.real(rf, "amount");
+    m.generalComment = c.text(rf, "generalComment");
+    m.datasetRelatesToProduct = c.boolean(rf, "datasetRelatesToProduct");
+    if (process) {
+        m.infrastructureProcess = c.boolean(rf, "infrastructureProcess");
+        m.includedProcesses = c.text(rf, "includedProcesses");
+        m.formula = c.text(rf, "formula");
+        m.CASNumber = c.text(rf, "CASNumber");
+        m.statisticalClassification = c.text(rf, "statisticalClassification");
+        m.infrastructureIncluded = c.boolean(rf, "infrastructureIncluded");
+    }
+    for (const XmlElement* synonym : childrenof(rf, "synonym")) m.synonyms.setelement(m.synonyms.length + 1, synonym->text);
+
+    const XmlElement* geography = firstdescendant(&ds, "geography");
+    m.location = c.text(geography, "location");
+    m.geographyText = c.text(geography, "text");
+    if (process) m.technologyText = c.text(firstdescendant(&ds, "technology"), "text");
+    const XmlElement* period = firstdescendant(&ds, "timePeriod");
+    m.dataValidForEntirePeriod = c.boolean(period, "dataValidForEntirePeriod");
+    m.timePeriodText = c.text(period, "text");
+    if (const XmlElement* year = firstdescendant(period, "startYear")) m.startYear = year->text;
+    if (const XmlElement* year = firstdescendant(period, "endYear")) m.endYear = year->text;
+
+    const XmlElement* info = firstdescendant(&ds, "dataSetInformation");
+    TDatasetInformation& d = m.datasetinformation;
+    d.type = c.byte(info, "type");
+    d.impactAssessmentResult = c.boolean(info, "impactAssessmentResult");
+    d.timestamp = c.text(info, "timestamp");
+    d.version = c.text(info, "version");
+    d.internalVersion = c.text(info, "internalVersion");
+    d.energyValues = c.byte(info, "energyValues");
+    d.languageCode = c.text(info, "languageCode");
+    d.localLanguageCode = c.text(info, "localLanguageCode");
+
+    const XmlElement* modelling = firstdescendant(&ds, "modellingAndValidation");
+    const XmlElement* representativeness = firstdescendant(modelling, "representativeness");
+    m.percent = c.text(representativeness, "percent");
+    m.productionVolume = c.text(representativeness, "productionVolume");
+    m.samplingProcedure = c.text(representativeness, "samplingProcedure");
+    m.extrapolations = c.text(representativeness, "extrapolations");
+    m.uncertaintyAdjustments = c.text(representativeness, "uncertaintyAdjustments");
+    for (const XmlElement* s : childrenof(modelling, "source")) {
+        Tsource1 source;
+        source.number = c.integer(s, "number");
+        source.sourceType = c.integer(s, "sourceType");
+        source.firstAuthor = c.text(s, "firstAuthor");
+        source.additionalAuthors = c.text(s, "additionalAuthors");
+        source.year = c.integer(s, "year");
+        source.title = c.text(s, "title");
+        source.pageNumbers = c.text(s, "pageNumbers");
+        source.nameOfEditors = c.text(s, "nameOfEditors");
+        source.titleOfAnthology = c.text(s, "titleOfAnthology");
+        source.placeOfPublications = c.text(s, "placeOfPublications");
+        source.publisher = c.text(s, "publisher");
+        source.journal = c.text(s, "journal");
+        source.volumeNo = c.text(s, "volumeNo");
+        source.issueNo = c.text(s, "issueNo");
+        source.text = c.text(s, "text");
+        m.sources.push_back(std::move(source));
+    }
+    const XmlElement* validation = firstdescendant(modelling, "validation");
+    m.proofReadingDetails = c.text(validation, "proofReadingDetails");
+    m.proofReadingValidator = c.text(validation, "proofReadingValidator");
+
+    const XmlElement* administrative = firstdescendant(&ds, "administrativeInformation");
+    const XmlElement* entry = firstdescendant(administrative, "dataEntryBy");
+    m.dataEntryByPerson = c.integer(entry, "person");
+    m.qualityNetwork = c.integer(entry, "qualityNetwork");
+    const XmlElement* generator = firstdescendant(administrative, "dataGeneratorAndPublication");
+    m.dataGeneratorPerson = c.integer(generator, "person");
+    m.dataPublishedIn = c.integer(generator, "dataPublishedIn");
+    // A process names a published source only when it was published (code 2 and above).
+    if (!process || m.dataPublishedIn >= 2) m.referenceToPublishedSource = c.integer(generator, "referenceToPublishedSource");
+    m.copyright = c.boolean(generator, "copyright");
+    m.accessRestrictedTo = c.text(generator, "accessRestrictedTo");
+    m.pageNumbers = c.text(generator, "pageNumbers");
+    for (const XmlElement* p : childrenof(administrative, "person")) {
+        TPerson1 person;
+        person.number = c.integer(p, "number");
+        person.name = c.text(p, "name");
+        person.address = c.text(p, "address");
+        person.telephone = c.text(p, "telephone");
+        person.telefax = c.text(p, "telefax");
+        person.email = c.text(p, "email");
+        person.companyCode = c.text(p, "companyCode");
+        person.countryCode = c.text(p, "countryCode");
+        m.persons.push_back(std::move(person));
+    }
+}
+
+EcospoldExchange parseexchange(const XmlElement& e, const Converter& c, bool grouped)
+{
+    EcospoldExchange x;
+    x.number = c.integer(&e, "number");
+    x.name = e.value("name");
+    x.location = e.value("location");
+    x.CASNumber = e.value("CASNumber");
+    x.unit = e.value("unit");
+    x.category = e.value("category");
+    x.subCategory = e.value("subCategory");
+    x.localCategory = e.value("localCategory");
+    x.localSubCategory = e.value("localSubCategory");
+    x.localName = e.value("localName");
+    x.formula = e.value("formula");
+    x.referenceToSource = e.value("referenceToSource");
+    x.pageNumbers = e.value("pageNumbers");
+    x.infrastructureProcess = e.value("infrastructureProcess");
+    x.generalComment = e.value("generalComment");
+    x.meanValue = c.optreal(&e, "meanValue");
+    if (const std::optional<std::int32_t> type = c.optinteger(&e, "uncertaintyType")) {
+        // Only the attributes the type uses are read.
+        const bool spread = *type == 1 || *type == 2;
+        const bool range = *type == 3 || *type == 4;
+        const float sd95 = spread ? c.real(&e, "standardDeviation95") : 0.0F;
+        const float minvalue = range ? c.real(&e, "minValue") : 0.0F;
+        const float maxvalue = range ? c.real(&e, "maxValue") : 0.0F;
+        try {
+            x.uncertainty = uncertaintyfromecospold(*type, trimmed(e.value("standardDeviation95")), sd95, minvalue, maxvalue);
+        } catch (const EInvalidArgument& error) {
+            c.fail(error.what(), e.name, "standardDeviation95");
+        }
+    }
+    if (grouped) {
+        std::optional<std::string> input;
+        if (const XmlElement* group = e.child("inputGroup")) input = std::string(trimmed(group->text));
+        const XmlElement* output = e.child("outputGroup");
+        x.group = exchangegroup(input, output == nullptr ? std::string() : std::string(trimmed(output->text)));
+        if (x.group == ExchangeGroup::economicoutput && x.meanValue)
+            x.infrastructure = c.boolean(&e, "infrastructureProcess") != 0;
+    }
+    return x;
+}
+
+EcospoldDataSet parsedataset(const XmlElement& ds, Converter& c)
+{
+    EcospoldDataSet d;
+    c.dataset = std::string(trimmed(ds.value("number")));
+    d.number = c.integer(&ds, "number");
+    const XmlElement* info = firstdescendant(firstdescendant(&ds, "processInformation"), "dataSetInformation");
+    d.type = c.integer(info, "type");
+    const XmlElement* flowdata = firstdescendant(&ds, "flowData");
+    switch (d.type) {
+    case ecospoldtype::unitprocess:
+    case ecospoldtype::systemterminated:
+    case ecospoldtype::multioutput:
+    case ecospoldtype::impactcategory: {
+        const bool process = d.type != ecospoldtype::impactcategory;
+        parsedescription(ds, c, process, d.meta);
+        for (const XmlElement* e : childrenof(flowdata, "exchange")) d.exchanges.push_back(parseexchange(*e, c, process));
+        if (d.type == ecospoldtype::multioutput) {
+            for (const XmlElement* a : childrenof(flowdata, "allocation")) {
+                EcospoldAllocation allocation;
+                allocation.referenceToCoProduct = c.optinteger(a, "referenceToCoProduct");
+                allocation.fraction = c.real(a, "fraction");
+                for (const XmlElement* r : a->childrennamed("referenceToInputOutput"))
+                    if (const std::optional<std::int32_t> n = c.content(*r)) allocation.referenceToInputOutput.push_back(*n);
+                d.allocations.push_back(std::move(allocation));
+            }
+        }
+        break;
+    }
+    case ecospoldtype::elementaryflow: {
+        const XmlElement* rf = firstdescendant(&ds, "referenceFunction");
+        TProcessMetaInformation1& m = d.meta;
+        for (auto [field, name] : {std::pair{&m.name, "name"}, {&m.localName, "localName"}, {&m.unit, "unit"},
+                                   {&m.category, "category"}, {&m.subCategory, "subCategory"},
+                                   {&m.localCategory, "localCategory"}, {&m.localSubCategory, "localSubCategory"},
+                                   {&m.formula, "formula"}, {&m.CASNumber, "CASNumber"}})
+            *field = c.text(rf, name);
+        m.location = c.text(firstdescendant(&ds, "geography"), "location");
+        break;
+    }
+    default: break;   // another type: read no further
+    }
+    return d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Applying the data sets
+
+std::string flowkey(const std::string& name, std::int32_t a, std::int32_t b, std::int32_t c)
+{
+    std::string key = name;
+    for (const std::int32_t n : {a, b, c}) {
+        key += '\x1f';
+        key += std::to_string(n);
+    }
+    return key;
+}
+
+std::string keyof(const Teconomicflow& f) { return flowkey(f.name, f.unit, f.region, f.kind); }
+std::string keyof(const Tenvironmentalflow& f) { return flowkey(f.name, f.compartment, f.unit, f.region); }
+
+// The first flow of a list per name and classification (economic: unit, region and kind;
+// environmental: compartment, unit and region), hashed and kept in step with flows appended
+// at the end; a rename elsewhere asks for a new index.
+template <class List>
+class FlowNames {
+public:
+    explicit FlowNames(List& list) : m_list(list) {}
+    std::int32_t find(const std::string& key)
+    {
+        if (m_stale || m_list.count < m_seen) {
+            m_first.clear();
+            m_seen = 0;
+            m_stale = false;
+        }
+        for (std::int32_t k = m_seen + 1; k <= m_list.count; ++k) m_first.try_emplace(keyof(m_list.items[k - 1]), k);
+        m_seen = m_list.count;
+        const auto found = m_first.find(key);
+        return found == m_first.end() ? 0 : found->second;
+    }
+    void renamed() { m_stale = true; }
+
+private:
+    List& m_list;
+    std::unordered_map<std::string, std::int32_t> m_first;
+    std::int32_t m_seen = 0;
+    bool m_stale = false;
+};
+
+template <class List>
+std::int32_t findorhyphen(List* list, const std::string& name)
+{
+    // An empty name stands for none, item 1, as it does for a region.
+    return list->findoradd(name.empty() ? std::string("-") : name);
+}
+
+float cell(const Tnummatrix& m, std::int32_t i, std::int32_t j)
+{
+    const auto r = static_cast<std::uint32_t>(i), c = static_cast<std::uint32_t>(j);
+    return r <= m.usedrows && c <= m.usedcolumns ? static_cast<float>(m.getelement(r, c)) : 0.0F;
+}
+
+void setcell(Tnummatrix& m, std::int32_t i, std::int32_t j, float value, bool add)
+{
+    const float sum = add ? cell(m, i, j) + value : value;
+    m.setelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), sum);
+}
+
+// The value, comment and uncertainty matrices of one kind of entry.
+struct EntryTables {
+    Tnummatrix& values;
+    Tcountmatrix& distr;
+    Tnummatrix& unc;
+    Tcountmatrix& info;
+    Tstrmatrix& com;
+};
+
+template <class Matrix, class Visit>
+void clearline(Matrix& m, std::int32_t line, bool column, Visit visit)
+{
+    std::vector<std::uint32_t> others;
+    const auto k = static_cast<std::uint32_t>(line);
+    if (column && k <= m.usedcolumns) m.forEachInColumn(k, [&](std::uint32_t i, std::uint32_t, auto) { others.push_back(i); });
+    if (!column && k <= m.usedrows) m.forEachInRow(k, [&](std::uint32_t, std::uint32_t j, auto) { others.push_back(j); });
+    for (const std::uint32_t o : others) visit(column ? o : k, column ? k : o);
+}
+
+// Every entry of column (process) or row (category) `line` back to its default.
+void clearentries(const EntryTables& t, std::int32_t line, bool column)
+{
+    clearline(t.values, line, column, [&](std::uint32_t i, std::uint32_t j) { t.values.setelement(i, j, 0); });
+    clearline(t.distr, line, column, [&](std::uint32_t i, std::uint32_t j) { t.distr.setelement(i, j, 0); });
+    clearline(t.unc, line, column, [&](std::uint32_t i, std::uint32_t j) { t.unc.setelement(i, j, 0); });
+    clearline(t.info, line, column, [&](std::uint32_t i, std::uint32_t j) { t.info.setelement(i, j, 0); });
+    clearline(t.com, line, column, [&](std::uint32_t i, std::uint32_t j) { t.com.setelement(i, j, std::string()); });
+}
+
+struct RenameRow {
+    const char* contains;
+    const char* newname;   // nullptr: the name stays
+    std::int32_t number;   // 0: none (the Nitrogen row chooses by compartment)
+    const char* compartment;   // nullptr: unchanged
+};
+
+// "Merge biogenic and fossil": the variants of a substance become one flow.
+constexpr RenameRow biogenicrows[] = {
+    {"Carbon dioxide,", "Carbon dioxide", 2698, "air"},
+    {"Carbon monoxide,", "Carbon monoxide", 2713, nullptr},
+    {"Methane, biogenic", "Methane", 3153, nullptr},
+    {"Methane, fossil", "Methane", 3153, nullptr},
+    {"Nitrogen, org", "Nitrogen", 0, nullptr},
+    {"Particulates,", "Particulates", 3308, nullptr},
+};
+
+// "&Merge subcompartments" without the above: the air emissions of every kind in "air".
+constexpr RenameRow subcompartmentrows[] = {
+    {"Carbon dioxide, biogenic", "Carbon dioxide", 0, "air"},
+    {"Carbon dioxide, fossil", nullptr, 0, "air"},
+    {"Carbon dioxide, in air", nullptr, 0, "resources"},
+    {"Carbon monoxide, biogenic", "Carbon monoxide", 0, "air"},
+    {"Carbon monoxide, fossil", nullptr, 0, "air"},
+    {"Methane, biogenic", "Methane", 0, "air"},
+    {"Methane, fossil", nullptr, 0, "air"},
+    {"Particulates, < 2.5 um", "Particulates", 0, "air"},
+    {"Particulates, > 10 um", nullptr, 0, "air"},
+    {"Particulates, > 2.5 um, and < 10um", nullptr, 0, "air"},
+};
+
+// Where one environmental exchange goes before the look-up.
+struct EnvironmentalTarget {
+    std::string name;
+    std::string compartment;
+    std::int32_t number = 0;   // the renaming's flow number, 0 none
+};
+
+// The flow look-ups of a run, kept from file to file: indexing the lists once per file would
+// cost the list's length for every file of a folder.
+struct EcospoldRunState {
+    EconomicFlowMatcher economic{*economicflows};
+    EnvironmentalFlowMatcher environmental{*environmentalflows};
+    FlowNames<Teconomicflows> economicnames{*economicflows};
+    FlowNames<Tenvironmentalflows> environmentalnames{*environmentalflows};
+};
+
+EcospoldRunState& runstate(ImportRun& run)
+{
+    std::shared_ptr<void>& state = run.readerstate();
+    if (!state) state = std::make_shared<EcospoldRunState>();
+    return *static_cast<EcospoldRunState*>(state.get());
+}
+
+class EcospoldImport {
+public:
+    EcospoldImport(ImportRun& run, const std::string& filename)
+        : m_run(run), m_page(run.options().ecospold), m_filename(filename), m_state(runstate(run)),
+          m_economic(m_state.economic), m_environmental(m_state.environmental),
+          m_economicnames(m_state.economicnames), m_environmentalnames(m_state.environmentalnames)
+    {
+    }
+
+    void read(const EcospoldDataSet& d);
+    void finish();
+
+private:
+    void process(const EcospoldDataSet& d);
+    void category(const EcospoldDataSet& d);
+    void elementaryflow(const EcospoldDataSet& d);
+    void clearprocess(std::int32_t p);
+    void allocate(std::int32_t p, const EcospoldDataSet& d, const std::unordered_map<std::int32_t, std::int32_t>& map);
+
+    std::int32_t economicflow(const Timportedflow& flow, bool& added);
+    std::int32_t environmentalflow(const Timportedflow& flow, bool& added);
+    std::int32_t biogenicflow(const EnvironmentalTarget& target, const std::string& code, std::int32_t number,
+                              std::int32_t unit, std::int32_t region);
+    std::int32_t mergedflow(const Timportedflow& flow);
+    std::int32_t appendenvironmental(const Timportedflow& flow);
+    EnvironmentalTarget biogenictarget(std::string name, std::string compartment) const;
+    EnvironmentalTarget subcompartmenttarget(std::string name, std::string compartment) const;
+    void addflowmeta(bool economic, std::int32_t k, TFlowMetaInformation1 record);
+
+    std::string idcode(const std::string& cas, std::int32_t number) const
+    {
+        if (cas.empty() && m_page.genuineecoinvent && m_page.assigncas) return "<EI-ID-" + std::to_string(number) + ">";
+        return cas;
+    }
+    Tsourceid sourceid(std::int32_t number) const
+    {
+        Tsourceid id;
+        if (m_page.genuineecoinvent) {
+            id.kind = 1;
+            id.number = number;
+        }
+        return id;
+    }
+    bool merging() const { return m_page.mergesubcompartments || m_page.mergebiogenic; }
+    void note(const std::string& text) { m_notes.push_back(text); }
+    void showcounts() const;
+
+    ImportRun& m_run;
+    const EcospoldPageOptions& m_page;
+    const std::string& m_filename;
+    EcospoldRunState& m_state;
+    EconomicFlowMatcher& m_economic;
+    EnvironmentalFlowMatcher& m_environmental;
+    FlowNames<Teconomicflows>& m_economicnames;
+    FlowNames<Tenvironmentalflows>& m_environmentalnames;
+    std::vector<std::string> m_notes;
+};
+
+TFlowMetaInformation1 exchangemeta(const EcospoldExchange& x, bool economic, const std::string& name)
+{
+    TFlowMetaInformation1 r = newflowmetainformation1(economic);
+    r.number = x.number;
+    r.category = x.category;
+    r.subCategory = x.subCategory;
+    r.localCategory = x.localCategory;
+    r.localSubCategory = x.localSubCategory;
+    r.CASNumber = x.CASNumber;
+    r.name = name;
+    r.localName = x.localName;
+    r.location = x.location;
+    r.unit = x.unit;
+    r.formula = x.formula;
+    r.referenceToSource = x.referenceToSource;
+    r.pageNumbers = x.pageNumbers;
+    // Kept as a boolean text the flow editor can take back; another text as written.
+    const std::optional<bool> infra = parseboolean(x.infrastructureProcess);
+    r.infrastructureProcess = infra ? (*infra ? "true" : "false") : x.infrastructureProcess;
+    return r;
+}
+
+void EcospoldImport::addflowmeta(bool economic, std::int32_t k, TFlowMetaInformation1 record)
+{
+    if (economic) {
+        economicflows->newmetainformation(k, metaformat_ecospold);
+        *economicflows->items[k - 1].metainformation1 = std::move(record);
+    } else {
+        environmentalflows->newmetainformation(k, metaformat_ecospold);
+        *environmentalflows->items[k - 1].metainformation1 = std::move(record);
+    }
+}
+
+void EcospoldImport::showcounts() const
+{
+    ReadingProgress* reading = m_run.reading();
+    if (reading == nullptr) return;
+    for (const CountLabel label : {CountLabel::processes, CountLabel::categories, CountLabel::families,
+                                   CountLabel::units, CountLabel::stages, CountLabel::classes, CountLabel::regions,
+                                   CountLabel::compartments, CountLabel::economicflows,
+                                   CountLabel::environmentalflows})
+        reading->updatecount(label);
+}
+
+// By source number first (a name conflict settled as the run says), then by name and
+// classification; appended only when neither finds a flow.
+std::int32_t EcospoldImport::economicflow(const Timportedflow& flow, bool& added)
+{
+    const std::int32_t before = economicflows->count;
+    std::int32_t e = 0;
+    if (flow.sourceid.number != 0) {
+        const std::int32_t byid = m_economic.findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region,
+                                                          flow.kind, true);
+        if (byid != 0) {
+            const bool othername = economicflows->items[byid - 1].name != flow.name;
+            e = m_economic.findoraddimported(flow, m_run.namechoice(), true);
+            if (othername) m_economicnames.renamed();
+        }
+    }
+    if (e == 0) e = m_economicnames.find(flowkey(flow.name, flow.unit, flow.region, flow.kind));
+    if (e == 0) e = m_economic.findoraddimported(flow, m_run.namechoice(), true);
+    added = economicflows->count > before;
+    return e;
+}
+
+std::int32_t EcospoldImport::environmentalflow(const Timportedflow& flow, bool& added)
+{
+    const std::int32_t before = environmentalflows->count;
+    std::int32_t g = 0;
+    if (flow.sourceid.number != 0) {
+        const std::int32_t byid = m_environmental.findimported(flow.name, flow.code, flow.sourceid, flow.unit,
+                                                               flow.region, flow.compartment, true);
+        if (byid != 0) {
+            const bool othername = environmentalflows->items[byid - 1].name != flow.name;
+            g = m_environmental.findoraddimported(flow, m_run.namechoice(), true);
+            if (othername) m_environmentalnames.renamed();
+        }
+    }
+    if (g == 0) {
+        g = m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, flow.region));
+        // A flow listed without a code (from "EIID.txt") takes the first code it is read with.
+        if (g != 0 && environmentalflows->items[g - 1].code.empty()) environmentalflows->items[g - 1].code = flow.code;
+    }
+    if (g == 0) g = m_environmental.findoraddimported(flow, m_run.namechoice(), true);
+    added = environmentalflows->count > before;
+    return g;
+}
+
+std::int32_t EcospoldImport::appendenvironmental(const Timportedflow& flow)
+{
+    Tenvironmentalflows& list = *environmentalflows;
+    if (list.count == list.capacity) list.growcapacity();
+    list.insertitem(list.count + 1);
+    Tenvironmentalflow& added = list.items[list.count - 1];
+    added.name = flow.name;
+    added.code = flow.code;
+    added.sourceid = flow.sourceid;
+    added.unit = flow.unit;
+    added.compartment = flow.compartment;
+    added.region = flow.region;
+    return list.count;
+}
+
+// The merging paths find by name and classification alone.
+std::int32_t EcospoldImport::mergedflow(const Timportedflow& flow)
+{
+    const std::int32_t g = m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, flow.region));
+    if (g == 0) return appendenvironmental(flow);
+    if (environmentalflows->items[g - 1].code.empty()) environmentalflows->items[g - 1].code = flow.code;
+    return g;
+}
+
+EnvironmentalTarget EcospoldImport::biogenictarget(std::string name, std::string compartment) const
+{
+    std::int32_t number = 0;
+    for (const RenameRow& row : biogenicrows) {
+        if (name.find(row.contains) == std::string::npos) continue;
+        name = row.newname;
+        if (!m_page.mergesubcompartments) continue;
+        if (row.compartment != nullptr) compartment = row.compartment;
+        if (row.number != 0) {
+            number = row.number;
+        } else if (compartment == "fresh water") {
+            number = 5085;
+        } else if (compartment == "marine water") {
+            number = 5082;
+        }
+    }
+    return {std::move(name), std::move(compartment), number};
+}
+
+EnvironmentalTarget EcospoldImport::subcompartmenttarget(std::string name, std::string compartment) const
+{
+    if (m_page.mergesubcompartments) {
+        for (const RenameRow& row : subcompartmentrows) {
+            if (name.find(row.contains) == std::string::npos) continue;
+            if (row.newname != nullptr) name = row.newname;
+            compartment = row.compartment;
+        }
+    }
+    return {std::move(name), std::move(compartment), 0};
+}
+
+// "Merge biogenic and fossil": found by name and classification; a flow found without a code
+// takes the exchange's; a new flow has the renaming's number, else the exchange's.
+std::int32_t EcospoldImport::biogenicflow(const EnvironmentalTarget& target, const std::string& code,
+                                          std::int32_t number, std::int32_t unit, std::int32_t region)
+{
+    Timportedflow flow;
+    flow.name = target.name;
+    flow.compartment = findorhyphen(compartments, target.compartment);
+    flow.unit = unit;
+    flow.region = region;
+    const std::int32_t g = m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, flow.region));
+    if (g != 0) {
+        Tenvironmentalflow& found = environmentalflows->items[g - 1];
+        if (found.code.empty()) found.code = idcode(code, found.sourceid.number);
+        return g;
+    }
+    flow.code = code;
+    flow.sourceid.number = target.number != 0 ? target.number : number;
+    flow.sourceid.kind = flow.sourceid.number != 0 ? 1 : 0;
+    return appendenvironmental(flow);
+}
+
+void EcospoldImport::read(const EcospoldDataSet& d)
+{
+    switch (d.type) {
+    case ecospoldtype::unitprocess:
+    case ecospoldtype::systemterminated:
+    case ecospoldtype::multioutput: process(d); break;
+    case ecospoldtype::impactcategory: category(d); break;
+    case ecospoldtype::elementaryflow: elementaryflow(d); break;
+    default: return;
+    }
+    showcounts();
+}
+
+void EcospoldImport::clearprocess(std::int32_t p)
+{
+    // The old allocation details go first: they are found through the functional flows.
+    allocationdata->cleardetails(p, allocationall);
+    processes->item(p).allocationmethod = allocationnone;
+    Tprocessdata& data = *processdata;
+    clearentries({data.tmatrix, data.tmatrixdistr, data.tmatrixunc, data.tmatrixinfo, data.tmatrixcom}, p, true);
+    clearentries({data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom}, p, true);
+}
+
+void EcospoldImport::process(const EcospoldDataSet& d)
+{
+    const TProcessMetaInformation1& m = d.meta;
+    const std::int32_t number = m_page.genuineecoinvent ? d.number : 0;
+    const std::string code = std::to_string(d.number);
+    const std::int32_t region = findorhyphen(regions, m.location);
+    std::int32_t p = m_page.replace ? processes->findbynameandcode(m.name, code) : 0;
+    if (p != 0) {
+        clearprocess(p);
+    } else {
+        if (processes->count == processes->capacity) processes->growcapacity();
+        processes->insertitem(processes->count + 1);
+        p = processes->count;
+    }
+    if (m_page.withmetainformation) {
+        processes->newmetainformation(p, metaformat_ecospold);
+        TProcessMetaInformation1& record = *processes->items[p - 1].metainformation1;
+        record = m;
+        record.number = number;
+    }
+    const bool withsub = m_page.subcategoryinstage && !m.subCategory.empty();
+    const std::int32_t stage = findorhyphen(stages, withsub ? m.category + "_" + m.subCategory : m.category);
+    {
+        Tprocess& process = processes->items[p - 1];
+        process.name = m.name;
+        process.code = code;
+        process.sourceid = sourceid(number);
+        process.description = m.generalComment;
+        process.date = m.datasetinformation.timestamp;
+        process.region = region;
+        process.author = m_page.author;
+        process.stage = stage;
+    }
+
+    Tprocessdata& data = *processdata;
+    const EntryTables economic{data.tmatrix, data.tmatrixdistr, data.tmatrixunc, data.tmatrixinfo, data.tmatrixcom};
+    const EntryTables environmental{data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom};
+    std::unordered_map<std::int32_t, std::int32_t> map;   // exchange number: flow, environmental negative
+    for (const EcospoldExchange& x : d.exchanges) {
+        if (x.group == ExchangeGroup::none) continue;
+        const bool iseconomic = x.group == ExchangeGroup::economicinput || x.group == ExchangeGroup::economicoutput;
+        const bool input = x.group == ExchangeGroup::economicinput || x.group == ExchangeGroup::environmentalinput;
+        const std::int32_t unit = findorhyphen(units, x.unit);
+        const std::int32_t flowregion = findorhyphen(regions, x.location);
+        std::int32_t k = 0;
+        if (iseconomic) {
+            const bool withclass = m_page.subcategoryinclass && !x.subCategory.empty();
+            Timportedflow flow;
+            flow.name = x.name;
+            flow.code = idcode(x.CASNumber, x.number);
+            flow.sourceid = sourceid(x.number);
+            flow.kind = 0;
+            flow.unit = unit;
+            flow.region = flowregion;
+            flow.klass = findorhyphen(klasses, withclass ? x.category + "_" + x.subCategory : x.category);
+            bool added = false;
+            k = economicflow(flow, added);
+            if (added && m_page.withmetainformation) addflowmeta(true, k, exchangemeta(x, true, flow.name));
+        } else {
+            const std::string compartment = ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments, true);
+            if (m_page.mergebiogenic) {
+                k = biogenicflow(biogenictarget(x.name, compartment), x.CASNumber, sourceid(x.number).number, unit,
+                                 flowregion);
+            } else {
+                const EnvironmentalTarget target = subcompartmenttarget(x.name, compartment);
+                Timportedflow flow;
+                flow.name = target.name;
+                flow.code = idcode(x.CASNumber, x.number);
+                flow.sourceid = sourceid(x.number);
+                flow.unit = unit;
+                flow.region = flowregion;
+                flow.compartment = findorhyphen(compartments, target.compartment);
+                bool added = false;
+                k = environmentalflow(flow, added);
+                if (added && m_page.withmetainformation) addflowmeta(false, k, exchangemeta(x, false, flow.name));
+            }
+        }
+        if (d.type == ecospoldtype::multioutput) map.insert_or_assign(x.number, iseconomic ? k : -k);
+
+        const EntryTables& t = iseconomic ? economic : environmental;
+        if (x.meanValue) {
+            const float value = input ? -*x.meanValue : *x.meanValue;
+            setcell(t.values, k, p, value, !iseconomic && merging());
+            if (x.group == ExchangeGroup::economicoutput && x.infrastructure) economicflows->items[k - 1].infra = 1;
+        }
+        if (m_page.withmetainformation && !x.generalComment.empty()) {
+            t.info.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), 1);
+            t.com.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), x.generalComment);
+        }
+        if (x.uncertainty.distr != 0) {
+            t.distr.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p),
+                               static_cast<std::uint32_t>(x.uncertainty.distr));
+            t.unc.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), x.uncertainty.parameter);
+        }
+    }
+    if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
+}
+
+void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d,
+                              const std::unordered_map<std::int32_t, std::int32_t>& map)
+{
+    const std::string label = processes->getlabel(p);
+    const std::vector<std::int32_t> functional = functionalflowsof(p);
+    for (const EcospoldAllocation& a : d.allocations) {
+        if (!a.referenceToCoProduct) continue;
+        const auto coproduct = map.find(*a.referenceToCoProduct);
+        const auto own = coproduct == map.end() ? functional.end()
+                                                : std::find(functional.begin(), functional.end(), coproduct->second);
+        if (own == functional.end()) {
+            note(label + ": the co-product " + std::to_string(*a.referenceToCoProduct) +
+                 " is no product of the data set; its allocation is not read");
+            continue;
+        }
+        const auto slot = static_cast<std::int32_t>(own - functional.begin()) + 1;
+        if (slot > static_cast<std::int32_t>(outputslots)) {
+            note(label + ": more than " + std::to_string(outputslots) + " products; the allocation of product " +
+                 std::to_string(*a.referenceToCoProduct) + " is not read");
+            continue;
+        }
+        Tprocess& process = processes->items[p - 1];
+        process.allocationmethod = allocationpartitioning1;
+        process.basis1 = basisflexible;
+        allocationfields->descr1.setelement(static_cast<std::uint32_t>(p), "ecoinvent");
+        const float factor = a.fraction / 100.0F;
+        for (const std::int32_t number : a.referenceToInputOutput) {
+            const auto flow = map.find(number);
+            if (flow == map.end()) {
+                note(label + ": the allocation refers to exchange " + std::to_string(number) +
+                     ", which the data set does not have");
+                continue;
+            }
+            if (flow->second > 0)
+                writefactor(allocationfields->tmatrixall1, flow->second, p, slot, factor);
+            else
+                writefactor(allocationfields->imatrixall1, -flow->second, p, slot, factor);
+        }
+    }
+}
+
+void EcospoldImport::category(const EcospoldDataSet& d)
+{
+    const TProcessMetaInformation1& m = d.meta;
+    const std::int32_t number = m_page.genuineecoinvent ? d.number : 0;
+    const std::string name = m.subCategory + "_" + m.name;
+    const std::string code = std::to_string(d.number);
+    Tcategorydata& data = *categorydata;
+    const EntryTables factors{data.cmatrix, data.cmatrixdistr, data.cmatrixunc, data.cmatrixinfo, data.cmatrixcom};
+    std::int32_t c = m_page.replace ? categories->findbynameandcode(name, code) : 0;
+    if (c != 0) {
+        clearentries(factors, c, false);
+    } else {
+        if (categories->count == categories->capacity) categories->growcapacity();
+        categories->insertitem(categories->count + 1);
+        c = categories->count;
+        if (!m.category.empty()) {
+            const std::int32_t f = families->findoradd(m.category);
+            familydata->categoryselect.setelement(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c), true);
+        }
+    }
+    if (m_page.withmetainformation) {
+        categories->newmetainformation(c, metaformat_ecospold);
+        TCategoryMetaInformation1& record = *categories->items[c - 1].metainformation1;
+        static_cast<EcoSpoldDescription1&>(record) = static_cast<const EcoSpoldDescription1&>(m);
+        record.number = number;
+    }
+    const std::int32_t unit = findorhyphen(units, m.unit);
+    const std::int32_t region = findorhyphen(regions, m.location);
+    {
+        Tcategory& category = categories->items[c - 1];
+        category.name = name;
+        category.code = code;
+        category.number = number;
+        category.description = m.generalComment;
+        category.date = m.datasetinformation.timestamp;
+        category.unit = unit;
+        category.region = region;
+        category.author = m_page.author;
+    }
+    for (const EcospoldExchange& x : d.exchanges) {
+        const std::string compartment = ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments, false);
+        Timportedflow flow;
+        flow.name = x.name;
+        flow.code = idcode(x.CASNumber, x.number);
+        flow.sourceid = sourceid(x.number);
+        flow.unit = findorhyphen(units, x.unit);
+        flow.region = findorhyphen(regions, x.location);
+        flow.compartment = findorhyphen(compartments, compartment);
+        std::int32_t g = 0;
+        if (merging()) {
+            flow.sourceid = Tsourceid{};
+            g = mergedflow(flow);
+        } else {
+            bool added = false;
+            g = environmentalflow(flow, added);
+            if (added && m_page.withmetainformation) addflowmeta(false, g, exchangemeta(x, false, flow.name));
+        }
+        if (x.meanValue) {
+            const float value = compartment.starts_with("resource") ? -*x.meanValue : *x.meanValue;
+            setcell(factors.values, c, g, value, merging());
+        }
+        const auto row = static_cast<std::uint32_t>(c), column = static_cast<std::uint32_t>(g);
+        if (m_page.withmetainformation && !x.generalComment.empty()) {
+            factors.info.setelement(row, column, 1);
+            factors.com.setelement(row, column, x.generalComment);
+        }
+        if (x.uncertainty.distr != 0) {
+            factors.distr.setelement(row, column, static_cast<std::uint32_t>(x.uncertainty.distr));
+            factors.unc.setelement(row, column, x.uncertainty.parameter);
+        }
+    }
+}
+
+void EcospoldImport::elementaryflow(const EcospoldDataSet& d)
+{
+    const TProcessMetaInformation1& m = d.meta;
+    const std::int32_t unit = findorhyphen(units, m.unit);
+    const std::string compartment = ecospoldcompartment(m.category, m.subCategory, m_page.mergesubcompartments, false);
+    const std::int32_t region = findorhyphen(regions, m.location);
+    const std::string code = idcode(m.CASNumber, d.number);
+    if (m_page.mergebiogenic) {
+        biogenicflow(biogenictarget(m.name, compartment), code, sourceid(d.number).number, unit, region);
+        return;
+    }
+    Timportedflow flow;
+    flow.name = m.name;
+    flow.code = code;
+    flow.sourceid = sourceid(d.number);
+    flow.unit = unit;
+    flow.region = region;
+    flow.compartment = findorhyphen(compartments, compartment);
+    bool added = false;
+    const std::int32_t g = environmentalflow(flow, added);
+    if (added && m_page.withmetainformation) {
+        EcospoldExchange x;
+        x.number = d.number;
+        x.category = m.category;
+        x.subCategory = m.subCategory;
+        x.localCategory = m.localCategory;
+        x.localSubCategory = m.localSubCategory;
+        x.CASNumber = m.CASNumber;
+        x.localName = m.localName;
+        x.location = m.location;
+        x.unit = m.unit;
+        x.formula = m.formula;
+        x.infrastructureProcess = "false";
+        addflowmeta(false, g, exchangemeta(x, false, flow.name));
+    }
+}
+
+void EcospoldImport::finish()
+{
+    economicflows->invalidatecalculation();
+    environmentalflows->invalidatecalculation();
+    processes->invalidatecalculation();
+    categories->invalidatecalculation();
+    if (m_notes.empty()) return;
+    std::string text = "Some allocation data of " + m_filename + " were not read:";
+    constexpr std::size_t shown = 20;
+    for (std::size_t k = 0; k < m_notes.size() && k < shown; ++k) text += "\n" + m_notes[k];
+    if (m_notes.size() > shown) text += "\n... and " + std::to_string(m_notes.size() - shown) + " more";
+    m_run.user().message(MessageKind::information, text);
+}
+
+// The summary's texts of the data sets of one document.
+EcospoldFileSummary summarise(const XmlElement& root)
+{
+    std::vector<const XmlElement*> datasets;
+    collectdatasets(root, datasets);
+    EcospoldFileSummary s;
+    s.count = std::to_string(datasets.size());
+    const auto join = [](std::string& to, const std::string& value, bool first) {
+        if (!first) to += "; ";
+        to += value;
+    };
+    std::string firsttype;
+    bool mixed = false;
+    for (std::size_t k = 0; k < datasets.size(); ++k) {
+        const XmlElement& ds = *datasets[k];
+        const XmlElement* information = firstdescendant(&ds, "processInformation");
+        const XmlElement* rf = firstdescendant(information, "referenceFunction");
+        const bool first = k == 0;
+        join(s.ids, std::string(trimmed(ds.value("number"))), first);
+        join(s.names, Converter::text(rf, "name"), first);
+        join(s.categories, Converter::text(rf, "category"), first);
+        join(s.subcategories, Converter::text(rf, "subCategory"), first);
+        join(s.locations, Converter::text(firstdescendant(information, "geography"), "location"), first);
+        const std::string type(trimmed(Converter::text(firstdescendant(information, "dataSetInformation"), "type")));
+        if (first)
+            firsttype = type;
+        else if (type != firsttype)
+            mixed = true;
+        if (k + 1 == datasets.size()) {
+            const std::string infra = Converter::text(rf, "infrastructureProcess");
+            const std::optional<bool> b = parseboolean(infra);
+            s.infrastructure = trimmed(infra).empty() ? std::string() : b ? (*b ? "+" : "-") : infra;
+        }
+    }
+    static const char* const typenames[] = {"unit process", "system terminated", "elementary flow", "impact category",
+                                            "multioutput process"};
+    const std::optional<std::int32_t> code = parseinteger(firsttype);
+    if (mixed)
+        s.type = "mixed";
+    else if (code && *code >= 1 && *code <= 5)
+        s.type = typenames[*code - 1];
+    return s;
+}
+
+}  // namespace
+
+ExchangeGroup exchangegroup(const std::optional<std::string>& inputgroup, const std::string& outputgroup)
+{
+    if (inputgroup) {
+        const std::string& g = *inputgroup;
+        if (g == "1" || g == "2" || g == "3" || g == "5") return ExchangeGroup::economicinput;
+        if (g == "4") return ExchangeGroup::environmentalinput;
+        return ExchangeGroup::none;
+    }
+    if (outputgroup == "0" || outputgroup == "1" || outputgroup == "2" || outputgroup == "3")
+        return ExchangeGroup::economicoutput;
+    if (outputgroup == "4") return ExchangeGroup::environmentaloutput;
+    return ExchangeGroup::none;
+}
+
+EntryUncertainty uncertaintyfromecospold(std::int32_t type, std::string_view sd95text, float sd95, float minvalue,
+                                         float maxvalue)
+{
+    std::int32_t kind = type;
+    float parameter = 0;
+    float value = 0;
+    switch (type) {
+    case 1:
+        if (sd95text == "1") return {};
+        parameter = sd95;
+        break;
+    case 2: parameter = sd95; break;
+    case 3:
+    case 4:
+        value = minvalue;
+        parameter = maxvalue;
+        break;
+    default: return {};
+    }
+    // The entry keeps its mean value: the centre the conversion gives is not used.
+    convertuncertainty(UncertaintyDirection::fromecospold, kind, parameter, value);
+    return {kind, parameter};
+}
+
+std::string ecospoldcompartment(const std::string& category, const std::string& subcategory, bool merge,
+                                bool dropemptysub)
+{
+    if (!merge) return dropemptysub && subcategory.empty() ? category : category + "_" + subcategory;
+    if (category == "air") return "air";
+    if (category == "water") return subcategory == "ocean" ? "marine water" : "fresh water";
+    if (category == "soil") return subcategory == "agricultural" || subcategory == "forestry" ? "agric. soil" : "indus. soil";
+    if (category == "resource") return subcategory == "land" ? "landscape" : "resources";
+    return category;
+}
+
+std::vector<EcospoldDataSet> parseecospold(std::string_view text, const std::string& filename)
+{
+    XmlElement root;
+    try {
+        root = parsexmldocument(text);
+    } catch (const EXmlMalformed& e) {
+        throw EImportFailed(importfailuretext(e.what(), filename, 0));
+    }
+    std::vector<const XmlElement*> elements;
+    collectdatasets(root, elements);
+    std::vector<EcospoldDataSet> datasets;
+    datasets.reserve(elements.size());
+    Converter converter(filename);
+    for (const XmlElement* ds : elements) datasets.push_back(parsedataset(*ds, converter));
+    return datasets;
+}
+
+void readecospoldfile(ImportRun& run, const std::string& filename)
+{
+    if (ReadingProgress* reading = run.reading()) reading->setfile(filename);
+    std::error_code error;
+    if (const std::uintmax_t size = fs::file_size(filename, error); !error && size > ecospoldmaxbytes)
+        throw EImportFailed(importfailuretext("The file is larger than 1 GB and is not read", filename, 0));
+    std::optional<std::string> text;
+    {
+        const BusyCursor busy;
+        text = readtextfile(filename);
+    }
+    if (!text) throw ECannotOpenImport();
+    if (ReadingProgress* reading = run.reading()) reading->setline(1);
+    readecospoldtext(run, *text, filename);
+}
+
+void readecospoldtext(ImportRun& run, std::string_view text, const std::string& filename)
+{
+    const std::vector<EcospoldDataSet> datasets = parseecospold(text, filename);
+    if (ReadingProgress* reading = run.reading()) reading->setline(2);
+    const bool complete = std::any_of(datasets.begin(), datasets.end(), [](const EcospoldDataSet& d) {
+        return d.type >= ecospoldtype::unitprocess && d.type <= ecospoldtype::multioutput;
+    });
+    if (!complete) {
+        run.user().message(MessageKind::information, "No complete data set found\nFile: " + filename);
+        return;
+    }
+    ProgressReporter& progress = run.progress();
+    EcospoldImport import(run, filename);
+    for (const EcospoldDataSet& d : datasets) {
+        progress.setmessage("Reading dataset " + std::to_string(d.number));
+        if (progress.cancelled()) break;
+        import.read(d);
+    }
+    import.finish();
+}
+
+void readecoinventtranslationlist(ImportRun& run, const std::string& filename)
+{
+    const std::optional<std::string> text = readtextfile(filename);
+    if (!text) throw ECannotOpenImport();
+    readecoinventtranslationtext(run, *text, filename);
+}
+
+void readecoinventtranslationtext(ImportRun& run, std::string_view text, const std::string& filename)
+{
+    struct Row {
+        std::string name;
+        std::string compartment;
+        std::string unit;
+        std::int32_t number = 0;
+    };
+    std::vector<Row> rows;
+    LineCursor cursor(text);
+    std::string_view line;
+    cursor.next(line);   // the heading
+    while (cursor.next(line)) {
+        if (line.empty() || line.front() == '\t') break;
+        const TabCells cells(line);
+        if (trimmed(cells[4]).empty()) break;
+        const std::optional<std::int32_t> number = parseinteger(cells[4]);
+        if (!number)
+            throw EImportFailed(importfailuretext(invalidintegertext(cells[4]), filename,
+                                                  static_cast<std::int64_t>(cursor.linenumber())));
+        Row row{cells.text(1), cells.text(2), cells.text(3), *number};
+        stripquotes(row.name);
+        rows.push_back(std::move(row));
+    }
+    std::unordered_set<std::string> listed;
+    for (std::int32_t k = 1; k <= environmentalflows->count; ++k) {
+        const Tenvironmentalflow& f = environmentalflows->items[k - 1];
+        listed.insert(flowkey(f.name, f.compartment, 0, 0));
+    }
+    for (const Row& row : rows) {
+        const std::int32_t compartment = findorhyphen(compartments, row.compartment);
+        const std::int32_t unit = findorhyphen(units, row.unit);
+        if (!listed.insert(flowkey(row.name, compartment, 0, 0)).second) continue;
+        Tenvironmentalflows& list = *environmentalflows;
+        if (list.count == list.capacity) list.growcapacity();
+        list.insertitem(list.count + 1);
+        Tenvironmentalflow& flow = list.items[list.count - 1];
+        flow.name = row.name;
+        flow.sourceid.kind = 1;
+        flow.sourceid.number = row.number;
+        flow.compartment = compartment;
+        flow.unit = unit;
+        flow.region = 1;
+    }
+    if (ReadingProgress* reading = run.reading()) {
+        reading->updatecount(CountLabel::compartments);
+        reading->updatecount(CountLabel::units);
+        reading->updatecount(CountLabel::environmentalflows);
+    }
+    environmentalflows->invalidatecalculation();
+}
+
+EcospoldFileSummary summariseecospoldtext(std::string_view text)
+{
+    try {
+        return summarise(parsexmldocument(text));
+    } catch (const EXmlMalformed&) {
+        return {};
+    }
+}
+
+EcospoldFileSummary summariseecospoldfile(const std::string& filename)
+{
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(filename, error);
+    if (error || size > ecospoldmaxbytes) return {};
+    const std::optional<std::string> text = readtextfile(filename);
+    return text ? summariseecospoldtext(*text) : EcospoldFileSummary{};
+}
+
+std::vector<std::string> ecospoldscancells(const std::string& filename)
+{
+    const EcospoldFileSummary s = summariseecospoldfile(filename);
+    return {s.count, s.ids, s.names, s.categories, s.subcategories, s.locations, s.type, s.infrastructure};
+}

@@ -1,0 +1,130 @@
+// exchange/ecospold.h: EcoSpold 1 data sets as the program reads them: unit, system-terminated
+// and multioutput process data sets become processes, impact-category data sets categories
+// with their factors, elementary-flow data sets environmental flows; and the translation list
+// "EIID.txt" of the ecoinvent flow numbers. The format's group codes, compartments and
+// uncertainty mapping live here for the writer too (exchange/ecospoldwriter.h).
+//
+// A file is read whole and converted before the project changes: a value that does not
+// convert fails the file with its name, the data set, the attribute and the text, and leaves
+// the project as it was. Optional numbers and booleans that are absent or empty read as 0 and
+// false, as the schema allows them to be left out.
+#pragma once
+
+#include "model/metainfo.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ImportRun;
+
+// Larger files are refused before they are read.
+inline constexpr std::uintmax_t ecospoldmaxbytes = std::uintmax_t{1} << 30;
+
+// Values of the data sets' `type`.
+namespace ecospoldtype {
+inline constexpr int unitprocess = 1;
+inline constexpr int systemterminated = 2;
+inline constexpr int elementaryflow = 3;
+inline constexpr int impactcategory = 4;
+inline constexpr int multioutput = 5;
+}  // namespace ecospoldtype
+
+// What an exchange of a process is, by its inputGroup or outputGroup code.
+enum class ExchangeGroup : std::uint8_t { none, economicinput, economicoutput, environmentalinput, environmentaloutput };
+
+// inputGroup "1", "2", "3", "5" economic and "4" environmental input; without an inputGroup,
+// outputGroup "0" to "3" economic and "4" environmental output; anything else none.
+ExchangeGroup exchangegroup(const std::optional<std::string>& inputgroup, const std::string& outputgroup);
+
+// A distribution in the program's codes (0 none, 1 normal, 2 uniform, 3 triangular,
+// 4 lognormal) with its one parameter.
+struct EntryUncertainty {
+    std::int32_t distr = 0;
+    float parameter = 0;
+};
+// EcoSpold's uncertaintyType 1 lognormal (none when standardDeviation95 is the text "1"
+// exactly), 2 normal, 3 triangular, 4 uniform; any other type none. A lognormal whose
+// standardDeviation95 is not above 0 raises EInvalidArgument.
+EntryUncertainty uncertaintyfromecospold(std::int32_t type, std::string_view sd95text, float sd95, float minvalue,
+                                         float maxvalue);
+
+// The compartment of a category and subcategory: merged as the ecoinvent categories ask
+// ("water"/"ocean" is "marine water", ...), else category + "_" + subcategory, where an empty
+// subcategory leaves the "_" out only when `dropemptysub`.
+std::string ecospoldcompartment(const std::string& category, const std::string& subcategory, bool merge,
+                                bool dropemptysub);
+
+struct EcospoldExchange {
+    std::int32_t number = 0;
+    std::string name;
+    std::string location;
+    std::string CASNumber;
+    std::string unit;
+    std::string category;
+    std::string subCategory;
+    std::string localCategory;
+    std::string localSubCategory;
+    std::string localName;
+    std::string formula;
+    std::string referenceToSource;
+    std::string pageNumbers;
+    std::string infrastructureProcess;   // as written
+    std::string generalComment;
+    std::optional<float> meanValue;      // none: the attribute is absent or empty
+    EntryUncertainty uncertainty;
+    ExchangeGroup group = ExchangeGroup::none;
+    bool infrastructure = false;         // an economic output's infrastructureProcess read as a boolean
+};
+
+struct EcospoldAllocation {
+    std::optional<std::int32_t> referenceToCoProduct;
+    float fraction = 0;                  // percent
+    std::vector<std::int32_t> referenceToInputOutput;
+};
+
+struct EcospoldDataSet {
+    std::int32_t number = 0;
+    std::int32_t type = 0;
+    // Every attribute the data set describes itself with; for an impact category its
+    // description part, for an elementary flow the reference function and the location.
+    TProcessMetaInformation1 meta;
+    std::vector<EcospoldExchange> exchanges;
+    std::vector<EcospoldAllocation> allocations;
+};
+
+// Every `dataset` of the document, converted. Raises EImportFailed naming the file, and for a
+// value that does not convert the data set, the attribute and the text. Data sets of another
+// type keep their number and type only.
+std::vector<EcospoldDataSet> parseecospold(std::string_view text, const std::string& filename);
+
+// The readers of the import run. A file that cannot be opened raises ECannotOpenImport, a
+// malformed one EImportFailed, both before the project changes.
+void readecospoldfile(ImportRun& run, const std::string& filename);
+// The reader on a text already read; `filename` names it in messages.
+void readecospoldtext(ImportRun& run, std::string_view text, const std::string& filename);
+// "EIID.txt": a heading, then per line name (one pair of quotes removed), compartment, unit
+// and ecoinvent number, up to an empty line, a line that begins with a tab or one without a
+// number. The listed flows the project lacks (by name and compartment) are appended.
+void readecoinventtranslationlist(ImportRun& run, const std::string& filename);
+void readecoinventtranslationtext(ImportRun& run, std::string_view text, const std::string& filename);
+
+// The scanner's view of one file: the number of data sets and the texts of the columns "ID",
+// "Name", "Category", "Subcategory", "Location", "Type" and "Infrastructure process". A file
+// that cannot be read or is no document gives empty texts; an odd value is shown as written.
+struct EcospoldFileSummary {
+    std::string count;
+    std::string ids;
+    std::string names;
+    std::string categories;
+    std::string subcategories;
+    std::string locations;
+    std::string type;
+    std::string infrastructure;
+};
+EcospoldFileSummary summariseecospoldfile(const std::string& filename);
+EcospoldFileSummary summariseecospoldtext(std::string_view text);
+// The same as the texts of the scanner's columns "#" to "Infrastructure process".
+std::vector<std::string> ecospoldscancells(const std::string& filename);

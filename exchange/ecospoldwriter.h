@@ -1,0 +1,25 @@
+// exchange/ecospoldwriter.h: the export of processes and environmental flows as one EcoSpold 1
+// document, each process with its exchanges, their uncertainty and its partitioning factors.
+// The selection is the text of the export page: item labels separated by commas, "[P3],[E12]".
+// Items without an EcoSpold record are written from their own fields through a record made
+// for the export and taken back afterwards; the project is left as it was.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What varies from one export to the next: the data sets' time stamp and generator.
+struct EcospoldStamp {
+    std::string timestamp;   // yyyy-mm-ddThh:mm:ss
+    std::string generator;   // the program's name and version
+};
+
+// The document: the declaration and the root element, each a line ended by CR LF. Labels are
+// written in order up to the first empty one; a label that names no process or environmental
+// flow of the project is skipped and told in `notes`.
+std::string ecospolddocument(const std::string& selection, const EcospoldStamp& stamp, std::vector<std::string>& notes);
+
+// Writes the document to the file (replacing it atomically: a failed write leaves the old file
+// whole) and tells the user what was skipped. "File could not be exported" when the file
+// cannot be written; false then.
+bool ExportEcospoldData(const std::string& filename, const std::string& selection);

@@ -1,0 +1,35 @@
+// tests/exchange/ecospoldfixture.h: an exchange project with the EcoSpold readers installed (put
+// back when it goes), a way to import files through the page's run, and readers of the data
+// matrices that read 0 where a matrix has not reached.
+#pragma once
+
+#include "exchange/ecospold.h"
+#include "exchange/importfiles.h"
+#include "tests/exchange/exchangefixture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline std::string ecospolddata(const std::string& name) { return exchangedata("ecospold/" + name); }
+
+struct EcospoldProject : ExchangeProject {
+    EcospoldReaders installed = setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}});
+    ~EcospoldProject() { setecospoldreaders(installed); }
+
+    // The EcoSpold run over the files, as OK starts it.
+    bool import(const std::vector<std::string>& files)
+    {
+        options.ecospold.files = filelisttext(files);
+        return run(ImportPage::ecospold);
+    }
+    bool import(const std::string& file) { return import(std::vector<std::string>{file}); }
+};
+
+template <class Matrix>
+auto at(const Matrix& m, std::int32_t i, std::int32_t j)
+{
+    using Value = std::remove_cvref_t<decltype(m.getelement(1, 1))>;
+    const auto r = static_cast<std::uint32_t>(i), c = static_cast<std::uint32_t>(j);
+    return r >= 1 && c >= 1 && r <= m.usedrows && c <= m.usedcolumns ? Value(m.getelement(r, c)) : Value{};
+}

@@ -1,0 +1,408 @@
+// The EcoSpold 1 reader: a unit process with every meta attribute and the same without optional
+// attributes, on one line and with LF ends; data sets of each type; the uncertainty table; the
+// merge options; flows shared between files; replacing; the translation list; and broken files
+// that leave the project as it was.
+#include "exchange/ecospold.h"
+
+#include "model/allocationdata.h"
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/simplelists.h"
+#include "tests/exchange/ecospoldfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using Shown = ScriptedUiServices::Shown;
+
+float value(const Tnummatrix& m, std::int32_t i, std::int32_t j) { return static_cast<float>(at(m, i, j)); }
+
+// The environmental flow of that name and compartment, 0 when none.
+std::int32_t envflow(const std::string& name, const std::string& compartment)
+{
+    for (std::int32_t g = 1; g <= environmentalflows->count; ++g) {
+        const Tenvironmentalflow& f = environmentalflows->items[g - 1];
+        if (f.name == name && compartments->getname(f.compartment) == compartment) return g;
+    }
+    return 0;
+}
+
+// What the steel data set gives in an empty project, whether or not its optional attributes are
+// there.
+void expectsteel(bool full)
+{
+    ASSERT_EQ(processes->count, 1);
+    const Tprocess& p = processes->items[0];
+    EXPECT_EQ(p.name, "steel, low-alloyed, at plant");
+    EXPECT_EQ(p.code, "1107");
+    EXPECT_EQ(p.description, "a & b");
+    EXPECT_EQ(regions->getname(p.region), "RER");
+    EXPECT_EQ(stages->getname(p.stage), "metals");
+    EXPECT_EQ(p.sourceid.kind, 0);
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_EQ(economicflows->items[0].name, "steel, low-alloyed, at plant");
+    EXPECT_EQ(economicflows->items[1].name, "electricity, medium voltage, at grid");
+    EXPECT_EQ(regions->getname(economicflows->items[1].region), "UCTE");
+    EXPECT_EQ(units->getname(economicflows->items[1].unit), "kWh");
+    EXPECT_EQ(klasses->getname(economicflows->items[1].klass), "electricity");
+    EXPECT_EQ(economicflows->items[0].infra, 0);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 1), 1.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 2, 1), -2.5F);
+    // The exchange without a group brings no flow.
+    ASSERT_EQ(environmentalflows->count, 2);
+    const std::int32_t co2 = envflow("Carbon dioxide, fossil", "air_high population density");
+    const std::int32_t iron = envflow("Iron, 46% in ore, 25% in crude ore, in ground", "resource_in ground");
+    ASSERT_NE(co2, 0);
+    ASSERT_NE(iron, 0);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 1), 0.7F);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, iron, 1), -3.0F);
+    EXPECT_EQ(environmentalflows->items[co2 - 1].code, full ? "000124-38-9" : "");
+}
+
+TEST(readecospoldfile, UnitProcessWithEveryMetaAttribute)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
+    expectsteel(true);
+    const Tprocess& process = processes->items[0];
+    EXPECT_EQ(process.date, "2007-07-12T16:32:51");
+    EXPECT_EQ(process.author, "Anonymous");
+    ASSERT_EQ(process.metaformat, metaformat_ecospold);
+    const TProcessMetaInformation1& m = *process.metainformation1;
+    EXPECT_EQ(m.number, 0);   // the data-set number counts only for ecoinvent data
+    EXPECT_EQ(m.localName, "acier faiblement alli\xC3\xA9, ab Werk");
+    EXPECT_EQ(m.infrastructureIncluded, 1);
+    EXPECT_EQ(m.datasetRelatesToProduct, 1);
+    EXPECT_EQ(m.includedProcesses, "Converter and electric arc furnace routes");
+    EXPECT_EQ(m.statisticalClassification, "2710");
+    ASSERT_EQ(m.synonyms.length, 2U);
+    EXPECT_EQ(m.synonyms.getelement(2), "low-alloy steel");
+    EXPECT_EQ(m.geographyText, "European production");
+    EXPECT_EQ(m.technologyText, "Average technology in 2000");
+    EXPECT_EQ(m.dataValidForEntirePeriod, 1);
+    EXPECT_EQ(m.startYear, "2000");
+    EXPECT_EQ(m.endYear, "2005");
+    EXPECT_EQ(m.datasetinformation.type, 1);
+    EXPECT_EQ(m.datasetinformation.internalVersion, "1.3");
+    EXPECT_EQ(m.percent, "60");
+    EXPECT_EQ(m.productionVolume, "46 Mt in 2000");
+    ASSERT_EQ(m.sources.size(), 2U);
+    EXPECT_EQ(m.sources[0].year, 2007);
+    EXPECT_EQ(m.sources[0].issueNo, "2");
+    EXPECT_EQ(m.sources[1].firstAuthor, "IISI");
+    EXPECT_EQ(m.proofReadingValidator, "3");
+    EXPECT_EQ(m.dataEntryByPerson, 1);
+    EXPECT_EQ(m.referenceToPublishedSource, 1);
+    EXPECT_EQ(m.copyright, 1);
+    ASSERT_EQ(m.persons.size(), 2U);
+    EXPECT_EQ(m.persons[1].number, 3);
+    EXPECT_EQ(m.persons[1].email, "roland.hischier@empa.ch");
+
+    // Uncertainty and comments of the entries.
+    EXPECT_EQ(at(processdata->tmatrixdistr, 1, 1), 0U);   // standardDeviation95 "1": none
+    EXPECT_EQ(at(processdata->tmatrixdistr, 2, 1), 4U);
+    EXPECT_NEAR(static_cast<float>(at(processdata->tmatrixunc, 2, 1)), std::log(1.22) / 2, 1e-6);
+    EXPECT_EQ(at(processdata->tmatrixinfo, 2, 1), 1U);
+    EXPECT_EQ(at(processdata->tmatrixcom, 2, 1), "from the 2003 survey");
+    const std::int32_t co2 = envflow("Carbon dioxide, fossil", "air_high population density");
+    EXPECT_EQ(at(processdata->imatrixdistr, co2, 1), 1U);
+    EXPECT_FLOAT_EQ(static_cast<float>(at(processdata->imatrixunc, co2, 1)), 0.05F);
+
+    // The flows it added carry the exchange's record.
+    const Teconomicflow& steel = economicflows->items[0];
+    ASSERT_EQ(steel.metaformat, metaformat_ecospold);
+    EXPECT_EQ(steel.metainformation1->number, 1);
+    EXPECT_EQ(steel.metainformation1->localName, "Stahl");
+    EXPECT_EQ(steel.metainformation1->referenceToSource, "1");
+    EXPECT_EQ(steel.metainformation1->infrastructureProcess, "false");
+    EXPECT_EQ(environmentalflows->items[co2 - 1].metainformation1->formula, "CO2");
+}
+
+TEST(readecospoldfile, WithoutOptionalAttributesOnOneLineOrWithLfEndsReadsTheSame)
+{
+    const std::string full = testfiles::slurp(ecospolddata("unitprocess.xml"));
+    std::string lf, oneline;
+    for (std::size_t k = 0; k < full.size(); ++k) {
+        if (full[k] == '\r') continue;
+        lf += full[k];
+        if (full[k] != '\n') oneline += full[k];
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool full;
+    };
+    const Case cases[] = {{"minimal", testfiles::slurp(ecospolddata("unitprocess-minimal.xml")), false},
+                          {"lf", lf, true},
+                          {"oneline", oneline, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EcospoldProject p;
+        ASSERT_TRUE(p.import(p.write(std::string(c.name) + ".xml", c.bytes)));
+        expectsteel(c.full);
+        EXPECT_TRUE(p.user.texts(Shown::error).empty());
+        if (!c.full) {
+            EXPECT_EQ(at(processdata->tmatrixdistr, 2, 1), 0U);
+            EXPECT_EQ(at(processdata->imatrixdistr, 1, 1), 0U);
+            EXPECT_EQ(processes->items[0].metainformation1->amount, 0.0F);   // absent: 0
+        }
+    }
+}
+
+TEST(readecospoldfile, DataSetsOfEachTypeAnUnknownTypeSkipped)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import({ecospolddata("mixed.xml"), ecospolddata("impactcategory.xml"), ecospolddata("elementaryflow.xml")}));
+    EXPECT_TRUE(p.user.texts(Shown::error).empty());
+
+    // Types 1 and 2 around a type 7, whose malformed amount is never read.
+    ASSERT_EQ(processes->count, 2);
+    EXPECT_EQ(processes->items[0].name, "transport, lorry >28t, fleet average");
+    EXPECT_EQ(processes->items[1].name, "electricity, production mix UCTE");
+    EXPECT_EQ(processes->items[1].metainformation1->datasetinformation.type, 2);
+    EXPECT_EQ(processes->items[0].metainformation1->datasetRelatesToProduct, 1);   // "1"
+
+    // The impact category: named subcategory "_" name, in the family of its category; the factor
+    // in a resource compartment negated.
+    ASSERT_EQ(categories->count, 1);
+    const Tcategory& c = categories->items[0];
+    EXPECT_EQ(c.name, "GWP_climate");
+    EXPECT_EQ(c.code, "1401");
+    EXPECT_EQ(units->getname(c.unit), "kg CO2-Eq");
+    EXPECT_EQ(c.description, "100 year horizon");
+    EXPECT_EQ(c.metainformation1->name, "climate");
+    ASSERT_EQ(families->count, 1);
+    EXPECT_EQ(families->getname(1), "IPCC 2001");
+    EXPECT_TRUE(familydata->categoryselect.getelement(1, 1));
+    const std::int32_t fossil = envflow("Carbon dioxide, fossil", "air_low population density");
+    const std::int32_t inair = envflow("Carbon dioxide, in air", "resource_in air");
+    ASSERT_NE(fossil, 0);
+    ASSERT_NE(inair, 0);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 1, fossil), 1.0F);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 1, inair), -2.0F);
+    EXPECT_EQ(at(categorydata->cmatrixcom, 1, inair), "uptake");
+
+    // The elementary flow.
+    const std::int32_t methane = envflow("Methane, fossil", "air_high population density");
+    ASSERT_NE(methane, 0);
+    const Tenvironmentalflow& f = environmentalflows->items[methane - 1];
+    EXPECT_EQ(f.code, "000074-82-8");
+    EXPECT_EQ(regions->getname(f.region), "GLO");
+    EXPECT_EQ(f.metainformation1->formula, "CH4");
+    EXPECT_EQ(f.metainformation1->localName, "Methan, fossil");
+}
+
+TEST(readecospoldfile, MultioutputDataSetIsPartitionedByItsAllocation)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("multioutput.xml")));
+    ASSERT_EQ(processes->count, 1);
+    const Tprocess& process = processes->items[0];
+    EXPECT_EQ(process.allocationmethod, allocationpartitioning1);
+    EXPECT_EQ(process.basis1, basisflexible);
+    EXPECT_EQ(allocationfields->descr1.getelement(1), "ecoinvent");
+    ASSERT_EQ(economicflows->count, 3);   // chlorine, sodium hydroxide, electricity
+    const Tnummatrix3& t = allocationfields->tmatrixall1;
+    EXPECT_FLOAT_EQ(readfactor(t, 1, 1, 1), 1.0F);
+    EXPECT_FLOAT_EQ(readfactor(t, 2, 1, 1), 0.0F);
+    EXPECT_FLOAT_EQ(readfactor(t, 2, 1, 2), 1.0F);
+    EXPECT_FLOAT_EQ(readfactor(t, 3, 1, 1), 0.7F);
+    EXPECT_FLOAT_EQ(readfactor(t, 3, 1, 2), 0.3F);
+    EXPECT_FLOAT_EQ(readfactor(allocationfields->imatrixall1, 1, 1, 1), 0.7F);
+    EXPECT_FLOAT_EQ(readfactor(allocationfields->imatrixall1, 1, 1, 2), 0.3F);
+    // The reference to an exchange the data set does not have sets nothing and is told.
+    const std::vector<std::string> told = p.user.texts(Shown::information);
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.back().find("exchange 99"), std::string::npos);
+}
+
+TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("uncertainty.xml")));
+    struct Case {
+        const char* name;
+        std::uint32_t distr;
+        float parameter;
+    };
+    const Case cases[] = {{"lognormal one", 0, 0},        {"lognormal one point zero", 4, 0},
+                          {"lognormal two", 4, 0.34657F}, {"normal", 1, 0.25F},
+                          {"triangular", 3, 2},           {"uniform", 2, 2},
+                          {"undefined", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t g = envflow(c.name, "air");
+        ASSERT_NE(g, 0);
+        EXPECT_FLOAT_EQ(value(processdata->imatrix, g, 1), 2.0F);
+        EXPECT_EQ(at(processdata->imatrixdistr, g, 1), c.distr);
+        EXPECT_NEAR(static_cast<float>(at(processdata->imatrixunc, g, 1)), c.parameter, 1e-5);
+    }
+}
+
+TEST(readecospoldfile, BothMergeOptionsJoinBiogenicAndFossilCarbonDioxide)
+{
+    EcospoldProject p;
+    p.write("bin/EIID.txt", "Name\tCompartment\tUnit\tID\n");
+    p.options.ecospold.mergebiogenic = true;
+    p.options.ecospold.mergesubcompartments = true;
+    ASSERT_TRUE(p.import(ecospolddata("carbondioxide.xml")));
+    ASSERT_EQ(environmentalflows->count, 1);
+    const Tenvironmentalflow& f = environmentalflows->items[0];
+    EXPECT_EQ(f.name, "Carbon dioxide");
+    EXPECT_EQ(compartments->getname(f.compartment), "air");
+    EXPECT_EQ(f.sourceid.number, 2698);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), 0.5F);
+
+    // Replacing re-uses the process and clears it first: the merged entry is not doubled.
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(ecospolddata("carbondioxide.xml")));
+    EXPECT_EQ(processes->count, 1);
+    EXPECT_EQ(environmentalflows->count, 1);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), 0.5F);
+}
+
+TEST(readecospoldfile, FlowsAreSharedAcrossFilesWithoutSourceNumbers)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
+    ASSERT_TRUE(p.import(ecospolddata("mixed.xml")));
+    ASSERT_TRUE(p.import(ecospolddata("unitprocess-minimal.xml")));
+    EXPECT_EQ(processes->count, 4);
+    // Steel, electricity, transport, diesel and the UCTE mix; the UCTE carbon dioxide has
+    // another region, so it is a flow of its own.
+    EXPECT_EQ(economicflows->count, 5);
+    EXPECT_EQ(environmentalflows->count, 3);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 2, 4), -2.5F);
+    // Only the flows the first file added carry a record; re-used flows keep theirs.
+    EXPECT_EQ(economicflows->items[0].metainformation1->localName, "Stahl");
+}
+
+TEST(readecospoldfile, EcoinventNumbersIdentifyFlowsAndGiveMissingCodes)
+{
+    EcospoldProject p;
+    p.options.ecospold.genuineecoinvent = true;
+    ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
+    EXPECT_EQ(processes->items[0].sourceid.kind, 1);
+    EXPECT_EQ(processes->items[0].sourceid.number, 1107);
+    EXPECT_EQ(economicflows->items[1].sourceid.number, 2);
+    EXPECT_EQ(economicflows->items[1].code, "<EI-ID-2>");
+    // The other file's economic exchanges 1, 2 and 1 carry numbers of flows with other names:
+    // the user is asked each time and keeps them apart.
+    p.nameanswers = {2, 2, 2};
+    ASSERT_TRUE(p.import(ecospolddata("mixed.xml")));
+    EXPECT_EQ(p.namequestions, 3);
+    EXPECT_EQ(economicflows->count, 5);
+    EXPECT_EQ(economicflows->items[0].name, "steel, low-alloyed, at plant");
+}
+
+TEST(readecoinventtranslationlist, AddsTheListedFlowsTheProjectLacks)
+{
+    EcospoldProject p;
+    p.options.ecospold.mergesubcompartments = true;
+    p.write("bin/EIID.txt",
+            "Name\tCategory\tUnit\tID\tRemark\r\n"
+            "\"Carbon dioxide, fossil\"\tair\tkg\t2694\tx\r\n"
+            "Methane\tair\tkg\t3153\r\n"
+            "\"Carbon dioxide, fossil\"\tair\tkg\t2694\r\n"
+            "\r\n"
+            "Lead\tair\tkg\t4100\r\n");
+    ASSERT_TRUE(p.import(ecospolddata("carbondioxide.xml")));
+    // The list's two flows, then the exchanges: the fossil one finds its listed flow.
+    ASSERT_GE(environmentalflows->count, 2);
+    EXPECT_EQ(environmentalflows->items[0].name, "Carbon dioxide, fossil");
+    EXPECT_EQ(environmentalflows->items[0].sourceid.number, 2694);
+    EXPECT_EQ(environmentalflows->items[1].name, "Methane");
+    EXPECT_EQ(envflow("Lead", "air"), 0);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), 0.3F);
+    EXPECT_EQ(environmentalflows->count, 3);   // and "Carbon dioxide" from the biogenic one
+}
+
+TEST(readecospoldfile, BrokenFilesLeaveTheProjectAsItWas)
+{
+    const std::string good = testfiles::slurp(ecospolddata("unitprocess-minimal.xml"));
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"number", replaced("dataset number=\"1107\"", "dataset number=\"1a\""),
+         {"'1a' is not a valid integer value", "Data set: 1a", "Attribute: number of dataset"}},
+        {"meanvalue", replaced("meanValue=\"0.7\"", "meanValue=\"abc\""),
+         {"'abc' is not a valid floating point value", "Data set: 1107", "Attribute: meanValue of exchange"}},
+        {"cutoff", good.substr(0, good.find("<exchange number=\"3\"")), {"not closed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EcospoldProject p;
+        ASSERT_TRUE(p.import(ecospolddata("mixed.xml")));
+        Titemcounts before;
+        status->countitems(before);
+        const std::string file = p.write(std::string(c.name) + ".xml", c.bytes);
+        p.import(file);
+        Titemcounts after;
+        status->countitems(after);
+        EXPECT_EQ(after.processes, before.processes);
+        EXPECT_EQ(after.economicflows, before.economicflows);
+        EXPECT_EQ(after.regions, before.regions);
+        const std::vector<std::string> errors = p.user.texts(Shown::error);
+        ASSERT_EQ(errors.size(), 1U);
+        EXPECT_NE(errors[0].find(file), std::string::npos);
+        for (const std::string& part : c.told) EXPECT_NE(errors[0].find(part), std::string::npos) << errors[0];
+    }
+}
+
+TEST(readecospoldfile, FileWithoutDataSetOrTooLargeIsToldByName)
+{
+    EcospoldProject p;
+    const std::string empty = p.write("empty.xml", "<?xml version=\"1.0\"?>\n<ecoSpold xmlns=\"x\"/>\n");
+    ASSERT_TRUE(p.import(empty));
+    EXPECT_EQ(p.user.texts(Shown::information).front(), "No complete data set found\nFile: " + empty);
+
+    // A sparse file just over the cap is refused before it is read.
+    const std::string large = p.file("large.xml");
+    testfiles::spit(large, "<");
+    std::filesystem::resize_file(large, ecospoldmaxbytes + 1);
+    p.import(large);
+    const std::vector<std::string> errors = p.user.texts(Shown::error);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("larger than 1 GB"), std::string::npos);
+    EXPECT_EQ(processes->count, 0);
+}
+
+TEST(summariseecospoldtext, JoinsTheDataSetsAndShowsOddValuesAsWritten)
+{
+    const std::string two =
+        "<ecoSpold><dataset number='4'><processInformation><referenceFunction name='a' category='c' subCategory='s' "
+        "infrastructureProcess='maybe'/><geography location='CH'/><dataSetInformation type='1'/></processInformation>"
+        "</dataset><dataset number='5'><processInformation><referenceFunction name='b' infrastructureProcess='TRUE'/>"
+        "<dataSetInformation type='5'/></processInformation></dataset></ecoSpold>";
+    const EcospoldFileSummary s = summariseecospoldtext(two);
+    EXPECT_EQ(s.count, "2");
+    EXPECT_EQ(s.ids, "4; 5");
+    EXPECT_EQ(s.names, "a; b");
+    EXPECT_EQ(s.locations, "CH; ");
+    EXPECT_EQ(s.type, "mixed");
+    EXPECT_EQ(s.infrastructure, "+");   // the last data set's
+
+    const EcospoldFileSummary odd = summariseecospoldtext(
+        "<ecoSpold><dataset number='x'><processInformation><referenceFunction infrastructureProcess='maybe'/>"
+        "<dataSetInformation type='9'/></processInformation></dataset></ecoSpold>");
+    EXPECT_EQ(odd.ids, "x");
+    EXPECT_EQ(odd.type, "");
+    EXPECT_EQ(odd.infrastructure, "maybe");
+    EXPECT_EQ(summariseecospoldtext("<ecoSpold><dataset>").count, "");   // not a document
+}
+
+}  // namespace

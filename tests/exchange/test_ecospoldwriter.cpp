@@ -1,0 +1,233 @@
+// The EcoSpold 1 writer: groups, signs, number forms and uncertainty of the exchanges, the
+// selection text, escaping, the records made for the export and taken back, a file that
+// cannot be written, and a write-read round trip with partitioning.
+#include "exchange/ecospoldwriter.h"
+
+#include "model/allocationdata.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/simplelists.h"
+#include "tests/exchange/ecospoldfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Shown = ScriptedUiServices::Shown;
+
+const EcospoldStamp stamp{"2024-05-06T07:08:09", "KAVLA 1.0"};
+
+template <class List>
+std::int32_t append(List* list, const std::string& name)
+{
+    list->insertitem(list->count + 1);
+    list->items[list->count - 1].name = name;
+    return list->count;
+}
+
+void setentry(Tnummatrix& m, std::int32_t i, std::int32_t j, float v)
+{
+    m.setelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), v);
+}
+
+// Steel (G1) from electricity (G2) with an emission (E1) and a resource (E2); a second process
+// makes electricity; a third makes steel and slag (G3), partitioned 60/40 and 75/25.
+void buildproject()
+{
+    const std::int32_t kg = units->findoradd("kg");
+    const std::int32_t kwh = units->findoradd("kWh");
+    for (const auto& [name, unit] : {std::pair{"steel", kg}, {"electricity", kwh}, {"slag", kg}}) {
+        const std::int32_t g = append(economicflows, name);
+        economicflows->items[g - 1].unit = unit;
+    }
+    const std::int32_t air = compartments->findoradd("air");
+    const std::int32_t resources = compartments->findoradd("resources");
+    append(environmentalflows, "CO2 <fossil> & more");
+    environmentalflows->items[0].compartment = air;
+    environmentalflows->items[0].unit = kg;
+    append(environmentalflows, "Iron");
+    environmentalflows->items[1].compartment = resources;
+    environmentalflows->items[1].unit = kg;
+    append(processes, "steel & <alloy>");
+    append(processes, "power plant");
+    append(processes, "blast furnace");
+    Tprocessdata& d = *processdata;
+    setentry(d.tmatrix, 1, 1, 1);
+    setentry(d.tmatrix, 2, 1, -2);
+    d.tmatrixcom.setelement(2, 1, "line one\nline two & more");
+    setentry(d.imatrix, 1, 1, 4);
+    d.imatrixdistr.setelement(1, 1, 1);   // normal
+    setentry(d.imatrixunc, 1, 1, 0.1F);
+    setentry(d.imatrix, 2, 1, -4);
+    d.imatrixdistr.setelement(2, 1, 2);   // uniform
+    setentry(d.imatrixunc, 2, 1, 1);
+    setentry(d.tmatrix, 2, 2, 1);
+    setentry(d.tmatrix, 1, 3, 2);
+    setentry(d.tmatrix, 3, 3, 1);
+    setentry(d.tmatrix, 2, 3, -5);
+    d.tmatrixdistr.setelement(2, 3, 4);   // lognormal
+    setentry(d.tmatrixunc, 2, 3, 0.5F);
+    setentry(d.imatrix, 1, 3, 0.4F);
+    d.imatrixdistr.setelement(1, 3, 3);   // triangular
+    setentry(d.imatrixunc, 1, 3, 0.2F);
+    processes->items[2].allocationmethod = allocationpartitioning1;
+    Tallocationfields& a = *allocationfields;
+    writefactor(a.tmatrixall1, 1, 3, 1, 1);
+    writefactor(a.tmatrixall1, 3, 3, 2, 1);
+    writefactor(a.tmatrixall1, 2, 3, 1, 0.6F);
+    writefactor(a.tmatrixall1, 2, 3, 2, 0.4F);
+    writefactor(a.imatrixall1, 1, 3, 1, 0.75F);
+    writefactor(a.imatrixall1, 1, 3, 2, 0.25F);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(ecospolddocument, WritesGroupsAbsoluteValuesAndUncertainty)
+{
+    EcospoldProject p;
+    buildproject();
+    std::vector<std::string> notes;
+    const std::string doc = ecospolddocument("[P1],,[P2]", stamp, notes);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(doc.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<ecoSpold xmlns:xsi="));
+    EXPECT_TRUE(doc.ends_with("</ecoSpold>\r\n"));
+    EXPECT_EQ(occurrences(doc, "\r\n"), 2U);
+    EXPECT_EQ(occurrences(doc, "<dataset "), 1U);   // the empty label ends the selection
+    EXPECT_NE(doc.find("<dataset validCompanyCodes=\"CompanyCodes.xml\" validRegionalCodes=\"RegionalCodes.xml\" "
+                       "validCategories=\"Categories.xml\" validUnits=\"Units.xml\" number=\"1\" "
+                       "timestamp=\"2024-05-06T07:08:09\" generator=\"KAVLA 1.0\" internalSchemaVersion=\"1.0\">"),
+              std::string::npos);
+    EXPECT_NE(doc.find("name=\"steel &amp; &lt;alloy&gt;\""), std::string::npos);
+    // Exchange numbers: the flows' indices, a number taken twice moved above the others.
+    EXPECT_NE(doc.find("<exchange number=\"1\" category=\"-\" subCategory=\"\" localCategory=\"\" localSubCategory=\"\" "
+                       "CASNumber=\"\" name=\"steel\" location=\"-\" unit=\"kg\" uncertaintyType=\"0\" meanValue=\"1\" "
+                       "formula=\"\" generalComment=\"\" localName=\"\" infrastructureProcess=\"false\">"
+                       "<outputGroup>0</outputGroup></exchange>"),
+              std::string::npos);
+    EXPECT_NE(doc.find("number=\"2\"") , std::string::npos);
+    EXPECT_NE(doc.find("uncertaintyType=\"0\" meanValue=\"2\" formula=\"\" "
+                       "generalComment=\"line one&#10;line two &amp; more\""),
+              std::string::npos);
+    EXPECT_NE(doc.find("<inputGroup>5</inputGroup>"), std::string::npos);
+    EXPECT_NE(doc.find("number=\"3\" category=\"air\""), std::string::npos);
+    EXPECT_NE(doc.find("name=\"CO2 &lt;fossil&gt; &amp; more\""), std::string::npos);
+    EXPECT_NE(doc.find("uncertaintyType=\"2\" meanValue=\"4\" standardDeviation95=\"0.2\""), std::string::npos);
+    EXPECT_NE(doc.find("number=\"4\" category=\"resources\""), std::string::npos);
+    EXPECT_NE(doc.find("uncertaintyType=\"4\" meanValue=\"4\" minValue=\"3.5\" maxValue=\"4.5\""), std::string::npos);
+    EXPECT_NE(doc.find("<inputGroup>4</inputGroup>"), std::string::npos);
+    EXPECT_NE(doc.find("<outputGroup>4</outputGroup>"), std::string::npos);
+    EXPECT_EQ(doc.find("allocation"), std::string::npos);
+    EXPECT_EQ(doc.find("TRUE"), std::string::npos);
+    EXPECT_EQ(doc.find("FALSE"), std::string::npos);
+
+    // The records made for the export are gone again.
+    for (std::int32_t k = 1; k <= 3; ++k) EXPECT_EQ(processes->items[k - 1].metaformat, 0);
+    EXPECT_FALSE(processes->items[0].metainformation1);
+    EXPECT_FALSE(economicflows->items[0].metainformation1);
+    EXPECT_EQ(environmentalflows->items[1].metaformat, 0);
+}
+
+TEST(ecospolddocument, SkipsLabelsOfNoItemAndWritesEnvironmentalFlows)
+{
+    EcospoldProject p;
+    buildproject();
+    std::vector<std::string> notes;
+    const std::string doc = ecospolddocument(" [P9] ,[C1],[E2], x", stamp, notes);
+    EXPECT_EQ(notes, (std::vector<std::string>{"[P9]: no such item", "[C1]: only processes and environmental flows are written",
+                                               "x: only processes and environmental flows are written"}));
+    EXPECT_EQ(occurrences(doc, "<dataset "), 1U);
+    EXPECT_NE(doc.find("<referenceFunction name=\"Iron\" localName=\"\" infrastructureProcess=\"false\" unit=\"kg\" "
+                       "category=\"resources\""),
+              std::string::npos);
+    EXPECT_NE(doc.find("<dataSetInformation type=\"3\" impactAssessmentResult=\"false\" timestamp=\"2024-05-06T07:08:09\" "
+                       "version=\"0.0\" internalVersion=\"0.0\" energyValues=\"0\" languageCode=\"en\" "
+                       "localLanguageCode=\"de\" />"),
+              std::string::npos);
+    EXPECT_EQ(doc.find("flowData"), std::string::npos);
+}
+
+TEST(ExportEcospoldData, RoundTripKeepsProcessesFlowsValuesUncertaintyAndPartitioning)
+{
+    std::string file;
+    testfiles::TempFolder keep;
+    {
+        EcospoldProject p;
+        buildproject();
+        file = (keep.path / "Data.xml").string();
+        ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2],[P3]"));
+        EXPECT_TRUE(p.user.shown.empty());
+        // A file that cannot be made is told and nothing else happens.
+        EXPECT_FALSE(ExportEcospoldData((keep.path / "missing" / "Data.xml").string(), "[P1]"));
+        EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{"File could not be exported"});
+    }
+    EcospoldProject q;
+    ASSERT_TRUE(q.import(file));
+    EXPECT_TRUE(q.user.texts(Shown::error).empty());
+    ASSERT_EQ(processes->count, 3);
+    EXPECT_EQ(processes->items[0].name, "steel & <alloy>");
+    EXPECT_EQ(processes->items[2].name, "blast furnace");
+    ASSERT_EQ(economicflows->count, 3);
+    EXPECT_EQ(economicflows->items[2].name, "slag");
+    ASSERT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(environmentalflows->items[0].name, "CO2 <fossil> & more");
+    EXPECT_EQ(compartments->getname(environmentalflows->items[1].compartment), "resources");
+    const Tprocessdata& d = *processdata;
+    EXPECT_FLOAT_EQ(static_cast<float>(at(d.tmatrix, 2, 1)), -2.0F);
+    EXPECT_EQ(at(d.tmatrixcom, 2, 1), "line one\nline two & more");
+    EXPECT_FLOAT_EQ(static_cast<float>(at(d.imatrix, 2, 1)), -4.0F);
+    EXPECT_FLOAT_EQ(static_cast<float>(at(d.tmatrix, 2, 2)), 1.0F);
+    EXPECT_FLOAT_EQ(static_cast<float>(at(d.tmatrix, 3, 3)), 1.0F);
+    struct Case {
+        bool economic;
+        std::int32_t flow, process;
+        std::uint32_t distr;
+        float parameter;
+    };
+    for (const Case& c : {Case{false, 1, 1, 1, 0.1F}, Case{false, 2, 1, 2, 1}, Case{true, 2, 3, 4, 0.5F},
+                          Case{false, 1, 3, 3, 0.2F}}) {
+        SCOPED_TRACE(std::to_string(c.flow) + " " + std::to_string(c.process));
+        EXPECT_EQ(at(c.economic ? d.tmatrixdistr : d.imatrixdistr, c.flow, c.process), c.distr);
+        EXPECT_NEAR(static_cast<float>(at(c.economic ? d.tmatrixunc : d.imatrixunc, c.flow, c.process)), c.parameter,
+                    1e-6);
+    }
+    EXPECT_EQ(processes->items[2].allocationmethod, allocationpartitioning1);
+    const Tallocationfields& a = *allocationfields;
+    EXPECT_FLOAT_EQ(readfactor(a.tmatrixall1, 1, 3, 1), 1.0F);
+    EXPECT_FLOAT_EQ(readfactor(a.tmatrixall1, 3, 3, 1), 0.0F);
+    EXPECT_FLOAT_EQ(readfactor(a.tmatrixall1, 3, 3, 2), 1.0F);
+    EXPECT_FLOAT_EQ(readfactor(a.tmatrixall1, 2, 3, 1), 0.6F);
+    EXPECT_FLOAT_EQ(readfactor(a.tmatrixall1, 2, 3, 2), 0.4F);
+    EXPECT_FLOAT_EQ(readfactor(a.imatrixall1, 1, 3, 1), 0.75F);
+    EXPECT_FLOAT_EQ(readfactor(a.imatrixall1, 1, 3, 2), 0.25F);
+}
+
+TEST(ExportEcospoldData, KeepsTheRecordsOfImportedItemsAndAnIlcdRecord)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
+    // Written from its record, element content escaped as attribute values are.
+    processes->items[0].metainformation1->startYear = "2000 & <later>";
+    std::vector<std::string> notes;
+    const std::string own = ecospolddocument("[P1]", stamp, notes);
+    EXPECT_NE(own.find("<geography location=\"RER\" text=\"European production\" />"), std::string::npos);
+    EXPECT_NE(own.find("<startYear>2000 &amp; &lt;later&gt;</startYear>"), std::string::npos);
+
+    processes->items[0].metaformat = metaformat_elcd;   // a second format beside the first
+    processes->items[0].metainformation2.create(newprocessmetainformation2());
+    const std::string doc = ecospolddocument("[P1]", stamp, notes);
+    // Written from a record of the process's fields, the imported one left alone.
+    EXPECT_NE(doc.find("<geography location=\"RER\" text=\"\" />"), std::string::npos);
+    EXPECT_EQ(processes->items[0].metaformat, metaformat_elcd);
+    EXPECT_TRUE(processes->items[0].metainformation2);
+    EXPECT_EQ(processes->items[0].metainformation1->geographyText, "European production");
+    // The flows' imported records give their numbers and categories.
+    EXPECT_NE(doc.find("<exchange number=\"2\" category=\"electricity\" subCategory=\"supply mix\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The "Export data" window offscreen: what it opens with, OK and Preview following the page and
+// the choice, the selection built with Add and All, OK running the writer of the page shown and
+// closing the window, Preview in a grid window, and the main window's Export command.
+#include "exchange/exportform.h"
+
+#include "editors/smalldialogsform.h"
+#include "exchange/ecospoldexport.h"
+#include "model/settings.h"
+#include "shell/commands.h"
+#include "tests/exchange/exportfixture.h"
+#include "tests/toolkit/scopedhook.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Shown = ScriptedUiServices::Shown;
+
+// Runs `act` on the modal window once the event loop of the next modal window runs.
+void whenmodal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)] { act(QApplication::activeModalWidget()); });
+}
+
+struct ExportWindow : ExportProject {
+    ScopedValue<bool> labels{programsettings->includelabels, false};
+    ExportWindow() { steel(true); }
+
+    static void choose(QComboBox* box, int index)
+    {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static void screenshot(TExportForm& form, QWidget* page, const char* name)
+    {
+        form.PageControl->setCurrentWidget(page);
+        form.screenshot().save(QString("/tmp/exportform-%1.png").arg(name));
+    }
+};
+
+TEST(TExportForm, OpensOnTheProcessMatrixWithItsFilesInTheCurrentFolder)
+{
+    ExportWindow p;
+    TExportForm form;
+    EXPECT_EQ(form.windowTitle(), "Export data");
+    EXPECT_EQ(form.activepage(), form.TabDelimitedTabSheet);
+    EXPECT_EQ(form.alternative, 0);
+    EXPECT_EQ(form.TabDelimitedAlternativeComboBox->count(), 2);
+    EXPECT_EQ(form.TabDelimitedAlternativeComboBox->currentText(), "None");
+    EXPECT_EQ(form.TabDelimitedActionButtons->checkedId(), static_cast<int>(TabData::process));
+    EXPECT_EQ(form.TabDelimitedOptionsButtons->checkedId(), static_cast<int>(TabOption::unallocated));
+    EXPECT_TRUE(form.TabDelimitedCodesCheckBox->isChecked());
+    EXPECT_EQ(form.TabDelimitedSelectionComboBox->count(), 3);   // All, p, q
+    EXPECT_EQ(form.TabDelimitedSelectionComboBox->currentText(), "All");
+    const std::filesystem::path here = std::filesystem::current_path();
+    EXPECT_EQ(str(form.TabDelimitedFileEdit->text()), (here / "Data.txt").string());
+    EXPECT_EQ(str(form.EcospoldFileEdit->text()), (here / "Data.xml").string());
+    EXPECT_EQ(str(form.HypertextFileEdit->text()), (here / "Data.html").string());
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    EXPECT_TRUE(form.PreviewButton->isEnabled());
+    EXPECT_TRUE(form.AllProcessesButton->isEnabled());
+    EXPECT_TRUE(form.AddCategoryButton->isEnabled());
+    EXPECT_TRUE(form.WithQuantitiesCheckBox->isChecked());
+    EXPECT_FALSE(form.WithMetaInformationCheckBox->isChecked());
+    EXPECT_TRUE(form.FramesCheckBox->isChecked());
+    ExportWindow::screenshot(form, form.TabDelimitedTabSheet, "tab");
+    ExportWindow::screenshot(form, form.EcospoldTabSheet, "ecospold");
+    ExportWindow::screenshot(form, form.HypertextTabSheet, "hypertext");
+
+    // Transformed lists the columns of the system; the characterisation matrix its categories.
+    form.TabDelimitedOptionsButtons->button(static_cast<int>(TabOption::transformed))->click();
+    form.TabDelimitedActionButtons->button(static_cast<int>(TabData::characterisation))->click();
+    EXPECT_EQ(form.TabDelimitedSelectionComboBox->itemText(2), "acid");
+}
+
+TEST(TExportForm, WithoutListsTheSelectionButtonsStayDisabled)
+{
+    ExportProject p;
+    TExportForm form;
+    for (QPushButton* b : {form.AddProcessButton, form.AllProcessesButton, form.AddCategoryButton,
+                           form.AllCategoriesButton, form.AddEnvironmentalFlowButton, form.AllEnvironmentalFlowsButton})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_EQ(form.TabDelimitedSelectionComboBox->count(), 1);
+}
+
+TEST(TExportForm, OkAndPreviewFollowThePageShownAndWhatItsChoiceNeeds)
+{
+    ExportWindow p;
+    TExportForm form;
+    form.TabDelimitedOptionsButtons->button(static_cast<int>(TabOption::scaled))->click();
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    EXPECT_FALSE(form.PreviewButton->isEnabled());
+    form.PageControl->setCurrentWidget(form.HypertextTabSheet);
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    EXPECT_FALSE(form.PreviewButton->isEnabled());
+    form.PageControl->setCurrentWidget(form.TabDelimitedTabSheet);
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    EXPECT_FALSE(form.PreviewButton->isEnabled());
+    ExportWindow::choose(form.TabDelimitedAlternativeComboBox, 1);
+    EXPECT_EQ(form.alternative, 1);
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    EXPECT_TRUE(form.PreviewButton->isEnabled());
+
+    // The EcoSpold page needs a selection, and a writer to hand it to.
+    form.PageControl->setCurrentWidget(form.EcospoldTabSheet);
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    form.AllProcessesButton->click();
+    form.AllProcessesButton->click();
+    EXPECT_EQ(form.DatasetEdit->text(), "[P1],[P2],[P1],[P2]");
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    const ScopedHook<EcospoldWriter> writer(setecospoldwriter, [](const std::string&, const std::string&) {});
+    form.FormClick();
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    form.DatasetEdit->clear();
+    EXPECT_FALSE(form.OKButton->isEnabled());
+}
+
+TEST(TExportForm, AddAppendsTheLabelChosenInSelectItem)
+{
+    ExportWindow p;
+    TExportForm form;
+    const auto pick = [](int index) {
+        whenmodal([index](QWidget* modal) {
+            auto* dialog = qobject_cast<TSelectItemForm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            if (index < 0) {
+                dialog->reject();
+                return;
+            }
+            dialog->ItemComboBox->setCurrentIndex(index);
+            dialog->accept();
+        });
+    };
+    pick(1);
+    form.AddProcessButton->click();
+    EXPECT_EQ(form.DatasetEdit->text(), "[P2]");
+    pick(1);
+    form.AddEnvironmentalFlowButton->click();
+    pick(-1);
+    form.AddCategoryButton->click();
+    pick(0);
+    form.AddCategoryButton->click();
+    EXPECT_EQ(form.DatasetEdit->text(), "[P2],[E2],[C1]");
+}
+
+TEST(TExportForm, OkRunsTheWriterOfThePageShownAndClosesTheWindow)
+{
+    ExportWindow p;
+    {
+        TExportForm form;
+        form.TabDelimitedFileEdit->setText(qt(p.file("matrix.txt")));
+        ExportWindow::choose(form.TabDelimitedSelectionComboBox, 2);
+        form.OKButton->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(testfiles::slurp(p.file("matrix.txt")),
+                  "\t\t\t\tq\t\r\n\t\t\t\t-\t\r\nsteel\tS1\tmetal\tkg\t0\t\r\nscrap\tS2\tmetal\tkg\t1\t\r\n\r\n"
+                  "SO2\t\tair\tkg\t0\t\r\nCO2\t\tair\tkg\t3\t");
+    }
+    {
+        std::vector<std::string> written;
+        const ScopedHook<EcospoldWriter> writer(
+            setecospoldwriter, [&written](const std::string& file, const std::string& selection) {
+                written = {file, selection};
+            });
+        TExportForm form;
+        form.PageControl->setCurrentWidget(form.EcospoldTabSheet);
+        form.EcospoldFileEdit->setText(qt(p.file("set.xml")));
+        form.DatasetEdit->setText("[P1],[E2]");
+        form.OKButton->click();
+        EXPECT_EQ(written, (std::vector<std::string>{p.file("set.xml"), "[P1],[E2]"}));
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    {
+        TExportForm form;
+        form.PageControl->setCurrentWidget(form.HypertextTabSheet);
+        form.HypertextFileEdit->setText(qt(p.file("site.html")));
+        form.FramesCheckBox->click();
+        form.OKButton->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_TRUE(testfiles::slurp(p.file("site.html")).starts_with("<html>\r\n<head>\r\n</head>\r\n<body>\r\n"));
+        EXPECT_EQ(p.user.texts(Shown::opened), (std::vector<std::string>{p.file("site.html")}));
+    }
+    {
+        // A file that cannot be written is told; the window closes all the same.
+        TExportForm form;
+        form.TabDelimitedFileEdit->setText(qt(p.file("no/such/folder/Data.txt")));
+        form.OKButton->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(p.user.texts(Shown::information), (std::vector<std::string>{"File could not be exported"}));
+    }
+}
+
+TEST(TExportForm, PreviewShowsTheTableInAGridWindowAndTheWindowStaysOpen)
+{
+    ExportWindow p;
+    // Names and numbers as a database has them, for the picture.
+    processes->items[0].name = "steel, converter, low-alloyed, at plant";
+    environmentalflows->items[1].name = "Carbon dioxide, fossil";
+    processdata->imatrix.setelement(2, 2, 0.000123456);
+    TExportForm form;
+    ExportWindow::choose(form.TabDelimitedAlternativeComboBox, 1);
+    std::vector<std::string> seen;
+    whenmodal([&seen](QWidget* modal) {
+        auto* grid = qobject_cast<TStringGridForm*>(modal);
+        ASSERT_NE(grid, nullptr);
+        seen = {std::to_string(grid->Grid->gridcols()), std::to_string(grid->Grid->gridrows()),
+                grid->Grid->celltext(0, 3), grid->Grid->celltext(5, 3), grid->Grid->celltext(7, 7)};
+        grid->screenshot();   // the numbers drawn first widen their columns
+        grid->screenshot().save("/tmp/exportform-preview.png");
+        grid->reject();
+    });
+    form.PreviewButton->click();
+    EXPECT_EQ(seen, (std::vector<std::string>{"8", "8", "[G/W1]", "2", "1"}));
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_TRUE(p.user.shown.empty());   // no message, no error
+}
+
+TEST(installexportwindow, TheExportCommandOpensTheWindowOnNone)
+{
+    ExportWindow p;
+    struct Restore {
+        CommandHook old = setcommandhook(Cmd::exportdata, {});
+        ~Restore() { setcommandhook(Cmd::exportdata, old); }
+    } restore;
+    installexportwindow();
+    ASSERT_TRUE(hascommandhook(Cmd::exportdata));
+    std::string shown;
+    whenmodal([&shown](QWidget* modal) {
+        auto* form = qobject_cast<TExportForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        shown = str(form->TabDelimitedAlternativeComboBox->currentText());
+        form->reject();
+    });
+    EXPECT_TRUE(runcommandhook(Cmd::exportdata, commandspec(Cmd::exportdata).preset));
+    EXPECT_EQ(shown, "None");
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The tab-delimited export: the files byte for byte, the values at the precision stored, the
+// calculated options on a built and solved system, the alternative's own inventory, the
+// preview's rows and labels, the round trip through the import sheet, and a failed write.
+#include "exchange/tabexport.h"
+
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "exchange/tabsheet.h"
+#include "numerics/errors.h"
+#include "tests/exchange/exportfixture.h"
+#include "toolkit/numtext.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using Shown = ScriptedUiServices::Shown;
+
+std::string exported(const TabExportChoice& choice)
+{
+    EXPECT_TRUE(tabexportready(choice));
+    EXPECT_TRUE(preparetabexport(choice));
+    std::string bytes;
+    writetabexport(TabExportTable(choice), [&bytes](std::string_view b) { bytes += b; });
+    return bytes;
+}
+
+TEST(writetabexport, WritesTheFilesOfEachMatrixByteForByte)
+{
+    struct Case {
+        const char* file;
+        TabData data;
+        TabOption option = TabOption::unallocated;
+        bool codes = true;
+        bool chain = false;
+        std::int32_t alternative = 0;
+    };
+    const Case cases[] = {
+        {"technology.txt", TabData::technology},
+        {"technology-nocodes.txt", TabData::technology, TabOption::unallocated, false},
+        {"intervention.txt", TabData::intervention},   // ends without a line end
+        {"process.txt", TabData::process},
+        {"characterisation.txt", TabData::characterisation},   // transposed; no TAB after the last category
+        // Built before it is read, although nothing was solved.
+        {"transformed-technology.txt", TabData::technology, TabOption::transformed, true, true, 1},
+        // q is not scaled (s = 0): its cells are "0" whatever its coefficients.
+        {"scaled-process.txt", TabData::process, TabOption::scaled, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ExportProject p;
+        p.steel(c.chain);
+        EXPECT_EQ(exported({c.data, c.option, c.codes, c.alternative, 0}),
+                  testfiles::slurp(exchangedata(std::string("export/") + c.file)));
+    }
+}
+
+TEST(writetabexport, SelectionEntryKExportsColumnKAloneWithTheTabRuleOfTheLastCategory)
+{
+    ExportProject p;
+    p.steel(true);
+    EXPECT_EQ(exported({TabData::technology, TabOption::unallocated, false, 0, 2}),
+              "\t\t\tq\t\r\n\t\t\t-\t\r\nsteel\tmetal\tkg\t0\t\r\nscrap\tmetal\tkg\t1\t\r\n");
+    // Category 1 is not the last of the list: its value keeps its TAB; category 2 is.
+    EXPECT_EQ(exported({TabData::characterisation, TabOption::unallocated, false, 0, 1}),
+              "\t\t\tGWP\t\r\n\t\t\tkg CO2-eq\t\r\nSO2\tair\tkg\t0\t\r\nCO2\tair\tkg\t1\t");
+    EXPECT_EQ(exported({TabData::characterisation, TabOption::transformed, false, 1, 2}),
+              "\t\t\tacid\t\r\n\t\t\tkg SO2-eq\t\r\nSO2\tair\tkg\t1\r\nCO2\tair\tkg\t0");
+    EXPECT_EQ(tabselectionentries(TabData::process, TabOption::unallocated),
+              (std::vector<std::string>{"[P1] p", "[P2] q"}));
+    EXPECT_EQ(tabselectionentries(TabData::characterisation, TabOption::scaled),
+              (std::vector<std::string>{"[C1] GWP", "[C2] acid"}));
+}
+
+TEST(storedtext, IsTheShortestTextThatReadsBackToTheSameSingle)
+{
+    const float values[] = {2.5F, 0.1F, 1.0F / 3.0F, 123456789.0F, 1e-7F, -4.2e20F, 16777217.0F};
+    for (const float x : values) {
+        SCOPED_TRACE(x);
+        const std::string text = storedtext(x);
+        EXPECT_EQ(parse_num(text, '.'), x);
+        EXPECT_LT(text.size(), 15U);
+    }
+    EXPECT_EQ(storedtext(1.0F / 3.0F), "0.33333334");
+    EXPECT_EQ(storedtext(0.0F), "0");
+    EXPECT_EQ(storedtext(-0.0F), "0");
+}
+
+TEST(writetabexport, TheFileKeepsEveryDigitStoredWhereThePreviewShowsTheDisplayDigits)
+{
+    ExportProject p;
+    p.steel(false);
+    processdata->tmatrix.setelement(1, 1, 1.0L / 3.0L);
+    const TabExportChoice choice{TabData::technology, TabOption::unallocated, true, 0, 0};
+    EXPECT_NE(exported(choice).find("steel\tS1\tmetal\tkg\t0.33333334\t\r\n"), std::string::npos);
+    const TabExportTable table(choice);
+    EXPECT_EQ(TabExportPreview(table).cell(5, 3), "0.333");
+}
+
+TEST(tabexportready, ScaledNeedsAnAlternativeThatTakesPartInTheCalculation)
+{
+    ExportProject p;
+    p.steel(true);
+    const std::int32_t idle = ExportProject::alternative("idle");
+    alternatives->items[static_cast<std::size_t>(idle - 1)].active = 0;
+    struct Case {
+        TabOption option;
+        std::int32_t alternative;
+        bool ready;
+    };
+    const Case cases[] = {{TabOption::scaled, 0, false}, {TabOption::scaled, 1, true}, {TabOption::scaled, idle, false},
+                          {TabOption::transformed, 0, true}, {TabOption::unallocated, idle, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alternative);
+        EXPECT_EQ(tabexportready({TabData::process, c.option, true, c.alternative, 0}), c.ready);
+    }
+}
+
+// The alternative's column once read whatever inventory the results held last, that of
+// another alternative among them.
+TEST(TabExportTable, TheAlternativeColumnHoldsTheInventoryOfTheChosenAlternative)
+{
+    ExportProject p;
+    p.steel(true);
+    const std::int32_t scrap = ExportProject::alternative("scrap only");
+    alternativedata->fmatrix.setelement(2, scrap, 1);   // s = (0, 1): 3 CO2
+    const std::int32_t idle = ExportProject::alternative("idle");
+    alternativedata->fmatrix.setelement(1, idle, 1);
+    alternatives->items[static_cast<std::size_t>(idle - 1)].active = 0;
+    trans->dimension();
+    results->solve(2);   // the results hold "scrap only"
+    ASSERT_EQ(results->solvedalternative, 2U);
+
+    for (const TabOption option : {TabOption::unallocated, TabOption::transformed}) {
+        const TabExportChoice choice{TabData::intervention, option, true, 1, 0};
+        ASSERT_TRUE(preparetabexport(choice));
+        const TabExportTable table(choice);
+        EXPECT_EQ(table.alternativevalue(TabExportTable::Block::environmental, 2), 1.0F);   // 0.5 x 2
+    }
+    // An alternative outside the calculation has no inventory: its cells stay empty.
+    const TabExportChoice inactive{TabData::process, TabOption::unallocated, true, idle, 0};
+    ASSERT_TRUE(preparetabexport(inactive));
+    const TabExportTable table(inactive);
+    EXPECT_EQ(table.alternativevalue(TabExportTable::Block::economic, 1), 1.0F);   // the stored demand
+    EXPECT_EQ(table.alternativevalue(TabExportTable::Block::environmental, 2), std::nullopt);
+    std::string bytes;
+    writetabexport(table, [&bytes](std::string_view b) { bytes += b; });
+    EXPECT_TRUE(bytes.ends_with("CO2\t\tair\tkg\t0.5\t3\t"));
+}
+
+TEST(writetabexport, WithoutProcessesOnlyTheDescriptionsAndTheAlternativeAreWritten)
+{
+    ExportProject p;
+    const std::int32_t steel = ExportProject::economic("steel", "S1");
+    ExportProject::environmental("CO2");
+    alternativedata->fmatrix.setelement(steel, ExportProject::alternative("two steel"), 4);
+    EXPECT_EQ(exported({TabData::process, TabOption::unallocated, true, 1, 0}),
+              "\t\t\t\ttwo steel\r\n\t\t\t\t-\r\nsteel\tS1\tmetal\tkg\t4\t\r\n\r\nCO2\t\tair\tkg\t");
+    // Nothing to solve: the solve says so, once, and the inventory stays empty.
+    EXPECT_EQ(p.user.texts(Shown::information), (std::vector<std::string>{"No processes/industries defined"}));
+    EXPECT_EQ(p.user.texts(Shown::question), std::vector<std::string>{});
+}
+
+TEST(preparetabexport, ASystemThatCannotBeSolvedOffersTheDiagnosisAndScaledWritesNothing)
+{
+    ExportProject p;
+    p.steel(true);
+    processdata->tmatrix.setelement(2, 1, 1);   // q makes twice what p makes: A is singular
+    processdata->tmatrix.setelement(1, 2, 4);
+    processdata->tmatrix.setelement(2, 2, 2);
+    p.user.answercancel();
+    EXPECT_FALSE(preparetabexport({TabData::process, TabOption::scaled, true, 1, 0}));
+    p.user.answercancel();
+    const TabExportChoice unallocated{TabData::intervention, TabOption::unallocated, true, 1, 0};
+    ASSERT_TRUE(preparetabexport(unallocated));
+    EXPECT_EQ(TabExportTable(unallocated).alternativevalue(TabExportTable::Block::environmental, 2), std::nullopt);
+    EXPECT_EQ(p.user.texts(Shown::question),
+              (std::vector<std::string>(2, "Could not solve inventory. Give diagnosis?")));
+}
+
+TEST(TabExportPreview, LabelsTheRowsAndLeavesTheEmptyRowsOfEachMatrix)
+{
+    ExportProject p;
+    p.steel(true);
+    struct Case {
+        TabData data;
+        int rows;
+        std::vector<std::string> labels;   // column 0 from row 3
+        std::string heading;               // row 0 of the class column
+    };
+    const Case cases[] = {
+        {TabData::technology, 6, {"[G/W1]", "[G/W2]", ""}, "Class/Compartment"},
+        {TabData::intervention, 6, {"", "[E1]", "[E2]"}, "Class/Compartment"},
+        {TabData::process, 8, {"[G/W1]", "[G/W2]", "", "[E1]", "[E2]"}, "Class/Compartment"},
+        {TabData::characterisation, 5, {"[E1]", "[E2]"}, "Compartment"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.data));
+        const TabExportChoice choice{c.data, TabOption::unallocated, true, 1, 0};
+        ASSERT_TRUE(preparetabexport(choice));
+        const TabExportTable table(choice);
+        const TabExportPreview preview(table);
+        EXPECT_EQ(preview.rows(), c.rows);
+        const bool alternative = c.data != TabData::characterisation;
+        EXPECT_EQ(preview.cols(), 7 + (alternative ? 1 : 0));
+        for (std::size_t k = 0; k < c.labels.size(); ++k)
+            EXPECT_EQ(preview.cell(0, 3 + static_cast<int>(k)), c.labels[k]);
+        EXPECT_EQ(preview.cell(3, 0), c.heading);
+        EXPECT_EQ(
+            (std::vector<std::string>{preview.cell(0, 1), preview.cell(0, 2), preview.cell(1, 0), preview.cell(2, 0)}),
+            (std::vector<std::string>{"Name", "Unit", "Name", "Code"}));
+        if (alternative) {
+            EXPECT_EQ((std::vector<std::string>{preview.cell(7, 0), preview.cell(7, 1), preview.cell(7, 2)}),
+                      (std::vector<std::string>{"alternative", "two steel", "-"}));
+        }
+    }
+    const TabExportTable table({TabData::process, TabOption::unallocated, true, 1, 0});
+    const TabExportPreview preview(table);
+    EXPECT_EQ((std::vector<std::string>{preview.cell(1, 3), preview.cell(2, 3), preview.cell(3, 3), preview.cell(4, 3),
+                                        preview.cell(5, 3), preview.cell(6, 3), preview.cell(7, 3)}),
+              (std::vector<std::string>{"steel", "S1", "metal", "kg", "2", "0", "4"}));
+    EXPECT_EQ((std::vector<std::string>{preview.cell(5, 0), preview.cell(5, 1), preview.cell(5, 2)}),
+              (std::vector<std::string>{"[P1]", "p", "-"}));
+    EXPECT_EQ(preview.cell(7, 7), "1");   // the inventory of two steel: 0.5 x 2 CO2
+}
+
+TEST(writetabexport, TheProcessMatrixReadsBackAsAProcessesSheet)
+{
+    ExportProject p;
+    p.steel(true);
+    processdata->tmatrix.setelement(2, 1, -1.0L / 7.0L);   // p takes scrap
+    processdata->imatrix.setelement(1, 2, 6.02e23L);
+    processes->items[1].unit = 3;   // per hour
+    environmentalflows->items[1].code = "124-38-9";
+    const std::string file = p.file("processes.txt");
+    ASSERT_TRUE(preparetabexport({TabData::process, TabOption::unallocated, true, 0, 0}));
+    ASSERT_TRUE(writetabexportfile(TabExportTable({TabData::process, TabOption::unallocated, true, 0, 0}), file));
+
+    // What the import should give: every entry by the texts of its flow and process.
+    using Entries = std::vector<std::tuple<std::string, std::string, float>>;
+    const auto economic = [](std::int32_t e) {
+        const Teconomicflow& f = economicflows->item(e);
+        return f.name + "/" + f.code + "/" + klasses->getname(f.klass) + "/" + units->getname(f.unit);
+    };
+    const auto environmental = [](std::int32_t e) {
+        const Tenvironmentalflow& f = environmentalflows->item(e);
+        return f.name + "/" + f.code + "/" + compartments->getname(f.compartment) + "/" + units->getname(f.unit);
+    };
+    const auto entries = [&] {
+        Entries all;
+        const auto add = [&all](const std::string& flow, std::uint32_t p, long double v) {
+            const auto process = static_cast<std::int32_t>(p);
+            all.emplace_back(flow, processes->getname(process) + "/" + processes->getunitname(process),
+                             static_cast<float>(v));
+        };
+        processdata->tmatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+            add(economic(static_cast<std::int32_t>(i)), j, v);
+        });
+        processdata->imatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+            add(environmental(static_cast<std::int32_t>(i)), j, v);
+        });
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const Entries before = entries();
+    p.project.newproject();
+    ASSERT_TRUE(p.importsheet(file, sheetkind::processes));
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(processes->count, 2);
+    EXPECT_EQ(economicflows->count, 2);
+    EXPECT_EQ(environmentalflows->count, 2);
+}
+
+// A write that fails on its way: the folder refuses a new file, or the disk takes no more.
+TEST(writetabexportfile, AFailedWriteLeavesTheOldFileAsItWasAndSaysSo)
+{
+    ExportProject p;
+    p.steel(true);
+    const std::string old = "an older export\r\n";
+    const TabExportTable table({TabData::process, TabOption::unallocated, true, 0, 0});
+
+    {
+        SCOPED_TRACE("a file-size limit below the table");
+        const std::string file = p.write("limited.txt", old);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit small = before;
+        small.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool written = writetabexportfile(table, file);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(testfiles::slurp(file), old);
+    }
+    if (::geteuid() != 0) {
+        SCOPED_TRACE("a read-only folder");
+        std::filesystem::create_directory(p.dir.path / "locked");
+        const std::string file = p.write("locked/Data.txt", old);
+        std::filesystem::permissions(p.dir.path / "locked", std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_exec);
+        EXPECT_FALSE(writetabexportfile(table, file));
+        EXPECT_EQ(testfiles::slurp(file), old);
+    }
+    for (const std::string& text : p.user.texts(Shown::information)) EXPECT_EQ(text, "File could not be exported");
+    EXPECT_FALSE(p.user.texts(Shown::information).empty());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(p.dir.path))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left behind";
+}
+
+}  // namespace
