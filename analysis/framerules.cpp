@@ -106,7 +106,10 @@ GridData ContributionRows::finish(bool allalternatives) const
         return grid;
     }
     grid.setRowCount(1 + datarows);
-    sortgrid(grid, m_labels, sortflag::numeric | (m_sum > 0 ? sortflag::descending : 0));
+    if (m_bypercent)
+        sortgrid(grid, m_labels + 1, sortflag::numeric | sortflag::descending);
+    else
+        sortgrid(grid, m_labels, sortflag::numeric | (m_sum > 0 ? sortflag::descending : 0));
     grid.setRowCount(2 + datarows);
     for (int c = 0; c < m_labels; ++c) grid.Cells[c][datarows + 1] = "All";
     grid.Cells[m_labels][datarows + 1] = numtostr(m_sum);

@@ -54,6 +54,10 @@ public:
     // `headings`: the label columns, then the value columns; `limit`: "Suppress below", percent.
     ContributionRows(std::vector<std::string> headings, int labelcolumns, int limit);
 
+    // Key issue tables: the one-alternative rows are sorted by their rounded percentage,
+    // largest first, whatever the sign of the sum.
+    void sortbypercent() { m_bypercent = true; }
+
     // One alternative: whether a contribution x of T is kept: x != 0, T != 0 and |p| > limit
     // (a contribution exactly at the limit is left out).
     bool keeps(float x, float total) const;
@@ -87,6 +91,7 @@ private:
     float m_sum = 0;
     float m_percentsum = 0;
     bool m_drawable = true;
+    bool m_bypercent = false;
 };
 
 // Deletes the data rows whose cells in columns first..last all read "0" (later rows move up);

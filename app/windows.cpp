@@ -5,12 +5,14 @@
 #include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
 #include "editors/matrixviewerform.h"
+#include "editors/metainfoform.h"
 #include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "exchange/scanecospoldform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
+#include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
 
 // One line per window library, in the order of the layers.
@@ -22,8 +24,10 @@ void installwindows()
     installflowdialogs();
     installflowconnections();
     installmatrixviewer();
+    installmetainformationeditors();
     installanalysiswindows();
     installuncertaintywindows();
+    installsensitivitywindows();
     installimportwindow();
     installecospold();
     installexportwindow();

@@ -54,7 +54,37 @@ long double W(std::uint32_t c) { return trans->weights.getelement(c); }
 long double Q(std::uint32_t c, std::uint32_t e) { return trans->characterisationmatrix.getelement(c, e); }
 long double T(std::uint32_t e) { return hastotalset(*trans) ? trans->normalisationtotals.getelement(e) : 0.0L; }
 
-// u with R = u . g for the results of levels 2..5.
+// lambda(k) of the result: read from the inverse or the intensity matrix when they are whole,
+// else from one transposed solve.
+long double lambda(ResultChoice result, std::uint32_t k)
+{
+    const Tresults& r = solvedresults();
+    checkindex(k, trans->rows);
+    if (wholeinverse(r) && result.level == 1) {
+        checkindex(result.index, trans->columns);
+        return r.inverse.getelement(result.index, k);
+    }
+    if (wholeinverse(r) && r.intensitybuilt) {
+        const std::vector<double> u = flowweights(result);
+        long double sum = 0;
+        if (k <= r.intensitymatrix.usedcolumns)
+            r.intensitymatrix.forEachInColumn(k, [&](std::uint32_t e, std::uint32_t, long double z) {
+                if (e <= u.size()) sum += u[e - 1] * z;
+            });
+        return sum;
+    }
+    return resultadjoint(result)[k - 1];
+}
+
+float technologyterm(ResultChoice result, std::uint32_t k, std::uint32_t j)
+{
+    solvedresults();
+    const long double sj = s(j);
+    return static_cast<float>(-lambda(result, k) * sj);
+}
+
+}  // namespace
+
 std::vector<double> flowweights(ResultChoice result)
 {
     const Ttrans& t = *trans;
@@ -87,37 +117,6 @@ std::vector<double> flowweights(ResultChoice result)
     }
     return u;
 }
-
-// lambda(k) of the result: read from the inverse or the intensity matrix when they are whole,
-// else from one transposed solve.
-long double lambda(ResultChoice result, std::uint32_t k)
-{
-    const Tresults& r = solvedresults();
-    checkindex(k, trans->rows);
-    if (wholeinverse(r) && result.level == 1) {
-        checkindex(result.index, trans->columns);
-        return r.inverse.getelement(result.index, k);
-    }
-    if (wholeinverse(r) && r.intensitybuilt) {
-        const std::vector<double> u = flowweights(result);
-        long double sum = 0;
-        if (k <= r.intensitymatrix.usedcolumns)
-            r.intensitymatrix.forEachInColumn(k, [&](std::uint32_t e, std::uint32_t, long double z) {
-                if (e <= u.size()) sum += u[e - 1] * z;
-            });
-        return sum;
-    }
-    return resultadjoint(result)[k - 1];
-}
-
-float technologyterm(ResultChoice result, std::uint32_t k, std::uint32_t j)
-{
-    solvedresults();
-    const long double sj = s(j);
-    return static_cast<float>(-lambda(result, k) * sj);
-}
-
-}  // namespace
 
 std::vector<double> resultweights(ResultChoice result)
 {

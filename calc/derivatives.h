@@ -19,6 +19,9 @@ struct ResultChoice {
     std::uint32_t index = 1;
 };
 
+// u with R = u . g, one weight per environmental flow, for the results of levels 2..5
+// (ERangeError for level 1).
+std::vector<double> flowweights(ResultChoice result);
 // w with R = w . s, one weight per column of A.
 std::vector<double> resultweights(ResultChoice result);
 // lambda = A^-T w, one value per row of A. Uses the kept factors of the solve, else the whole

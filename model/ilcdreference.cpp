@@ -104,38 +104,6 @@ void fillreference(std::string text, Treference2& reference)
     reference = std::move(read);
 }
 
-// The whole file as one text, without byte-order mark and XML declaration; nothing when it
-// cannot be opened. Line ends inside texts stay, as LF: a multi-line text keeps its lines.
-// The declaration is dropped by its markup rather than as the first line, so a file written
-// on one line keeps its data set.
-std::optional<std::string> readxmlfile(const std::string& filename)
-{
-    std::ifstream file(filename, std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return std::nullopt;
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t pos = 0;
-    const std::string utf8 = file_text_to_utf8(bytes);
-    while (pos < utf8.size()) {
-        const char c = utf8[pos++];
-        if (c != '\r') {
-            text += c;
-            continue;
-        }
-        text += '\n';
-        if (pos < utf8.size() && utf8[pos] == '\n') ++pos;
-    }
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    const std::size_t first = text.find_first_not_of(" \t\n");
-    if (first != std::string::npos && text.compare(first, 5, "<?xml") == 0) {
-        const std::size_t end = text.find("?>", first);
-        text.erase(0, end == std::string::npos ? text.size() : end + 2);
-    }
-    return text;
-}
-
 void cannotopen()
 {
     ui().beep();
@@ -145,7 +113,7 @@ void cannotopen()
 void readdatasetreference(const std::string& filename, std::string_view datasetname,
                           std::string_view informationname, Treference2& reference)
 {
-    std::optional<std::string> file = readxmlfile(filename);
+    std::optional<std::string> file = readilcdfile(filename);
     if (!file) {
         cannotopen();
         return;
@@ -205,6 +173,34 @@ ReferenceDialog& referencedialog()
 }
 
 }  // namespace
+
+std::optional<std::string> readilcdfile(const std::string& filename)
+{
+    std::ifstream file(filename, std::ios::binary);
+    if (!file) return std::nullopt;
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) return std::nullopt;
+    std::string text;
+    text.reserve(bytes.size());
+    std::size_t pos = 0;
+    const std::string utf8 = file_text_to_utf8(bytes);
+    while (pos < utf8.size()) {
+        const char c = utf8[pos++];
+        if (c != '\r') {
+            text += c;
+            continue;
+        }
+        text += '\n';
+        if (pos < utf8.size() && utf8[pos] == '\n') ++pos;
+    }
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    const std::size_t first = text.find_first_not_of(" \t\n");
+    if (first != std::string::npos && text.compare(first, 5, "<?xml") == 0) {
+        const std::size_t end = text.find("?>", first);
+        text.erase(0, end == std::string::npos ? text.size() : end + 2);
+    }
+    return text;
+}
 
 void readreference(XmlBuffer& buffer, std::string_view elementname, Treference2& reference)
 {
@@ -277,7 +273,7 @@ std::optional<std::string> digitalfileuri(const Treference2& reference, const st
 {
     const std::string path = elcdfilepath(reference.uri, elcdfolder);
     std::optional<std::string> file;
-    if (!path.empty()) file = readxmlfile(path);
+    if (!path.empty()) file = readilcdfile(path);
     if (!file) return std::nullopt;
     ElementParts digitalfile = takeelementparts(*file, "referenceToDigitalFile");
     std::string uri;

@@ -11,6 +11,7 @@
 #include "toolkit/xml.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@
 // that is not a GUID raises EConvertError and leaves the reference as it was.
 void readreference(XmlBuffer& buffer, std::string_view elementname, Treference2& reference);
 void readreference(std::string& buffer, std::string_view elementname, Treference2& reference);
+
+// The whole text of an ILCD data set file, without byte-order mark and XML declaration (dropped by
+// its markup, not as the first line, so a file written on one line keeps its data set); line ends
+// inside texts become LF. Nothing when the file cannot be opened.
+std::optional<std::string> readilcdfile(const std::string& filename);
 
 // A reference to the ILCD source (flow-property) data set in the file the user chose: uri :=
 // the file name as passed, refObjectId := the data set's UUID, shortDescription := its short

@@ -2,7 +2,6 @@
 #include "uncertainty/propagation.h"
 
 #include "calc/derivatives.h"
-#include "calc/factorcache.h"
 #include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
@@ -11,6 +10,7 @@
 #include "numerics/errors.h"
 #include "toolkit/numtext.h"
 #include "toolkit/progress.h"
+#include "uncertainty/detail/keptfactors.h"
 
 #include <algorithm>
 #include <ctime>
@@ -72,8 +72,7 @@ void filldemands(Tnummatrix& demands)
     }
 }
 
-// Rows of the intensity matrix Z = B A^-1 by transposed solves: with the factors the solve of
-// `results` kept, else with one factorisation of A made here and kept for every row, else (a
+// Rows of the intensity matrix Z = B A^-1 by transposed solves with the kept factors, else (a
 // system the sparse LU cannot take, such as a pseudo-inverse) as the engine's derivatives do.
 class IntensityRows {
 public:
@@ -92,24 +91,12 @@ public:
             });
         std::vector<double> z(t.rows, 0.0);
         if (!any) return z;
-        if (t.rows == t.columns) {
-            // The kept factors belong to A D (D the column factors): A^-T w = (A D)^-T (D w).
-            const FactorCache& kept = results->factors();
-            const Tnumvector& d = results->columnscale;
-            if (kept.factorised() && kept.size() == t.rows && d.length >= t.columns) {
-                std::vector<double> scaled(w);
-                for (std::uint32_t j = 1; j <= t.columns; ++j) scaled[j - 1] *= static_cast<double>(d.readelement(j));
-                if (kept.solve(scaled, z, true)) return z;
-            }
-            if (m_own < 0) m_own = m_factors.factorise(t.technologymatrix).failureflag == 0 ? 1 : 0;
-            if (m_own == 1 && m_factors.solve(w, z, true)) return z;
-        }
+        if (m_factors.solve(w, z, true)) return z;
         return resultadjoint({2, k});
     }
 
 private:
-    FactorCache m_factors;
-    int m_own = -1;   // own factors: -1 not tried, 0 A cannot be factorised, 1 made
+    uncertainty::detail::KeptFactors m_factors;
 };
 
 // u_i = sum_j s_j^2 varA(i, j): what the spread of row i of A does to the scaling factors.

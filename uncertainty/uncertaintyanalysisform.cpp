@@ -10,6 +10,7 @@
 #include "toolkit/formlayout.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysissettingsform.h"
 
 #include <QComboBox>
@@ -233,15 +234,8 @@ void TUncertaintyAnalysisForm::CalculateButtonClick()
 void TUncertaintyAnalysisForm::UpdateClick()
 {
     CalculateButton->setEnabled(false);
-    // However the calculation ends, the user can start it again and print what stands.
-    struct Enable {
-        TUncertaintyAnalysisForm* form;
-        ~Enable()
-        {
-            form->CalculateButton->setEnabled(true);
-            form->PrintButton->setEnabled(true);
-        }
-    } const enable{this};
+    // What stands can be printed however the calculation ends.
+    const EnabledAtEnd enable{CalculateButton, PrintButton};
 
     if (activepage() == MatricesTabSheet) {
         calculatematrices();

@@ -345,19 +345,22 @@ SampleStatistics nonparametricstatistics(const Tnumvector& runs)
     return s;
 }
 
+float greaterpvalue(const Tnumvector& a, const Tnumvector& b, bool parametric)
+{
+    if (parametric) {
+        Ttestresult r;
+        pairedttest(a, b, r);
+        return r.statistic >= 0 ? r.onesided : 1 - r.onesided;
+    }
+    // The rank sums tell the side: more positive ranks, a lies above b.
+    Tsignedrankresult r;
+    signedranktest(a, b, r);
+    return r.wplus >= r.wminus ? r.onesided : 1 - r.onesided;
+}
+
 std::optional<float> greaterp(const Tnumvector& a, const Tnumvector& b, bool parametric)
 {
-    return attempt([&] {
-        if (parametric) {
-            Ttestresult r;
-            pairedttest(a, b, r);
-            return r.statistic >= 0 ? r.onesided : 1 - r.onesided;
-        }
-        // The rank sums tell the side: more positive ranks, a lies above b.
-        Tsignedrankresult r;
-        signedranktest(a, b, r);
-        return r.wplus >= r.wminus ? r.onesided : 1 - r.onesided;
-    });
+    return attempt([&] { return greaterpvalue(a, b, parametric); });
 }
 
 void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int mode, const LevelFacts& facts,
@@ -497,9 +500,6 @@ void tabulatefirstorder(UncertaintyTable& table, const UncertaintyView& view, co
 
 // --- Charts -----------------------------------------------------------------------------------
 
-namespace {
-
-// Bars of a value with a whisker e each: the range reaches every whisker's two ends and 0.
 Tinterval whiskerrange(const std::vector<float>& values, const std::vector<float>& errors)
 {
     float lower = 0, upper = 0;
@@ -510,7 +510,8 @@ Tinterval whiskerrange(const std::vector<float>& values, const std::vector<float
     return makeinterval(lower, upper);
 }
 
-// The library's vectors of a chart's values and labels.
+namespace {
+
 template <class Vector, class T>
 Vector libraryvector(const std::vector<T>& values)
 {
@@ -519,8 +520,6 @@ Vector libraryvector(const std::vector<T>& values)
     for (std::uint32_t i = 1; i <= v.length; ++i) v.setelement(i, values[i - 1]);
     return v;
 }
-Tnumvector numvector(const std::vector<float>& values) { return libraryvector<Tnumvector>(values); }
-Tstrvector strvector(const std::vector<std::string>& texts) { return libraryvector<Tstrvector>(texts); }
 
 void histogram(UncertaintyChart& chart, std::span<const float> runs)
 {
@@ -543,6 +542,9 @@ void histogram(UncertaintyChart& chart, std::span<const float> runs)
 }
 
 }  // namespace
+
+Tnumvector chartnumbers(const std::vector<float>& values) { return libraryvector<Tnumvector>(values); }
+Tstrvector chartlabels(const std::vector<std::string>& texts) { return libraryvector<Tstrvector>(texts); }
 
 UncertaintyChart uncertaintychart(const UncertaintyTable& table, const UncertaintyView& view, int mode,
                                   const std::string& itemtext, const RunStore& runs)
@@ -617,14 +619,14 @@ void showuncertaintychart(const UncertaintyChart& chart)
 {
     switch (chart.kind) {
     case UncertaintyChart::Kind::bars:
-        barchart(numvector(chart.values), numvector(chart.errors), chart.range, "", strvector(chart.labels), chart.title,
+        barchart(chartnumbers(chart.values), chartnumbers(chart.errors), chart.range, "", chartlabels(chart.labels), chart.title,
                  chartcaption);
         break;
     case UncertaintyChart::Kind::barsnoerrors:
-        barchartnoerrors(numvector(chart.values), chart.range, "", strvector(chart.labels), chart.title, chartcaption);
+        barchartnoerrors(chartnumbers(chart.values), chart.range, "", chartlabels(chart.labels), chart.title, chartcaption);
         break;
     case UncertaintyChart::Kind::boxplot:
-        boxplot(numvector(chart.values), chart.range, "", Tstrvector(), chart.title, chartcaption);
+        boxplot(chartnumbers(chart.values), chart.range, "", Tstrvector(), chart.title, chartcaption);
         break;
     case UncertaintyChart::Kind::histogram: {
         const float first = chart.centres.front(), last = chart.centres.back();
@@ -632,7 +634,7 @@ void showuncertaintychart(const UncertaintyChart& chart)
         const float span = top - lower;
         const float ymax = *std::max_element(chart.frequencies.begin(), chart.frequencies.end());
         const Trectangle window = makerectangle(makeinterval(lower, top + 0.2F * span), makeinterval(0, ymax));
-        const Tnumvector xs = numvector(chart.centres), ys = numvector(chart.frequencies);
+        const Tnumvector xs = chartnumbers(chart.centres), ys = chartnumbers(chart.frequencies);
         const ChartWindow shown = setchartwindow({});
         setchartwindow(shown);
         if (!shown) return;
@@ -645,7 +647,7 @@ void showuncertaintychart(const UncertaintyChart& chart)
             plot.nextcolour();
             plot.drawline(chart.baseline, 0, chart.baseline, ymax);
             plot.firstcolour();
-            plot.drawlegend(strvector({"PDF", "baseline"}), last + 0.1F * span, ymax);
+            plot.drawlegend(chartlabels({"PDF", "baseline"}), last + 0.1F * span, ymax);
         });
         break;
     }

@@ -86,8 +86,16 @@ SampleStatistics nonparametricstatistics(const Tnumvector& runs);
 
 // The one-sided p of "a > b" for paired runs: the t test (parametric) or the signed-rank test,
 // by the sign of the statistic, so that p(b > a) = 1 - p(a > b). Empty when the test cannot be
-// evaluated (runs without variation, fewer than two).
+// evaluated (runs without variation, fewer than two); greaterpvalue raises the library's error.
 std::optional<float> greaterp(const Tnumvector& a, const Tnumvector& b, bool parametric);
+float greaterpvalue(const Tnumvector& a, const Tnumvector& b, bool parametric);
+
+// The library's vectors of a chart's values and labels.
+Tnumvector chartnumbers(const std::vector<float>& values);
+Tstrvector chartlabels(const std::vector<std::string>& texts);
+
+// Bars of a value with a whisker e each: the range reaches every whisker's two ends and 0.
+Tinterval whiskerrange(const std::vector<float>& values, const std::vector<float>& errors);
 
 // The chart of a filled table, captioned "Uncertainty analysis".
 struct UncertaintyChart {

@@ -14,7 +14,7 @@
 #include "shell/commands.h"
 #include "tests/toolkit/scopedhook.h"
 #include "tests/toolkit/tempfolder.h"
-#include "tests/uncertainty/uncertaintyfixture.h"
+#include "tests/uncertainty/sensitivityfixture.h"
 #include "toolkit/outputform.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
@@ -35,7 +35,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace {
@@ -363,30 +362,8 @@ TEST_F(UncertaintyWindow, TheChartsOfTheTablesReachThePlotWindow)
 
 TEST_F(UncertaintyWindow, Screenshots)
 {
-    // Names as a user's project has them.
-    static const std::map<std::string, std::string> names{
-        {"E1", "carbon dioxide"}, {"E2", "methane"},           {"A1", "shower, electric boiler"},
-        {"A2", "shower, gas boiler"}, {"P1", "hot water, electric boiler"}, {"P2", "electricity, grid mix"},
-        {"G1", "hot water"},      {"G2", "electricity"},       {"C1", "climate change"}};
-    auto named = [](char kind, std::int32_t item) {
-        const std::string key = std::string(1, kind) + std::to_string(item);
-        const auto it = names.find(key);
-        return it == names.end() ? key : it->second;
-    };
-    in.itemtext = [named](char kind, std::int32_t item, ItemText text) {
-        const std::string label = std::string("[") + kind + std::to_string(item) + "]";
-        switch (text) {
-        case ItemText::displayname: return label + " " + named(kind, item);
-        case ItemText::unitname: return std::string(kind == 'C' ? "kg CO2-eq" : kind == 'P' ? "p" : "kg");
-        default: return named(kind, item);
-        }
-    };
-    ItemFactsSource facts = [named](char kind, std::int32_t item) {
-        ItemFacts f = AnalysisProject::facts(kind, item);
-        f.name = f.fullname = named(kind, item);
-        f.displayname = f.label + " " + f.name;
-        return f;
-    };
+    ItemFactsSource facts;
+    realisticnames(in, facts);
     seedrandom(2);
     TUncertaintyAnalysisForm form(nullptr, facts);
     ASSERT_FALSE(form.unsolved);

@@ -1,0 +1,66 @@
+// tests/uncertainty/sensitivityfixture.h: what the tests of the perturbation, key issue and
+// discernibility windows share: the windows' openers installed for one test (the hooks before
+// come back), and names as a user's project has them for the screenshots.
+#pragma once
+
+#include "model/flows.h"
+#include "shell/commands.h"
+#include "tests/uncertainty/uncertaintyfixture.h"
+#include "uncertainty/sensitivitywindows.h"
+
+#include <array>
+#include <map>
+#include <string>
+
+// The windows' openers use the project's names of the environmental flows: the fixture's two
+// flows are put in the project's list.
+class InstalledSensitivity {
+public:
+    InstalledSensitivity()
+    {
+        for (std::int32_t e = 1; e <= 2; ++e) {
+            environmentalflows->insertitem(e);
+            environmentalflows->items[static_cast<std::size_t>(e - 1)].name = "e" + std::to_string(e);
+        }
+        for (std::size_t k = 0; k < commands.size(); ++k) m_hooks[k] = setcommandhook(commands[k], {});
+        installsensitivitywindows();
+    }
+    ~InstalledSensitivity()
+    {
+        for (std::size_t k = 0; k < commands.size(); ++k) setcommandhook(commands[k], m_hooks[k]);
+    }
+    InstalledSensitivity(const InstalledSensitivity&) = delete;
+    InstalledSensitivity& operator=(const InstalledSensitivity&) = delete;
+
+private:
+    static constexpr std::array commands{Cmd::perturbation, Cmd::keyissue, Cmd::discernibility};
+    std::array<CommandHook, 3> m_hooks;
+};
+
+// The fixture's items named as in a user's project: `in.itemtext` and the facts of the flows.
+inline void realisticnames(SystemInput& in, ItemFactsSource& facts)
+{
+    static const std::map<std::string, std::string> names{
+        {"E1", "carbon dioxide"}, {"E2", "methane"},           {"A1", "shower, electric boiler"},
+        {"A2", "shower, gas boiler"}, {"P1", "hot water, electric boiler"}, {"P2", "electricity, grid mix"},
+        {"G1", "hot water"},      {"G2", "electricity"},       {"C1", "climate change"}};
+    auto named = [](char kind, std::int32_t item) {
+        const std::string key = std::string(1, kind) + std::to_string(item);
+        const auto it = names.find(key);
+        return it == names.end() ? key : it->second;
+    };
+    in.itemtext = [named](char kind, std::int32_t item, ItemText text) {
+        const std::string label = std::string("[") + kind + std::to_string(item) + "]";
+        switch (text) {
+        case ItemText::displayname: return label + " " + named(kind, item);
+        case ItemText::unitname: return std::string(kind == 'C' ? "kg CO2-eq" : kind == 'P' ? "p" : "kg");
+        default: return named(kind, item);
+        }
+    };
+    facts = [named](char kind, std::int32_t item) {
+        ItemFacts f = AnalysisProject::facts(kind, item);
+        f.name = f.fullname = named(kind, item);
+        f.displayname = f.label + " " + f.name;
+        return f;
+    };
+}

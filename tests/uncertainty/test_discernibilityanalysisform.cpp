@@ -1,0 +1,212 @@
+// The discernibility window offscreen on the hand-solved system with two alternatives: the main
+// window's opener with the default controls, runs kept for another tabulation or drawn anew,
+// the run-count edit, "Significance" with the runs table, Cancel, an error while tabulating,
+// and a screenshot with a user's names.
+#include "uncertainty/discernibilityanalysisform.h"
+
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "model/settings.h"
+#include "numerics/random.h"
+#include "tests/analysis/installedanalysis.h"
+#include "tests/toolkit/scopedhook.h"
+#include "tests/uncertainty/sensitivityfixture.h"
+#include "toolkit/plot.h"
+#include "toolkit/progress.h"
+#include "toolkit/scripteduiservices.h"
+#include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+class CancellingProgress : public ProgressReporter {
+protected:
+    void processmessages() override { requestcancel(); }
+};
+
+Rows shown(const StringGrid* grid) { return gridrows(grid->wholetable()); }
+
+class DiscernibilityWindow : public ::testing::Test, public UncertainProject {
+protected:
+    void SetUp() override
+    {
+        secondalternative();
+        programsettings->viewmode = 2;
+        sessionsettings->montecarloruns = 40;
+        seedrandom(3);
+    }
+    std::unique_ptr<TDiscernibilityAnalysisForm> window()
+    {
+        auto form = std::make_unique<TDiscernibilityAnalysisForm>(nullptr, AnalysisProject::facts);
+        EXPECT_FALSE(form->unsolved);
+        form->FormClick();
+        return form;
+    }
+    void choose(TDiscernibilityAnalysisForm& form, int tabulate, int dependence)
+    {
+        form.TabulateComboBox->setCurrentIndex(tabulate);
+        form.DependenceComboBox->setCurrentIndex(dependence);
+        form.FormClick();
+    }
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+};
+
+}  // namespace
+
+// Rank, non-parametric, dependent, with significance: the share of runs in which the row
+// alternative ranks above the column one; the two shares of a pair add up to 1.
+TEST_F(DiscernibilityWindow, TheMainWindowOpensTabTwoAndCalculatesTheSharesOfTheRanks)
+{
+    const InstalledSensitivity installed;
+    bool shown = false;
+    Rows rows;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TDiscernibilityAnalysisForm*>(QApplication::activeModalWidget());
+        if (form == nullptr) return;
+        shown = true;
+        EXPECT_EQ(form->activelevel(), 2);
+        EXPECT_EQ(str(form->PageControl->tabText(1)), "&Inventory analysis");
+        EXPECT_EQ(form->flow, 1U);
+        EXPECT_EQ(str(form->RunsEdit->text()), "40");
+        form->CalculateButton->click();
+        rows = gridrows(form->InventoryAnalysisStringGrid->griddata());
+        form->reject();
+    });
+    ASSERT_TRUE(runcommandhook(Cmd::discernibility, commandspec(Cmd::discernibility).preset));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_EQ(rows[0], (Row{"Alternative (Row>column)", "[A1] a1", "[A2] a2"}));
+    EXPECT_EQ(rows[1][1], "-");
+    const std::string a12 = rows[1][2], a21 = rows[2][1];
+    ASSERT_EQ(a12.find(' ') != std::string::npos, true) << a12;
+    EXPECT_NEAR(std::stof(a12) + std::stof(a21), 1, 1e-6);
+    // The engine's final demand belongs to the alternative the results report as solved.
+    EXPECT_EQ(trans->demandalternative, results->solvedalternative);
+}
+
+TEST_F(DiscernibilityWindow, StoredRunsAreTabulatedAgainUntilTheChoiceOfRunsChanges)
+{
+    const auto form = window();
+    form->CalculateButton->click();
+    const float time = results->montecarlotime = -1;   // marks the runs drawn before
+    // Another table from the same runs: nothing drawn.
+    choose(*form, discernibility::parametric, discernibility::independent);
+    EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
+    EXPECT_EQ(form->InventoryAnalysisStringGrid->griddata().Cells[1][2], "");
+    form->CalculateButton->click();
+    EXPECT_EQ(results->montecarlotime, time);
+    EXPECT_NE(form->InventoryAnalysisStringGrid->griddata().Cells[1][2], "");
+    EXPECT_TRUE(form->GraphButton->isEnabled());   // table A only
+
+    // "Value" instead of "Rank": new runs.
+    form->MethodButtons->button(0)->click();
+    EXPECT_FALSE(form->discernibilityruns.stored());
+    form->CalculateButton->click();
+    EXPECT_NE(results->montecarlotime, time);
+}
+
+TEST_F(DiscernibilityWindow, TheRunCountEditStoresACountAboveOneAndAlwaysDiscardsTheRuns)
+{
+    const auto form = window();
+    struct Case {
+        const char* typed;
+        int count;
+        const char* shown;
+    };
+    for (const Case c : {Case{"1", 40, "1"}, Case{"0", 40, "0"}, Case{"abc", 40, "abc"}, Case{"0050", 50, "50"}}) {
+        SCOPED_TRACE(c.typed);
+        form->CalculateButton->click();
+        ASSERT_TRUE(form->discernibilityruns.stored());
+        form->RunsEdit->setText(qt(c.typed));
+        form->RunsEditChange();
+        EXPECT_EQ(sessionsettings->montecarloruns, c.count);
+        EXPECT_EQ(str(form->RunsEdit->text()), c.shown);
+        EXPECT_FALSE(form->discernibilityruns.stored());
+        EXPECT_TRUE(form->CalculateButton->isEnabled());
+    }
+}
+
+TEST_F(DiscernibilityWindow, TheRunsTableClearsSignificanceAndShowsBaselinesBeforeCalculate)
+{
+    const auto form = window();
+    form->MethodButtons->button(0)->click();   // "Value"
+    choose(*form, discernibility::runs, discernibility::dependent);
+    EXPECT_FALSE(form->WithSignificanceTestCheckBox->isChecked());
+    EXPECT_FALSE(form->WithSignificanceTestCheckBox->isEnabled());
+    EXPECT_EQ(shown(form->InventoryAnalysisStringGrid), (Rows{{"Run", "[A1] a1", "[A2] a2"}, {"Baseline", "4", "4"}}));
+    form->CalculateButton->click();
+    EXPECT_EQ(form->InventoryAnalysisStringGrid->gridrows(), 42);
+    EXPECT_EQ(form->InventoryAnalysisStringGrid->celltext(0, 41), "40");
+    choose(*form, discernibility::parametric, discernibility::correlations);
+    EXPECT_TRUE(form->WithSignificanceTestCheckBox->isEnabled());
+}
+
+TEST_F(DiscernibilityWindow, CancelDrawsNothingAndAnErrorWhileTabulatingKeepsTheRuns)
+{
+    const auto form = window();
+    {
+        const ScopedHook<ProgressFactory> cancelling(setprogressfactory, [] { return std::make_unique<CancellingProgress>(); });
+        form->CalculateButton->click();
+    }
+    EXPECT_FALSE(form->discernibilityruns.stored());
+    EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
+    EXPECT_TRUE(form->CalculateButton->isEnabled());
+    EXPECT_TRUE(form->PrintButton->isEnabled());
+    EXPECT_EQ(form->InventoryAnalysisStringGrid->griddata().Cells[2][1], "");
+
+    // Ranks of the second flow, which neither alternative's runs change (g2 = 1 and 0): each
+    // alternative's ranks are the same in every run.
+    form->flow = 2;
+    choose(*form, discernibility::parametric, discernibility::independent);
+    form->CalculateButton->click();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error), std::vector<std::string>{"Array has no variation"});
+    EXPECT_TRUE(form->discernibilityruns.stored());
+    EXPECT_TRUE(form->CalculateButton->isEnabled());
+}
+
+TEST_F(DiscernibilityWindow, ChartOfTableAAndPrintNamesTheItemOnly)
+{
+    const auto form = window();
+    form->MethodButtons->button(0)->click();
+    choose(*form, discernibility::parametric, discernibility::independent);
+    form->CalculateButton->click();
+    std::vector<std::string> charts;
+    const ChartWindow before = setchartwindow([&charts](const std::string& caption, const ChartDrawing&) {
+        charts.push_back(caption);
+    });
+    form->griddoubleclick(form->InventoryAnalysisStringGrid, 1, 1);
+    setchartwindow(before);
+    EXPECT_EQ(charts.size(), 1U);
+
+    const std::string printed = printedtext([&form] { form->PrintButtonClick(); });
+    EXPECT_EQ(printed.substr(0, printed.find("Parameter\t")), "Flow = [E1] e1\n");
+}
+
+TEST_F(DiscernibilityWindow, Screenshot)
+{
+    ItemFactsSource facts;
+    realisticnames(in, facts);
+    TDiscernibilityAnalysisForm form(nullptr, facts);
+    ASSERT_FALSE(form.unsolved);
+    form.resize(1100, 480);
+    form.screenshot();   // shown, and so refreshed
+    form.MethodButtons->button(0)->click();
+    choose(form, discernibility::parametric, discernibility::independent);
+    form.CalculateButton->click();
+    form.screenshot();
+    EXPECT_TRUE(form.screenshot().save(qt((std::filesystem::temp_directory_path() / "discernibilityanalysis.png").string()), "PNG"));
+}

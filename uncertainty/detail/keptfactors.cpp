@@ -1,0 +1,33 @@
+// uncertainty/detail/keptfactors.cpp
+#include "uncertainty/detail/keptfactors.h"
+
+#include "calc/results.h"
+#include "calc/trans.h"
+
+#include <vector>
+
+namespace uncertainty::detail {
+
+bool KeptFactors::solve(std::span<const double> b, std::span<double> x, bool transposed)
+{
+    const Ttrans& t = *trans;
+    if (t.rows != t.columns || b.size() != t.rows || x.size() != t.rows) return false;
+    // The kept factors belong to A D (D the column factors): A^-1 b = D (A D)^-1 b and
+    // A^-T b = (A D)^-T (D b).
+    const FactorCache& kept = results->factors();
+    const Tnumvector& d = results->columnscale;
+    if (kept.factorised() && kept.size() == t.rows && d.length >= t.columns) {
+        std::vector<double> rhs(b.begin(), b.end());
+        if (transposed)
+            for (std::uint32_t j = 1; j <= t.columns; ++j) rhs[j - 1] *= static_cast<double>(d.readelement(j));
+        if (kept.solve(rhs, x, transposed)) {
+            if (!transposed)
+                for (std::uint32_t j = 1; j <= t.columns; ++j) x[j - 1] *= static_cast<double>(d.readelement(j));
+            return true;
+        }
+    }
+    if (m_own < 0) m_own = m_factors.factorise(t.technologymatrix).failureflag == 0 ? 1 : 0;
+    return m_own == 1 && m_factors.solve(b, x, transposed);
+}
+
+}  // namespace uncertainty::detail

@@ -1,0 +1,37 @@
+// uncertainty/sensitivitywindows.h: how the program reaches the perturbation, key issue and
+// discernibility windows, and what their grids share.
+#pragma once
+
+#include "calc/matrixpages.h"
+#include "toolkit/griddata.h"
+
+#include <initializer_list>
+#include <vector>
+
+class QWidget;
+class StringGrid;
+
+// Registers the three windows with the main window's commands (the hooks of every other
+// command are kept).
+void installsensitivitywindows();
+
+// Shows a table with one heading row and `fixedcols` label columns in the grid look of the
+// analyses (an empty table greyed). The widths the table gives are least widths: a column of a
+// table small enough to measure is as wide as its widest cell, so that no name is cut either.
+void showsensitivitytable(StringGrid* grid, GridData table, int fixedcols);
+// The same for a table whose cells are made when drawn: a large one shows through the grid's
+// cell source; `widths` the least widths of the first columns.
+void showsensitivitytable(StringGrid* grid, const MatrixTable& table, int fixedcols, const std::vector<int>& widths);
+
+// Enables controls when the scope ends: however a calculation ends (done, cancelled, without
+// solution or by an error), the user can start it again.
+class EnabledAtEnd {
+public:
+    explicit EnabledAtEnd(std::initializer_list<QWidget*> controls) : m_controls(controls) {}
+    ~EnabledAtEnd();
+    EnabledAtEnd(const EnabledAtEnd&) = delete;
+    EnabledAtEnd& operator=(const EnabledAtEnd&) = delete;
+
+private:
+    std::vector<QWidget*> m_controls;
+};
