@@ -17,6 +17,7 @@ case "$name" in
   projectreader | textfile) seeds=(tests/data/project) ;;
   tabsheet | zefiatext) seeds=(tests/data/exchange) ;;
   ecospold) seeds=(tests/data/exchange/ecospold) ;;
+  ilcddataset) seeds=(tests/data/editors) ;;
   workbook | zefiaworkbook) seeds=(tests/data) ;;
 esac
 corpus=$(mktemp -d)
