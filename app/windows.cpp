@@ -1,14 +1,18 @@
 #include "app/windows.h"
 
 #include "analysis/analysiswindows.h"
+#include "editors/allocationwindows.h"
 #include "editors/dataform.h"
 #include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
+#include "editors/itemeditorcommandsform.h"
 #include "editors/matrixviewerform.h"
 #include "editors/metainfoform.h"
+#include "exchange/eth3.h"
 #include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "exchange/scanecospoldform.h"
+#include "exchange/scanelcdform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
@@ -21,6 +25,7 @@ void installwindows()
     installprojectwindows();
     installitemmanager();
     installitemeditor();
+    installitemcommands();
     installflowdialogs();
     installflowconnections();
     installmatrixviewer();
@@ -30,5 +35,8 @@ void installwindows()
     installsensitivitywindows();
     installimportwindow();
     installecospold();
+    installelcd();
+    installeth3();
     installexportwindow();
+    installallocationandfamilies();
 }

@@ -18,6 +18,8 @@ case "$name" in
   tabsheet | zefiatext) seeds=(tests/data/exchange) ;;
   ecospold) seeds=(tests/data/exchange/ecospold) ;;
   ilcddataset) seeds=(tests/data/editors) ;;
+  ilcd) seeds=(tests/data/exchange) ;;
+  eth3) seeds=(tests/data/exchange/eth3) ;;
   workbook | zefiaworkbook) seeds=(tests/data) ;;
 esac
 corpus=$(mktemp -d)
