@@ -245,3 +245,15 @@ inline constexpr std::string_view alternativecodes = "alternative codes";       
 inline constexpr std::string_view activealternatives = "active alternatives";               // flags
 inline constexpr std::string_view industrypermission = "edit industries";                   // one flag
 }  // namespace additionalblock
+
+// --- number lines, read fast
+
+// A whole-number or number line in the plain forms the writer puts (blanks around it, an
+// optional "-", digits with at most one ".", an optional exponent), read without a copy and
+// rounded exactly as std::from_chars rounds. Nothing for every other text, and for a value
+// whose exact rounding needs the general way (far exponents, long mantissas, a rounding that
+// lands exactly between two singles, values beyond the normal range of a single): the caller
+// then takes its general parse.
+std::optional<float> parse_plain_number(std::string_view text);
+// Blanks around it, an optional "+", then what std::from_chars takes as an int32_t.
+std::optional<std::int32_t> parse_plain_integer(std::string_view text);
