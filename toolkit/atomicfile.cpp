@@ -67,6 +67,14 @@ constexpr std::size_t blocksize = std::size_t{1} << 20;
 void AtomicFileWriter::write(std::string_view bytes)
 {
     if (!m_file || m_failed) throw EFileError("Disk write error");
+    if (m_buffer.empty() && bytes.size() >= blocksize) {
+        // A block as large as ours goes out as it is, without a copy into the buffer.
+        if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
+            m_failed = true;
+            throw EFileError("Disk write error");
+        }
+        return;
+    }
     m_buffer.append(bytes);
     if (m_buffer.size() >= blocksize) drain();
 }

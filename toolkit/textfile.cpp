@@ -376,6 +376,13 @@ void Ttextfile::writerepeated(const std::string& lines, std::uint32_t times)
     }
 }
 
+void Ttextfile::writelines(std::string_view lines, std::uint32_t count)
+{
+    require(writing, writing);
+    m_writer->write(lines);
+    m_counter += count;
+}
+
 void Ttextfile::close()
 {
     require(writing, writing);
