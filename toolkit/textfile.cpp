@@ -193,7 +193,7 @@ void Ttextfile::open_for_writing(int options)
     // Both copies are made from the old file, which stays in place until close().
     const auto keep_old = [&](const std::string& copy) {
         if (exists) {
-            copy_file_atomically(target, copy);
+            keep_file_as(target, copy);
         } else if (std::remove(copy.c_str()) != 0 && errno != ENOENT) {
             raise_open_failure(errno);
         }
