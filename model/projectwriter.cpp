@@ -113,6 +113,7 @@ std::vector<Entry> collectentries(const Tnummatrix& values, const Tcountmatrix* 
                                   const Filemap& rows, const Filemap& columns)
 {
     std::vector<Entry> entries;
+    entries.reserve(values.countnonzero());
     values.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double x) {
         const float value = static_cast<float>(x);
         if (value == 0) return;
@@ -225,13 +226,18 @@ public:
     void writestring(const std::string& s)
     {
         // Ttextfile refuses a text with a line break; it answers for it as it always did.
-        if (s.find_first_of("\r\n") != std::string::npos) {
+        if (haslinebreak(s)) {
             flush();
             m_file.writestring(s);
             return;
         }
         m_bytes += s;
         endline();
+    }
+
+    static bool haslinebreak(std::string_view s)
+    {
+        return std::any_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; });
     }
 
     void writeboolean(bool b)
@@ -461,7 +467,12 @@ private:
         m_progress.setmessage(text);
     }
 
-    void text(const std::string& s) { f.writestring(encodefiletext(s)); }
+    void text(const std::string& s)
+    {
+        // Nearly every text has no line break to encode and goes out as it is.
+        if (ProjectLines::haslinebreak(s)) f.writestring(encodefiletext(s));
+        else f.writestring(s);
+    }
     void flag(bool b) { f.writeint(b ? 1 : 0); }
 
     void number(float x) { f.writenum(x); }
