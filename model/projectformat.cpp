@@ -244,18 +244,10 @@ std::string decodefiletext(std::string_view line)
     return text;
 }
 
-namespace {
-std::string_view without_blanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-}  // namespace
 
 std::optional<float> parse_plain_number(std::string_view text)
 {
-    text = without_blanks(text);
+    text = without_file_blanks(text);
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p != end && *p == '-';
@@ -309,23 +301,4 @@ std::optional<float> parse_plain_number(std::string_view text)
     const auto single = static_cast<float>(value);
     if (std::isinf(single)) return std::nullopt;
     return negative ? -single : single;
-}
-
-std::optional<std::int32_t> parse_plain_integer(std::string_view text)
-{
-    text = without_blanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    constexpr std::uint64_t limit = std::uint64_t{1} << 31;   // |INT32_MIN|
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        const unsigned d = static_cast<unsigned>(c) - '0';
-        if (d >= 10) return std::nullopt;
-        value = value * 10 + d;
-        if (value > limit) return std::nullopt;
-    }
-    if (!negative && value == limit) return std::nullopt;
-    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
 }

@@ -65,12 +65,7 @@ std::string shownline(std::string_view line)
     return file_text_to_utf8(line.substr(0, cut)) + "...";
 }
 
-std::string_view trimmedblanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
+std::string_view trimmedblanks(std::string_view text) { return without_file_blanks(text); }
 
 std::optional<std::int32_t> parseinteger(std::string_view text) { return parse_plain_integer(text); }
 
@@ -500,7 +495,14 @@ public:
 private:
     const Tprojectlayout& layout() const { return m_file.layout; }
     std::int32_t count(C c) const { return m_file.count(c); }
-    std::string text() { return decodefiletext(m_lines.text()); }
+    std::string text()
+    {
+        // A text of plain ASCII is valid UTF-8 and holds no encoded line break: taken as it is.
+        const std::string_view line = m_lines.next();
+        if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return std::string(line);
+        return decodefiletext(file_text_to_utf8(line));
+    }
 
     void section(std::string_view header);
     void readcounts();
