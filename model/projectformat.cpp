@@ -3,6 +3,9 @@
 #include "toolkit/numtext.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <ctime>
 
 #include <sys/stat.h>
@@ -239,4 +242,63 @@ std::string decodefiletext(std::string_view line)
         }
     }
     return text;
+}
+
+
+std::optional<float> parse_plain_number(std::string_view text)
+{
+    text = without_file_blanks(text);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int significant = 0, exponent = 0, digits = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        const unsigned d = static_cast<unsigned>(*p) - '0';
+        if (d < 10) {
+            ++digits;
+            if (point) --exponent;
+            if (mantissa == 0 && d == 0) continue;
+            if (++significant > 19) return std::nullopt;
+            mantissa = mantissa * 10 + d;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        bool below = false;
+        if (p != end && (*p == '+' || *p == '-')) below = *p++ == '-';
+        int power = 0, powerdigits = 0;
+        for (; p != end && static_cast<unsigned>(*p) - '0' < 10; ++p, ++powerdigits)
+            if (power < 100000) power = power * 10 + (*p - '0');
+        if (powerdigits == 0) return std::nullopt;
+        exponent += below ? -power : power;
+    }
+    if (p != end) return std::nullopt;
+    if (mantissa == 0) return negative ? -0.0F : 0.0F;
+
+    // A mantissa below 2^53 and a power of ten up to 1e22 are exact doubles, so one division
+    // or product gives the value correctly rounded to a double. Rounding that double to a
+    // single gives the correctly rounded single unless the double lies exactly on the midpoint
+    // between two singles: every such midpoint is itself a double, so the double cannot cross
+    // one.
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return std::nullopt;
+    double value = static_cast<double>(mantissa);
+    value = exponent < 0 ? value / powers[-exponent] : value * powers[exponent];
+    if (!(value >= static_cast<double>(std::numeric_limits<float>::min()) &&
+          value <= static_cast<double>(std::numeric_limits<float>::max())))
+        return std::nullopt;
+    constexpr std::uint64_t below_single = (std::uint64_t{1} << 29) - 1;   // the 29 bits a single drops
+    if ((std::bit_cast<std::uint64_t>(value) & below_single) == (std::uint64_t{1} << 28)) return std::nullopt;
+    const auto single = static_cast<float>(value);
+    if (std::isinf(single)) return std::nullopt;
+    return negative ? -single : single;
 }

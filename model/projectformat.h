@@ -245,3 +245,42 @@ inline constexpr std::string_view alternativecodes = "alternative codes";       
 inline constexpr std::string_view activealternatives = "active alternatives";               // flags
 inline constexpr std::string_view industrypermission = "edit industries";                   // one flag
 }  // namespace additionalblock
+
+// --- number lines, read fast
+
+// A whole-number or number line in the plain forms the writer puts (blanks around it, an
+// optional "-", digits with at most one ".", an optional exponent), read without a copy and
+// rounded exactly as std::from_chars rounds. Nothing for every other text, and for a value
+// whose exact rounding needs the general way (far exponents, long mantissas, a rounding that
+// lands exactly between two singles, values beyond the normal range of a single): the caller
+// then takes its general parse.
+std::optional<float> parse_plain_number(std::string_view text);
+// A value line without the blanks and tabs around it.
+inline std::string_view without_file_blanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// Blanks around it, an optional "+", then what std::from_chars takes as an int32_t. Inline: a
+// data matrix has a million of these lines.
+inline std::optional<std::int32_t> parse_plain_integer(std::string_view text)
+{
+    text = without_file_blanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    constexpr std::uint64_t limit = std::uint64_t{1} << 31;   // |INT32_MIN|
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const unsigned d = static_cast<unsigned>(c) - '0';
+        if (d >= 10) return std::nullopt;
+        value = value * 10 + d;
+        if (value > limit) return std::nullopt;
+    }
+    if (!negative && value == limit) return std::nullopt;
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+}
+

@@ -65,22 +65,9 @@ std::string shownline(std::string_view line)
     return file_text_to_utf8(line.substr(0, cut)) + "...";
 }
 
-std::string_view trimmedblanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
+std::string_view trimmedblanks(std::string_view text) { return without_file_blanks(text); }
 
-std::optional<std::int32_t> parseinteger(std::string_view text)
-{
-    text = trimmedblanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+std::optional<std::int32_t> parseinteger(std::string_view text) { return parse_plain_integer(text); }
 
 bool equalsupper(std::string_view text, std::string_view upper)
 {
@@ -96,29 +83,9 @@ bool equalsupper(std::string_view text, std::string_view upper)
 // not finite.
 std::optional<float> parsenumber(std::string_view text)
 {
-    // The forms the writer puts (an optional minus, digits with one ".", an exponent) go to
-    // from_chars as they stand, without the copy that parse_num makes; every other text, and
-    // a value beyond the range of a single, takes parse_num's way.
-    const std::string_view plain = trimmedblanks(text);
-    std::size_t i = !plain.empty() && plain[0] == '-' ? 1 : 0;
-    const auto digit = [&plain](std::size_t k) { return k < plain.size() && plain[k] >= '0' && plain[k] <= '9'; };
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < plain.size() && (digit(i) || (plain[i] == '.' && !point)); ++i) {
-        if (plain[i] == '.') point = true;
-        else ++digits;
-    }
-    if (digits > 0 && i < plain.size() && (plain[i] == 'E' || plain[i] == 'e')) {
-        ++i;
-        if (i < plain.size() && (plain[i] == '+' || plain[i] == '-')) ++i;
-        if (!digit(i)) digits = 0;
-        while (digit(i)) ++i;
-    }
-    if (digits > 0 && i == plain.size()) {
-        float value = 0;
-        const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::general);
-        if (error == std::errc() && end == plain.data() + plain.size()) return value;
-    }
+    // The forms the writer puts take the quick way; every other text, and a value whose
+    // rounding needs it, takes parse_num's.
+    if (const std::optional<float> value = parse_plain_number(text)) return value;
     if (const std::optional<float> value = parse_num(text, '.')) return value;
     std::string_view word = trimmedblanks(text);
     bool negative = false;
@@ -159,10 +126,18 @@ public:
     std::string_view next()
     {
         if (atend()) throw ReadFault{"The file ends after line " + std::to_string(m_line) + "."};
-        havewholeline();
+        const void* stop = std::memchr(m_bytes.data() + m_pos, '\n', m_bytes.size() - m_pos);
+        if (!stop && m_file) {
+            havewholeline();
+            stop = std::memchr(m_bytes.data() + m_pos, '\n', m_bytes.size() - m_pos);
+        }
         ++m_line;
         m_linestart = m_pos;
-        return cut_line(m_bytes, m_pos);
+        // As cut_line cuts: at the line feed, without a carriage return before it.
+        std::size_t end = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - m_bytes.data()) : m_bytes.size();
+        m_pos = stop ? end + 1 : end;
+        if (end > m_linestart && m_bytes[end - 1] == '\r') --end;
+        return m_bytes.substr(m_linestart, end - m_linestart);
     }
 
     std::string text() { return file_text_to_utf8(next()); }
@@ -520,7 +495,14 @@ public:
 private:
     const Tprojectlayout& layout() const { return m_file.layout; }
     std::int32_t count(C c) const { return m_file.count(c); }
-    std::string text() { return decodefiletext(m_lines.text()); }
+    std::string text()
+    {
+        // A text of plain ASCII is valid UTF-8 and holds no encoded line break: taken as it is.
+        const std::string_view line = m_lines.next();
+        if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return std::string(line);
+        return decodefiletext(file_text_to_utf8(line));
+    }
 
     void section(std::string_view header);
     void readcounts();
@@ -1568,14 +1550,18 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
 {
     std::uint32_t rows = std::max({values.usedrows, distr.usedrows, unc.usedrows});
     std::uint32_t columns = std::max({values.usedcolumns, distr.usedcolumns, unc.usedcolumns});
+    // The entry's fields travel with it: read through a pointer in column order, the entries
+    // (in the file's row order) would be fetched from all over memory.
     struct Cell {
         std::uint32_t i, j;
-        const FileEntry* entry;
+        float value;
+        std::uint32_t distr;
+        float unc;
     };
     std::vector<Cell> cells;
     cells.reserve(entries.size());
     for (const FileEntry& entry : entries) {
-        const Cell cell{row(entry.row), column(entry.column), &entry};
+        const Cell cell{row(entry.row), column(entry.column), entry.value, entry.distr, entry.distr != 0 ? entry.unc : 0.0F};
         if (cell.i == 0 || cell.j == 0 || (!values.autogrow && (cell.i > values.rows || cell.j > values.columns)))
             throw ERangeError();
         rows = std::max(rows, cell.i);
@@ -1604,9 +1590,9 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
         for (auto it = first; it != last; ++it) {
             if (it + 1 != last && (it + 1)->i == it->i) continue;   // a later entry of the cell follows
             rowof.push_back(it->i);
-            value.push_back(it->entry->value);
-            kind.push_back(it->entry->distr);
-            uncertainty.push_back(it->entry->distr != 0 ? it->entry->unc : 0.0F);
+            value.push_back(it->value);
+            kind.push_back(it->distr);
+            uncertainty.push_back(it->unc);
         }
         at.push_back(static_cast<std::uint32_t>(rowof.size()));
     }

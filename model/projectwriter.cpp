@@ -21,6 +21,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -112,6 +113,7 @@ std::vector<Entry> collectentries(const Tnummatrix& values, const Tcountmatrix* 
                                   const Filemap& rows, const Filemap& columns)
 {
     std::vector<Entry> entries;
+    entries.reserve(values.countnonzero());
     values.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double x) {
         const float value = static_cast<float>(x);
         if (value == 0) return;
@@ -149,6 +151,210 @@ struct Factor {
     std::int32_t process;
     std::int32_t slot;
     float value;
+};
+
+// --- the lines
+
+__extension__ using uint128 = unsigned __int128;   // GCC's and Clang's 128-bit integer
+
+// Powers of five up to 5^44, the largest whose product with a single's 24-bit mantissa stays
+// below 2^128.
+constexpr std::array<uint128, 45> powersoffive = [] {
+    std::array<uint128, 45> powers{};
+    powers[0] = 1;
+    for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 5;
+    return powers;
+}();
+
+// "00" to "99".
+constexpr std::array<char, 200> digitpairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t k = 0; k < 100; ++k) {
+        pairs[2 * k] = static_cast<char>('0' + k / 10);
+        pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+}();
+
+// The first 16 significant digits of |x| (finite, not 0) as a whole number, cut from its exact
+// decimal expansion, and the decimal exponent of the first digit. Exact in 128-bit integers:
+// |x| = m 2^e, and the digits are m 2^e 10^p cut for p = 15 - exponent. False for the few
+// values too small for that (below about 1e-29).
+bool leadingdigits(float x, std::uint64_t& digits, int& exponent)
+{
+    constexpr std::uint64_t lowest = 1'000'000'000'000'000;   // 10^15
+    int e = 0;
+    const float fraction = std::frexp(std::fabs(x), &e);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
+    e -= 24;
+    // floor(log10 |x|) is floor(b log10 2) or one more, for b the binary exponent of |x|
+    // (1233 / 4096 is log10 2 to the precision needed over a single's range).
+    int guess = ((e + 23) * 1233) >> 12;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int p = 15 - guess;
+        if (p >= static_cast<int>(powersoffive.size()) || p < -23) return false;
+        uint128 n = 0;
+        const int shift = e + p;
+        if (p >= 0) {
+            const uint128 t = mantissa * powersoffive[static_cast<std::size_t>(p)];
+            if (shift >= 0) n = shift >= 64 || (t >> (64 - shift)) != 0 ? ~static_cast<uint128>(0) : t << shift;
+            else n = -shift >= 128 ? 0 : t >> -shift;
+        } else {
+            if (shift < 0 || shift > 103) return false;
+            n = (static_cast<uint128>(mantissa) << shift) / powersoffive[static_cast<std::size_t>(-p)];
+        }
+        if (n < lowest) --guess;
+        else if (n >= 10 * lowest) ++guess;
+        else {
+            digits = static_cast<std::uint64_t>(n);
+            exponent = guess;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The file's lines as Ttextfile writes them, made here in one buffer and handed on in blocks:
+// the data matrices are hundreds of thousands of short number lines, and a call per line into
+// the file costs more than making the line. Every line leaves in the order it was written.
+class ProjectLines {
+public:
+    explicit ProjectLines(Ttextfile& file) : m_file(file) { m_bytes.reserve(blockbytes + 256); }
+
+    void writeint(std::int32_t n) { whole(n); }
+
+    void writestring(const std::string& s)
+    {
+        // Ttextfile refuses a text with a line break; it answers for it as it always did.
+        if (haslinebreak(s)) {
+            flush();
+            m_file.writestring(s);
+            return;
+        }
+        m_bytes += s;
+        endline();
+    }
+
+    static bool haslinebreak(std::string_view s)
+    {
+        return std::any_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; });
+    }
+
+    void writeboolean(bool b)
+    {
+        flush();
+        m_file.writeboolean(b);
+    }
+
+    void writerepeated(const std::string& lines, std::uint32_t times)
+    {
+        flush();
+        m_file.writerepeated(lines, times);
+    }
+
+    // As Ttextfile::writenum: a whole value as an integer, any other in the real form (sign or
+    // blank, 15 significant digits rounded half away from zero from its exact decimal
+    // expansion, "E", sign, four exponent digits).
+    void writenum(float x)
+    {
+        constexpr float int64limit = 9223372036854775808.0F;   // 2^63, exact as a single
+        if (!std::isfinite(x) || ((x == std::trunc(x)) && !(x >= -int64limit && x < int64limit))) {
+            flush();
+            m_file.writenum(x);
+            return;
+        }
+        if (x == std::trunc(x)) return whole(static_cast<std::int64_t>(x));
+        std::uint64_t digits = 0;
+        int exponent = 0;
+        if (!leadingdigits(x, digits, exponent)) return realform(x);
+        // Half away from zero on the 16th digit.
+        std::uint64_t kept = digits / 10 + (digits % 10 >= 5 ? 1 : 0);
+        if (kept == 1'000'000'000'000'000) {
+            kept /= 10;
+            ++exponent;
+        }
+        char text[16];
+        for (int k = 14; k > 0; k -= 2, kept /= 100) std::memcpy(text + k - 1, digitpairs.data() + 2 * (kept % 100), 2);
+        text[0] = static_cast<char>('0' + kept);
+        m_bytes += x < 0 ? '-' : ' ';
+        m_bytes += text[0];
+        m_bytes += '.';
+        m_bytes.append(text + 1, 14);
+        exponentpart(exponent);
+    }
+
+    // Hands every line made so far to the file.
+    void flush()
+    {
+        if (m_lines == 0) return;
+        m_file.writelines(m_bytes, m_lines);
+        m_bytes.clear();
+        m_lines = 0;
+    }
+
+private:
+    static constexpr std::size_t blockbytes = std::size_t{1} << 20;
+
+    Ttextfile& m_file;
+    std::string m_bytes;
+    std::uint32_t m_lines = 0;
+
+    void whole(std::int64_t n)
+    {
+        char text[24];
+        const auto written = std::to_chars(text, text + sizeof text, n);
+        m_bytes.append(text, written.ptr);
+        endline();
+    }
+
+    void endline()
+    {
+        m_bytes += "\r\n";
+        if (++m_lines >= 1U << 30 || m_bytes.size() >= blockbytes) flush();
+    }
+
+    void exponentpart(int exponent)
+    {
+        m_bytes += 'E';
+        m_bytes += exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        m_bytes += static_cast<char>('0' + magnitude / 1000 % 10);
+        m_bytes += static_cast<char>('0' + magnitude / 100 % 10);
+        m_bytes += static_cast<char>('0' + magnitude / 10 % 10);
+        m_bytes += static_cast<char>('0' + magnitude % 10);
+        endline();
+    }
+
+    // The real form through the exact decimal expansion that to_chars gives, for the values
+    // leadingdigits leaves (the smallest singles).
+    void realform(float x)
+    {
+        char buffer[64];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(x)),
+                                           std::chars_format::scientific, 44);
+        const std::string_view all(buffer, static_cast<std::size_t>(written.ptr - buffer));
+        const std::size_t e = all.find('e');
+        char digits[16];   // the first 16 significant digits
+        digits[0] = all[0];
+        for (std::size_t k = 1; k < 16; ++k) digits[k] = all[k + 1];
+        int exponent = 0;
+        std::from_chars(all.data() + e + (all[e + 1] == '+' ? 2 : 1), all.data() + all.size(), exponent);
+        if (digits[15] >= '5') {
+            int k = 15;
+            while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+            if (k == 0) {
+                digits[0] = '1';
+                ++exponent;
+            } else {
+                ++digits[k - 1];
+            }
+        }
+        m_bytes += x < 0 ? '-' : ' ';
+        m_bytes += digits[0];
+        m_bytes += '.';
+        m_bytes.append(digits + 1, 14);
+        exponentpart(exponent);
+    }
 };
 
 // --- the writer
@@ -236,17 +442,17 @@ public:
         stage("Status: writing project information");
         writeprojectinformation();
         if (layout.additionalinformation) writeadditionalinformation();
+        f.flush();
     }
 
 private:
-    Ttextfile& f;
+    ProjectLines f;
     Tprojectlayout layout;
     ProgressReporter& m_progress;
     Filemap alternativemap, processmap, categorymap, totalmap, familymap, industrymap, economicmap, environmentalmap;
     std::vector<std::int32_t> functional;   // per file process: its number of functional flows
     std::optional<std::string> m_plainallocation;   // see plainallocationlines
     std::vector<std::int32_t> m_detailed;                          // see writeallocationrow
-    std::string m_numberline;                                      // see number
 
     std::vector<Entry> technology, industrytable, industryinput, interindustry, intervention, industryintervention,
         characterisation;
@@ -261,53 +467,15 @@ private:
         m_progress.setmessage(text);
     }
 
-    void text(const std::string& s) { f.writestring(encodefiletext(s)); }
+    void text(const std::string& s)
+    {
+        // Nearly every text has no line break to encode and goes out as it is.
+        if (ProjectLines::haslinebreak(s)) f.writestring(encodefiletext(s));
+        else f.writestring(s);
+    }
     void flag(bool b) { f.writeint(b ? 1 : 0); }
 
-    // A number line as Ttextfile::writenum puts it. The real form of a value with a fraction
-    // (sign or blank, 15 significant digits rounded half away from zero from its exact decimal
-    // expansion, "E", sign, four exponent digits) is made here in a kept buffer: one correctly
-    // rounded conversion, no formatting through the C library and no allocation per line.
-    void number(float x)
-    {
-        if (!std::isfinite(x) || x == std::trunc(x)) {
-            f.writenum(x);
-            return;
-        }
-        char buffer[64];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(x)),
-                                           std::chars_format::scientific, 44);
-        const std::string_view all(buffer, static_cast<std::size_t>(written.ptr - buffer));
-        const std::size_t e = all.find('e');
-        char digits[16];   // the first 16 significant digits
-        digits[0] = all[0];
-        for (std::size_t k = 1; k < 16; ++k) digits[k] = all[k + 1];
-        int exponent = 0;
-        std::from_chars(all.data() + e + (all[e + 1] == '+' ? 2 : 1), all.data() + all.size(), exponent);
-        if (digits[15] >= '5') {
-            int k = 15;
-            while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
-            if (k == 0) {
-                digits[0] = '1';
-                ++exponent;
-            } else {
-                ++digits[k - 1];
-            }
-        }
-        std::string& line = m_numberline;
-        line.assign(1, x < 0 ? '-' : ' ');
-        line += digits[0];
-        line += '.';
-        line.append(digits + 1, 14);
-        line += 'E';
-        line += exponent < 0 ? '-' : '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        line += static_cast<char>('0' + magnitude / 1000 % 10);
-        line += static_cast<char>('0' + magnitude / 100 % 10);
-        line += static_cast<char>('0' + magnitude / 10 % 10);
-        line += static_cast<char>('0' + magnitude % 10);
-        f.writestring(line);
-    }
+    void number(float x) { f.writenum(x); }
     void section(std::string_view header)
     {
         if (layout.sectionheaders) f.writestring(std::string(header));

@@ -3,6 +3,7 @@
 #include "numerics/errors.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,6 +68,14 @@ constexpr std::size_t blocksize = std::size_t{1} << 20;
 void AtomicFileWriter::write(std::string_view bytes)
 {
     if (!m_file || m_failed) throw EFileError("Disk write error");
+    if (m_buffer.empty() && bytes.size() >= blocksize) {
+        // A block as large as ours goes out as it is, without a copy into the buffer.
+        if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
+            m_failed = true;
+            throw EFileError("Disk write error");
+        }
+        return;
+    }
     m_buffer.append(bytes);
     if (m_buffer.size() >= blocksize) drain();
 }
@@ -128,4 +137,33 @@ void copy_file_atomically(const std::string& source, const std::string& target)
     std::fclose(in);
     if (read_error) throw EFileError("Disk read error");
     writer.commit();
+}
+
+void keep_file_as(const std::string& source, const std::string& target)
+{
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        sync_folder(folder_of(target));
+        return;
+    }
+    if (errno == EEXIST) {
+        // Linked under a fresh name beside the target first, then renamed over it, so that the
+        // target is at every moment either its old file or the new link.
+        const std::string name = std::filesystem::path(target).filename().string();
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string temporary = folder_of(target) + "/." + name + "." + std::to_string(::getpid()) + "-" +
+                                          std::to_string(attempt) + "-" +
+                                          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+            if (::link(source.c_str(), temporary.c_str()) != 0) {
+                if (errno == EEXIST) continue;
+                break;
+            }
+            const bool renamed = std::rename(temporary.c_str(), target.c_str()) == 0;
+            // A rename between two names of one file leaves both names.
+            ::unlink(temporary.c_str());
+            if (!renamed) break;
+            sync_folder(folder_of(target));
+            return;
+        }
+    }
+    copy_file_atomically(source, target);
 }

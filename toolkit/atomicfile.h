@@ -42,3 +42,9 @@ void write_file_atomically(const std::string& target, std::string_view bytes);
 
 // Copies `source` to `target` atomically (used for safety copies of an intact old file).
 void copy_file_atomically(const std::string& source, const std::string& target);
+
+// The bytes of `source` under the name `target` as well, replacing any file of that name: a
+// second link to the file where the folder allows it (no bytes copied), else a copy made by
+// copy_file_atomically. Meant for a file that is only ever replaced by a rename, never written
+// in place (every file AtomicFileWriter writes), so the second name keeps the old bytes.
+void keep_file_as(const std::string& source, const std::string& target);

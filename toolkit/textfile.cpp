@@ -193,7 +193,7 @@ void Ttextfile::open_for_writing(int options)
     // Both copies are made from the old file, which stays in place until close().
     const auto keep_old = [&](const std::string& copy) {
         if (exists) {
-            copy_file_atomically(target, copy);
+            keep_file_as(target, copy);
         } else if (std::remove(copy.c_str()) != 0 && errno != ENOENT) {
             raise_open_failure(errno);
         }
@@ -374,6 +374,13 @@ void Ttextfile::writerepeated(const std::string& lines, std::uint32_t times)
         m_counter += now * m_repeatlinecount;
         left -= now;
     }
+}
+
+void Ttextfile::writelines(std::string_view lines, std::uint32_t count)
+{
+    require(writing, writing);
+    m_writer->write(lines);
+    m_counter += count;
 }
 
 void Ttextfile::close()

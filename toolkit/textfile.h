@@ -62,6 +62,9 @@ public:
     // The same `lines` written `times` over: whole lines, each ended by CR LF, made by the
     // caller (a block of a format that repeats one record many times).
     void writerepeated(const std::string& lines, std::uint32_t times);
+    // `count` whole lines made by the caller, each ended by CR LF, in one call: a writer that
+    // makes its lines in blocks pays no call per line.
+    void writelines(std::string_view lines, std::uint32_t count);
     // Puts the written file in place of the old one. Raises EFileError when that fails, in
     // which case the old file is as it was.
     void close();

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <random>
+
 TEST(parseprojectversion, KnowsExactlyTheTwentyVersionsInOrder)
 {
     for (std::size_t i = 0; i < projectversions.size(); ++i) {
@@ -103,4 +109,67 @@ TEST(backupfilenamefor, ReplacesOnlyTheExtensionOfTheFileName)
     EXPECT_EQ(backupfilenamefor("/home/u/a.lca"), "/home/u/a.LC!");
     EXPECT_EQ(backupfilenamefor("/home/u.v/a"), "/home/u.v/a.LC!");
     EXPECT_EQ(backupfilenamefor("a.b.grb"), "a.b.LC!");
+}
+
+namespace {
+// The reference: what std::from_chars gives for the text without its blanks (nothing when it
+// refuses the text or the value is out of a single's range).
+std::optional<float> fromchars(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+void expectsamenumber(const std::string& text)
+{
+    const std::optional<float> quick = parse_plain_number(text);
+    if (!quick) return;   // the general way takes it
+    const std::optional<float> reference = fromchars(text);
+    ASSERT_TRUE(reference.has_value()) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*quick), std::bit_cast<std::uint32_t>(*reference)) << text;
+}
+}  // namespace
+
+TEST(parse_plain_number, RoundsAsFromCharsDoes)
+{
+    // Exactly between two singles (1 + 2^-24, 2^24 + 1), just beside such a midpoint, the
+    // smallest normal single, signed zeros, leading zeros and the writer's real form.
+    for (const char* text : {"1.000000059604644775390625", "1.0000000596046448", "1.0000000596046447",
+                             "16777217", "16777217.000000001", "1.17549435E-38", "1.1754942E-38", "-0", "0.000",
+                             "-0.0e5", "0000123.4500", " 1.50000000000000E-0003", "-2.71828182845905E+0000",
+                             "3.40282346638529E+0038", "3.4028236E38", "1e22", "1e-22", "123456789012345678",
+                             ".5", "5.", "0.1", "-7.000001"})
+        expectsamenumber(text);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*parse_plain_number("-0")), std::bit_cast<std::uint32_t>(-0.0F));
+
+    // Texts the general way must judge, or refuse.
+    for (const char* text : {"", "-", ".", "+1", "1e", "1e+", "1.2.3", "1,5", "INF", "nan", "0x10", "1 2", "--1"})
+        EXPECT_FALSE(parse_plain_number(text)) << text;
+
+    // Random singles in the writer's real form (15 digits) and in 9 digits, over the whole
+    // range the quick way serves.
+    std::mt19937 random(25);
+    std::uniform_int_distribution<std::uint32_t> bits(0, 0x7F7FFFFFU);
+    char buffer[64];
+    for (int k = 0; k < 200000; ++k) {
+        const float x = std::bit_cast<float>(bits(random) | (k % 2 == 0 ? 0x80000000U : 0));
+        for (const int digits : {9, 15, 7}) {
+            const int n = std::snprintf(buffer, sizeof buffer, "%.*E", digits - 1, static_cast<double>(x));
+            expectsamenumber(std::string(buffer, static_cast<std::size_t>(n)));
+        }
+    }
+}
+
+TEST(parse_plain_integer, TakesWhatFromCharsTakes)
+{
+    const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+        {"0", 0}, {" 42\t", 42}, {"+7", 7}, {"-7", -7}, {"+-7", -7}, {"0000012", 12},
+        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt}, {"99999999999999999999", std::nullopt}, {"", std::nullopt},
+        {"-", std::nullopt}, {"++1", std::nullopt}, {"1.0", std::nullopt}, {"1 2", std::nullopt},
+        {"12a", std::nullopt}};
+    for (const auto& [text, expected] : cases) EXPECT_EQ(parse_plain_integer(text), expected) << text;
 }

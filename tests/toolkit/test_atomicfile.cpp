@@ -69,3 +69,24 @@ TEST(AtomicFileWriter, FailuresRaiseAndKeepTheTarget)
     EXPECT_EQ(slurp(target), "kept");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
+
+TEST(keep_file_as, KeepsTheOldBytesUnderTheSecondNameWhenTheFileIsReplaced)
+{
+    TempFolder dir;
+    const fs::path target = dir.path / "project.lca";
+    const fs::path kept = dir.path / "$$$project.lca";
+    const fs::path backup = dir.path / "Backup of project.lca";
+    write_file_atomically(target, "first\r\n");
+    write_file_atomically(backup, "older backup\r\n");
+    keep_file_as(target, kept);       // a new name
+    keep_file_as(target, backup);     // over a file of that name
+    keep_file_as(target, backup);     // over a name of the same file
+    write_file_atomically(target, "second\r\n");
+    EXPECT_EQ(slurp(target), "second\r\n");
+    EXPECT_EQ(slurp(kept), "first\r\n");
+    EXPECT_EQ(slurp(backup), "first\r\n");
+    // No temporary name is left beside them.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
+    EXPECT_THROW(keep_file_as((dir.path / "missing").string(), kept), EFileError);
+    EXPECT_EQ(slurp(kept), "first\r\n");
+}
