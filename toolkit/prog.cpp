@@ -8,6 +8,7 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -53,11 +54,18 @@ std::int64_t clocknow_ns(clockid_t clock)
 
 std::string readwhole(const std::string& path, std::size_t limit = 1 << 20)
 {
+    // Read in blocks: a buffer of the whole limit made ready first cost every open and save of a
+    // project as much as reading a megabyte-sized file, whatever the file's real size.
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
-    std::string text(limit, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(limit));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text;
+    std::array<char, 65536> block;
+    while (text.size() < limit) {
+        in.read(block.data(), static_cast<std::streamsize>(std::min(block.size(), limit - text.size())));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        text.append(block.data(), got);
+        if (got == 0 || !in) break;
+    }
     return text;
 }
 

@@ -392,6 +392,17 @@ TEST(TProg, RecentDocumentsListGetsOneEntryPerFile)
     EXPECT_LT(xbel.find(href), xbel.find("other.lca"));   // the older entry went, not the new
     EXPECT_TRUE(xbel.ends_with("</xbel>\n"));
 
+    // A desktop's list far longer than one read block keeps every entry of other programs.
+    std::string longlist = "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n";
+    for (int k = 0; k < 3000; ++k)
+        longlist += "<bookmark href=\"file:///other/" + std::to_string(k) + ".txt\"></bookmark>\n";
+    spit(list, longlist + "</xbel>\n");
+    p.addrecentdocument("/home/u/other.lca");
+    const std::string grown = slurp(list);
+    EXPECT_TRUE(grown.starts_with(longlist));
+    EXPECT_NE(grown.find("other.lca", longlist.size()), std::string::npos);
+    EXPECT_TRUE(grown.ends_with("</xbel>\n"));
+
     spit(list, "not a bookmark list");   // someone else's damaged file is left alone
     p.addrecentdocument("/home/u/other.lca");
     EXPECT_EQ(slurp(list), "not a bookmark list");
