@@ -13,6 +13,7 @@
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
+#include "shell/rearrangeform.h"
 #include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
 
@@ -23,6 +24,7 @@ void installwindows()
     installitemmanager();
     installitemeditor();
     installitemcommands();
+    installrearrangecommands();
     installflowdialogs();
     installflowconnections();
     installmatrixviewer();

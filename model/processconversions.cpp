@@ -160,7 +160,10 @@ ConversionReport convertallprocesses(ProgressReporter* progress)
         deletemainitem('G', makeindustry(p));
         converted.push_back(p);
     }
-    if (progress) progress->hidecancel();
+    if (progress) {
+        progress->setmessage("Deleting " + std::to_string(converted.size()) + " processes");
+        progress->hidecancel();
+    }
     processes->deleteitems(converted);
     report.converted = static_cast<std::int32_t>(converted.size());
     if (report.converted > 0) setblocks();
