@@ -29,6 +29,7 @@ namespace {
 void finishdialog(QDialog* dialog, QBoxLayout* row, QPushButton*& ok, QPushButton*& cancel, int width, int height)
 {
     detail::addokcancel(dialog, row, ok, cancel);
+    dialog->setMinimumSize(0, 0);   // the frame's window size is not a dialog's
     dialog->resize(width, height);
     setformlayout(dialog, formlayout::dialog);
 }
