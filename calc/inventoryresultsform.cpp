@@ -617,7 +617,8 @@ void TInventoryResultsForm::fillinformation()
 
 void TInventoryResultsForm::filldiagnosis()
 {
-    if (projectdata->automaticcutoff) projectdata->autocutoff();
+    // A flow the automatic cut-off flips makes the solved system stale.
+    if (projectdata->automaticcutoff) autocutoffforview();
     const BusyCursor busy;
     dimensionsystem(false);
     DiagnosisChoice choice;

@@ -483,38 +483,50 @@ void TProcessMetaInformation1Form::AddSourceButtonClick()
 {
     appendrow(SourcesStringGrid, sourcesgrid, newsourcerow());
     EditSourceButtonClick();
-    setsourcebuttons();
-    updatesources();
 }
 
+// A source's number can change in Edit and vanish in Delete: the lists that refer to sources by
+// number are made again after each, as after Add, so they never offer a number that is gone.
 void TProcessMetaInformation1Form::EditSourceButtonClick()
 {
     editrow<TSourceMetaInformationForm>(this, SourcesStringGrid, sourcesgrid);
+    sourceschanged();
 }
 
 void TProcessMetaInformation1Form::DeleteSourceButtonClick()
 {
-    if (deleterow(SourcesStringGrid, sourcesgrid, "source")) setsourcebuttons();
+    if (deleterow(SourcesStringGrid, sourcesgrid, "source")) sourceschanged();
+}
+
+void TProcessMetaInformation1Form::sourceschanged()
+{
+    setsourcebuttons();
+    updatesources();
 }
 
 void TProcessMetaInformation1Form::AddPersonButtonClick()
 {
     appendrow(PersonsStringGrid, personsgrid, newpersonrow());
     EditPersonButtonClick();
-    setpersonbuttons();
-    keepchoice(ProofReadingValidatorComboBox, validatortext);
-    ProofReadingValidatorComboBox->clear();
-    updatepersons();
 }
 
 void TProcessMetaInformation1Form::EditPersonButtonClick()
 {
     editrow<TPersonMetaInformationForm>(this, PersonsStringGrid, personsgrid);
+    personschanged();
 }
 
 void TProcessMetaInformation1Form::DeletePersonButtonClick()
 {
-    if (deleterow(PersonsStringGrid, personsgrid, "person")) setpersonbuttons();
+    if (deleterow(PersonsStringGrid, personsgrid, "person")) personschanged();
+}
+
+void TProcessMetaInformation1Form::personschanged()
+{
+    setpersonbuttons();
+    keepchoice(ProofReadingValidatorComboBox, validatortext);
+    ProofReadingValidatorComboBox->clear();
+    updatepersons();
 }
 
 void TProcessMetaInformation1Form::DataSetInformationButtonClick()

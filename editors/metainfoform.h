@@ -127,6 +127,8 @@ public:
 private:
     void setsourcebuttons();
     void setpersonbuttons();
+    void sourceschanged();
+    void personschanged();
     GridRows gridrows(const StringGrid* grid) const;
 
     ProcessMeta1View m_filled;

@@ -11,10 +11,12 @@
 #include "model/settings.h"
 #include "model/simplelists.h"
 #include "numerics/nummatrix.h"
+#include "shell/itemkinds.h"
 #include "toolkit/numtext.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -27,23 +29,9 @@ char comparekind(char kind) { return kind == 'W' ? 'G' : kind; }
 template <class F>
 decltype(auto) withcomparelist(char kind, F&& f)
 {
-    switch (comparekind(kind)) {
-    case 'A': return f(*alternatives);
-    case 'P': return f(*processes);
-    case 'I': return f(*industries);
-    case 'C': return f(*categories);
-    case 'T': return f(*totals);
-    case 'F': return f(*families);
-    case 'U': return f(*units);
-    case 'K': return f(*klasses);
-    case 'S': return f(*stages);
-    case 'M': return f(*compartments);
-    case 'R': return f(*regions);
-    case 'B': return f(*attributes);
-    case 'G': return f(*economicflows);
-    case 'E': return f(*environmentalflows);
-    default: throw ERangeError();
-    }
+    const std::optional<ItemKind> k = itemkindofletter(kind);
+    if (!k) throw ERangeError();
+    return withitemlist(*k, std::forward<F>(f));
 }
 
 const char* yesno(bool yes) { return yes ? "yes" : "no"; }

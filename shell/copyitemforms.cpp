@@ -1,5 +1,6 @@
 #include "shell/copyitemforms.h"
 
+#include "shell/detail/okcancel.h"
 #include "shell/itemcommands.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/widgets.h"
@@ -17,17 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// OK and Cancel at the end of the button row with their standard roles.
-void okcancel(QBoxLayout* row, QPushButton*& ok, QPushButton*& cancel)
-{
-    cancel = new QPushButton;
-    setstandardbutton(cancel, buttonrole::cancel);
-    ok = new QPushButton;
-    setstandardbutton(ok, buttonrole::ok);
-    row->addWidget(cancel);
-    row->addWidget(ok);
-}
 
 void dialoglayout(QWidget* form, int width, int height)
 {
@@ -53,7 +43,7 @@ TCopyFlowForm::TCopyFlowForm(QWidget* owner) : TZorForm(owner, "Copy flow")
     CopyLinksGroupBox = group("Copy links", {ProcessesCheckBox, CategoriesCheckBox, TotalsCheckBox, AlternativesCheckBox,
                                              IndustriesCheckBox, MetadataCheckBox});
     body()->addWidget(CopyLinksGroupBox);
-    okcancel(buttonrow(), OKButton, CancelButton);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
     dialoglayout(this, 280, 260);
 }
 
@@ -93,7 +83,7 @@ TReassignItemForm::TReassignItemForm(QWidget* owner) : TZorForm(owner, "Reassign
     body()->addWidget(Label);
     body()->addWidget(RadioGroup);
     body()->addWidget(ComboBox);
-    okcancel(buttonrow(), OKButton, CancelButton);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
     connect(RadioButtons, &QButtonGroup::idClicked, this, [this] { guarded([this] { RadioGroupClick(); }); });
     dialoglayout(this, 360, 220);
 }
@@ -158,7 +148,7 @@ TCopyItemForm::TCopyItemForm(QWidget* owner) : TZorForm(owner, "Copy item")
     CopyLinksGroupBox = group("Copy links", {EconomicFlowsGroupBox, CopyEnvironmentalFlowsCheckBox, CopyMetadataCheckBox,
                                              CopyFamiliesCheckBox, CopyAllocationCheckBox, CopyCategoriesCheckBox});
     body()->addWidget(CopyLinksGroupBox);
-    okcancel(buttonrow(), OKButton, CancelButton);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
     onclick(CopyFunctionalEconomicFlowsCheckBox, [this] { CopyFunctionalEconomicFlowsCheckBoxClick(); });
     dialoglayout(this, 360, 380);
 }

@@ -165,7 +165,7 @@ TEST_F(EcoSpoldEditors, MaskEditsStoreAnEmptyCasNumberAndKeepUntouchedTexts)
     EXPECT_EQ(editor.read().texts[static_cast<std::size_t>(Meta1Text::name)].size(), 100U);
 }
 
-TEST_F(EcoSpoldEditors, SourceAndPersonListsFollowAddsButNotEditsOrDeletes)
+TEST_F(EcoSpoldEditors, SourceAndPersonListsFollowAddsEditsAndDeletes)
 {
     TProcessMetaInformation1Form editor;
     const ProcessMeta1View view = processmeta1view(record());
@@ -188,7 +188,8 @@ TEST_F(EcoSpoldEditors, SourceAndPersonListsFollowAddsButNotEditsOrDeletes)
     EXPECT_EQ(entries(editor.ReferenceToPublishedSourceComboBox), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(str(editor.ReferenceToPublishedSourceComboBox->currentText()), "2");
 
-    // Deleting the second source moves the third up with its type; the list stays as it was.
+    // Deleting the second source moves the third up with its type; the published-source list
+    // no longer offers its number, and the reference to it is gone with it.
     editor.SourcesStringGrid->griddata().Row = 2;
     user.answerbutton(DialogButton::ok);
     editor.DeleteSourceButtonClick();
@@ -198,7 +199,8 @@ TEST_F(EcoSpoldEditors, SourceAndPersonListsFollowAddsButNotEditsOrDeletes)
     EXPECT_EQ(read.sources[1][1], "7 (Questionnaires)");
     EXPECT_EQ(read.sources[2][1], "3 (Separate publication)");
     EXPECT_EQ(read.sources[2][2], "Brown");
-    EXPECT_EQ(editor.ReferenceToPublishedSourceComboBox->count(), 4);
+    EXPECT_EQ(entries(editor.ReferenceToPublishedSourceComboBox), (std::vector<std::string>{"1", "3", "4"}));
+    EXPECT_EQ(str(editor.ReferenceToPublishedSourceComboBox->currentText()), "");
 
     whenmodal([](QWidget* modal) {
         auto* dialog = qobject_cast<TPersonMetaInformationForm*>(modal);
