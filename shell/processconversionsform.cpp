@@ -26,14 +26,6 @@
 
 namespace {
 
-void finishdialog(QDialog* dialog, QBoxLayout* row, QPushButton*& ok, QPushButton*& cancel, int width, int height)
-{
-    detail::addokcancel(dialog, row, ok, cancel);
-    dialog->setMinimumSize(0, 0);   // the frame's window size is not a dialog's
-    dialog->resize(width, height);
-    setformlayout(dialog, formlayout::dialog);
-}
-
 void changed(TManageItemsForm& form)
 {
     status->markmodified();
@@ -112,7 +104,8 @@ TConvertProcessForm::TConvertProcessForm(QWidget* owner) : TZorForm(owner, "Conv
     ProcessesRadioGroup = radiogroup("Processes", {"&All processes", "&Only selected process"}, ProcessesButtons);
     ProcessesButtons->button(1)->setChecked(true);
     body()->addWidget(ProcessesRadioGroup);
-    finishdialog(this, buttonrow(), OKButton, CancelButton, 280, 150);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
+    detail::dialoglayout(this, 280, 150);
 }
 
 // --- Allocate process
@@ -123,7 +116,8 @@ TAllocateProcessForm::TAllocateProcessForm(QWidget* owner) : TZorForm(owner, "Al
     ProcessesRadioGroup =
         radiogroup("Processes", {"&All multi-functional processes", "Only &selected process"}, ProcessesButtons);
     body()->addWidget(ProcessesRadioGroup);
-    finishdialog(this, buttonrow(), OKButton, CancelButton, 300, 150);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
+    detail::dialoglayout(this, 300, 150);
 }
 
 void TAllocateProcessForm::FormShow()
@@ -152,7 +146,8 @@ TRescaleProcessesForm::TRescaleProcessesForm(QWidget* owner) : TZorForm(owner, "
     body()->addWidget(ProcessesRadioGroup);
     body()->addLayout(value);
     body()->addWidget(FlowGroupBox);
-    finishdialog(this, buttonrow(), OKButton, CancelButton, 380, 240);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
+    detail::dialoglayout(this, 380, 240);
     connect(ProcessesButtons, &QButtonGroup::idClicked, this, [this] { guarded([this] { ProcessesRadioGroupClick(); }); });
     connect(FlowComboBox, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { FlowComboBoxChange(); }); });
     connect(ValueEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { ValueEditChange(); }); });

@@ -35,15 +35,6 @@ QLineEdit* readonlybox()
     return box;
 }
 
-// Dialog layout with OK and Cancel, centred on the main window.
-void finishdialog(QDialog* dialog, QBoxLayout* row, QPushButton*& ok, QPushButton*& cancel, int width, int height)
-{
-    detail::addokcancel(dialog, row, ok, cancel);
-    dialog->setMinimumSize(0, 0);   // the frame's window size is not a dialog's
-    dialog->resize(width, height);
-    setformlayout(dialog, formlayout::dialog);
-}
-
 // The kinds whose sort key and Change code text know a full name.
 bool hasfullname(ItemKind kind)
 {
@@ -167,7 +158,8 @@ TMoveItemForm::TMoveItemForm(QWidget* owner) : TZorForm(owner, "Move item")
     rows->addRow(qt("&After"), AfterEdit);
     rows->addRow(qt("&Before"), BeforeEdit);
     body()->addLayout(rows);
-    finishdialog(this, buttonrow(), OKButton, CancelButton, 420, 200);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
+    detail::dialoglayout(this, 420, 200);
     NewPositionComboBox->setFocus();
     connect(NewPositionComboBox, &QComboBox::currentIndexChanged, this,
             [this] { guarded([this] { NewPositionComboBoxChange(); }); });
@@ -214,7 +206,8 @@ TChangeLockForm::TChangeLockForm(QWidget* owner) : TZorForm(owner, "Change lock"
     ActionButtons = new QButtonGroup(this);
     ActionRadioGroup = radiogroup("Action", {"&Lock all items", "&Unlock all items"}, ActionButtons);
     body()->addWidget(ActionRadioGroup);
-    finishdialog(this, buttonrow(), OKButton, CancelButton, 260, 150);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
+    detail::dialoglayout(this, 260, 150);
 }
 
 // --- Change code
@@ -237,7 +230,8 @@ TChangeCodeForm::TChangeCodeForm(QWidget* owner) : TZorForm(owner, "Change code"
     column->addWidget(CodeRadioGroup);
     body()->addWidget(ActionRadioGroup);
     body()->addWidget(code);
-    finishdialog(this, buttonrow(), OKButton, CancelButton, 320, 360);
+    detail::addokcancel(this, buttonrow(), OKButton, CancelButton);
+    detail::dialoglayout(this, 320, 360);
 }
 
 void TChangeCodeForm::setview(ItemKind kind)
