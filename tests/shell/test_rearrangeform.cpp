@@ -8,6 +8,7 @@
 #include "shell/processconversionsform.h"
 #include "tests/editors/flowwindows.h"
 #include "tests/shell/itemmanagerfixture.h"
+#include "tests/shell/itemmanagerhooks.h"
 #include "toolkit/stringgrid.h"
 
 #include <QButtonGroup>
@@ -18,19 +19,9 @@
 
 namespace {
 
-struct InstalledRearrangeCommands {
-    std::array<ItemManagerHook, imcommandcount> old;
-    InstalledRearrangeCommands()
-    {
-        for (std::size_t c = 0; c < imcommandcount; ++c) old[c] = setitemmanagerhook(static_cast<ImCommand>(c), {});
-        installrearrangecommands();
-    }
-    ~InstalledRearrangeCommands()
-    {
-        for (std::size_t c = 0; c < imcommandcount; ++c) setitemmanagerhook(static_cast<ImCommand>(c), old[c]);
-    }
-    InstalledRearrangeCommands(const InstalledRearrangeCommands&) = delete;
-    InstalledRearrangeCommands& operator=(const InstalledRearrangeCommands&) = delete;
+// The hooks of this library alone, the others put back afterwards.
+struct InstalledRearrangeCommands : ScopedItemManagerHooks {
+    InstalledRearrangeCommands() { installrearrangecommands(); }
 };
 
 struct RearrangeForm : ItemManagerFixture {
