@@ -7,7 +7,9 @@
 #include "model/itemoperations.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
+#include "model/rearrange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -144,7 +146,7 @@ ConversionReport convertallprocesses(ProgressReporter* progress)
     ConversionReport report;
     const std::int32_t count = processes->count;
     if (progress) progress->startsteps(u32(count));
-    std::vector<std::int32_t> converted;
+    std::vector<std::int32_t> converted, products;
     for (std::int32_t p = 1; p <= count; ++p) {
         if (progress) {
             if (progress->cancelled()) {
@@ -157,13 +159,19 @@ ConversionReport convertallprocesses(ProgressReporter* progress)
             report.warnings.push_back(std::move(refusal));
             continue;
         }
-        deletemainitem('G', makeindustry(p));
+        // The product's entries go at once, so that no later process carries them into its
+        // industry; the rows of all the products go together at the end.
+        const std::int32_t d = makeindustry(p);
+        releaseflow(d);
+        products.push_back(d);
         converted.push_back(p);
     }
     if (progress) {
         progress->setmessage("Deleting " + std::to_string(converted.size()) + " processes");
         progress->hidecancel();
     }
+    std::sort(products.begin(), products.end());
+    economicflows->deleteitems(products);
     processes->deleteitems(converted);
     report.converted = static_cast<std::int32_t>(converted.size());
     if (report.converted > 0) setblocks();

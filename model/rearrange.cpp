@@ -66,26 +66,29 @@ std::vector<std::int32_t> alternativesusing(const std::vector<std::int32_t>& flo
     return found;
 }
 
+void releaseflow(std::int32_t e)
+{
+    Tprocessdata& data = *processdata;
+    const auto row = static_cast<std::uint32_t>(e);
+    std::vector<std::pair<std::uint32_t, float>> entries;
+    if (row <= data.tmatrix.usedrows)
+        data.tmatrix.forEachInRow(row, [&entries](std::uint32_t, std::uint32_t p, float v) { entries.emplace_back(p, v); });
+    for (const auto& [p, v] : entries) {
+        const std::int32_t before = data.countfunctionalflows(static_cast<std::int32_t>(p));
+        data.tmatrix.setelement(row, p, 0);
+        data.tmatrixdistr.setelement(row, p, 0);
+        data.tmatrixunc.setelement(row, p, 0);
+        economicentrychanged(e, static_cast<std::int32_t>(p), v, before);
+    }
+}
+
 std::int32_t removeflows(const std::vector<std::int32_t>& flows, ProgressReporter* progress)
 {
     if (flows.empty()) return 0;
     for (std::int32_t e : flows) economicflows->item(e);   // every number checked first
     if (progress) progress->startsteps(static_cast<std::uint32_t>(flows.size()));
-    Tprocessdata& data = *processdata;
     for (auto k = flows.rbegin(); k != flows.rend(); ++k) {
-        const auto e = static_cast<std::uint32_t>(*k);
-        // The entries leave one by one, as the item editor clears them, so that every
-        // process's allocation follows a lost functional flow.
-        std::vector<std::pair<std::uint32_t, float>> entries;
-        if (e <= data.tmatrix.usedrows)
-            data.tmatrix.forEachInRow(e, [&entries](std::uint32_t, std::uint32_t p, float v) { entries.emplace_back(p, v); });
-        for (const auto& [p, v] : entries) {
-            const std::int32_t before = data.countfunctionalflows(static_cast<std::int32_t>(p));
-            data.tmatrix.setelement(e, p, 0);
-            data.tmatrixdistr.setelement(e, p, 0);
-            data.tmatrixunc.setelement(e, p, 0);
-            economicentrychanged(*k, static_cast<std::int32_t>(p), v, before);
-        }
+        releaseflow(*k);
         if (progress) progress->step();
     }
     economicflows->deleteitems(flows);

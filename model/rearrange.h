@@ -130,6 +130,10 @@ inline constexpr const char* cannotunlockmessage =
 std::vector<std::int32_t> cutoffflows();
 // The alternatives whose reference flows include one of the flows, ascending.
 std::vector<std::int32_t> alternativesusing(const std::vector<std::int32_t>& flows);
+// Clears every process entry of economic flow e one by one, as the item editor clears an entry,
+// so that each process's allocation follows a lost functional flow; the flow's row stays for a
+// later batch deletion.
+void releaseflow(std::int32_t e);
 // Deletes the flows (ascending) as Delete would, each leaving its processes first so that
 // their allocation follows, the last first with one step each; the deletion itself is one
 // batch. Returns how many went.
