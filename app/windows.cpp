@@ -7,9 +7,11 @@
 #include "editors/itemeditorcommandsform.h"
 #include "editors/matrixviewerform.h"
 #include "editors/metainfoform.h"
+#include "exchange/eth3.h"
 #include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "exchange/scanecospoldform.h"
+#include "exchange/scanelcdform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/projectforms.h"
@@ -34,5 +36,7 @@ void installwindows()
     installsensitivitywindows();
     installimportwindow();
     installecospold();
+    installelcd();
+    installeth3();
     installexportwindow();
 }

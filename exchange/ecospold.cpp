@@ -1,5 +1,6 @@
 #include "exchange/ecospold.h"
 
+#include "exchange/detail/importhelpers.h"
 #include "exchange/importfiles.h"
 #include "exchange/importoptions.h"
 #include "exchange/importrun.h"
@@ -27,24 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string_view trimmed(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::optional<std::int32_t> parseinteger(std::string_view text)
-{
-    text = trimmed(text);
-    if (text.starts_with('+')) text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 // The schema's booleans: "true", "false" (any letter case) and "1", "0".
 std::optional<bool> parseboolean(std::string_view text)
@@ -74,7 +57,7 @@ std::vector<const XmlElement*> childrenof(const XmlElement* e, std::string_view 
     return e == nullptr ? std::vector<const XmlElement*>{} : e->childrennamed(name);
 }
 
-// Every `dataset` of the document, also one that stands as the root; none inside another.
+// Every `dataset` of the document; none inside another.
 void collectdatasets(const XmlElement& e, std::vector<const XmlElement*>& found)
 {
     if (e.name == "dataset") {
@@ -285,7 +268,9 @@ EcospoldExchange parseexchange(const XmlElement& e, const Converter& c, bool gro
         std::optional<std::string> input;
         if (const XmlElement* group = e.child("inputGroup")) input = std::string(trimmed(group->text));
         const XmlElement* output = e.child("outputGroup");
-        x.group = exchangegroup(input, output == nullptr ? std::string() : std::string(trimmed(output->text)));
+        const std::string outputgroup = output == nullptr ? std::string() : std::string(trimmed(output->text));
+        x.group = exchangegroup(input, outputgroup);
+        x.waste = x.group == ExchangeGroup::economicoutput && !input && outputgroup == "3";
         if (x.group == ExchangeGroup::economicoutput && x.meanValue)
             x.infrastructure = c.boolean(&e, "infrastructureProcess") != 0;
     }
@@ -380,54 +365,6 @@ private:
     bool m_stale = false;
 };
 
-template <class List>
-std::int32_t findorhyphen(List* list, const std::string& name)
-{
-    // An empty name stands for none, item 1, as it does for a region.
-    return list->findoradd(name.empty() ? std::string("-") : name);
-}
-
-float cell(const Tnummatrix& m, std::int32_t i, std::int32_t j)
-{
-    const auto r = static_cast<std::uint32_t>(i), c = static_cast<std::uint32_t>(j);
-    return r <= m.usedrows && c <= m.usedcolumns ? static_cast<float>(m.getelement(r, c)) : 0.0F;
-}
-
-void setcell(Tnummatrix& m, std::int32_t i, std::int32_t j, float value, bool add)
-{
-    const float sum = add ? cell(m, i, j) + value : value;
-    m.setelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), sum);
-}
-
-// The value, comment and uncertainty matrices of one kind of entry.
-struct EntryTables {
-    Tnummatrix& values;
-    Tcountmatrix& distr;
-    Tnummatrix& unc;
-    Tcountmatrix& info;
-    Tstrmatrix& com;
-};
-
-template <class Matrix, class Visit>
-void clearline(Matrix& m, std::int32_t line, bool column, Visit visit)
-{
-    std::vector<std::uint32_t> others;
-    const auto k = static_cast<std::uint32_t>(line);
-    if (column && k <= m.usedcolumns) m.forEachInColumn(k, [&](std::uint32_t i, std::uint32_t, auto) { others.push_back(i); });
-    if (!column && k <= m.usedrows) m.forEachInRow(k, [&](std::uint32_t, std::uint32_t j, auto) { others.push_back(j); });
-    for (const std::uint32_t o : others) visit(column ? o : k, column ? k : o);
-}
-
-// Every entry of column (process) or row (category) `line` back to its default.
-void clearentries(const EntryTables& t, std::int32_t line, bool column)
-{
-    clearline(t.values, line, column, [&](std::uint32_t i, std::uint32_t j) { t.values.setelement(i, j, 0); });
-    clearline(t.distr, line, column, [&](std::uint32_t i, std::uint32_t j) { t.distr.setelement(i, j, 0); });
-    clearline(t.unc, line, column, [&](std::uint32_t i, std::uint32_t j) { t.unc.setelement(i, j, 0); });
-    clearline(t.info, line, column, [&](std::uint32_t i, std::uint32_t j) { t.info.setelement(i, j, 0); });
-    clearline(t.com, line, column, [&](std::uint32_t i, std::uint32_t j) { t.com.setelement(i, j, std::string()); });
-}
-
 struct RenameRow {
     const char* contains;
     const char* newname;   // nullptr: the name stays
@@ -482,6 +419,8 @@ EcospoldRunState& runstate(ImportRun& run)
     return *static_cast<EcospoldRunState*>(state.get());
 }
 
+constexpr const char* nospreadtally = "Lognormal exchanges without spread, stored without a distribution";
+
 class EcospoldImport {
 public:
     EcospoldImport(ImportRun& run, const std::string& filename)
@@ -498,7 +437,6 @@ private:
     void process(const EcospoldDataSet& d);
     void category(const EcospoldDataSet& d);
     void elementaryflow(const EcospoldDataSet& d);
-    void clearprocess(std::int32_t p);
     void allocate(std::int32_t p, const EcospoldDataSet& d, const std::unordered_map<std::int32_t, std::int32_t>& map);
 
     std::int32_t economicflow(const Timportedflow& flow, bool& added);
@@ -718,16 +656,6 @@ void EcospoldImport::read(const EcospoldDataSet& d)
     showcounts();
 }
 
-void EcospoldImport::clearprocess(std::int32_t p)
-{
-    // The old allocation details go first: they are found through the functional flows.
-    allocationdata->cleardetails(p, allocationall);
-    processes->item(p).allocationmethod = allocationnone;
-    Tprocessdata& data = *processdata;
-    clearentries({data.tmatrix, data.tmatrixdistr, data.tmatrixunc, data.tmatrixinfo, data.tmatrixcom}, p, true);
-    clearentries({data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom}, p, true);
-}
-
 void EcospoldImport::process(const EcospoldDataSet& d)
 {
     const TProcessMetaInformation1& m = d.meta;
@@ -736,7 +664,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     const std::int32_t region = findorhyphen(regions, m.location);
     std::int32_t p = m_page.replace ? processes->findbynameandcode(m.name, code) : 0;
     if (p != 0) {
-        clearprocess(p);
+        clearimportedprocess(p);
     } else {
         if (processes->count == processes->capacity) processes->growcapacity();
         processes->insertitem(processes->count + 1);
@@ -779,7 +707,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             flow.name = x.name;
             flow.code = idcode(x.CASNumber, x.number);
             flow.sourceid = sourceid(x.number);
-            flow.kind = 0;
+            flow.kind = x.waste ? 1 : 0;
             flow.unit = unit;
             flow.region = flowregion;
             flow.klass = findorhyphen(klasses, withclass ? x.category + "_" + x.subCategory : x.category);
@@ -810,13 +738,14 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         const EntryTables& t = iseconomic ? economic : environmental;
         if (x.meanValue) {
             const float value = input ? -*x.meanValue : *x.meanValue;
-            setcell(t.values, k, p, value, !iseconomic && merging());
+            setmatrixcell(t.values, k, p, value, !iseconomic && merging());
             if (x.group == ExchangeGroup::economicoutput && x.infrastructure) economicflows->items[k - 1].infra = 1;
         }
         if (m_page.withmetainformation && !x.generalComment.empty()) {
             t.info.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), 1);
             t.com.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), x.generalComment);
         }
+        if (x.uncertainty.nospread) m_run.tally(nospreadtally);
         if (x.uncertainty.distr != 0) {
             t.distr.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p),
                                static_cast<std::uint32_t>(x.uncertainty.distr));
@@ -926,13 +855,14 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         }
         if (x.meanValue) {
             const float value = compartment.starts_with("resource") ? -*x.meanValue : *x.meanValue;
-            setcell(factors.values, c, g, value, merging());
+            setmatrixcell(factors.values, c, g, value, merging());
         }
         const auto row = static_cast<std::uint32_t>(c), column = static_cast<std::uint32_t>(g);
         if (m_page.withmetainformation && !x.generalComment.empty()) {
             factors.info.setelement(row, column, 1);
             factors.com.setelement(row, column, x.generalComment);
         }
+        if (x.uncertainty.nospread) m_run.tally(nospreadtally);
         if (x.uncertainty.distr != 0) {
             factors.distr.setelement(row, column, static_cast<std::uint32_t>(x.uncertainty.distr));
             factors.unc.setelement(row, column, x.uncertainty.parameter);
@@ -1059,7 +989,8 @@ EntryUncertainty uncertaintyfromecospold(std::int32_t type, std::string_view sd9
     float value = 0;
     switch (type) {
     case 1:
-        if (sd95text == "1") return {};
+        // ln(sd95) would be 0 or undefined: published files write "0" and "1" for no spread.
+        if (sd95 <= 1 || sd95text == "1") return {0, 0, true};
         parameter = sd95;
         break;
     case 2: parameter = sd95; break;
@@ -1086,7 +1017,7 @@ std::string ecospoldcompartment(const std::string& category, const std::string& 
     return category;
 }
 
-std::vector<EcospoldDataSet> parseecospold(std::string_view text, const std::string& filename)
+std::optional<std::vector<EcospoldDataSet>> parseecospold(std::string_view text, const std::string& filename)
 {
     XmlElement root;
     try {
@@ -1094,6 +1025,7 @@ std::vector<EcospoldDataSet> parseecospold(std::string_view text, const std::str
     } catch (const EXmlMalformed& e) {
         throw EImportFailed(importfailuretext(e.what(), filename, 0));
     }
+    if (root.name != "ecoSpold") return std::nullopt;
     std::vector<const XmlElement*> elements;
     collectdatasets(root, elements);
     std::vector<EcospoldDataSet> datasets;
@@ -1121,7 +1053,12 @@ void readecospoldfile(ImportRun& run, const std::string& filename)
 
 void readecospoldtext(ImportRun& run, std::string_view text, const std::string& filename)
 {
-    const std::vector<EcospoldDataSet> datasets = parseecospold(text, filename);
+    const std::optional<std::vector<EcospoldDataSet>> parsed = parseecospold(text, filename);
+    if (!parsed) {
+        run.note("Not read, its root element is not <ecoSpold>: " + filename);
+        return;
+    }
+    const std::vector<EcospoldDataSet>& datasets = *parsed;
     if (ReadingProgress* reading = run.reading()) reading->setline(2);
     const bool complete = std::any_of(datasets.begin(), datasets.end(), [](const EcospoldDataSet& d) {
         return d.type >= ecospoldtype::unitprocess && d.type <= ecospoldtype::multioutput;
@@ -1202,7 +1139,9 @@ void readecoinventtranslationtext(ImportRun& run, std::string_view text, const s
 EcospoldFileSummary summariseecospoldtext(std::string_view text)
 {
     try {
-        return summarise(parsexmldocument(text));
+        const XmlElement root = parsexmldocument(text);
+        if (root.name != "ecoSpold") return {};
+        return summarise(root);
     } catch (const EXmlMalformed&) {
         return {};
     }

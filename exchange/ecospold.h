@@ -44,10 +44,11 @@ ExchangeGroup exchangegroup(const std::optional<std::string>& inputgroup, const 
 struct EntryUncertainty {
     std::int32_t distr = 0;
     float parameter = 0;
+    bool nospread = false;   // a lognormal whose standard deviation gives no spread
 };
-// EcoSpold's uncertaintyType 1 lognormal (none when standardDeviation95 is the text "1"
-// exactly), 2 normal, 3 triangular, 4 uniform; any other type none. A lognormal whose
-// standardDeviation95 is not above 0 raises EInvalidArgument.
+// EcoSpold's uncertaintyType 1 lognormal, 2 normal, 3 triangular, 4 uniform; any other type
+// none. A lognormal whose geometric standardDeviation95 is 1 or less (0 included, as published
+// files write it) spreads nothing: none, marked `nospread`.
 EntryUncertainty uncertaintyfromecospold(std::int32_t type, std::string_view sd95text, float sd95, float minvalue,
                                          float maxvalue);
 
@@ -76,6 +77,7 @@ struct EcospoldExchange {
     std::optional<float> meanValue;      // none: the attribute is absent or empty
     EntryUncertainty uncertainty;
     ExchangeGroup group = ExchangeGroup::none;
+    bool waste = false;                  // an economic output in outputGroup 3: waste to treatment
     bool infrastructure = false;         // an economic output's infrastructureProcess read as a boolean
 };
 
@@ -97,8 +99,8 @@ struct EcospoldDataSet {
 
 // Every `dataset` of the document, converted. Raises EImportFailed naming the file, and for a
 // value that does not convert the data set, the attribute and the text. Data sets of another
-// type keep their number and type only.
-std::vector<EcospoldDataSet> parseecospold(std::string_view text, const std::string& filename);
+// type keep their number and type only. Nothing for a document whose root is not `ecoSpold`.
+std::optional<std::vector<EcospoldDataSet>> parseecospold(std::string_view text, const std::string& filename);
 
 // The readers of the import run. A file that cannot be opened raises ECannotOpenImport, a
 // malformed one EImportFailed, both before the project changes.

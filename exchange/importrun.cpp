@@ -186,12 +186,37 @@ bool ImportRun::loosechanges()
     return m_user.ask("Loose changes?", ButtonSet::okcancel) == DialogButton::ok;
 }
 
+void ImportRun::note(const std::string& line)
+{
+    if (m_noted.try_emplace(line, m_notes.size()).second) m_notes.push_back({line});
+}
+
+void ImportRun::tally(const std::string& text, std::int64_t count)
+{
+    const auto [at, added] = m_noted.try_emplace(text, m_notes.size());
+    if (added) m_notes.push_back({text, 0});
+    Note& n = m_notes[at->second];
+    n.count = std::max<std::int64_t>(n.count, 0) + count;
+}
+
+std::vector<std::string> ImportRun::notelines() const
+{
+    std::vector<std::string> lines;
+    for (const Note& n : m_notes) lines.push_back(n.count < 0 ? n.text : n.text + ": " + std::to_string(n.count));
+    return lines;
+}
+
 void ImportRun::report(const Titemcounts& before)
 {
     m_reading.reset();
     Titemcounts now;
     status->countitems(now);
-    m_user.showtext("Changes in data", changesreportlines(before, now));
+    std::vector<std::string> lines = changesreportlines(before, now);
+    if (!m_notes.empty()) {
+        lines.emplace_back();
+        for (std::string& line : notelines()) lines.push_back(std::move(line));
+    }
+    m_user.showtext("Changes in data", lines);
     // A run that failed on its only file has changed nothing: it leaves the project unmarked.
     if (!m_failed || m_changed) status->markmodified();
 }

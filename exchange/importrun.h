@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ProgressReporter;
@@ -217,6 +218,13 @@ public:
     bool readfile(const std::string& filename, const std::function<void()>& reader);
     // Whether a file of the run failed.
     bool failed() const { return m_failed; }
+    // A line for the run's closing report, shown under the changes in data: what the readers
+    // could not read or had to mend. A line given before is not repeated.
+    void note(const std::string& line);
+    // One more of what the report gives as a count, in the line text + ": " + count.
+    void tally(const std::string& text, std::int64_t count = 1);
+    // The notes and counts in the order they first came.
+    std::vector<std::string> notelines() const;
     // What the reader of the run's format keeps from one file to the next (the EcoSpold
     // reader's flow indexes); empty at the start, freed with the run.
     std::shared_ptr<void>& readerstate() { return m_readerstate; }
@@ -245,6 +253,12 @@ private:
     bool m_failed = false;
     bool m_changed = false;   // something of the run stays in the project
     std::shared_ptr<void> m_readerstate;
+    struct Note {
+        std::string text;
+        std::int64_t count = -1;   // -1: a plain line
+    };
+    std::vector<Note> m_notes;
+    std::unordered_map<std::string, std::size_t> m_noted;   // text: its note
 };
 
 // Takes every item appended after `before` out again, last first.

@@ -25,13 +25,16 @@ fi
 tail -n 2 "$corpus.log"
 rm -rf "$corpus" "$corpus.log"
 
-# The import readers (tab-delimited sheet, ZEF-IA text, EcoSpold) on arbitrary bytes, 20 s each,
-# seeded with the sample files. zefiaworkbook_fuzz is built beside them; it joins this loop once
-# the workbook parser runs apart from the program (a crafted .ods still asks it for gigabytes).
-cmake --build "$fuzzbuild" -j "$(nproc)" --target tabsheet_fuzz zefiatext_fuzz zefiaworkbook_fuzz ecospold_fuzz
+# The import readers (tab-delimited sheet, ZEF-IA text, EcoSpold, ILCD, ETH-3) on arbitrary bytes,
+# 20 s each, seeded with the sample files (libFuzzer reads a seed folder with its subfolders).
+# zefiaworkbook_fuzz is built beside them; it joins this loop once the workbook parser runs apart
+# from the program (a crafted .ods still asks it for gigabytes).
+cmake --build "$fuzzbuild" -j "$(nproc)" --target tabsheet_fuzz zefiatext_fuzz zefiaworkbook_fuzz ecospold_fuzz \
+  ilcd_fuzz eth3_fuzz
 importseeds=$(mktemp -d)
 find tests/data/exchange -maxdepth 1 -type f -exec cp {} "$importseeds" \;
-for run in tabsheet_fuzz:"$importseeds" zefiatext_fuzz:"$importseeds" ecospold_fuzz:tests/data/exchange/ecospold; do
+for run in tabsheet_fuzz:"$importseeds" zefiatext_fuzz:"$importseeds" ecospold_fuzz:tests/data/exchange/ecospold \
+    ilcd_fuzz:tests/data/exchange eth3_fuzz:tests/data/exchange/eth3; do
   target=${run%%:*}
   seeds=${run#*:}
   corpus=$(mktemp -d)

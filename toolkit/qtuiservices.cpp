@@ -17,8 +17,16 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <utility>
+
 
 namespace {
+
+DoubleEntryWindow& doubleentrywindow()
+{
+    static DoubleEntryWindow window;
+    return window;
+}
 
 QString filedialogfilter(const std::string& filter)
 {
@@ -68,6 +76,22 @@ int QtUiServices::choose(const std::vector<std::string>& options, const std::str
     int choice = preselected;
     form.choose(options, caption, choice);
     return choice;
+}
+
+DoubleEntryWindow setdoubleentrywindow(DoubleEntryWindow window)
+{
+    return std::exchange(doubleentrywindow(), std::move(window));
+}
+
+void QtUiServices::askdoubleentry(DoubleEntryQuestion& question)
+{
+    if (doubleentrywindow()) {
+        doubleentrywindow()(question);
+        return;
+    }
+    const int answer = choose({"Use existing value", "Use imported value", "Use net or total value"},
+                              "Double entry: " + question.flow, question.action + 1);
+    if (answer >= 1) question.action = answer - 1;
 }
 
 std::optional<std::string> QtUiServices::openfilename(const FileRequest& request)

@@ -5,6 +5,8 @@
 
 #include "toolkit/uiservices.h"
 
+#include <functional>
+
 class QtUiServices : public UiServices {
 public:
     void message(MessageKind kind, const std::string& text) override;
@@ -12,6 +14,7 @@ public:
     std::optional<std::string> input(const InputRequest& request) override;
     int choose(const std::vector<std::string>& options, const std::string& caption,
                int preselected) override;
+    void askdoubleentry(DoubleEntryQuestion& question) override;
     std::optional<std::string> openfilename(const FileRequest& request) override;
     std::optional<std::string> savefilename(const FileRequest& request) override;
     std::optional<std::string> choosefolder(const std::string& title,
@@ -27,6 +30,11 @@ public:
     void beep() override;
     void setbusycursor(bool busy) override;
 };
+
+// The window of the double-entry question belongs to the import's windows, which install it;
+// until then the three actions are offered in a plain choice. Returns the one installed before.
+using DoubleEntryWindow = std::function<void(DoubleEntryQuestion& question)>;
+DoubleEntryWindow setdoubleentrywindow(DoubleEntryWindow window);
 
 // Installs the Qt services, the progress dialog, and the splash window and about box of the
 // application object for the rest of the run; call once the QApplication exists.

@@ -29,6 +29,11 @@ void ScriptedUiServices::answercancel()
     m_answers.push_back({Answer::Sort::cancel, DialogButton::cancel, {}, 0});
 }
 
+void ScriptedUiServices::answerdoubleentry(int action, bool norepeat)
+{
+    m_answers.push_back({Answer::Sort::doubleentry, DialogButton::ok, {}, action, norepeat});
+}
+
 std::vector<std::string> ScriptedUiServices::texts(Shown kind) const
 {
     std::vector<std::string> result;
@@ -86,6 +91,17 @@ int ScriptedUiServices::choose(const std::vector<std::string>& options, const st
         answer.choice > static_cast<int>(options.size()))
         throw ScriptError("a choice needs an option of the list: " + caption);
     return answer.choice;
+}
+
+void ScriptedUiServices::askdoubleentry(DoubleEntryQuestion& question)
+{
+    shown.push_back({Shown::doubleentry, question.flow, {question.item, question.flow, question.existing, question.imported}});
+    const Answer answer = next(question.flow);
+    if (answer.sort == Answer::Sort::cancel) return;
+    if (answer.sort != Answer::Sort::doubleentry || answer.choice < 0 || answer.choice > 2)
+        throw ScriptError("the double-entry question needs an action: " + question.flow);
+    question.action = answer.choice;
+    question.norepeat = answer.norepeat;
 }
 
 std::optional<std::string> ScriptedUiServices::filedialog(Shown kind, const std::string& title)

@@ -38,6 +38,7 @@ public:
         table,   // a table window: `text` is its caption, `lines` the rows, cells joined by tabs
         image,   // a picture window: `text` is its caption
         opened,  // a target handed to the desktop
+        doubleentry,   // the double-entry question: `text` is its flow line, `lines` its four lines
     };
     struct Record {
         Shown kind;
@@ -58,6 +59,9 @@ public:
     void answertext(std::string text);        // a prompt, or the path of a file or folder dialog
     void answerchoice(int option);            // a choice (from 1)
     void answercancel();                      // any prompt, choice or dialog; Cancel of a question
+    // The double-entry question: the action (0 existing, 1 imported, 2 net) and "&Don't ask
+    // again"; answercancel closes it with the preselected action.
+    void answerdoubleentry(int action, bool norepeat);
     // Answers still queued (a test usually expects none left).
     std::size_t pending() const { return m_answers.size(); }
 
@@ -71,6 +75,7 @@ public:
     std::optional<std::string> input(const InputRequest& request) override;
     int choose(const std::vector<std::string>& options, const std::string& caption,
                int preselected) override;
+    void askdoubleentry(DoubleEntryQuestion& question) override;
     std::optional<std::string> openfilename(const FileRequest& request) override;
     std::optional<std::string> savefilename(const FileRequest& request) override;
     std::optional<std::string> choosefolder(const std::string& title,
@@ -88,10 +93,11 @@ public:
 
 private:
     struct Answer {
-        enum class Sort : std::uint8_t { button, text, choice, cancel } sort;
+        enum class Sort : std::uint8_t { button, text, choice, cancel, doubleentry } sort;
         DialogButton button = DialogButton::cancel;
         std::string text;
         int choice = 0;
+        bool norepeat = false;
     };
     Answer next(const std::string& asked);
     std::optional<std::string> filedialog(Shown kind, const std::string& title);

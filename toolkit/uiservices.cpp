@@ -141,6 +141,8 @@ bool launcherextension(const std::filesystem::path& path)
 
 UiServices::~UiServices() = default;
 
+void UiServices::askdoubleentry(DoubleEntryQuestion&) {}
+
 UiServices& ui()
 {
     UiServices* services = installed();

@@ -45,6 +45,19 @@ struct InputRequest {
     std::string initial;   // the text the edit box starts with (empty for passwords)
 };
 
+// The double-entry question of an import: an imported value meets a cell that already holds
+// one. The four lines it shows (the item, the flow, the existing and the imported value with
+// their units) and, as the user leaves them, the action (0 "Use &existing value", 1 "Use
+// &imported value", 2 "Use &net or total value", preselected) and "&Don't ask again".
+struct DoubleEntryQuestion {
+    std::string item;
+    std::string flow;
+    std::string existing;
+    std::string imported;
+    int action = 2;
+    bool norepeat = false;
+};
+
 struct FileRequest {
     std::string title;
     // Filters in the form "Project files (*.lca)", several joined by ";;"; empty allows all files.
@@ -68,6 +81,10 @@ public:
     // 0 shows no option selected.
     virtual int choose(const std::vector<std::string>& options, const std::string& caption,
                        int preselected) = 0;
+
+    // Modal double-entry question; closing it in any way takes the action selected then. The
+    // default leaves the preselected action, as a user who closes it at once.
+    virtual void askdoubleentry(DoubleEntryQuestion& question);
 
     virtual std::optional<std::string> openfilename(const FileRequest& request) = 0;
     // Asks before replacing an existing file.

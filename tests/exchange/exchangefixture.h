@@ -15,6 +15,7 @@
 #include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@
 inline std::string exchangedata(const std::string& name)
 {
     return std::string(KAVLA_TEST_DATA_DIR) + "/exchange/" + name;
+}
+
+// The text with the first `from` in it replaced: a good file made broken in one place.
+inline std::string replacedonce(std::string text, const std::string& from, const std::string& to)
+{
+    text.replace(text.find(from), from.size(), to);
+    return text;
 }
 
 // A progress sink whose Cancel is pressed once `cancelafter` steps are done (0: never).
@@ -90,4 +98,27 @@ struct ExchangeProject {
         options.tab.append = append;
         return run(ImportPage::tabdelimited);
     }
+
+    // The lines of the run's closing report.
+    std::vector<std::string> report() const
+    {
+        for (auto r = user.shown.rbegin(); r != user.shown.rend(); ++r)
+            if (r->kind == ScriptedUiServices::Shown::text && r->text == "Changes in data") return r->lines;
+        return {};
+    }
+    // The lines under the changes: what the readers noted.
+    std::vector<std::string> notes() const
+    {
+        const std::vector<std::string> lines = report();
+        const auto blank = std::find(lines.begin(), lines.end(), std::string());
+        return blank == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(blank + 1, lines.end());
+    }
+    // Whether a line of the report holds the text.
+    bool reported(const std::string& text) const
+    {
+        for (const std::string& line : report())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
 };
+

@@ -1,5 +1,6 @@
 // The EcoSpold 1 reader: a unit process with every meta attribute and the same without optional
-// attributes, on one line and with LF ends; data sets of each type; the uncertainty table; the
+// attributes, on one line, with LF ends, tabs after names or prefixed names; waste outputs and a
+// foreign root; data sets of each type; the uncertainty table; the
 // merge options; flows shared between files; replacing; the translation list; and broken files
 // that leave the project as it was.
 #include "exchange/ecospold.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -138,7 +140,32 @@ TEST(readecospoldfile, WithoutOptionalAttributesOnOneLineOrWithLfEndsReadsTheSam
         std::string bytes;
         bool full;
     };
-    const Case cases[] = {{"minimal", testfiles::slurp(ecospolddata("unitprocess-minimal.xml")), false},
+    // The minimal file as export tools write it: a tab, or a line break and a tab, after each
+    // element name, and every element under a namespace prefix.
+    const std::string minimal = testfiles::slurp(ecospolddata("unitprocess-minimal.xml"));
+    std::string tabbed, prefixed;
+    bool alternate = false;
+    for (std::size_t k = 0; k < minimal.size(); ++k) {
+        const bool starttag = minimal[k] == '<' && k + 1 < minimal.size() && std::isalpha(static_cast<unsigned char>(minimal[k + 1]));
+        const bool endtag = minimal.compare(k, 2, "</") == 0;
+        tabbed += endtag ? "</" : std::string(1, minimal[k]);
+        prefixed += endtag ? "</es:" : starttag ? "<es:" : std::string(1, minimal[k]);
+        if (endtag) ++k;
+        if (!starttag) continue;
+        const std::size_t end = minimal.find_first_of(" />", k);
+        tabbed += minimal.substr(k + 1, end - k - 1);
+        prefixed += minimal.substr(k + 1, end - k - 1);
+        k = end - 1;
+        if (minimal[end] == ' ') {
+            tabbed += (alternate = !alternate) ? "\t" : "\n\t";
+            prefixed += ' ';
+            ++k;
+        }
+    }
+    prefixed.replace(prefixed.find("xmlns="), 6, "xmlns:es=");
+    const Case cases[] = {{"minimal", minimal, false},
+                          {"tabbed", tabbed, false},
+                          {"prefixed", prefixed, false},
                           {"lf", lf, true},
                           {"oneline", oneline, true}};
     for (const Case& c : cases) {
@@ -146,13 +173,39 @@ TEST(readecospoldfile, WithoutOptionalAttributesOnOneLineOrWithLfEndsReadsTheSam
         EcospoldProject p;
         ASSERT_TRUE(p.import(p.write(std::string(c.name) + ".xml", c.bytes)));
         expectsteel(c.full);
-        EXPECT_TRUE(p.user.texts(Shown::error).empty());
+        EXPECT_EQ(p.user.texts(Shown::error), std::vector<std::string>{});
         if (!c.full) {
             EXPECT_EQ(at(processdata->tmatrixdistr, 2, 1), 0U);
             EXPECT_EQ(at(processdata->imatrixdistr, 1, 1), 0U);
             EXPECT_EQ(processes->items[0].metainformation1->amount, 0.0F);   // absent: 0
         }
     }
+}
+
+TEST(readecospoldfile, WasteToTreatmentIsAWasteOutputAndAForeignRootIsNamed)
+{
+    EcospoldProject p;
+    const std::string kiln = p.write(
+        "kiln.xml",
+        "<ecoSpold><dataset number='3'><metaInformation><processInformation><referenceFunction name='lime' unit='kg'/>"
+        "<dataSetInformation type='1'/></processInformation></metaInformation><flowData>"
+        "<exchange number='1' name='lime' unit='kg' meanValue='1'><outputGroup>0</outputGroup></exchange>"
+        "<exchange number='2' name='dust' unit='kg' meanValue='0.2'><outputGroup>3</outputGroup></exchange>"
+        "<exchange number='3' name='slag' unit='kg' meanValue='0.5'>\n\t<outputGroup>\n\t\t3\n\t</outputGroup></exchange>"
+        "</flowData></dataset></ecoSpold>");
+    const std::string other = p.write("other.xml", "<?xml version='1.0'?>\n<ecoSpold2><dataset number='4'/></ecoSpold2>");
+    ASSERT_TRUE(p.import(std::vector<std::string>{kiln, other}));
+    ASSERT_EQ(processes->count, 1);
+    ASSERT_EQ(economicflows->count, 3);
+    // One functional flow, the good; the two wastes go out to treatment, as positive outputs.
+    const std::uint8_t kinds[] = {0, 1, 1};
+    const float amounts[] = {1.0F, 0.2F, 0.5F};
+    for (std::int32_t k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(economicflows->items[k - 1].name);
+        EXPECT_EQ(economicflows->items[k - 1].kind, kinds[k - 1]);
+        EXPECT_FLOAT_EQ(value(processdata->tmatrix, k, 1), amounts[k - 1]);
+    }
+    EXPECT_TRUE(p.reported("Not read, its root element is not <ecoSpold>: " + other));
 }
 
 TEST(readecospoldfile, DataSetsOfEachTypeAnUnknownTypeSkipped)
@@ -231,8 +284,10 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
         std::uint32_t distr;
         float parameter;
     };
-    const Case cases[] = {{"lognormal one", 0, 0},        {"lognormal one point zero", 4, 0},
-                          {"lognormal two", 4, 0.34657F}, {"normal", 1, 0.25F},
+    // A lognormal of geometric deviation 1 or less, 0 as published files write it, spreads
+    // nothing: it is stored without a distribution, and counted in the report.
+    const Case cases[] = {{"lognormal one", 0, 0},        {"lognormal one point zero", 0, 0},
+                          {"lognormal zero", 0, 0},       {"lognormal two", 4, 0.34657F}, {"normal", 1, 0.25F},
                           {"triangular", 3, 2},           {"uniform", 2, 2},
                           {"undefined", 0, 0}};
     for (const Case& c : cases) {
@@ -243,6 +298,7 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
         EXPECT_EQ(at(processdata->imatrixdistr, g, 1), c.distr);
         EXPECT_NEAR(static_cast<float>(at(processdata->imatrixunc, g, 1)), c.parameter, 1e-5);
     }
+    EXPECT_TRUE(p.reported("Lognormal exchanges without spread, stored without a distribution: 3"));
 }
 
 TEST(readecospoldfile, BothMergeOptionsJoinBiogenicAndFossilCarbonDioxide)
@@ -326,11 +382,7 @@ TEST(readecoinventtranslationlist, AddsTheListedFlowsTheProjectLacks)
 TEST(readecospoldfile, BrokenFilesLeaveTheProjectAsItWas)
 {
     const std::string good = testfiles::slurp(ecospolddata("unitprocess-minimal.xml"));
-    const auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
+    const auto replaced = [&](const std::string& from, const std::string& to) { return replacedonce(good, from, to); };
     struct Case {
         const char* name;
         std::string bytes;

@@ -1,0 +1,72 @@
+#include "exchange/detail/importhelpers.h"
+
+#include "model/allocationdata.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+
+#include <charconv>
+#include <system_error>
+#include <vector>
+
+std::string_view trimmed(std::string_view s)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<std::int32_t> parseinteger(std::string_view text)
+{
+    text = trimmed(text);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+float matrixcell(const Tnummatrix& m, std::int32_t i, std::int32_t j)
+{
+    const auto r = static_cast<std::uint32_t>(i), c = static_cast<std::uint32_t>(j);
+    return r <= m.usedrows && c <= m.usedcolumns ? static_cast<float>(m.getelement(r, c)) : 0.0F;
+}
+
+void setmatrixcell(Tnummatrix& m, std::int32_t i, std::int32_t j, float value, bool add)
+{
+    const float sum = add ? matrixcell(m, i, j) + value : value;
+    m.setelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), sum);
+}
+
+namespace {
+
+template <class Matrix, class Visit>
+void clearline(Matrix& m, std::int32_t line, bool column, Visit visit)
+{
+    std::vector<std::uint32_t> others;
+    const auto k = static_cast<std::uint32_t>(line);
+    if (column && k <= m.usedcolumns) m.forEachInColumn(k, [&](std::uint32_t i, std::uint32_t, auto) { others.push_back(i); });
+    if (!column && k <= m.usedrows) m.forEachInRow(k, [&](std::uint32_t, std::uint32_t j, auto) { others.push_back(j); });
+    for (const std::uint32_t o : others) visit(column ? o : k, column ? k : o);
+}
+
+}  // namespace
+
+void clearentries(const EntryTables& t, std::int32_t line, bool column)
+{
+    clearline(t.values, line, column, [&](std::uint32_t i, std::uint32_t j) { t.values.setelement(i, j, 0); });
+    clearline(t.distr, line, column, [&](std::uint32_t i, std::uint32_t j) { t.distr.setelement(i, j, 0); });
+    clearline(t.unc, line, column, [&](std::uint32_t i, std::uint32_t j) { t.unc.setelement(i, j, 0); });
+    clearline(t.info, line, column, [&](std::uint32_t i, std::uint32_t j) { t.info.setelement(i, j, 0); });
+    clearline(t.com, line, column, [&](std::uint32_t i, std::uint32_t j) { t.com.setelement(i, j, std::string()); });
+}
+
+void clearimportedprocess(std::int32_t p)
+{
+    // The old allocation details go first: they are found through the functional flows.
+    allocationdata->cleardetails(p, allocationall);
+    processes->item(p).allocationmethod = allocationnone;
+    Tprocessdata& data = *processdata;
+    clearentries({data.tmatrix, data.tmatrixdistr, data.tmatrixunc, data.tmatrixinfo, data.tmatrixcom}, p, true);
+    clearentries({data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom}, p, true);
+}

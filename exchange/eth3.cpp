@@ -1,0 +1,572 @@
+#include "exchange/eth3.h"
+
+#include "exchange/detail/importhelpers.h"
+#include "exchange/importfiles.h"
+#include "exchange/importoptions.h"
+#include "exchange/importrun.h"
+#include "model/flowmatching.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/simplelists.h"
+#include "toolkit/fields.h"
+#include "toolkit/numtext.h"
+#include "toolkit/uiservices.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The run's limits of the aggregated files: processes per file, flows the run adds.
+constexpr std::int32_t processlimit = 1200;
+constexpr std::int32_t economiclimit = 1200;
+constexpr std::int32_t environmentallimit = 650;
+// The first flows an aggregated run adds are resources, the later ones emissions.
+constexpr std::int32_t lastresource = 42;
+
+// Positions in the setup's stage and class lists.
+constexpr int wasteclass = 14;   // "Abfaelle unbehandelt": its flows are wastes
+
+// The position of an ETH-3 category in the setup's stages and classes; -1 for one not listed.
+int categoryposition(std::int32_t category)
+{
+    if (category >= 3 && category <= 17) return category - 3;
+    if (category >= 21 && category <= 24) return category - 6;
+    if (category == 28) return 19;
+    return -1;
+}
+
+// Positions in the unaggregated setup's compartments.
+namespace unaggregated {
+inline constexpr int mineral = 0;   // "Nichten. Ressourcen"
+inline constexpr int energy = 1;    // "En. Ressourcen"
+inline constexpr int air = 2;
+inline constexpr int water = 3;
+inline constexpr int soil = 4;
+inline constexpr int sea = 5;
+}  // namespace unaggregated
+
+bool isenvironmental(std::int32_t category)
+{
+    return category == 0 || category == 1 || category == 2 || category == 18 || category == 19 || category == 20;
+}
+
+bool endswith(const std::string& text, std::string_view ending) { return text.ends_with(ending); }
+
+// A name that ends in one of the two-character endings loses it; true when it did.
+bool dropending(std::string& name, std::initializer_list<std::string_view> endings)
+{
+    for (const std::string_view ending : endings) {
+        if (name.size() > ending.size() && endswith(name, ending)) {
+            name.resize(name.size() - ending.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the ETH-3 readers keep through one run: the hashed look-ups by code and the flows the run
+// added.
+struct ETH3State {
+    EconomicFlowMatcher economic{*economicflows};
+    EnvironmentalFlowMatcher environmental{*environmentalflows};
+    std::int32_t economicadded = 0;
+    std::int32_t environmentaladded = 0;
+};
+
+ETH3State& eth3state(ImportRun& run)
+{
+    std::shared_ptr<void>& state = run.readerstate();
+    if (!state) state = std::make_shared<ETH3State>();
+    return *static_cast<ETH3State*>(state.get());
+}
+
+// A stage, class or compartment the setup appended, by position; found or added by its name
+// when the run made no setup.
+template <class List>
+std::int32_t setupitem(List* list, const std::vector<std::int32_t>& appended, const std::vector<std::string>& names,
+                       int position)
+{
+    if (position < 0) return 1;
+    const auto k = static_cast<std::size_t>(position);
+    if (k < appended.size()) return appended[k];
+    return k < names.size() ? findorhyphen(list, names[k]) : 1;
+}
+
+std::int32_t setupstage(ImportRun& run, int position)
+{
+    return setupitem(stages, run.eth3setup().stages, eth3classnames(), position);
+}
+std::int32_t setupclass(ImportRun& run, int position)
+{
+    return setupitem(klasses, run.eth3setup().classes, eth3classnames(), position);
+}
+std::int32_t setupcompartment(ImportRun& run, bool aggregated, int position)
+{
+    return setupitem(compartments, run.eth3setup().compartments, eth3compartmentnames(aggregated), position);
+}
+
+// The cells of one line, read and converted; a conversion that fails names the file, the
+// line and the text.
+class LineReader {
+public:
+    LineReader(std::string_view text, const std::string& filename) : m_cursor(text), m_filename(filename) {}
+
+    // The next line; false at the end of the text.
+    bool next()
+    {
+        std::string_view line;
+        if (!m_cursor.next(line)) return false;
+        m_line = line;
+        m_cells = TabCells(line);
+        return true;
+    }
+    // An empty line or one beginning with a tab ends the data.
+    bool enddata() const { return m_line.empty() || m_line.front() == '\t'; }
+    std::int64_t linenumber() const { return static_cast<std::int64_t>(m_cursor.linenumber()); }
+
+    std::string cell(std::size_t k) const { return m_cells.text(k); }
+    std::int32_t integer(std::size_t k) const
+    {
+        const std::optional<std::int32_t> n = parseinteger(m_cells[k]);
+        if (!n) fail(invalidintegertext(m_cells[k]));
+        return *n;
+    }
+    // An empty cell reads 0.
+    float amount(std::string_view cell) const
+    {
+        if (trimmed(cell).empty()) return 0;
+        const std::optional<float> x = parse_num(cell, '.');
+        if (!x) fail(invalid_num_text(cell));
+        return *x;
+    }
+    [[noreturn]] void fail(const std::string& reason) const
+    {
+        throw EImportFailed(importfailuretext(reason, m_filename, linenumber()));
+    }
+
+private:
+    LineCursor m_cursor;
+    const std::string& m_filename;
+    std::string_view m_line;
+    TabCells m_cells{std::string_view()};
+};
+
+std::string readname(const std::string& cell, bool removequotes)
+{
+    std::string name = cell;
+    if (removequotes) stripquotes(name);
+    return name;
+}
+
+std::int32_t unitnamed(const std::string& name) { return findorhyphen(units, name); }
+
+// A flow appended to its list, named and coded by `name`, in region 1.
+template <class List>
+auto& appendflow(List& list, const std::string& name)
+{
+    if (list.count == list.capacity) list.growcapacity();
+    list.insertitem(list.count + 1);
+    auto& flow = list.items[list.count - 1];
+    flow.name = name;
+    flow.code = name;
+    flow.region = 1;
+    return flow;
+}
+
+std::int32_t appendeconomic(const std::string& name, std::int32_t unit, std::int32_t klass, bool waste)
+{
+    Teconomicflow& flow = appendflow(*economicflows, name);
+    flow.unit = unit;
+    flow.klass = klass;
+    flow.kind = waste ? 1 : 0;
+    return economicflows->count;
+}
+
+std::int32_t appendenvironmental(const std::string& name, std::int32_t unit, std::int32_t compartment)
+{
+    Tenvironmentalflow& flow = appendflow(*environmentalflows, name);
+    flow.unit = unit;
+    flow.compartment = compartment;
+    return environmentalflows->count;
+}
+
+std::int32_t appendprocess(const std::string& name, const std::string& author, std::int32_t stage)
+{
+    if (processes->count == processes->capacity) processes->growcapacity();
+    processes->insertitem(processes->count + 1);
+    Tprocess& process = processes->items[processes->count - 1];
+    process.name = name;
+    process.author = author;
+    process.stage = stage;
+    return processes->count;
+}
+
+void showprogress(ImportRun& run, const std::string& filename, std::int64_t line)
+{
+    ReadingProgress* reading = run.reading();
+    if (reading == nullptr) return;
+    reading->setfile(filename);
+    reading->setline(line);
+    for (const CountLabel label :
+         {CountLabel::processes, CountLabel::units, CountLabel::economicflows, CountLabel::environmentalflows})
+        reading->updatecount(label);
+}
+
+void finish(ImportRun& run, const std::string& filename, std::int64_t line)
+{
+    economicflows->invalidatecalculation();
+    environmentalflows->invalidatecalculation();
+    processes->invalidatecalculation();
+    showprogress(run, filename, line);
+}
+
+// --- the category file
+
+struct CategoryRow {
+    std::int32_t category = 0;
+    std::string name;
+    std::string unit;
+    std::vector<float> amounts;   // one per process
+    std::vector<char> infra;      // the amount cell ended in " i"
+};
+
+struct CategoryFile {
+    std::vector<std::int32_t> categories;   // one per process
+    std::vector<std::string> names;
+    std::vector<std::string> units;
+    std::vector<CategoryRow> rows;
+    std::int64_t lines = 0;
+};
+
+CategoryFile parsecategoryfile(std::string_view text, const std::string& filename, bool removequotes)
+{
+    CategoryFile file;
+    LineReader in(text, filename);
+    if (in.next())
+        for (std::size_t k = 4; !in.cell(k).empty(); ++k) file.categories.push_back(in.integer(k));
+    const std::size_t s = file.categories.size();
+    if (in.next())
+        for (std::size_t q = 0; q < s; ++q) file.names.push_back(readname(in.cell(4 + q), removequotes));
+    file.names.resize(s);
+    if (in.next())
+        for (std::size_t q = 0; q < s; ++q) file.units.push_back(in.cell(4 + q));
+    file.units.resize(s);
+    while (in.next() && !in.enddata()) {
+        CategoryRow row;
+        row.category = in.integer(1);
+        row.name = readname(in.cell(2), removequotes);
+        row.unit = in.cell(3);
+        for (std::size_t q = 0; q < s; ++q) {
+            std::string cell = in.cell(4 + q);
+            const bool infra = !isenvironmental(row.category) && dropending(cell, {" i"});
+            row.amounts.push_back(in.amount(cell));
+            row.infra.push_back(infra ? 1 : 0);
+        }
+        file.rows.push_back(std::move(row));
+    }
+    file.lines = in.linenumber();
+    return file;
+}
+
+// The compartment of an environmental row, its name shortened as the row category and the page
+// ask; `resource` tells whether its amounts enter negated.
+std::int32_t rowcompartment(ImportRun& run, std::int32_t category, std::string& name, bool& resource)
+{
+    resource = category == 1 || category == 2;
+    switch (category) {
+    case 1: return setupcompartment(run, false, unaggregated::mineral);
+    case 2: return setupcompartment(run, false, unaggregated::energy);
+    case 18:
+    case 20:
+        if (run.options().eth3.merge) dropending(name, {" s", " p", " m"});
+        return setupcompartment(run, false, category == 18 ? unaggregated::air : unaggregated::soil);
+    case 19:
+        if (name.size() > 2 && endswith(name, " f")) {
+            name.resize(name.size() - 2);
+            return setupcompartment(run, false, unaggregated::water);
+        }
+        if (name.size() > 2 && endswith(name, " s")) {
+            name.resize(name.size() - 2);
+            return setupcompartment(run, false, unaggregated::sea);
+        }
+        return 1;
+    default: return 1;
+    }
+}
+
+void applycategoryfile(ImportRun& run, const CategoryFile& file, const std::string& filename)
+{
+    ETH3State& state = eth3state(run);
+    const ETH3PageOptions& page = run.options().eth3;
+    Tprocessdata& data = *processdata;
+    const std::size_t s = file.categories.size();
+    std::vector<std::int32_t> columns;   // the processes, one per column
+    std::vector<int> positions;          // the stage position of each, -1 for "-"
+    int position = -1;
+    for (std::size_t q = 0; q < s; ++q) {
+        // A category not listed takes the stage of the column before it ("-" for the first).
+        if (const int listed = categoryposition(file.categories[q]); listed >= 0) position = listed;
+        positions.push_back(position);
+        columns.push_back(appendprocess(file.names[q], page.author, setupstage(run, position)));
+    }
+    for (std::size_t q = 0; q < s; ++q) {
+        const std::int32_t p = columns[q];
+        const std::int32_t unit = unitnamed(file.units[q]);
+        const std::string& name = processes->items[p - 1].name;
+        std::int32_t product = state.economic.findmatching(name, 0, 0, unit, processes->items[p - 1].region, 2);
+        if (product == 0) product = appendeconomic(name, unit, setupclass(run, positions[q]), positions[q] == wasteclass);
+        setmatrixcell(data.tmatrix, product, p, economicflows->items[product - 1].kind != 0 ? -1.0F : 1.0F, false);
+    }
+    for (const CategoryRow& row : file.rows) {
+        std::string name = row.name;
+        const std::int32_t unit = unitnamed(row.unit);
+        if (isenvironmental(row.category)) {
+            bool resource = false;
+            const std::int32_t compartment = rowcompartment(run, row.category, name, resource);
+            // Air and soil flows merged over their endings add up; any other row sets its entries.
+            const bool add = page.merge && (row.category == 18 || row.category == 20);
+            std::int32_t g = state.environmental.findmatching(name, 0, 0, unit, 1, compartment);
+            if (g == 0) g = appendenvironmental(name, unit, compartment);
+            for (std::size_t q = 0; q < s; ++q)
+                if (row.amounts[q] != 0)
+                    setmatrixcell(data.imatrix, g, columns[q], resource ? -row.amounts[q] : row.amounts[q], add);
+        } else {
+            const int classposition = categoryposition(row.category);
+            std::int32_t e = state.economic.findmatching(name, 0, 0, unit, 1, 2);
+            if (e == 0) e = appendeconomic(name, unit, setupclass(run, classposition), classposition == wasteclass);
+            Teconomicflow& flow = economicflows->items[e - 1];
+            for (std::size_t q = 0; q < s; ++q) {
+                if (row.infra[q] != 0) flow.infra = 1;
+                if (row.amounts[q] != 0)
+                    setmatrixcell(data.tmatrix, e, columns[q], flow.kind != 0 ? row.amounts[q] : -row.amounts[q], false);
+            }
+        }
+    }
+    finish(run, filename, file.lines);
+}
+
+// --- the aggregated file
+
+struct ResemisRow {
+    std::string name;
+    std::string unit;
+    std::vector<float> amounts;
+};
+
+struct ResemisFile {
+    std::vector<std::string> names;
+    std::vector<std::string> units;
+    std::vector<ResemisRow> rows;
+    bool restricted = false;   // more process columns than one file may have
+    std::int64_t lines = 0;
+};
+
+ResemisFile parseresemisfile(std::string_view text, const std::string& filename, bool removequotes)
+{
+    ResemisFile file;
+    LineReader in(text, filename);
+    if (in.next()) {
+        for (std::size_t k = 3; !in.cell(k).empty(); ++k) {
+            if (static_cast<std::int32_t>(file.names.size()) == processlimit) {
+                file.restricted = true;
+                break;
+            }
+            file.names.push_back(readname(in.cell(k), removequotes));
+        }
+    }
+    const std::size_t s = file.names.size();
+    if (in.next())
+        for (std::size_t q = 0; q < s; ++q) file.units.push_back(in.cell(4 + q));
+    file.units.resize(s);
+    while (in.next() && !in.enddata()) {
+        ResemisRow row;
+        row.name = readname(in.cell(1), removequotes);
+        row.unit = in.cell(2);
+        for (std::size_t q = 0; q < s; ++q) row.amounts.push_back(in.amount(in.cell(3 + q)));
+        file.rows.push_back(std::move(row));
+    }
+    file.lines = in.linenumber();
+    return file;
+}
+
+void applyresemisfile(ImportRun& run, const ResemisFile& file, const std::string& filename)
+{
+    ETH3State& state = eth3state(run);
+    Tprocessdata& data = *processdata;
+    const std::size_t s = file.names.size();
+    if (file.restricted)
+        run.user().message(MessageKind::information, "Number of processes restricted to " + std::to_string(processlimit));
+    std::vector<std::int32_t> columns;
+    for (const std::string& name : file.names) columns.push_back(appendprocess(name, run.options().eth3.author, 1));
+    const std::int32_t resource = setupcompartment(run, true, 0);
+    const std::int32_t emission = setupcompartment(run, true, 1);
+    const auto isresource = [&](std::int32_t compartment) {
+        // The "Resource" compartments of earlier aggregated runs count as this run's.
+        return compartment == resource || compartments->getname(compartment) == compartments->getname(resource);
+    };
+    const auto stop = [&](const std::string& what, std::int32_t count) {
+        run.user().message(MessageKind::information, "Number of " + what + " restricted to " + std::to_string(count));
+        finish(run, filename, file.lines);
+    };
+    for (std::size_t q = 0; q < s; ++q) {
+        const std::int32_t p = columns[q];
+        const std::int32_t unit = unitnamed(file.units[q]);
+        std::int32_t product = state.economic.findmatching(file.names[q], 0, 0, unit, processes->items[p - 1].region, 2);
+        if (product == 0) {
+            if (state.economicadded == economiclimit) return stop("economic flows", economiclimit);
+            product = appendeconomic(file.names[q], unit, 1, false);
+            ++state.economicadded;
+        }
+        setmatrixcell(data.tmatrix, product, p, 1.0F, false);
+    }
+    for (const ResemisRow& row : file.rows) {
+        const std::int32_t unit = unitnamed(row.unit);
+        std::int32_t g = state.environmental.findmatching(row.name, 0, 0, unit, 0, 0);
+        if (g == 0) {
+            if (state.environmentaladded == environmentallimit) return stop("environmental flows", environmentallimit);
+            ++state.environmentaladded;
+            g = appendenvironmental(row.name, unit, state.environmentaladded <= lastresource ? resource : emission);
+        }
+        const bool negate = isresource(environmentalflows->items[g - 1].compartment);
+        for (std::size_t q = 0; q < s; ++q)
+            if (row.amounts[q] != 0) setmatrixcell(data.imatrix, g, columns[q], negate ? -row.amounts[q] : row.amounts[q], false);
+    }
+    finish(run, filename, file.lines);
+}
+
+// --- the translation list
+
+struct Translation {
+    std::string name;
+    std::string code;
+    std::string unit;
+};
+
+std::vector<Translation> parsetranslations(std::string_view text, bool merge)
+{
+    std::vector<Translation> rows;
+    LineCursor cursor(text);
+    std::string_view line;
+    cursor.next(line);
+    cursor.next(line);   // two lines of headings
+    while (cursor.next(line) && !line.empty() && line.front() != '\t') {
+        const TabCells cells(line);
+        Translation row{cells.text(1), cells.text(2), cells.text(4)};
+        if (merge) dropending(row.name, {" f", " s", " p", " m"});
+        if (row.unit.empty()) row.unit = "-";
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The energy resources join the other resources and the run's compartments take English names;
+// only when this run made them.
+void translatecompartments(ImportRun& run)
+{
+    const std::vector<std::int32_t>& made = run.eth3setup().compartments;
+    if (made.size() != eth3compartmentnames(false).size()) {
+        run.note("The compartments were left as they are: this run did not add those of the unaggregated data");
+        return;
+    }
+    compartments->deleteitem(made[unaggregated::energy], made[unaggregated::mineral]);
+    const auto after = [&](int position) {
+        const std::int32_t k = made[static_cast<std::size_t>(position)];
+        return k > made[unaggregated::energy] ? k - 1 : k;
+    };
+    compartments->items[after(unaggregated::mineral) - 1].name = "resources";
+    compartments->items[after(unaggregated::air) - 1].name = "air";
+    compartments->items[after(unaggregated::water) - 1].name = "fresh water";
+    compartments->items[after(unaggregated::soil) - 1].name = "indus. soil";
+    compartments->items[after(unaggregated::sea) - 1].name = "marine water";
+}
+
+void applytranslations(const std::vector<Translation>& rows)
+{
+    // The flows of region 1 by their code, in list order; a flow coded anew is entered under its
+    // new code, and an entry whose flow has another code by now is passed over.
+    std::unordered_map<std::string, std::vector<std::int32_t>> bycode;
+    for (std::int32_t k = 1; k <= environmentalflows->count; ++k)
+        if (environmentalflows->items[k - 1].region == 1) bycode[environmentalflows->items[k - 1].code].push_back(k);
+    for (const Translation& row : rows) {
+        std::int32_t unit = 0;   // the last unit of that name
+        for (std::int32_t u = units->count; u >= 1 && unit == 0; --u)
+            if (units->items[u - 1].name == row.unit) unit = u;
+        if (unit == 0) continue;
+        const auto found = bycode.find(row.name);
+        if (found == bycode.end()) continue;
+        for (const std::int32_t k : found->second) {
+            Tenvironmentalflow& flow = environmentalflows->items[k - 1];
+            if (flow.code != row.name || flow.unit != unit) continue;
+            flow.code = row.code;
+            std::vector<std::int32_t>& recoded = bycode[row.code];
+            recoded.insert(std::lower_bound(recoded.begin(), recoded.end(), k), k);
+            break;
+        }
+    }
+    environmentalflows->invalidatecalculation();
+}
+
+std::string readorfail(const std::string& filename)
+{
+    std::optional<std::string> text = readtextfile(filename);
+    if (!text) throw ECannotOpenImport();
+    return std::move(*text);
+}
+
+}  // namespace
+
+bool checkimportfile(ImportRun& run, const std::string& filename)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(filename, error) && std::ifstream(filename, std::ios::binary)) return true;
+    run.user().beep();
+    run.user().message(MessageKind::information, "Can not locate files");
+    return false;
+}
+
+void readeth3categorytext(ImportRun& run, std::string_view text, const std::string& filename)
+{
+    showprogress(run, filename, 0);
+    applycategoryfile(run, parsecategoryfile(text, filename, run.options().eth3.removequotes), filename);
+}
+
+void readeth3resemistext(ImportRun& run, std::string_view text, const std::string& filename)
+{
+    showprogress(run, filename, 0);
+    applyresemisfile(run, parseresemisfile(text, filename, run.options().eth3.removequotes), filename);
+}
+
+void readeth3translationtext(ImportRun& run, std::string_view text, const std::string& /*filename*/)
+{
+    const std::vector<Translation> rows = parsetranslations(text, run.options().eth3.merge);
+    translatecompartments(run);
+    applytranslations(rows);
+}
+
+void readeth3categoryfile(ImportRun& run, const std::string& filename)
+{
+    readeth3categorytext(run, readorfail(filename), filename);
+}
+
+void readeth3resemisfile(ImportRun& run, const std::string& filename)
+{
+    readeth3resemistext(run, readorfail(filename), filename);
+}
+
+void readeth3translationlist(ImportRun& run, const std::string& filename)
+{
+    readeth3translationtext(run, readorfail(filename), filename);
+}
+
+void installeth3()
+{
+    seteth3readers({checkimportfile, readeth3categoryfile, readeth3resemisfile, readeth3translationlist});
+}

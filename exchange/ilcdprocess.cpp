@@ -1,0 +1,263 @@
+// The ILCD process data set: one process with its record, its meta-information and its
+// exchanges, each on the flow it names; a flow listed twice asks the double-entry question.
+#include "exchange/detail/ilcdstate.h"
+#include "exchange/detail/importhelpers.h"
+#include "exchange/importrun.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/simplelists.h"
+#include "toolkit/numtext.h"
+#include "toolkit/progress.h"
+#include "toolkit/uiservices.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace ilcd {
+
+namespace {
+
+// One exchange as the file gives it, converted.
+struct ProcessExchange {
+    Treference2 flow;
+    float value = 0;   // signed: an input is negative
+};
+
+// Values of the remembered double-entry choice; 0 asks.
+namespace doubleentry {
+inline constexpr int ask = 0;
+inline constexpr int existing = 1;
+inline constexpr int imported = 2;
+inline constexpr int total = 3;
+}  // namespace doubleentry
+
+// A repeated reference: each one with a "type" joins the list; the first without one ends it.
+std::vector<Treference2> referencelist(const XmlElement* parent, std::string_view names)
+{
+    std::vector<Treference2> list;
+    for (const XmlElement* e : children(parent, names)) {
+        Treference2 reference = readreference(e);
+        if (reference.type.empty()) break;
+        list.push_back(std::move(reference));
+    }
+    return list;
+}
+
+void fillprocessmeta(const XmlElement& root, const Guid& uuid, TProcessMetaInformation2& m)
+{
+    const XmlElement* information = child(&root, processinformation);
+    const XmlElement* dsi = child(information, "dataSetInformation");
+    m.UUID = uuid;
+    m.baseName = text(find(dsi, {"name", "baseName"}));
+    m.mixTypeAndLocation = text(find(dsi, {"name", "mixTypeAndLocation|mixAndLocationTypes"}));
+    m.synonyms = text(child(dsi, "synonyms"));
+    std::tie(m.category0, m.category1) = categories(dsi);
+    const XmlElement* classification = child(dsi, "statisticalClassificationCode");
+    m.statisticalClassificationCode = attribute(classification, "statisticalClassificationCode");
+    m.referenceToSource = readreference(child(classification, "referenceToSource"));
+    m.generalComment = text(child(dsi, "generalComment"));
+
+    const XmlElement* reference = child(information, "quantitativeReference");
+    m.quantitativeReferenceType = attribute(reference, "type");
+    m.referenceToReferenceFlow = text(child(reference, "referenceToReferenceFlow"));
+    const XmlElement* time = child(information, "time");
+    m.referenceYear = text(child(time, "referenceYear"));
+    m.dataSetValidUntil = text(child(time, "dataSetValidUntil"));
+    m.timeRepresentativityDescription = text(child(time, "timeRepresentativityDescription|timeRepresentativenessDescription"));
+    const XmlElement* location = find(information, {"geography", "locationOfOperationSupplyOrProduction"});
+    m.location = attribute(location, "location");
+    m.descriptionOfRestrictions = text(child(location, "descriptionOfRestrictions"));
+    const XmlElement* technology = child(information, "technology");
+    m.technologyDescriptionAndIncludedProcessesAndLCIResults =
+        text(child(technology, "technologyDescriptionAndIncludedProcessesAndLCIResults|technologyDescriptionAndIncludedProcesses"));
+    m.technologicalApplicability = text(child(technology, "technologicalApplicability"));
+    m.referenceToTechnologyFlowDiagrammOrPicture = referencelist(technology, "referenceToTechnologyFlowDiagrammOrPicture");
+
+    const XmlElement* modelling = child(&root, "modellingAndValidation");
+    const XmlElement* method = child(modelling, "LCIMethodAndAllocation");
+    m.typeOfDataSet = text(child(method, "typeOfDataSet"));
+    m.LCIMethodPrinciple = text(child(method, "LCIMethodPrinciple"));
+    m.deviationFromLCIMethodPrinciple = text(child(method, "deviationFromLCIMethodPrinciple|deviationsFromLCIMethodPrinciple"));
+    m.allocationOrSystemExpansionPrinciples = text(child(method, "allocationOrSystemExpansionPrinciples|LCIMethodApproaches"));
+    m.deviationsFromAllocationOrSystemExpansionPrinciplesExplanations = text(child(
+        method, "deviationsFromAllocationOrSystemExpansionPrinciplesExplanations|deviationsFromLCIMethodApproaches"));
+    m.modellingConstants = text(child(method, "modellingConstants"));
+    m.deviationFromModellingConstants = text(child(method, "deviationFromModellingConstants|deviationsFromModellingConstants"));
+    m.referenceToLCIMethodAndAllocationPrinciplesAndModellingConstantsDetails = readreference(
+        child(method, "referenceToLCIMethodAndAllocationPrinciplesAndModellingConstantsDetails|referenceToLCAMethodDetails"));
+    const XmlElement* sources = child(modelling, "dataSourcesTreatmentAndRepresentativeness");
+    m.dataCompletenessPrinciples = text(child(sources, "dataCompletenessPrinciples|dataCutOffAndCompletenessPrinciples"));
+    m.deviationFromDataCompletenessPrinciples =
+        text(child(sources, "deviationFromDataCompletenessPrinciples|deviationsFromCutOffAndCompletenessPrinciples"));
+    m.dataSelectionAndCombinationPrinciples = text(child(sources, "dataSelectionAndCombinationPrinciples"));
+    m.deviationFromDataSelectionAndCombinationPrinciples = text(
+        child(sources, "deviationFromDataSelectionAndCombinationPrinciples|deviationsFromSelectionAndCombinationPrinciples"));
+    m.dataTreatmentAndExtrapolationsPrinciples = text(child(sources, "dataTreatmentAndExtrapolationsPrinciples"));
+    m.deviationFromDataTreatmentAndExtrapolationsPrinciples = text(child(
+        sources, "deviationFromDataTreatmentAndExtrapolationsPrinciples|deviationsFromTreatmentAndExtrapolationPrinciples"));
+    m.referenceToDataSource = referencelist(sources, "referenceToDataSource");
+    m.samplingProcedure = text(child(sources, "samplingProcedure"));
+    m.useAdviceForDataSet = text(child(sources, "useAdviceForDataSet"));
+    // 1.1 declares its compliance one level deeper.
+    const XmlElement* conformity = child(modelling, "consistencyAndConformity");
+    if (conformity == nullptr) conformity = find(modelling, {"complianceDeclarations", "compliance"});
+    m.referenceToConformitySystem = readreference(child(conformity, "referenceToConformitySystem|referenceToComplianceSystem"));
+    m.approvalOfOverallConformity = text(child(conformity, "approvalOfOverallConformity|approvalOfOverallCompliance"));
+    m.nomenclatureAndHierarchyConformity = text(child(conformity, "nomenclatureAndHierarchyConformity|nomenclatureCompliance"));
+    m.methodologicalConformity = text(child(conformity, "methodologicalConformity|methodologicalCompliance"));
+    m.reviewConformity = text(child(conformity, "reviewConformity|reviewCompliance"));
+    m.documentationConformity = text(child(conformity, "documentationConformity|documentationCompliance"));
+
+    const XmlElement* administrative = child(&root, "administrativeInformation");
+    const XmlElement* goal = child(administrative, "commissionerAndGoal");
+    m.referenceToCommissioner = readreference(child(goal, "referenceToCommissioner"));
+    m.intendedApplication = text(child(goal, "intendedApplication|intendedApplications"));
+    m.referenceToPersonOrEntityGeneratingTheDataSet =
+        readreference(find(administrative, {"dataGenerator", "referenceToPersonOrEntityGeneratingTheDataSet"}));
+    const XmlElement* entry = child(administrative, "dataEntryBy");
+    m.dateAndTimeCompleted = text(child(entry, "dateAndTimeCompleted|timeStamp"));
+    m.referenceToDataSetFormat = readreference(child(entry, "referenceToDataSetFormat"));
+    m.referenceToOriginOfDataSet = readreference(child(entry, "referenceToOriginOfDataSet|referenceToConvertedOriginalDataSetFrom"));
+    m.referenceToPersonOrEntityEnteringTheData = readreference(child(entry, "referenceToPersonOrEntityEnteringTheData"));
+    m.dataSetUseApproval = readreference(child(entry, "dataSetUseApproval|referenceToDataSetUseApproval"));
+    const XmlElement* publication = child(administrative, "publicationAndOwnership");
+    m.dataSetVersion = text(child(publication, "dataSetVersion"));
+    m.permanentDataSetURI = text(child(publication, "permanentDataSetURI"));
+    m.workflowAndPublicationStatus = text(child(publication, "workflowAndPublicationStatus"));
+    m.referenceToPublication = readreference(child(publication, "referenceToPublication|referenceToUnchangedRepublication"));
+    m.referenceToOwnershipOfDataSet = readreference(child(publication, "referenceToOwnershipOfDataSet"));
+    m.copyright = text(child(publication, "copyright"));
+    m.accessRestrictions = text(child(publication, "accessRestrictions"));
+}
+
+// Every exchange converted; an amount that is no number fails the file, naming the exchange.
+std::vector<ProcessExchange> processexchanges(const XmlElement& root, const std::string& filename)
+{
+    std::vector<ProcessExchange> exchanges;
+    std::size_t position = 0;
+    for (const XmlElement* e : children(child(&root, "exchanges"), "exchange")) {
+        ++position;
+        const std::string amount = trimmedtext(child(e, "meanAmount"));
+        const std::optional<float> value = parse_num(amount, '.');
+        if (!value) {
+            const std::string id(trimmed(e->value("dataSetInternalID")));
+            throw EImportFailed(invalid_num_text(amount) + "\nFile: " + filename + "\nExchange: " +
+                                (id.empty() ? "number " + std::to_string(position) : id));
+        }
+        // Only "Input" exactly makes an input; any other direction keeps the value.
+        const bool input = trimmedtext(child(e, "exchangeDirection")) == "Input";
+        exchanges.push_back({readreference(child(e, "referenceToFlowDataSet")), input ? -*value : *value});
+    }
+    return exchanges;
+}
+
+// The process the data set is read into: with "&Replace existing data" the one of the same
+// name (or base name) and code, cleared of its entries; else a new one.
+std::int32_t targetprocess(bool replace, const std::string& name, const std::string& basename, const std::string& code)
+{
+    std::int32_t p = 0;
+    if (replace) {
+        p = processes->findbynameandcode(name, code);
+        if (p == 0 && name != basename) p = processes->findbynameandcode(basename, code);
+    }
+    if (p != 0) {
+        clearimportedprocess(p);
+        return p;
+    }
+    if (processes->count == processes->capacity) processes->growcapacity();
+    processes->insertitem(processes->count + 1);
+    return processes->count;
+}
+
+// The cell's companions back to none; a cell that held nothing has none.
+void clearcompanions(const EntryTables& t, std::int32_t flow, std::int32_t p)
+{
+    const auto i = static_cast<std::uint32_t>(flow), j = static_cast<std::uint32_t>(p);
+    const auto clear = [&](auto& m, auto none) {
+        if (i <= m.usedrows && j <= m.usedcolumns && m.getelement(i, j) != none) m.setelement(i, j, none);
+    };
+    clear(t.distr, 0U);
+    clear(t.unc, 0.0F);
+    clear(t.info, 0U);
+    clear(t.com, std::string());
+}
+
+}  // namespace
+
+void readprocess(ImportRun& run, const XmlElement& root, const std::string& filename)
+{
+    // Everything that can fail is read before the project changes.
+    const XmlElement* dsi = find(&root, {processinformation, "dataSetInformation"});
+    const Guid uuid = datasetuuid(trimmedtext(child(dsi, "UUID")), filename);
+    const std::vector<ProcessExchange> exchanges = processexchanges(root, filename);
+    TProcessMetaInformation2 meta;
+    fillprocessmeta(root, uuid, meta);
+    if (run.progress().cancelled()) return;
+
+    const ELCDPageOptions& page = run.options().elcd;
+    const std::string basename(trimmed(meta.baseName));
+    const std::string mix(trimmed(meta.mixTypeAndLocation));
+    const std::string name = mix.empty() ? basename : basename + "; " + mix;
+    const std::string code(trimmed(meta.statisticalClassificationCode));
+    const std::int32_t p = targetprocess(run.options().ecospold.replace, name, basename, code);
+    const std::string author = meta.referenceToPersonOrEntityEnteringTheData.shortDescription;
+    const std::int32_t region = findorhyphen(regions, std::string(trimmed(meta.location)));
+    const std::int32_t stage = findorhyphen(stages, page.fullstagenames ? fullname(meta.category0, meta.category1) : meta.category0);
+    {
+        Tprocess& process = processes->items[p - 1];
+        process.name = name;
+        process.code = code;
+        process.sourceid = Tsourceid{metaformat_elcd, 0, uuid};
+        process.description = meta.generalComment;
+        process.region = region;
+        process.stage = stage;
+        process.date = std::string(trimmed(meta.dateAndTimeCompleted));
+        process.author = author;
+    }
+    if (page.withmetainformation) {
+        processes->newmetainformation(p, metaformat_elcd);
+        *processes->items[p - 1].metainformation2 = std::move(meta);
+    }
+    showcounts(run);
+
+    ElcdState& state = elcdstate(run);
+    Tprocessdata& data = *processdata;
+    const EntryTables economic{data.tmatrix, data.tmatrixdistr, data.tmatrixunc, data.tmatrixinfo, data.tmatrixcom};
+    const EntryTables environmental{data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom};
+    int remembered = doubleentry::ask;
+    for (const ProcessExchange& x : exchanges) {
+        const Titemlabel flow = referencedflow(state, x.flow, filename);
+        if (flow.kind == ' ') continue;
+        const bool iselementary = flow.kind == 'E';
+        const EntryTables& t = iselementary ? environmental : economic;
+        const float existing = matrixcell(t.values, flow.number, p);
+        float value = x.value;
+        if (existing != 0) {
+            int action = remembered;
+            if (action == doubleentry::ask) {
+                const std::string unit = iselementary ? environmentalflows->getunitname(flow.number)
+                                                      : economicflows->getunitname(flow.number);
+                DoubleEntryQuestion question;
+                question.item = "Process: " + processes->getdisplayname(p);
+                question.flow = iselementary ? "Environmental flow: " + environmentalflows->getdisplayname(flow.number)
+                                             : "Economic flow: " + economicflows->getdisplayname(flow.number);
+                question.existing = "Existing value: " + extendedtostr(existing) + " " + unit;
+                question.imported = "Imported value: " + numtostr(value) + " " + unit;
+                run.user().askdoubleentry(question);
+                action = std::clamp(question.action, 0, 2) + 1;
+                if (question.norepeat) remembered = action;
+            }
+            if (action == doubleentry::existing) value = existing;
+            if (action == doubleentry::total) value += existing;
+        }
+        setmatrixcell(t.values, flow.number, p, value, false);
+        clearcompanions(t, flow.number, p);
+    }
+    economicflows->invalidatecalculation();
+    environmentalflows->invalidatecalculation();
+    processes->invalidatecalculation();
+    showcounts(run);
+}
+
+}  // namespace ilcd

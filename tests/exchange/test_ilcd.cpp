@@ -1,0 +1,412 @@
+// The ILCD readers on the team's ELCD folder: locations and categories in both modes, unit groups
+// and flow properties through the bulk reading, the flows of each type with their units and
+// meta-information, the process data set with its double entries and "&Replace existing data",
+// references that are refused or missing, broken files that leave the project as it was, and the
+// same process in each shape published files have (1.0 and 1.1 names, prefixes, references
+// without ".xml", versioned files, empty uris, only refObjectId) importing alike.
+#include "exchange/ilcd.h"
+
+#include "exchange/detail/ilcdstate.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/simplelists.h"
+#include "model/status.h"
+#include "tests/exchange/elcdfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Shown = ScriptedUiServices::Shown;
+
+const char* const co2uuid = "08a91e70-3ddc-11dd-96a5-0050c2490048";
+const char* const missingflow = "../flows/b6c7d8e9-fa0b-4c12-9345-f60718293041.xml";
+
+template <class List>
+std::vector<std::string> names(const List* list)
+{
+    std::vector<std::string> all;
+    for (std::int32_t k = 1; k <= list->count; ++k) all.push_back(list->items[k - 1].name);
+    return all;
+}
+
+template <class List>
+std::int32_t named(const List* list, const std::string& name)
+{
+    for (std::int32_t k = 1; k <= list->count; ++k)
+        if (list->items[k - 1].name == name) return k;
+    return 0;
+}
+
+float value(const Tnummatrix& m, std::int32_t i, std::int32_t j) { return static_cast<float>(at(m, i, j)); }
+
+TEST(readelcdcategories, ListsInBothModesAndLocationsByValueOrFullName)
+{
+    struct Case {
+        bool full;
+        std::vector<std::string> stages, classes, regions;
+    };
+    const Case cases[] = {
+        {false, {"-", "Materials", "Energy carriers"}, {"-", "Intermediate products"}, {"-", "FR", "DE"}},
+        // Only the subcategories, joined to their category; the empty location gives no region.
+        {true, {"-", "Materials_inorganic chemicals", "Materials_metals"}, {"-", "Intermediate products_metals"},
+         {"-", "France", "Germany"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.full);
+        ElcdProject p;
+        p.options.elcd.importunits = true;
+        p.options.elcd.fullstagenames = c.full;
+        p.options.elcd.fullregionnames = c.full;
+        ASSERT_TRUE(p.run(ImportPage::elcd));
+        EXPECT_EQ(names(stages), c.stages);
+        EXPECT_EQ(names(klasses), c.classes);
+        EXPECT_EQ(names(regions), c.regions);
+        // "Emi" and "Res" categories are compartments in both modes; their subcategories add nothing.
+        EXPECT_EQ(names(compartments), (std::vector<std::string>{"-", "Emissions", "Resources"}));
+        // The unit group of g, kg and t with the second as its reference brings kg alone.
+        EXPECT_EQ(names(units), (std::vector<std::string>{"-", "kg"}));
+        EXPECT_TRUE(p.user.texts(Shown::error).empty());
+    }
+}
+
+TEST(readelcdflow, EachTypeWithItsUnitClassAndMetaInformation)
+{
+    ElcdProject p;
+    p.options.elcd.importeconomicflows = true;
+    p.options.elcd.importenvironmentalflows = true;
+    ASSERT_TRUE(p.run(ImportPage::elcd));
+
+    // carbon dioxide, steel, slag, nitrogen oxides, methane; the "Other flow" adds nothing.
+    EXPECT_EQ(named(environmentalflows, "heat, unspecified") + named(economicflows, "heat, unspecified"), 0);
+    const std::int32_t co2 = named(environmentalflows, "carbon dioxide");
+    ASSERT_NE(co2, 0);
+    const Tenvironmentalflow& f = environmentalflows->items[co2 - 1];
+    EXPECT_EQ(f.code, "124-38-9");
+    EXPECT_EQ(compartments->getname(f.compartment), "Emissions");
+    EXPECT_EQ(units->getname(f.unit), "kg");
+    EXPECT_EQ(f.sourceid.kind, 2);
+    EXPECT_EQ(guidtostr(f.sourceid.uuid), "08A91E70-3DDC-11DD-96A5-0050C2490048");
+    ASSERT_EQ(f.metaformat, metaformat_elcd);
+    const TFlowMetaInformation2& m = *f.metainformation2;
+    EXPECT_EQ(m.baseName, "carbon dioxide");   // stored without its xml:lang
+    EXPECT_EQ(m.category1, "to air");
+    EXPECT_EQ(m.typeOfDataSet, "Elementary flow");
+    EXPECT_EQ(m.dateAndTimeCompleted, "2008-06-18T12:00:00");
+    ASSERT_EQ(m.flowPropertiesList.size(), 1U);
+    EXPECT_EQ(m.flowPropertiesList[0].meanValue, "1.0");
+    EXPECT_EQ(m.flowPropertiesList[0].referenceToFlowPropertyDataSet.shortDescription, "Mass");
+
+    const std::int32_t steel = named(economicflows, "steel, hot rolled");
+    ASSERT_NE(steel, 0);
+    EXPECT_EQ(economicflows->items[steel - 1].kind, 0);
+    EXPECT_EQ(klasses->getname(economicflows->items[steel - 1].klass), "Intermediate products");
+    EXPECT_EQ(economicflows->items[steel - 1].metainformation2->treatmentStandardsRoutes, "EN 10025");
+    const std::int32_t slag = named(economicflows, "slag");
+    ASSERT_NE(slag, 0);
+    EXPECT_EQ(economicflows->items[slag - 1].kind, 1);
+
+    // A property uri that climbs out of the folder is refused; a property file that is missing is
+    // missing: both flows get "-", never unit 0, and the report names them once.
+    for (const char* name : {"nitrogen oxides", "methane"}) {
+        SCOPED_TRACE(name);
+        const std::int32_t k = named(environmentalflows, name);
+        ASSERT_NE(k, 0);
+        EXPECT_EQ(environmentalflows->items[k - 1].unit, 1);
+        EXPECT_TRUE(p.reported(std::string("Without a unit, given \"-\": the flow ") + name));
+    }
+    EXPECT_TRUE(p.reported("Can not open file ../../outside/secret.xml"));
+    EXPECT_TRUE(p.reported("Can not open file ../flowproperties/a5b6c7d8-e9fa-4b01-8234-e5f607182930.xml"));
+    EXPECT_TRUE(p.user.texts(Shown::information).empty());
+
+    // Read again: the flows are found by their UUID, the one without a UUID is added again.
+    const std::int32_t environmental = environmentalflows->count;
+    const std::int32_t economic = economicflows->count;
+    ASSERT_TRUE(p.run(ImportPage::elcd));
+    EXPECT_EQ(environmentalflows->count, environmental);
+    EXPECT_EQ(economicflows->count, economic + 1);
+}
+
+TEST(readelcdflow, AFlowOfAKindNotImportedIsLeftAndFullClassNames)
+{
+    ElcdProject p;
+    p.options.elcd.fullclassnames = true;
+    ImportRun run(p.options, p.rules, p.progress, {}, p.user);
+    const std::string co2 = p.folder + "/flows/" + co2uuid + ".xml";
+    EXPECT_EQ(readelcdflow(run, co2, true, false, false).kind, ' ');
+    EXPECT_EQ(environmentalflows->count, 0);
+    const Titemlabel steel = readelcdflow(run, p.folder + "/flows/0b8c1b4e-4f2d-4c5e-9a61-2f1d3c4b5a69.xml", true, true, true);
+    ASSERT_EQ(steel.kind, 'G');
+    EXPECT_EQ(klasses->getname(economicflows->items[steel.number - 1].klass), "Intermediate products_metals");
+}
+
+TEST(readelcdprocess, ProcessRecordMetaInformationAndTheDefaultDoubleEntryAnswer)
+{
+    ElcdProject p;
+    p.user.answercancel();   // the double-entry question closed at once: net value
+    ASSERT_TRUE(p.import(p.process("steel.xml")));
+    ASSERT_EQ(processes->count, 1);
+    const Tprocess& process = processes->items[0];
+    EXPECT_EQ(process.name, "steel; at plant");
+    EXPECT_EQ(process.code, "C24");
+    EXPECT_EQ(regions->getname(process.region), "DE");
+    EXPECT_EQ(stages->getname(process.stage), "Materials");
+    EXPECT_EQ(process.sourceid.kind, 2);
+    EXPECT_EQ(guidtostr(process.sourceid.uuid), "7C1E8A2B-3D4F-4A5B-8C6D-9E0F1A2B3C4D");
+    EXPECT_EQ(process.author, "J\xC3\xB6rg M\xC3\xBCller");
+    EXPECT_EQ(process.date, "2008-06-18T12:00:00");
+    EXPECT_EQ(process.description, "Crude steel from the blast furnace.");
+    ASSERT_EQ(process.metaformat, metaformat_elcd);
+    const TProcessMetaInformation2& m = *process.metainformation2;
+    EXPECT_EQ(m.synonyms, "crude steel");
+    EXPECT_EQ(m.quantitativeReferenceType, "Reference flow(s)");
+    EXPECT_EQ(m.referenceYear, "2005");
+    EXPECT_EQ(m.descriptionOfRestrictions, "German average");
+    EXPECT_EQ(m.approvalOfOverallConformity, "Fully compliant");
+    ASSERT_EQ(m.referenceToDataSource.size(), 2U);
+    EXPECT_EQ(m.referenceToDataSource[1].shortDescription, "Plant records");
+    EXPECT_EQ(m.copyright, "true");
+
+    // Output 2 and input 0.5 of one flow: the question, answered with its preselected action.
+    const std::vector<std::string> questions = p.user.texts(Shown::doubleentry);
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_EQ(p.user.shown.back().kind, Shown::text);
+    const auto& asked = std::find_if(p.user.shown.begin(), p.user.shown.end(),
+                                     [](const auto& r) { return r.kind == Shown::doubleentry; })->lines;
+    EXPECT_EQ(asked[0], "Process: [P1] steel; at plant[DE]");
+    EXPECT_EQ(asked[1], "Environmental flow: [E1] carbon dioxide[Emissions]");
+    EXPECT_EQ(asked[2], "Existing value: 2 kg");
+    EXPECT_EQ(asked[3], "Imported value: -0.5 kg");
+    const std::int32_t co2 = named(environmentalflows, "carbon dioxide");
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 1), 1.5F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, named(economicflows, "steel, hot rolled"), 1), 1.0F);
+    // The exchange whose flow file is missing is skipped and named once; the rest is read.
+    EXPECT_TRUE(p.reported(std::string("Can not open file ") + missingflow + " (referred to by steel.xml)"));
+    EXPECT_TRUE(p.user.texts(Shown::information).empty());
+    EXPECT_EQ(economicflows->count, 1);
+    EXPECT_EQ(environmentalflows->count, 1);
+}
+
+TEST(readelcdprocess, DontAskAgainHoldsForItsFileOnly)
+{
+    ElcdProject p;
+    // carbon dioxide three times in one file: output 2, input 0.5, output 4.
+    std::string text = testfiles::slurp(p.process("steel.xml"));
+    const std::size_t first = text.find("<exchange dataSetInternalID=\"0\"");
+    const std::size_t end = text.find("</exchange>", first) + 11;
+    std::string third = text.substr(first, end - first);
+    third.replace(third.find("<meanAmount>2</meanAmount>"), 26, "<meanAmount>4</meanAmount>");
+    text.insert(text.find("<exchange dataSetInternalID=\"2\""), third + "\r\n    ");
+    const std::string thrice = p.write("thrice.xml", text);
+    const std::string again = p.write("thrice-again.xml", text);
+    p.user.answerdoubleentry(1, true);   // "Use &imported value", "&Don't ask again"
+    p.user.answercancel();               // the next file asks again: net value
+    p.user.answercancel();
+    ASSERT_TRUE(p.import({thrice, again}));
+    EXPECT_EQ(p.user.texts(Shown::doubleentry).size(), 3U);
+    const std::int32_t co2 = named(environmentalflows, "carbon dioxide");
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 1), 4.0F);         // -0.5, then 4 silently
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 2), 2 - 0.5F + 4);  // asked twice, summed
+    EXPECT_EQ(p.user.pending(), 0U);
+}
+
+TEST(readelcdprocess, ReplaceClearsTheProcessSoAReimportNeverAddsUp)
+{
+    ElcdProject p;
+    p.user.answercancel();
+    ASSERT_TRUE(p.import(p.process("steel.xml")));
+    const std::int32_t co2 = named(environmentalflows, "carbon dioxide");
+    processdata->imatrixdistr.setelement(static_cast<std::uint32_t>(co2), 1, 1);
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(p.process("steel-again.xml")));
+    ASSERT_EQ(processes->count, 1);
+    EXPECT_EQ(processes->items[0].description, "Crude steel, revised.");
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 1), 3.0F);
+    EXPECT_EQ(at(processdata->imatrixdistr, co2, 1), 0U);
+    EXPECT_EQ(p.user.texts(Shown::doubleentry).size(), 1U);   // the first import's only
+    // Without Replace the same file gives a process of its own.
+    p.options.ecospold.replace = false;
+    ASSERT_TRUE(p.import(p.process("steel-again.xml")));
+    EXPECT_EQ(processes->count, 2);
+}
+
+TEST(readelcdprocess, EachFlowFileIsReadOnceInARun)
+{
+    // Without meta-information no flow is found by its meta UUID: the second data set finds its
+    // flows only because the run kept them. The flow files are gone once the first is read.
+    ElcdProject p;
+    p.options.elcd.withmetainformation = false;
+    p.user.answercancel();
+    int read = 0;
+    ELCDReaders readers = setelcdreaders({});
+    readers.readelcddataset = [&](ImportRun& run, const std::string& file) {
+        readelcddataset(run, file);
+        if (++read == 1) std::filesystem::remove_all(p.folder + "/flows");
+    };
+    setelcdreaders(readers);
+    ASSERT_TRUE(p.import({p.process("steel.xml"), p.process("steel-again.xml")}));
+    ASSERT_EQ(processes->count, 2);
+    EXPECT_EQ(economicflows->count, 1);
+    EXPECT_EQ(environmentalflows->count, 1);
+    const std::int32_t again = processes->items[0].description == "Crude steel, revised." ? 1 : 2;
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, named(environmentalflows, "carbon dioxide"), again), 3.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, named(economicflows, "steel, hot rolled"), again), 1.0F);
+    EXPECT_FALSE(p.reported(co2uuid));
+    EXPECT_FALSE(p.reported("0b8c1b4e-4f2d-4c5e-9a61-2f1d3c4b5a69"));
+}
+
+TEST(readelcdprocess, BrokenFilesFailNamingWhereAndLeaveNothingOfThemselves)
+{
+    const std::string good = testfiles::slurp(elcddata("processes/steel.xml"));
+    const auto replaced = [&](const std::string& from, const std::string& to) { return replacedonce(good, from, to); };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"emptyamount", replaced("<meanAmount>0.5</meanAmount>", "<meanAmount></meanAmount>"),
+         {"'' is not a valid num value", "Exchange: 1"}},
+        {"comma", replaced("<meanAmount>0.5</meanAmount>", "<meanAmount>1,5</meanAmount>"),
+         {"'1,5' is not a valid num value", "Exchange: 1"}},
+        {"cutoff", good.substr(0, good.find("<exchange dataSetInternalID=\"2\"")), {"is not closed", "(line "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElcdProject p;
+        p.user.answercancel();
+        const std::string before = p.write("before.xml", good);
+        const std::string broken = p.write(std::string(c.name) + ".xml", c.bytes);
+        p.import({before, broken});   // sorted: "before.xml" is read first
+        const std::vector<std::string> errors = p.user.texts(Shown::error);
+        ASSERT_EQ(errors.size(), 1U);
+        EXPECT_NE(errors[0].find("File: " + broken), std::string::npos) << errors[0];
+        for (const std::string& part : c.told) EXPECT_NE(errors[0].find(part), std::string::npos) << errors[0];
+        EXPECT_EQ(processes->count, 1);   // the file read before stays
+        EXPECT_EQ(regions->count, 2);
+    }
+}
+
+TEST(readelcddataset, ARootOfNoDataSetIsNamedInTheReport)
+{
+    ElcdProject p;
+    const std::string contact =
+        p.write("contact.xml", "<?xml version=\"1.0\"?>\n<contactDataSet xmlns=\"http://lca.jrc.it/ILCD/Contact\"/>\n");
+    ASSERT_TRUE(p.import(contact));
+    EXPECT_TRUE(p.reported("Not read, its root element <contactDataSet> is not the one expected: " + contact));
+    EXPECT_EQ(processes->count, 0);
+}
+
+TEST(readelcdprocess, EveryPublishedShapeImportsAlike)
+{
+    // The Part's own shape first; then 1.1 names with LF ends; prefixed element names with CR LF;
+    // references without ".xml", with empty uris or only refObjectId, to versioned files, texts
+    // followed by line breaks and tabs, and start and end tags for empty elements.
+    for (const char* shape : {"part", "v11", "prefixed", "references"}) {
+        SCOPED_TRACE(shape);
+        ElcdProject p;
+        const std::string folder = exchangedata(std::string("ilcdshapes/") + shape);
+        p.options.elcd.path = folder;
+        ASSERT_TRUE(p.import(listfiles(folder + "/processes", ".xml")));
+        EXPECT_TRUE(p.user.texts(Shown::error).empty());
+        EXPECT_EQ(p.notes(), std::vector<std::string>{});
+        ASSERT_EQ(processes->count, 1);
+        EXPECT_EQ(processes->items[0].name, "steel, hot rolled; at plant");
+        EXPECT_EQ(regions->getname(processes->items[0].region), "DE");
+        EXPECT_EQ(stages->getname(processes->items[0].stage), "Materials production");
+        ASSERT_EQ(economicflows->count, 2);
+        ASSERT_EQ(environmentalflows->count, 1);
+        struct Exchange {
+            char letter;
+            const char* name;
+            const char* classification;
+            const char* unit;
+            float amount;
+        };
+        const Exchange expected[] = {{'G', "steel, hot rolled", "Materials production", "kg", 1.0F},
+                                     {'G', "electricity, medium voltage", "Energy carriers and technologies", "kWh", -2.5F},
+                                     {'E', "carbon dioxide", "Emissions", "kg", 0.8F}};
+        for (const Exchange& x : expected) {
+            SCOPED_TRACE(x.name);
+            if (x.letter == 'G') {
+                const std::int32_t e = named(economicflows, x.name);
+                ASSERT_NE(e, 0);
+                EXPECT_EQ(klasses->getname(economicflows->items[e - 1].klass), x.classification);
+                EXPECT_EQ(units->getname(economicflows->items[e - 1].unit), x.unit);
+                EXPECT_FLOAT_EQ(value(processdata->tmatrix, e, 1), x.amount);
+            } else {
+                const std::int32_t g = named(environmentalflows, x.name);
+                ASSERT_NE(g, 0);
+                EXPECT_EQ(compartments->getname(environmentalflows->items[g - 1].compartment), x.classification);
+                EXPECT_EQ(units->getname(environmentalflows->items[g - 1].unit), x.unit);
+                EXPECT_FLOAT_EQ(value(processdata->imatrix, g, 1), x.amount);
+            }
+        }
+    }
+}
+
+TEST(plainuri, OnlyOneFolderDownFromTheDataFolderWithPlainNames)
+{
+    struct Case {
+        const char* uri;
+        bool followed;
+    };
+    const Case cases[] = {{"../flows/a.xml", true},         {"..\\flows\\a", true},
+                          {"../../outside/secret.xml", false}, {"../flows/../../x.xml", false},
+                          {"/etc/passwd", false},             {"flows/a.xml", false},
+                          {"http://example.org/a.xml", false}, {"../C:/a.xml", false},
+                          {"../flows/", false},               {"../flows/./a.xml", false},
+                          {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uri);
+        EXPECT_EQ(ilcd::plainuri(c.uri).has_value(), c.followed);
+    }
+    EXPECT_FALSE(ilcd::plainuri(std::string("../flows/a.xml\0b", 16)).has_value());
+}
+
+TEST(ElcdFolder, ResolvesInsideTheFolderOnlyAndNeverThroughALinkOut)
+{
+    ElcdProject p;
+    // A flow file that is a link to a file outside the folder is not followed, by uri or UUID.
+    const std::string outside = p.write("outside/flow.xml", "<flowDataSet/>");
+    const std::string linked = "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee";
+    fs::create_symlink(outside, p.folder + "/flows/" + linked + ".xml");
+    ilcd::ElcdFolder folder(p.folder);
+    Treference2 reference;
+    reference.uri = "../flows/" + std::string(linked) + ".xml";
+    EXPECT_EQ(folder.resolve(reference, "flows"), "");
+    reference.uri.clear();
+    reference.refObjectId = strtoguid(linked);
+    EXPECT_EQ(folder.resolve(reference, "flows"), "");
+    // A versioned file is found from the uri without its version, and by its UUID alone.
+    const std::string versioned = p.folder + "/flows/" + co2uuid + "_03.00.000.xml";
+    fs::rename(p.folder + "/flows/" + co2uuid + ".xml", versioned);
+    ilcd::ElcdFolder again(p.folder);
+    reference.refObjectId = Guid{};
+    reference.uri = std::string("../FLOWS/") + co2uuid;
+    EXPECT_EQ(fs::path(again.resolve(reference, "flows")), fs::path(versioned));
+    reference.uri.clear();
+    reference.refObjectId = strtoguid(co2uuid);
+    EXPECT_EQ(fs::path(again.resolve(reference, "flows")), fs::path(versioned));
+}
+
+TEST(elcdscantext, ProcessDataSetsOfBothLayoutsAndEmptyCellsForTheRest)
+{
+    EXPECT_EQ(elcdscancells(elcddata("processes/steel.xml")),
+              (std::vector<std::string>{"7c1e8a2b-3d4f-4a5b-8c6d-9e0f1a2b3c4d", "steel", "Materials",
+                                        "inorganic chemicals", "DE", "Unit process, single operation"}));
+    const std::vector<std::string> v11 =
+        elcdscancells(exchangedata("ilcdshapes/prefixed/processes/9e3a0c4d-5f6b-4c7d-8e9f-1a2b3c4d5e6f.xml"));
+    EXPECT_EQ(v11[1], "steel, hot rolled");
+    EXPECT_EQ(v11[3], "Metals and semimetals");
+    const std::vector<std::string> empty(6);
+    EXPECT_EQ(elcdscancells(elcddata(std::string("flows/") + co2uuid + ".xml")), empty);
+    EXPECT_EQ(elcdscancells(elcddata("nothing-here.xml")), empty);
+    EXPECT_EQ(elcdscantext("<processDataSet><processInformation>"), empty);
+}
+
+}  // namespace
