@@ -10,7 +10,6 @@
 #include "shell/manageitemsform.h"
 #include "tests/editors/flowwindows.h"
 #include "tests/shell/itemmanagerfixture.h"
-#include "tests/shell/itemmanagerhooks.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/stringgrid.h"
 
@@ -22,8 +21,19 @@
 namespace {
 
 // Every hook of the item commands installed for one test, and the ones before put back.
-struct InstalledItemCommands : ScopedItemManagerHooks {
-    InstalledItemCommands() { installitemmanagercommands(); }
+struct InstalledItemCommands {
+    std::array<ItemManagerHook, imcommandcount> old;
+    InstalledItemCommands()
+    {
+        for (std::size_t c = 0; c < imcommandcount; ++c) old[c] = setitemmanagerhook(static_cast<ImCommand>(c), {});
+        installitemmanagercommands();
+    }
+    ~InstalledItemCommands()
+    {
+        for (std::size_t c = 0; c < imcommandcount; ++c) setitemmanagerhook(static_cast<ImCommand>(c), old[c]);
+    }
+    InstalledItemCommands(const InstalledItemCommands&) = delete;
+    InstalledItemCommands& operator=(const InstalledItemCommands&) = delete;
 };
 
 struct ItemCommandsForm : ItemManagerFixture {

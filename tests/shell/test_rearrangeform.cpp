@@ -8,7 +8,7 @@
 #include "shell/processconversionsform.h"
 #include "tests/editors/flowwindows.h"
 #include "tests/shell/itemmanagerfixture.h"
-#include "tests/shell/itemmanagerhooks.h"
+#include "tests/shell/itemmanagerwindow.h"
 #include "toolkit/stringgrid.h"
 
 #include <QButtonGroup>
@@ -19,26 +19,12 @@
 
 namespace {
 
-// The hooks of this library alone, the others put back afterwards.
-struct InstalledRearrangeCommands : ScopedItemManagerHooks {
-    InstalledRearrangeCommands() { installrearrangecommands(); }
-};
-
 struct RearrangeForm : ItemManagerFixture {
-    InstalledRearrangeCommands commands;
+    InstalledItemManagerHooks commands{installrearrangecommands};
     TManageItemsForm form;
     RearrangeForm() { programsettings->includelabels = true; }
 
-    void open(ItemKind kind, const char* label)
-    {
-        form.KindMenuItemClick(kind);
-        GridData& grid = form.ItemsGrid->griddata();
-        for (int r = 1; r < grid.RowCount(); ++r)
-            if (grid.Cells(0, r) == label) grid.Row = r;
-        form.ItemsGrid->refresh();
-        form.RefreshButtons();
-        status->modified = false;
-    }
+    void open(ItemKind kind, const char* label) { openon(form, kind, label); }
     std::vector<std::string> shown(ScriptedUiServices::Shown kind) const { return user.texts(kind); }
 };
 
