@@ -280,8 +280,8 @@ std::int32_t rescaleallprocesses(long double target, ProgressReporter* progress)
         const std::int32_t d = processdata->getsinglefunctionalflow(p);
         if (d == 0) continue;
         if (progress) {
-            progress->step();
             if (progress->cancelled()) break;
+            progress->step();
         }
         const long double amount = processdata->tmatrix.readelement(u32(d), u32(p));
         processdata->rescaleprocess(p, static_cast<float>(std::fabs(target / amount)));

@@ -178,8 +178,11 @@ TEST_F(Plant, RescalingSelectedAndAllProcesses)
     const std::int32_t ash = waste("ash");
     const std::int32_t dump = process("dump");
     connect(ash, dump, -4);
-    EXPECT_EQ(rescaleallprocesses(1, nullptr), 2);   // the workshop has no functional flow
+    CancelAt user(1);
+    EXPECT_EQ(rescaleallprocesses(1, &user), 1);   // Cancel after the first step
     EXPECT_FLOAT_EQ(processdata->tmatrix.getelement(u(g), u(plant)), 1);
+    EXPECT_FLOAT_EQ(processdata->tmatrix.getelement(u(ash), u(dump)), -4);
+    EXPECT_EQ(rescaleallprocesses(1, nullptr), 2);   // the workshop has no functional flow
     EXPECT_FLOAT_EQ(processdata->tmatrix.getelement(u(ash), u(dump)), -1);
 }
 
