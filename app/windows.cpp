@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "analysis/analysiswindows.h"
+#include "editors/allocationwindows.h"
 #include "editors/dataform.h"
 #include "editors/flowconnectionsform.h"
 #include "editors/flowdialogs.h"
@@ -39,4 +40,5 @@ void installwindows()
     installelcd();
     installeth3();
     installexportwindow();
+    installallocationandfamilies();
 }

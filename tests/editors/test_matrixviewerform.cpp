@@ -13,6 +13,7 @@
 #include "tests/editors/editorproject.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/widgets.h"
+#include "tests/shell/scopedcommandhook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,19 +28,6 @@
 #include <optional>
 
 namespace {
-
-// A command hook for one test; the one before comes back at the end.
-class ScopedCommandHook {
-public:
-    ScopedCommandHook(Cmd cmd, CommandHook hook) : m_cmd(cmd), m_old(setcommandhook(cmd, std::move(hook))) {}
-    ~ScopedCommandHook() { setcommandhook(m_cmd, std::move(m_old)); }
-    ScopedCommandHook(const ScopedCommandHook&) = delete;
-    ScopedCommandHook& operator=(const ScopedCommandHook&) = delete;
-
-private:
-    Cmd m_cmd;
-    CommandHook m_old;
-};
 
 struct MatrixViewer : ::testing::Test {
     ScriptedUiServices user;

@@ -12,6 +12,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/shell/scopedcommandhook.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -229,10 +230,7 @@ TEST(TExportForm, PreviewShowsTheTableInAGridWindowAndTheWindowStaysOpen)
 TEST(installexportwindow, TheExportCommandOpensTheWindowOnNone)
 {
     ExportWindow p;
-    struct Restore {
-        CommandHook old = setcommandhook(Cmd::exportdata, {});
-        ~Restore() { setcommandhook(Cmd::exportdata, old); }
-    } restore;
+    const ScopedCommandHook installed(Cmd::exportdata, {});
     installexportwindow();
     ASSERT_TRUE(hascommandhook(Cmd::exportdata));
     std::string shown;

@@ -7,6 +7,7 @@
 #include "model/status.h"
 #include "shell/commands.h"
 #include "tests/exchange/exchangefixture.h"
+#include "tests/shell/scopedcommandhook.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -112,11 +113,10 @@ TEST(TImportForm, TheSampleButtonShowsTheSheetOfTheChosenKind)
 
 TEST(installimportwindow, RegistersTheImportCommand)
 {
-    const CommandHook old = setcommandhook(Cmd::importdata, {});
+    const ScopedCommandHook installed(Cmd::importdata, {});
     EXPECT_FALSE(hascommandhook(Cmd::importdata));
     installimportwindow();
     EXPECT_TRUE(hascommandhook(Cmd::importdata));
-    setcommandhook(Cmd::importdata, old);
 }
 
 }  // namespace

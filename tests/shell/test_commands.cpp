@@ -1,5 +1,6 @@
 // The command table: numbering, keys, the panels built from it and the hook registry.
 #include "shell/commands.h"
+#include "tests/shell/scopedcommandhook.h"
 
 #include <gtest/gtest.h>
 
@@ -91,11 +92,12 @@ TEST(setcommandhook, RunsTheRegisteredHookWithThePresetAndPutsTheOldOneBack)
     EXPECT_FALSE(hascommandhook(Cmd::cutoff));
     EXPECT_FALSE(runcommandhook(Cmd::cutoff, {}));
     char seen = 0;
-    const CommandHook old = setcommandhook(Cmd::cutoff, [&seen](const CommandPreset& p) { seen = p.kind; });
-    EXPECT_TRUE(hascommandhook(Cmd::cutoff));
-    EXPECT_TRUE(runcommandhook(Cmd::cutoff, {'E'}));
-    EXPECT_EQ(seen, 'E');
-    setcommandhook(Cmd::cutoff, old);
+    {
+        const ScopedCommandHook hook(Cmd::cutoff, [&seen](const CommandPreset& p) { seen = p.kind; });
+        EXPECT_TRUE(hascommandhook(Cmd::cutoff));
+        EXPECT_TRUE(runcommandhook(Cmd::cutoff, {'E'}));
+        EXPECT_EQ(seen, 'E');
+    }
     EXPECT_FALSE(hascommandhook(Cmd::cutoff));
 }
 

@@ -8,6 +8,7 @@
 #include "tests/editors/flowwindows.h"
 #include "tests/shell/itemmanagerfixture.h"
 #include "toolkit/stringgrid.h"
+#include "tests/shell/scopedcommandhook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +48,7 @@ struct Form : ItemManagerFixture {
 
 TEST_F(Form, TheMainWindowsCommandOpensItOnThePresetKind)
 {
-    const CommandHook old = setcommandhook(Cmd::manageitems, {});
+    const ScopedCommandHook installed(Cmd::manageitems, {});
     installitemmanager();
     std::string title;
     whenmodal([&title](QWidget* modal) {
@@ -58,7 +59,6 @@ TEST_F(Form, TheMainWindowsCommandOpensItOnThePresetKind)
     preset.kind = 'E';
     EXPECT_TRUE(runcommandhook(Cmd::manageitems, preset));
     EXPECT_EQ(title, "Manage environmental flows (2/2/" + std::to_string(environmentalflows->capacity) + ")");
-    setcommandhook(Cmd::manageitems, old);
 }
 
 TEST_F(Form, AKindSwitchResetsFilterAndOrderAndSetsTheTransformedBox)

@@ -1,0 +1,113 @@
+// The allocation window offscreen: the process list and its steps, the locks, Physical falling
+// back to Equal, the surplus toggle by double click and Close.
+#include "editors/allocationform.h"
+
+#include "tests/editors/allocationproject.h"
+#include "toolkit/stringgrid.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+using Shown = ScriptedUiServices::Shown;
+
+struct AllocationWindow : AllocationProject {
+    static void doubleclick(StringGrid* grid, int row, int col)
+    {
+        emit grid->doubleClicked(grid->model()->index(row - 1, col - 1));
+    }
+};
+
+TEST(TAllocationForm, ListsTheMultifunctionalProcessesAndStepsThroughThem)
+{
+    AllocationWindow project;
+    TAllocationForm form;
+    EXPECT_EQ(form.processlist, (std::vector<std::int32_t>{4, 5, 6}));
+    EXPECT_EQ(form.windowTitle().toStdString(), "Allocation (3)");
+    form.process = 5;
+    form.FormShow();
+    EXPECT_EQ(form.ProcessNameComboBox->currentText().toStdString(), "refinery");
+    EXPECT_TRUE(form.NextProcessButton->isEnabled() && form.PreviousProcessButton->isEnabled());
+    EXPECT_EQ(form.FunctionalFlowsLabel->text().toStdString(), "Functional flows (2)");
+    EXPECT_EQ(form.FunctionalFlowsStringGrid->celltext(2, 2), "input");
+    form.NextProcessButtonClick();
+    EXPECT_EQ(form.process, 6);
+    EXPECT_FALSE(form.NextProcessButton->isEnabled());
+    form.screenshot().save("/tmp/allocation_general.png");
+}
+
+TEST(TAllocationForm, FromTheItemEditorOnlyItsProcessIsShown)
+{
+    AllocationWindow project;
+    TAllocationForm form;
+    form.process = 5;
+    form.restricttoprocess();
+    form.FormShow();
+    form.AllocationMethodRadioGroupClick(allocationsurplus - 1);
+    EXPECT_FALSE(form.NextProcessButton->isEnabled() || form.PreviousProcessButton->isEnabled());
+    EXPECT_EQ(processes->item(5).allocationmethod, allocationsurplus);
+}
+
+TEST(TAllocationForm, PhysicalCancelledLeavesEqualChosenAndStored)
+{
+    AllocationWindow project;
+    TAllocationForm form;
+    form.process = 4;
+    form.FormShow();
+    TAllocationForm::DetailsPage& page = form.Details[2];
+    form.PageControl->setCurrentWidget(page.sheet);
+    project.user.answerbutton(DialogButton::cancel);
+    page.principle->button(1)->click();
+    EXPECT_EQ(processes->item(4).basis1, basisequal);
+    EXPECT_TRUE(page.principle->button(0)->isChecked());
+    EXPECT_EQ(page.grid->celltext(2, 2), "0.5");   // gas shared equally
+    form.screenshot().save("/tmp/allocation_partitioning.png");
+}
+
+TEST(TAllocationForm, ALockedProcessOffersNoChange)
+{
+    AllocationWindow project;
+    processes->item(4).locked = 1;
+    TAllocationForm form;
+    form.process = 4;
+    form.FormShow();
+    EXPECT_FALSE(form.AllocationMethodRadioGroup->isEnabled());
+    form.PageControl->setCurrentWidget(form.Details[0].sheet);
+    EXPECT_FALSE(form.Details[0].select->isEnabled());
+    EXPECT_FALSE(form.Details[0].edit->isEnabled());
+    // Reached some other way, the changes still do nothing.
+    form.Details[0].select->setChecked(true);
+    form.SelectCheckBoxClick(AllocationPage::surplus);
+    AllocationWindow::doubleclick(form.Details[0].grid, 1, 2);
+    EXPECT_EQ(processes->item(4).allocationmethod, allocationnone);
+    EXPECT_EQ(surplustable(4).Cells[2][1], "-");
+    EXPECT_FALSE(status->modified);
+}
+
+TEST(TAllocationForm, TheSurplusToggleMarksTheProjectAndCloseChecksTheStatusAgain)
+{
+    AllocationWindow project;
+    processes->item(4).allocationmethod = allocationsurplus;
+    TAllocationForm form;
+    form.process = 4;
+    form.show();
+    EXPECT_EQ(form.DiagnosisLabel->text().toStdString(), "invalid");
+    form.PageControl->setCurrentWidget(form.Details[0].sheet);
+    EXPECT_TRUE(form.Details[0].select->isChecked());
+    AllocationWindow::doubleclick(form.Details[0].grid, 2, 2);   // heat becomes the surplus
+    EXPECT_EQ(form.Details[0].grid->celltext(2, 2), "yes");
+    EXPECT_TRUE(status->modified);
+    // The General page last said "invalid"; Close looks again and finds one function left.
+    form.CloseButton->click();
+    EXPECT_TRUE(project.user.texts(Shown::question).empty());
+    EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace
