@@ -10,6 +10,7 @@
 #include "shell/manageitemsform.h"
 #include "tests/editors/flowwindows.h"
 #include "tests/shell/itemmanagerfixture.h"
+#include "tests/shell/itemmanagerwindow.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/stringgrid.h"
 
@@ -20,37 +21,12 @@
 
 namespace {
 
-// Every hook of the item commands installed for one test, and the ones before put back.
-struct InstalledItemCommands {
-    std::array<ItemManagerHook, imcommandcount> old;
-    InstalledItemCommands()
-    {
-        for (std::size_t c = 0; c < imcommandcount; ++c) old[c] = setitemmanagerhook(static_cast<ImCommand>(c), {});
-        installitemmanagercommands();
-    }
-    ~InstalledItemCommands()
-    {
-        for (std::size_t c = 0; c < imcommandcount; ++c) setitemmanagerhook(static_cast<ImCommand>(c), old[c]);
-    }
-    InstalledItemCommands(const InstalledItemCommands&) = delete;
-    InstalledItemCommands& operator=(const InstalledItemCommands&) = delete;
-};
-
 struct ItemCommandsForm : ItemManagerFixture {
-    InstalledItemCommands commands;
+    InstalledItemManagerHooks commands{installitemmanagercommands};
     TManageItemsForm form;
     ItemCommandsForm() { programsettings->includelabels = true; }
 
-    void open(ItemKind kind, const char* label)
-    {
-        form.KindMenuItemClick(kind);
-        GridData& grid = form.ItemsGrid->griddata();
-        for (int r = 1; r < grid.RowCount(); ++r)
-            if (grid.Cells(0, r) == label) grid.Row = r;
-        form.ItemsGrid->refresh();
-        form.RefreshButtons();
-        status->modified = false;
-    }
+    void open(ItemKind kind, const char* label) { openon(form, kind, label); }
     std::string currentlabel() const
     {
         const GridData& grid = form.ItemsGrid->griddata();
