@@ -15,8 +15,10 @@
 #include "exchange/scanelcdform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
+#include "shell/mergecommands.h"
 #include "shell/projectforms.h"
 #include "shell/rearrangeform.h"
+#include "shell/specialfunctionsform.h"
 #include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
 
@@ -28,6 +30,7 @@ void installwindows()
     installitemeditor();
     installitemcommands();
     installrearrangecommands();
+    installmergecommands();
     installflowdialogs();
     installflowconnections();
     installmatrixviewer();
@@ -41,4 +44,5 @@ void installwindows()
     installeth3();
     installexportwindow();
     installallocationandfamilies();
+    installspecialfunctions();
 }

@@ -2,6 +2,7 @@
 
 #include "model/allocationdata.h"
 #include "model/categories.h"
+#include "model/detail/entrymoves.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
@@ -16,19 +17,12 @@
 
 namespace {
 
-constexpr std::uint32_t u32(std::int32_t i) { return static_cast<std::uint32_t>(i); }
+using entrymoves::u32;
+using entrymoves::valueat;
 constexpr std::int32_t i32(std::uint32_t i) { return static_cast<std::int32_t>(i); }
 
 // --- reading and writing the data matrices of a new item: its lines may lie beyond the used
 // size, where getelement would raise
-
-template <class Matrix>
-auto valueat(const Matrix& m, std::int32_t i, std::int32_t j)
-{
-    using Value = decltype(m.getelement(1, 1));
-    if (i < 1 || j < 1 || u32(i) > m.usedrows || u32(j) > m.usedcolumns) return Value{};
-    return m.getelement(u32(i), u32(j));
-}
 
 template <class Matrix, class F>
 void visitrow(const Matrix& m, std::int32_t i, F f)

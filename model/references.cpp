@@ -111,9 +111,10 @@ void ValueReference::iteminserted(std::int32_t i)
     m_value = renumberoninsert(m_value, i);
 }
 
-void ValueReference::itemdeleted(std::int32_t i, std::int32_t /*r*/)
+void ValueReference::itemdeleted(std::int32_t i, std::int32_t r)
 {
-    m_value = m_value == i ? m_fallback : renumberondelete(m_value, i);
+    if (m_value == i) m_value = r != 0 ? r : m_fallback;
+    m_value = renumberondelete(m_value, i);
 }
 
 void ValueReference::itemmoved(std::int32_t from, std::int32_t to)

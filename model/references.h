@@ -123,8 +123,9 @@ private:
 };
 
 // One number outside the lists that names an item, such as the project's default region or
-// the current alternative. Deleting the item it names sets it to `fallback` (0 none, or 1
-// the "-" item), whatever replacement the deletion names.
+// the current alternative. Deleting the item it names moves it to the replacement the deletion
+// names, as every other user's reference moves (a merge of regions keeps the default region on
+// the merged one); without a replacement it becomes `fallback` (0 none, or 1 the "-" item).
 class ValueReference final : public ScopedReference {
 public:
     ValueReference(ReferenceTable& table, const ItemListBase& list, Referrer rank,

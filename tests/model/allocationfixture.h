@@ -81,6 +81,14 @@ struct AllocationFixture : ::testing::Test {
         allocationdata->applybasis(p, w);
     }
 
+    // An element that a new line may not have reached yet: 0 beyond the used size.
+    template <class Matrix>
+    static double value(const Matrix& m, std::int32_t i, std::int32_t j)
+    {
+        if (i < 1 || j < 1 || static_cast<std::uint32_t>(i) > m.usedrows || static_cast<std::uint32_t>(j) > m.usedcolumns)
+            return 0;
+        return static_cast<double>(m.getelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)));
+    }
     // Factors of entry x of p in slots 1..n of one store.
     static std::vector<float> factors(const Tnummatrix3& store, std::int32_t x, std::int32_t p, std::int32_t n)
     {

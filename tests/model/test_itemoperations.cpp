@@ -54,15 +54,6 @@ struct Steelworks : AllocationFixture {
         industrydata->hmatrix.setelement(coke, power, -0.3F);
         user.shown.clear();
     }
-
-    // Reads an element that a new line may not have reached yet.
-    template <class Matrix>
-    static double value(const Matrix& m, std::int32_t i, std::int32_t j)
-    {
-        if (i < 1 || j < 1 || static_cast<std::uint32_t>(i) > m.usedrows || static_cast<std::uint32_t>(j) > m.usedcolumns)
-            return 0;
-        return static_cast<double>(m.getelement(i, j));
-    }
 };
 
 std::int32_t totalitems()

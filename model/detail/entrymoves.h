@@ -1,0 +1,128 @@
+// model/detail/entrymoves.h: one entry of a data matrix with its companions (distribution code,
+// uncertainty parameter, information code, comment), read and moved as a whole by the commands
+// that rewrite flows (merges and flow conversions). Lines may lie beyond the used size of a
+// matrix, where getelement would raise: reads there give the default.
+#pragma once
+
+#include "numerics/nummatrix.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace entrymoves {
+
+constexpr std::uint32_t u32(std::int32_t i) { return static_cast<std::uint32_t>(i); }
+
+template <class Matrix>
+auto valueat(const Matrix& m, std::int32_t i, std::int32_t j)
+{
+    using Value = decltype(m.getelement(1, 1));
+    if (i < 1 || j < 1 || u32(i) > m.usedrows || u32(j) > m.usedcolumns) return Value{};
+    return m.getelement(u32(i), u32(j));
+}
+
+// Writes unless both the value and the cell are the default (no entry is made for nothing).
+template <class Matrix, class Value>
+void writeat(Matrix& m, std::int32_t i, std::int32_t j, const Value& v)
+{
+    if (v == Value{} && valueat(m, i, j) == Value{}) return;
+    m.setelement(u32(i), u32(j), v);
+}
+
+// A value matrix with its companions; the flow indexes the rows (`byrow`) or the columns.
+struct EntryTable {
+    Tnummatrix* values = nullptr;
+    Tcountmatrix* distr = nullptr;
+    Tnummatrix* unc = nullptr;
+    Tcountmatrix* info = nullptr;
+    Tstrmatrix* com = nullptr;
+    bool byrow = true;
+};
+
+struct Entry {
+    float value = 0;
+    std::uint32_t distr = 0;
+    float unc = 0;
+    std::uint32_t info = 0;
+    std::string com;
+};
+
+inline std::pair<std::int32_t, std::int32_t> cell(const EntryTable& t, std::int32_t flow, std::int32_t other)
+{
+    return t.byrow ? std::pair{flow, other} : std::pair{other, flow};
+}
+
+inline Entry readentry(const EntryTable& t, std::int32_t flow, std::int32_t other)
+{
+    const auto [i, j] = cell(t, flow, other);
+    Entry e;
+    e.value = static_cast<float>(valueat(*t.values, i, j));
+    if (t.distr != nullptr) e.distr = valueat(*t.distr, i, j);
+    if (t.unc != nullptr) e.unc = static_cast<float>(valueat(*t.unc, i, j));
+    if (t.info != nullptr) e.info = valueat(*t.info, i, j);
+    if (t.com != nullptr) e.com = valueat(*t.com, i, j);
+    return e;
+}
+
+inline void writeentry(const EntryTable& t, std::int32_t flow, std::int32_t other, const Entry& e)
+{
+    const auto [i, j] = cell(t, flow, other);
+    writeat(*t.values, i, j, static_cast<long double>(e.value));
+    if (t.distr != nullptr) writeat(*t.distr, i, j, e.distr);
+    if (t.unc != nullptr) writeat(*t.unc, i, j, static_cast<long double>(e.unc));
+    if (t.info != nullptr) writeat(*t.info, i, j, e.info);
+    if (t.com != nullptr) writeat(*t.com, i, j, e.com);
+}
+
+inline void clearentry(const EntryTable& t, std::int32_t flow, std::int32_t other) { writeentry(t, flow, other, {}); }
+
+// The entry as it reads per `rate` times the unit: normal, uniform and triangular spreads scale
+// with |rate|, lognormal parameters are relative and stay.
+inline Entry scaled(Entry e, long double rate)
+{
+    e.value = static_cast<float>(e.value * rate);
+    if (e.distr >= 1 && e.distr <= 3) e.unc = static_cast<float>(e.unc * std::fabs(rate));
+    return e;
+}
+
+// The other items with an entry of the flow, gathered before anything changes.
+inline std::vector<std::int32_t> entriesof(const EntryTable& t, std::int32_t flow)
+{
+    std::vector<std::int32_t> others;
+    const Tnummatrix& m = *t.values;
+    const auto add = [&others, &t](std::uint32_t i, std::uint32_t j, long double) {
+        others.push_back(static_cast<std::int32_t>(t.byrow ? j : i));
+    };
+    if (t.byrow && flow >= 1 && u32(flow) <= m.usedrows) m.forEachInRow(u32(flow), add);
+    if (!t.byrow && flow >= 1 && u32(flow) <= m.usedcolumns) m.forEachInColumn(u32(flow), add);
+    return others;
+}
+
+// The child's entry onto the parent's in one table: amounts add, the child's taken at `rate`;
+// where the parent had no entry the child's companions come along (spread scaled). The child's
+// entry is cleared. Returns the parent's value before.
+inline float moveentry(const EntryTable& t, std::int32_t child, std::int32_t parent, std::int32_t other, long double rate)
+{
+    const Entry from = readentry(t, child, other);
+    Entry to = readentry(t, parent, other);
+    const float before = to.value;
+    if (before == 0) {
+        to = scaled(from, rate);
+    } else {
+        to.value = static_cast<float>(rate * from.value + before);
+    }
+    clearentry(t, child, other);
+    writeentry(t, parent, other, to);
+    return before;
+}
+
+// Every entry of the child onto the parent's (no allocation involved).
+inline void moveline(const EntryTable& t, std::int32_t child, std::int32_t parent, long double rate)
+{
+    for (const std::int32_t other : entriesof(t, child)) moveentry(t, child, parent, other, rate);
+}
+
+}  // namespace entrymoves

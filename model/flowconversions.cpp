@@ -1,0 +1,263 @@
+#include "model/flowconversions.h"
+
+#include "model/allocationdata.h"
+#include "model/detail/entrymoves.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/itemoperations.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "model/simplelists.h"
+#include "numerics/errors.h"
+#include "toolkit/progress.h"
+
+using namespace entrymoves;
+
+namespace {
+
+// A step of the progress, and whether the user cancelled before it.
+bool stopped(ProgressReporter* progress)
+{
+    if (progress == nullptr) return false;
+    if (progress->cancelled()) return true;
+    progress->step();
+    return false;
+}
+
+void startsteps(ProgressReporter* progress, std::int32_t n)
+{
+    if (progress == nullptr) return;
+    progress->showcancel();
+    progress->startsteps(static_cast<std::uint32_t>(n));
+}
+
+// What a flow keeps when it changes list.
+template <class From, class To>
+void carryrecord(const From& from, To& to)
+{
+    to.name = from.name;
+    to.code = from.code;
+    to.unit = from.unit;
+    to.region = from.region;
+    to.price = from.price;
+    to.sourceid = from.sourceid;
+    to.metaformat = from.metaformat;
+    to.metainformation1 = from.metainformation1;
+    to.metainformation2 = from.metainformation2;
+    const std::uint32_t n = std::min(from.attributevalues.length, to.attributevalues.length);
+    for (std::uint32_t k = 1; k <= n; ++k) to.attributevalues.setelement(k, from.attributevalues.getelement(k));
+}
+
+// A new last item of the list that carries what `source` keeps when it changes list.
+template <class List, class From>
+std::int32_t appendcarried(List& list, const From& source)
+{
+    const std::int32_t n = list.count + 1;
+    list.insertitem(n);
+    carryrecord(source, list.item(n));
+    return n;
+}
+
+// The entries of a flow in one table (value, distribution and uncertainty: the tables carry no
+// more) to the new flow in another, each through `write` (default: written as they are).
+using EntryWrite = std::function<void(std::int32_t other, const Entry& entry)>;
+void carryentries(const EntryTable& from, std::int32_t flow, const EntryTable& to, std::int32_t newflow,
+                  const EntryWrite& write = {})
+{
+    for (const std::int32_t other : entriesof(from, flow)) {
+        const Entry e = readentry(from, flow, other);
+        if (write)
+            write(other, e);
+        else
+            writeentry(to, newflow, other, e);
+    }
+}
+
+EntryTable economicentries() { return {&processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc}; }
+EntryTable environmentalentries() { return {&processdata->imatrix, &processdata->imatrixdistr, &processdata->imatrixunc}; }
+EntryTable industryeconomic() { return {&industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc}; }
+EntryTable industryenvironmental()
+{
+    return {&industrydata->imatrix, &industrydata->imatrixdistr, &industrydata->imatrixunc};
+}
+
+std::string counted(std::int32_t n, const std::string& noun, const std::string& plural)
+{
+    return std::to_string(n) + " " + (n == 1 ? noun : plural);
+}
+
+}  // namespace
+
+// --- wastes to goods
+
+std::int32_t countwastes()
+{
+    std::int32_t n = 0;
+    for (std::int32_t i = 1; i <= economicflows->count; ++i) n += economicflows->items[i - 1].kind == 1 ? 1 : 0;
+    return n;
+}
+
+std::int32_t convertwastes(const std::string& prefix, const std::string& suffix, std::int32_t only,
+                           ProgressReporter* progress)
+{
+    Teconomicflows& list = *economicflows;
+    if (only != 0) {
+        if (list.item(only).kind != 1) return 0;
+        list.convertwastetogood(only, prefix, suffix);
+        return 1;
+    }
+    std::int32_t converted = 0;
+    startsteps(progress, list.count);
+    for (std::int32_t i = 1; i <= list.count; ++i) {
+        if (stopped(progress)) break;
+        if (list.items[i - 1].kind != 1) continue;
+        list.convertwastetogood(i, prefix, suffix);
+        ++converted;
+    }
+    return converted;
+}
+
+// --- economic and environmental flows
+
+std::string economicconversionquestion(std::int32_t e)
+{
+    const std::string label = economicflows->getlabel(e) + " " + economicflows->item(e).name;
+    std::int32_t inalternatives = 0;
+    const EntryTable references{&alternativedata->fmatrix};
+    inalternatives = static_cast<std::int32_t>(entriesof(references, e).size());
+    std::int32_t functional = 0;
+    for (const std::int32_t p : entriesof(economicentries(), e)) functional += processdata->isfunctionalflow(e, p) ? 1 : 0;
+    if (inalternatives == 0 && functional == 0) return {};
+    std::string lost;
+    if (inalternatives > 0) lost = "its entries in " + counted(inalternatives, "alternative", "alternatives");
+    if (functional > 0)
+        lost += (lost.empty() ? "" : " and ") + std::string("its function in ") +
+                counted(functional, "process", "processes");
+    return "An environmental flow has no place in alternatives and is no function of a process: converting " + label +
+           " loses " + lost + ". Continue?";
+}
+
+std::int32_t convertedtoenvironmental(std::int32_t e, std::int32_t compartment, bool processes, bool industries,
+                                      const Confirmation& confirm)
+{
+    economicflows->item(e);
+    if (!compartments->isitem(compartment)) throw ERangeError();
+    if (const std::string question = economicconversionquestion(e); !question.empty() && confirm && !confirm(question))
+        return 0;
+    const std::int32_t n = appendcarried(*environmentalflows, economicflows->item(e));
+    environmentalflows->item(n).compartment = compartment;
+    if (processes) {
+        carryentries(economicentries(), e, environmentalentries(), n, [n](std::int32_t p, const Entry& entry) {
+            writeentry(environmentalentries(), n, p, entry);
+            if (allocationdata != nullptr) allocationdata->addenvironmentalentry(n, p);
+        });
+        ::processes->invalidatecalculation();
+    }
+    if (industries) {
+        carryentries(industryeconomic(), e, industryenvironmental(), n);
+        ::industries->invalidatecalculation();
+    }
+    deletemainitem('G', e);
+    itemlistdetail::markprojectmodified();
+    return n;
+}
+
+std::int32_t convertedtoeconomic(std::int32_t g, std::uint8_t kind, bool processes, bool industries)
+{
+    environmentalflows->item(g);
+    if (kind > 1) throw ERangeError();
+    const std::int32_t n = appendcarried(*economicflows, environmentalflows->item(g));
+    economicflows->item(n).kind = kind;
+    if (processes) {
+        carryentries(environmentalentries(), g, economicentries(), n, [n](std::int32_t p, const Entry& entry) {
+            const std::int32_t before = processdata->countfunctionalflows(p);
+            writeentry(economicentries(), n, p, entry);
+            economicentrychanged(n, p, 0, before);
+        });
+        ::processes->invalidatecalculation();
+    }
+    if (industries) {
+        carryentries(industryenvironmental(), g, industryeconomic(), n);
+        ::industries->invalidatecalculation();
+    }
+    environmentalflows->deleteitem(g);
+    itemlistdetail::markprojectmodified();
+    return n;
+}
+
+// --- monetarizing
+
+std::string monetarizerefusal()
+{
+    if (projectdata == nullptr || projectdata->costunit.empty())
+        return "The project has no cost unit: enter one in the project's data first";
+    return {};
+}
+
+namespace {
+
+enum class Money : std::uint8_t { converted, unpriced, negative };
+
+Money monetarizeflow(std::int32_t i, const std::string& costunit)
+{
+    Teconomicflows& list = *economicflows;
+    const Teconomicflow& flow = list.item(i);
+    if (flow.price == 0) return Money::unpriced;
+    if ((flow.kind == 1 ? -flow.price : flow.price) < 0) return Money::negative;
+    if (flow.kind == 1) list.convertwastetogood(i, "Treatment of ", "");
+    const float c = list.item(i).price;
+    std::vector<std::pair<std::int32_t, float>> before;
+    for (const std::int32_t p : entriesof(economicentries(), i))
+        before.emplace_back(p, static_cast<float>(valueat(processdata->tmatrix, i, p)));
+    using itemdatadetail::scaleline;
+    scaleline(processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc, MatrixAxis::rows, i, c);
+    scaleline(industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc, MatrixAxis::rows, i, c);
+    scaleline(alternativedata->fmatrix, nullptr, nullptr, MatrixAxis::rows, i, c);
+    // A positive rate keeps every function where it was; bases that read amounts follow them.
+    for (const auto& [p, v] : before) economicentrychanged(i, p, v, processdata->countfunctionalflows(p));
+    Teconomicflow& changed = list.item(i);
+    changed.price = 1;
+    changed.unit = units->findoradd(costunit);
+    return Money::converted;
+}
+
+}  // namespace
+
+MonetarizeOutcome monetarize(std::int32_t only, ProgressReporter* progress)
+{
+    if (const std::string refusal = monetarizerefusal(); !refusal.empty()) throw EInvalidArgument(refusal);
+    const std::string costunit = projectdata->costunit;
+    MonetarizeOutcome outcome;
+    const auto count = [&outcome](Money m) {
+        (m == Money::converted ? outcome.converted : m == Money::unpriced ? outcome.unpriced : outcome.negative)++;
+    };
+    if (only != 0) {
+        count(monetarizeflow(only, costunit));
+    } else {
+        startsteps(progress, economicflows->count);
+        for (std::int32_t i = 1; i <= economicflows->count; ++i) {
+            if (stopped(progress)) {
+                outcome.cancelled = true;
+                break;
+            }
+            count(monetarizeflow(i, costunit));
+        }
+    }
+    if (outcome.converted > 0) {
+        economicflows->invalidatecalculation();
+        processes->invalidatecalculation();
+        industries->invalidatecalculation();
+        alternatives->invalidatecalculation();
+        itemlistdetail::markprojectmodified();
+    }
+    return outcome;
+}
+
+std::vector<std::string> monetarizewarnings(const MonetarizeOutcome& outcome)
+{
+    std::vector<std::string> lines;
+    if (outcome.unpriced > 0) lines.push_back(std::to_string(outcome.unpriced) + " unpriced economic flows skipped");
+    if (outcome.negative > 0)
+        lines.push_back(std::to_string(outcome.negative) + " economic flows with a negative price skipped");
+    return lines;
+}

@@ -1,0 +1,72 @@
+// model/merge.h: folding one item into another of the same kind (the child into the parent):
+// every use of the child moves to the parent and the child goes. Flows move their entries by an
+// exchange rate on the way; colliding characterisation factors are settled by a decision the
+// caller gives (the Adjust value dialog, or a script in tests). Also the merge of all classes,
+// stages or compartments whose names share the part before the first "_".
+//
+// The operations change the model only: they invalidate what they change and mark the project
+// modified; windows choose the items and answer the questions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ProgressReporter;
+
+// The remembered choice of colliding characterisation factors: ask, or always the parent's, the
+// child's or the largest value.
+enum class FactorChoice : std::uint8_t { ask = 0, parent = 1, child = 2, largest = 3 };
+
+// The factor the parent keeps under a choice other than `ask`: P, C, or for `largest` the larger
+// of both when P > 0, the more negative when P < 0, and C when P is 0.
+float choosefactor(FactorChoice choice, float parentvalue, float childvalue);
+
+// One collision of characterisation factors, as the Adjust value dialog shows it.
+struct FactorCollision {
+    std::int32_t parentflow = 0;   // environmental flows
+    std::int32_t childflow = 0;
+    std::int32_t category = 0;
+    float parentvalue = 0;
+    float childvalue = 0;          // already per unit of the parent flow
+};
+// The answer: the choice (`ask` counts as the parent's value, which is also what closing the
+// dialog otherwise than through Close gives) and "Do not ask again".
+struct FactorAnswer {
+    FactorChoice choice = FactorChoice::parent;
+    bool donotask = false;
+};
+using FactorDecision = std::function<FactorAnswer(const FactorCollision&)>;
+
+// Whether Merge can fold items of the kind: 'G'/'W', 'E', 'U', 'S', 'K', 'M', 'R'.
+bool mergeablekind(char kind);
+
+// Merges item `child` into item `parent` of the kind; `factor` (flows only, above 0) is the
+// exchange rate: 1 unit of the child is `factor` units of the parent, so amounts take the factor
+// and characterisation factors move as v / factor. A child entry goes onto the parent's entry
+// (values add); where the parent had none, the child's distribution, uncertainty parameter
+// (normal, uniform and triangular spreads scaled by the amount's rate, lognormal kept),
+// information code and comment come along. Economic flows move their process, industry and
+// alternative entries, re-point the equivalent flows that named the child and keep every
+// process's allocation in step; environmental flows move process, industry and total entries
+// and characterisation factors, asking `decide` for every category where both differ (never
+// while the parent's factor is 0). A simple item's users are re-pointed to the parent
+// (the project's default region included); compartments first empty each flow into its first
+// twin in the parent compartment (same name, region and unit). ERangeError, before any change,
+// for a kind that cannot merge, an item that does not exist, child = parent or a factor not
+// above 0.
+void mergeitems(char kind, std::int32_t child, std::int32_t parent, float factor, const FactorDecision& decide);
+
+// The question before Merge subclasses ('K'), substages ('S') or subcompartments ('M').
+std::string mergesubitemsquestion(char kind);
+// "Merging " + (count - 1) + " classes" (" stages", " compartments").
+std::string mergesubitemsmessage(char kind);
+
+// Merges every class, stage or compartment whose name holds "_" into the first item (list order,
+// item 1 "-" aside) whose base is the part before that "_"; the base of an item without "_" is
+// its whole name, and such an item never goes into another. Items with "_" take their base as
+// name. The twins of merged compartments are emptied into the first twin, the remembered choice
+// starting at `ask` for each pair of compartments. Grouped in one pass over the list through a
+// hash of the bases; the merged items are deleted in one batch. `progress` (may be null) is
+// asked for Cancel before each group: merges done stay. Returns the number of items merged away.
+std::int32_t mergesubitems(char kind, ProgressReporter* progress, const FactorDecision& decide);

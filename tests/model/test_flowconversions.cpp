@@ -1,0 +1,208 @@
+// Wastes to goods, economic to environmental flows and back, and monetarizing: what each
+// conversion carries, what it loses and asks about first, the signs and scales of the entries,
+// and the allocation of the processes touched.
+#include "model/flowconversions.h"
+
+#include "model/status.h"
+#include "tests/model/allocationfixture.h"
+#include "toolkit/progress.h"
+
+namespace {
+
+// Cancel is pressed once `at` steps are done.
+struct CancelAt : ProgressReporter {
+    std::uint32_t at = 0;
+    void processmessages() override
+    {
+        if (stepcount() > 0 && stepsdone() == at) requestcancel();
+    }
+};
+
+struct Conversions : AllocationFixture {};
+
+TEST_F(Conversions, AWasteBecomesTheTreatmentOfIt)
+{
+    const std::int32_t sludge = waste("sludge");
+    economicflows->item(sludge).price = 10;
+    const std::int32_t p = process("plant");
+    const std::int32_t q = process("farm");
+    connect(sludge, p, -1);
+    connect(sludge, q, 2);
+    good("water");
+    ::status->modified = false;
+
+    EXPECT_EQ(countwastes(), 1);
+    EXPECT_EQ(convertwastes("Treatment of ", "", 0, nullptr), 1);
+
+    const Teconomicflow& flow = economicflows->item(sludge);
+    EXPECT_EQ(flow.kind, 0);
+    EXPECT_EQ(flow.name, "Treatment of sludge");
+    EXPECT_EQ(flow.price, -10);
+    EXPECT_EQ(value(processdata->tmatrix, sludge, p), 1);
+    EXPECT_EQ(value(processdata->tmatrix, sludge, q), -2);
+    EXPECT_EQ(economicflows->item(2).name, "water");   // goods are left alone
+    EXPECT_TRUE(::status->modified);
+}
+
+TEST_F(Conversions, CancelStopsConvertingWastesBetweenTwoFlows)
+{
+    waste("ash");
+    waste("slag");
+    CancelAt progress;
+    progress.at = 1;
+    EXPECT_EQ(convertwastes("", " treatment", 0, &progress), 1);
+    EXPECT_EQ(economicflows->item(1).name, "ash treatment");
+    EXPECT_EQ(economicflows->item(2).kind, 1);
+}
+
+TEST_F(Conversions, AnEconomicFlowBecomesEnvironmentalWithWhatDescribesIt)
+{
+    const std::int32_t heat = good("waste heat", "MJ", 0.02F);
+    const std::int32_t steel = good("steel");
+    economicflows->item(heat).code = "H-1";
+    economicflows->newmetainformation(heat, 1);
+    attributes->insertitem(1);
+    economicflows->item(heat).attributevalues.setelement(1, 4);
+    const std::int32_t works = process("works");
+    const std::int32_t j = industry("sector");
+    connect(steel, works, 1);
+    connect(heat, works, -3);   // an input good: no function
+    processdata->tmatrixdistr.setelement(heat, works, 4);
+    processdata->tmatrixunc.setelement(heat, works, 1.5F);
+    industrydata->hmatrix.setelement(heat, j, 2);
+    const std::int32_t air = compartments->findoradd("air");
+
+    const std::int32_t g =
+        convertedtoenvironmental(heat, air, true, true, [](const std::string&) -> bool { throw "not asked"; });
+
+    ASSERT_EQ(g, 1);
+    const Tenvironmentalflow& flow = environmentalflows->item(g);
+    EXPECT_EQ(flow.name, "waste heat");
+    EXPECT_EQ(flow.code, "H-1");
+    EXPECT_EQ(units->getname(flow.unit), "MJ");
+    EXPECT_EQ(flow.compartment, air);
+    EXPECT_FLOAT_EQ(flow.price, 0.02F);
+    EXPECT_EQ(flow.metaformat, 1);
+    EXPECT_TRUE(flow.metainformation1);
+    EXPECT_EQ(flow.attributevalues.getelement(1), 4);
+    EXPECT_EQ(value(processdata->imatrix, g, works), -3);
+    EXPECT_EQ(value(processdata->imatrixdistr, g, works), 4);
+    EXPECT_FLOAT_EQ(value(processdata->imatrixunc, g, works), 1.5);
+    EXPECT_EQ(value(industrydata->imatrix, g, j), 2);
+    EXPECT_EQ(economicflows->count, 1);
+    EXPECT_EQ(value(processdata->tmatrix, 1, works), 1);   // steel, renumbered
+}
+
+TEST_F(Conversions, LosingAlternativesOrAFunctionIsAskedFirst)
+{
+    const std::int32_t steel = good("steel");
+    const std::int32_t slag = good("slag");
+    const std::int32_t works = process("works");
+    connect(steel, works, 6);
+    connect(slag, works, 2);
+    partition(works, basisequal);
+    alternatives->insertitem(1);
+    alternativedata->fmatrix.setelement(slag, 1, 1);
+    std::vector<std::string> asked;
+    bool answer = false;
+    const auto confirm = [&](const std::string& q) {
+        asked.push_back(q);
+        return answer;
+    };
+
+    EXPECT_EQ(convertedtoenvironmental(slag, 1, true, true, confirm), 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("[G2] slag loses its entries in 1 alternative and its function in 1 process"),
+              std::string::npos);
+    EXPECT_EQ(economicflows->count, 2);
+    EXPECT_EQ(environmentalflows->count, 0);
+
+    answer = true;
+    const std::int32_t g = convertedtoenvironmental(slag, 1, false, false, confirm);
+    EXPECT_EQ(g, 1);
+    EXPECT_EQ(value(processdata->imatrix, g, works), 0);   // nothing reconnected
+    EXPECT_EQ(processdata->countfunctionalflows(works), 1);
+    EXPECT_EQ(processes->item(works).allocationmethod, allocationnone);
+}
+
+TEST_F(Conversions, AnEnvironmentalFlowBecomesAGoodOrAWasteAndJoinsTheAllocation)
+{
+    const std::int32_t steel = good("steel");
+    const std::int32_t heat = emission("heat");
+    environmentalflows->item(heat).price = 0.5F;
+    const std::int32_t works = process("works");
+    connect(steel, works, 1);
+    emit(heat, works, 5);
+    categories->insertitem(1);
+    categorydata->cmatrix.setelement(1, heat, 1);
+
+    const std::int32_t e = convertedtoeconomic(heat, 0, true, false);
+
+    EXPECT_EQ(e, 2);
+    EXPECT_EQ(economicflows->getlabel(e), "[G2]");
+    EXPECT_FLOAT_EQ(economicflows->item(e).price, 0.5F);
+    EXPECT_EQ(value(processdata->tmatrix, e, works), 5);
+    EXPECT_EQ(processdata->countfunctionalflows(works), 2);   // a good put out: a second function
+    EXPECT_EQ(environmentalflows->count, 0);
+    EXPECT_EQ(categorydata->cmatrix.countnonzero(), 0u);
+
+    const std::int32_t co2 = emission("CO2");
+    EXPECT_EQ(economicflows->getlabel(convertedtoeconomic(co2, 1, true, true)), "[W3]");
+}
+
+TEST_F(Conversions, MonetarizingScalesEntriesByThePriceAndSkipsWhatCannotBePriced)
+{
+    project.costunit = "EUR";
+    const std::int32_t steel = good("steel", "kg", 2);
+    const std::int32_t free = good("air");
+    const std::int32_t sand = good("sand");
+    const std::int32_t paid = waste("sludge");   // a waste one is paid to take: a good worth 5
+    economicflows->item(paid).price = -5;
+    const std::int32_t dumped = waste("rubble");   // a waste that costs 5: as a good worth -5
+    economicflows->item(dumped).price = 5;
+    const std::int32_t works = process("works");
+    const std::int32_t j = industry("sector");
+    connect(steel, works, 3);
+    connect(paid, works, 2);
+    connect(dumped, works, 2);
+    processdata->tmatrixdistr.setelement(steel, works, 1);   // normal: the spread scales
+    processdata->tmatrixunc.setelement(steel, works, 0.5F);
+    processdata->tmatrixdistr.setelement(paid, works, 4);    // lognormal: relative, kept
+    processdata->tmatrixunc.setelement(paid, works, 1.2F);
+    industrydata->hmatrix.setelement(steel, j, -1);
+    alternatives->insertitem(1);
+    alternativedata->fmatrix.setelement(steel, 1, 1);
+
+    const MonetarizeOutcome outcome = monetarize(0, nullptr);
+
+    EXPECT_EQ(outcome.converted, 2);
+    EXPECT_EQ(outcome.unpriced, 2);
+    EXPECT_EQ(outcome.negative, 1);
+    EXPECT_EQ(monetarizewarnings(outcome), (std::vector<std::string>{"2 unpriced economic flows skipped",
+                                                                     "1 economic flows with a negative price skipped"}));
+    EXPECT_EQ(value(processdata->tmatrix, steel, works), 6);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrixunc, steel, works), 1);
+    EXPECT_EQ(value(industrydata->hmatrix, steel, j), -2);
+    EXPECT_EQ(value(alternativedata->fmatrix, steel, 1), 2);
+    EXPECT_EQ(value(processdata->tmatrix, paid, works), -10);   // -2 as a good, times 5
+    EXPECT_FLOAT_EQ(value(processdata->tmatrixunc, paid, works), 1.2);
+    EXPECT_EQ(economicflows->item(paid).name, "Treatment of sludge");
+    for (const std::int32_t e : {steel, paid}) {
+        EXPECT_EQ(economicflows->item(e).price, 1);
+        EXPECT_EQ(units->getname(economicflows->item(e).unit), "EUR");
+    }
+    EXPECT_EQ(economicflows->item(dumped).kind, 1);   // untouched
+    EXPECT_EQ(value(processdata->tmatrix, dumped, works), 2);
+    EXPECT_EQ(economicflows->item(free).unit, economicflows->item(sand).unit);
+}
+
+TEST_F(Conversions, MonetarizeIsRefusedWithoutACostUnit)
+{
+    const std::int32_t steel = good("steel", "kg", 2);
+    project.costunit.clear();
+    EXPECT_FALSE(monetarizerefusal().empty());
+    EXPECT_THROW(monetarize(steel, nullptr), EInvalidArgument);
+    EXPECT_EQ(economicflows->item(steel).price, 2);
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// Merging one item into another and the merge of sub-items: the arithmetic of amounts and
+// factors by the exchange rate, the choice between colliding factors, what moves along with an
+// entry, the twin flows of compartments, and the allocation of the processes touched.
+#include "model/merge.h"
+
+#include "model/status.h"
+#include "tests/model/allocationfixture.h"
+#include "toolkit/progress.h"
+
+namespace {
+
+struct Merging : AllocationFixture {
+    std::vector<FactorCollision> asked;
+    std::vector<FactorAnswer> answers;   // given in order; the parent's value when they run out
+
+    FactorDecision decision()
+    {
+        return [this](const FactorCollision& c) {
+            asked.push_back(c);
+            return asked.size() <= answers.size() ? answers[asked.size() - 1] : FactorAnswer{};
+        };
+    }
+    static std::int32_t flowin(const std::string& name, std::int32_t compartment, const std::string& unit = "kg")
+    {
+        const std::int32_t g = emission(name);
+        environmentalflows->item(g).compartment = compartment;
+        environmentalflows->item(g).unit = units->findoradd(unit);
+        return g;
+    }
+    static std::int32_t compartment(const std::string& name) { return compartments->findoradd(name); }
+    template <class List> static std::vector<std::string> names(const List& list)
+    {
+        std::vector<std::string> result;
+        for (std::int32_t k = 1; k <= list.count; ++k) result.push_back(list.items[k - 1].name);
+        return result;
+    }
+};
+
+TEST(choosefactor, FollowsTheRememberedChoice)
+{
+    struct Case { FactorChoice choice; float p, c, expected; };
+    const Case cases[] = {
+        {FactorChoice::parent, 2, 5, 2}, {FactorChoice::child, 2, 5, 5},
+        {FactorChoice::largest, 2, 5, 5}, {FactorChoice::largest, 5, 2, 5},
+        {FactorChoice::largest, -2, -5, -5},   // a negative parent: the more negative one
+        {FactorChoice::largest, -2, 3, -2},
+        {FactorChoice::largest, 0, -3, -3},    // no parent value: the child's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.choice) << " " << c.p << " " << c.c);
+        EXPECT_EQ(choosefactor(c.choice, c.p, c.c), c.expected);
+    }
+}
+
+TEST_F(Merging, EconomicEntriesAddAtTheRateAndTheChildGoes)
+{
+    for (int k = 1; k <= 5; ++k) good("g" + std::to_string(k));
+    const std::int32_t p = process("mill");
+    const std::int32_t q = process("other");
+    const std::int32_t j = industry("sector");
+    connect(2, p, 1);
+    connect(5, p, 3);
+    connect(5, q, -4);   // only the child: its companions come along, the spread at the rate
+    processdata->tmatrixdistr.setelement(5, q, 1);
+    processdata->tmatrixunc.setelement(5, q, 0.5F);
+    processdata->tmatrixcom.setelement(5, q, "measured");
+    processdata->tmatrixdistr.setelement(5, p, 4);   // the parent had an entry: its companions stay
+    processdata->tmatrixunc.setelement(5, p, 1.2F);
+    alternatives->insertitem(1);
+    alternativedata->fmatrix.setelement(5, 1, 1);
+    industrydata->hmatrix.setelement(5, j, 0.25F);
+    ::status->modified = false;
+
+    mergeitems('G', 5, 2, 2, {});
+
+    EXPECT_EQ(economicflows->count, 4);
+    EXPECT_EQ(value(processdata->tmatrix, 2, p), 7);
+    EXPECT_EQ(value(processdata->tmatrixdistr, 2, p), 0);
+    EXPECT_EQ(value(processdata->tmatrix, 2, q), -8);
+    EXPECT_EQ(value(processdata->tmatrixdistr, 2, q), 1);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrixunc, 2, q), 1);
+    EXPECT_EQ(processdata->tmatrixcom.getelement(2, q), "measured");
+    EXPECT_EQ(value(alternativedata->fmatrix, 2, 1), 2);
+    EXPECT_EQ(value(industrydata->hmatrix, 2, j), 0.5);   // industry entries move too
+    EXPECT_EQ(economicflows->item(4).name, "g4");
+    EXPECT_TRUE(::status->modified);
+}
+
+TEST_F(Merging, EquivalentFlowsNamingTheChildNameTheParent)
+{
+    const std::int32_t steel = good("steel");
+    const std::int32_t iron = good("iron");
+    const std::int32_t scrap = good("scrap");
+    const std::int32_t p = process("recycling");
+    connect(scrap, p, 2);
+    connect(steel, p, 1);
+    processes->item(p).allocationmethod = allocationsubstitution;
+    allocationdata->equivalentflow.setelement(scrap, p, iron);
+    allocationdata->processexchange.setelement(scrap, p, 0.5F);
+
+    mergeitems('G', iron, steel, 4, {});   // 1 iron = 4 steel: 0.5 iron = 2 steel
+
+    EXPECT_EQ(value(allocationdata->equivalentflow, scrap - 1, p), steel);
+    EXPECT_FLOAT_EQ(value(allocationdata->processexchange, scrap - 1, p), 2);
+}
+
+TEST_F(Merging, AnInputMovesWithItsPartitionFactorsWhereTheParentHadNone)
+{
+    const std::int32_t steel = good("steel");
+    const std::int32_t slag = good("slag");
+    const std::int32_t coal = good("coal");
+    const std::int32_t coke = good("coke");
+    const std::int32_t works = process("works");
+    connect(steel, works, 6);
+    connect(slag, works, 2);
+    connect(coke, works, -2);
+    partition(works, basisflexible);
+    writefactor(allocationdata->tmatrixall1, coke, works, 1, 0.9F);
+    writefactor(allocationdata->tmatrixall1, coke, works, 2, 0.1F);
+
+    mergeitems('G', coke, coal, 1, {});
+
+    EXPECT_EQ(processdata->countfunctionalflows(works), 2);
+    EXPECT_EQ(value(processdata->tmatrix, coal, works), -2);
+    expectfactors(factors(allocationdata->tmatrixall1, coal, works, 2), {0.9F, 0.1F});
+}
+
+TEST_F(Merging, AFunctionalChildLeavesTheAllocationAsDeleteDoes)
+{
+    const std::int32_t steel = good("steel");
+    const std::int32_t slag = good("slag");
+    const std::int32_t works = process("works");
+    connect(steel, works, 6);
+    connect(slag, works, 2);
+    partition(works, basisequal);
+
+    mergeitems('G', slag, steel, 1, {});   // one output left: no allocation
+
+    EXPECT_EQ(value(processdata->tmatrix, steel, works), 8);
+    EXPECT_EQ(processdata->countfunctionalflows(works), 1);
+    EXPECT_EQ(processes->item(works).allocationmethod, allocationnone);
+}
+
+TEST_F(Merging, FactorsMoveAsValueOverRateAndCollisionsAreDecided)
+{
+    const std::int32_t parent = emission("CO2");
+    const std::int32_t child = emission("carbon dioxide, g");
+    const std::int32_t p = process("stack");
+    const std::int32_t t = (totals->insertitem(1), 1);
+    for (int k = 0; k < 4; ++k) categories->insertitem(categories->count + 1);
+    emit(child, p, 1000);
+    totaldata->totmatrix.setelement(child, t, 500);
+    // 1 g = 0.001 kg: the child's factors per kg are 1000 times larger.
+    categorydata->cmatrix.setelement(1, child, 0.001F);   // 1 per kg: equal to the parent's, no question
+    categorydata->cmatrix.setelement(1, parent, 1);
+    categorydata->cmatrix.setelement(2, child, 0.002F);   // the parent has none: no question
+    categorydata->cmatrixdistr.setelement(2, child, 1);
+    categorydata->cmatrixunc.setelement(2, child, 0.001F);
+    categorydata->cmatrix.setelement(3, child, 0.003F);   // 3 against 5: asked, the child's chosen
+    categorydata->cmatrix.setelement(3, parent, 5);
+    categorydata->cmatrix.setelement(4, child, 0.004F);   // 4 against 1: asked, closed otherwise
+    categorydata->cmatrix.setelement(4, parent, 1);
+    answers = {{FactorChoice::child, true}, {FactorChoice::ask, false}};
+
+    mergeitems('E', child, parent, 0.001F, decision());
+
+    ASSERT_EQ(asked.size(), 2u);   // "Do not ask again" is not consulted here
+    EXPECT_EQ(asked[0].category, 3);
+    EXPECT_FLOAT_EQ(asked[0].parentvalue, 5);
+    EXPECT_FLOAT_EQ(asked[0].childvalue, 3);
+    EXPECT_EQ(environmentalflows->count, 1);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 1, parent), 1);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 2, parent), 2);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrixunc, 2, parent), 1);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 3, parent), 3);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 4, parent), 1);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, parent, p), 1);
+    EXPECT_FLOAT_EQ(value(totaldata->totmatrix, parent, t), 0.5);
+}
+
+TEST_F(Merging, ASimpleItemsUsersGoToTheParentTheDefaultRegionIncluded)
+{
+    const std::int32_t kg = units->findoradd("kg");
+    const std::int32_t kilo = units->findoradd("kilogram");
+    const std::int32_t g = good("steel", "kilogram");
+    attributes->insertitem(1);
+    attributes->item(1).unit = kilo;
+    mergeitems('U', kilo, kg, 1, {});
+    EXPECT_EQ(economicflows->item(g).unit, kg);
+    EXPECT_EQ(attributes->item(1).unit, kg);
+    EXPECT_EQ(attributes->count, 1);
+
+    const std::int32_t eu = regions->findoradd("Europe");
+    const std::int32_t europe = regions->findoradd("EU-27");
+    project.defaultregion = europe;
+    const std::int32_t p = process("mill");
+    processes->item(p).region = europe;
+    mergeitems('R', europe, eu, 1, {});
+    EXPECT_EQ(project.defaultregion, eu);
+    EXPECT_EQ(processes->item(p).region, eu);
+}
+
+TEST_F(Merging, RefusesWhatCannotMergeBeforeAnyChange)
+{
+    good("steel");
+    good("iron");
+    EXPECT_THROW(mergeitems('G', 1, 1, 1, {}), ERangeError);
+    EXPECT_THROW(mergeitems('G', 2, 1, 0, {}), ERangeError);
+    EXPECT_THROW(mergeitems('G', 3, 1, 1, {}), ERangeError);
+    EXPECT_THROW(mergeitems('P', 2, 1, 1, {}), ERangeError);
+    EXPECT_THROW(mergeitems('U', 1, 2, 1, {}), ERangeError);   // "-" is never merged away
+    EXPECT_EQ(economicflows->count, 2);
+}
+
+TEST_F(Merging, ACompartmentsFlowsEmptyIntoTheirFirstTwin)
+{
+    const std::int32_t air = compartment("air");
+    const std::int32_t urban = compartment("air, urban");
+    const std::int32_t a1 = flowin("NOx", air);
+    const std::int32_t a2 = flowin("NOx", air);   // a second twin: left alone
+    const std::int32_t u = flowin("NOx", urban);
+    const std::int32_t other = flowin("NOx", urban, "g");   // another unit: no twin
+    const std::int32_t p = process("truck");
+    categories->insertitem(1);
+    categories->insertitem(2);
+    emit(a1, p, 1);
+    emit(u, p, 2);
+    categorydata->cmatrix.setelement(1, a1, 1);
+    categorydata->cmatrix.setelement(1, u, 3);
+    categorydata->cmatrix.setelement(2, a1, 2);
+    categorydata->cmatrix.setelement(2, u, 7);
+    answers = {{FactorChoice::largest, true}};
+
+    mergeitems('M', urban, air, 1, decision());
+
+    EXPECT_EQ(asked.size(), 1u);   // remembered for the rest of the pair
+    EXPECT_EQ(value(processdata->imatrix, a1, p), 3);
+    EXPECT_EQ(value(processdata->imatrix, a2, p), 0);
+    EXPECT_EQ(value(processdata->imatrix, u, p), 0);
+    EXPECT_EQ(value(categorydata->cmatrix, 1, a1), 3);
+    EXPECT_EQ(value(categorydata->cmatrix, 2, a1), 7);
+    EXPECT_EQ(value(categorydata->cmatrix, 1, u), 0);
+    EXPECT_EQ(environmentalflows->count, 4);   // the emptied twin stays a flow
+    EXPECT_EQ(environmentalflows->item(u).compartment, air);
+    EXPECT_EQ(environmentalflows->item(other).compartment, air);
+    EXPECT_EQ(compartments->count, 2);
+}
+
+TEST_F(Merging, SubclassesShareTheirBase)
+{
+    for (const char* name : {"materials_plastics", "materials_natural", "energy", "energy_x", "materials"})
+        klasses->findoradd(name);
+    const std::int32_t pvc = good("pvc");
+    economicflows->item(pvc).klass = 3;   // materials_natural
+    const std::int32_t coal = good("coal");
+    economicflows->item(coal).klass = 5;   // energy_x
+    const std::int32_t wood = good("wood");
+    economicflows->item(wood).klass = 6;   // materials without "_": never merged
+    ::status->modified = false;
+
+    EXPECT_EQ(mergesubitemsmessage('K'), "Merging 5 classes");
+    EXPECT_EQ(mergesubitems('K', nullptr, {}), 2);
+
+    EXPECT_EQ(names(*klasses), (std::vector<std::string>{"-", "materials", "energy", "materials"}));
+    EXPECT_EQ(economicflows->item(pvc).klass, 2);
+    EXPECT_EQ(economicflows->item(coal).klass, 3);
+    EXPECT_EQ(economicflows->item(wood).klass, 4);
+    EXPECT_TRUE(::status->modified);
+}
+
+TEST_F(Merging, SubcompartmentsMergeTheirTwinsAndCancelKeepsWhatIsDone)
+{
+    const std::int32_t urban = compartment("air_urban");
+    const std::int32_t rural = compartment("air_rural");
+    const std::int32_t fresh = compartment("water_fresh");
+    const std::int32_t sea = compartment("water_sea");
+    const std::int32_t u = flowin("NOx", urban);
+    const std::int32_t r = flowin("NOx", rural);
+    flowin("P", fresh);
+    const std::int32_t s = flowin("P", sea);
+    const std::int32_t p = process("truck");
+    emit(u, p, 1);
+    emit(r, p, 2);
+
+    // Cancel before the second group: the air compartments are merged, the water ones stay.
+    struct CancelAt : ProgressReporter {
+        int polls = 0, at = 0;
+        void processmessages() override
+        {
+            if (++polls == at) requestcancel();
+        }
+    } progress;
+    progress.showcancel();
+    progress.polls = 0;
+    progress.at = 2;   // polled before "air_urban" and "water_fresh"; "air_rural" is merged away
+    EXPECT_EQ(mergesubitems('M', &progress, {}), 1);
+
+    EXPECT_EQ(value(processdata->imatrix, u, p), 3);
+    EXPECT_EQ(value(processdata->imatrix, r, p), 0);
+    EXPECT_EQ(environmentalflows->item(r).compartment, urban);
+    EXPECT_EQ(names(*compartments), (std::vector<std::string>{"-", "air", "water_fresh", "water_sea"}));
+    EXPECT_EQ(environmentalflows->item(s).compartment, 4);
+}
+
+}  // namespace
