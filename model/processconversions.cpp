@@ -2,6 +2,7 @@
 
 #include "model/allocationdata.h"
 #include "model/allocationupkeep.h"
+#include "model/detail/entrymoves.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/itemoperations.h"
@@ -15,36 +16,19 @@
 
 namespace {
 
-constexpr std::uint32_t u32(std::int32_t i) { return static_cast<std::uint32_t>(i); }
+using entrymoves::u32;
 
-// A value matrix with its distribution codes and uncertainty values (either may be null).
-struct Entries {
-    Tnummatrix& values;
-    Tcountmatrix* distr = nullptr;
-    Tnummatrix* unc = nullptr;
-};
-
-template <class Matrix>
-auto valueat(const Matrix& m, std::uint32_t i, std::uint32_t j)
-{
-    using Value = decltype(m.readelement(i, j));
-    return i >= 1 && j >= 1 && i <= m.usedrows && j <= m.usedcolumns ? m.readelement(i, j) : Value{};
-}
+using entrymoves::EntryTable;
 
 // Entry (i, j) of `from` into (r, c) of `to`, times the factor (its magnitude when `magnitude`),
-// with the entry's distribution and its spread scaled by the rule of every entry: normal,
-// uniform and triangular spreads by |factor|, lognormal parameters unchanged.
-void carry(const Entries& from, std::uint32_t i, std::uint32_t j, const Entries& to, std::uint32_t r, std::uint32_t c,
-           long double factor, bool magnitude = false)
+// with its distribution and spread as every scaled entry takes them.
+void carry(const EntryTable& from, std::uint32_t i, std::uint32_t j, const EntryTable& to, std::uint32_t r,
+           std::uint32_t c, long double factor, bool magnitude = false)
 {
-    const long double v = valueat(from.values, i, j) * factor;
-    to.values.setelement(r, c, magnitude ? std::fabs(v) : v);
-    if (from.distr == nullptr || to.distr == nullptr) return;
-    const std::uint32_t code = valueat(*from.distr, i, j);
-    to.distr->setelement(r, c, code);
-    if (from.unc == nullptr || to.unc == nullptr) return;
-    const long double spread = valueat(*from.unc, i, j);
-    to.unc->setelement(r, c, code >= 1 && code <= 3 ? spread * std::fabs(factor) : spread);
+    const auto at = [](std::uint32_t k) { return static_cast<std::int32_t>(k); };
+    entrymoves::Entry e = entrymoves::scaled(entrymoves::readentry(from, at(i), at(j)), factor);
+    if (magnitude) e.value = std::fabs(e.value);
+    entrymoves::writeentry(to, at(r), at(c), e);
 }
 
 template <class F> void eachinrow(const Tnummatrix& m, std::int32_t i, F f)
@@ -88,12 +72,13 @@ std::int32_t makeindustry(std::int32_t p)
     made.price = flow.price;
 
     const long double q = pd.tmatrix.readelement(u32(d), u32(p));
-    const Entries ptm{pd.tmatrix, &pd.tmatrixdistr, &pd.tmatrixunc};
-    const Entries phm{pd.hmatrix, &pd.hmatrixdistr, &pd.hmatrixunc};
-    const Entries pim{pd.imatrix, &pd.imatrixdistr, &pd.imatrixunc};
-    const Entries itm{id.tmatrix, &id.tmatrixdistr, &id.tmatrixunc};
-    const Entries ihm{id.hmatrix, &id.hmatrixdistr, &id.hmatrixunc};
-    const Entries iim{id.imatrix, &id.imatrixdistr, &id.imatrixunc};
+    // Values, distributions and spreads; information codes and comments stay with the process.
+    const EntryTable ptm{&pd.tmatrix, &pd.tmatrixdistr, &pd.tmatrixunc};
+    const EntryTable phm{&pd.hmatrix, &pd.hmatrixdistr, &pd.hmatrixunc};
+    const EntryTable pim{&pd.imatrix, &pd.imatrixdistr, &pd.imatrixunc};
+    const EntryTable itm{&id.tmatrix, &id.tmatrixdistr, &id.tmatrixunc};
+    const EntryTable ihm{&id.hmatrix, &id.hmatrixdistr, &id.hmatrixunc};
+    const EntryTable iim{&id.imatrix, &id.imatrixdistr, &id.imatrixunc};
     const auto column = u32(p), industry = u32(n);
     eachincolumn(pd.tmatrix, p, [&](std::uint32_t i, long double) {
         if (i != u32(d)) carry(ptm, i, column, ihm, i, industry, 1 / q);
