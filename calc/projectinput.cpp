@@ -79,6 +79,8 @@ std::string itemtextof(char kind, std::int32_t item, ItemText text)
     case 'I': return textof(*industries, item, text);
     case 'A': return text == ItemText::flows ? alternativedata->getflowstext(item) : textof(*alternatives, item, text);
     case 'C': return textof(*categories, item, text);
+    case 'T': return textof(*totals, item, text);
+    case 'F': return textof(*families, item, text);
     default: return {};
     }
 }

@@ -1,6 +1,7 @@
 // calc/results.cpp: solving the system and the five result levels.
 #include "calc/results.h"
 
+#include "calc/coefficientcheck.h"
 #include "calc/trans.h"
 #include "model/costs.h"
 #include "numerics/algebra.h"
@@ -55,6 +56,15 @@ Tnummatrix freshmatrix(std::uint8_t form, std::uint32_t r, std::uint32_t c)
     m.setcapacity(r, c);
     m.setsize(r, c);
     return m;
+}
+
+// Whether solve(a) has nothing left to build: the system solved, every stage built and the
+// levels of a standing while f is still a's demand.
+bool levelsstand(const Tresults& r, std::uint32_t a)
+{
+    const Ttrans& t = *trans;
+    return r.solved != 0 && t.interventionbuilt && t.characterisationbuilt && t.totalsbuilt && t.weightsbuilt &&
+           (a == 0 || (a == r.solvedalternative && t.demandset && t.demandalternative == a));
 }
 
 }  // namespace
@@ -136,6 +146,14 @@ void Tresults::solve(std::uint32_t a)
         progressform->noticedelay = noticedelayforlevel(input.longtasknotice);
     }
     if (!trans->dimensioned) trans->dimension();
+    if (!levelsstand(*this, a)) {
+        // Before anything is built: no result may rest on a coefficient that is not finite.
+        if (const std::string fault = find_nonfinite_coefficient(trans->input); !fault.empty()) {
+            showinformation(fault);
+            clear();
+            return;
+        }
+    }
     if (solved == 0) {
         const SystemInput& in = trans->input;
         if (in.processes == 0 && in.industries == 0) {
@@ -162,7 +180,7 @@ void Tresults::solve(std::uint32_t a)
     if (!trans->weightsbuilt) trans->buildweights();
     // The levels of a stand while f is still a's demand: other callers set f for other
     // alternatives, and a change of the demand data clears the flag.
-    if (a == 0 || (a == solvedalternative && trans->demandset && trans->demandalternative == a)) return;
+    if (levelsstand(*this, a)) return;
     trans->setfinaldemand(a);
     computescaling();
     computeinventory();
@@ -297,6 +315,7 @@ bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
         return false;
     }
     bool ok = false;
+    failed = 1;   // until the inversion succeeds: an exception of the inverter leaves it set
     float inversenorm = -1;   // norm1 of the inverse before unscaling, where the solve gave it
     {
         SolveProgress progress;

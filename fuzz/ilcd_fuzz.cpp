@@ -5,26 +5,13 @@
 // last byte chooses the reader and the options. The list readers take a file, so the input is
 // written to one first; no ELCD folder is set, so no reference is followed.
 #include "exchange/ilcd.h"
+#include "fuzz/fuzzsupport.h"
 #include "fuzz/importfuzz.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
-
-namespace {
-
-const std::string& scratchfile()
-{
-    static const std::string name =
-        (std::filesystem::temp_directory_path() / ("kavla-ilcd-fuzz-" + std::to_string(::getpid()) + ".xml")).string();
-    return name;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -42,14 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (choice >> 5) {
     case 0:
     case 1: {
-        std::ofstream(scratchfile(), std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(size));
-        fuzzimport(options, rules, scratchfile(), [&](ImportRun& run) {
+        const std::string& file = fuzzsupport::scratch().write(text);
+        fuzzimport(options, rules, file, [&](ImportRun& run) {
             if ((choice >> 5) == 0) {
-                readelcdlocations(run, scratchfile());
-                readelcdcategories(run, scratchfile());
+                readelcdlocations(run, file);
+                readelcdcategories(run, file);
             } else {
-                readelcdflow(run, scratchfile(), true, true, (choice & 2) != 0);
-                readelcdflowproperty(run, scratchfile());
+                readelcdflow(run, file, true, true, (choice & 2) != 0);
+                readelcdflowproperty(run, file);
             }
         });
         break;

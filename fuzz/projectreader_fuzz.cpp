@@ -1,7 +1,9 @@
 // fuzz/projectreader_fuzz.cpp: the project file reader on arbitrary bytes. Whatever the bytes,
 // it must end with a project or a message: no crash, no hang, no leak, no memory out of
 // proportion to the input. Inputs of even length are opened, odd ones appended to a small
-// project, so that both paths are explored.
+// project, so that both paths are explored. Messages go nowhere and no file opened here
+// joins the user's recent documents.
+#include "fuzz/fuzzsupport.h"
 #include "model/projectdata.h"
 #include "model/projectreader.h"
 

@@ -2,48 +2,23 @@
 // file as the reader takes one: the tables read, a message, or "Can not open file"; never a
 // crash, hang, leak or runaway memory.
 #include "exchange/zefia.h"
+#include "fuzz/fuzzsupport.h"
 #include "fuzz/importfuzz.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-// One file for the whole run, private to this process, removed when the run ends.
-struct WorkbookFile {
-    std::string name =
-        (std::filesystem::temp_directory_path() / ("kavla-zefia-fuzz-" + std::to_string(::getpid()) + ".xlsx")).string();
-    ~WorkbookFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove(name, ec);
-    }
-};
-
-const std::string& workbookfile()
-{
-    static const WorkbookFile file;
-    return file.name;
-}
-
-}  // namespace
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    {
-        std::ofstream out(workbookfile(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string& workbook = fuzzsupport::scratch().write(bytes);
     ImportPageOptions options;
     options.zefia.format = zefformat::workbook;
-    options.zefia.filename = workbookfile();
+    options.zefia.filename = workbook;
     ImportOptions rules;
     rules.decimalseparator = size % 2 == 0 ? '.' : ',';
-    fuzzimport(options, rules, workbookfile(), [](ImportRun& run) { ImportZEFIAXLSData(run); });
+    fuzzimport(options, rules, workbook, [](ImportRun& run) { ImportZEFIAXLSData(run); });
     return 0;
 }

@@ -28,19 +28,29 @@ void checkrows(std::uint32_t rows, std::uint32_t expected)
 }
 
 // The checks every vector solver makes before it works: square A, b of A's rows, x able to
-// take the solution.
-void checkvectorsolve(const Tnummatrix& a, const Tnumvector& x, const Tnumvector& b)
+// take the solution (these raise). False when A or b holds a value that is not finite: no
+// system to solve, which the solver reports as a failure, not as an error.
+bool solvable(const Tnummatrix& a, const Tnumvector& x, const Tnumvector& b)
 {
     checksquare(a);
     checkrows(b.length, a.usedrows);
     numerics::detail::checkfits(x, a.usedrows);
+    return numerics::detail::allfinite(a) && numerics::detail::allfinite(b);
 }
 
-void checkmatrixsolve(const Tnummatrix& a, const Tnummatrix& x, const Tnummatrix& b)
+bool solvable(const Tnummatrix& a, const Tnummatrix& x, const Tnummatrix& b)
 {
     checksquare(a);
     checkrows(b.usedrows, a.usedrows);
     numerics::detail::checkfits(x, a.usedrows, b.usedcolumns);
+    return numerics::detail::allfinite(a) && numerics::detail::allfinite(b);
+}
+
+bool invertible(const Tnummatrix& a, const Tnummatrix& x)
+{
+    checksquare(a);
+    numerics::detail::checkfits(x, a.usedrows, a.usedrows);
+    return numerics::detail::allfinite(a);
 }
 
 Permutation loadpermutation(const Tintvector& p)
@@ -77,11 +87,12 @@ Dense columnblock(const DenseVector& v)
     return block;
 }
 
-// Sets the flag and writes the solution only when it is whole and finite.
+// Sets the flag and writes the solution only when it is whole and finite in the target's
+// element type: a working precision wider than the target can hold what the target cannot.
 template <class Work, class Target>
 void finish(bool ok, const Work& work, Target& target, std::uint8_t& failure)
 {
-    ok = ok && work.allfinite();
+    ok = ok && work.allfinite(target.elementtype);
     failure = ok ? 0 : 1;
     if (ok) store(work, target);
 }
@@ -115,14 +126,14 @@ LuFactors lufactors(const Tnummatrix& a, std::uint8_t precision)
 struct CroutFactors {
     Dense f;
     Permutation perm;
-    bool replaced;
+    bool singular;   // a zero row or a zero pivot: the factors solve nothing
 };
 
 CroutFactors croutfactors(const Tnummatrix& a)
 {
     CroutFactors lu{load(a), {}, false};
     long double sign = 1;
-    lu.replaced = numerics::detail::croutfactor(lu.f, lu.perm, sign);
+    lu.singular = numerics::detail::croutfactor(lu.f, lu.perm, sign) != numerics::detail::CroutOutcome::regular;
     return lu;
 }
 
@@ -191,10 +202,11 @@ bool ludecompose(Tnummatrix& a, Tintvector& permutation, long double& sign)
 {
     Dense work = load(a);
     Permutation perm;
-    const bool replaced = numerics::detail::croutfactor(work, perm, sign);
+    const auto outcome = numerics::detail::croutfactor(work, perm, sign);
+    if (outcome == numerics::detail::CroutOutcome::zerorow) throw EInvalidArgument(errortext::singular_matrix);
     store(work, a);
     storepermutation(perm, permutation);
-    return replaced;
+    return outcome == numerics::detail::CroutOutcome::zeropivot;
 }
 
 void lubacksubstitute(const Tnummatrix& factors, const Tintvector& permutation, Tnumvector& b)
@@ -245,8 +257,12 @@ void gaussjordan(Tnummatrix& a, Tnummatrix& b, Tsolvestatistics& statistics)
 {
     checksquare(a);
     checkrows(b.usedrows, a.usedrows);
+    if (!numerics::detail::allfinite(a) || !numerics::detail::allfinite(b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     Dense work = load(a), right = load(b);
-    const bool ok = numerics::detail::gaussjordanelimination(work, right);
+    const bool ok = numerics::detail::gaussjordanelimination(work, right) && right.allfinite(b.elementtype);
     statistics.failureflag = ok ? 0 : 1;
     store(work, a);
     store(right, b);
@@ -263,7 +279,10 @@ float determinant(const Tnummatrix& a)
 
 void solvelu(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t precision, Tsolvestatistics& statistics)
 {
-    checkvectorsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     const LuFactors lu = lufactors(a, precision);
     DenseVector work(a.usedrows, precision);
     if (!lu.singular) numerics::detail::lusubstitute(lu.f, load(b, precision), lu.perm, work);
@@ -273,7 +292,10 @@ void solvelu(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8
 void solvematrixlu(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t precision,
                    Tsolvestatistics& statistics)
 {
-    checkmatrixsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     const LuFactors lu = lufactors(a, precision);
     const Dense right = load(b, precision);
     Dense work(a.usedrows, b.usedcolumns, precision);
@@ -287,21 +309,27 @@ void solvematrixlu(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std:
 
 void solvecrout(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t, Tsolvestatistics& statistics)
 {
-    checkvectorsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     const CroutFactors lu = croutfactors(a);
     DenseVector work = load(b, x.elementtype);
-    numerics::detail::croutsubstitute(lu.f, lu.perm, work);
-    finish(!lu.replaced, work, x, statistics.failureflag);
+    if (!lu.singular) numerics::detail::croutsubstitute(lu.f, lu.perm, work);
+    finish(!lu.singular, work, x, statistics.failureflag);
 }
 
 void solvematrixcrout(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t,
                       Tsolvestatistics& statistics)
 {
-    checkmatrixsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     const CroutFactors lu = croutfactors(a);
     const Dense right = load(b);
     Dense work(a.usedrows, b.usedcolumns, x.elementtype);
-    const bool ok = !lu.replaced && solvecolumns(right, work, true, [&](std::uint32_t c) {
+    const bool ok = !lu.singular && solvecolumns(right, work, true, [&](std::uint32_t c) {
         DenseVector solution = column(right, c, x.elementtype);
         numerics::detail::croutsubstitute(lu.f, lu.perm, solution);
         return solution;
@@ -311,23 +339,31 @@ void solvematrixcrout(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, s
 
 void solverefined(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t, Tsolvestatistics& statistics)
 {
-    checkvectorsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     const CroutFactors lu = croutfactors(a);
     const DenseVector right = load(b);
     DenseVector work = load(b, x.elementtype);
-    numerics::detail::croutsubstitute(lu.f, lu.perm, work);
-    refine(load(a), lu, right, work);
-    finish(!lu.replaced, work, x, statistics.failureflag);
+    if (!lu.singular) {
+        numerics::detail::croutsubstitute(lu.f, lu.perm, work);
+        refine(load(a), lu, right, work);
+    }
+    finish(!lu.singular, work, x, statistics.failureflag);
 }
 
 void solvematrixrefined(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t,
                         Tsolvestatistics& statistics)
 {
-    checkmatrixsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     const CroutFactors lu = croutfactors(a);
     const Dense original = load(a), right = load(b);
     Dense work(a.usedrows, b.usedcolumns, x.elementtype);
-    const bool ok = !lu.replaced && solvecolumns(right, work, true, [&](std::uint32_t c) {
+    const bool ok = !lu.singular && solvecolumns(right, work, true, [&](std::uint32_t c) {
         DenseVector solution = column(right, c, x.elementtype);
         numerics::detail::croutsubstitute(lu.f, lu.perm, solution);
         refine(original, lu, column(right, c, right.type()), solution);
@@ -339,7 +375,10 @@ void solvematrixrefined(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b,
 void solvegaussjordan(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t,
                       Tsolvestatistics& statistics)
 {
-    checkvectorsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     Dense work = load(a);
     Dense right = columnblock(load(b));
     const bool ok = numerics::detail::gaussjordanelimination(work, right);
@@ -349,7 +388,10 @@ void solvegaussjordan(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, s
 void solvematrixgaussjordan(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t,
                             Tsolvestatistics& statistics)
 {
-    checkmatrixsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     Dense work = load(a), right = load(b);
     const bool ok = numerics::detail::gaussjordanelimination(work, right);
     finish(ok, right, x, statistics.failureflag);
@@ -357,7 +399,10 @@ void solvematrixgaussjordan(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix
 
 void solvesvd(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t, Tsolvestatistics& statistics)
 {
-    checkvectorsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     const SvdFactors f = svdfactors(load(a), a.elementtype);
     DenseVector work(a.usedrows, x.elementtype);
     if (f.ok) work = svdapply(f, load(b), x.elementtype);
@@ -367,7 +412,10 @@ void solvesvd(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint
 void solvematrixsvd(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t,
                     Tsolvestatistics& statistics)
 {
-    checkmatrixsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     const SvdFactors f = svdfactors(load(a), a.elementtype);
     const Dense right = load(b);
     Dense work(a.usedrows, b.usedcolumns, x.elementtype);
@@ -380,7 +428,10 @@ void solvematrixsvd(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std
 void solvepowerseries(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, float& tolerance, std::uint32_t& limit,
                       std::uint8_t precision, Tsolvestatistics& statistics)
 {
-    checkvectorsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     const numerics::detail::PowerSeries series(a);
     Dense result(a.usedrows, 1, x.elementtype);
     const auto outcome = series.run(columnblock(load(b, precision)), tolerance, limit, result);
@@ -392,7 +443,10 @@ void solvepowerseries(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, f
 void solvematrixpowerseries(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, float& tolerance,
                             std::uint32_t& limit, std::uint8_t precision, Tsolvestatistics& statistics)
 {
-    checkmatrixsolve(a, x, b);
+    if (!solvable(a, x, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     const numerics::detail::PowerSeries series(a);
     const Dense right = load(b, precision);
     Dense work(a.usedrows, b.usedcolumns, x.elementtype);
@@ -414,8 +468,10 @@ void solvematrixpowerseries(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix
 
 void invertlu(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::uint8_t precision)
 {
-    checksquare(a);
-    numerics::detail::checkfits(x, a.usedrows, a.usedrows);
+    if (!invertible(a, x)) {
+        failure = 1;
+        return;
+    }
     Dense inverse(a.usedrows, a.usedrows, x.elementtype);
     const bool ok = numerics::detail::invertbylu(load(a), inverse, precision);
     finish(ok, inverse, x, failure);
@@ -423,12 +479,15 @@ void invertlu(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::ui
 
 void invertcrout(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::uint8_t)
 {
-    checksquare(a);
+    if (!invertible(a, x)) {
+        failure = 1;
+        return;
+    }
     const std::uint32_t n = a.usedrows;
-    numerics::detail::checkfits(x, n, n);
     const CroutFactors lu = croutfactors(a);
     Dense inverse(n, n, x.elementtype);
-    const bool ok = !lu.replaced && solvecolumns(Dense::identity(n, x.elementtype), inverse, true, [&](std::uint32_t c) {
+    const Dense identity = Dense::identity(n, x.elementtype);
+    const bool ok = !lu.singular && solvecolumns(identity, inverse, true, [&](std::uint32_t c) {
         DenseVector unit(n, x.elementtype);
         unit.set(c, 1);
         numerics::detail::croutsubstitute(lu.f, lu.perm, unit);
@@ -439,20 +498,23 @@ void invertcrout(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std:
 
 void invertgaussjordan(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::uint8_t precision)
 {
-    checksquare(a);
-    numerics::detail::checkfits(x, a.usedrows, a.usedrows);
-    Dense work = load(a);
+    bool ok = invertible(a, x);
     Dense inverse = Dense::identity(a.usedrows, precision);
-    const bool ok = numerics::detail::gaussjordanelimination(work, inverse);
+    if (ok) {
+        Dense work = load(a);
+        ok = numerics::detail::gaussjordanelimination(work, inverse);
+    }
     finish(ok, inverse, x, failure);
     if (failure) x.clear();   // never the work matrix: it looks like a result but is none
 }
 
 void invertsvd(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::uint8_t precision)
 {
-    checksquare(a);
+    if (!invertible(a, x)) {
+        failure = 1;
+        return;
+    }
     const std::uint32_t n = a.usedrows;
-    numerics::detail::checkfits(x, n, n);
     const SvdFactors f = svdfactors(load(a, precision), precision);
     Dense inverse(n, n, x.elementtype);
     bool ok = f.ok;
@@ -473,8 +535,11 @@ void invertsvd(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::u
 void invertpowerseries(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, float& tolerance,
                        std::uint32_t& limit, std::uint8_t precision)
 {
+    if (!invertible(a, x)) {
+        failure = 1;
+        return;
+    }
     const numerics::detail::PowerSeries series(a);
-    numerics::detail::checkfits(x, a.usedrows, a.usedrows);
     Dense inverse(a.usedrows, a.usedrows, x.elementtype);
     const auto outcome = series.run(Dense::identity(a.usedrows, precision), tolerance, limit, inverse);
     tolerance = outcome.ratio;

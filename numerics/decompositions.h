@@ -2,11 +2,15 @@
 // them (LU with scaled partial pivoting, Crout with and without refinement, Gauss-Jordan, the
 // singular value decomposition, the power series for technology matrices).
 //
-// None of them changes the caller's A or b unless it says so. A singular matrix is a result,
-// reported through the failure flag of `Tsolvestatistics` (only the Crout factorisation raises,
-// for an all-zero row); the solution or inverse is then left as it was. Singularity is read
-// from the pivots, never from the determinant, which underflows for large regular systems.
-// A cancel from `numerics::pollcancel` is a failure too: flag set, nothing written.
+// None of them changes the caller's A or b unless it says so. Only wrong arguments raise (a
+// non-square A, sizes that do not match, a result object too small); every numerical reason
+// is a result, reported through the failure flag of `Tsolvestatistics` with the solution or
+// inverse left as it was: a singular matrix (an all-zero row included; only the Crout
+// factorisation itself raises for one), a value in A or b that is not finite, a solution that
+// is not finite in the element type of its target, a series that diverges or a matrix not of
+// the technology kind. Singularity is read from the pivots, never from the determinant, which
+// underflows for large regular systems. A cancel from `numerics::pollcancel` is a failure
+// too: flag set, nothing written.
 //
 // Working precision: 1 single, 2 double, 3 extended, the element type of the work objects.
 #pragma once
@@ -51,6 +55,7 @@ float rowdotproduct(const Tnummatrix& m, const Tnumvector& v, std::uint32_t row,
 long double safeproduct(long double a, long double b);
 
 // Gauss-Jordan with full pivoting: B becomes A^-1 B; A is work space. "Non-square matrix".
+// Non-finite A or B: flag set, both unchanged.
 void gaussjordan(Tnummatrix& a, Tnummatrix& b, Tsolvestatistics& statistics);
 
 // det A rounded to single, 0 for a singular matrix. "Non-square matrix".
@@ -87,8 +92,8 @@ void solvematrixsvd(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std
 //   tolerance > 0, limit 0: until ratio < tolerance, at most `powerserieslimit` iterations
 //   (reaching that bound is a failure).
 // The last ratio and the iterations performed are written back. A series whose terms do not
-// shrink (or turn non-finite) has diverged: failure flag set. A column without exactly one
-// positive element raises EInvalidArgument "Invalid floating point operation".
+// shrink (or turn non-finite) has diverged: failure flag set. A matrix without exactly one
+// positive element per column, each in a row of its own, has no series: failure flag set.
 inline constexpr std::uint32_t powerserieslimit = 100000;
 void solvepowerseries(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, float& tolerance, std::uint32_t& limit,
                       std::uint8_t precision, Tsolvestatistics& statistics);

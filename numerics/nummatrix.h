@@ -73,7 +73,7 @@ public:
     using Core::readelement;    // unchecked, inside the used area
     using Core::setelement;     // range error beyond the declared size unless auto-grow
     using Core::storeelement;   // unchecked
-    // Unchecked, inside the used area. Dense: the element compared with 0 (a NaN is zero).
+    // Unchecked, inside the used area. Dense: whether the element differs from 0 (a NaN does).
     // Sparse: whether the cell has a stored entry.
     bool iszero(std::uint32_t i, std::uint32_t j) const { return !hasentry(i, j); }
     bool isnonzero(std::uint32_t i, std::uint32_t j) const { return hasentry(i, j); }

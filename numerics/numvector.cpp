@@ -52,7 +52,8 @@ void Tnumvector::findvalue(long double x, Tcountvector& positions) const
 {
     positions.clear();
     for (std::uint32_t p = 1; p <= length; ++p) {
-        if (detail::differs(readelement(p), x)) continue;
+        const long double v = readelement(p);
+        if (v < x || v > x) continue;
         if (positions.maxlength() == positions.length) throw ERangeError();
         positions.insertelement(positions.length + 1);
         positions.setelement(positions.length, p);

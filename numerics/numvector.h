@@ -59,7 +59,7 @@ public:
 
     // t in 1..3; converts elements 1..length, rounding when narrowing.
     void setnumtype(std::uint8_t t);
-    // Unchecked: element i compares less or greater than 0 (false for a NaN).
+    // Unchecked: element i is not 0 (true for a NaN).
     bool isnonzero(std::uint32_t i) const { return detail::differs(readelement(i), 0.0L); }
     // Range error unless 1 <= i <= length. Adding 0 or a NaN changes nothing; the sum is formed
     // in extended precision and rounded once.

@@ -296,11 +296,31 @@ void checksizes(const Tnummatrix& a, std::uint32_t brows)
     if (brows != a.usedrows) throw EInvalidArgument(errortext::incompatible_dimension);
 }
 
+// Values that are not finite make no system to solve; checked before the removal of empty rows
+// and columns, which would take a row of NaN for an empty one.
+bool finiteinput(const Tnummatrix& a, const Tnummatrix& b)
+{
+    return numerics::detail::allfinite(a) && numerics::detail::allfinite(b);
+}
+
+// A result is kept only when every element of it is finite in its own element type: the
+// working precision, the unscaling or the sparse route's double can hold what it cannot.
+std::uint8_t keepfinite(std::uint8_t failure, Tnummatrix& x)
+{
+    if (failure == 0 && numerics::detail::allfinite(x)) return 0;
+    x.clear();
+    return 1;
+}
+
 // The driver core for a matrix right-hand side; the vector driver passes b as one column.
 void drive(const Tnummatrix& a, const Tnummatrix& b, std::uint16_t options, Tsolvestatistics& statistics, Tnummatrix& x)
 {
+    statistics.conditionnumber = 0;
+    if (!finiteinput(a, b)) {
+        statistics.failureflag = 1;
+        return;
+    }
     if (options & solveoption::removeempty) {
-        statistics.conditionnumber = 0;
         statistics.failureflag = solvewithoutempty(a, b, statistics, x, [&](const Tnummatrix& ra, const Tnummatrix& rb, Tnummatrix& rx) {
             drive(ra, rb, static_cast<std::uint16_t>(options & ~solveoption::removeempty), statistics, rx);
             return statistics.failureflag;
@@ -312,7 +332,6 @@ void drive(const Tnummatrix& a, const Tnummatrix& b, std::uint16_t options, Tsol
     checksizes(a, b.usedrows);
     numerics::detail::checkfits(x, b.usedrows, b.usedcolumns);
     const Algorithm alg = algorithmof(options);
-    statistics.conditionnumber = 0;
     const bool scaled = (options & solveoption::scale) != 0;
     std::vector<long double> d;
     Tnummatrix w;
@@ -324,6 +343,8 @@ void drive(const Tnummatrix& a, const Tnummatrix& b, std::uint16_t options, Tsol
     statistics.failureflag = solvematrix(alg, solved, b, x);
     if (statistics.failureflag) return;
     if (scaled) unscalerows(x, d, false);
+    statistics.failureflag = keepfinite(0, x);
+    if (statistics.failureflag) return;
     if (!(options & solveoption::nocondition)) statistics.conditionnumber = conditionnumber(solved);
 }
 
@@ -426,6 +447,14 @@ void Tinvertmatrix::set_condition_wanted(bool wanted)
 bool Tinvertmatrix::execute(const Tnummatrix& a)
 {
     executed = false;
+    if (!numerics::detail::allfinite(a)) {
+        statistics = Tsolvestatistics{};
+        statistics.rows = a.usedrows;
+        statistics.columns = a.usedcolumns;
+        statistics.failureflag = 1;
+        result.clear();
+        return false;
+    }
     if (removeempty) {
         const Kept k = keptof(a);
         emptyresult(result, a.usedcolumns, a.usedrows);
@@ -465,11 +494,9 @@ bool Tinvertmatrix::execute(const Tnummatrix& a)
     }
     const Tnummatrix& inverted = scaled ? w : a;
     statistics.failureflag = invert(alg, inverted, result);
-    if (statistics.failureflag) {
-        result.clear();
-        return false;
-    }
-    if (scaled) unscalerows(result, d, true);
+    if (statistics.failureflag == 0 && scaled) unscalerows(result, d, true);
+    statistics.failureflag = keepfinite(statistics.failureflag, result);
+    if (statistics.failureflag) return false;
     if (m_conditionwanted) statistics.conditionnumber = conditionnumber(inverted);
     executed = true;
     return true;
@@ -503,7 +530,9 @@ bool Tsolveequations::execute(const Tnummatrix& a, const Tnummatrix& b)
         if (!failure) unscalerows(x, d, true);
         return failure;
     };
-    if (removeempty) {
+    if (!finiteinput(a, b)) {
+        statistics.failureflag = 1;
+    } else if (removeempty) {
         statistics.failureflag = solvewithoutempty(a, b, statistics, result, [&](const Tnummatrix& ra, const Tnummatrix& rb, Tnummatrix& rx) {
             checksizes(ra, rb.usedrows);
             return solve(ra, rb, rx);
@@ -511,10 +540,8 @@ bool Tsolveequations::execute(const Tnummatrix& a, const Tnummatrix& b)
     } else {
         statistics.failureflag = solve(a, b, result);
     }
-    if (statistics.failureflag) {
-        result.clear();
-        return false;
-    }
+    statistics.failureflag = keepfinite(statistics.failureflag, result);
+    if (statistics.failureflag) return false;
     executed = true;
     return true;
 }

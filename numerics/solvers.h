@@ -6,8 +6,10 @@
 //
 // A matrix in a sparse storage form solved by LU goes to a sparse LU factorisation with a
 // fill-reducing column ordering, made once for all right-hand sides, in double precision.
-// A singular matrix, a cancel, a divergent series or a right-hand side that the removal of
-// empty rows would silently drop all end with the failure flag set and no result written.
+// A singular matrix, a cancel, a divergent series, a matrix the series cannot arrange, a value
+// of A or B that is not finite, a result that is not finite in its own element type or a
+// right-hand side that the removal of empty rows would silently drop all end with the failure
+// flag set and no result written; only wrong arguments raise.
 #pragma once
 
 #include "numerics/decompositions.h"

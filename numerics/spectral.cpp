@@ -422,7 +422,7 @@ void pseudoinversesvd(const Tnummatrix& a, Tnummatrix& x, float& condition, std:
 {
     numerics::detail::checkfits(x, a.usedcolumns, std::max(a.usedrows, a.usedcolumns));
     Dense result(0, 0, x.elementtype);
-    if (pinvsvd(load(a), precision, result, condition))
+    if (numerics::detail::allfinite(a) && pinvsvd(load(a), precision, result, condition))
         store(result, x);
     else
         condition = 0;
@@ -432,7 +432,7 @@ void pseudoinversenormal(const Tnummatrix& a, Tnummatrix& x, float& condition, s
 {
     numerics::detail::checkfits(x, a.usedcolumns, a.usedrows);
     Dense result(0, 0, x.elementtype);
-    if (pinvnormal(load(a), precision, result, condition))
+    if (numerics::detail::allfinite(a) && pinvnormal(load(a), precision, result, condition))
         store(result, x);
     else
         condition = 0;
@@ -449,6 +449,9 @@ void pseudoinverse(const Tnummatrix& a, std::uint8_t options, Tnummatrix& x, Tso
         numerics::detail::checkfits(x, n, m);
     else
         numerics::detail::checkfits(x, n, std::max(m, n));
+    result.conditionnumber = 0;
+    result.failureflag = 1;
+    if (!numerics::detail::allfinite(a)) return;   // no system to invert
     Dense work = load(a);
     std::vector<long double> d(n + 1, 1);
     if (options & 0x01) {
@@ -472,6 +475,11 @@ void pseudoinverse(const Tnummatrix& a, std::uint8_t options, Tnummatrix& x, Tso
     if (options & 0x01)
         for (std::uint32_t i = 1; i <= inverse.rows(); ++i)
             for (std::uint32_t j = 1; j <= m; ++j) inverse.set(i, j, inverse(i, j) / d[i]);
+    if (!inverse.allfinite()) {   // the unscaling can overflow the element type
+        result.conditionnumber = 0;
+        result.failureflag = 1;
+        return;
+    }
     store(inverse, x);
 }
 

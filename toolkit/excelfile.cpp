@@ -2,6 +2,8 @@
 
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
+#include "toolkit/detail/childprocess.h"
+#include "toolkit/detail/workbookfile.h"
 #include "toolkit/globals.h"
 #include "toolkit/numtext.h"
 #include "toolkit/outputformats.h"
@@ -10,15 +12,17 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
 
 #include <freexl.h>
-#include <orcus/format_detection.hpp>
 #include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xls_xml.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 #include <xlsxwriter.h>
@@ -26,44 +30,16 @@
 namespace {
 const char* const cannotopen = "Can not open file";
 
+// A workbook larger than this is no impact-assessment table: it is refused before it is read.
+constexpr std::uintmax_t largestworkbook = 256u << 20;
+
 // What a spreadsheet's automation gives for a number: the general format, 15 digits.
 std::string numbertext(double value) { return format_general(value, 15, DecimalSeparator); }
 
-// --- .xlsx and .ods: liborcus parses the file and hands every cell value to a collector of
-// our own, which keeps only the values (no styles, no formulas: the results the file holds).
-using CellKey = std::uint64_t;  // row << 20 | column; a sheet has at most 16384 columns
-constexpr CellKey cellkey(int row, int column)
-{
-    return (static_cast<CellKey>(row) << 20) | static_cast<CellKey>(column);
-}
+std::string astext(const workbook::Cell& cell) { return cell.number ? numbertext(cell.value) : cell.text; }
 
-// Numbers stay numbers until read, so that their text follows the decimal separator then.
-struct CellValue {
-    bool number = false;
-    double value = 0;
-    std::string text;
-
-    std::string astext() const { return number ? numbertext(value) : text; }
-};
-
-struct CollectedSheet {
-    std::string name;
-    std::map<CellKey, CellValue> cells;
-    int lastcolumn = -1;
-
-    void put(int row, int column, CellValue cell)
-    {
-        if (row < 0 || column < 0 || column >= (1 << 20)) return;
-        if (!cell.number && cell.text.empty()) {
-            cells.erase(cellkey(row, column));
-            return;
-        }
-        cells[cellkey(row, column)] = std::move(cell);
-        lastcolumn = std::max(lastcolumn, column);
-    }
-    void put(int row, int column, std::string text) { put(row, column, CellValue{false, 0, std::move(text)}); }
-};
-
+// --- .xlsx, .ods and XML: liborcus parses the file and hands every cell value to a collector
+// of our own, which keeps only the values (no styles, no formulas: the results the file holds).
 namespace ss = orcus::spreadsheet;
 
 class SharedStrings : public ss::iface::import_shared_strings {
@@ -99,18 +75,20 @@ private:
     std::string m_segments;
 };
 
+workbook::Cell textcell(std::string text) { return workbook::Cell{false, 0, std::move(text)}; }
+
 class SheetCollector : public ss::iface::import_sheet, public ss::iface::import_formula {
 public:
-    SheetCollector(CollectedSheet& sheet, const SharedStrings& strings) : m_sheet(sheet), m_strings(strings) {}
+    SheetCollector(workbook::Sheet& sheet, const SharedStrings& strings) : m_sheet(sheet), m_strings(strings) {}
 
     ss::iface::import_formula* get_formula() override { return this; }
 
-    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { m_sheet.put(row, col, std::string(s)); }
+    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { m_sheet.put(row, col, textcell(std::string(s))); }
     void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override
     {
-        if (sindex < m_strings.strings.size()) m_sheet.put(row, col, m_strings.strings[sindex]);
+        if (sindex < m_strings.strings.size()) m_sheet.put(row, col, textcell(m_strings.strings[sindex]));
     }
-    void set_value(ss::row_t row, ss::col_t col, double value) override { m_sheet.put(row, col, CellValue{true, value, {}}); }
+    void set_value(ss::row_t row, ss::col_t col, double value) override { m_sheet.put(row, col, {true, value, {}}); }
     void set_bool(ss::row_t row, ss::col_t col, bool value) override { m_sheet.put(row, col, booltext(value)); }
     void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
                        double second) override
@@ -121,15 +99,15 @@ public:
         else
             std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
                           static_cast<int>(second));
-        m_sheet.put(row, col, text);
+        m_sheet.put(row, col, textcell(text));
     }
     void set_format(ss::row_t, ss::col_t, std::size_t) override {}
     void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, std::size_t) override {}
     void fill_down_cells(ss::row_t row, ss::col_t col, ss::row_t count) override
     {
-        const auto source = m_sheet.cells.find(cellkey(row, col));
+        const auto source = m_sheet.cells.find(workbook::cellkey(row, col));
         if (source == m_sheet.cells.end()) return;
-        const CellValue cell = source->second;
+        const workbook::Cell cell = source->second;
         for (ss::row_t r = 1; r <= count; ++r) m_sheet.put(row + r, col, cell);
     }
     ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
@@ -143,20 +121,20 @@ public:
     }
     void set_formula(ss::formula_grammar_t, std::string_view) override {}
     void set_shared_formula_index(std::size_t) override {}
-    void set_result_string(std::string_view value) override { m_result = {false, 0, std::string(value)}; }
+    void set_result_string(std::string_view value) override { m_result = textcell(std::string(value)); }
     void set_result_value(double value) override { m_result = {true, value, {}}; }
-    void set_result_bool(bool value) override { m_result = {false, 0, booltext(value)}; }
+    void set_result_bool(bool value) override { m_result = booltext(value); }
     void set_result_empty() override { m_result = {}; }
     void commit() override { m_sheet.put(m_row, m_col, m_result); }
 
 private:
-    static std::string booltext(bool value) { return value ? "True" : "False"; }
+    static workbook::Cell booltext(bool value) { return textcell(value ? "True" : "False"); }
 
-    CollectedSheet& m_sheet;
+    workbook::Sheet& m_sheet;
     const SharedStrings& m_strings;
     ss::row_t m_row = 0;
     ss::col_t m_col = 0;
-    CellValue m_result;
+    workbook::Cell m_result;
 };
 
 // Cell addresses in A1 form ("$B$12", "Sheet 1!A1:C3"), which the .xlsx reader resolves
@@ -192,10 +170,23 @@ public:
     }
 };
 
+// Excel's XML reader reads nothing without global settings to hand them to.
+class GlobalSettings : public ss::iface::import_global_settings {
+public:
+    void set_origin_date(int, int, int) override {}
+    void set_default_formula_grammar(ss::formula_grammar_t grammar) override { m_grammar = grammar; }
+    ss::formula_grammar_t get_default_formula_grammar() const override { return m_grammar; }
+    void set_character_set(orcus::character_set_t) override {}
+
+private:
+    ss::formula_grammar_t m_grammar = ss::formula_grammar_t::unknown;
+};
+
 class Collector : public ss::iface::import_factory {
 public:
-    std::vector<CollectedSheet> sheets;
+    std::vector<workbook::Sheet> sheets;
 
+    ss::iface::import_global_settings* get_global_settings() override { return &m_settings; }
     ss::iface::import_shared_strings* get_shared_strings() override { return &m_strings; }
     ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
     {
@@ -204,9 +195,9 @@ public:
     ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override
     {
         if (index != static_cast<ss::sheet_t>(sheets.size())) return nullptr;
-        sheets.push_back(CollectedSheet{std::string(name), {}, -1});
+        sheets.push_back(workbook::Sheet{std::string(name), {}, -1});
         m_collectors.clear();  // the vector may have moved the sheets
-        for (CollectedSheet& sheet : sheets) m_collectors.push_back(std::make_unique<SheetCollector>(sheet, m_strings));
+        for (workbook::Sheet& sheet : sheets) m_collectors.push_back(std::make_unique<SheetCollector>(sheet, m_strings));
         return m_collectors.back().get();
     }
     ss::iface::import_sheet* get_sheet(std::string_view name) override
@@ -222,138 +213,119 @@ public:
     void finalize() override {}
 
 private:
+    GlobalSettings m_settings;
     SharedStrings m_strings;
     A1Resolver m_resolver;
     std::vector<std::unique_ptr<SheetCollector>> m_collectors;
 };
 
-class OrcusReader : public TExcelFile::Reader {
-public:
-    OrcusReader(const std::string& content, orcus::format_t format)
-    {
-        Collector collector;
-        if (format == orcus::format_t::xlsx) {
-            orcus::orcus_xlsx filter(&collector);
-            filter.read_stream(content);
-        } else {
-            orcus::orcus_ods filter(&collector);
-            filter.read_stream(content);
-        }
-        m_sheets = std::move(collector.sheets);
-    }
+template <class Filter>
+workbook::Book parsewith(std::string_view content)
+{
+    Collector collector;
+    Filter filter(&collector);
+    filter.read_stream(content);
+    return workbook::Book{std::move(collector.sheets)};
+}
 
-    std::vector<std::string> sheetnames() const override
-    {
-        std::vector<std::string> names;
-        for (const CollectedSheet& sheet : m_sheets) names.push_back(sheet.name);
-        return names;
-    }
-
-    int lastcolumn(int sheet) const override { return m_sheets.at(static_cast<std::size_t>(sheet)).lastcolumn; }
-
-    std::string cell(int sheet, int row, int column) const override
-    {
-        const auto& cells = m_sheets.at(static_cast<std::size_t>(sheet)).cells;
-        const auto at = cells.find(cellkey(row, column));
-        return at == cells.end() ? std::string() : at->second.astext();
-    }
-
-private:
-    std::vector<CollectedSheet> m_sheets;
-};
-
-// --- .xls: libfreexl reads the cells of the active worksheet on demand.
-class FreexlReader : public TExcelFile::Reader {
-public:
-    explicit FreexlReader(const std::string& filename)
-    {
-        const int opened = freexl_open(filename.c_str(), &m_handle);
-        unsigned int count = 0;
-        unsigned int password = 0;
-        if (opened != FREEXL_OK || freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK ||
-            freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &password) != FREEXL_OK || password != 0) {
-            freexl_close(m_handle);
-            throw EFileError(cannotopen);
-        }
-        for (unsigned int i = 0; i < count; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name) != FREEXL_OK) {
-                freexl_close(m_handle);
-                throw EFileError(cannotopen);
-            }
-            m_names.emplace_back(name ? name : "");
-        }
-    }
-    ~FreexlReader() override { freexl_close(m_handle); }
-
-    std::vector<std::string> sheetnames() const override { return m_names; }
-
-    int lastcolumn(int sheet) const override
-    {
+// --- .xls: libfreexl reads the cells of each worksheet by its dimensions.
+workbook::Book parsecompound(const std::string& filename)
+{
+    const void* handle = nullptr;
+    struct Closer {
+        const void*& handle;
+        ~Closer() { freexl_close(handle); }
+    } closer{handle};
+    unsigned int count = 0;
+    unsigned int password = 0;
+    if (freexl_open(filename.c_str(), &handle) != FREEXL_OK ||
+        freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK ||
+        freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) != FREEXL_OK || password != 0)
+        throw EFileError(cannotopen);
+    workbook::Book book;
+    for (unsigned int i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        const auto index = static_cast<unsigned short>(i);
         unsigned int rows = 0;
         unsigned short columns = 0;
-        if (!activate(sheet) || freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
-            return -1;
-        // the dimensions count cells that merely carry a format; the last used column is
-        // the rightmost one holding a value
-        for (int c = static_cast<int>(columns) - 1; c >= 0; --c)
-            for (unsigned int r = 0; r < rows; ++r)
-                if (!value(static_cast<int>(r), c).empty()) return c;
-        return -1;
+        if (freexl_get_worksheet_name(handle, index, &name) != FREEXL_OK ||
+            freexl_select_active_worksheet(handle, index) != FREEXL_OK ||
+            freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+            throw EFileError(cannotopen);
+        workbook::Sheet& sheet = book.sheets.emplace_back(workbook::Sheet{name ? name : "", {}, -1});
+        // The dimensions count cells that merely carry a format; only values are kept.
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue v{};
+                if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) continue;
+                switch (v.type) {
+                case FREEXL_CELL_INT: sheet.put(static_cast<int>(r), c, {true, static_cast<double>(v.value.int_value), {}}); break;
+                case FREEXL_CELL_DOUBLE: sheet.put(static_cast<int>(r), c, {true, v.value.double_value, {}}); break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    sheet.put(static_cast<int>(r), c, textcell(v.value.text_value ? v.value.text_value : ""));
+                    break;
+                default: break;
+                }
+            }
     }
+    return book;
+}
 
-    std::string cell(int sheet, int row, int column) const override
-    {
-        return activate(sheet) ? value(row, column) : std::string();
-    }
-
-private:
-    bool activate(int sheet) const
-    {
-        return freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)) == FREEXL_OK;
-    }
-
-    std::string value(int row, int column) const
-    {
-        FreeXL_CellValue v{};
-        if (column > 65535 ||
-            freexl_get_cell_value(m_handle, static_cast<unsigned int>(row), static_cast<unsigned short>(column), &v) !=
-                FREEXL_OK)
-            return {};
-        switch (v.type) {
-        case FREEXL_CELL_INT: return numbertext(v.value.int_value);
-        case FREEXL_CELL_DOUBLE: return numbertext(v.value.double_value);
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME: return v.value.text_value ? v.value.text_value : "";
-        default: return {};
-        }
-    }
-
-    const void* m_handle = nullptr;
-    std::vector<std::string> m_names;
-};
-
-std::unique_ptr<TExcelFile::Reader> openreader(const std::string& filename)
+// The file's bytes, or "Can not open file" for a file that cannot be read or is far too large.
+std::string readworkbookfile(const std::string& filename)
 {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(filename, ec);
+    if (ec || size > largestworkbook) throw EFileError(cannotopen);
     std::ifstream in(filename, std::ios::binary);
     if (!in) throw EFileError(cannotopen);
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) throw EFileError(cannotopen);
+    return content;
+}
 
-    static const std::string compounddocument = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    if (content.compare(0, compounddocument.size(), compounddocument) == 0)
-        return std::make_unique<FreexlReader>(filename);
-    try {
-        const auto format = orcus::detect(reinterpret_cast<const unsigned char*>(content.data()), content.size());
-        if (format == orcus::format_t::xlsx || format == orcus::format_t::ods)
-            return std::make_unique<OrcusReader>(content, format);
-    } catch (const std::exception&) {
-        // a damaged workbook is as unreadable as no workbook
+// The reader is chosen by the file's leading bytes and never handed a file of another kind;
+// it runs in a child process with limits on memory and time, so that a library's abort, a
+// runaway allocation or an endless loop ends in "Can not open file", not in the program's end.
+workbook::Book readworkbook(const std::string& filename)
+{
+    const std::string content = readworkbookfile(filename);
+    std::function<workbook::Book()> parse;
+    std::uint64_t unpacked = content.size();
+    switch (workbook::kindof(content)) {
+    case workbook::Kind::zip: {
+        const auto archive = workbook::screenarchive(content);
+        if (!archive) throw EFileError(cannotopen);
+        unpacked = archive->unpacked;
+        if (archive->format == workbook::ArchiveFormat::xlsx)
+            parse = [&content] { return parsewith<orcus::orcus_xlsx>(content); };
+        else
+            parse = [&content] { return parsewith<orcus::orcus_ods>(content); };
+        break;
     }
-    throw EFileError(cannotopen);
+    case workbook::Kind::xml:
+        if (!workbook::isxmlspreadsheet(content)) throw EFileError(cannotopen);
+        parse = [&content] { return parsewith<orcus::orcus_xls_xml>(content); };
+        break;
+    case workbook::Kind::compound: parse = [&filename] { return parsecompound(filename); }; break;
+    case workbook::Kind::none: throw EFileError(cannotopen);
+    }
+    // A parse needs some tens of bytes of memory per byte of XML (the program's own memory is
+    // not counted, since the child starts as its copy) and a second per few megabytes: a few
+    // seconds for an ordinary workbook, a minute or two for the largest.
+    ChildLimits limits;
+    limits.memory = std::min<std::uint64_t>((256u << 20) + 32 * unpacked, std::uint64_t{4} << 30);
+    limits.cpuseconds = static_cast<unsigned>(std::min<std::uint64_t>(5 + (unpacked >> 22), 120));
+    limits.wallseconds = 2 * limits.cpuseconds + 5;
+    const auto bytes = runinchild([&parse] { return workbook::encode(parse()); }, limits);
+    if (!bytes) throw EFileError(cannotopen);
+    auto book = workbook::decode(*bytes);
+    if (!book) throw EFileError(cannotopen);
+    return std::move(*book);
 }
 
 // libxlsxwriter's own reasons, passed on as the failure's message.
@@ -363,11 +335,10 @@ void check(lxw_error error)
 }
 }  // namespace
 
-TExcelFile::Reader::~Reader() = default;
-
-TExcelFile::TExcelFile(const std::string& filename) : m_reader(openreader(filename))
+TExcelFile::TExcelFile(const std::string& filename)
+    : m_book(std::make_unique<workbook::Book>(readworkbook(filename)))
 {
-    m_sheetnames = m_reader->sheetnames();
+    for (const workbook::Sheet& sheet : m_book->sheets) m_sheetnames.push_back(sheet.name);
     if (m_sheetnames.empty()) throw EFileError(cannotopen);
 }
 
@@ -385,14 +356,17 @@ void TExcelFile::selectsheet(const std::string& name)
 
 int TExcelFile::lastcolumn() const
 {
-    const int last = m_reader->lastcolumn(m_sheet - 1);
+    const int last = m_book->sheets.at(static_cast<std::size_t>(m_sheet - 1)).lastcolumn;
     return last < 0 ? 1 : last + 1;
 }
 
 std::string TExcelFile::cell(int row, int column) const
 {
     if (row < 1 || column < 1) throw ERangeError();
-    return m_reader->cell(m_sheet - 1, row - 1, column - 1);
+    if (column > workbook::maxcolumns) return {};
+    const auto& cells = m_book->sheets.at(static_cast<std::size_t>(m_sheet - 1)).cells;
+    const auto at = cells.find(workbook::cellkey(row - 1, column - 1));
+    return at == cells.end() ? std::string() : astext(at->second);
 }
 
 std::string TExcelFile::rowtext(int row) const

@@ -1,19 +1,27 @@
 // toolkit/excelfile.h: spreadsheet workbooks read and written without an office program.
-// `TExcelFile` reads a workbook (.xlsx and .ods through liborcus, .xls through libfreexl) as
-// the importers want it: sheet names, cell texts and tab-joined rows. `OutputWorkbook` is
-// the workbook the output dialog fills, one sheet per output, written through
-// libxlsxwriter. Neither runs a macro, a formula or another program.
+// `TExcelFile` reads a workbook (.xlsx, .ods and Excel's XML through liborcus, .xls through
+// libfreexl) as the importers want it: sheet names, cell texts and tab-joined rows. The file
+// may come from anywhere: its kind is told by its leading bytes, an archive is screened
+// before it is unpacked, and the library parses it in a child process with limits on memory
+// and time (toolkit/detail/childprocess.h), so that no file can take the program down.
+// `OutputWorkbook` is the workbook the output dialog fills, one sheet per output, written
+// through libxlsxwriter. Neither runs a macro, a formula or another program.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace workbook {
+struct Book;
+}
+
 class TExcelFile {
 public:
     // Opens the workbook, lists its worksheets in order and selects the first. The kind of
     // workbook is told by its content, not its name. Raises EFileError "Can not open file"
-    // when the file is missing or not a workbook these readers understand.
+    // when the file is missing, larger than 256 MB, not a workbook these readers understand,
+    // damaged, or more than its parse may take in memory or time.
     explicit TExcelFile(const std::string& filename);
     ~TExcelFile();
     TExcelFile(const TExcelFile&) = delete;
@@ -39,17 +47,8 @@ public:
     // with a tab.
     std::string rowtext(int row) const;
 
-    // The reader of one kind of workbook; sheets, rows and columns count from 0.
-    class Reader {
-    public:
-        virtual ~Reader();
-        virtual std::vector<std::string> sheetnames() const = 0;
-        virtual int lastcolumn(int sheet) const = 0;  // -1 for an empty sheet
-        virtual std::string cell(int sheet, int row, int column) const = 0;
-    };
-
 private:
-    std::unique_ptr<Reader> m_reader;
+    std::unique_ptr<workbook::Book> m_book;
     std::vector<std::string> m_sheetnames;
     int m_sheet = 1;
 };

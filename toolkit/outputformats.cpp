@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 struct FormatEntry {
@@ -215,11 +216,16 @@ OutputText::OutputText(int format, bool transpose, char separator)
 
 void OutputText::writeline(const std::string& text)
 {
+    // One line stays one line in every format: a break inside it would make two records of
+    // one in a tab-delimited file or on the clipboard.
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
     switch (m_format) {
-    case outputformat::tabdelimited: m_lines.push_back(text); break;
-    case outputformat::matlab: m_lines.push_back(matlabcomment(text)); break;
-    case outputformat::tex: m_lines.push_back(texescape(text) + '\r'); break;
-    case outputformat::html: m_lines.push_back(htmlescape(text) + "<br>"); break;
+    case outputformat::tabdelimited: m_lines.push_back(std::move(line)); break;
+    case outputformat::matlab: m_lines.push_back(matlabcomment(line)); break;
+    case outputformat::tex: m_lines.push_back(texescape(line) + '\r'); break;
+    case outputformat::html: m_lines.push_back(htmlescape(line) + "<br>"); break;
     }
 }
 

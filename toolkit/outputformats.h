@@ -71,6 +71,7 @@ public:
     // "." in Matlab output.
     OutputText(int format, bool transpose, char separator);
 
+    // A line break inside the text becomes a blank (its tabs stay: a line may hold fields).
     void writeline(const std::string& text);
     // Each line as writeline writes it; nothing for an empty memo.
     void writememo(const std::vector<std::string>& memo);

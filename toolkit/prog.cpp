@@ -684,7 +684,7 @@ void TProg::associatefiletype(const std::string& extension, const std::string& t
 void TProg::addrecentdocument(const std::string& filename)
 {
     try {
-        if (m_identity.datafolder.empty() || filename.empty()) return;
+        if (!recentdocuments || m_identity.datafolder.empty() || filename.empty()) return;
         const std::string path = fs::absolute(filename).lexically_normal().string();
         std::string uri = "file://";
         for (const char c : path) {

@@ -167,8 +167,11 @@ public:
     // folders cannot be made.
     void associatefiletype(const std::string& extension, const std::string& tname,
                            const std::string& description);
-    // Adds the file to the desktop's list of recently used files; raises nothing.
+    // Adds the file to the desktop's list of recently used files; raises nothing. Nothing at
+    // all while `recentdocuments` is false: runs that open files that are not the user's work
+    // (the fuzz targets open thousands a second) leave the user's list alone.
     void addrecentdocument(const std::string& filename);
+    bool recentdocuments = true;
 
     // Raises ERecompile when first > 1 or second = 0.
     static void checktypes(std::uint8_t first, std::uint8_t second);

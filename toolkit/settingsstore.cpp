@@ -41,7 +41,30 @@ bool sametext(std::string_view a, std::string_view b)
     return true;
 }
 
-bool hasbreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// A NUL, a line break or any other control character but the tab: what no setting may hold,
+// since a line break would split a value into lines of its own and a NUL makes the file look
+// like binary data to every editor.
+bool iscontrol(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7F;
+}
+
+bool hascontrol(std::string_view s)
+{
+    for (const char c : s)
+        if (iscontrol(c)) return true;
+    return false;
+}
+
+// A refused key or value as a message can show it: its control characters as blanks.
+std::string shown(std::string_view s)
+{
+    std::string text(s);
+    for (char& c : text)
+        if (iscontrol(c)) c = ' ';
+    return text;
+}
 
 // "[name]" with blanks allowed around the name and before the bracket.
 std::optional<std::string_view> sectionname(std::string_view line)
@@ -121,6 +144,8 @@ struct IniText {
         }
     }
 
+    // A value holding a control character was not written by the store and is no setting:
+    // it reads as absent, and the other values of the file stay readable.
     std::optional<std::string> get(std::string_view section, std::string_view key) const
     {
         std::optional<std::string> found;
@@ -129,6 +154,7 @@ struct IniText {
             found = lines[i].substr(k.valuestart);
             return true;
         });
+        if (found && hascontrol(*found)) return std::nullopt;
         return found;
     }
 
@@ -204,10 +230,7 @@ Loaded load(const std::string& path)
     } else {
         bytes.resize(static_cast<std::size_t>(info.st_size));
         const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-        if (got != bytes.size() || std::ferror(file))
-            result.reason = "the disk could not read it";
-        else if (bytes.find('\0') != std::string::npos)
-            result.reason = "it holds binary data, not text";
+        if (got != bytes.size() || std::ferror(file)) result.reason = "the disk could not read it";
     }
     std::fclose(file);
     if (!result.reason.empty()) {
@@ -222,10 +245,9 @@ Loaded load(const std::string& path)
 
 void checksection(std::string_view section)
 {
-    if (section.empty() || trimmed(section) != section || hasbreak(section) ||
+    if (section.empty() || trimmed(section) != section || hascontrol(section) ||
         section.find(']') != std::string_view::npos)
-        throw EInvalidArgument("The settings section name \"" + std::string(section) +
-                               "\" cannot be stored");
+        throw EInvalidArgument("The settings section name \"" + shown(section) + "\" cannot be stored");
 }
 
 std::string cannotwrite(const std::string& path, const std::string& why)
@@ -251,16 +273,17 @@ namespace settingsdetail {
 
 void checkkey(std::string_view key)
 {
-    if (key.empty() || trimmed(key) != key || hasbreak(key) ||
+    if (key.empty() || trimmed(key) != key || hascontrol(key) ||
         key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';' ||
         key.front() == '#')
-        throw EInvalidArgument("The settings key \"" + std::string(key) + "\" cannot be stored");
+        throw EInvalidArgument("The settings key \"" + shown(key) + "\" cannot be stored");
 }
 
 void checkvalue(std::string_view value)
 {
-    if (hasbreak(value))
-        throw EInvalidArgument("A setting cannot hold a line break: \"" + std::string(value) + "\"");
+    if (hascontrol(value))
+        throw EInvalidArgument("A setting cannot hold a line break or another control character: \"" +
+                               shown(value) + "\"");
 }
 
 std::string integertext(std::int32_t value)

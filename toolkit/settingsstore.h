@@ -28,18 +28,21 @@ public:
     const std::string& section() const { return m_section; }
 
     // Reads never raise: an absent key, an absent, unreadable or damaged file give nullopt or
-    // the default. Integers are decimal text in the 32-bit range (blanks around them allowed);
-    // a boolean is an integer, true when not zero.
+    // the default. A value holding a control character (written by another program) reads as
+    // absent; the file's other values are read as usual. Integers are decimal text in the
+    // 32-bit range (blanks around them allowed); a boolean is an integer, true when not zero.
     std::optional<std::string> read(std::string_view key) const;
     std::string readstring(std::string_view key, const std::string& fallback) const;
     std::int32_t readinteger(std::string_view key, std::int32_t fallback) const;
     bool readboolean(std::string_view key, bool fallback) const;
 
     // Each write is one atomic rewrite of the whole file; the folder is created when missing.
-    // A key that is empty, holds "=" or a line break, starts with "[", ";" or "#" or has blanks
-    // at either end raises EInvalidArgument; a value with a line break raises EInvalidArgument
-    // (it would split into lines of its own). A file that cannot be written, or one that exists
-    // but cannot be read (it would be lost), raises EFileError and stays as it was.
+    // A key that is empty, holds "=" or a control character (NUL, a line break, anything below
+    // a blank but the tab), starts with "[", ";" or "#" or has blanks at either end raises
+    // EInvalidArgument, and so does a value with a control character (a line break would split
+    // it into lines of its own, a NUL would make the file binary), before the file is touched.
+    // A file that cannot be written, or one that exists but cannot be read (it would be lost),
+    // raises EFileError and stays as it was.
     void writestring(std::string_view key, std::string_view value);
     void writeinteger(std::string_view key, std::int32_t value);
     void writeboolean(std::string_view key, bool value);

@@ -17,7 +17,7 @@ const char* const no_arrangement = "Invalid floating point operation";
 
 }  // namespace
 
-bool croutfactor(Dense& a, std::vector<std::uint32_t>& permutation, long double& sign)
+CroutOutcome croutfactor(Dense& a, std::vector<std::uint32_t>& permutation, long double& sign)
 {
     const std::uint32_t n = a.rows();
     if (n != a.columns()) throw EInvalidArgument(errortext::non_square);
@@ -26,7 +26,7 @@ bool croutfactor(Dense& a, std::vector<std::uint32_t>& permutation, long double&
     for (std::uint32_t i = 1; i <= n; ++i) {
         long double big = 0;
         for (std::uint32_t j = 1; j <= n; ++j) big = std::max(big, std::fabs(a(i, j)));
-        if (!(big > 0)) throw EInvalidArgument(errortext::singular_matrix);
+        if (!(big > 0)) return CroutOutcome::zerorow;
         scale[i] = single(1 / big);
     }
     permutation.assign(n + 1, 0);
@@ -64,7 +64,7 @@ bool croutfactor(Dense& a, std::vector<std::uint32_t>& permutation, long double&
             for (std::uint32_t i = j + 1; i <= n; ++i) a.set(i, j, a(i, j) * factor);
         }
     }
-    return replaced;
+    return replaced ? CroutOutcome::zeropivot : CroutOutcome::regular;
 }
 
 void croutsubstitute(const Dense& factors, const std::vector<std::uint32_t>& permutation, DenseVector& b)
@@ -215,6 +215,7 @@ bool gaussjordanelimination(Dense& a, Dense& b)
             for (std::uint32_t k = 1; k <= b.columns(); ++k)
                 if (b(pcol, k) != 0) b.set(l, k, b(l, k) - d * b(pcol, k));
         }
+        if (numerics::pollcancel()) return false;
     }
     return true;
 }
@@ -463,27 +464,36 @@ bool invertbylu(const Dense& a, Dense& x, std::uint8_t precision)
     return true;
 }
 
-MonomialArrangement arrangemonomial(const Tnummatrix& a)
+std::optional<MonomialArrangement> findmonomial(const Tnummatrix& a)
 {
     const std::uint32_t n = a.usedrows;
     if (n != a.usedcolumns) throw EInvalidArgument(errortext::non_square);
     if (n == 0) throw EInvalidArgument(errortext::invalid_argument);
     MonomialArrangement arrangement{std::vector<std::uint32_t>(n + 1, 0), std::vector<long double>(n + 1, 0)};
+    bool twice = false;   // a column with two positive elements
     forentries(a, [&](std::uint32_t i, std::uint32_t j, long double v) {
         if (!(v > 0)) return;
-        if (arrangement.position[j] != 0) throw EInvalidArgument(no_arrangement);   // two positive elements
+        twice = twice || arrangement.position[j] != 0;
         arrangement.position[j] = i;
         arrangement.scale[j] = single(1 / v);
     });
+    if (twice) return std::nullopt;
     // Every column needs a row of its own for its positive element, or no arrangement puts
     // them all on the diagonal.
     std::vector<bool> taken(n + 1, false);
     for (std::uint32_t j = 1; j <= n; ++j) {
         const std::uint32_t row = arrangement.position[j];
-        if (row == 0 || taken[row]) throw EInvalidArgument(no_arrangement);
+        if (row == 0 || taken[row]) return std::nullopt;
         taken[row] = true;
     }
     return arrangement;
+}
+
+MonomialArrangement arrangemonomial(const Tnummatrix& a)
+{
+    std::optional<MonomialArrangement> arrangement = findmonomial(a);
+    if (!arrangement) throw EInvalidArgument(no_arrangement);
+    return std::move(*arrangement);
 }
 
 }  // namespace numerics::detail

@@ -4,6 +4,8 @@
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
 
+#include <cmath>
+
 namespace numerics::detail {
 
 Dense load(const Tnummatrix& a) { return load(a, a.elementtype); }
@@ -28,6 +30,20 @@ DenseVector load(const Tnumvector& v, std::uint8_t type)
     DenseVector d(v.length, type);
     for (std::uint32_t i = 1; i <= v.length; ++i) d.set(i, v.readelement(i));
     return d;
+}
+
+bool allfinite(const Tnummatrix& a)
+{
+    bool finite = true;
+    a.forEachEntry([&](std::uint32_t, std::uint32_t, long double v) { finite = finite && std::isfinite(v); });
+    return finite;
+}
+
+bool allfinite(const Tnumvector& v)
+{
+    for (std::uint32_t i = 1; i <= v.length; ++i)
+        if (!std::isfinite(v.readelement(i))) return false;
+    return true;
 }
 
 void checkfits(const Tnummatrix& target, std::uint32_t rows, std::uint32_t columns)

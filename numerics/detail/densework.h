@@ -27,8 +27,16 @@ inline long double roundto(std::uint8_t type, long double x) noexcept
 // Rounds to single: the precision of the sums that run "in single".
 inline long double single(long double x) noexcept { return static_cast<float>(x); }
 
-// True when a compares less or greater than 0: a NaN counts as zero, as in the containers.
+// True when a compares less or greater than 0: the algorithms skip a NaN as they skip a 0,
+// so every routine that takes outside numbers refuses non-finite ones first (allfinite).
 inline bool nonzero(long double a) noexcept { return a < 0 || a > 0; }
+
+inline bool finitevalues(const std::vector<long double>& values, std::uint8_t type) noexcept
+{
+    for (long double x : values)
+        if (!std::isfinite(roundto(type, x))) return false;
+    return true;
+}
 
 class Dense {
 public:
@@ -67,12 +75,9 @@ public:
         for (std::uint32_t i = 1; i <= n; ++i) d.set(i, i, 1.0L);
         return d;
     }
-    bool allfinite() const noexcept
-    {
-        for (long double x : m_v)
-            if (!std::isfinite(x)) return false;
-        return true;
-    }
+    // Whether every value stays finite once rounded to `type` (the element type of the
+    // target it goes to): a double result of 1e60 is infinite in single.
+    bool allfinite(std::uint8_t type = 3) const noexcept { return finitevalues(m_v, type); }
 
 private:
     std::size_t at(std::uint32_t i, std::uint32_t j) const noexcept
@@ -95,12 +100,7 @@ public:
     std::uint8_t type() const noexcept { return m_type; }
     long double operator()(std::uint32_t i) const noexcept { return m_v[i - 1]; }   // 1-based
     void set(std::uint32_t i, long double x) noexcept { m_v[i - 1] = roundto(m_type, x); }
-    bool allfinite() const noexcept
-    {
-        for (long double x : m_v)
-            if (!std::isfinite(x)) return false;
-        return true;
-    }
+    bool allfinite(std::uint8_t type = 3) const noexcept { return finitevalues(m_v, type); }
 
 private:
     std::uint8_t m_type = 1;
@@ -114,6 +114,10 @@ Dense load(const Tnummatrix& a);
 Dense load(const Tnummatrix& a, std::uint8_t type);
 DenseVector load(const Tnumvector& v);
 DenseVector load(const Tnumvector& v, std::uint8_t type);
+// Whether every element of the used area is finite (a NaN or an infinity is not); the cost
+// follows the stored entries.
+bool allfinite(const Tnummatrix& a);
+bool allfinite(const Tnumvector& v);
 void checkfits(const Tnummatrix& target, std::uint32_t rows, std::uint32_t columns);
 void checkfits(const Tnumvector& target, std::uint32_t length);
 void store(const Dense& d, Tnummatrix& target);

@@ -162,7 +162,7 @@ public:
 
     // Visits (row, column, value) of every stored entry, row by row with columns ascending.
     // The sparse forms visit only their entries; the dense form scans the used area and skips
-    // elements equal to the default (a NaN counts as the default).
+    // elements equal to the default (a NaN is kept and visited).
     template <class F> void forEachEntry(F&& f) const
     {
         if (storageform == 1) {

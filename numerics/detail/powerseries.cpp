@@ -18,10 +18,12 @@ long double norm1(const Dense& t) { return norm1of(t.columns(), visitdense(t)); 
 
 PowerSeries::PowerSeries(const Tnummatrix& a)
 {
-    MonomialArrangement arrangement = arrangemonomial(a);
+    std::optional<MonomialArrangement> arrangement = findmonomial(a);
     m_n = a.usedrows;
-    m_position = std::move(arrangement.position);
-    m_scale = std::move(arrangement.scale);
+    if (!arrangement) return;
+    m_arranged = true;
+    m_position = std::move(arrangement->position);
+    m_scale = std::move(arrangement->scale);
     const std::uint8_t type = a.elementtype;
     struct Triple {
         std::uint32_t row, column;
@@ -53,6 +55,10 @@ PowerSeries::Outcome PowerSeries::run(const Dense& start, float tolerance, std::
     Dense sum = start;
     Outcome outcome;
     outcome.ratio = tolerance;
+    if (!m_arranged) {
+        outcome.failed = true;
+        return outcome;
+    }
     const long double startnorm = norm1(start);
     const bool bytolerance = tolerance > 0;
     const std::uint32_t bound = bytolerance && limit == 0 ? powerserieslimit : limit;
@@ -103,6 +109,10 @@ PowerSeries::Outcome PowerSeries::run(const Dense& start, float tolerance, std::
     Dense x(m_n, k, result.type());
     for (std::uint32_t j = 1; j <= m_n; ++j)
         for (std::uint32_t c = 1; c <= k; ++c) x.set(j, c, m_scale[j] * sum(m_position[j], c));
+    if (!x.allfinite()) {
+        outcome.failed = true;
+        return outcome;
+    }
     result = std::move(x);
     return outcome;
 }

@@ -14,9 +14,10 @@
 
 namespace detail {
 
-// A value differs from the default only when it compares less or greater than it, so a NaN
-// counts as the default and the sparse forms never keep one.
-inline bool differs(long double a, long double b) { return a < b || a > b; }
+// A value differs from the default unless it compares equal to it. A NaN is a value, not the
+// default: every form keeps it and the visitors show it, so a NaN read from a file is never
+// taken silently for a 0 (the calculation refuses it by name instead).
+inline bool differs(long double a, long double b) { return !(a == b); }
 inline bool differs(std::int32_t a, std::int32_t b) { return a != b; }
 inline bool differs(std::uint32_t a, std::uint32_t b) { return a != b; }
 inline bool differs(bool a, bool b) { return a != b; }

@@ -120,15 +120,22 @@ TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
     }
 }
 
+namespace {
+// Both processes make G1 and G2 in the same proportion: A is singular.
+void proportional(CalcProject& p)
+{
+    p.lists(2, 0, 2);
+    p.tm.setelement(1, 1, 1);
+    p.tm.setelement(2, 1, 1);
+    p.tm.setelement(1, 2, 2);
+    p.tm.setelement(2, 2, 2);
+    p.fm.setelement(1, 1, 1);
+}
+}  // namespace
+
 TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
 {
-    // Both processes make G1 and G2 in the same proportion.
-    lists(2, 0, 2);
-    tm.setelement(1, 1, 1);
-    tm.setelement(2, 1, 1);
-    tm.setelement(1, 2, 2);
-    tm.setelement(2, 2, 2);
-    fm.setelement(1, 1, 1);
+    proportional(*this);
     fm.setelement(2, 1, 1);
     project.solutionmethod = 3;
     for (const bool full : {false, true}) {
@@ -148,6 +155,24 @@ TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
     results->solve(1);
     EXPECT_EQ(results->solved, 0);
     EXPECT_EQ(results->scaling.length, 0U);
+}
+
+// Every inversion method and completeness ends a singular system with the failure flag set,
+// never with an exception (the power series once raised for a matrix it cannot arrange).
+TEST_F(Results, EveryFailedInversionSetsTheFailureFlag)
+{
+    proportional(*this);
+    project.rescaling = 0;   // rescaled columns could differ in their last bit
+    for (const std::int32_t method : {1, 2, 3, 4})
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE("method " + std::to_string(method) + (full ? ", full" : ", partial"));
+            project.inversionmethod = method;
+            project.completeness = full;
+            trans->reset();
+            EXPECT_NO_THROW(results->solve(1));
+            EXPECT_EQ(results->solved, 0);
+            EXPECT_EQ(results->failed, 1);
+        }
 }
 
 TEST_F(Results, CancelLeavesTheResultsUnsolvedAndTheNextSolveAsWithoutIt)
@@ -205,6 +230,7 @@ TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
     EXPECT_FALSE(reporter.cancelvisible);
     EXPECT_EQ(trans->technologymatrix.getelement(2, 1), -1);
     EXPECT_EQ(results->solved, 0);
+    EXPECT_EQ(results->failed, 1);   // the inversion was tried and failed
     prog.resetcancelhook();
 
     // "Never": not solved, and no exception; nothing was inverted, so the failure flag of the

@@ -142,10 +142,12 @@ TEST(ludecompose, SwapsRowsOfThePermutationMatrixAndRaisesOnAZeroRow)
     EXPECT_THROW(ludecompose(wide, perm, sign), EInvalidArgument);
 }
 
-// The expected failure flag of each solver; -1: raises "Singular matrix" (Crout, zero row).
+// The expected failure flag of each solver. A zero row is no error either: Crout's
+// factorisation raises for it, its solvers report it.
 TEST(solvers, SingularAndNearSingularMatricesSetTheFlag)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* what;
         Rows a;
@@ -154,11 +156,12 @@ TEST(solvers, SingularAndNearSingularMatricesSetTheFlag)
     const Case cases[] = {
         {"equal rows", {{1, 2}, {1, 2}}, 1, 1, 1, 1, 1},   // Crout used to answer with a 1e-20 pivot
         {"rows equal once rounded to single", {{1, 2}, {2, 4.00000001}}, 1, 1, 1, 1, 1},
-        {"zero row", {{1, 0}, {0, 0}}, 1, -1, -1, 1, 1},
+        {"zero row", {{1, 0}, {0, 0}}, 1, 1, 1, 1, 1},
         {"zero column", {{1, 0}, {3, 0}}, 1, 1, 1, 1, 1},
         {"dependent rows", {{2, 1, 0}, {0, 1, 1}, {2, 2, 1}}, 1, 1, 1, 1, 1},
         {"singular value at rounding level", {{1, 1}, {1, 1.0000001}}, 0, 0, 0, 0, 1},
         {"NaN element", {{1, nan}, {0, 1}}, 1, 1, 1, 1, 1},
+        {"infinite element", {{1, inf}, {0, 1}}, 1, 1, 1, 1, 1},
         {"nearly singular but regular", {{1, 1}, {1, 1.001}}, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -171,10 +174,6 @@ TEST(solvers, SingularAndNearSingularMatricesSetTheFlag)
             for (std::uint32_t i = 1; i <= b.length; ++i) b.setelement(i, 1.0);
             Tnumvector x = makevector({7, 7, 7});
             Tsolvestatistics stats;
-            if (expected[s] < 0) {
-                EXPECT_THROW(solvers[s].solve(a, x, b, 1, stats), EInvalidArgument);
-                continue;
-            }
             solvers[s].solve(a, x, b, 1, stats);
             EXPECT_EQ(stats.failureflag, expected[s]);
             if (expected[s] == 1) {
@@ -247,26 +246,31 @@ TEST(solvers, RandomWellConditionedSystemsHaveSmallResiduals)
 
 TEST(solvers, CancelIsAFailureAndWritesNothing)
 {
-    const ScopedCancel cancel([] { return true; });
+    int polls = 0;
+    const ScopedCancel cancel([&polls] { return ++polls > 0; });
     const Tnummatrix a = makematrix(known[1].a);
     const Tnummatrix b = makematrix({{1, 0}, {0, 1}});
     for (const auto& [name, solve] : matrixsolvers) {
-        if (std::string(name) == "gaussjordan" || std::string(name) == "svd") continue;   // no loop to poll
+        if (std::string(name) == "svd") continue;   // no loop to poll
         SCOPED_TRACE(name);
         Tnummatrix x = sentinel();
         Tsolvestatistics stats;
+        polls = 0;
         solve(a, x, b, 1, stats);
+        EXPECT_EQ(polls, 1);   // the first poll ends the work
         EXPECT_EQ(stats.failureflag, 1);
         EXPECT_EQ(rowsof(x), (Rows{{9}}));
     }
     for (const Inversion& inv : inversions) {
-        if (std::string(inv.name) == "gaussjordan") continue;
         SCOPED_TRACE(inv.name);
         Tnummatrix x = sentinel();
         std::uint8_t failure = 0;
+        polls = 0;
         inv.invert(a, x, failure, 1);
+        EXPECT_EQ(polls, 1);
         EXPECT_EQ(failure, 1);
-        EXPECT_EQ(rowsof(x), (Rows{{9}}));
+        // Gauss-Jordan leaves its target empty on failure, never the work matrix.
+        EXPECT_EQ(rowsof(x), std::string(inv.name) == "gaussjordan" ? Rows{} : Rows{{9}});
     }
 }
 
@@ -399,7 +403,8 @@ TEST(powerseries, MatrixRightHandSideIsSolvedColumnByColumn)
     expectnear(rowsof(x), known[2].inverse, 1e-6);
 }
 
-TEST(powerseries, MatrixWithoutOnePositiveElementPerColumnRaises)
+// Not a technology matrix: no series, which is a failed solve, not an error.
+TEST(powerseries, MatrixWithoutOnePositiveElementPerColumnFails)
 {
     const Rows bad[] = {
         {{1, 0}, {-1, -1}},   // column 2 has no positive element
@@ -407,16 +412,19 @@ TEST(powerseries, MatrixWithoutOnePositiveElementPerColumnRaises)
         {{1, 1}, {-1, -1}},   // both columns have theirs in row 1
     };
     for (const Rows& rows : bad) {
-        Tnumvector x(2);
+        const Tnummatrix a = makematrix(rows);
+        Tnumvector x = makevector({9, 9});
         Tsolvestatistics stats;
         float tolerance = 0;
         std::uint32_t limit = 10;
-        try {
-            solvepowerseries(makematrix(rows), x, makevector({1, 0}), tolerance, limit, 1, stats);
-            ADD_FAILURE();
-        } catch (const EInvalidArgument& e) {
-            EXPECT_STREQ(e.what(), "Invalid floating point operation");
-        }
+        solvepowerseries(a, x, makevector({1, 0}), tolerance, limit, 1, stats);
+        EXPECT_EQ(stats.failureflag, 1);
+        EXPECT_EQ(x.getelement(1), 9.0L);
+        Tnummatrix inverse = sentinel();
+        std::uint8_t failure = 0;
+        invertpowerseries(a, inverse, failure, tolerance, limit, 1);
+        EXPECT_EQ(failure, 1);
+        EXPECT_EQ(rowsof(inverse), (Rows{{9}}));
     }
 }
 

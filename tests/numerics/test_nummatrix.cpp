@@ -257,7 +257,7 @@ TEST(Tnummatrix, CancellingWritesRemoveSparseEntries)
         fill(m, {{infinity, 2}, {3, 4}});
         m.multiplyelement(1, 1, 0);   // no multiplication: infinity times 0 would be NaN
         m.addtoelement(1, 2, -2);     // the sum is exactly 0
-        m.setelement(2, 1, nanvalue);   // a NaN counts as the default
+        m.setelement(2, 1, nanvalue);   // a NaN is a value: every form keeps it
         m.multiplyelement(2, 2, 1);
         m.addtoelement(2, 2, nanvalue);
         m.multiplyelement(2, 2, nanvalue);
@@ -266,13 +266,13 @@ TEST(Tnummatrix, CancellingWritesRemoveSparseEntries)
         EXPECT_EQ(m.getelement(2, 2), 4);
         EXPECT_TRUE(m.iszero(1, 2));
         EXPECT_TRUE(m.isnonzero(2, 2));
-        if (form == 1) {
-            EXPECT_TRUE(std::isnan(m.getelement(2, 1)));   // the dense store keeps it
-        } else {
-            EXPECT_EQ(m.getelement(2, 1), 0);
-            EXPECT_EQ(m.entrycount, 1u);
+        EXPECT_TRUE(std::isnan(m.getelement(2, 1)));
+        EXPECT_TRUE(m.isnonzero(2, 1));
+        if (form != 1) {
+            EXPECT_EQ(m.entrycount, 2u);
         }
-        EXPECT_EQ(m.countnonzero(), 1u);
+        EXPECT_EQ(m.countnonzero(), 2u);
+        m.setelement(2, 1, 0);
         m.addtoelement(1, 1, 0.5L);   // an absent sparse cell takes the amount
         m.multiplyelement(2, 2, 2);
         EXPECT_EQ(m.getelement(1, 1), 0.5L);
@@ -416,7 +416,7 @@ TEST(Tnummatrix, NarrowingKeepsEntriesThatRoundToZero)
 
 TEST(Tnummatrix, VisitorsSeeTheSameEntriesInEveryForm)
 {
-    const Grid g = {{0, 1, 0}, {2, 0, 3}, {0, 0, nanvalue}};
+    const Grid g = {{0, 1, 0}, {2, 0, 3}, {0, 0, 0}};
     const std::vector<Entry> all = {{1, 2, 1}, {2, 1, 2}, {2, 3, 3}};
     for (std::uint8_t form : allforms) {
         SCOPED_TRACE(int(form));

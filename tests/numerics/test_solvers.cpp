@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -16,14 +18,13 @@ namespace {
 // the solution (1, 1, 1) for the right-hand side (3, 4, 5).
 const Rows withemptyrowandcolumn = {{2, 0, 0, 1}, {0, 0, 0, 0}, {1, 3, 0, 0}, {0, 1, 0, 4}};
 
-enum Outcome { solved, flagged, raisessingular, raisesnoarrangement };
+enum Outcome { solved, flagged };
 
 }  // namespace
 
-// Among the algorithm bits the highest wins; each matrix tells one algorithm from another:
-// a zero row (Crout raises, the power series cannot arrange it, the others flag), a regular
-// matrix without positive elements (only the power series refuses it) and a singular value
-// at rounding level (only the SVD refuses it).
+// Among the algorithm bits the highest wins; each matrix tells one algorithm from another: a
+// regular matrix without positive elements (only the power series refuses it) and a singular
+// value at rounding level (only the SVD refuses it). A zero row fails every algorithm.
 TEST(solvewithoptions, HighestAlgorithmBitWins)
 {
     const Rows zerorow = {{1, 0}, {0, 0}};
@@ -36,12 +37,12 @@ TEST(solvewithoptions, HighestAlgorithmBitWins)
     };
     const Case cases[] = {
         {0x000, &zerorow, flagged},          {0x000, &negative, solved},
-        {0x000, &tiny, solved},              {0x004, &zerorow, raisessingular},
-        {0x008, &zerorow, raisessingular},   {0x014, &zerorow, flagged},
+        {0x000, &tiny, solved},              {0x004, &zerorow, flagged},
+        {0x008, &zerorow, flagged},          {0x014, &zerorow, flagged},
         {0x010, &tiny, solved},              {0x030, &tiny, flagged},
-        {0x020, &negative, solved},          {0x060, &negative, raisesnoarrangement},
-        {0x050, &negative, raisesnoarrangement},   // Gauss-Jordan and power series: the series
-        {0x07c, &zerorow, raisesnoarrangement},
+        {0x020, &negative, solved},          {0x060, &negative, flagged},
+        {0x050, &negative, flagged},   // Gauss-Jordan and power series: the series
+        {0x07c, &zerorow, flagged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("options " + std::to_string(c.options));
@@ -49,25 +50,8 @@ TEST(solvewithoptions, HighestAlgorithmBitWins)
         const Tnumvector b = makevector({1, 1});
         Tnumvector x(2);
         Tsolvestatistics stats;
-        const std::uint16_t options = c.options | solveoption::nocondition;
-        switch (c.outcome) {
-        case solved:
-        case flagged:
-            solvewithoptions(a, b, options, stats, x);
-            EXPECT_EQ(stats.failureflag, c.outcome == flagged ? 1 : 0);
-            break;
-        case raisessingular:
-            EXPECT_THROW(solvewithoptions(a, b, options, stats, x), EInvalidArgument);
-            break;
-        case raisesnoarrangement:
-            try {
-                solvewithoptions(a, b, options, stats, x);
-                ADD_FAILURE();
-            } catch (const EInvalidArgument& e) {
-                EXPECT_STREQ(e.what(), "Invalid floating point operation");
-            }
-            break;
-        }
+        solvewithoptions(a, b, c.options | solveoption::nocondition, stats, x);
+        EXPECT_EQ(stats.failureflag, c.outcome == flagged ? 1 : 0);
     }
 }
 
@@ -362,4 +346,97 @@ TEST(Tsolveequations, RemoveEmptySolvesTheRestOrFailsOnADroppedRightHandSide)
     Tsolvestatistics stats;
     strict.getstatistics(stats);
     EXPECT_EQ(stats.failureflag, 1);
+}
+
+// Hostile systems: each ends with the failure flag and no result, never with an exception or
+// a non-finite number passed off as a solution.
+TEST(solverobjects, HostileSystemsFailWithTheFlagAndNoResult)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // x(1) = 1e60: finite in the working precision, infinite in the single result.
+    const Rows tiny = {{1e-30, 0}, {0, 1}};
+    const Rows huge = {{1e30}, {1}};
+    const Rows divergent = {{1, 2}, {2, 1}};   // no arrangement with one positive per column
+    const Rows ones = {{1}, {1}};
+    const Rows technologynan = {{1, nan}, {-0.5, 1}};
+    const Rows technologyinf = {{1, 0}, {-inf, 1}};
+    struct Case {
+        const char* what;
+        std::uint8_t algorithm;   // of Tsolveequations
+        std::uint8_t precision;
+        const Rows* a;
+        const Rows* b;
+    };
+    const Case cases[] = {
+        {"LU, double", 1, 2, &tiny, &huge},
+        {"LU, extended", 1, 3, &tiny, &huge},
+        {"Gauss-Jordan, double", 4, 2, &tiny, &huge},
+        {"Gauss-Jordan, extended", 4, 3, &tiny, &huge},
+        {"power series, no arrangement", 6, 1, &divergent, &ones},
+        {"power series, NaN in A", 6, 1, &technologynan, &ones},
+        {"power series, infinity in A", 6, 1, &technologyinf, &ones},
+        {"LU, NaN in A", 1, 1, &technologynan, &ones},
+        {"Crout, zero row", 2, 1, &withemptyrowandcolumn, nullptr},
+    };
+    for (const Case& c : cases)
+        for (const bool removeempty : {false, true})
+            for (std::uint8_t form : {1, 2}) {
+                SCOPED_TRACE(std::string(c.what) + (removeempty ? ", without empty lines" : "") + ", form " +
+                             std::to_string(form));
+                const Tnummatrix a = makematrix(*c.a, form);
+                const Tnummatrix b = c.b ? makematrix(*c.b) : makematrix(Rows(a.usedrows, std::vector<double>{1}));
+                Tsolveequations solver;
+                solver.setalgorithm(c.algorithm);
+                solver.setprecision(c.precision);
+                solver.setremoveempty(removeempty && c.b != nullptr);   // removal would solve the zero row away
+                bool ok = true;
+                EXPECT_NO_THROW(ok = solver.execute(a, b));
+                EXPECT_FALSE(ok);
+                Tsolvestatistics stats;
+                solver.getstatistics(stats);
+                EXPECT_EQ(stats.failureflag, 1);
+                EXPECT_EQ(solver.result.usedrows, 0u);
+
+                // The drivers: the same algorithm and precision by their bits.
+                static const std::uint16_t bits[] = {0, 0, solveoption::crout, solveoption::refined, solveoption::gaussjordan,
+                                                     solveoption::svd, solveoption::powerseries};
+                static const std::uint16_t precisions[] = {0, solveoption::single, solveoption::double_,
+                                                           solveoption::extended};
+                Tnummatrix x(a.usedrows, b.usedcolumns);
+                stats = {};
+                const std::uint16_t removal = removeempty && c.b ? solveoption::removeempty : 0;
+                EXPECT_NO_THROW(solvematrixwithoptions(
+                    a, b, bits[c.algorithm] | precisions[c.precision] | removal | solveoption::nocondition, stats, x));
+                EXPECT_EQ(stats.failureflag, 1);
+            }
+
+    // The inversions of the same systems.
+    for (const auto& [what, algorithm, rows] : {std::tuple{"power series, no arrangement", 5, &divergent},
+                                                std::tuple{"power series, NaN", 5, &technologynan},
+                                                std::tuple{"Gauss-Jordan, infinity", 3, &technologyinf},
+                                                std::tuple{"LU, NaN", 1, &technologynan}}) {
+        SCOPED_TRACE(what);
+        Tinvertmatrix inverter;
+        inverter.setalgorithm(static_cast<std::uint8_t>(algorithm));
+        bool ok = true;
+        EXPECT_NO_THROW(ok = inverter.execute(makematrix(*rows)));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(inverter.statistics.failureflag, 1);
+    }
+}
+
+// Gauss-Jordan polls once per pivot step, as the other inversions poll once per column.
+TEST(Tinvertmatrix, GaussJordanPollsTheCancelHook)
+{
+    const std::uint32_t n = 40;
+    int polls = 0;
+    const ScopedCancel cancel([&polls] {
+        ++polls;
+        return false;
+    });
+    Tinvertmatrix inverter;
+    inverter.setalgorithm(3);
+    ASSERT_TRUE(inverter.execute(wellconditioned(n, 7)));
+    EXPECT_EQ(polls, static_cast<int>(n));
 }

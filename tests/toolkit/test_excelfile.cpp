@@ -1,6 +1,7 @@
 #include "toolkit/excelfile.h"
 
 #include "tests/toolkit/tempfolder.h"
+#include "tests/toolkit/zipbytes.h"
 
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
@@ -156,4 +157,54 @@ TEST(OutputWorkbook, FailedSaveLeavesTheOldFile)
     EXPECT_THROW(badname.save(name), EFileError);
     EXPECT_EQ(slurp(name), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+// Files an adversary could hand the importer: each ends in the message, never in the end of
+// the program, a long wait or a huge allocation.
+TEST(TExcelFile, HostileFilesEndInCanNotOpenFile)
+{
+    TempFolder dir;
+    using testfiles::zipbytes;
+    const std::string spreadsheetxml = "<a xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // the system's library asserts inside its format detection on these nine bytes
+        {"ampersands.txt", "<a>&\n;&\n;"},
+        // and inside its XML parser on these, which pass for a spreadsheet
+        {"aborts.xml", spreadsheetxml + "&\n;&\n;"},
+        // the 846 bytes of a good .ods whose headers declare 4 GB for each packed member:
+        // refused before anything is unpacked (it cost gigabytes and seconds before)
+        {"declares4gb.ods", testfiles::declaring(slurp(KAVLA_TEST_DATA_DIR "/factors.ods"), 0xF0000000u)},
+        {"notaworkbook.zip", zipbytes({{"readme.txt", "hello"}})},
+        {"html.xls", "<html><body>not a workbook</body></html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file_atomically(dir.file(c.name), c.bytes);
+        EXPECT_EQ(messageof([&] { TExcelFile book(dir.file(c.name)); }), "Can not open file");
+    }
+}
+
+TEST(TExcelFile, ReadsExcelsXmlSpreadsheet)
+{
+    TempFolder dir;
+    const std::string name = dir.file("factors.xml");
+    write_file_atomically(name,
+                          "<?xml version=\"1.0\"?>\n"
+                          "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n"
+                          " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+                          " <Worksheet ss:Name=\"Factors\"><Table>\n"
+                          "  <Row><Cell><Data ss:Type=\"String\">CO2</Data></Cell>"
+                          "<Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>\n"
+                          "  <Row><Cell><Data ss:Type=\"String\">CH4</Data></Cell>"
+                          "<Cell><Data ss:Type=\"Number\">25.5</Data></Cell></Row>\n"
+                          " </Table></Worksheet>\n"
+                          " <Worksheet ss:Name=\"Second\"><Table/></Worksheet>\n"
+                          "</Workbook>\n");
+    TExcelFile book(name);
+    EXPECT_EQ(book.sheetnames(), (Lines{"Factors", "Second"}));
+    EXPECT_EQ(book.rowtext(2), "\tCH4\t25.5");
 }

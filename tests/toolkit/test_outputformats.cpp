@@ -69,6 +69,34 @@ TEST(OutputText, EscapesAwkwardNamesInEveryFormat)
     }
 }
 
+// A line written with a break in it (a process description, a comment) is still one record:
+// in the file, on the clipboard and in every format.
+TEST(OutputText, ALineWithALineBreakStaysOneLine)
+{
+    const std::string text = "steel\r\nfrom ore\nand scrap\rnow\tkg";
+    struct Case {
+        int format;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {outputformat::tabdelimited, "steel  from ore and scrap now\tkg"},
+        {outputformat::matlab, "%steel  from ore and scrap now\tkg"},
+        {outputformat::tex, "steel  from ore and scrap now\tkg\r"},
+        {outputformat::html, "steel  from ore and scrap now\tkg<br>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        OutputText out(c.format, false, '.');
+        out.writeline(text);
+        out.writememo({text});
+        EXPECT_EQ(out.lines(), (Lines{c.expected, c.expected}));
+    }
+    OutputText out(outputformat::tabdelimited, false, '.');
+    out.writeline(text);
+    out.writeline("second");
+    EXPECT_EQ(joinoutputlines(out.lines()), "steel  from ore and scrap now\tkg\nsecond\n");   // the clipboard text
+}
+
 TEST(OutputText, WritesTheTwoByThreeGridInEachTableForm)
 {
     const GridData letters = makegrid({{"a", "b", "c"}, {"d", "e", "f"}});

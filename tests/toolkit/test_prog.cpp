@@ -149,7 +149,7 @@ TEST(TProg, DamagedSettingsFileGivesDefaultsAndOneMessage)
     ScriptedUiServices user;
     const ScopedUiServices scope(user);
     p.storemode = 1;
-    spit(p.inifilename, std::string("[KAVLA]\ndigits=5\0\0\0", 20));
+    fs::create_directory(p.inifilename);   // a folder where the file should be
     EXPECT_EQ(p.readinteger("digits", 3), 3);
     EXPECT_EQ(p.readstring("path", "/home"), "/home");
     EXPECT_FALSE(p.readboolean("fullsize", false));
@@ -395,4 +395,9 @@ TEST(TProg, RecentDocumentsListGetsOneEntryPerFile)
     spit(list, "not a bookmark list");   // someone else's damaged file is left alone
     p.addrecentdocument("/home/u/other.lca");
     EXPECT_EQ(slurp(list), "not a bookmark list");
+
+    fs::remove(list);
+    p.recentdocuments = false;   // a run that is not the user's work
+    p.addrecentdocument("/home/u/other.lca");
+    EXPECT_FALSE(fs::exists(list));
 }

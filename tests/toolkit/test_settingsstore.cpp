@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 using testfiles::slurp;
 using testfiles::spit;
@@ -137,23 +138,47 @@ TEST(SettingsStore, BadKeysAndValuesAreRefusedBeforeTheFileIsTouched)
     const fs::path file = dir.path / "KAVLA.INI";
     spit(file, "[KAVLA]\nkept=1\n");
     SettingsStore store(file, "KAVLA");
-    for (const char* key : {"", "a=b", " lead", "trail ", "[x", ";x", "#x", "two\nlines"}) {
+    for (const std::string& key :
+         {""s, "a=b"s, " lead"s, "trail "s, "[x"s, ";x"s, "#x"s, "two\nlines"s, "nul\0key"s, "esc\x1b"s}) {
         SCOPED_TRACE(key);
         EXPECT_THROW(store.writestring(key, "v"), EInvalidArgument);
     }
-    // A file name with a line break would otherwise inject a key of its own.
-    EXPECT_THROW(store.writestring("lastproject", "/tmp/a\ndigits=9"), EInvalidArgument);
-    EXPECT_THROW(store.writestring("lastproject", "/tmp/a\r"), EInvalidArgument);
+    // A file name with a line break would otherwise inject a key of its own; a NUL would make
+    // the file binary, so that every later read gave defaults and every write failed.
+    for (const std::string& value : {"/tmp/a\ndigits=9"s, "/tmp/a\r"s, "a\0b"s, "\x01"s, "bell\a"s, "del\x7f"s}) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(store.writestring("lastproject", value), EInvalidArgument);
+        SettingsStore::Batch batch(store);
+        EXPECT_THROW(batch.writestring("lastproject", value), EInvalidArgument);
+    }
     EXPECT_THROW(SettingsStore(file, "bad]name").writestring("k", "v"), EInvalidArgument);
     EXPECT_EQ(slurp(file), "[KAVLA]\nkept=1\n");
+    store.writestring("tab\tinside", "a\tb");   // the tab is no control character here
+    EXPECT_EQ(store.readstring("tab\tinside", ""), "a\tb");
+}
+
+TEST(SettingsStore, AFileHoldingAControlCharacterStillGivesItsOtherValuesAndTakesWrites)
+{
+    TempFolder dir;
+    const fs::path file = dir.path / "KAVLA.INI";
+    const std::string bytes("[KAVLA]\ndigits=5\nbad=x\0y\n", 25);
+    spit(file, bytes);
+    Messages messages;
+    SettingsStore store(file, "KAVLA", messages.report());
+    EXPECT_EQ(store.readinteger("digits", 3), 5);
+    EXPECT_EQ(store.readstring("bad", "default"), "default");
+    store.writestring("path", "/p");
+    EXPECT_EQ(store.readstring("path", ""), "/p");
+    EXPECT_EQ(store.readinteger("digits", 3), 5);
+    EXPECT_EQ(slurp(file), bytes + "path=/p\n");   // the foreign line is kept as it was
+    EXPECT_TRUE(messages.said.empty());
 }
 
 TEST(SettingsStore, DamagedOrUnreadableFileGivesDefaultsAndOneMessageAndIsNotOverwritten)
 {
     TempFolder dir;
     struct Case { const char* name; std::string bytes; };
-    const Case cases[] = {{"binary", std::string("[KAVLA]\ndigits=5\n\0\x01\x02", 19)},
-                          {"folder", ""}};
+    const Case cases[] = {{"folder", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir.path / c.name;

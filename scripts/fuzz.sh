@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs one fuzz target of the fuzz build for a while: fuzz.sh <name> [seconds]. The target is
+# fuzz/<name>_fuzz.cpp, seeded with the test files of its kind where there are any. A crash,
+# hang, leak, runaway memory or a broken property fails it; the input that did it is left in
+# the fuzz build folder as <name>-crash-... (or -timeout-, -leak-, -oom-).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=$1
+# A minute for the project file, half a minute for every other reader: all of them together
+# stay within the CI's time on two processors.
+default=30
+[ "$name" = projectreader ] && default=60
+seconds=${2:-${KAVLA_FUZZ_SECONDS:-$default}}
+fuzzbuild=${KAVLA_FUZZ_BUILD_DIR:-build-fuzz}
+seeds=()   # folders of test files; libFuzzer reads them, and writes new inputs to the first folder only
+case "$name" in
+  projectreader | textfile) seeds=(tests/data/project) ;;
+  tabsheet | zefiatext) seeds=(tests/data/exchange) ;;
+  ecospold) seeds=(tests/data/exchange/ecospold) ;;
+  ilcddataset) seeds=(tests/data/editors) ;;
+  ilcd) seeds=(tests/data/exchange) ;;
+  eth3) seeds=(tests/data/exchange/eth3) ;;
+  workbook | zefiaworkbook) seeds=(tests/data) ;;
+esac
+corpus=$(mktemp -d)
+log="$corpus.log"
+if ! "$fuzzbuild/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+    -artifact_prefix="$fuzzbuild/$name-" "$corpus" "${seeds[@]}" > "$log" 2>&1; then
+  echo "fuzz target $name failed:"
+  tail -n 60 "$log"
+  rm -rf "$corpus" "$log"
+  exit 1
+fi
+echo "$name: $(tail -n 1 "$log")"
+rm -rf "$corpus" "$log"
