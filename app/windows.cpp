@@ -17,6 +17,7 @@
 #include "shell/manageitemsform.h"
 #include "shell/mergecommands.h"
 #include "shell/projectforms.h"
+#include "shell/rearrangeform.h"
 #include "shell/specialfunctionsform.h"
 #include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
@@ -28,6 +29,7 @@ void installwindows()
     installitemmanager();
     installitemeditor();
     installitemcommands();
+    installrearrangecommands();
     installmergecommands();
     installflowdialogs();
     installflowconnections();

@@ -636,6 +636,8 @@ struct BindingLine {
         for (auto k = lines.rbegin(); k != lines.rend(); ++k) remove(axis, *k);
     }
     virtual void move(int axis, std::uint32_t from, std::uint32_t to) = 0;
+    // Every line of the axis at its new place at once (newposition as the lists give it).
+    virtual void permute(int axis, const std::vector<std::int32_t>& newposition) = 0;
     virtual std::int32_t countline(int axis, std::uint32_t k) const = 0;
     virtual void markused(int axis, std::vector<char>& inuse) const = 0;
     virtual void setcapacity(std::uint32_t rows, std::uint32_t columns) = 0;
@@ -693,6 +695,10 @@ public:
     void move(int axis, std::uint32_t from, std::uint32_t to) override
     {
         if (from <= used(axis) && to <= used(axis)) axis == 0 ? m_matrix.moverow(from, to) : m_matrix.movecolumn(from, to);
+    }
+    void permute(int axis, const std::vector<std::int32_t>& newposition) override
+    {
+        permutematrixlines(m_matrix, axis, newposition);
     }
     std::int32_t countline(int axis, std::uint32_t k) const override
     {
@@ -756,6 +762,10 @@ public:
             if (from <= n && to <= n) axis == 0 ? s->moverow(from, to) : s->movecolumn(from, to);
         }
     }
+    void permute(int axis, const std::vector<std::int32_t>& newposition) override
+    {
+        for (Tnummatrix3* s : m_stores) permutematrix3lines(*s, axis, newposition);
+    }
     std::int32_t countline(int, std::uint32_t) const override { return 0; }
     void markused(int, std::vector<char>&) const override {}
     void setcapacity(std::uint32_t rows, std::uint32_t columns) override
@@ -808,6 +818,7 @@ public:
     {
         if (from <= m_vector.length && to <= m_vector.length) m_vector.moveelement(from, to);
     }
+    void permute(int, const std::vector<std::int32_t>& newposition) override { permutevector(m_vector, newposition); }
     std::int32_t countline(int, std::uint32_t) const override { return 0; }
     void markused(int, std::vector<char>&) const override {}
     void setcapacity(std::uint32_t, std::uint32_t columns) override { m_vector.setcapacity(columns); }
@@ -846,6 +857,11 @@ public:
     {
         m_line.move(m_axis, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
     }
+    void itemspermuted(const std::vector<std::int32_t>& newposition) override
+    {
+        // A square table is bound once per axis: each user rearranges its own.
+        m_line.permute(m_axis, newposition);
+    }
     std::int32_t countuses(std::int32_t i) const override
     {
         if (m_line.uses[m_axis] != MatrixUse::counted) return 0;
@@ -882,6 +898,10 @@ public:
     void itemmoved(std::int32_t from, std::int32_t to) override
     {
         m_visit([from, to](std::int32_t& n) { n = renumberonmove(n, from, to); });
+    }
+    void itemspermuted(const std::vector<std::int32_t>& newposition) override
+    {
+        m_visit([&newposition](std::int32_t& n) { n = renumberonpermute(n, newposition); });
     }
     std::int32_t countuses(std::int32_t) const override { return 0; }
     void markused(std::vector<char>&) const override {}
@@ -938,6 +958,27 @@ public:
                 if ((from > to && e < to) || (from < to && e <= to)) ++newrank;
             });
             if (n > 1 && rank != newrank) allocationupkeep().moveslot(p, rank, newrank);
+        }
+    }
+    // A process's output slots follow its functional flows in list order, so a new order of
+    // the flows can reorder its slots; only processes with two or more are visited.
+    void itemspermuted(const std::vector<std::int32_t>& newposition) override
+    {
+        const auto processcount = static_cast<std::int32_t>(processdata->tmatrix.usedcolumns);
+        for (std::int32_t p = 1; p <= std::min(processcount, processes->count); ++p) {
+            std::vector<std::int32_t> flows;
+            forEachFunctional(processdata->tmatrix, p, [&flows](std::int32_t e) { flows.push_back(e); });
+            if (flows.size() < 2) continue;
+            // slotposition[r]: the new rank of the flow that has rank r now.
+            std::vector<std::int32_t> sorted(flows);
+            std::sort(sorted.begin(), sorted.end(), [&newposition](std::int32_t a, std::int32_t b) {
+                return renumberonpermute(a, newposition) < renumberonpermute(b, newposition);
+            });
+            std::vector<std::int32_t> slotposition(flows.size() + 1, 0);
+            for (std::size_t r = 0; r < flows.size(); ++r)
+                slotposition[r + 1] = static_cast<std::int32_t>(
+                    std::find(sorted.begin(), sorted.end(), flows[r]) - sorted.begin() + 1);
+            for (const auto& [from, to] : movesofpermutation(slotposition)) allocationupkeep().moveslot(p, from, to);
         }
     }
     std::int32_t countuses(std::int32_t) const override { return 0; }

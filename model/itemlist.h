@@ -16,11 +16,13 @@
 #pragma once
 
 #include "model/itemlabel.h"
+#include "model/permutation.h"
 #include "model/references.h"
 #include "numerics/errors.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,25 @@ public:
             std::rotate(first + (from - 1), first + from, first + to);
         else
             std::rotate(first + (to - 1), first + (from - 1), first + from);
+        self().aftermove();
+    }
+
+    // Rearranges the whole list at once: order[k - 1] is the number of the item that comes to
+    // stand at k. Every user renumbers its references and moves its data lines once, so the
+    // result is that of the single moves that reach the order, for a price of one pass. The
+    // order is checked before anything changes: a permutation of 1..count, which keeps the
+    // fixed item "-" first where the list has one.
+    void permuteitems(const std::vector<std::int32_t>& order)
+    {
+        if (static_cast<std::int32_t>(order.size()) != count) itemlistdetail::rangeerror();
+        const std::vector<std::int32_t> newposition = positionsoforder(order);
+        if (newposition.empty() || (Derived::hasnoneitem && count > 0 && newposition[1] != 1))
+            itemlistdetail::rangeerror();
+        if (isidentity(newposition)) return;
+        m_references.itemspermuted(*this, newposition);
+        std::vector<Record> old(std::make_move_iterator(items.begin()), std::make_move_iterator(items.begin() + count));
+        for (std::int32_t k = 1; k <= count; ++k)
+            items[static_cast<std::size_t>(newposition[static_cast<std::size_t>(k)] - 1)] = std::move(old[static_cast<std::size_t>(k - 1)]);
         self().aftermove();
     }
 

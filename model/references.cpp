@@ -67,6 +67,16 @@ void ReferenceTable::itemmoved(const ItemListBase& list, std::int32_t from, std:
     for (ReferenceUser* user : usersof(list)) user->itemmoved(from, to);
 }
 
+void ReferenceTable::itemspermuted(const ItemListBase& list, const std::vector<std::int32_t>& newposition) const
+{
+    for (ReferenceUser* user : usersof(list)) user->itemspermuted(newposition);
+}
+
+void ReferenceUser::itemspermuted(const std::vector<std::int32_t>& newposition)
+{
+    for (const auto& [from, to] : movesofpermutation(newposition)) itemmoved(from, to);
+}
+
 std::int32_t ReferenceTable::countuses(const ItemListBase& list, std::int32_t i) const
 {
     std::int32_t n = 0;
@@ -110,6 +120,11 @@ void ValueReference::itemdeleted(std::int32_t i, std::int32_t r)
 void ValueReference::itemmoved(std::int32_t from, std::int32_t to)
 {
     m_value = renumberonmove(m_value, from, to);
+}
+
+void ValueReference::itemspermuted(const std::vector<std::int32_t>& newposition)
+{
+    m_value = renumberonpermute(m_value, newposition);
 }
 
 std::int32_t ValueReference::countuses(std::int32_t i) const

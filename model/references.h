@@ -6,6 +6,8 @@
 // and never know their users.
 #pragma once
 
+#include "model/permutation.h"
+
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -59,6 +61,10 @@ public:
     // the same as itemdeleted(k, 0) for each from the last, which is what the default does. A
     // user whose single deletion costs a pass over all it holds makes one pass instead.
     virtual void itemsdeleted(const std::vector<std::int32_t>& items);
+    // The whole list is rearranged at once: old item i now stands at newposition[i] (entry 0
+    // unused). The default makes the single moves that reach the same order; a user that holds
+    // many references renumbers them in one pass instead.
+    virtual void itemspermuted(const std::vector<std::int32_t>& newposition);
     // The references to item i this user holds (its share of the list's countuses).
     virtual std::int32_t countuses(std::int32_t i) const = 0;
     // Sets inuse[k] for every item k that this user keeps from being purged; `inuse` has
@@ -86,6 +92,7 @@ public:
     void itemdeleted(const ItemListBase& list, std::int32_t i, std::int32_t r) const;
     void itemsdeleted(const ItemListBase& list, const std::vector<std::int32_t>& items) const;
     void itemmoved(const ItemListBase& list, std::int32_t from, std::int32_t to) const;
+    void itemspermuted(const ItemListBase& list, const std::vector<std::int32_t>& newposition) const;
     std::int32_t countuses(const ItemListBase& list, std::int32_t i) const;
     // inuse: count + 1 entries, all cleared by the caller.
     void markused(const ItemListBase& list, std::vector<char>& inuse) const;
@@ -127,6 +134,7 @@ public:
     void iteminserted(std::int32_t i) override;
     void itemdeleted(std::int32_t i, std::int32_t r) override;
     void itemmoved(std::int32_t from, std::int32_t to) override;
+    void itemspermuted(const std::vector<std::int32_t>& newposition) override;
     std::int32_t countuses(std::int32_t i) const override;
     void markused(std::vector<char>& inuse) const override;
 
@@ -189,6 +197,11 @@ public:
     void itemmoved(std::int32_t from, std::int32_t to) override
     {
         for (std::int32_t k = 1; k <= m_user.count; ++k) ref(k) = renumberonmove(ref(k), from, to);
+    }
+
+    void itemspermuted(const std::vector<std::int32_t>& newposition) override
+    {
+        for (std::int32_t k = 1; k <= m_user.count; ++k) ref(k) = renumberonpermute(ref(k), newposition);
     }
 
     std::int32_t countuses(std::int32_t i) const override
@@ -274,6 +287,11 @@ public:
             m_matrix.moverow(f, t);
         else
             m_matrix.movecolumn(f, t);
+    }
+
+    void itemspermuted(const std::vector<std::int32_t>& newposition) override
+    {
+        permutematrixlines(m_matrix, m_axis == MatrixAxis::rows ? 0 : 1, newposition);
     }
 
     std::int32_t countuses(std::int32_t i) const override
@@ -368,6 +386,11 @@ public:
             v.insertelement(t);
             v.setelement(t, value);
         }
+    }
+
+    void itemspermuted(const std::vector<std::int32_t>& newposition) override
+    {
+        for (std::int32_t k = 1; k <= m_user.count; ++k) permutevector(values(k), newposition);
     }
 
     std::int32_t countuses(std::int32_t i) const override

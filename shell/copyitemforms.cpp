@@ -19,12 +19,7 @@
 
 namespace {
 
-void dialoglayout(QWidget* form, int width, int height)
-{
-    form->setMinimumSize(0, 0);
-    form->resize(width, height);
-    setformlayout(form, formlayout::dialog);
-}
+using detail::dialoglayout;
 
 bool ticked(const QCheckBox* box) { return box->isEnabled() && box->isChecked(); }
 

@@ -1,5 +1,5 @@
 // shell/detail/okcancel.h: the OK and Cancel buttons of a dialog, with their standard roles, at
-// the right of its button row.
+// the right of its button row, and the dialog's layout.
 #pragma once
 
 #include "toolkit/formlayout.h"
@@ -17,6 +17,15 @@ inline void addokcancel(QWidget* dialog, QBoxLayout* row, QPushButton*& ok, QPus
     setstandardbutton(cancel, buttonrole::cancel);
     row->addWidget(ok);
     row->addWidget(cancel);
+}
+
+// A dialog's own size (the frame's window size is not a dialog's), centred on the main window
+// with a fixed border.
+inline void dialoglayout(QWidget* form, int width, int height)
+{
+    form->setMinimumSize(0, 0);
+    form->resize(width, height);
+    setformlayout(form, formlayout::dialog);
 }
 
 }  // namespace detail

@@ -1,0 +1,96 @@
+#include "model/rearrange.h"
+
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/itemoperations.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+
+#include <algorithm>
+#include <tuple>
+
+std::vector<std::int32_t> sortedorder(const std::vector<std::string>& keys, std::int32_t first)
+{
+    std::vector<std::int32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 1);
+    const auto start = std::min(static_cast<std::size_t>(std::max(first, 1) - 1), order.size());
+    // std::string compares by char, which is signed here: the bytes must count as unsigned, so
+    // that a UTF-8 letter sorts after every ASCII one.
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(start), order.end(),
+                     [&keys](std::int32_t a, std::int32_t b) {
+                         const std::string& x = keys[static_cast<std::size_t>(a - 1)];
+                         const std::string& y = keys[static_cast<std::size_t>(b - 1)];
+                         return std::lexicographical_compare(
+                             x.begin(), x.end(), y.begin(), y.end(),
+                             [](char c, char d) { return static_cast<unsigned char>(c) < static_cast<unsigned char>(d); });
+                     });
+    return order;
+}
+
+MoveNeighbours moveneighbours(std::int32_t c, std::int32_t p, std::int32_t n,
+                              const std::function<std::string(std::int32_t)>& name)
+{
+    const auto below = [&name](std::int32_t k) { return k < 1 ? std::string("move to begin") : name(k); };
+    const auto above = [&name, n](std::int32_t k) { return k > n ? std::string("move to end") : name(k); };
+    if (p < c) return {below(p - 1), name(p)};
+    if (p > c) return {name(p), above(p + 1)};
+    return {below(p - 1), above(p + 1)};
+}
+
+bool changeprocesslocks(bool lock)
+{
+    if (!lock && !protection.editprocesses) return false;
+    for (std::int32_t p = 1; p <= processes->count; ++p) processes->item(p).locked = lock ? 1 : 0;
+    return true;
+}
+
+std::vector<std::int32_t> cutoffflows()
+{
+    std::vector<std::int32_t> found;
+    for (std::int32_t e = 1; e <= economicflows->count; ++e)
+        if (economicflows->item(e).cutoff != 1) found.push_back(e);
+    return found;
+}
+
+std::vector<std::int32_t> alternativesusing(const std::vector<std::int32_t>& flows)
+{
+    std::vector<char> doomed(static_cast<std::size_t>(economicflows->count) + 1, 0);
+    for (std::int32_t e : flows) doomed[static_cast<std::size_t>(e)] = 1;
+    std::vector<std::int32_t> found;
+    alternativedata->fmatrix.forEachEntry([&](std::uint32_t e, std::uint32_t a, long double v) {
+        if (v != 0 && e < doomed.size() && doomed[e] && static_cast<std::int32_t>(a) <= alternatives->count)
+            found.push_back(static_cast<std::int32_t>(a));
+    });
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+void releaseflow(std::int32_t e)
+{
+    Tprocessdata& data = *processdata;
+    const auto row = static_cast<std::uint32_t>(e);
+    std::vector<std::pair<std::uint32_t, float>> entries;
+    if (row <= data.tmatrix.usedrows)
+        data.tmatrix.forEachInRow(row, [&entries](std::uint32_t, std::uint32_t p, float v) { entries.emplace_back(p, v); });
+    for (const auto& [p, v] : entries) {
+        const std::int32_t before = data.countfunctionalflows(static_cast<std::int32_t>(p));
+        data.tmatrix.setelement(row, p, 0);
+        data.tmatrixdistr.setelement(row, p, 0);
+        data.tmatrixunc.setelement(row, p, 0);
+        economicentrychanged(e, static_cast<std::int32_t>(p), v, before);
+    }
+}
+
+std::int32_t removeflows(const std::vector<std::int32_t>& flows, ProgressReporter* progress)
+{
+    if (flows.empty()) return 0;
+    for (std::int32_t e : flows) economicflows->item(e);   // every number checked first
+    if (progress) progress->startsteps(static_cast<std::uint32_t>(flows.size()));
+    for (auto k = flows.rbegin(); k != flows.rend(); ++k) {
+        releaseflow(*k);
+        if (progress) progress->step();
+    }
+    economicflows->deleteitems(flows);
+    return static_cast<std::int32_t>(flows.size());
+}
