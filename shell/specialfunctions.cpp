@@ -442,38 +442,7 @@ void permuteeconomicflows(const std::vector<std::int32_t>& order)
         if (e < 1 || e > n || std::exchange(seen[u32(e)], 1) != 0) throw EInvalidArgument();
     if (order.size() != u32(n)) throw EInvalidArgument();
 
-    // The longest run of flows already in their new relative order stays where it is; each other
-    // flow goes to the end and then to its place: two moves for each flow out of place, where
-    // moving every flow to its place in turn could move nearly all of them for one.
-    std::vector<std::int32_t> tails;   // tails[k]: position in `order` ending the best run of length k + 1
-    std::vector<std::int32_t> before(order.size(), -1);
-    for (std::size_t j = 0; j < order.size(); ++j) {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), order[j],
-                                         [&](std::int32_t k, std::int32_t e) { return order[u32(k)] < e; });
-        if (at != tails.begin()) before[j] = *(at - 1);
-        if (at == tails.end()) tails.push_back(static_cast<std::int32_t>(j));
-        else *at = static_cast<std::int32_t>(j);
-    }
-    std::vector<char> stays(u32(n) + 1, 0);
-    for (std::int32_t k = tails.empty() ? -1 : tails.back(); k >= 0; k = before[u32(k)]) stays[u32(order[u32(k)])] = 1;
-
-    // From the back, so that the flows not yet looked at keep their places.
-    std::vector<std::int32_t> current;
-    current.reserve(u32(n));
-    for (std::int32_t e = 1; e <= n; ++e) current.push_back(e);
-    for (std::int32_t e = n; e >= 1; --e) {
-        if (stays[u32(e)] != 0) continue;
-        if (e != n) economicflows->moveitem(e, n);
-        std::rotate(current.begin() + (e - 1), current.begin() + e, current.end());
-    }
-    // In the new order: everything before j stands where it belongs, what stays comes next.
-    for (std::size_t j = 0; j < order.size(); ++j) {
-        if (stays[u32(order[j])] != 0) continue;
-        const auto at = std::find(current.begin() + static_cast<std::ptrdiff_t>(j), current.end(), order[j]);
-        const auto from = static_cast<std::int32_t>(at - current.begin()) + 1;
-        if (from != static_cast<std::int32_t>(j) + 1) economicflows->moveitem(from, static_cast<std::int32_t>(j) + 1);
-        std::rotate(current.begin() + static_cast<std::ptrdiff_t>(j), at, at + 1);
-    }
+    economicflows->permuteitems(order);
 }
 
 // ---- Analyse total

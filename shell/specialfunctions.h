@@ -60,8 +60,8 @@ std::string standardizerefusal();
 std::string standardizetechnologymatrix(ProgressReporter& progress);
 
 // Puts the economic flows in a new order: flow order[j - 1] goes to place j, with everything
-// bound to them. The longest run already in order stays; each other flow takes two moves of the
-// list. EInvalidArgument, with nothing moved, unless every flow is named once.
+// bound to them, in one pass over the project. EInvalidArgument, with nothing moved, unless every
+// flow is named once.
 void permuteeconomicflows(const std::vector<std::int32_t>& order);
 
 // --- Analyse total: a total set as a process and an alternative
