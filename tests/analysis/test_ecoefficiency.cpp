@@ -5,7 +5,9 @@
 
 #include "numerics/errors.h"
 #include "tests/analysis/comparisonfixture.h"
+#include "toolkit/globals.h"
 #include "toolkit/progress.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,19 @@ TEST_F(EcoEfficiency, EveryAlternativeHasARowAndOnlyTheCalculatedOnesThatSolveHa
                                                 {"[A2]", "a2", "-", "-"},
                                                 {"[A3]", "a3", "0", "0.100000001490116119"},
                                                 {"[A4]", "a4", "-", "-"}}));
+}
+
+TEST_F(EcoEfficiency, TheDigitsSettingShortensTheValuesButNotTheCosts)
+{
+    for (const int shown : {1, 2, 12}) {
+        const ScopedValue<int> few(digits, shown);
+        const Rows both = table(0, ecotabulate::both);
+        EXPECT_EQ(both[1][3], "12.5") << shown;
+        EXPECT_EQ(both[3][3], "0.100000001490116119") << shown;
+    }
+    // 1 / (12.5 - 0.1) = 0.0806..., to two digits.
+    const ScopedValue<int> two(digits, 2);
+    EXPECT_EQ(table(3, ecotabulate::environmentalpereconomic)[1][2], "0.081");
 }
 
 TEST_F(EcoEfficiency, TheReferenceIsSolvedByItsActiveNumberAndItsOwnRowShowsZero)

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -112,6 +113,23 @@ TEST_F(CutOffWindow, TheLockDisablesEveryChangeButSortingStillWorks)
     EXPECT_FALSE(status->modified);
     emit form.CutOffStringGrid->horizontalHeader()->sectionDoubleClicked(0);   // "Economic flow"
     EXPECT_EQ(column(form, 0), (std::vector<std::string>{"Label", "[G4]", "[G2]", "[W3]", "[G1]"}));
+}
+
+// Below the last row there is no flow; a heading only sorts. Neither changes a state.
+TEST_F(CutOffWindow, ADoubleClickOutsideTheDataRowsChangesNoState)
+{
+    TCutOffForm form;
+    form.resize(600, 600);
+    form.FormShow();
+    const StringGrid& grid = *form.CutOffStringGrid;
+    const QRect last = grid.visualRect(grid.model()->index(grid.model()->rowCount() - 1, 1));
+    ASSERT_LT(last.bottom() + 10, grid.viewport()->height());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 10));
+    emit form.CutOffStringGrid->horizontalHeader()->sectionDoubleClicked(3);   // "Cut-off"
+    const std::vector<std::uint8_t> states{1, 2, 2, 1};
+    for (std::int32_t e = 1; e <= 4; ++e) EXPECT_EQ(economicflows->item(e).cutoff, states[e - 1]) << e;
+    EXPECT_FALSE(status->modified);
+    EXPECT_EQ(column(form, 3), (std::vector<std::string>{"Cut-off", "-", "-", "auto", "auto"}));
 }
 
 TEST_F(CutOffWindow, SwitchingTheAutomaticCutOffOffLeavesItsFlowsCutByHand)

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QItemSelectionModel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,46 @@ TEST_F(MatrixViewer, PrintWritesTheGridAsShown)
     const std::vector<std::string> lines = printedlines([&form] { form.PrintMenuItemClick(); }, dir);
     ASSERT_EQ(lines.size(), 3U);
     EXPECT_EQ(lines[1], "[E1] carbon dioxide, fossil\t0.162\t0.433\t0");
+}
+
+// 4000 environmental flows by 2500 processes and the industry: more cells than Copy and Print
+// take without asking. The matrices stay sparse, so no cell is held.
+TEST_F(MatrixViewer, CopyAndPrintOfAVeryLargeMatrixAskFirstAndCancelChangesNothing)
+{
+    for (std::int32_t e = environmentalflows->count; e < 4000; ++e) environmentalflows->insertitem(e + 1);
+    for (std::int32_t p = processes->count; p < 2500; ++p) processes->insertitem(p + 1);
+    TMatrixViewerForm form;
+    form.chooseview(MatrixViewKind::intervention);
+    ASSERT_EQ(panel(form, 0), "4000 rows");
+    ASSERT_EQ(panel(form, 1), "2501 columns");
+    bool opened = false;
+    const auto refuse = [&opened] {
+        whenmodal([&opened](QWidget* modal) {
+            if (modal == nullptr) return;
+            opened = true;
+            modal->close();
+        });
+    };
+
+    user.answerbutton(DialogButton::cancel);
+    refuse();
+    form.PrintMenuItemClick();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question),
+              (std::vector<std::string>{"The matrix has 10010502 cells. Print all of them?"}));
+
+    const QAbstractItemModel& model = *form.MatrixStringGrid->model();
+    form.MatrixStringGrid->selectionModel()->select(
+        QItemSelection(model.index(0, 0), model.index(model.rowCount() - 1, model.columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect);
+    user.clipboard = "before";
+    user.answerbutton(DialogButton::cancel);
+    form.CopyMenuItemClick();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question).back(),
+              "The selection has 10004000 cells. Copy all of them to the clipboard?");
+    EXPECT_EQ(user.clipboard, "before");
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(user.pending(), 0U);
 }
 
 TEST_F(MatrixViewer, ItIsTheMainWindowsManageMatricesCommand)

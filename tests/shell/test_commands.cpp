@@ -1,6 +1,11 @@
 // The command table: numbering, keys, the panels built from it and the hook registry.
 #include "shell/commands.h"
+
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "tests/app/demoproject.h"
 #include "tests/shell/scopedcommandhook.h"
+#include "tests/shell/shellfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,29 @@ TEST(setcommandhook, RunsTheRegisteredHookWithThePresetAndPutsTheOldOneBack)
         EXPECT_EQ(seen, 'E');
     }
     EXPECT_FALSE(hascommandhook(Cmd::cutoff));
+}
+
+// The rank among the selected alternatives counts only the selected ones before it; an
+// unselected or missing current alternative gives 1.
+TEST(currentalternativeor1, RanksTheCurrentAmongTheSelectedAlternativesElseOne)
+{
+    InstalledProject p;
+    demo::addnames(*alternatives, {"a", "b", "c", "d", "e"});
+    alternatives->items[0].active = 0;
+    alternatives->items[2].active = 0;
+    struct Case {
+        std::int32_t current;
+        std::uint32_t expected;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{4, 2}, Case{5, 3}, Case{6, 1}}) {
+        alternativedata->currentalternative = c.current;
+        EXPECT_EQ(currentalternativeor1(), c.expected) << c.current;
+        EXPECT_EQ(startalternative(StartAlternative::currentorone), c.expected) << c.current;
+    }
+    alternatives->items[3].active = 0;   // the list as it stands now
+    alternativedata->currentalternative = 5;
+    EXPECT_EQ(currentalternativeor1(), 2U);
+    EXPECT_EQ(startalternative(StartAlternative::zero), 0U);
 }
 
 TEST(faqaddress, ReplacesTheFirstIndexOnly)

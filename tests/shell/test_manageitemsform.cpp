@@ -225,6 +225,39 @@ TEST_F(Form, LaterCommandsWaitForTheirHooksAndRunOnTheLabelledItem)
     setconnectionshook(oldconnections);
 }
 
+// A key or a tool button reaches a command also while its entry is off: then it does nothing.
+TEST_F(Form, ACommandWhoseEntryIsOffDoesNothingWhenCalled)
+{
+    std::vector<std::int32_t> deleted;   // the item of each run
+    struct Restore {
+        ItemManagerHook old;
+        ~Restore() { setitemmanagerhook(ImCommand::deleteitem, std::move(old)); }
+    };
+    const Restore guard{setitemmanagerhook(ImCommand::deleteitem,
+                                           [&deleted](TManageItemsForm& f) { deleted.push_back(f.selecteditem()); })};
+
+    form.KindMenuItemClick(ItemKind::industries);   // no item rows
+    ASSERT_FALSE(enabled(ImCommand::deleteitem));
+    form.runcommand(ImCommand::deleteitem);
+    EXPECT_TRUE(deleted.empty());
+
+    processes->item(1).locked = 1;
+    form.KindMenuItemClick(ItemKind::processes);
+    select(1);
+    ASSERT_EQ(currentlabel(), "[P1]");
+    EXPECT_FALSE(enabled(ImCommand::deleteitem));
+    EXPECT_FALSE(enabled(ImCommand::moveup));
+    form.runcommand(ImCommand::deleteitem);
+    form.MoveMenuItemClick(ImCommand::moveup);   // the first item has nowhere to go
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_EQ(processes->item(1).name, "steel production");
+
+    select(2);   // [P2] is not locked
+    form.runcommand(ImCommand::deleteitem);
+    EXPECT_EQ(deleted, std::vector<std::int32_t>{2});
+    EXPECT_FALSE(status->modified);
+}
+
 TEST_F(Form, ZoomChangesFontAndWidths)
 {
     form.ZoomInMenuItemClick();
