@@ -269,10 +269,16 @@ TEST(readecospoldfile, MultioutputDataSetIsPartitionedByItsAllocation)
     EXPECT_FLOAT_EQ(readfactor(t, 3, 1, 2), 0.3F);
     EXPECT_FLOAT_EQ(readfactor(allocationfields->imatrixall1, 1, 1, 1), 0.7F);
     EXPECT_FLOAT_EQ(readfactor(allocationfields->imatrixall1, 1, 1, 2), 0.3F);
-    // The reference to an exchange the data set does not have sets nothing and is told.
+    EXPECT_FLOAT_EQ(readfactor(t, 3, 1, 3), 0.0F);
+    // A reference to an exchange the data set does not have, a co-product number no exchange
+    // has (77) and one of an input (13) set nothing and are told.
     const std::vector<std::string> told = p.user.texts(Shown::information);
-    ASSERT_FALSE(told.empty());
-    EXPECT_NE(told.back().find("exchange 99"), std::string::npos);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find("exchange 99"), std::string::npos);
+    EXPECT_NE(told[0].find("the co-product 77 is no product of the data set; its allocation is not read"),
+              std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find("the co-product 13 is no product of the data set"), std::string::npos) << told[0];
 }
 
 TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)

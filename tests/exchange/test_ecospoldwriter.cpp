@@ -133,6 +133,55 @@ TEST(ecospolddocument, WritesGroupsAbsoluteValuesAndUncertainty)
     EXPECT_EQ(environmentalflows->items[1].metaformat, 0);
 }
 
+// The flows' own records: a number 0 writes the flow's index, a number another exchange already
+// took gives way to one above all others, and booleans written in any case come out lower case.
+TEST(ecospolddocument, RecordNumbersGiveWayAndBooleansAreLowerCase)
+{
+    EcospoldProject p;
+    buildproject();
+    struct Row {
+        bool economic;
+        std::int32_t flow;
+        std::int32_t number;
+        const char* infrastructure;
+        const char* written;   // the exchange element up to its name
+        const char* flag;
+    };
+    const Row rows[] = {
+        {true, 1, 0, "TRUE", "<exchange number=\"1\" category=\"-\" subCategory=\"\" localCategory=\"\" "
+                             "localSubCategory=\"\" CASNumber=\"\" name=\"steel\"", "infrastructureProcess=\"true\""},
+        {true, 2, 7, "1", "<exchange number=\"7\" category=\"-\" subCategory=\"\" localCategory=\"\" "
+                          "localSubCategory=\"\" CASNumber=\"\" name=\"electricity\"", "infrastructureProcess=\"true\""},
+        // 7 is electricity's already: CO2 moves above the highest number.
+        {false, 1, 7, "FALSE", "<exchange number=\"8\" category=\"air\" subCategory=\"\" localCategory=\"\" "
+                               "localSubCategory=\"\" CASNumber=\"\" name=\"CO2 &lt;fossil&gt; &amp; more\"",
+         "infrastructureProcess=\"false\""},
+        {false, 2, 0, "0", "<exchange number=\"2\" category=\"resources\" subCategory=\"\" localCategory=\"\" "
+                           "localSubCategory=\"\" CASNumber=\"\" name=\"Iron\"", "infrastructureProcess=\"false\""},
+    };
+    for (const Row& r : rows) {
+        auto fill = [&r](auto* list) {
+            list->newmetainformation(r.flow, metaformat_ecospold);
+            list->fillmetainformation(r.flow);
+            list->items[r.flow - 1].metainformation1->number = r.number;
+            list->items[r.flow - 1].metainformation1->infrastructureProcess = r.infrastructure;
+        };
+        if (r.economic)
+            fill(economicflows);
+        else
+            fill(environmentalflows);
+    }
+    std::vector<std::string> notes;
+    const std::string doc = ecospolddocument("[P1]", stamp, notes);
+    EXPECT_EQ(occurrences(doc, "<exchange "), 4U);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.written);
+        const std::size_t at = doc.find(r.written);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(doc.substr(at, doc.find("</exchange>", at) - at).find(r.flag), std::string::npos);
+    }
+}
+
 TEST(ecospolddocument, SkipsLabelsOfNoItemAndWritesEnvironmentalFlows)
 {
     EcospoldProject p;

@@ -274,6 +274,20 @@ TEST(writetabexport, TheProcessMatrixReadsBackAsAProcessesSheet)
     EXPECT_EQ(environmentalflows->count, 2);
 }
 
+// Names with letters beyond ASCII reach the file as UTF-8, each line ended by CR LF.
+TEST(writetabexportfile, NamesBeyondAsciiAreWrittenAsUtf8)
+{
+    ExportProject p;
+    p.steel(false);
+    economicflows->items[0].name = "W\u00e4rme, Fernw\u00e4rme \u2013 \u00d8 50 mm";
+    processes->items[0].name = "Fernw\u00e4rme \u2013 \u00d8";
+    const std::string file = (p.dir.path / "Data.txt").string();
+    ASSERT_TRUE(writetabexportfile(TabExportTable({TabData::technology, TabOption::unallocated, false, 0, 0}), file));
+    EXPECT_EQ(testfiles::slurp(file), "\t\t\tFernw\xC3\xA4rme \xE2\x80\x93 \xC3\x98\t\r\n"
+                                      "\t\t\t-\t\r\n"
+                                      "W\xC3\xA4rme, Fernw\xC3\xA4rme \xE2\x80\x93 \xC3\x98 50 mm\tmetal\tkg\t2\t\r\n");
+}
+
 // A write that fails on its way: the folder refuses a new file, or the disk takes no more.
 TEST(writetabexportfile, AFailedWriteLeavesTheOldFileAsItWasAndSaysSo)
 {

@@ -4,13 +4,17 @@
 #pragma once
 
 #include "model/flows.h"
+#include "numerics/errors.h"
 #include "shell/commands.h"
 #include "tests/uncertainty/uncertaintyfixture.h"
+#include "toolkit/progress.h"
 #include "uncertainty/sensitivitywindows.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 // The windows' openers use the project's names of the environmental flows: the fixture's two
 // flows are put in the project's list.
@@ -35,6 +39,28 @@ public:
 private:
     static constexpr std::array commands{Cmd::perturbation, Cmd::keyissue, Cmd::discernibility};
     std::array<CommandHook, 3> m_hooks;
+};
+
+// A progress window whose task fails ("Invalid element in array") at its first look for events
+// once Cancel shows and `when` holds; `alive` counts the windows not yet freed.
+class FailingProgress : public ProgressReporter {
+public:
+    FailingProgress(int& alive, std::function<bool()> when) : m_alive(alive), m_when(std::move(when)) { ++m_alive; }
+    ~FailingProgress() override { --m_alive; }
+    FailingProgress(const FailingProgress&) = delete;
+    FailingProgress& operator=(const FailingProgress&) = delete;
+
+protected:
+    void drawcancel(bool visible) override { m_cancel = visible; }
+    void processmessages() override
+    {
+        if (m_cancel && m_when()) throw EInvalidOp("Invalid element in array");
+    }
+
+private:
+    int& m_alive;
+    std::function<bool()> m_when;
+    bool m_cancel = false;
 };
 
 // The fixture's items named as in a user's project: `in.itemtext` and the facts of the flows.

@@ -1,6 +1,6 @@
 // The key issue window offscreen on the hand-solved system: the main window's opener, the
-// table with its pie and Print, Calculate on a system that can no longer be solved, a
-// normalisation value of 0, and a screenshot with a user's names.
+// table with its pie and Print, Calculate on a system that can no longer be solved, an error
+// while calculating, a normalisation value of 0, and a screenshot with a user's names.
 #include "uncertainty/keyissueanalysisform.h"
 
 #include "calc/results.h"
@@ -115,6 +115,25 @@ TEST_F(KeyIssueWindow, CancelOrASystemThatCannotBeSolvedAtCalculateLeaveCalculat
     EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
     EXPECT_TRUE(form->CalculateButton->isEnabled());
     EXPECT_EQ(form->InventoryAnalysisStringGrid->griddata().RowCount(), 1);
+}
+
+// The calculation fails once the variances are built.
+TEST_F(KeyIssueWindow, AnErrorWhileCalculatingFreesTheProgressWindowAndLeavesCalculate)
+{
+    const auto form = window();
+    int alive = 0;
+    {
+        const ScopedHook<ProgressFactory> failing(setprogressfactory, [&alive] {
+            return std::make_unique<FailingProgress>(alive, [] { return trans->technologyvariancebuilt ? true : false; });
+        });
+        form->CalculateButton->click();
+    }
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error), std::vector<std::string>{"Invalid element in array"});
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(progressform, nullptr);
+    EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
+    EXPECT_TRUE(form->CalculateButton->isEnabled());
+    EXPECT_FALSE(form->PrintButton->isEnabled());
 }
 
 TEST_F(KeyIssueWindow, TabFourWithANormalisationValueOfZeroCannotCalculate)

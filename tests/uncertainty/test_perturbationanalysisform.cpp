@@ -1,8 +1,10 @@
 // The perturbation window offscreen on the hand-solved system: the main window's opener with
 // every item "All" (nothing to calculate in either layout), the settings dialog and its Delta,
-// the list and the matrix, Cancel, the chart and Print, and a screenshot with a user's names.
+// the list and the matrix, Cancel, an error while calculating, the chart and Print, and a
+// screenshot with a user's names.
 #include "uncertainty/perturbationanalysisform.h"
 
+#include "calc/perturbed.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/settings.h"
@@ -146,6 +148,29 @@ TEST_F(PerturbationWindow, CancelLeavesTheHeadingAndCalculate)
     EXPECT_TRUE(form->CalculateButton->isEnabled());
     EXPECT_FALSE(form->PrintButton->isEnabled());
     EXPECT_FALSE(form->GraphButton->isEnabled());
+}
+
+// The numerical calculation fails as it starts: no perturbed copy of the system stays behind.
+TEST_F(PerturbationWindow, AnErrorWhileCalculatingFreesTheProgressWindowAndLeavesCalculate)
+{
+    const auto form = window();
+    form->settings.analytical = false;
+    int alive = 0;
+    {
+        const ScopedHook<ProgressFactory> failing(setprogressfactory, [&alive] {
+            return std::make_unique<FailingProgress>(alive, [] { return true; });
+        });
+        form->CalculateButton->click();
+    }
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error), std::vector<std::string>{"Invalid element in array"});
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(progressform, nullptr);
+    EXPECT_EQ(perturbedtrans, nullptr);
+    EXPECT_EQ(perturbedresults, nullptr);
+    EXPECT_EQ(shown(form->InventoryAnalysisStringGrid), (Rows{{"Process", "Economic flow", "Multiplier"}}));
+    EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
+    EXPECT_TRUE(form->CalculateButton->isEnabled());
+    EXPECT_FALSE(form->PrintButton->isEnabled());
 }
 
 TEST_F(PerturbationWindow, ChartAndPrintOfTheList)

@@ -238,3 +238,26 @@ TEST_F(Propagation, MatricesShowValuesMeansAndVariancesOnTheEntries)
     // Before a calculation only the headings stand.
     EXPECT_EQ(inputmatrixtable(InputMatrix::characterisation, InputValues::baseline, nullptr, facts).grid().Cells[1][2], "");
 }
+
+// Large coefficients drawn in single precision: B(1, 1) = 12345.678 with sd 0.2, and without
+// spread B(1, 2) = 12345.678 and B(2, 1) = 98765.43. Sums of x and x^2 over 2000 draws alike
+// give the last two -3.7e-7 and 2.9e-4 even in double precision; sums of the deviations from
+// the matrix's value give exactly 0. The sample variance of B(1, 1) lies within 0.006 of 0.04
+// (about five of its standard errors, 0.04 sqrt(2 / 1999) = 0.0013), its mean within 0.03.
+TEST_F(Propagation, SampledVariancesOfLargeCoefficientsSurviveCancellation)
+{
+    im.setelement(1, 1, 12345.678F);
+    im.setelement(1, 2, 12345.678F);
+    intervention.set(1, 2, 0, 0);
+    im.setelement(2, 1, 98765.43F);
+    solve(1);
+    seedrandom(5);
+    InputMatrixStatistics sampled;
+    ASSERT_EQ(inputmatrixstatistics(InputMatrix::intervention, true, 2000, sampled), PropagationEnd::done);
+    EXPECT_NEAR(static_cast<double>(sampled.variance.getelement(1, 1)), 0.04, 0.006);
+    EXPECT_NEAR(static_cast<double>(sampled.mean.getelement(1, 1)), 12345.678F, 0.03);
+    EXPECT_EQ(sampled.variance.getelement(1, 2), 0);
+    EXPECT_EQ(sampled.mean.getelement(1, 2), 12345.678F);
+    EXPECT_EQ(sampled.variance.getelement(2, 1), 0);
+    EXPECT_EQ(sampled.mean.getelement(2, 1), 98765.43F);
+}
