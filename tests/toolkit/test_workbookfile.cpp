@@ -111,4 +111,13 @@ TEST(workbook, CellsComeBackAsTheChildSentThemOrNotAtAll)
     std::string huge = bytes;
     huge.replace(4, 4, "\xFF\xFF\xFF\x7F");   // two billion sheets
     EXPECT_FALSE(workbook::decode(huge));
+    // A cell is a text (0) or a number (1): any other kind would not come back as it was sent.
+    std::string kind = bytes;
+    // magic, sheets, "Factors", last column, cells; the text cell "CO2"; row and column of 0.1
+    const std::size_t second = 4 + 4 + (4 + 7) + 4 + 4 + (4 + 4 + 1 + 4 + 3) + 4 + 4;
+    ASSERT_EQ(kind[second], '\x01');
+    for (const char other : {'\x02', '\x60', '\xFF'}) {
+        kind[second] = other;
+        EXPECT_FALSE(workbook::decode(kind)) << int(static_cast<unsigned char>(other));
+    }
 }

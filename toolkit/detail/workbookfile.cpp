@@ -264,13 +264,15 @@ std::optional<Book> decode(std::string_view bytes)
         for (std::uint32_t c = 0; c < cells; ++c) {
             const std::uint32_t row = in.u32(), column = in.u32();
             Cell cell;
-            cell.number = in.byte() != 0;
+            const std::uint8_t kind = in.byte();
+            cell.number = kind == 1;
             if (cell.number)
                 cell.value = in.number();
             else
                 cell.text = in.text();
-            // Cells come in key order, each once, none beyond the last column, none empty.
-            if (!in.ok() || row >= (1u << 31) || column >= lastcolumn) return std::nullopt;
+            // Cells come in key order, each once, none beyond the last column, none empty, each
+            // a number (1) or a text (0).
+            if (!in.ok() || kind > 1 || row >= (1u << 31) || column >= lastcolumn) return std::nullopt;
             const CellKey key = cellkey(static_cast<int>(row), static_cast<int>(column));
             if ((c > 0 && key <= previous) || (!cell.number && cell.text.empty())) return std::nullopt;
             previous = key;
