@@ -197,8 +197,8 @@ QWidget* TDataForm::makenamepage()
         l->addRow(StageLabel, StageComboBox);
     }
     RegionComboBox = new QComboBox;
-    SpecificationGroupBox = new QGroupBox(qt("Specification"));
-    formlayoutof(SpecificationGroupBox)->addRow(qt("Region"), RegionComboBox);
+    PlacementGroupBox = new QGroupBox(qt("Placement"));
+    formlayoutof(PlacementGroupBox)->addRow(qt("Region"), RegionComboBox);
     AuthorEdit = lineedit();
     DateEdit = lineedit();
     TodayButton = button("Today", "Set the date to today");
@@ -250,7 +250,7 @@ QWidget* TDataForm::makenamepage()
 
     auto* left = new QVBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(IdentificationGroupBox), static_cast<QWidget*>(PropertiesGroupBox),
-                       static_cast<QWidget*>(SpecificationGroupBox), static_cast<QWidget*>(DataEntryGroupBox)})
+                       static_cast<QWidget*>(PlacementGroupBox), static_cast<QWidget*>(DataEntryGroupBox)})
         left->addWidget(w);
     left->addStretch(1);
     auto* right = new QVBoxLayout;
@@ -510,7 +510,7 @@ void TDataForm::itempart()
     PropertiesGroupBox->setVisible(layout.properties);
     StageLabel->setVisible(layout.stage);
     StageComboBox->setVisible(layout.stage);
-    SpecificationGroupBox->setVisible(layout.specification);
+    PlacementGroupBox->setVisible(layout.placement);
     MetaInformationGroupBox->setVisible(layout.metainformation);
     DiagnosticsGroupBox->setVisible(layout.diagnostics);
     FunctionLabel->setVisible(layout.function);

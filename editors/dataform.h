@@ -95,7 +95,7 @@ public:
     QComboBox* UnitComboBox;
     QLabel* StageLabel;
     QComboBox* StageComboBox;
-    QGroupBox* SpecificationGroupBox;
+    QGroupBox* PlacementGroupBox;
     QComboBox* RegionComboBox;
     QGroupBox* DataEntryGroupBox;
     QLineEdit* AuthorEdit;

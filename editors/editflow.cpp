@@ -29,7 +29,7 @@ EditFlowLayout editflowlayout(char kind, bool details, std::uint8_t viewmode, bo
     shown.klass = economic && details;
     shown.region = details;
     shown.compartment = !economic;
-    shown.specification = details || !economic;
+    shown.placement = details || !economic;
     shown.metainformation = details;
     shown.id = details && viewmode != 0;
     shown.attributes = details || clientedition;

@@ -20,7 +20,7 @@ struct EditFlowLayout {
     bool klass = false;           // KlassLabel, KlassComboBox (economic flows)
     bool region = false;
     bool compartment = false;     // environmental flows, also with details off
-    bool specification = false;   // the group of region, class and compartment
+    bool placement = false;       // the group of region, class and compartment
     bool metainformation = false;
     bool id = false;              // IDLabel, IDEdit: never at the student level
     bool attributes = false;      // AttributesButton shown

@@ -122,15 +122,15 @@ TEditFlowForm::TEditFlowForm(QWidget* owner) : TZorForm(owner, "Edit flow")
     RegionLabel = buddylabel("&Region", RegionComboBox);
     KlassLabel = buddylabel("C&lass", KlassComboBox);
     CompartmentLabel = buddylabel("&Compartment", CompartmentComboBox);
-    SpecificationGroupBox = new QGroupBox("Specification");
-    auto* specification = new QGridLayout(SpecificationGroupBox);
-    specification->addWidget(RegionLabel, 0, 0);
-    specification->addWidget(RegionComboBox, 0, 1);
-    specification->addWidget(KlassLabel, 1, 0);
-    specification->addWidget(KlassComboBox, 1, 1);
-    specification->addWidget(CompartmentLabel, 2, 0);
-    specification->addWidget(CompartmentComboBox, 2, 1);
-    specification->setColumnStretch(1, 1);
+    PlacementGroupBox = new QGroupBox("Placement");
+    auto* placement = new QGridLayout(PlacementGroupBox);
+    placement->addWidget(RegionLabel, 0, 0);
+    placement->addWidget(RegionComboBox, 0, 1);
+    placement->addWidget(KlassLabel, 1, 0);
+    placement->addWidget(KlassComboBox, 1, 1);
+    placement->addWidget(CompartmentLabel, 2, 0);
+    placement->addWidget(CompartmentComboBox, 2, 1);
+    placement->setColumnStretch(1, 1);
 
     MetaInformationFormatComboBox = combo({"None", "EcoSpold", "ELCD"});
     IDEdit = readonlyedit();
@@ -144,7 +144,7 @@ TEditFlowForm::TEditFlowForm(QWidget* owner) : TZorForm(owner, "Edit flow")
     meta->addWidget(ViewMetaInformationButton);
 
     for (QWidget* w : std::initializer_list<QWidget*>{IdentificationGroupBox, PropertiesGroupBox, FinancialGroupBox,
-                                                      SpecificationGroupBox, MetaInformationGroupBox})
+                                                      PlacementGroupBox, MetaInformationGroupBox})
         body()->addWidget(w);
     body()->addStretch(1);
 
@@ -195,7 +195,7 @@ void TEditFlowForm::showlayout()
     show({KlassLabel, KlassComboBox}, shown.klass);
     show({RegionLabel, RegionComboBox}, shown.region);
     show({CompartmentLabel, CompartmentComboBox}, shown.compartment);
-    show({SpecificationGroupBox}, shown.specification);
+    show({PlacementGroupBox}, shown.placement);
     show({MetaInformationGroupBox}, shown.metainformation);
     show({IDLabel, IDEdit}, shown.id);
     show({AttributesButton}, shown.attributes);

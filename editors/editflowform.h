@@ -52,7 +52,7 @@ public:
     QGroupBox* FinancialGroupBox;
     QLineEdit* PriceEdit;
     QLineEdit* PriceUnitEdit;
-    QGroupBox* SpecificationGroupBox;
+    QGroupBox* PlacementGroupBox;
     QLabel* RegionLabel;
     QComboBox* RegionComboBox;
     QLabel* KlassLabel;

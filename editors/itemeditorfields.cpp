@@ -23,13 +23,13 @@ NamePageLayout namepagelayout(char kind, bool details)
         l.functioncaption = "Ref. flow";
         break;
     case 'P':
-        l.code = l.id = l.properties = l.stage = l.specification = l.metainformation = details;
+        l.code = l.id = l.properties = l.stage = l.placement = l.metainformation = details;
         l.valueadded = l.balance = l.connections = l.connectionsbuttons = details;
         l.diagnostics = l.function = true;
         l.functioncaption = "Funct. flow";
         break;
     case 'I':
-        l.code = l.properties = l.stage = l.specification = details;
+        l.code = l.properties = l.stage = l.placement = details;
         l.balance = l.connections = l.connectionsbuttons = details;
         l.diagnostics = l.function = true;
         l.valueadded = projectdata->financialalternatives;
@@ -38,9 +38,9 @@ NamePageLayout namepagelayout(char kind, bool details)
         break;
     case 'C':
         l.properties = l.diagnostics = l.direction = true;
-        l.code = l.id = l.specification = l.metainformation = l.connectionsbuttons = details;
+        l.code = l.id = l.placement = l.metainformation = l.connectionsbuttons = details;
         break;
-    case 'T': l.specification = details; break;
+    case 'T': l.placement = details; break;
     default: break;
     }
     return l;

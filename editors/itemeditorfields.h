@@ -17,7 +17,7 @@ struct NamePageLayout {
     bool id = false;
     bool properties = false;        // the Properties group (unit)
     bool stage = false;             // the stage label and list inside it
-    bool specification = false;     // region
+    bool placement = false;         // the Placement group (region)
     bool metainformation = false;
     bool diagnostics = false;       // the "Diagnostics and settings" group
     bool function = false;

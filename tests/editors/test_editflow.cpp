@@ -30,7 +30,7 @@ TEST(editflowlayout, DetailsLevelEditionAndProjectOptionsDecideWhatShows)
         bool client;
         EditFlowLayout shown;
     };
-    // code, cutoff, kind, klass, region, compartment, specification, metainformation, id,
+    // code, cutoff, kind, klass, region, compartment, placement, metainformation, id,
     // attributes, attributesenabled, financial
     const Case cases[] = {
         {"economic, details", 'G', true, 2, false,
@@ -56,7 +56,7 @@ TEST(editflowlayout, DetailsLevelEditionAndProjectOptionsDecideWhatShows)
         EXPECT_EQ(s.klass, e.klass);
         EXPECT_EQ(s.region, e.region);
         EXPECT_EQ(s.compartment, e.compartment);
-        EXPECT_EQ(s.specification, e.specification);
+        EXPECT_EQ(s.placement, e.placement);
         EXPECT_EQ(s.metainformation, e.metainformation);
         EXPECT_EQ(s.id, e.id);
         EXPECT_EQ(s.attributes, e.attributes);

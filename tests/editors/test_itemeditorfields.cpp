@@ -25,7 +25,7 @@ TEST_F(NamePageFields, LayoutPerKindAndDetails)
     struct Case {
         char kind;
         bool details;
-        // code, properties, stage, specification, meta-information, diagnostics, value added,
+        // code, properties, stage, placement, meta-information, diagnostics, value added,
         // balance, connections, direction, reference, costs
         std::array<bool, 12> shown;
     };
@@ -42,7 +42,7 @@ TEST_F(NamePageFields, LayoutPerKindAndDetails)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.kind) + (c.details ? " details" : ""));
         const NamePageLayout l = namepagelayout(c.kind, c.details);
-        const std::array<bool, 12> shown{l.code,        l.properties, l.stage,   l.specification,
+        const std::array<bool, 12> shown{l.code,        l.properties, l.stage,   l.placement,
                                          l.metainformation, l.diagnostics, l.valueadded, l.balance,
                                          l.connections, l.direction,  l.reference, l.financial};
         EXPECT_EQ(shown, c.shown);
