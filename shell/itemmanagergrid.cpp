@@ -231,16 +231,18 @@ std::vector<std::int32_t> everyone(std::int32_t n, ProgressReporter* progress)
 
 // The name column: "Name" with the stored name under item details, else "Full name".
 template <class List>
-void namecolumn(Columns& c, const ItemView& v, const GridWidths& w, const List& list)
+void labelandnamecolumns(Columns& c, const ItemView& v, const GridWidths& w, const List& list)
 {
+    c.add(true, "Label", w.label, [&list](std::int32_t i) { return list.getlabel(i); });
     if (v.details)
         c.add(true, "Name", w.name, [&list](std::int32_t i) { return list.items[at(i)].name; });
     else
         c.add(true, "Full name", w.name, [&list](std::int32_t i) { return list.getfullname(i); });
 }
 template <class List>
-void storednamecolumn(Columns& c, const GridWidths& w, const List& list)
+void labelandstorednamecolumns(Columns& c, const GridWidths& w, const List& list)
 {
+    c.add(true, "Label", w.label, [&list](std::int32_t i) { return list.getlabel(i); });
     c.add(true, "Name", w.name, [&list](std::int32_t i) { return list.items[at(i)].name; });
 }
 
@@ -252,8 +254,7 @@ void economicflowgrid(Built& b, const ItemView& v, const GridWidths& w, Progress
     const Teconomicflows& list = *economicflows;
     if (projectdata->automaticcutoff) autocutoffforview();
     Columns& c = b.columns;
-    c.add(true, "Label", w.label, [&list](std::int32_t i) { return list.getlabel(i); });
-    namecolumn(c, v, w, list);
+    labelandnamecolumns(c, v, w, list);
     c.add(D, "Code", w.column, [&list](std::int32_t i) { return list.items[at(i)].code; });
     c.add(true, "Kind", w.label, [&list](std::int32_t i) { return Teconomicflows::getkindtext(list.items[at(i)].kind, true); });
     c.add(D, "Region", w.column, [&list](std::int32_t i) { return regions->getdisplayname(list.items[at(i)].region); });
@@ -297,8 +298,7 @@ void environmentalflowgrid(Built& b, const ItemView& v, const GridWidths& w, Pro
     const bool D = v.details, X = v.connections;
     const Tenvironmentalflows& list = *environmentalflows;
     Columns& c = b.columns;
-    c.add(true, "Label", w.label, [&list](std::int32_t i) { return list.getlabel(i); });
-    namecolumn(c, v, w, list);
+    labelandnamecolumns(c, v, w, list);
     c.add(D, "Code", w.column, [&list](std::int32_t i) { return list.items[at(i)].code; });
     c.add(D, "Region", w.column, [&list](std::int32_t i) { return regions->getdisplayname(list.items[at(i)].region); });
     c.add(true, "Compartment", w.column,
@@ -364,8 +364,7 @@ void simplelistgrid(Built& b, const ItemView& v, const GridWidths& w, ProgressRe
     Columns& c = b.columns;
     const bool D = v.details, X = v.connections;
     withitemlist(v.kind, [&](const auto& list) {
-        c.add(true, "Label", w.label, [&list](std::int32_t i) { return list.getlabel(i); });
-        storednamecolumn(c, w, list);
+        labelandstorednamecolumns(c, w, list);
         b.rows = everyone(list.count, progress);
     });
     const std::int32_t n = itemcount(v.kind);
@@ -429,8 +428,7 @@ void alternativegrid(Built& b, const ItemView& v, const GridWidths& w, ProgressR
     const bool D = v.details, X = v.connections;
     const Talternatives& list = *alternatives;
     Columns& c = b.columns;
-    c.add(true, "Label", w.label, [&list](std::int32_t a) { return list.getlabel(a); });
-    storednamecolumn(c, w, list);
+    labelandstorednamecolumns(c, w, list);
     c.add(D && projectdata->financialalternatives, costheader("Costs ("), w.column,
           [&list](std::int32_t a) { return numtostr(list.items[at(a)].cost); });
     c.add(D, "Selected", w.label, [&list](std::int32_t a) { return yesno(list.items[at(a)].active != 0); });
@@ -474,8 +472,7 @@ void processgrid(Built& b, const ItemView& v, const GridWidths& w, ProgressRepor
     const bool D = v.details, X = v.connections;
     const Tprocesses& list = *processes;
     Columns& c = b.columns;
-    c.add(true, "Label", w.label, [&list](std::int32_t p) { return list.getlabel(p); });
-    namecolumn(c, v, w, list);
+    labelandnamecolumns(c, v, w, list);
     c.add(D, "Code", w.column, [&list](std::int32_t p) { return list.items[at(p)].code; });
     c.add(D, "Unit", w.column, [&list](std::int32_t p) { return list.getunitname(p); });
     c.add(D, "Stage", w.column, [&list](std::int32_t p) { return stages->getdisplayname(list.items[at(p)].stage); });
@@ -519,8 +516,7 @@ void categorygrid(Built& b, const ItemView& v, const GridWidths& w, ProgressRepo
     const bool D = v.details, X = v.connections;
     const Tcategories& list = *categories;
     Columns& c = b.columns;
-    c.add(true, "Label", w.label, [&list](std::int32_t i) { return list.getlabel(i); });
-    namecolumn(c, v, w, list);
+    labelandnamecolumns(c, v, w, list);
     c.add(D, "Code", w.column, [&list](std::int32_t i) { return list.items[at(i)].code; });
     c.add(true, "Unit", w.column, [&list](std::int32_t i) { return units->getdisplayname(list.items[at(i)].unit); });
     c.add(D, "Region", w.column, [&list](std::int32_t i) { return regions->getdisplayname(list.items[at(i)].region); });
@@ -548,8 +544,7 @@ void familygrid(Built& b, const ItemView& v, const GridWidths& w, ProgressReport
     const bool D = v.details, X = v.connections;
     const Tfamilies& list = *families;
     Columns& c = b.columns;
-    c.add(true, "Label", w.label, [&list](std::int32_t f) { return list.getlabel(f); });
-    storednamecolumn(c, w, list);
+    labelandstorednamecolumns(c, w, list);
     c.add(D, "Selected", w.label, [](std::int32_t f) { return std::string(f == familydata->currentfamily ? "yes" : "no"); });
     c.add(D, "Total", w.label, [&list](std::int32_t f) {
         const std::int32_t t = list.items[at(f)].totalset;
@@ -571,8 +566,7 @@ void totalgrid(Built& b, const ItemView& v, const GridWidths& w, ProgressReporte
     const bool D = v.details, X = v.connections;
     const Ttotals& list = *totals;
     Columns& c = b.columns;
-    c.add(true, "Label", w.label, [&list](std::int32_t t) { return list.getlabel(t); });
-    storednamecolumn(c, w, list);
+    labelandstorednamecolumns(c, w, list);
     c.add(D, "Region", w.column, [&list](std::int32_t t) { return regions->getdisplayname(list.items[at(t)].region); });
     c.add(D, "Locked", w.label, [&list](std::int32_t t) { return yesno(list.items[at(t)].locked != 0); });
     if (X) {
@@ -591,8 +585,7 @@ void industrygrid(Built& b, const ItemView& v, const GridWidths& w, ProgressRepo
     const bool D = v.details, X = v.connections;
     const Tindustries& list = *industries;
     Columns& c = b.columns;
-    c.add(true, "Label", w.label, [&list](std::int32_t n) { return list.getlabel(n); });
-    namecolumn(c, v, w, list);
+    labelandnamecolumns(c, v, w, list);
     c.add(D, "Code", w.column, [&list](std::int32_t n) { return list.items[at(n)].code; });
     c.add(true, "Unit", w.column, [&list](std::int32_t n) { return units->getdisplayname(list.items[at(n)].unit); });
     c.add(D, "Stage", w.column, [&list](std::int32_t n) { return stages->getdisplayname(list.items[at(n)].stage); });
