@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -70,20 +71,8 @@ TExportForm::TExportForm(QWidget* parent) : TZorForm(parent, "Export data")
     buildhypertext();
 
     PreviewButton = button("Pre&view", "Show the table before it is exported");
-    OKButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(CancelButton, buttonrole::cancel);
     buttonrow()->insertWidget(0, PreviewButton);
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
-    // OK closes the window once its writer is done, whatever the writer did: the role's own
-    // closing would come first.
-    disconnect(OKButton, &QPushButton::clicked, OKButton, nullptr);
-    connect(OKButton, &QPushButton::clicked, this, [this] {
-        guarded([this] { OKButtonClick(); });
-        accept();
-    });
+    std::tie(OKButton, CancelButton) = runandclosebuttons([this] { OKButtonClick(); });
     onclick(PreviewButton, [this] { PreviewButtonClick(); });
 
     setformlayout(this, formlayout::dialog);

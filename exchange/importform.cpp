@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -123,20 +124,8 @@ TImportForm::TImportForm(QWidget* parent) : TZorForm(parent, "Import data")
     buildelcd();
 
     SampleButton = button("Sample ...", "Show a sample sheet of the chosen kind");
-    OKButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(CancelButton, buttonrole::cancel);
     buttonrow()->insertWidget(0, SampleButton);
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
-    // OK closes the window once its run is over, whatever the run did: the role's own closing
-    // would come first.
-    disconnect(OKButton, &QPushButton::clicked, OKButton, nullptr);
-    connect(OKButton, &QPushButton::clicked, this, [this] {
-        guarded([this] { OKButtonClick(); });
-        accept();
-    });
+    std::tie(OKButton, CancelButton) = runandclosebuttons([this] { OKButtonClick(); });
     onclick(SampleButton, [this] { SampleButtonClick(); });
     for (QWidget* page : {TabPage, ETH3Page, EcospoldPage, ZEFIAPage, ELCDPage}) refreshonchange(page);
     for (QLineEdit* edit : {TabFileEdit, ETH3PathEdit, EcospoldFilesEdit, ZEFIAFileEdit, ELCDFilesEdit})

@@ -55,6 +55,22 @@ QPushButton* TZorForm::closebutton()
     return CloseButton;
 }
 
+std::pair<QPushButton*, QPushButton*> TZorForm::runandclosebuttons(std::function<void()> run)
+{
+    auto* ok = new QPushButton(this);
+    setstandardbutton(ok, buttonrole::ok);
+    auto* cancel = new QPushButton(this);
+    setstandardbutton(cancel, buttonrole::cancel);
+    buttonrow()->addWidget(ok);
+    buttonrow()->addWidget(cancel);
+    disconnect(ok, &QPushButton::clicked, ok, nullptr);
+    connect(ok, &QPushButton::clicked, this, [this, run = std::move(run)] {
+        guarded(run);
+        accept();
+    });
+    return {ok, cancel};
+}
+
 QPushButton* TZorForm::printbutton()
 {
     if (PrintButton == nullptr) {
