@@ -3,6 +3,7 @@
 #include "model/itemlabel.h"
 #include "toolkit/numtext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -17,14 +18,20 @@ struct Found {
 };
 
 // The first entry of m, row by row, in columns first..last that is not finite; rows and
-// columns beyond the lists' counts are left behind by deletions and never read.
+// columns beyond the lists' counts are left behind by deletions and never read. The columns are
+// walked, not the rows: a matrix opened from a file keeps its compressed columns, and a visit by
+// row would build its whole row index (over 150 MB for a database of 200,000 processes).
 std::optional<Found> firstnonfinite(const Tnummatrix* m, std::uint32_t rows, std::uint32_t first, std::uint32_t last)
 {
     std::optional<Found> found;
     if (m == nullptr) return found;
-    m->forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (!found && i <= rows && j >= first && j <= last && !std::isfinite(v)) found = Found{i, j, v};
-    });
+    const auto before = [&found](std::uint32_t i, std::uint32_t j) {
+        return !found || i < found->row || (i == found->row && j < found->column);
+    };
+    for (std::uint32_t j = std::max(first, 1u); j <= last && j <= m->usedcolumns; ++j)
+        m->forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (i <= rows && !std::isfinite(v) && before(i, j)) found = Found{i, j, v};
+        });
     return found;
 }
 

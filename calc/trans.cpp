@@ -9,6 +9,8 @@
 #include "toolkit/scoped.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -72,6 +74,14 @@ void forrow(const Tnummatrix* m, std::uint32_t i, std::uint32_t columns, F&& f)
     m->forEachInRow(i, [&](std::uint32_t, std::uint32_t j, long double v) {
         if (j <= columns && v != 0) f(j, v);
     });
+}
+
+std::size_t storedentries(std::initializer_list<const Tnummatrix*> matrices)
+{
+    std::size_t n = 0;
+    for (const Tnummatrix* m : matrices)
+        if (m != nullptr) n += m->countnonzero();
+    return n;
 }
 
 long double readentry(const Tnummatrix* m, std::uint32_t i, std::uint32_t j)
@@ -339,7 +349,14 @@ namespace {
 // a stored element is.
 class ColumnAssembly {
 public:
-    ColumnAssembly() { m_start.push_back(0); }
+    // `entries`: about as many as will be stored; a column's room is not doubled over and over
+    // while a large matrix is assembled, and the room kept is what the entries need.
+    explicit ColumnAssembly(std::size_t entries)
+    {
+        m_start.push_back(0);
+        m_row.reserve(entries);
+        m_value.reserve(entries);
+    }
 
     void add(std::uint32_t row, long double value) { m_pending.push_back({row, value}); }
 
@@ -366,6 +383,10 @@ public:
 
     void into(Tnummatrix& m, std::uint32_t rows, std::uint32_t columns)
     {
+        if (m_row.capacity() - m_row.size() > m_row.size() / 8) {   // partitioned columns outgrew the guess
+            m_row.shrink_to_fit();
+            m_value.shrink_to_fit();
+        }
         m.assigncolumns(rows, columns, std::move(m_start), std::move(m_row), std::move(m_value));
     }
 
@@ -416,7 +437,7 @@ void Ttrans::buildtechnologymatrix()
     // Column by column over the stored entries of the data: the process data (A11) and the
     // industry inputs of processes (A21) in a process column; the industry table (A22: 1 - t on
     // the diagonal, -t elsewhere) and the economic inputs of industries (A12) in an industry one.
-    ColumnAssembly a;
+    ColumnAssembly a(storedentries({in.tmatrix, in.hmatrix, in.industrytmatrix, in.industryhmatrix}) + in.industries);
     for (const ColumnItem& source : columnsources()) {
         const std::int32_t p = source.number;
         const std::int32_t k = source.output;
@@ -461,7 +482,7 @@ void Ttrans::buildinterventionmatrix()
 {
     SystemInput& in = input;
     sizematrix(interventionmatrix, in.environmentalflows, columns);
-    ColumnAssembly b;
+    ColumnAssembly b(storedentries({in.imatrix, in.industryimatrix}));
     for (const ColumnItem& source : columnsources()) {
         const std::int32_t p = source.number;
         const std::int32_t k = source.output;

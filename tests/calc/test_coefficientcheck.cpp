@@ -39,6 +39,11 @@ TEST(find_nonfinite_coefficient, NamesTheFirstCoefficientTheCalculationWouldRead
         {"finite", [](CalcProject&) {}, ""},
         {"technology", [](CalcProject& p) { p.tm.setelement(2, 2, nanvalue); },
          fault("technology coefficient of economic flow [G2] in process [P2] is NAN")},
+        {"the first by rows of two", [](CalcProject& p) {
+             p.tm.setelement(2, 1, infvalue);
+             p.tm.setelement(1, 2, nanvalue);
+         },
+         fault("technology coefficient of economic flow [G1] in process [P2] is NAN")},
         {"waste", [](CalcProject& p) {
              p.in.flowkind = {0, 1};
              p.tm.setelement(2, 1, -infvalue);
