@@ -277,15 +277,23 @@ protected:
         std::vector<std::uint32_t>().swap(m_cslot);
     }
 
-    // Compressed rows become compressed columns, the entries keeping their slots and values.
-    void transpose() const
+    // The offsets that lines of the other axis would have (a counting sort of the compressed
+    // entries by their other coordinate): line k holds start[k - 1] .. start[k] - 1.
+    std::vector<std::uint32_t> acrossstarts() const
     {
-        const std::size_t n = m_cother.size();
         std::uint32_t lines = 0;
         for (std::uint32_t o : m_cother) lines = std::max(lines, o);
         std::vector<std::uint32_t> start(std::size_t{lines} + 1, 0);
         for (std::uint32_t o : m_cother) ++start[o];
         for (std::uint32_t k = 1; k <= lines; ++k) start[k] += start[k - 1];
+        return start;
+    }
+
+    // Compressed rows become compressed columns, the entries keeping their slots and values.
+    void transpose() const
+    {
+        const std::size_t n = m_cother.size();
+        std::vector<std::uint32_t> start = acrossstarts();
         std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
         std::vector<std::uint32_t> other(n), slot(n);
         Store values = m_values.blank();
@@ -310,11 +318,8 @@ protected:
     template <class F> void visitcolumnsbyrow(F& f) const
     {
         const Visit visit(*this);
-        std::uint32_t lines = 0;
-        for (std::uint32_t r : m_cother) lines = std::max(lines, r);
-        std::vector<std::uint32_t> start(std::size_t{lines} + 1, 0);
-        for (std::uint32_t r : m_cother) ++start[r];
-        for (std::uint32_t k = 1; k <= lines; ++k) start[k] += start[k - 1];
+        std::vector<std::uint32_t> start = acrossstarts();
+        const auto lines = static_cast<std::uint32_t>(start.size() - 1);
         std::vector<std::uint32_t> position(m_cother.size()), column(m_cother.size());
         for (std::uint32_t j = 1; j < m_cstart.size(); ++j) {
             for (std::uint32_t p = m_cstart[j - 1]; p < m_cstart[j]; ++p) {

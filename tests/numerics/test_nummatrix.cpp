@@ -1098,22 +1098,24 @@ TEST(Tnummatrix, FillingInAnyOrderReadsAsTheValueListsWrittenOneByOne)
                 SCOPED_TRACE(step);
                 const FillOp& op = c.ops[step];
                 try {
-                switch (op.kind) {
-                case 'w':
-                    m.setelement(op.i, op.j, op.value);
-                    model.setelement(op.i, op.j, op.value);
-                    break;
-                case 'c': ASSERT_EQ(visited(m, 2), visited(model, 2)); break;
-                case 'r': ASSERT_EQ(visited(m, 1), visited(model, 1)); break;
-                case 'a': expectagree(m, model); break;
-                case 'I': m.insertrow(op.i), model.insertrow(op.i); break;
-                case 'J': m.insertcolumn(op.i), model.insertcolumn(op.i); break;
-                case 'D': m.deleterow(op.i), model.deleterow(op.i); break;
-                case 'K': m.deletecolumn(op.i), model.deletecolumn(op.i); break;
-                case 'X': m.deleterows({op.i, op.j}), model.deleterow(op.j), model.deleterow(op.i); break;
-                case 'S': m.swapcolumns(op.i, op.j), model.swapcolumns(op.i, op.j); break;
+                    switch (op.kind) {
+                    case 'w':
+                        m.setelement(op.i, op.j, op.value);
+                        model.setelement(op.i, op.j, op.value);
+                        break;
+                    case 'c': ASSERT_EQ(visited(m, 2), visited(model, 2)); break;
+                    case 'r': ASSERT_EQ(visited(m, 1), visited(model, 1)); break;
+                    case 'a': expectagree(m, model); break;
+                    case 'I': m.insertrow(op.i), model.insertrow(op.i); break;
+                    case 'J': m.insertcolumn(op.i), model.insertcolumn(op.i); break;
+                    case 'D': m.deleterow(op.i), model.deleterow(op.i); break;
+                    case 'K': m.deletecolumn(op.i), model.deletecolumn(op.i); break;
+                    case 'X': m.deleterows({op.i, op.j}), model.deleterow(op.j), model.deleterow(op.i); break;
+                    case 'S': m.swapcolumns(op.i, op.j), model.swapcolumns(op.i, op.j); break;
+                    }
+                } catch (const std::exception& e) {
+                    FAIL() << "threw " << e.what();   // with the step above
                 }
-                } catch (const std::exception& e) { FAIL() << "threw " << e.what(); }
                 if (HasFatalFailure()) return;
             }
         }
