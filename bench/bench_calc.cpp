@@ -172,6 +172,12 @@ BENCHMARK(BM_CalculationStages)
 // opened from its project file (third argument 1), then after one calculation.
 void BM_ProjectInMemory(benchmark::State& state)
 {
+    // Blocks above the allocator's mapping threshold (large lists, at first) are mapped apart
+    // from the heap: they count too, or the figure depends on what ran before.
+    const auto heapmegabytes = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+    };
     double built = 0, opened = 0, calculated = 0;
     for (auto _ : state) {
         double before = heapmegabytes();

@@ -20,7 +20,10 @@
 // elements that differ from the default. The callable must not change the matrix.
 // A sparse row or column visit costs its entries; a whole visit costs the entries plus one
 // step per used row. The dense form costs the used area. A sparse matrix given whole by
-// assigncolumns pays once, at its first visit by row or change, for the index of its rows.
+// assigncolumns, or filled with new cells in the order of rows (or of columns), keeps just
+// its entries in those lines and pays once, at the first read or change that needs more, for
+// an index of both axes; a matrix filled by rows and then visited by column turns its lines
+// into columns once instead.
 #pragma once
 
 #include "numerics/detail/matrixcore.h"

@@ -11,10 +11,17 @@
 //   nothing is allocated per declared cell. The list capacity is kept by the rules of the
 //   value list (10 at first, +5 when full, down to the entry count once 5 slots are spare)
 //   while the memory itself grows geometrically.
-//   A matrix given whole as compressed columns (assigncompressed) keeps just those columns
-//   (a row and a value per entry) and answers reads by cell and by column from them; the
-//   first visit by row, or any change, builds the SparseIndex from them (settle) and the
-//   matrix goes on as if its entries had been written one by one in column order.
+//   Before the SparseIndex is built, the entries may be kept as compressed lines (a
+//   position per entry in lines of one axis, the other coordinate and the value at that
+//   position): a matrix given whole as compressed columns (assigncompressed) starts so, and
+//   so does an empty matrix filled by writes of new cells in the order of the rows (or of the
+//   columns), which are appended. Reads by cell and along the lines' axis are answered from
+//   the lines, and so is a visit of every entry; the first visit by column of compressed rows
+//   turns them once into compressed columns (counting sort). Anything else (a visit by row of
+//   compressed columns, a new cell out of order, a removal, a change of lines) builds the
+//   SparseIndex from them (settle). The slot of every entry, that is its place in the value
+//   list, stays the order of writes, so that positions come out as if the entries had been
+//   written one by one into the index all along.
 //
 // Row operations are written once for both axes: axis 0 works on rows, axis 1 on columns.
 #pragma once
@@ -169,7 +176,15 @@ public:
             for (std::uint32_t i = 1; i <= usedrows; ++i) denseline(0, i, f);
             return;
         }
-        settle();
+        if (m_compressed && m_caxis == 1) {
+            visitcolumnsbyrow(f);
+            return;
+        }
+        if (m_compressed) {
+            const Visit visit(*this);
+            for (std::uint32_t i = 1; i < m_cstart.size(); ++i) sparseline(0, i, f);
+            return;
+        }
         for (std::uint32_t i = 1; i <= m_index.linecount(0); ++i) sparseline(0, i, f);
     }
 
@@ -197,8 +212,9 @@ public:
         if (storageform == 1) return 0;
         const std::uint32_t slot = findslot(i, j);
         if (slot == SparseIndex::none) return 0;
-        // Compressed columns have no holes: the rank of a slot is its place.
-        return storageform == 2 || m_compressed ? slot + 1 : m_index.rank(slot);
+        // Compressed lines have no holes: the rank of a slot is the slot.
+        if (m_compressed) return slotat(slot) + 1;
+        return storageform == 2 ? slot + 1 : m_index.rank(slot);
     }
 
 protected:
@@ -222,23 +238,34 @@ protected:
         return findslot(i, j) != SparseIndex::none;
     }
 
-    // The slot of cell (i, j) of a sparse form, or none.
+    // The slot of cell (i, j) of a sparse form, or none; while compressed, the position of
+    // its entry in the lines (where its value is).
     std::uint32_t findslot(std::uint32_t i, std::uint32_t j) const
     {
         if (!m_compressed) return m_index.find(i, j);
-        if (j >= m_cstart.size()) return SparseIndex::none;
-        const auto first = m_crow.begin() + m_cstart[j - 1];
-        const auto last = m_crow.begin() + m_cstart[j];
-        const auto it = std::lower_bound(first, last, i);
-        return it != last && *it == i ? static_cast<std::uint32_t>(it - m_crow.begin()) : SparseIndex::none;
+        const auto [k, other] = cell(m_caxis, i, j);
+        if (k >= m_cstart.size()) return SparseIndex::none;
+        const auto first = m_cother.begin() + m_cstart[k - 1];
+        const auto last = m_cother.begin() + m_cstart[k];
+        const auto it = std::lower_bound(first, last, other);
+        return it != last && *it == other ? static_cast<std::uint32_t>(it - m_cother.begin()) : SparseIndex::none;
     }
 
-    // Builds the index of the compressed columns; afterwards the matrix is as if its entries
-    // had been written one by one in column order.
+    // The slot of the entry at position p of the compressed lines.
+    std::uint32_t slotat(std::uint32_t p) const { return m_cslot.empty() ? p : m_cslot[p]; }
+
+    // Builds the index of the compressed lines, each entry in its slot, and puts the values
+    // in slot order.
     void settle() const
     {
         if (!m_compressed) return;
-        m_index.assigncolumns(m_cstart, std::move(m_crow));
+        m_index.assignlines(m_caxis, m_cstart, m_cother, m_cslot);
+        if (!m_cslot.empty()) {
+            Store byslot = m_values.blank();
+            byslot.resize(m_values.size());
+            for (std::size_t p = 0; p < m_cslot.size(); ++p) byslot.set(m_cslot[p], m_values.get(p));
+            m_values = std::move(byslot);
+        }
         dropcompressed();
     }
 
@@ -246,7 +273,144 @@ protected:
     {
         m_compressed = false;
         std::vector<std::uint32_t>().swap(m_cstart);
-        std::vector<std::uint32_t>().swap(m_crow);
+        std::vector<std::uint32_t>().swap(m_cother);
+        std::vector<std::uint32_t>().swap(m_cslot);
+    }
+
+    // The offsets that lines of the other axis would have (a counting sort of the compressed
+    // entries by their other coordinate): line k holds start[k - 1] .. start[k] - 1.
+    std::vector<std::uint32_t> acrossstarts() const
+    {
+        std::uint32_t lines = 0;
+        for (std::uint32_t o : m_cother) lines = std::max(lines, o);
+        std::vector<std::uint32_t> start(std::size_t{lines} + 1, 0);
+        for (std::uint32_t o : m_cother) ++start[o];
+        for (std::uint32_t k = 1; k <= lines; ++k) start[k] += start[k - 1];
+        return start;
+    }
+
+    // Compressed rows become compressed columns, the entries keeping their slots and values.
+    void transpose() const
+    {
+        const std::size_t n = m_cother.size();
+        std::vector<std::uint32_t> start = acrossstarts();
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        std::vector<std::uint32_t> other(n), slot(n);
+        Store values = m_values.blank();
+        values.resize(n);
+        for (std::uint32_t k = 1; k < m_cstart.size(); ++k) {
+            for (std::uint32_t p = m_cstart[k - 1]; p < m_cstart[k]; ++p) {
+                const std::uint32_t q = next[m_cother[p] - 1]++;
+                other[q] = k;
+                slot[q] = slotat(p);
+                values.set(q, m_values.get(p));
+            }
+        }
+        m_caxis = 1 - m_caxis;
+        m_cstart = std::move(start);
+        m_cother = std::move(other);
+        m_cslot = std::move(slot);
+        m_values = std::move(values);
+    }
+
+    // Every entry of compressed columns, row by row, without building anything lasting: one
+    // counting sort of the positions by row.
+    template <class F> void visitcolumnsbyrow(F& f) const
+    {
+        const Visit visit(*this);
+        std::vector<std::uint32_t> start = acrossstarts();
+        const auto lines = static_cast<std::uint32_t>(start.size() - 1);
+        std::vector<std::uint32_t> position(m_cother.size()), column(m_cother.size());
+        for (std::uint32_t j = 1; j < m_cstart.size(); ++j) {
+            for (std::uint32_t p = m_cstart[j - 1]; p < m_cstart[j]; ++p) {
+                const std::uint32_t q = start[m_cother[p] - 1]++;
+                position[q] = p;
+                column[q] = j;
+            }
+        }
+        std::uint32_t q = 0;
+        for (std::uint32_t i = 1; i <= lines; ++i)
+            for (; q < start[i - 1]; ++q) f(i, column[q], m_values.get(position[q]));
+    }
+
+    // While empty or compressed: the write of cell (i, j) made on the compressed lines, or false
+    // when it needs the index (a removal, or a new cell out of the lines' order).
+    bool writecompressed(std::uint32_t i, std::uint32_t j, const value_type& x)
+    {
+        if (!m_compressed) {
+            if (entrycount != 0) return false;
+            m_index.clear();
+            m_values.release();
+            dropcompressed();
+            m_caxis = 0;
+            m_compressed = true;
+        }
+        const std::uint32_t p = findslot(i, j);
+        const bool value = differs(x, defaultelement);
+        if (p != SparseIndex::none) {
+            if (!value) return false;
+            m_values.set(p, x);
+            return true;
+        }
+        if (!value) return true;
+        if (entrycount >= 0xFFFFFFFEu) return false;
+        if (!appendable(i, j)) {
+            if (!turnable(i, j)) return false;
+            turn();
+        }
+        if (entrycount >= listcapacity) listcapacity = entrycount + 5;
+        const auto [k, other] = cell(m_caxis, i, j);
+        if (m_cstart.empty()) m_cstart.push_back(0);
+        while (m_cstart.size() <= k) m_cstart.push_back(m_cstart.back());
+        ++m_cstart.back();
+        const std::size_t n = m_cother.size();
+        // Geometric growth by a quarter: a large list filled entry by entry keeps little slack.
+        if (n == m_cother.capacity()) {
+            const std::size_t room = n + n / 4 + 8;
+            m_cother.reserve(room);
+            m_values.reserve(room);
+            if (!m_cslot.empty()) m_cslot.reserve(room);
+        }
+        m_cother.push_back(other);
+        m_values.resize(n + 1);
+        m_values.set(n, x);
+        if (!m_cslot.empty()) m_cslot.push_back(entrycount);
+        ++entrycount;
+        return true;
+    }
+
+    // The line of the last position of the compressed lines (they end with a non-empty one).
+    std::uint32_t lastline() const { return static_cast<std::uint32_t>(m_cstart.size() - 1); }
+
+    // Whether a new entry at (i, j) comes after every entry of the compressed lines.
+    bool appendable(std::uint32_t i, std::uint32_t j) const
+    {
+        if (m_cother.empty()) return true;
+        const auto [k, other] = cell(m_caxis, i, j);
+        return k > lastline() || (k == lastline() && other > m_cother.back());
+    }
+
+    // Entries that all lie in one line of the other axis are in order along both axes (a
+    // matrix filled by columns starts as one column of rows): whether the new entry at (i, j)
+    // comes after them along the other axis. Asked once, before a turn or the index.
+    bool turnable(std::uint32_t i, std::uint32_t j) const
+    {
+        const std::uint32_t line = m_cother.front();
+        if (std::any_of(m_cother.begin(), m_cother.end(), [line](std::uint32_t o) { return o != line; })) return false;
+        const auto [k, other] = cell(1 - m_caxis, i, j);
+        return k > line || (k == line && other > lastline());
+    }
+
+    // The entries of turnable lines become one line of the other axis, in the same positions.
+    void turn()
+    {
+        std::vector<std::uint32_t> lines(m_cother.size());
+        for (std::uint32_t k = 1; k < m_cstart.size(); ++k)
+            std::fill(lines.begin() + m_cstart[k - 1], lines.begin() + m_cstart[k], k);
+        m_cstart.assign(std::size_t{m_cother.front()} + 1, 0);
+        m_cstart.back() = static_cast<std::uint32_t>(lines.size());
+        m_cother = std::move(lines);
+        m_caxis = 1 - m_caxis;
     }
 
     // The whole matrix from compressed columns (see Tnummatrix::assigncolumns); V is what the
@@ -302,12 +466,16 @@ protected:
                       std::vector<std::uint32_t>&& row)
     {
         m_index.clear();
+        dropcompressed();
         entrycount = static_cast<std::uint32_t>(row.size());
         if (entrycount > listcapacity) listcapacity += (entrycount - listcapacity + 4) / 5 * 5;
         usedrows = r;
         usedcolumns = c;
+        // The lines end with a non-empty one, so that writes in column order append.
+        while (start.size() > 1 && start[start.size() - 2] == start.back()) start.pop_back();
         m_cstart = std::move(start);
-        m_crow = std::move(row);
+        m_cother = std::move(row);
+        m_caxis = 1;
         m_compressed = true;
     }
 
@@ -368,6 +536,7 @@ protected:
     // Sparse write of one cell: a new entry, a changed value or a removal.
     void writeentry(std::uint32_t i, std::uint32_t j, const value_type& x)
     {
+        if ((m_compressed || entrycount == 0) && writecompressed(i, j, x)) return;
         settle();
         std::uint32_t slot = m_index.find(i, j);
         if (differs(x, defaultelement)) {
@@ -480,6 +649,7 @@ protected:
     {
         const int other = 1 - axis;
         if (used(axis) == 0 || lines.empty()) return;
+        settle();
         for (std::size_t n = 0; n < lines.size(); ++n)
             if (lines[n] == 0 || lines[n] > used(axis) || (n > 0 && lines[n] <= lines[n - 1])) throw ERangeError();
         if (used(other) > 0) {
@@ -635,9 +805,25 @@ protected:
 
     template <class F> void sparseline(int axis, std::uint32_t k, F& f) const
     {
-        if (m_compressed && axis == 1) {
+        if (m_compressed && axis != m_caxis && m_visits > 0) {
+            // Asked from inside a visit of the lines, which must stay as they are: a search
+            // in every line.
+            const Visit visit(*this);
+            for (std::uint32_t q = 1; q < m_cstart.size(); ++q) {
+                const auto [i, j] = cell(m_caxis, q, k);
+                const std::uint32_t p = findslot(i, j);
+                if (p != SparseIndex::none) f(i, j, m_values.get(p));
+            }
+            return;
+        }
+        if (m_compressed && axis == 1 && m_caxis == 0) transpose();
+        if (m_compressed && axis == m_caxis) {
             if (k >= m_cstart.size()) return;
-            for (std::uint32_t p = m_cstart[k - 1]; p < m_cstart[k]; ++p) f(m_crow[p], k, m_values.get(p));
+            const Visit visit(*this);
+            for (std::uint32_t p = m_cstart[k - 1]; p < m_cstart[k]; ++p) {
+                const auto [i, j] = cell(axis, k, m_cother[p]);
+                f(i, j, m_values.get(p));
+            }
             return;
         }
         settle();
@@ -653,14 +839,27 @@ protected:
     std::uint32_t m_storerows = 0;
     std::uint32_t m_stride = 0;
     bool m_allocated = false;
-    Store m_values;                   // forms 2 and 3, by slot
-    mutable SparseIndex m_index;      // forms 2 and 3; built late after adoptcolumns (settle)
-    // Forms 2 and 3 after adoptcolumns, until something needs the rows or a change: the
-    // entries as compressed columns (offsets per used column, 1-based rows ascending), the
-    // slot of an entry being its place in them. Reads by column and by cell need no more.
+    // Forms 2 and 3: by slot, or while compressed by position in the lines.
+    mutable Store m_values;
+    mutable SparseIndex m_index;      // forms 2 and 3; built late (settle)
+    // Forms 2 and 3 while compressed: the entries as lines of axis m_caxis (0 rows, 1
+    // columns): offsets per line up to the last non-empty one, and per position the other
+    // coordinate (ascending within a line) and the slot, unless every slot is its position.
     mutable bool m_compressed = false;
+    mutable int m_caxis = 1;
     mutable std::vector<std::uint32_t> m_cstart;
-    mutable std::vector<std::uint32_t> m_crow;
+    mutable std::vector<std::uint32_t> m_cother;
+    mutable std::vector<std::uint32_t> m_cslot;
+    // Visits of the compressed lines under way: a read from inside one (by the visitor) must
+    // not turn or settle the lines it walks.
+    mutable int m_visits = 0;
+    struct Visit {
+        const MatrixCore& core;
+        explicit Visit(const MatrixCore& c) : core(c) { ++core.m_visits; }
+        ~Visit() { --core.m_visits; }
+        Visit(const Visit&) = delete;
+        Visit& operator=(const Visit&) = delete;
+    };
 };
 
 }  // namespace detail

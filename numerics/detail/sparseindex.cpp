@@ -149,30 +149,34 @@ void SparseIndex::clear() noexcept
     m_live = 0;
 }
 
-void SparseIndex::assigncolumns(const std::vector<std::uint32_t>& start, std::vector<std::uint32_t> rows)
+void SparseIndex::assignlines(int axis, const std::vector<std::uint32_t>& start,
+                              const std::vector<std::uint32_t>& other, const std::vector<std::uint32_t>& slots)
 {
     clear();
-    const auto columns = static_cast<std::uint32_t>(start.empty() ? 0 : start.size() - 1);
-    const auto entries = static_cast<std::uint32_t>(rows.size());
-    std::uint32_t lastcolumn = 0, lastrow = 0;
-    for (std::uint32_t j = 1; j <= columns; ++j)
-        if (start[j] > start[j - 1]) lastcolumn = j;
-    for (std::uint32_t r : rows) lastrow = std::max(lastrow, r);
-    m_coord[0] = std::move(rows);
-    const std::vector<std::uint32_t>& row = m_coord[0];
+    const auto lines = static_cast<std::uint32_t>(start.empty() ? 0 : start.size() - 1);
+    const auto entries = static_cast<std::uint32_t>(other.size());
+    std::uint32_t lastline = 0, lastother = 0;
+    for (std::uint32_t k = 1; k <= lines; ++k)
+        if (start[k] > start[k - 1]) lastline = k;
+    for (std::uint32_t o : other) lastother = std::max(lastother, o);
+    m_coord[0].resize(entries);
     m_coord[1].resize(entries);
-    m_lines[1].resize(lastcolumn);
-    std::vector<std::uint32_t> perrow(lastrow + 1, 0);
-    for (std::uint32_t r : row) ++perrow[r];
-    m_lines[0].resize(lastrow);
-    for (std::uint32_t i = 1; i <= lastrow; ++i) m_lines[0][i - 1].reserve(perrow[i]);
-    for (std::uint32_t j = 1; j <= lastcolumn; ++j) {
-        Line& column = m_lines[1][j - 1];
-        column.reserve(start[j] - start[j - 1]);
-        for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) {
-            m_coord[1][p] = j;
-            column.push_back(Item{row[p], p});
-            m_lines[0][row[p] - 1].push_back(Item{j, p});
+    std::vector<Line>& own = m_lines[axis];
+    std::vector<Line>& across = m_lines[1 - axis];
+    own.resize(lastline);
+    std::vector<std::uint32_t> perother(std::size_t{lastother} + 1, 0);
+    for (std::uint32_t o : other) ++perother[o];
+    across.resize(lastother);
+    for (std::uint32_t o = 1; o <= lastother; ++o) across[o - 1].reserve(perother[o]);
+    for (std::uint32_t k = 1; k <= lastline; ++k) {
+        Line& l = own[k - 1];
+        l.reserve(start[k] - start[k - 1]);
+        for (std::uint32_t p = start[k - 1]; p < start[k]; ++p) {
+            const std::uint32_t slot = slots.empty() ? p : slots[p];
+            m_coord[axis][slot] = k;
+            m_coord[1 - axis][slot] = other[p];
+            l.push_back(Item{other[p], slot});
+            across[other[p] - 1].push_back(Item{k, slot});
         }
     }
     m_live = entries;

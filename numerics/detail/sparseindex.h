@@ -46,10 +46,13 @@ public:
     // 1-based position of a slot among the live slots.
     std::uint32_t rank(std::uint32_t slot) const noexcept;
     void clear() noexcept;
-    // Replaces everything by the entries of compressed columns: column j (1-based) holds the
-    // 1-based rows row[start[j - 1]] .. row[start[j] - 1], ascending; the entry at position p
-    // of the columns takes slot p. One pass for the columns, one counting pass for the rows.
-    void assigncolumns(const std::vector<std::uint32_t>& start, std::vector<std::uint32_t> row);
+    // Replaces everything by the entries of compressed lines of the axis: line k (1-based)
+    // holds the 1-based other coordinates other[start[k - 1]] .. other[start[k] - 1],
+    // ascending; the entry at position p takes slot slots[p], or p when slots is empty (the
+    // slots are then a permutation of the positions). One pass for the lines, one counting
+    // pass for the other axis.
+    void assignlines(int axis, const std::vector<std::uint32_t>& start, const std::vector<std::uint32_t>& other,
+                     const std::vector<std::uint32_t>& slots);
 
     // Line k (1-based) of rows (axis 0) or columns (axis 1); nullptr when it holds nothing.
     const Line* line(int axis, std::uint32_t k) const noexcept;

@@ -52,6 +52,12 @@ public:
         visit([](auto& v) { v.shrink_to_fit(); });
     }
 
+    // Room for n slots, so that growing to them does not reallocate.
+    void reserve(std::size_t n)
+    {
+        visit([n](auto& v) { v.reserve(n); });
+    }
+
     void release()
     {
         visit([](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); });
@@ -145,6 +151,7 @@ public:
     PlainStore blank() const { return {}; }
     void resize(std::size_t n) { m_slots.resize(n); }
     void shrink() { m_slots.shrink_to_fit(); }
+    void reserve(std::size_t n) { m_slots.reserve(n); }
     void release() { std::vector<T>().swap(m_slots); }
     V get(std::size_t k) const { return static_cast<V>(m_slots[k]); }
     void adopt(std::vector<T>&& values) { m_slots = std::move(values); }

@@ -972,3 +972,232 @@ TEST(Tnummatrix, AssignedColumnsEqualTheEntriesWrittenInColumnOrder)
     EXPECT_THROW(m.assigncolumns(4, 2, {0, 1, 2}, {4, 1}, {1, 2}), ERangeError);        // beyond the declared size
     EXPECT_EQ(m.usedrows, 0U);
 }
+
+namespace {
+// One operation of a fill sequence: a write, a read that may change how the entries are kept
+// ('c' every column, 'r' every row, 'a' every cell, position and forEachEntry), or a change of
+// lines ('I' insert row i, 'J' insert column j, 'D' delete row i, 'K' delete column j, 'X'
+// delete rows i and j at once, 'S' swap columns i and j).
+struct FillOp {
+    char kind;
+    std::uint32_t i = 0, j = 0;
+    long double value = 0;
+};
+using FillOps = std::vector<FillOp>;
+
+// The cells of a pattern on n x n (about two in three), with values that floats hold exactly.
+std::vector<FillOp> patternwrites(std::uint32_t n, bool byrow)
+{
+    std::vector<FillOp> ops;
+    for (std::uint32_t a = 1; a <= n; ++a)
+        for (std::uint32_t b = 1; b <= n; ++b) {
+            const std::uint32_t i = byrow ? a : b, j = byrow ? b : a;
+            if ((i * 7 + j * 5) % 3 != 0) ops.push_back({'w', i, j, static_cast<long double>(i * 16 + j) / 4});
+        }
+    return ops;
+}
+
+FillOps joined(std::initializer_list<FillOps> parts)
+{
+    FillOps all;
+    for (const FillOps& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::vector<Entry> visited(const Tnummatrix& m, int how)
+{
+    std::vector<Entry> e;
+    auto put = [&e](std::uint32_t i, std::uint32_t j, long double v) { e.emplace_back(i, j, v); };
+    if (how == 0) m.forEachEntry(put);
+    for (std::uint32_t k = 1; how == 1 && k <= m.usedrows; ++k) m.forEachInRow(k, put);
+    for (std::uint32_t k = 1; how == 2 && k <= m.usedcolumns; ++k) m.forEachInColumn(k, put);
+    return e;
+}
+
+// What the model holds, visited row by row (how 0 or 1) or column by column (how 2).
+std::vector<Entry> visited(const ListModel& model, int how)
+{
+    std::vector<Entry> e;
+    const std::uint32_t outer = how == 2 ? model.usedcolumns : model.usedrows;
+    const std::uint32_t inner = how == 2 ? model.usedrows : model.usedcolumns;
+    for (std::uint32_t a = 1; a <= outer; ++a)
+        for (std::uint32_t b = 1; b <= inner; ++b) {
+            const std::uint32_t i = how == 2 ? b : a, j = how == 2 ? a : b;
+            if (model.position(i, j) != 0) e.emplace_back(i, j, model.get(i, j));
+        }
+    return e;
+}
+
+void expectagree(const Tnummatrix& m, const ListModel& model)
+{
+    ASSERT_EQ(m.usedrows, model.usedrows);
+    ASSERT_EQ(m.usedcolumns, model.usedcolumns);
+    ASSERT_EQ(m.entrycount, model.entrycount);
+    ASSERT_EQ(m.countnonzero(), model.entrycount);
+    ASSERT_EQ(m.listcapacity, model.listcapacity);
+    for (std::uint32_t i = 1; i <= m.usedrows; ++i)
+        for (std::uint32_t j = 1; j <= m.usedcolumns; ++j) {
+            ASSERT_EQ(m.getelement(i, j), model.get(i, j)) << i << "," << j;
+            ASSERT_EQ(m.entryposition(i, j), model.position(i, j)) << i << "," << j;
+            ASSERT_EQ(m.isnonzero(i, j), model.position(i, j) != 0) << i << "," << j;
+        }
+    ASSERT_EQ(visited(m, 0), visited(model, 0));
+}
+}  // namespace
+
+// Entries written in the order of rows or columns are kept as compressed lines until a read
+// or a change needs more; whatever the order of writes and reads, every read must give what
+// the literal value lists give after the same writes one by one.
+TEST(Tnummatrix, FillingInAnyOrderReadsAsTheValueListsWrittenOneByOne)
+{
+    constexpr std::uint32_t n = 9;
+    const FillOps check{{'a'}, {'c'}, {'a'}, {'r'}, {'a'}};
+    FillOps shuffled = patternwrites(n, true);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(25));
+    FillOps firsthalf = patternwrites(n, true), secondhalf;
+    secondhalf.assign(firsthalf.begin() + 25, firsthalf.end());
+    firsthalf.resize(25);
+    const struct Case {
+        const char* name;
+        FillOps ops;
+    } cases[] = {
+        {"row order", joined({patternwrites(n, true), check})},
+        {"column order", joined({patternwrites(n, false), check})},
+        {"random order", joined({shuffled, check})},
+        // A first column read as rows, then the second column.
+        {"one column, then the order of columns",
+         {{'w', 1, 1, 5}, {'w', 3, 1, 6}, {'w', 4, 1, 7}, {'a'}, {'w', 2, 2, 8}, {'w', 1, 3, 9}, {'a'}, {'c'}, {'r'}, {'a'}}},
+        {"one column, then a cell above its last", {{'w', 1, 1, 5}, {'w', 3, 1, 6}, {'w', 2, 1, 7}, {'a'}, {'c'}, {'r'}, {'a'}}},
+        {"a diagonal, then the order of columns", joined({{{'w', 1, 1, 1}, {'w', 2, 2, 2}, {'w', 3, 2, 3}}, patternwrites(4, false), check})},
+        {"one row, then a column", {{'w', 2, 1, 5}, {'w', 2, 3, 6}, {'w', 1, 3, 7}, {'w', 3, 3, 8}, {'a'}, {'c'}, {'r'}, {'a'}}},
+        // Overwrites of earlier cells change values in place; the default written to a cell
+        // without an entry changes nothing; both leave later cells appending.
+        {"overwrites and default writes while filling",
+         joined({firsthalf, {{'w', 1, 2, -3}, {'w', 1, 3, 0}, {'w', 2, 2, 0}, {'a'}}, secondhalf,
+                 {{'w', 3, 3, 0.5}, {'w', 9, 9, 0}}, check})},
+        // Removals after a visit by column: the slots of the rows' order must survive.
+        {"removals after the columns are read",
+         joined({patternwrites(n, true), {{'c'}, {'w', 1, 1, 0}, {'w', 2, 3, 0}, {'w', 9, 8, 0}, {'a'}}, check})},
+        {"removals while filling", joined({firsthalf, {{'w', 1, 1, 0}, {'w', 2, 3, 0}, {'w', 2, 2, 4}}, secondhalf, check})},
+        {"writes out of order after the columns are read",
+         joined({patternwrites(n, true), {{'c'}, {'w', 3, 3, 1.5}, {'w', 9, 9, 2}, {'w', 1, 3, 1}, {'a'}}, check})},
+        {"every entry removed, then filled again",
+         joined({patternwrites(3, true), {{'D', 3}, {'D', 2}, {'D', 1}, {'a'}}, patternwrites(4, false), check})},
+        {"lines inserted and deleted",
+         joined({patternwrites(n, true), {{'I', 2}, {'J', 4}, {'a'}, {'D', 5}, {'K', 1}, {'X', 2, 6}, {'S', 1, 3}}, check})},
+        {"lines changed after the columns are read",
+         joined({patternwrites(n, true), {{'c'}, {'X', 1, 8}, {'K', 2}, {'a'}, {'w', 8, 9, 3}}, check})},
+        {"rows read first", joined({patternwrites(n, true), {{'r'}, {'w', 9, 9, 2}}, check})},
+    };
+    for (const std::uint8_t form : {2, 3})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", form " + std::to_string(form));
+            Tnummatrix m = inform(form, n + 2, n + 2);
+            ListModel model(form, n + 2);
+            for (std::size_t step = 0; step < c.ops.size(); ++step) {
+                SCOPED_TRACE(step);
+                const FillOp& op = c.ops[step];
+                try {
+                    switch (op.kind) {
+                    case 'w':
+                        m.setelement(op.i, op.j, op.value);
+                        model.setelement(op.i, op.j, op.value);
+                        break;
+                    case 'c': ASSERT_EQ(visited(m, 2), visited(model, 2)); break;
+                    case 'r': ASSERT_EQ(visited(m, 1), visited(model, 1)); break;
+                    case 'a': expectagree(m, model); break;
+                    case 'I': m.insertrow(op.i), model.insertrow(op.i); break;
+                    case 'J': m.insertcolumn(op.i), model.insertcolumn(op.i); break;
+                    case 'D': m.deleterow(op.i), model.deleterow(op.i); break;
+                    case 'K': m.deletecolumn(op.i), model.deletecolumn(op.i); break;
+                    case 'X': m.deleterows({op.i, op.j}), model.deleterow(op.j), model.deleterow(op.i); break;
+                    case 'S': m.swapcolumns(op.i, op.j), model.swapcolumns(op.i, op.j); break;
+                    }
+                } catch (const std::exception& e) {
+                    FAIL() << "threw " << e.what();   // with the step above
+                }
+                if (HasFatalFailure()) return;
+            }
+        }
+}
+
+// Given as compressed columns, a matrix takes further cells in the order of columns as it
+// would have had they been written one by one; other writes and auto-grow keep the rules.
+TEST(Tnummatrix, AssignedColumnsTakeFurtherCellsAsWritesOneByOne)
+{
+    for (const std::uint8_t form : {2, 3}) {
+        SCOPED_TRACE(int(form));
+        // Column 1 rows 1, 3; column 2 row 2; column 3 empty (trailing).
+        Tnummatrix m = Tnummatrix::createempty();
+        m.setstorageform(form);
+        m.assigncolumns(3, 3, {0, 2, 3, 3}, {1, 3, 2}, {1, 2, 3});
+        ListModel model(form, 12);
+        for (const auto& [i, j, v] : std::vector<Entry>{{1, 1, 1}, {3, 1, 2}, {2, 2, 3}}) model.setelement(i, j, v);
+        model.setelement(3, 3, 0);   // the used size
+        for (const auto& [i, j, v] : std::vector<Entry>{{3, 2, 4}, {1, 3, 5}, {8, 3, 6}, {2, 9, 7}, {1, 1, 8}, {2, 9, 0}, {12, 1, 9}}) {
+            m.setelement(i, j, v);
+            model.setelement(i, j, v);
+            expectagree(m, model);
+            if (HasFatalFailure()) return;
+        }
+        EXPECT_EQ(m.rows, 12u);   // auto-grow: exactly what was written
+        EXPECT_EQ(m.columns, 9u);
+        EXPECT_EQ(visited(m, 2), visited(model, 2));
+        EXPECT_EQ(visited(m, 1), visited(model, 1));
+    }
+}
+
+// The store of texts moves its values through the same paths as numbers.
+TEST(Tstrmatrix, TextsFilledByRowsKeepTheirPositionsWhenReadByColumn)
+{
+    Tstrmatrix m(3, 3);
+    m.setstorageform(2);
+    m.setelement(1, 2, "b");
+    m.setelement(2, 1, "c");
+    m.setelement(2, 3, "d");
+    m.setelement(3, 1, "e");
+    std::vector<std::string> bycolumn;
+    for (std::uint32_t j = 1; j <= 3; ++j)
+        m.forEachInColumn(j, [&bycolumn](std::uint32_t, std::uint32_t, const std::string& s) { bycolumn.push_back(s); });
+    EXPECT_EQ(bycolumn, (std::vector<std::string>{"c", "e", "b", "d"}));
+    EXPECT_EQ(m.entryposition(2, 3), 3u);
+    m.setelement(1, 2, "");   // the last entry, (3,1), takes position 1
+    EXPECT_EQ(m.entryposition(3, 1), 1u);
+    EXPECT_EQ(m.getelement(3, 1), "e");
+    EXPECT_EQ(m.getelement(2, 3), "d");
+}
+
+// A visitor may read the matrix it visits along the other axis: the lines it walks must stay.
+TEST(Tnummatrix, VisitorsMayReadTheirMatrixAcrossTheLinesTheyWalk)
+{
+    for (const std::uint8_t form : {2, 3}) {
+        SCOPED_TRACE(int(form));
+        Tnummatrix m = inform(form, 4, 4);
+        const Grid g{{1, 0, 2, 0}, {0, 3, 0, 4}, {5, 6, 0, 0}, {0, 0, 7, 8}};
+        fill(m, g);   // by rows
+        // Column sums 6, 9, 9, 12; row sums 3, 7, 11, 15.
+        auto nested = [&m](bool byrow, bool outerbycolumn) {
+            std::vector<long double> sums;
+            auto inner = [&](std::uint32_t i, std::uint32_t j, long double) {
+                long double sum = 0;
+                auto add = [&sum](std::uint32_t, std::uint32_t, long double v) { sum += v; };
+                byrow ? m.forEachInRow(i, add) : m.forEachInColumn(j, add);
+                sums.push_back(sum);
+            };
+            if (outerbycolumn)
+                for (std::uint32_t j = 1; j <= 4; ++j) m.forEachInColumn(j, inner);
+            else
+                m.forEachEntry(inner);
+            return sums;
+        };
+        // Rows as kept, each entry reading its column.
+        EXPECT_EQ(nested(false, false), (std::vector<long double>{6, 9, 9, 12, 6, 9, 9, 12}));
+        EXPECT_EQ(m.entryposition(4, 3), 7u);
+        // Columns (after the first visit by column), each entry reading its row; then every
+        // entry row by row, each reading its row.
+        EXPECT_EQ(nested(true, true), (std::vector<long double>{3, 11, 7, 11, 3, 15, 7, 15}));
+        EXPECT_EQ(nested(true, false), (std::vector<long double>{3, 3, 7, 7, 11, 11, 15, 15}));
+        EXPECT_EQ(m.entryposition(4, 3), 7u);
+        EXPECT_EQ(grid(m), g);
+    }
+}
