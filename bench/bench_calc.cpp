@@ -94,8 +94,13 @@ void BM_CalculationAgainstPlain(benchmark::State& state)
 BENCHMARK(BM_CalculationAgainstPlain)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_CalculationAgainstPlain)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Bytes the allocator hands out now.
-double heapmegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+// Bytes the allocator hands out now. Blocks above its mapping threshold (large lists, at first)
+// are mapped apart from the heap: they count too, or the figure depends on what ran before.
+double heapmegabytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
 
 // The project as a user has it: saved and opened again (its data then as the reader keeps it).
 std::unique_ptr<Tprojectdata> reopened(std::unique_ptr<Tprojectdata> project)
@@ -172,12 +177,6 @@ BENCHMARK(BM_CalculationStages)
 // opened from its project file (third argument 1), then after one calculation.
 void BM_ProjectInMemory(benchmark::State& state)
 {
-    // Blocks above the allocator's mapping threshold (large lists, at first) are mapped apart
-    // from the heap: they count too, or the figure depends on what ran before.
-    const auto heapmegabytes = [] {
-        const struct mallinfo2 m = mallinfo2();
-        return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-    };
     double built = 0, opened = 0, calculated = 0;
     for (auto _ : state) {
         double before = heapmegabytes();
