@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -530,6 +531,56 @@ TEST_F(ReaderFixture, AFileOfManyWindowsReadsAsFromMemoryAndSavesToTheSameBytes)
         const std::string again = (folder.path / "again.lca").string();
         ASSERT_TRUE(writeproject(again, false, nullptr, "5.1"));
         EXPECT_TRUE(testfiles::slurp(again) == bytes);
+    }
+}
+
+// Whole-number lines in the writer's form are read on a short way; every other form takes the
+// general one. Both must agree: the inversion precision line takes any whole number.
+TEST_F(ReaderFixture, WholeNumberLinesReadAlikeInEveryForm)
+{
+    struct Case {
+        const char* line;
+        std::optional<std::int32_t> value;   // nothing: the file cannot be opened
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"-12", -12},
+        {"-0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"0000000000012", 12},   // more than ten digits, still in range
+        {" 7", 7},
+        {"7 ", 7},
+        {"+7", 7},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"7x", std::nullopt},
+    };
+    const std::vector<std::string> original = linesof(golden("5.1"));
+    const std::size_t precision = lineof(original, "[additional information]") - 7;   // 0-based
+    ASSERT_EQ(original[precision], "0");
+    for (const std::string end : {"\r\n", "\n"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + (end == "\n" ? " (LF)" : " (CR LF)"));
+            std::vector<std::string> lines = original;
+            lines[precision] = c.line;
+            project.newproject();
+            projectdata->inversionprecision = 99;
+            user.shown.clear();
+            readproject(write("numbers.lca", joined(lines, end)), false);
+            if (c.value) {
+                EXPECT_EQ(informations(), std::vector<std::string>{});
+                EXPECT_EQ(projectdata->inversionprecision, *c.value);
+                EXPECT_EQ(processes->count, 2);
+            } else {
+                ASSERT_EQ(informations().size(), 1U);
+                EXPECT_NE(informations()[0].find("Can not open file"), std::string::npos);
+            }
+        }
     }
 }
 
