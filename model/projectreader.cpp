@@ -1587,56 +1587,101 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
 {
     std::uint32_t rows = std::max({values.usedrows, distr.usedrows, unc.usedrows});
     std::uint32_t columns = std::max({values.usedcolumns, distr.usedcolumns, unc.usedcolumns});
-    bool anykind = false;   // without one, the kinds and uncertainties are all 0: nothing to store
+    bool anykind = false;     // without one, the kinds and uncertainties are all 0: nothing to store
+    bool ascending = true;    // the rows never go down, as the writer puts them
+    std::uint32_t lastrow = 0;
     for (const FileEntry& entry : entries) {
         const std::uint32_t i = row(entry.row), j = column(entry.column);
         if (i == 0 || j == 0 || (!values.autogrow && (i > values.rows || j > values.columns))) throw ERangeError();
         rows = std::max(rows, i);
         columns = std::max(columns, j);
         anykind = anykind || entry.distr != 0;
+        ascending = ascending && i >= lastrow;
+        lastrow = i;
     }
-    // Stable: the cells of one column keep the file's order, so that a later entry wins. The
-    // entry's fields travel with it: read through a pointer in column order, the entries (in
-    // the file's row order) would be fetched from all over memory.
-    struct Cell {
-        std::uint32_t i;
-        float value;
-        std::uint32_t distr;
-        float unc;
-    };
+    // A counting sort by column, stable: the entries of one column keep the file's order, so
+    // that a later entry of a cell wins.
     std::vector<std::uint32_t> start(std::size_t{columns} + 1, 0);
     for (const FileEntry& entry : entries) ++start[column(entry.column)];
     for (std::uint32_t j = 1; j <= columns; ++j) start[j] += start[j - 1];
-    std::vector<Cell> sorted(entries.size());
-    {
-        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    const std::size_t n = entries.size();
+    std::vector<std::uint32_t> rowof(n), kind(anykind ? n : 0);
+    std::vector<float> value(n), uncertainty(anykind ? n : 0);
+    std::vector<std::uint32_t> at(1, 0);
+    at.reserve(std::size_t{columns} + 1);
+    if (ascending) {
+        // Each column then fills with its rows ascending, and the entries of a cell given twice
+        // land side by side: straight into place, the earlier of such two dropped after.
+        for (const FileEntry& entry : entries) {
+            const std::uint32_t p = next[column(entry.column) - 1]++;
+            rowof[p] = row(entry.row);
+            value[p] = entry.value;
+            if (!anykind) continue;
+            kind[p] = entry.distr;
+            uncertainty[p] = entry.distr != 0 ? entry.unc : 0.0F;
+        }
+        std::size_t kept = 0;
+        for (std::uint32_t j = 1; j <= columns; ++j) {
+            for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) {
+                if (p + 1 < start[j] && rowof[p + 1] == rowof[p]) continue;   // a later entry of the cell follows
+                if (kept != p) {
+                    rowof[kept] = rowof[p];
+                    value[kept] = value[p];
+                    if (anykind) {
+                        kind[kept] = kind[p];
+                        uncertainty[kept] = uncertainty[p];
+                    }
+                }
+                ++kept;
+            }
+            at.push_back(static_cast<std::uint32_t>(kept));
+        }
+        rowof.resize(kept);
+        value.resize(kept);
+        if (anykind) {
+            kind.resize(kept);
+            uncertainty.resize(kept);
+        }
+    } else {
+        // The entry's fields travel with it: read through a pointer in column order, the
+        // entries would be fetched from all over memory.
+        struct Cell {
+            std::uint32_t i;
+            float value;
+            std::uint32_t distr;
+            float unc;
+        };
+        std::vector<Cell> sorted(n);
         for (const FileEntry& entry : entries)
             sorted[next[column(entry.column) - 1]++] = {row(entry.row), entry.value, entry.distr,
                                                         entry.distr != 0 ? entry.unc : 0.0F};
-    }
-    std::vector<std::uint32_t> at(1, 0), rowof;
-    std::vector<float> value, uncertainty;
-    std::vector<std::uint32_t> kind;
-    rowof.reserve(sorted.size());
-    value.reserve(sorted.size());
-    for (std::uint32_t j = 1; j <= columns; ++j) {
-        const auto first = sorted.begin() + start[j - 1], last = sorted.begin() + start[j];
-        const auto byrow = [](const Cell& a, const Cell& b) { return a.i < b.i; };
-        if (!std::is_sorted(first, last, byrow)) std::stable_sort(first, last, byrow);   // the writer's order is sorted
-        for (auto it = first; it != last; ++it) {
-            if (it + 1 != last && (it + 1)->i == it->i) continue;   // a later entry of the cell follows
-            rowof.push_back(it->i);
-            value.push_back(it->value);
-            if (!anykind) continue;
-            kind.push_back(it->distr);
-            uncertainty.push_back(it->unc);
+        std::size_t kept = 0;
+        for (std::uint32_t j = 1; j <= columns; ++j) {
+            const auto first = sorted.begin() + start[j - 1], last = sorted.begin() + start[j];
+            std::stable_sort(first, last, [](const Cell& a, const Cell& b) { return a.i < b.i; });
+            for (auto it = first; it != last; ++it) {
+                if (it + 1 != last && (it + 1)->i == it->i) continue;   // a later entry of the cell follows
+                rowof[kept] = it->i;
+                value[kept] = it->value;
+                if (anykind) {
+                    kind[kept] = it->distr;
+                    uncertainty[kept] = it->unc;
+                }
+                ++kept;
+            }
+            at.push_back(static_cast<std::uint32_t>(kept));
         }
-        at.push_back(static_cast<std::uint32_t>(rowof.size()));
+        rowof.resize(kept);
+        value.resize(kept);
+        if (anykind) {
+            kind.resize(kept);
+            uncertainty.resize(kept);
+        }
     }
-    std::vector<Cell>().swap(sorted);
     if (!anykind) {
-        // The kinds and uncertainties take the size alone.
         values.assigncolumns(rows, columns, std::move(at), std::move(rowof), std::move(value));
+        // The kinds and uncertainties take the size alone.
         const std::vector<std::uint32_t> none(std::size_t{columns} + 1, 0);
         distr.assigncolumns(rows, columns, none, {}, {});
         unc.assigncolumns(rows, columns, none, {}, {});
