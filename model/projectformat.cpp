@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <ctime>
 
@@ -244,6 +245,24 @@ std::string decodefiletext(std::string_view line)
     return text;
 }
 
+namespace {
+
+// Eight bytes as loaded from memory (the first character lowest): all of them digits?
+bool eightdigits(std::uint64_t v)
+{
+    constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0;
+    return ((v & high) | (((v + 0x0606060606060606) & high) >> 4)) == 0x3333333333333333;
+}
+
+// The value of eight digit bytes, the first the most significant, in three multiplications.
+std::uint64_t eightdigitvalue(std::uint64_t v)
+{
+    v = ((v & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    return ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+}
+
+}  // namespace
 
 std::optional<float> parse_plain_number(std::string_view text)
 {
@@ -256,6 +275,20 @@ std::optional<float> parse_plain_number(std::string_view text)
     int significant = 0, exponent = 0, digits = 0;
     bool point = false;
     for (; p != end; ++p) {
+        // Past the first significant digit, eight digits at a time: the same steps as eight
+        // turns of the loop, while they leave the mantissa within 19 digits.
+        if (std::endian::native == std::endian::little && mantissa != 0 && significant <= 11 && end - p >= 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, p, sizeof eight);
+            if (eightdigits(eight)) {
+                mantissa = mantissa * 100'000'000 + eightdigitvalue(eight);
+                significant += 8;
+                digits += 8;
+                if (point) exponent -= 8;
+                p += 7;
+                continue;
+            }
+        }
         const unsigned d = static_cast<unsigned>(*p) - '0';
         if (d < 10) {
             ++digits;
