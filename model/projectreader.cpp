@@ -1610,42 +1610,20 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
     std::vector<float> value(n), uncertainty(anykind ? n : 0);
     std::vector<std::uint32_t> at(1, 0);
     at.reserve(std::size_t{columns} + 1);
+    const auto place = [&](std::uint32_t p, std::uint32_t i, float x, std::uint32_t k, float u) {
+        rowof[p] = i;
+        value[p] = x;
+        if (!anykind) return;
+        kind[p] = k;
+        uncertainty[p] = k != 0 ? u : 0.0F;
+    };
     if (ascending) {
-        // Each column then fills with its rows ascending, and the entries of a cell given twice
-        // land side by side: straight into place, the earlier of such two dropped after.
-        for (const FileEntry& entry : entries) {
-            const std::uint32_t p = next[column(entry.column) - 1]++;
-            rowof[p] = row(entry.row);
-            value[p] = entry.value;
-            if (!anykind) continue;
-            kind[p] = entry.distr;
-            uncertainty[p] = entry.distr != 0 ? entry.unc : 0.0F;
-        }
-        std::size_t kept = 0;
-        for (std::uint32_t j = 1; j <= columns; ++j) {
-            for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) {
-                if (p + 1 < start[j] && rowof[p + 1] == rowof[p]) continue;   // a later entry of the cell follows
-                if (kept != p) {
-                    rowof[kept] = rowof[p];
-                    value[kept] = value[p];
-                    if (anykind) {
-                        kind[kept] = kind[p];
-                        uncertainty[kept] = uncertainty[p];
-                    }
-                }
-                ++kept;
-            }
-            at.push_back(static_cast<std::uint32_t>(kept));
-        }
-        rowof.resize(kept);
-        value.resize(kept);
-        if (anykind) {
-            kind.resize(kept);
-            uncertainty.resize(kept);
-        }
+        // Each column then fills with its rows ascending: straight into place.
+        for (const FileEntry& entry : entries)
+            place(next[column(entry.column) - 1]++, row(entry.row), entry.value, entry.distr, entry.unc);
     } else {
-        // The entry's fields travel with it: read through a pointer in column order, the
-        // entries would be fetched from all over memory.
+        // Each column sorted by row on its own. The entry's fields travel with it: read through
+        // a pointer in column order, the entries would be fetched from all over memory.
         struct Cell {
             std::uint32_t i;
             float value;
@@ -1654,31 +1632,31 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
         };
         std::vector<Cell> sorted(n);
         for (const FileEntry& entry : entries)
-            sorted[next[column(entry.column) - 1]++] = {row(entry.row), entry.value, entry.distr,
-                                                        entry.distr != 0 ? entry.unc : 0.0F};
-        std::size_t kept = 0;
-        for (std::uint32_t j = 1; j <= columns; ++j) {
-            const auto first = sorted.begin() + start[j - 1], last = sorted.begin() + start[j];
-            std::stable_sort(first, last, [](const Cell& a, const Cell& b) { return a.i < b.i; });
-            for (auto it = first; it != last; ++it) {
-                if (it + 1 != last && (it + 1)->i == it->i) continue;   // a later entry of the cell follows
-                rowof[kept] = it->i;
-                value[kept] = it->value;
-                if (anykind) {
-                    kind[kept] = it->distr;
-                    uncertainty[kept] = it->unc;
-                }
-                ++kept;
-            }
-            at.push_back(static_cast<std::uint32_t>(kept));
-        }
-        rowof.resize(kept);
-        value.resize(kept);
-        if (anykind) {
-            kind.resize(kept);
-            uncertainty.resize(kept);
-        }
+            sorted[next[column(entry.column) - 1]++] = {row(entry.row), entry.value, entry.distr, entry.unc};
+        for (std::uint32_t j = 1; j <= columns; ++j)
+            std::stable_sort(sorted.begin() + start[j - 1], sorted.begin() + start[j],
+                             [](const Cell& a, const Cell& b) { return a.i < b.i; });
+        for (std::uint32_t p = 0; p < n; ++p) place(p, sorted[p].i, sorted[p].value, sorted[p].distr, sorted[p].unc);
     }
+    // The entries of a cell given twice now stand side by side: the later one stays.
+    std::size_t kept = 0;
+    for (std::uint32_t j = 1; j <= columns; ++j) {
+        for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) {
+            if (p + 1 < start[j] && rowof[p + 1] == rowof[p]) continue;
+            if (kept != p) {
+                rowof[kept] = rowof[p];
+                value[kept] = value[p];
+                if (anykind) {
+                    kind[kept] = kind[p];
+                    uncertainty[kept] = uncertainty[p];
+                }
+            }
+            ++kept;
+        }
+        at.push_back(static_cast<std::uint32_t>(kept));
+    }
+    rowof.resize(kept);
+    value.resize(kept);
     if (!anykind) {
         values.assigncolumns(rows, columns, std::move(at), std::move(rowof), std::move(value));
         // The kinds and uncertainties take the size alone.
@@ -1687,6 +1665,8 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
         unc.assigncolumns(rows, columns, none, {}, {});
         return;
     }
+    kind.resize(kept);
+    uncertainty.resize(kept);
     values.assigncolumns(rows, columns, at, rowof, std::move(value));
     distr.assigncolumns(rows, columns, at, rowof, std::move(kind));
     unc.assigncolumns(rows, columns, std::move(at), std::move(rowof), std::move(uncertainty));
