@@ -1590,26 +1590,29 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
     bool anykind = false;     // without one, the kinds and uncertainties are all 0: nothing to store
     bool ascending = true;    // the rows never go down, as the writer puts them
     std::uint32_t lastrow = 0;
+    // A counting sort by column, stable: the entries of one column keep the file's order, so
+    // that a later entry of a cell wins. Counted in the pass that checks them.
+    std::vector<std::uint32_t> start(std::size_t{columns} + 1, 0);
     for (const FileEntry& entry : entries) {
         const std::uint32_t i = row(entry.row), j = column(entry.column);
         if (i == 0 || j == 0 || (!values.autogrow && (i > values.rows || j > values.columns))) throw ERangeError();
         rows = std::max(rows, i);
-        columns = std::max(columns, j);
+        if (j > columns) {
+            columns = j;
+            start.resize(std::max(std::size_t{columns} + 1, 2 * start.size()), 0);
+        }
+        ++start[j];
         anykind = anykind || entry.distr != 0;
         ascending = ascending && i >= lastrow;
         lastrow = i;
     }
-    // A counting sort by column, stable: the entries of one column keep the file's order, so
-    // that a later entry of a cell wins.
-    std::vector<std::uint32_t> start(std::size_t{columns} + 1, 0);
-    for (const FileEntry& entry : entries) ++start[column(entry.column)];
+    start.resize(std::size_t{columns} + 1);
     for (std::uint32_t j = 1; j <= columns; ++j) start[j] += start[j - 1];
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     const std::size_t n = entries.size();
     std::vector<std::uint32_t> rowof(n), kind(anykind ? n : 0);
     std::vector<float> value(n), uncertainty(anykind ? n : 0);
-    std::vector<std::uint32_t> at(1, 0);
-    at.reserve(std::size_t{columns} + 1);
+    std::vector<std::uint32_t> at(1, 0);   // the columns' ends once each cell keeps its last entry
     const auto place = [&](std::uint32_t p, std::uint32_t i, float x, std::uint32_t k, float u) {
         rowof[p] = i;
         value[p] = x;
@@ -1617,10 +1620,16 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
         kind[p] = k;
         uncertainty[p] = k != 0 ? u : 0.0F;
     };
+    bool twice = true;   // some cell may be given twice
     if (ascending) {
-        // Each column then fills with its rows ascending: straight into place.
-        for (const FileEntry& entry : entries)
-            place(next[column(entry.column) - 1]++, row(entry.row), entry.value, entry.distr, entry.unc);
+        // Each column then fills with its rows ascending: straight into place, and a cell given
+        // twice shows as a row equal to the one before it in its column.
+        twice = false;
+        for (const FileEntry& entry : entries) {
+            const std::uint32_t j = column(entry.column), i = row(entry.row), p = next[j - 1]++;
+            twice = twice || (p > start[j - 1] && rowof[p - 1] == i);
+            place(p, i, entry.value, entry.distr, entry.unc);
+        }
     } else {
         // Each column sorted by row on its own. The entry's fields travel with it: read through
         // a pointer in column order, the entries would be fetched from all over memory.
@@ -1639,21 +1648,26 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
         for (std::uint32_t p = 0; p < n; ++p) place(p, sorted[p].i, sorted[p].value, sorted[p].distr, sorted[p].unc);
     }
     // The entries of a cell given twice now stand side by side: the later one stays.
-    std::size_t kept = 0;
-    for (std::uint32_t j = 1; j <= columns; ++j) {
-        for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) {
-            if (p + 1 < start[j] && rowof[p + 1] == rowof[p]) continue;
-            if (kept != p) {
-                rowof[kept] = rowof[p];
-                value[kept] = value[p];
-                if (anykind) {
-                    kind[kept] = kind[p];
-                    uncertainty[kept] = uncertainty[p];
+    std::size_t kept = n;
+    if (twice) {
+        kept = 0;
+        for (std::uint32_t j = 1; j <= columns; ++j) {
+            for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) {
+                if (p + 1 < start[j] && rowof[p + 1] == rowof[p]) continue;
+                if (kept != p) {
+                    rowof[kept] = rowof[p];
+                    value[kept] = value[p];
+                    if (anykind) {
+                        kind[kept] = kind[p];
+                        uncertainty[kept] = uncertainty[p];
+                    }
                 }
+                ++kept;
             }
-            ++kept;
+            at.push_back(static_cast<std::uint32_t>(kept));
         }
-        at.push_back(static_cast<std::uint32_t>(kept));
+    } else {
+        at = std::move(start);
     }
     rowof.resize(kept);
     value.resize(kept);
