@@ -190,6 +190,7 @@ public:
     float number()
     {
         const std::string_view line = next();
+        if (float value = 0; parse_plain_number(line, value)) return value;
         if (const std::optional<float> value = parsenumber(line)) return *value;
         fault(quoted(line) + " is not a number");
     }
