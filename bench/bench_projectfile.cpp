@@ -13,6 +13,7 @@
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/projectwriter.h"
+#include "bench/recentlist.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,8 +72,11 @@ void BM_WriteProject(benchmark::State& state, const char* version)
 {
     Project p(static_cast<std::int32_t>(state.range(0)));
     const std::string file = (p.folder / "bench.lca").string();
-    for (auto _ : state)
+    RecentList recent;
+    for (auto _ : state) {
         if (!writeproject(file, false, nullptr, version)) state.SkipWithError("the save failed");
+        recent.add(file);
+    }
     state.counters["processes"] = processes->count;
     state.counters["flows"] = economicflows->count + environmentalflows->count;
     state.counters["entries"] = processdata->tmatrix.countnonzero() + processdata->imatrix.countnonzero();
@@ -121,10 +125,12 @@ void BM_SaveAgainstPlain(benchmark::State& state, const char* version)
     using Clock = std::chrono::steady_clock;
     Project p(static_cast<std::int32_t>(state.range(0)));
     const std::string file = (p.folder / "bench.lca").string();
+    RecentList recent;
     std::vector<double> plaintimes, projecttimes;
     for (auto _ : state) {
         Clock::time_point t = Clock::now();
         if (!writeproject(file, false, nullptr, version)) state.SkipWithError("the save failed");
+        recent.add(file);
         projecttimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
         std::string block(std::size_t{1} << 20, '\0');
         std::ifstream(file, std::ios::binary).read(block.data(), static_cast<std::streamsize>(block.size()));
@@ -144,6 +150,7 @@ void BM_SaveAgainstPlain(benchmark::State& state, const char* version)
     std::ofstream("/proc/self/clear_refs") << "5";
     const auto start = Clock::now();
     readproject(file, false);
+    recent.add(file);
     state.counters["open_s"] = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters["open_peak_MB"] = peakmegabytes();
     state.counters["peak_before_MB"] = before;

@@ -5,6 +5,7 @@
 // The file is of version 2.5, the last whose economic flows carry one allocation triple each:
 // from 2.6 on every flow holds three lines per process, which at this size is 1.2e9 lines.
 #include "bench/matrixmarket.h"
+#include "bench/recentlist.h"
 #include "model/projectdata.h"
 #include "model/projectformat.h"
 #include "model/projectreader.h"
@@ -148,7 +149,11 @@ void BM_OpenProject(benchmark::State& state)
 {
     const std::string& path = benchfile(state.range(0));
     Tprojectdata project;
-    for (auto _ : state) readproject(path, false);
+    RecentList recent;
+    for (auto _ : state) {
+        readproject(path, false);
+        recent.add(path);
+    }
     counters(state);
 }
 BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -196,6 +201,7 @@ void BM_OpenAgainstPlain(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     const std::string& path = benchfile(state.range(0));
     Tprojectdata project;
+    RecentList recent;
     std::vector<double> plaintimes, linetimes, projecttimes;
     for (auto _ : state) {
         Clock::time_point t = Clock::now();
@@ -206,6 +212,7 @@ void BM_OpenAgainstPlain(benchmark::State& state)
         linetimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
         t = Clock::now();
         readproject(path, false);
+        recent.add(path);
         projecttimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
     }
     counters(state);
@@ -222,11 +229,13 @@ void BM_AppendProject(benchmark::State& state)
 {
     const std::string& path = benchfile(state.range(0));
     Tprojectdata project;
+    RecentList recent;
     for (auto _ : state) {
         state.PauseTiming();
         readproject(path, false);
         state.ResumeTiming();
         readproject(path, true);
+        recent.add(path);
     }
     counters(state);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <ctime>
 
@@ -244,8 +245,26 @@ std::string decodefiletext(std::string_view line)
     return text;
 }
 
+namespace {
 
-std::optional<float> parse_plain_number(std::string_view text)
+// Eight bytes as loaded from memory (the first character lowest): all of them digits?
+bool eightdigits(std::uint64_t v)
+{
+    constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0;
+    return ((v & high) | (((v + 0x0606060606060606) & high) >> 4)) == 0x3333333333333333;
+}
+
+// The value of eight digit bytes, the first the most significant, in three multiplications.
+std::uint64_t eightdigitvalue(std::uint64_t v)
+{
+    v = ((v & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    return ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+}
+
+}  // namespace
+
+bool parse_plain_number(std::string_view text, float& number)
 {
     text = without_file_blanks(text);
     const char* p = text.data();
@@ -256,12 +275,26 @@ std::optional<float> parse_plain_number(std::string_view text)
     int significant = 0, exponent = 0, digits = 0;
     bool point = false;
     for (; p != end; ++p) {
+        // Past the first significant digit, eight digits at a time: the same steps as eight
+        // turns of the loop, while they leave the mantissa within 19 digits.
+        if (std::endian::native == std::endian::little && mantissa != 0 && significant <= 11 && end - p >= 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, p, sizeof eight);
+            if (eightdigits(eight)) {
+                mantissa = mantissa * 100'000'000 + eightdigitvalue(eight);
+                significant += 8;
+                digits += 8;
+                if (point) exponent -= 8;
+                p += 7;
+                continue;
+            }
+        }
         const unsigned d = static_cast<unsigned>(*p) - '0';
         if (d < 10) {
             ++digits;
             if (point) --exponent;
             if (mantissa == 0 && d == 0) continue;
-            if (++significant > 19) return std::nullopt;
+            if (++significant > 19) return false;
             mantissa = mantissa * 10 + d;
         } else if (*p == '.' && !point) {
             point = true;
@@ -269,7 +302,7 @@ std::optional<float> parse_plain_number(std::string_view text)
             break;
         }
     }
-    if (digits == 0) return std::nullopt;
+    if (digits == 0) return false;
     if (p != end && (*p == 'E' || *p == 'e')) {
         ++p;
         bool below = false;
@@ -277,11 +310,14 @@ std::optional<float> parse_plain_number(std::string_view text)
         int power = 0, powerdigits = 0;
         for (; p != end && static_cast<unsigned>(*p) - '0' < 10; ++p, ++powerdigits)
             if (power < 100000) power = power * 10 + (*p - '0');
-        if (powerdigits == 0) return std::nullopt;
+        if (powerdigits == 0) return false;
         exponent += below ? -power : power;
     }
-    if (p != end) return std::nullopt;
-    if (mantissa == 0) return negative ? -0.0F : 0.0F;
+    if (p != end) return false;
+    if (mantissa == 0) {
+        number = negative ? -0.0F : 0.0F;
+        return true;
+    }
 
     // A mantissa below 2^53 and a power of ten up to 1e22 are exact doubles, so one division
     // or product gives the value correctly rounded to a double. Rounding that double to a
@@ -290,15 +326,23 @@ std::optional<float> parse_plain_number(std::string_view text)
     // one.
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return std::nullopt;
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
     double value = static_cast<double>(mantissa);
     value = exponent < 0 ? value / powers[-exponent] : value * powers[exponent];
     if (!(value >= static_cast<double>(std::numeric_limits<float>::min()) &&
           value <= static_cast<double>(std::numeric_limits<float>::max())))
-        return std::nullopt;
+        return false;
     constexpr std::uint64_t below_single = (std::uint64_t{1} << 29) - 1;   // the 29 bits a single drops
-    if ((std::bit_cast<std::uint64_t>(value) & below_single) == (std::uint64_t{1} << 28)) return std::nullopt;
+    if ((std::bit_cast<std::uint64_t>(value) & below_single) == (std::uint64_t{1} << 28)) return false;
     const auto single = static_cast<float>(value);
-    if (std::isinf(single)) return std::nullopt;
-    return negative ? -single : single;
+    if (std::isinf(single)) return false;
+    number = negative ? -single : single;
+    return true;
+}
+
+std::optional<float> parse_plain_number(std::string_view text)
+{
+    float number = 0;
+    if (parse_plain_number(text, number)) return number;
+    return std::nullopt;
 }

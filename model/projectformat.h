@@ -255,6 +255,9 @@ inline constexpr std::string_view industrypermission = "edit industries";       
 // lands exactly between two singles, values beyond the normal range of a single): the caller
 // then takes its general parse.
 std::optional<float> parse_plain_number(std::string_view text);
+// The same into `number`, true when read: the form a loop over a million lines calls, as a
+// float and a flag handed back together cost a trip through memory.
+bool parse_plain_number(std::string_view text, float& number);
 // A value line without the blanks and tabs around it.
 inline std::string_view without_file_blanks(std::string_view text)
 {

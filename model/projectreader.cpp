@@ -181,6 +181,7 @@ public:
 
     std::int32_t integer()
     {
+        if (const std::optional<std::int32_t> value = plaininteger()) return *value;
         const std::string_view line = next();
         if (const std::optional<std::int32_t> value = parseinteger(line)) return *value;
         fault(quoted(line) + " is not a whole number");
@@ -189,6 +190,7 @@ public:
     float number()
     {
         const std::string_view line = next();
+        if (float value = 0; parse_plain_number(line, value)) return value;
         if (const std::optional<float> value = parsenumber(line)) return *value;
         fault(quoted(line) + " is not a number");
     }
@@ -231,6 +233,12 @@ public:
         return n;
     }
 
+    // Whether the rest of the file can hold n records of `linesper` lines.
+    bool canhold(std::int64_t n, std::int64_t linesper) const
+    {
+        return n * linesper <= static_cast<std::int64_t>(left()) / 2 + 1;
+    }
+
     // A product of counts that the rest of the file must hold line by line (the dense blocks).
     void requirelines(std::int64_t a, std::int64_t b, std::int64_t linesper, const char* what)
     {
@@ -261,6 +269,33 @@ public:
 
 private:
     static constexpr std::size_t windowbytes = std::size_t{1} << 20;
+
+    // A whole-number line as the writer puts it (an optional "-", one to ten digits, the line
+    // end), read in the one pass that finds its end; nearly every line of the data matrices is
+    // one. Nothing for any other line and for one that may run past the window: those take
+    // next() and the general parse, which give the same value for this form.
+    std::optional<std::int32_t> plaininteger()
+    {
+        constexpr std::size_t longest = 14;   // "-2147483648", CR LF and one more
+        if (m_bytes.size() - m_pos < longest) return std::nullopt;
+        const char* const begin = m_bytes.data() + m_pos;
+        const bool negative = begin[0] == '-';
+        const char* const digits = begin + (negative ? 1 : 0);
+        const char* p = digits;
+        std::uint64_t value = 0;
+        for (unsigned d; p - digits < 10 && (d = static_cast<unsigned>(*p) - '0') < 10; ++p) value = value * 10 + d;
+        if (p == digits) return std::nullopt;
+        std::size_t end = 0;
+        if (p[0] == '\n') end = 1;
+        else if (p[0] == '\r' && p[1] == '\n') end = 2;
+        else return std::nullopt;
+        constexpr std::uint64_t limit = std::uint64_t{1} << 31;   // |INT32_MIN|
+        if (value > limit || (value == limit && !negative)) return std::nullopt;
+        ++m_line;
+        m_linestart = m_pos;
+        m_pos = static_cast<std::size_t>(p - m_bytes.data()) + end;
+        return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+    }
 
     std::uint64_t left() const { return m_total - (m_base + m_pos); }
 
@@ -882,7 +917,10 @@ void FileParser::readfamilies()
 void FileParser::readentries(std::vector<FileEntry>& into, C n, std::int32_t rows, const char* rowname,
                              std::int32_t columns, const char* columnname, bool withkinds)
 {
-    for (std::int32_t k = 1; k <= count(n); ++k) {
+    // Room for them all at once, unless the rest of the file cannot hold them (three lines of
+    // at least two bytes each): such a count fails at the end of the file, not in memory.
+    if (m_lines.canhold(count(n), 3)) into.reserve(into.size() + static_cast<std::size_t>(count(n)));
+    for (std::int32_t k = 1, last = count(n); k <= last; ++k) {
         FileEntry entry;
         entry.row = m_lines.index(1, rows, rowname);
         entry.column = m_lines.index(1, columns, columnname);
@@ -1550,52 +1588,100 @@ void putcolumns(const std::vector<FileEntry>& entries, Tnummatrix& values, Tcoun
 {
     std::uint32_t rows = std::max({values.usedrows, distr.usedrows, unc.usedrows});
     std::uint32_t columns = std::max({values.usedcolumns, distr.usedcolumns, unc.usedcolumns});
-    // The entry's fields travel with it: read through a pointer in column order, the entries
-    // (in the file's row order) would be fetched from all over memory.
-    struct Cell {
-        std::uint32_t i, j;
-        float value;
-        std::uint32_t distr;
-        float unc;
-    };
-    std::vector<Cell> cells;
-    cells.reserve(entries.size());
-    for (const FileEntry& entry : entries) {
-        const Cell cell{row(entry.row), column(entry.column), entry.value, entry.distr, entry.distr != 0 ? entry.unc : 0.0F};
-        if (cell.i == 0 || cell.j == 0 || (!values.autogrow && (cell.i > values.rows || cell.j > values.columns)))
-            throw ERangeError();
-        rows = std::max(rows, cell.i);
-        columns = std::max(columns, cell.j);
-        cells.push_back(cell);
-    }
-    // Stable: the cells of one column keep the file's order, so that a later entry wins.
+    bool anykind = false;     // without one, the kinds and uncertainties are all 0: nothing to store
+    bool ascending = true;    // the rows never go down, as the writer puts them
+    std::uint32_t lastrow = 0;
+    // A counting sort by column, stable: the entries of one column keep the file's order, so
+    // that a later entry of a cell wins. Counted in the pass that checks them.
     std::vector<std::uint32_t> start(std::size_t{columns} + 1, 0);
-    for (const Cell& cell : cells) ++start[cell.j];
-    for (std::uint32_t j = 1; j <= columns; ++j) start[j] += start[j - 1];
-    std::vector<Cell> sorted(cells.size());
-    {
-        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-        for (const Cell& cell : cells) sorted[next[cell.j - 1]++] = cell;
-    }
-    std::vector<Cell>().swap(cells);
-    std::vector<std::uint32_t> at(1, 0), rowof;
-    std::vector<float> value, uncertainty;
-    std::vector<std::uint32_t> kind;
-    rowof.reserve(sorted.size());
-    value.reserve(sorted.size());
-    for (std::uint32_t j = 1; j <= columns; ++j) {
-        const auto first = sorted.begin() + start[j - 1], last = sorted.begin() + start[j];
-        const auto byrow = [](const Cell& a, const Cell& b) { return a.i < b.i; };
-        if (!std::is_sorted(first, last, byrow)) std::stable_sort(first, last, byrow);   // the writer's order is sorted
-        for (auto it = first; it != last; ++it) {
-            if (it + 1 != last && (it + 1)->i == it->i) continue;   // a later entry of the cell follows
-            rowof.push_back(it->i);
-            value.push_back(it->value);
-            kind.push_back(it->distr);
-            uncertainty.push_back(it->unc);
+    for (const FileEntry& entry : entries) {
+        const std::uint32_t i = row(entry.row), j = column(entry.column);
+        if (i == 0 || j == 0 || (!values.autogrow && (i > values.rows || j > values.columns))) throw ERangeError();
+        rows = std::max(rows, i);
+        if (j > columns) {
+            columns = j;
+            start.resize(std::max(std::size_t{columns} + 1, 2 * start.size()), 0);
         }
-        at.push_back(static_cast<std::uint32_t>(rowof.size()));
+        ++start[j];
+        anykind = anykind || entry.distr != 0;
+        ascending = ascending && i >= lastrow;
+        lastrow = i;
     }
+    start.resize(std::size_t{columns} + 1);
+    for (std::uint32_t j = 1; j <= columns; ++j) start[j] += start[j - 1];
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    const std::size_t n = entries.size();
+    std::vector<std::uint32_t> rowof(n), kind(anykind ? n : 0);
+    std::vector<float> value(n), uncertainty(anykind ? n : 0);
+    std::vector<std::uint32_t> at(1, 0);   // the columns' ends once each cell keeps its last entry
+    const auto place = [&](std::uint32_t p, std::uint32_t i, float x, std::uint32_t k, float u) {
+        rowof[p] = i;
+        value[p] = x;
+        if (!anykind) return;
+        kind[p] = k;
+        uncertainty[p] = k != 0 ? u : 0.0F;
+    };
+    bool twice = true;   // some cell may be given twice
+    if (ascending) {
+        // Each column then fills with its rows ascending: straight into place, and a cell given
+        // twice shows as a row equal to the one before it in its column.
+        twice = false;
+        for (const FileEntry& entry : entries) {
+            const std::uint32_t j = column(entry.column), i = row(entry.row), p = next[j - 1]++;
+            twice = twice || (p > start[j - 1] && rowof[p - 1] == i);
+            place(p, i, entry.value, entry.distr, entry.unc);
+        }
+    } else {
+        // Each column sorted by row on its own. The entry's fields travel with it: read through
+        // a pointer in column order, the entries would be fetched from all over memory.
+        struct Cell {
+            std::uint32_t i;
+            float value;
+            std::uint32_t distr;
+            float unc;
+        };
+        std::vector<Cell> sorted(n);
+        for (const FileEntry& entry : entries)
+            sorted[next[column(entry.column) - 1]++] = {row(entry.row), entry.value, entry.distr, entry.unc};
+        for (std::uint32_t j = 1; j <= columns; ++j)
+            std::stable_sort(sorted.begin() + start[j - 1], sorted.begin() + start[j],
+                             [](const Cell& a, const Cell& b) { return a.i < b.i; });
+        for (std::uint32_t p = 0; p < n; ++p) place(p, sorted[p].i, sorted[p].value, sorted[p].distr, sorted[p].unc);
+    }
+    // The entries of a cell given twice now stand side by side: the later one stays.
+    std::size_t kept = n;
+    if (twice) {
+        kept = 0;
+        for (std::uint32_t j = 1; j <= columns; ++j) {
+            for (std::uint32_t p = start[j - 1]; p < start[j]; ++p) {
+                if (p + 1 < start[j] && rowof[p + 1] == rowof[p]) continue;
+                if (kept != p) {
+                    rowof[kept] = rowof[p];
+                    value[kept] = value[p];
+                    if (anykind) {
+                        kind[kept] = kind[p];
+                        uncertainty[kept] = uncertainty[p];
+                    }
+                }
+                ++kept;
+            }
+            at.push_back(static_cast<std::uint32_t>(kept));
+        }
+    } else {
+        at = std::move(start);
+    }
+    rowof.resize(kept);
+    value.resize(kept);
+    if (!anykind) {
+        values.assigncolumns(rows, columns, std::move(at), std::move(rowof), std::move(value));
+        // The kinds and uncertainties take the size alone.
+        const std::vector<std::uint32_t> none(std::size_t{columns} + 1, 0);
+        distr.assigncolumns(rows, columns, none, {}, {});
+        unc.assigncolumns(rows, columns, none, {}, {});
+        return;
+    }
+    kind.resize(kept);
+    uncertainty.resize(kept);
     values.assigncolumns(rows, columns, at, rowof, std::move(value));
     distr.assigncolumns(rows, columns, at, rowof, std::move(kind));
     unc.assigncolumns(rows, columns, std::move(at), std::move(rowof), std::move(uncertainty));

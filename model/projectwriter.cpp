@@ -19,10 +19,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,32 +108,70 @@ auto elementat(const Matrix& m, std::int32_t i, std::int32_t j) -> decltype(m.ge
     return m.getelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
 }
 
+// The entries of `m` whose row and column are saved, each made into an Out by `make`(file row,
+// file column, value, out), which may refuse it; row by row and columns ascending, the order of
+// forEachEntry. They are visited column by column and put in row order by a stable counting
+// sort: a visit by rows would fetch the values from all over memory where the columns hold them
+// in order, and would first build the row index of a matrix that was read whole by columns.
+template <class Out, class Matrix, class Make>
+std::vector<Out> rowordered(const Matrix& m, const Filemap& rows, const Filemap& columns, Make make)
+{
+    using Value = decltype(m.getelement(1, 1));
+    std::vector<Out> bycolumn;
+    std::vector<std::int32_t> rowof;
+    if (m.storageform != 1) {
+        bycolumn.reserve(m.entrycount);
+        rowof.reserve(m.entrycount);
+    }
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(rows.count()) + 2, 0);
+    for (std::uint32_t j = 1; j <= m.usedcolumns; ++j) {
+        const std::int32_t c = columns(j);
+        if (c == 0) continue;
+        m.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, Value x) {
+            const std::int32_t r = rows(i);
+            Out out;
+            if (r == 0 || !make(r, c, x, out)) return;
+            bycolumn.push_back(out);
+            rowof.push_back(r);
+            ++start[static_cast<std::size_t>(r) + 1];
+        });
+    }
+    for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    std::vector<Out> sorted(bycolumn.size());
+    for (std::size_t k = 0; k < bycolumn.size(); ++k) sorted[start[static_cast<std::size_t>(rowof[k])]++] = bycolumn[k];
+    return sorted;
+}
+
 // The non-zero entries of `values` whose row and column are saved, row by row and columns
-// ascending, with their kind and uncertainty. Every visit is a pass over stored entries; the
-// companions are joined in step because they are visited in the same order.
+// ascending, with their kind and uncertainty; the companions are joined in step because they
+// come in the same order.
 std::vector<Entry> collectentries(const Tnummatrix& values, const Tcountmatrix* kinds, const Tnummatrix* uncertainties,
                                   const Filemap& rows, const Filemap& columns)
 {
-    std::vector<Entry> entries;
-    entries.reserve(values.countnonzero());
-    values.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double x) {
-        const float value = static_cast<float>(x);
-        if (value == 0) return;
-        const std::int32_t r = rows(i), c = columns(j);
-        if (r != 0 && c != 0) entries.push_back({r, c, value});
-    });
-    // Positions in the file keep the order of the items, so the entries stay sorted.
+    std::vector<Entry> entries =
+        rowordered<Entry>(values, rows, columns, [](std::int32_t r, std::int32_t c, long double x, Entry& out) {
+            out = {r, c, static_cast<float>(x)};
+            return out.value != 0;
+        });
     const auto attach = [&entries, &rows, &columns](const auto& companion, auto store) {
+        if (companion.storageform != 1 && companion.entrycount == 0) return;
+        using Value = decltype(companion.getelement(1, 1));
+        struct Cell {
+            std::int32_t row, column;
+            Value value;
+        };
         std::size_t k = 0;
-        companion.forEachEntry([&](std::uint32_t i, std::uint32_t j, auto x) {
-            const std::int32_t r = rows(i), c = columns(j);
-            if (r == 0 || c == 0) return;
+        for (const Cell& cell : rowordered<Cell>(companion, rows, columns, [](std::int32_t r, std::int32_t c, Value x, Cell& out) {
+                 out = {r, c, x};
+                 return true;
+             })) {
             const auto before = [](const Entry& e, std::int32_t rr, std::int32_t cc) {
                 return std::tie(e.row, e.column) < std::tie(rr, cc);
             };
-            while (k < entries.size() && before(entries[k], r, c)) ++k;
-            if (k < entries.size() && entries[k].row == r && entries[k].column == c) store(entries[k], x);
-        });
+            while (k < entries.size() && before(entries[k], cell.row, cell.column)) ++k;
+            if (k < entries.size() && entries[k].row == cell.row && entries[k].column == cell.column)
+                store(entries[k], cell.value);
+        }
     };
     if (kinds) attach(*kinds, [](Entry& e, std::uint32_t x) { e.kind = x; });
     if (uncertainties) attach(*uncertainties, [](Entry& e, long double x) { e.uncertainty = static_cast<float>(x); });
@@ -183,10 +223,13 @@ constexpr std::array<char, 200> digitpairs = [] {
 bool leadingdigits(float x, std::uint64_t& digits, int& exponent)
 {
     constexpr std::uint64_t lowest = 1'000'000'000'000'000;   // 10^15
-    int e = 0;
-    const float fraction = std::frexp(std::fabs(x), &e);
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-    e -= 24;
+    // A normal single is its 24-bit mantissa (the hidden bit set) times 2^(biased exponent -
+    // 150); the smaller ones are too small for the digits below anyway.
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    const auto biased = static_cast<int>((bits >> 23) & 0xFF);
+    if (biased == 0) return false;
+    const std::uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
+    const int e = biased - 150;
     // floor(log10 |x|) is floor(b log10 2) or one more, for b the binary exponent of |x|
     // (1233 / 4096 is log10 2 to the precision needed over a single's range).
     int guess = ((e + 23) * 1233) >> 12;
@@ -217,9 +260,15 @@ bool leadingdigits(float x, std::uint64_t& digits, int& exponent)
 // The file's lines as Ttextfile writes them, made here in one buffer and handed on in blocks:
 // the data matrices are hundreds of thousands of short number lines, and a call per line into
 // the file costs more than making the line. Every line leaves in the order it was written.
+//
+// The bytes are put through a pointer into a buffer with room for one more number line past
+// the block size, so a number line needs no check before it is made, only after.
 class ProjectLines {
 public:
-    explicit ProjectLines(Ttextfile& file) : m_file(file) { m_bytes.reserve(blockbytes + 256); }
+    explicit ProjectLines(Ttextfile& file)
+        : m_file(file), m_buffer(std::make_unique<char[]>(blockbytes + numberroom)), m_at(m_buffer.get())
+    {
+    }
 
     void writeint(std::int32_t n) { whole(n); }
 
@@ -231,7 +280,13 @@ public:
             m_file.writestring(s);
             return;
         }
-        m_bytes += s;
+        writeplain(s);
+    }
+
+    // A text the caller knows to hold no line break.
+    void writeplain(std::string_view s)
+    {
+        put(s.data(), s.size());
         endline();
     }
 
@@ -273,55 +328,75 @@ public:
             kept /= 10;
             ++exponent;
         }
-        char text[16];
-        for (int k = 14; k > 0; k -= 2, kept /= 100) std::memcpy(text + k - 1, digitpairs.data() + 2 * (kept % 100), 2);
-        text[0] = static_cast<char>('0' + kept);
-        m_bytes += x < 0 ? '-' : ' ';
-        m_bytes += text[0];
-        m_bytes += '.';
-        m_bytes.append(text + 1, 14);
+        char* at = m_at;
+        at[0] = x < 0 ? '-' : ' ';
+        at[2] = '.';
+        for (int k = 16; k > 2; k -= 2, kept /= 100) std::memcpy(at + k - 1, digitpairs.data() + 2 * (kept % 100), 2);
+        at[1] = static_cast<char>('0' + kept);
+        m_at = at + 17;
         exponentpart(exponent);
     }
 
     // Hands every line made so far to the file.
     void flush()
     {
-        if (m_lines == 0) return;
-        m_file.writelines(m_bytes, m_lines);
-        m_bytes.clear();
+        if (m_at == m_buffer.get()) return;
+        m_file.writelines(std::string_view(m_buffer.get(), static_cast<std::size_t>(m_at - m_buffer.get())), m_lines);
+        m_at = m_buffer.get();
         m_lines = 0;
     }
 
 private:
     static constexpr std::size_t blockbytes = std::size_t{1} << 20;
+    // The longest number line: sign, 15 digits, point, "E", sign, four digits, line end.
+    static constexpr std::size_t numberroom = 64;
 
     Ttextfile& m_file;
-    std::string m_bytes;
-    std::uint32_t m_lines = 0;
+    std::unique_ptr<char[]> m_buffer;
+    char* m_at;                   // where the next byte goes
+    std::uint32_t m_lines = 0;    // lines in the buffer
+
+    char* blockend() const { return m_buffer.get() + blockbytes; }
+
+    // A text of any length: what does not fit goes out first, so a long text takes no more room.
+    void put(const char* bytes, std::size_t size)
+    {
+        while (size > static_cast<std::size_t>(blockend() - m_at)) {
+            const auto part = static_cast<std::size_t>(blockend() - m_at);
+            std::memcpy(m_at, bytes, part);
+            m_at += part;
+            bytes += part;
+            size -= part;
+            flush();
+        }
+        std::memcpy(m_at, bytes, size);
+        m_at += size;
+    }
 
     void whole(std::int64_t n)
     {
-        char text[24];
-        const auto written = std::to_chars(text, text + sizeof text, n);
-        m_bytes.append(text, written.ptr);
+        m_at = std::to_chars(m_at, m_at + 24, n).ptr;
         endline();
     }
 
     void endline()
     {
-        m_bytes += "\r\n";
-        if (++m_lines >= 1U << 30 || m_bytes.size() >= blockbytes) flush();
+        m_at[0] = '\r';
+        m_at[1] = '\n';
+        m_at += 2;
+        if (++m_lines >= 1U << 30 || m_at >= blockend()) flush();
     }
 
     void exponentpart(int exponent)
     {
-        m_bytes += 'E';
-        m_bytes += exponent < 0 ? '-' : '+';
+        char* at = m_at;
+        at[0] = 'E';
+        at[1] = exponent < 0 ? '-' : '+';
         const int magnitude = exponent < 0 ? -exponent : exponent;
-        m_bytes += static_cast<char>('0' + magnitude / 1000 % 10);
-        m_bytes += static_cast<char>('0' + magnitude / 100 % 10);
-        m_bytes += static_cast<char>('0' + magnitude / 10 % 10);
-        m_bytes += static_cast<char>('0' + magnitude % 10);
+        at[2] = static_cast<char>('0' + magnitude / 1000 % 10);
+        std::memcpy(at + 3, digitpairs.data() + 2 * (magnitude / 10 % 100), 2);
+        at[5] = static_cast<char>('0' + magnitude % 10);
+        m_at = at + 6;
         endline();
     }
 
@@ -349,10 +424,12 @@ private:
                 ++digits[k - 1];
             }
         }
-        m_bytes += x < 0 ? '-' : ' ';
-        m_bytes += digits[0];
-        m_bytes += '.';
-        m_bytes.append(digits + 1, 14);
+        char* at = m_at;
+        at[0] = x < 0 ? '-' : ' ';
+        at[1] = digits[0];
+        at[2] = '.';
+        std::memcpy(at + 3, digits + 1, 14);
+        m_at = at + 17;
         exponentpart(exponent);
     }
 };
@@ -384,9 +461,6 @@ public:
             environmentalmap = mapall(environmentalflows->count);
         }
         if (!layout.industries) industrymap = mapticked(industries->count, {});
-        functional.assign(static_cast<std::size_t>(processmap.count()) + 1, 0);
-        for (std::int32_t k = 1; k <= processmap.count(); ++k)
-            functional[static_cast<std::size_t>(k)] = processdata->countfunctionalflows(processmap.order[static_cast<std::size_t>(k - 1)]);
         collect();
     }
 
@@ -450,7 +524,7 @@ private:
     Tprojectlayout layout;
     ProgressReporter& m_progress;
     Filemap alternativemap, processmap, categorymap, totalmap, familymap, industrymap, economicmap, environmentalmap;
-    std::vector<std::int32_t> functional;   // per file process: its number of functional flows
+    std::vector<std::int32_t> m_functional;   // see functionalflows
     std::optional<std::string> m_plainallocation;   // see plainallocationlines
     std::vector<std::int32_t> m_detailed;                          // see writeallocationrow
 
@@ -471,7 +545,7 @@ private:
     {
         // Nearly every text has no line break to encode and goes out as it is.
         if (ProjectLines::haslinebreak(s)) f.writestring(encodefiletext(s));
-        else f.writestring(s);
+        else f.writeplain(s);
     }
     void flag(bool b) { f.writeint(b ? 1 : 0); }
 
@@ -493,7 +567,20 @@ private:
         return collectentries(unc, nullptr, nullptr, rows, columns);
     }
 
-    std::vector<Factor> collectfactors(const Tnummatrix3& store, const Filemap& rows) const
+    // The number of functional flows of file process k. Counted for all processes at the first
+    // question, which only a project with allocation factors or descriptions asks.
+    std::int32_t functionalflows(std::int32_t k)
+    {
+        if (m_functional.empty()) {
+            m_functional.assign(static_cast<std::size_t>(processmap.count()) + 1, 0);
+            for (std::int32_t q = 1; q <= processmap.count(); ++q)
+                m_functional[static_cast<std::size_t>(q)] =
+                    processdata->countfunctionalflows(processmap.order[static_cast<std::size_t>(q - 1)]);
+        }
+        return m_functional[static_cast<std::size_t>(k)];
+    }
+
+    std::vector<Factor> collectfactors(const Tnummatrix3& store, const Filemap& rows)
     {
         std::vector<Factor> factors;
         store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
@@ -501,7 +588,7 @@ private:
             const std::int32_t r = rows(i), p = processmap(j);
             if (value == 0 || r == 0 || p == 0) return;
             // Only a process with several functions has factors, and only for its own slots.
-            const std::int32_t n = functional[static_cast<std::size_t>(p)];
+            const std::int32_t n = functionalflows(p);
             if (n > 1 && static_cast<std::int32_t>(k) <= n) factors.push_back({r, p, static_cast<std::int32_t>(k), value});
         });
         std::sort(factors.begin(), factors.end(), [](const Factor& a, const Factor& b) {
@@ -510,14 +597,14 @@ private:
         return factors;
     }
 
-    std::vector<std::pair<std::int32_t, std::string>> collectdescriptions(const Tstrvector& texts) const
+    std::vector<std::pair<std::int32_t, std::string>> collectdescriptions(const Tstrvector& texts)
     {
         std::vector<std::pair<std::int32_t, std::string>> list;
         for (std::int32_t k = 1; k <= processmap.count(); ++k) {
             const auto p = static_cast<std::uint32_t>(processmap.order[static_cast<std::size_t>(k - 1)]);
-            if (functional[static_cast<std::size_t>(k)] <= 1 || p > texts.length) continue;
+            if (p > texts.length) continue;
             std::string s = texts.getelement(p);
-            if (!s.empty()) list.emplace_back(k, std::move(s));
+            if (!s.empty() && functionalflows(k) > 1) list.emplace_back(k, std::move(s));
         }
         return list;
     }

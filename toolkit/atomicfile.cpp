@@ -74,6 +74,7 @@ void AtomicFileWriter::write(std::string_view bytes)
             m_failed = true;
             throw EFileError("Disk write error");
         }
+        startwriteback();
         return;
     }
     m_buffer.append(bytes);
@@ -87,6 +88,24 @@ void AtomicFileWriter::drain()
     if (!ok) {
         m_failed = true;
         throw EFileError("Disk write error");
+    }
+    startwriteback();
+}
+
+void AtomicFileWriter::startwriteback()
+{
+    // The disk writes what is complete while the caller makes the next block, so the sync at
+    // commit() waits for the last blocks only, not for the whole file. Only a request: the
+    // sync at commit() is what makes the file durable, and a file system that cannot start
+    // the writing early (or refuses) just leaves it all to that sync.
+    if (std::fflush(m_file) != 0) {
+        m_failed = true;
+        throw EFileError("Disk write error");
+    }
+    const off_t end = ::lseek(::fileno(m_file), 0, SEEK_CUR);
+    if (end > m_writebackfrom) {
+        ::sync_file_range(::fileno(m_file), m_writebackfrom, end - m_writebackfrom, SYNC_FILE_RANGE_WRITE);
+        m_writebackfrom = end;
     }
 }
 

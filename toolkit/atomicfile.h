@@ -33,8 +33,10 @@ private:
     std::FILE* m_file = nullptr;
     std::string m_buffer;
     bool m_failed = false;
+    long long m_writebackfrom = 0;   // the bytes before it are on their way to the disk
 
     void drain();
+    void startwriteback();
 };
 
 // The whole of `bytes` into `target`, atomically; raises EFileError on failure.

@@ -7,6 +7,7 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -158,6 +159,16 @@ TEST(parse_plain_number, RoundsAsFromCharsDoes)
         const float x = std::bit_cast<float>(bits(random) | (k % 2 == 0 ? 0x80000000U : 0));
         for (const int digits : {9, 15, 7}) {
             const int n = std::snprintf(buffer, sizeof buffer, "%.*E", digits - 1, static_cast<double>(x));
+            expectsamenumber(std::string(buffer, static_cast<std::size_t>(n)));
+        }
+    }
+    // Plain decimals as other programs write them, long runs of digits before and after the
+    // point included.
+    std::uniform_real_distribution<double> plain(-2e6, 2e6);
+    for (int k = 0; k < 100000; ++k) {
+        const double x = plain(random) / std::pow(10.0, k % 12);
+        for (const char* form : {"%.9g", "%.12f", "%.20f", "%.3f"}) {
+            const int n = std::snprintf(buffer, sizeof buffer, form, x);
             expectsamenumber(std::string(buffer, static_cast<std::size_t>(n)));
         }
     }

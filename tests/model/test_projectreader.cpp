@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -530,6 +531,106 @@ TEST_F(ReaderFixture, AFileOfManyWindowsReadsAsFromMemoryAndSavesToTheSameBytes)
         const std::string again = (folder.path / "again.lca").string();
         ASSERT_TRUE(writeproject(again, false, nullptr, "5.1"));
         EXPECT_TRUE(testfiles::slurp(again) == bytes);
+    }
+}
+
+// Whole-number lines in the writer's form are read on a short way; every other form takes the
+// general one. Both must agree: the inversion precision line takes any whole number.
+TEST_F(ReaderFixture, WholeNumberLinesReadAlikeInEveryForm)
+{
+    struct Case {
+        const char* line;
+        std::optional<std::int32_t> value;   // nothing: the file cannot be opened
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"-12", -12},
+        {"-0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"0000000000012", 12},   // more than ten digits, still in range
+        {" 7", 7},
+        {"7 ", 7},
+        {"+7", 7},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"7x", std::nullopt},
+    };
+    const std::vector<std::string> original = linesof(golden("5.1"));
+    const std::size_t precision = lineof(original, "[additional information]") - 7;   // 0-based
+    ASSERT_EQ(original[precision], "0");
+    for (const std::string end : {"\r\n", "\n"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + (end == "\n" ? " (LF)" : " (CR LF)"));
+            std::vector<std::string> lines = original;
+            lines[precision] = c.line;
+            project.newproject();
+            projectdata->inversionprecision = 99;
+            user.shown.clear();
+            readproject(write("numbers.lca", joined(lines, end)), false);
+            if (c.value) {
+                EXPECT_EQ(informations(), std::vector<std::string>{});
+                EXPECT_EQ(projectdata->inversionprecision, *c.value);
+                EXPECT_EQ(processes->count, 2);
+            } else {
+                ASSERT_EQ(informations().size(), 1U);
+                EXPECT_NE(informations()[0].find("Can not open file"), std::string::npos);
+            }
+        }
+    }
+}
+
+// Entries are handed to the matrices column by column: whatever their order in the file, a
+// cell given twice takes its later value (a later 0 removes it), with that entry's kind.
+TEST_F(ReaderFixture, ACellGivenTwiceTakesItsLaterEntryInAnyOrder)
+{
+    using Lines = std::vector<std::string>;
+    const Lines first = {"1", "1", "1", "0"}, again = {"1", "1", "7", "3", "2"}, gone = {"1", "1", "0", "0"};
+    const Lines kinded12 = {"1", "2", "-0.25", "1", "0.1"}, kinded21 = {"2", "1", "3", "2", "0.5"};
+    const Lines plain12 = {"1", "2", "-0.25", "0"}, plain21 = {"2", "1", "3", "0"}, plain22 = {"2", "2", "10", "0"};
+    struct Case {
+        const char* name;
+        std::vector<Lines> entries;
+        float at11;
+        std::uint32_t kind11;
+        bool kinds;   // the other entries carry kinds
+    };
+    const Case cases[] = {
+        {"rows ascending", {first, again, kinded12, kinded21, plain22}, 7, 3, true},
+        {"rows descending", {plain22, kinded21, kinded12, first, again}, 7, 3, true},
+        {"a later 0", {first, gone, kinded12, kinded21, plain22}, 0, 0, true},
+        {"no kinds, ascending", {first, {"1", "1", "7", "0"}, plain12, plain21, plain22}, 7, 0, false},
+        {"no kinds, descending", {plain22, plain21, plain12, first, {"1", "1", "7", "0"}}, 7, 0, false},
+    };
+    const Lines original = linesof(golden("5.1"));
+    const std::size_t technology = lineof(original, "[technology matrix]");   // the first entry's index
+    ASSERT_EQ(original[15], "4");                                              // count line 15
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines lines(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(technology));
+        lines[15] = std::to_string(c.entries.size());
+        for (const Lines& entry : c.entries) lines.insert(lines.end(), entry.begin(), entry.end());
+        lines.insert(lines.end(), original.begin() + static_cast<std::ptrdiff_t>(technology + 18), original.end());
+        project.newproject();
+        user.shown.clear();
+        readproject(write("cells.lca", joined(lines)), false);
+        ASSERT_EQ(informations(), std::vector<std::string>{});
+        const Tprocessdata& d = *processdata;
+        EXPECT_FLOAT_EQ(at(d.tmatrix, 1, 1), c.at11);
+        EXPECT_EQ(d.tmatrixdistr.getelement(1, 1), c.kind11);
+        EXPECT_FLOAT_EQ(at(d.tmatrix, 1, 2), -0.25F);
+        EXPECT_FLOAT_EQ(at(d.tmatrix, 2, 1), 3.0F);
+        EXPECT_FLOAT_EQ(at(d.tmatrix, 2, 2), 10.0F);
+        EXPECT_EQ(d.tmatrix.countnonzero(), c.at11 != 0 ? 4U : 3U);
+        EXPECT_EQ(d.tmatrixdistr.getelement(2, 1), c.kinds ? 2U : 0U);
+        EXPECT_FLOAT_EQ(at(d.tmatrixunc, 2, 1), c.kinds ? 0.5F : 0.0F);
+        EXPECT_FLOAT_EQ(at(d.tmatrixunc, 1, 1), c.kind11 != 0 ? 2.0F : 0.0F);
+        EXPECT_EQ(d.tmatrixdistr.usedrows, 2U);
+        EXPECT_EQ(d.tmatrixunc.usedcolumns, 2U);
     }
 }
 

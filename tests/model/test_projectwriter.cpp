@@ -639,6 +639,32 @@ TEST(writeproject, AllocationTriplesPutEachStoredDetailAtItsProcess)
 // The writer makes the real form of a number itself: every value must give the very line of
 // the text file's own writenum, through ties, carries into a new digit and every magnitude of
 // a single. Values in one column of the technology matrix come out in row order.
+// The writer makes its lines in blocks of a mebibyte: texts longer than a block, and one that
+// straddles a block's end, come out whole and in their place.
+TEST(writeproject, TextsLongerThanTheWritersBlockAreWrittenWhole)
+{
+    Program program;
+    TempFolder folder;
+    std::string longest(5'000'000, 'x');
+    for (std::size_t k = 0; k < longest.size(); k += 997) longest[k] = static_cast<char>('a' + k % 26);
+    processes->setcapacity(3);
+    for (std::int32_t k = 1; k <= 3; ++k) processes->insertitem(k);
+    processes->items[0].description = longest;
+    processes->items[1].description = longest.substr(0, 1'500'000);
+    processes->items[2].description = "after";
+    const fs::path file = folder.path / "long.lca";
+    ASSERT_TRUE(writeproject(file.string(), false, nullptr, "5.1"));
+
+    const std::string text = slurp(file);
+    EXPECT_NE(text.find("\r\n" + longest + "\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n" + longest.substr(0, 1'500'000) + "\r\n"), std::string::npos);
+    readproject(file.string(), false);
+    ASSERT_EQ(processes->count, 3);
+    EXPECT_EQ(processes->items[0].description, longest);
+    EXPECT_EQ(processes->items[1].description, longest.substr(0, 1'500'000));
+    EXPECT_EQ(processes->items[2].description, "after");
+}
+
 TEST(writeproject, NumbersAreWrittenAsTheTextFileWritesThem)
 {
     Program program;
