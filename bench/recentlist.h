@@ -11,15 +11,16 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <stdlib.h>
 
 class RecentList {
 public:
-    RecentList() : m_folder(makefolder()), m_desktop(identity(m_folder)) { prog.recentdocuments = false; }
+    RecentList() : m_folder(makefolder()), m_desktop(identity(m_folder)) {}
     ~RecentList()
     {
-        prog.recentdocuments = true;
+        prog.recentdocuments = m_kept;
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -32,6 +33,7 @@ public:
 private:
     std::filesystem::path m_folder;
     TProg m_desktop;
+    bool m_kept = std::exchange(prog.recentdocuments, false);
 
     static std::filesystem::path makefolder()
     {
