@@ -159,7 +159,7 @@ void BM_SaveAgainstPlain(benchmark::State& state, const char* version)
     state.counters["back_equal"] = equal ? 1 : 0;
     if (!equal) state.SkipWithError("the project did not come back equal");
 }
-BENCHMARK_CAPTURE(BM_SaveAgainstPlain, version_2_5, "2.5")->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_SaveAgainstPlain, version_2_5, "2.5")->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK_CAPTURE(BM_SaveAgainstPlain, version_5_1, "5.1")->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
