@@ -189,6 +189,16 @@ std::size_t plainlines(const std::string& path)
     return total + carry;
 }
 
+// The plain program's way with a text file: a buffered stream read line by line into a string.
+std::size_t plaingetlines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::size_t total = 0;
+    while (std::getline(in, line)) total += line.size();
+    return total;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -202,7 +212,7 @@ void BM_OpenAgainstPlain(benchmark::State& state)
     const std::string& path = benchfile(state.range(0));
     Tprojectdata project;
     RecentList recent;
-    std::vector<double> plaintimes, linetimes, projecttimes;
+    std::vector<double> plaintimes, linetimes, getlinetimes, projecttimes;
     for (auto _ : state) {
         Clock::time_point t = Clock::now();
         benchmark::DoNotOptimize(plainread(path));
@@ -210,6 +220,9 @@ void BM_OpenAgainstPlain(benchmark::State& state)
         t = Clock::now();
         benchmark::DoNotOptimize(plainlines(path));
         linetimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
+        t = Clock::now();
+        benchmark::DoNotOptimize(plaingetlines(path));
+        getlinetimes.push_back(std::chrono::duration<double>(Clock::now() - t).count());
         t = Clock::now();
         readproject(path, false);
         recent.add(path);
@@ -219,10 +232,12 @@ void BM_OpenAgainstPlain(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     state.counters["plain_s"] = median(plaintimes);
     state.counters["plain_lines_s"] = median(linetimes);
+    state.counters["plain_getline_s"] = median(getlinetimes);
+    state.counters["ratio_to_getline"] = median(projecttimes) / median(getlinetimes);
     state.counters["project_s"] = median(projecttimes);
     state.counters["ratio"] = median(projecttimes) / median(plaintimes);
 }
-BENCHMARK(BM_OpenAgainstPlain)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_OpenAgainstPlain)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The same project appended to itself: every flow is found again through the hashed look-ups.
 void BM_AppendProject(benchmark::State& state)

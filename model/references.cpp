@@ -1,6 +1,8 @@
 #include "model/references.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 std::int32_t renumberoninsert(std::int32_t reference, std::int32_t i)
 {
@@ -27,34 +29,52 @@ void ReferenceTable::attach(const ItemListBase& list, ReferenceUser& user, Refer
     const auto place = std::upper_bound(m_entries.begin(), m_entries.end(), rank,
                                         [](Referrer r, const Entry& e) { return r < e.rank; });
     m_entries.insert(place, Entry{&list, &user, rank});
+    m_users.clear();
 }
 
 void ReferenceTable::detach(const ReferenceUser& user)
 {
     std::erase_if(m_entries, [&user](const Entry& e) { return e.user == &user; });
+    m_users.clear();
 }
 
-std::vector<ReferenceUser*> ReferenceTable::usersof(const ItemListBase& list) const
+const std::vector<ReferenceUser*>& ReferenceTable::usersof(const ItemListBase& list) const
 {
-    std::vector<ReferenceUser*> users;
-    for (const Entry& e : m_entries)
-        if (e.list == &list) users.push_back(e.user);
-    return users;
+    const auto [at, fresh] = m_users.try_emplace(&list);
+    if (fresh)
+        for (const Entry& e : m_entries)
+            if (e.list == &list) at->second.push_back(e.user);
+    return at->second;
+}
+
+template <class F> void ReferenceTable::foreachuser(const ItemListBase& list, F&& f) const
+{
+    const std::vector<ReferenceUser*>& users = usersof(list);
+    constexpr std::size_t inplace = 32;   // more than any list has today; beyond, on the heap
+    if (users.size() <= inplace) {
+        std::array<ReferenceUser*, inplace> copy;
+        const std::size_t n = users.size();
+        std::copy(users.begin(), users.end(), copy.begin());
+        for (std::size_t k = 0; k < n; ++k) f(*copy[k]);
+        return;
+    }
+    const std::vector<ReferenceUser*> copy = users;
+    for (ReferenceUser* user : copy) f(*user);
 }
 
 void ReferenceTable::iteminserted(const ItemListBase& list, std::int32_t i) const
 {
-    for (ReferenceUser* user : usersof(list)) user->iteminserted(i);
+    foreachuser(list, [i](ReferenceUser& user) { user.iteminserted(i); });
 }
 
 void ReferenceTable::itemdeleted(const ItemListBase& list, std::int32_t i, std::int32_t r) const
 {
-    for (ReferenceUser* user : usersof(list)) user->itemdeleted(i, r);
+    foreachuser(list, [i, r](ReferenceUser& user) { user.itemdeleted(i, r); });
 }
 
 void ReferenceTable::itemsdeleted(const ItemListBase& list, const std::vector<std::int32_t>& items) const
 {
-    for (ReferenceUser* user : usersof(list)) user->itemsdeleted(items);
+    foreachuser(list, [&items](ReferenceUser& user) { user.itemsdeleted(items); });
 }
 
 void ReferenceUser::itemsdeleted(const std::vector<std::int32_t>& items)
@@ -64,12 +84,12 @@ void ReferenceUser::itemsdeleted(const std::vector<std::int32_t>& items)
 
 void ReferenceTable::itemmoved(const ItemListBase& list, std::int32_t from, std::int32_t to) const
 {
-    for (ReferenceUser* user : usersof(list)) user->itemmoved(from, to);
+    foreachuser(list, [from, to](ReferenceUser& user) { user.itemmoved(from, to); });
 }
 
 void ReferenceTable::itemspermuted(const ItemListBase& list, const std::vector<std::int32_t>& newposition) const
 {
-    for (ReferenceUser* user : usersof(list)) user->itemspermuted(newposition);
+    foreachuser(list, [&newposition](ReferenceUser& user) { user.itemspermuted(newposition); });
 }
 
 void ReferenceUser::itemspermuted(const std::vector<std::int32_t>& newposition)
@@ -80,13 +100,13 @@ void ReferenceUser::itemspermuted(const std::vector<std::int32_t>& newposition)
 std::int32_t ReferenceTable::countuses(const ItemListBase& list, std::int32_t i) const
 {
     std::int32_t n = 0;
-    for (ReferenceUser* user : usersof(list)) n += user->countuses(i);
+    foreachuser(list, [i, &n](ReferenceUser& user) { n += user.countuses(i); });
     return n;
 }
 
 void ReferenceTable::markused(const ItemListBase& list, std::vector<char>& inuse) const
 {
-    for (ReferenceUser* user : usersof(list)) user->markused(inuse);
+    foreachuser(list, [&inuse](ReferenceUser& user) { user.markused(inuse); });
 }
 
 ScopedReference::ScopedReference(ReferenceTable& table, const ItemListBase& list, Referrer rank)

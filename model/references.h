@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 // What the table and the users know of an item list: its identity and its size. Read freely;
@@ -103,11 +104,15 @@ private:
         ReferenceUser* user;
         Referrer rank;
     };
-    // The users of one list, in rank order: a copy, so that no attach or detach during a
-    // cascade can pull the entries from under a running notification.
-    std::vector<ReferenceUser*> usersof(const ItemListBase& list) const;
+    // Calls f for each user of the list, in rank order, over a copy of the users: no attach
+    // or detach during a cascade can pull them from under a running notification.
+    template <class F> void foreachuser(const ItemListBase& list, F&& f) const;
+    // The users of one list in rank order, gathered once after each attach or detach: a list
+    // whose items are appended one by one (a project being opened) asks for them per item.
+    const std::vector<ReferenceUser*>& usersof(const ItemListBase& list) const;
 
     std::vector<Entry> m_entries;   // sorted by rank, stable within a rank
+    mutable std::unordered_map<const ItemListBase*, std::vector<ReferenceUser*>> m_users;
 };
 
 // A user that attaches itself on construction and detaches when it goes.

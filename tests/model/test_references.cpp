@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 namespace {
 
 // Units "-", a, b, c, d, e and one thing per unit 1..6, each thing referring to its unit.
@@ -151,6 +155,40 @@ TEST(ReferenceTable, UsersAreVisitedInRankOrderWhateverTheAttachOrder)
     EXPECT_EQ(seen, (std::vector<std::int32_t>{12}));   // early already done, late not yet
     EXPECT_EQ(early.column(&Tthing::unit), (Refs{2}));
     EXPECT_EQ(late.column(&Tthing::unit), (Refs{2}));
+}
+
+TEST(ReferenceTable, UsersAttachedOrGoneSinceTheLastNotificationAreSeenByTheNext)
+{
+    // The table keeps each list's users between notifications: an attach or a detach, even
+    // one made by a user while a notification runs, must reach the next one and not this one.
+    ProjectFixture f;
+    ReferenceTable& table = f.project.references();
+    struct Counter final : ScopedReference {
+        std::function<void()> oninsert;
+        std::int32_t inserts = 0;
+        Counter(ReferenceTable& t, const ItemListBase& l) : ScopedReference(t, l, Referrer::others) {}
+        void iteminserted(std::int32_t) override
+        {
+            ++inserts;
+            if (oninsert) std::exchange(oninsert, nullptr)();
+        }
+        void itemdeleted(std::int32_t, std::int32_t) override {}
+        void itemmoved(std::int32_t, std::int32_t) override {}
+        std::int32_t countuses(std::int32_t) const override { return 0; }
+        void markused(std::vector<char>&) const override {}
+    };
+    Counter first(table, *units);
+    std::unique_ptr<Counter> later;
+    first.oninsert = [&] { later = std::make_unique<Counter>(table, *units); };
+    units->insertitem(units->count + 1);   // attaches `later` while the insert is told
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->inserts, 0);
+    units->insertitem(units->count + 1);
+    EXPECT_EQ(first.inserts, 2);
+    EXPECT_EQ(later->inserts, 1);
+    later.reset();          // gone: the next insert must not reach it
+    units->insertitem(units->count + 1);
+    EXPECT_EQ(first.inserts, 3);
 }
 
 TEST(ReferenceTable, ClearedReferencesAndSingleNumbersFollowTheirList)
