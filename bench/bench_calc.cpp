@@ -7,6 +7,7 @@
 // Larger systems: python3 gen_system.py N /tmp/sysN, then link sysN_A.mtx and sysN_B.mtx as
 // techNk.mtx and intervNk.mtx into a folder that KAVLA_BENCH_DATA names (with the others).
 #include "bench/benchproject.h"
+#include "bench/measure.h"
 #include "bench/plainreference.h"
 #include "calc/results.h"
 #include "calc/trans.h"
@@ -45,23 +46,7 @@ void resetpeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double statusmegabytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
-    return 0;
-}
-
 double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // The whole calculation as a window asks for it after a change of the project.
 void calculate()

@@ -13,6 +13,7 @@
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/projectwriter.h"
+#include "bench/measure.h"
 #include "bench/recentlist.h"
 
 #include <benchmark/benchmark.h>
@@ -103,21 +104,6 @@ void plainsave(const std::string& file, const std::string& block, std::uintmax_t
     std::rename(temporary.c_str(), (file + ".copy").c_str());
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double peakmegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 // A save of the project against the plain save of its bytes, interleaved; then the file is
 // opened again (its memory peak beside the project's) and must give the project back.
 void BM_SaveAgainstPlain(benchmark::State& state, const char* version)
@@ -146,13 +132,13 @@ void BM_SaveAgainstPlain(benchmark::State& state, const char* version)
 
     // Back again: the same lists and entries.
     const auto entries = processdata->tmatrix.countnonzero() + processdata->imatrix.countnonzero();
-    const double before = peakmegabytes();
+    const double before = statusmegabytes("VmHWM");
     std::ofstream("/proc/self/clear_refs") << "5";
     const auto start = Clock::now();
     readproject(file, false);
     recent.add(file);
     state.counters["open_s"] = std::chrono::duration<double>(Clock::now() - start).count();
-    state.counters["open_peak_MB"] = peakmegabytes();
+    state.counters["open_peak_MB"] = statusmegabytes("VmHWM");
     state.counters["peak_before_MB"] = before;
     const bool equal = processes->count == state.range(0) && economicflows->count == state.range(0) &&
                        processdata->tmatrix.countnonzero() + processdata->imatrix.countnonzero() == entries;

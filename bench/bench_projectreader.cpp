@@ -5,6 +5,7 @@
 // The file is of version 2.5, the last whose economic flows carry one allocation triple each:
 // from 2.6 on every flow holds three lines per process, which at this size is 1.2e9 lines.
 #include "bench/matrixmarket.h"
+#include "bench/measure.h"
 #include "bench/recentlist.h"
 #include "model/projectdata.h"
 #include "model/projectformat.h"
@@ -197,12 +198,6 @@ std::size_t plaingetlines(const std::string& path)
     std::size_t total = 0;
     while (std::getline(in, line)) total += line.size();
     return total;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // An open against the plain read of its bytes, interleaved; medians and their ratio.

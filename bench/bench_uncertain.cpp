@@ -4,6 +4,7 @@
 // respect to every coefficient of A (one transposed solve), one Monte Carlo run of all five
 // levels, and one perturbed recalculation.
 #include "bench/benchproject.h"
+#include "bench/measure.h"
 #include "bench/plainreference.h"
 #include "calc/derivatives.h"
 #include "calc/perturbed.h"
@@ -65,12 +66,6 @@ void BM_MonteCarloRun(benchmark::State& state)
     state.counters["runs_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MonteCarloRun)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // One run of the project against the same algorithm written plainly (bench/plainreference.h),
 // interleaved; medians and their ratio.
