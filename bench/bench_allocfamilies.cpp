@@ -9,8 +9,6 @@
 #include "model/allocationdata.h"
 #include "shell/printproject.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -108,13 +106,3 @@ static void BM_AddUncertaintyAllSixMatrices(benchmark::State& state)
     state.counters["companion_dense"] = processdata->tmatrixdistr.storageform == 1;
 }
 BENCHMARK(BM_AddUncertaintyAllSixMatrices)->Arg(20000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -27,13 +27,3 @@ static void BM_ItemManagerRefresh(benchmark::State& state)
     state.counters["columns"] = form.ItemsGrid->griddata().ColCount();
 }
 BENCHMARK(BM_ItemManagerRefresh)->Arg(20000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -19,13 +19,3 @@ static void BM_OpenProcessList(benchmark::State& state)
     state.counters["processes"] = processes->count;
 }
 BENCHMARK(BM_OpenProcessList)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

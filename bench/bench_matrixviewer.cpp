@@ -110,13 +110,3 @@ static void BM_ClearWholeMatrix(benchmark::State& state)
     state.counters["entries"] = entries;
 }
 BENCHMARK(BM_ClearWholeMatrix)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -55,6 +55,6 @@ endfunction()
 # kavla_add_bench(<name> <source> LIBS <lib>...): one Google Benchmark executable; built always, run by hand.
 function(kavla_add_bench name source)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  add_executable(${name} ${source})
+  add_executable(${name} ${source} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
