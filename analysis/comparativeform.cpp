@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <tuple>
 
 bool comparativeanalysisdetails = false;
 
@@ -72,12 +73,7 @@ TComparativeAnalysisSettingsForm::TComparativeAnalysisSettingsForm(QWidget* pare
     TransposedCheckBox = checkbox("&Transposed table", false);
     body()->addWidget(group("Tabulate", {RankedCheckBox, PerUnitCostCheckBox, LogarithmCheckBox, ReductionCheckBox,
                                          TransposedCheckBox}));
-    OKButton = new QPushButton(this);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    setstandardbutton(CancelButton, buttonrole::cancel);
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
+    std::tie(OKButton, CancelButton) = okandcancelbuttons();
     resize(260, 220);
     setformlayout(this, formlayout::dialog);
 }

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 ScanFilesForm::ScanFilesForm(QWidget* parent, ScanFormat format)
     : TZorForm(parent, format.caption), m_format(std::move(format))
@@ -70,12 +71,7 @@ ScanFilesForm::ScanFilesForm(QWidget* parent, ScanFormat format)
 
     buttonrow()->addWidget(printbutton());
     PrintButton->setToolTip("Print this list");
-    OKButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(CancelButton, buttonrole::cancel);
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
+    std::tie(OKButton, CancelButton) = okandcancelbuttons();
     // OK hands over the ticked files before it closes the window.
     disconnect(OKButton, &QPushButton::clicked, OKButton, nullptr);
     connect(OKButton, &QPushButton::clicked, this, [this] { guarded([this] { OKButtonClick(); }); });

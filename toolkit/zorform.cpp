@@ -55,7 +55,7 @@ QPushButton* TZorForm::closebutton()
     return CloseButton;
 }
 
-std::pair<QPushButton*, QPushButton*> TZorForm::runandclosebuttons(std::function<void()> run)
+std::pair<QPushButton*, QPushButton*> TZorForm::okandcancelbuttons()
 {
     auto* ok = new QPushButton(this);
     setstandardbutton(ok, buttonrole::ok);
@@ -63,6 +63,12 @@ std::pair<QPushButton*, QPushButton*> TZorForm::runandclosebuttons(std::function
     setstandardbutton(cancel, buttonrole::cancel);
     buttonrow()->addWidget(ok);
     buttonrow()->addWidget(cancel);
+    return {ok, cancel};
+}
+
+std::pair<QPushButton*, QPushButton*> TZorForm::runandclosebuttons(std::function<void()> run)
+{
+    const auto [ok, cancel] = okandcancelbuttons();
     disconnect(ok, &QPushButton::clicked, ok, nullptr);
     connect(ok, &QPushButton::clicked, this, [this, run = std::move(run)] {
         guarded(run);

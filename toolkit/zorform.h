@@ -79,8 +79,10 @@ protected:
     QPushButton* printbutton();                        // "Print ...": PrintButtonClick
     QPushButton* detailsbutton(bool& details);         // "Details": DetailsButtonClick toggles `details`
     QPushButton* calculatebutton(const std::string& hint);   // "Calculate": CalculateButtonClick
-    // "OK" and "Cancel" added to the right of the row. OK runs `run`, guarded, and then closes
-    // the window whatever the run did: the role's own closing would come before the run.
+    // "OK" and "Cancel" added to the right of the row, each closing as its role does.
+    std::pair<QPushButton*, QPushButton*> okandcancelbuttons();
+    // The same, but OK runs `run`, guarded, and then closes the window whatever the run did:
+    // the role's own closing would come before the run.
     std::pair<QPushButton*, QPushButton*> runandclosebuttons(std::function<void()> run);
     // "^ Less" while the details flag is set, else "v More"; returns the flag.
     bool showdetails();

@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <tuple>
+
 TPerturbationAnalysisSettingsForm::TPerturbationAnalysisSettingsForm(QWidget* parent) : TZorForm(parent, "Settings")
 {
     AnalyticalRadioButton = new QRadioButton(qt("&Analytical (using first order Taylor expansion)"));
@@ -51,12 +53,7 @@ TPerturbationAnalysisSettingsForm::TPerturbationAnalysisSettingsForm(QWidget* pa
     body()->addWidget(TabulateRadioGroup);
     body()->addStretch(1);
 
-    OKButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(CancelButton, buttonrole::cancel);
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
+    std::tie(OKButton, CancelButton) = okandcancelbuttons();
 
     onclick(AnalyticalRadioButton, [this] { FormClick(); });
     onclick(NumericalRadioButton, [this] { FormClick(); });

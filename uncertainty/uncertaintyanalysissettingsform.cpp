@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <tuple>
+
 TUncertaintyAnalysisSettingsForm::TUncertaintyAnalysisSettingsForm(QWidget* parent) : TZorForm(parent, "Settings")
 {
     AnalyticalRadioButton = new QRadioButton(qt("&Analytical with"));
@@ -40,12 +42,7 @@ TUncertaintyAnalysisSettingsForm::TUncertaintyAnalysisSettingsForm(QWidget* pare
     body()->addWidget(TabulateGroupBox);
     body()->addStretch(1);
 
-    OKButton = new QPushButton(this);
-    setstandardbutton(OKButton, buttonrole::ok);
-    CancelButton = new QPushButton(this);
-    setstandardbutton(CancelButton, buttonrole::cancel);
-    buttonrow()->addWidget(OKButton);
-    buttonrow()->addWidget(CancelButton);
+    std::tie(OKButton, CancelButton) = okandcancelbuttons();
 
     connect(AnalyticalRadioButton, &QRadioButton::clicked, this, [this] {
         if (isVisible()) AnalyticalComboBox->setFocus();
