@@ -75,7 +75,7 @@ void BM_FirstOrderInventory(benchmark::State& state)
     const auto flow = static_cast<std::uint32_t>(state.range(1));
     FirstOrderResult result;
     for (auto _ : state) {
-        if (firstorderinventory(inventoryview(alternative, flow, 0), result) != PropagationEnd::done)
+        if (firstorder(inventoryview(alternative, flow, 0), result) != PropagationEnd::done)
             state.SkipWithError("not done");
         benchmark::DoNotOptimize(result.variance.data());
     }

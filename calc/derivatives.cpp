@@ -350,3 +350,91 @@ float Ttrans::dweighteddweight(std::uint32_t c) const
     solvedresults();
     return static_cast<float>(results->normalised.getelement(c));
 }
+
+// --- First-order terms by data entry ---------------------------------------------------------
+
+EntrySpread::EntrySpread(Matrix matrix)
+    : m_plan(std::make_unique<SystemPlan>(matrix == Matrix::technology ? calc::detail::plantechnology(*trans)
+                                                                        : calc::detail::planintervention(*trans)))
+{
+    for (std::uint32_t k = 0; k < m_plan->entries.size(); ++k) {
+        const calc::detail::PlanEntry& e = m_plan->entries[k];
+        const auto v = static_cast<double>(calc::detail::distributionvariance(e.kind, e.a, e.b));
+        if (v != 0 && e.terms != 0) m_uncertain.push_back({k, v});
+    }
+}
+
+EntrySpread::~EntrySpread() = default;
+
+std::vector<double> EntrySpread::rows(const Tnumvector& s) const
+{
+    const SystemPlan& plan = *m_plan;
+    const std::vector<double> scaling = calc::detail::densevector(s, plan.columns);
+    std::vector<double> spread(plan.rows, 0.0);
+    for (const Uncertain& u : m_uncertain) {
+        const calc::detail::PlanEntry& e = plan.entries[u.entry];
+        double d = 0;
+        for (std::uint32_t t = e.firstterm; t < e.firstterm + e.terms; ++t)
+            d += scaling[plan.slotcolumn[plan.terms[t].slot]] * plan.terms[t].coefficient;
+        const auto row = static_cast<std::size_t>(plan.pattern.rowindex[plan.terms[e.firstterm].slot]);
+        spread[row] += d * d * u.variance;
+    }
+    return spread;
+}
+
+void EntrySpread::shares(const Tnumvector& s, const std::function<void(std::uint32_t, std::uint32_t, double)>& f) const
+{
+    const SystemPlan& plan = *m_plan;
+    const std::vector<double> scaling = calc::detail::densevector(s, plan.columns);
+    for (const Uncertain& u : m_uncertain) {
+        const calc::detail::PlanEntry& e = plan.entries[u.entry];
+        double d = 0;
+        for (std::uint32_t t = e.firstterm; t < e.firstterm + e.terms; ++t)
+            d += scaling[plan.slotcolumn[plan.terms[t].slot]] * plan.terms[t].coefficient;
+        if (d == 0) continue;
+        for (std::uint32_t t = e.firstterm; t < e.firstterm + e.terms; ++t) {
+            const std::uint32_t slot = plan.terms[t].slot;
+            const std::uint32_t column = plan.slotcolumn[slot];
+            const double share = scaling[column] * plan.terms[t].coefficient * d * u.variance;
+            if (share != 0) f(static_cast<std::uint32_t>(plan.pattern.rowindex[slot]) + 1, column + 1, share);
+        }
+    }
+}
+
+void otherparameterterms(ResultChoice result, const std::function<bool(std::uint32_t)>& counts,
+                         const std::function<void(char, std::uint32_t, std::uint32_t, long double)>& add)
+{
+    solvedresults();
+    const Ttrans& t = *trans;
+    const int level = result.level;
+    if (level < 3) return;
+    const std::uint32_t item = result.index;
+    auto square = [](long double x) { return x * x; };
+    auto element = [](const Tnumvector& v, std::uint32_t i) { return i >= 1 && i <= v.length ? v.readelement(i) : 0.0L; };
+    auto keeps = [&](std::uint32_t d) { return level == 5 ? counts(d) : d == item; };
+    auto put = [&](char kind, std::uint32_t i, std::uint32_t j, long double term) {
+        if (term != 0) add(kind, i, j, term);
+    };
+    t.characterisationvariance.forEachEntry([&](std::uint32_t d, std::uint32_t e, long double v) {
+        if (d > t.categories || !keeps(d)) return;
+        long double dr = 0;
+        switch (level) {
+        case 3: dr = t.dcharacteriseddcharacterisation(d, d, e); break;
+        case 4: dr = t.dnormaliseddcharacterisation(d, d, e); break;
+        default: dr = t.dweighteddcharacterisation(d, e); break;
+        }
+        put('Q', d, e, square(dr) * v);
+    });
+    if (level < 4) return;
+    for (std::uint32_t e = 1; e <= t.totalsvariance.length; ++e) {
+        const long double v = element(t.totalsvariance, e);
+        if (v != 0) put('T', e, 0, square(level == 4 ? t.dnormaliseddtotal(item, e) : t.dweighteddtotal(e)) * v);
+    }
+    for (std::uint32_t d = 1; d <= t.categories; ++d) {
+        if (!keeps(d)) continue;
+        const long double vn = element(t.normalisationvariance, d);
+        if (vn != 0) put('N', d, 0, square(level == 4 ? t.dnormaliseddnormalisation(d, d) : t.dweighteddnormalisation(d)) * vn);
+        const long double vw = element(t.weightsvariance, d);
+        if (level == 5 && vw != 0) put('W', d, 0, square(t.dweighteddweight(d)) * vw);
+    }
+}

@@ -243,27 +243,30 @@ std::vector<double> inventoryweights(const KeyIssueChoice& c)
     return flowweights({static_cast<std::uint8_t>(c.level), c.level == 5 ? 0U : c.item});
 }
 
-// Every term of the level; false on Cancel.
-bool computeterms(const KeyIssueChoice& c, Terms& terms, CancelPoll& poll)
+// The spreads of the data entries of A and B, each entry one parameter (calc/derivatives.h).
+struct Spreads {
+    const EntrySpread& technology;
+    const EntrySpread& intervention;
+};
+
+// Every term of the level; false on Cancel. A data entry that feeds several coefficients (the
+// outputs of a partitioned process) gives one term, shared out over its coefficients.
+bool computeterms(const KeyIssueChoice& c, const Spreads& spreads, Terms& terms, CancelPoll& poll)
 {
-    const Ttrans& t = *trans;
     const ResultChoice result{static_cast<std::uint8_t>(c.level), c.level == 5 ? 0U : c.item};
     const std::vector<double> lambda = resultadjoint(result);
-    std::vector<double> s(t.columns, 0.0);
-    for (std::uint32_t j = 1; j <= t.columns; ++j) s[j - 1] = at(results->scaling, j);
 
-    // dR/dA(i, j) = -lambda_i s_j and dR/dB(e, j) = u_e s_j: one pass over each variance store.
-    auto square = [](long double x) { return x * x; };
-    t.technologyvariance.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (i <= lambda.size() && j <= s.size()) terms.A.add(i, j, square(static_cast<long double>(lambda[i - 1]) * s[j - 1]) * v);
+    // dR/dA(i, j) = -lambda_i s_j and dR/dB(e, j) = u_e s_j: the shares of the entries times
+    // lambda_i^2 or u_e^2.
+    spreads.technology.shares(results->scaling, [&](std::uint32_t i, std::uint32_t j, double share) {
+        if (i <= lambda.size()) terms.A.add(i, j, static_cast<long double>(lambda[i - 1]) * lambda[i - 1] * share);
     });
     terms.A.finish();
     if (poll.step()) return false;
     if (c.level >= 2) {
         const std::vector<double> u = inventoryweights(c);
-        t.interventionvariance.forEachEntry([&](std::uint32_t e, std::uint32_t j, long double v) {
-            if (e <= u.size() && j <= s.size() && u[e - 1] != 0)
-                terms.B.add(e, j, square(static_cast<long double>(u[e - 1]) * s[j - 1]) * v);
+        spreads.intervention.shares(results->scaling, [&](std::uint32_t e, std::uint32_t j, double share) {
+            if (e <= u.size() && u[e - 1] != 0) terms.B.add(e, j, static_cast<long double>(u[e - 1]) * u[e - 1] * share);
         });
     }
     terms.B.finish();
@@ -271,35 +274,17 @@ bool computeterms(const KeyIssueChoice& c, Terms& terms, CancelPoll& poll)
 
     // Q, T, N and W by the engine's derivatives; on level 5 only the categories whose
     // normalised result is not 0.
-    auto counts = [&](std::uint32_t d) { return c.level == 5 ? at(results->normalised, d) != 0 : d == c.item; };
-    if (c.level >= 3) {
-        t.characterisationvariance.forEachEntry([&](std::uint32_t d, std::uint32_t e, long double v) {
-            if (!counts(d)) return;
-            long double dr = 0;
-            switch (c.level) {
-            case 3: dr = t.dcharacteriseddcharacterisation(d, d, e); break;
-            case 4: dr = t.dnormaliseddcharacterisation(d, d, e); break;
-            default: dr = t.dweighteddcharacterisation(d, e); break;
+    otherparameterterms(
+        result, [](std::uint32_t d) { return at(results->normalised, d) != 0; },
+        [&](char kind, std::uint32_t i, std::uint32_t j, long double t) {
+            switch (kind) {
+            case 'Q': terms.Q.add(i, j, t); break;
+            case 'T': terms.T.add(i, t); break;
+            case 'N': terms.N.add(i, t); break;
+            default: terms.W.add(i, t); break;
             }
-            terms.Q.add(d, e, square(dr) * v);
         });
-    }
     terms.Q.finish();
-    if (c.level >= 4) {
-        for (std::uint32_t e = 1; e <= t.totalsvariance.length; ++e) {
-            const long double v = at(t.totalsvariance, e);
-            if (v == 0) continue;
-            const long double dr = c.level == 4 ? t.dnormaliseddtotal(c.item, e) : t.dweighteddtotal(e);
-            terms.T.add(e, square(dr) * v);
-        }
-        for (std::uint32_t d = 1; d <= t.categories; ++d) {
-            if (!counts(d)) continue;
-            const long double vn = at(t.normalisationvariance, d);
-            if (vn != 0) terms.N.add(d, square(c.level == 4 ? t.dnormaliseddnormalisation(d, d) : t.dweighteddnormalisation(d)) * vn);
-            const long double vw = at(t.weightsvariance, d);
-            if (c.level == 5 && vw != 0) terms.W.add(d, square(t.dweighteddweight(d)) * vw);
-        }
-    }
     return !poll.step();
 }
 
@@ -448,10 +433,13 @@ KeyIssueTable calculatekeyissues(const KeyIssueChoice& choice, const ItemFactsSo
     if (!t.technologybuilt) t.buildtechnologymatrix();
     progress->setmessage("Constructing intervention matrix");
     if (!t.interventionbuilt) t.buildinterventionmatrix();
+    // The spreads of A and B by data entry, in place of their variance stores (which hold one
+    // variance per coefficient).
     progress->setmessage("Constructing sd technology matrix");
-    if (!t.technologyvariancebuilt) t.buildtechnologyvariance();
+    const EntrySpread technology(EntrySpread::Matrix::technology);
     progress->setmessage("Constructing sd intervention matrix");
-    if (!t.interventionvariancebuilt) t.buildinterventionvariance();
+    const EntrySpread intervention(EntrySpread::Matrix::intervention);
+    const Spreads spreads{technology, intervention};
     progress->setmessage("Constructing sd characterisation matrix");
     if (!t.characterisationvariancebuilt) t.buildcharacterisationvariance();
     progress->setmessage("Constructing sd total vector");
@@ -464,7 +452,7 @@ KeyIssueTable calculatekeyissues(const KeyIssueChoice& choice, const ItemFactsSo
     CancelPoll poll(*progress);
     const std::uint32_t flows = t.input.environmentalflows;
     Terms terms(t, flows);
-    if (!computeterms(choice, terms, poll)) {
+    if (!computeterms(choice, spreads, terms, poll)) {
         table.end = KeyIssueEnd::cancelled;
         return table;
     }

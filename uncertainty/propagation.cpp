@@ -72,59 +72,91 @@ void filldemands(Tnummatrix& demands)
     }
 }
 
-// Rows of the intensity matrix Z = B A^-1 by transposed solves with the kept factors, else (a
-// system the sparse LU cannot take, such as a pseudo-inverse) as the engine's derivatives do.
-class IntensityRows {
+// The first-order variance of the results of the solved alternative: var(R) = sum_k
+// lambda_k^2 uA_k + sum_e w_e^2 uB_e + the terms of Q, T, N and W, with lambda = A^-T c (c the
+// weights of R on the scaling factors, by transposed solves with the kept factors), w the
+// weights of R on the inventory and uA, uB the spreads of the rows of A and B by data entry
+// (calc/derivatives.h). Sums in double precision.
+class FirstOrder {
 public:
-    // Row k of Z, one value per row of A.
-    std::vector<double> row(std::uint32_t k)
+    FirstOrder(EntrySpread& technology, EntrySpread& intervention) : m_technology(technology), m_intervention(intervention) {}
+
+    // The spreads at the scaling factors of the alternative solved now.
+    void solved()
     {
+        m_uA = m_technology.rows(results->scaling);
+        m_uB = m_intervention.rows(results->scaling);
+    }
+
+    // lambda of a result: a system quantity, the same for every alternative.
+    std::vector<double> adjoint(ResultChoice result)
+    {
+        if (m_technology.empty()) return {};
         const Ttrans& t = *trans;
         std::vector<double> w(t.columns, 0.0);
         bool any = false;
-        if (k <= t.interventionmatrix.usedrows)
-            t.interventionmatrix.forEachInRow(k, [&](std::uint32_t, std::uint32_t j, long double b) {
-                if (j <= t.columns && b != 0) {
-                    w[j - 1] = static_cast<double>(b);
-                    any = true;
-                }
-            });
-        std::vector<double> z(t.rows, 0.0);
-        if (!any) return z;
-        if (m_factors.solve(w, z, true)) return z;
-        return resultadjoint({2, k});
+        if (result.level == 1) {
+            if (result.index >= 1 && result.index <= t.columns) w[result.index - 1] = 1;
+            any = true;
+        } else {
+            const std::vector<double> u = flowweights(result);
+            for (std::uint32_t e = 1; e <= u.size() && e <= t.interventionmatrix.usedrows; ++e) {
+                if (u[e - 1] == 0) continue;
+                t.interventionmatrix.forEachInRow(e, [&](std::uint32_t, std::uint32_t j, long double b) {
+                    if (j <= t.columns && b != 0) {
+                        w[j - 1] += u[e - 1] * static_cast<double>(b);
+                        any = true;
+                    }
+                });
+            }
+        }
+        std::vector<double> lambda(t.rows, 0.0);
+        if (!any) return lambda;
+        if (m_factors.solve(w, lambda, true)) return lambda;
+        return resultadjoint(result);
+    }
+
+    // var(R) with lambda from adjoint() for the same result.
+    float variance(ResultChoice result, const std::vector<double>& lambda) const
+    {
+        // A normalised result of a category without normalisation value is 0 by definition.
+        if (result.level == 4 && element(results->normalisationvalues, result.index) == 0) return 0;
+        double sum = 0;
+        for (std::size_t k = 0; k < lambda.size() && k < m_uA.size(); ++k) sum += lambda[k] * lambda[k] * m_uA[k];
+        if (result.level >= 2) {
+            const std::vector<double> u = flowweights(result);
+            for (std::size_t e = 0; e < u.size() && e < m_uB.size(); ++e) sum += u[e] * u[e] * m_uB[e];
+        }
+        otherparameterterms(
+            result, [](std::uint32_t c) { return element(results->normalisationvalues, c) != 0; },
+            [&sum](char, std::uint32_t, std::uint32_t, long double t) { sum += static_cast<double>(t); });
+        return static_cast<float>(std::max(sum, 0.0));
     }
 
 private:
+    EntrySpread& m_technology;
+    EntrySpread& m_intervention;
+    std::vector<double> m_uA, m_uB;
     uncertainty::detail::KeptFactors m_factors;
 };
 
-// u_i = sum_j s_j^2 varA(i, j): what the spread of row i of A does to the scaling factors.
-std::vector<double> rowspread(const Tnumvector& s)
+ResultChoice resultof(int level, std::uint32_t item)
 {
-    std::vector<double> u(trans->rows, 0.0);
-    trans->technologyvariance.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        const double sj = element(s, j);
-        if (i <= u.size()) u[i - 1] += sj * sj * static_cast<double>(v);
-    });
-    return u;
-}
-
-// var(g_k) from row k of Z, the row spreads and the scaling factors; never negative.
-float flowvariance(std::uint32_t k, const std::vector<double>& z, const std::vector<double>& u, const Tnumvector& s)
-{
-    double sum = 0;
-    for (std::size_t i = 0; i < z.size() && i < u.size(); ++i) sum += z[i] * z[i] * u[i];
-    const Tnummatrix& vb = trans->interventionvariance;
-    if (k <= vb.usedrows)
-        vb.forEachInRow(k, [&](std::uint32_t, std::uint32_t j, long double v) {
-            const double sj = element(s, j);
-            sum += sj * sj * static_cast<double>(v);
-        });
-    return static_cast<float>(std::max(sum, 0.0));
+    return {static_cast<std::uint8_t>(level), level == 5 ? 0U : item};
 }
 
 }  // namespace
+
+float levelbaseline(int level, std::uint32_t item)
+{
+    switch (level) {
+    case 1: return element(results->scaling, item);
+    case 2: return element(results->inventory, item);
+    case 3: return element(results->characterised, item);
+    case 4: return element(results->normalised, item);
+    default: return results->weightedindexvector.length >= 1 ? element(results->weightedindexvector, 1) : results->weightedindex;
+    }
+}
 
 std::uint32_t levelitemcount(int level)
 {
@@ -193,49 +225,56 @@ PropagationEnd drawruns(const UncertaintyView& view, RunStore& store)
     return PropagationEnd::done;
 }
 
-PropagationEnd firstorderinventory(const UncertaintyView& view, FirstOrderResult& result)
+PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result)
 {
     result = {};
     const std::uint32_t k = view.item();
-    if (view.level != 2 || layoutof(view.alternative, k) == UncertaintyLayout::none) return PropagationEnd::done;
+    if (view.level < 1 || view.level > 5 || layoutof(view.alternative, k) == UncertaintyLayout::none)
+        return PropagationEnd::done;
     if (!solvewithprogress(view.alternative)) return PropagationEnd::nosolution;
+    const std::uint32_t items = levelitemcount(view.level);
+    if (k > items) throw ERangeError();
 
     ProgressTask progress("Constructing sd technology matrix");
-    if (!trans->technologyvariancebuilt) trans->buildtechnologyvariance();
+    EntrySpread technology(EntrySpread::Matrix::technology);
     progress->setmessage("Constructing sd intervention matrix");
     if (!trans->interventionbuilt) trans->buildinterventionmatrix();
-    if (!trans->interventionvariancebuilt) trans->buildinterventionvariance();
+    EntrySpread intervention(EntrySpread::Matrix::intervention);
+    progress->setmessage("Constructing sd characterisation matrix");
+    if (!trans->characterisationvariancebuilt) trans->buildcharacterisationvariance();
+    progress->setmessage("Constructing sd total vector");
+    if (!trans->totalsvariancebuilt) trans->buildtotalsvariance();
+    if (!trans->normalisationvariancebuilt) trans->buildnormalisationvariance();
+    if (!trans->weightsvariancebuilt) trans->buildweightsvariance();
     progress->setmessage("Calculating uncertainties");
     progress->showcancel();
-    IntensityRows intensity;
+    FirstOrder terms(technology, intervention);
 
     if (view.alternative != 0) {
-        const std::uint32_t flows = trans->input.environmentalflows;
+        // One alternative: a column per item of the level (only the chosen one's filled).
         const std::uint32_t first = k == 0 ? 1 : k;
-        const std::uint32_t last = k == 0 ? flows : k;
-        if (last > flows) throw ERangeError();
-        result.baseline.assign(flows, 0.0F);
-        result.variance.assign(flows, 0.0F);
-        const std::vector<double> u = rowspread(results->scaling);
-        const bool spread = std::any_of(u.begin(), u.end(), [](double x) { return x != 0; });
+        const std::uint32_t last = k == 0 ? items : k;
+        result.baseline.assign(items, 0.0F);
+        result.variance.assign(items, 0.0F);
+        terms.solved();
         progress->startsteps(last - first + 1);
-        for (std::uint32_t e = first; e <= last; ++e) {
+        for (std::uint32_t c = first; c <= last; ++c) {
             if (progress->cancelled()) {
                 result = {};
                 return PropagationEnd::cancelled;
             }
             progress->step();
-            const std::vector<double> z = spread ? intensity.row(e) : std::vector<double>{};
-            result.baseline[e - 1] = element(results->inventory, e);
-            result.variance[e - 1] = flowvariance(e, z, u, results->scaling);
+            const ResultChoice r = resultof(view.level, c);
+            result.baseline[c - 1] = levelbaseline(view.level, c);
+            result.variance[c - 1] = terms.variance(r, terms.adjoint(r));
         }
     } else {
+        // All alternatives, one item: lambda belongs to the system, not to an alternative.
         const std::uint32_t n = trans->activealternatives;
-        if (k > trans->input.environmentalflows) throw ERangeError();
         result.baseline.assign(n, 0.0F);
         result.variance.assign(n, 0.0F);
-        // Row k of Z belongs to the system, not to an alternative: one solve serves them all.
-        const std::vector<double> z = intensity.row(k);
+        const ResultChoice r = resultof(view.level, k);
+        std::vector<double> lambda;
         progress->startsteps(n);
         for (std::uint32_t a = 1; a <= n; ++a) {
             if (progress->cancelled()) {
@@ -248,8 +287,10 @@ PropagationEnd firstorderinventory(const UncertaintyView& view, FirstOrderResult
                 result = {};
                 return PropagationEnd::nosolution;
             }
-            result.baseline[a - 1] = element(results->inventory, k);
-            result.variance[a - 1] = flowvariance(k, z, rowspread(results->scaling), results->scaling);
+            terms.solved();
+            if (a == 1) lambda = terms.adjoint(r);
+            result.baseline[a - 1] = levelbaseline(view.level, k);
+            result.variance[a - 1] = terms.variance(r, lambda);
         }
     }
     progress.finish();

@@ -1,7 +1,6 @@
 // uncertainty/propagation.h: the uncertainty calculation of the uncertainty window, without a
 // window. It carries the distributions of the input data to a result level by Monte Carlo runs
-// (every input drawn anew and the system solved again, N times) or, on the inventory level, by
-// first-order expansion; and it gives the input matrices with their means and variances for
+// (every input drawn anew and the system solved again, N times) or by first-order expansion; and it gives the input matrices with their means and variances for
 // the Matrices tab. Each routine solves what it needs through `results`, shows its progress
 // with Cancel, and changes no project data.
 #pragma once
@@ -31,13 +30,18 @@ std::uint32_t levelitemcount(int level);
 // processor seconds per run. A cancel leaves the store empty. Layout A draws nothing.
 PropagationEnd drawruns(const UncertaintyView& view, RunStore& store);
 
-// First-order variances of the inventory: var(g_k) = sum_i Z(k,i)^2 u_i + sum_j s_j^2 varB(k,j)
-// with u_i = sum_j s_j^2 varA(i,j) and row k of the intensity matrix Z = B A^-1 from one
-// transposed solve with the factors of A (no inverse), sums in double precision. One
-// alternative, all flows: a column per environmental flow; one alternative, one flow: that
-// flow's column only; all alternatives, one flow: a column per active alternative (`results`
-// is then left solved for the last one). Other levels and layout A compute nothing.
-PropagationEnd firstorderinventory(const UncertaintyView& view, FirstOrderResult& result);
+// The deterministic result of item `item` of a level for the alternative `results` has solved
+// (level 5: the weighted index); 0 beyond the vectors.
+float levelbaseline(int level, std::uint32_t item);
+
+// First-order variances of the view's level: var(R) = the sum over the uncertain parameters p
+// of (dR/dp)^2 var(p), where every data entry of A and B is one parameter however many
+// coefficients it feeds (calc/derivatives.h), with dR/dA by transposed solves with the factors
+// of A (no inverse). One alternative, all items: a column per item of the level; one
+// alternative, one item: that item's column only; all alternatives, one item: a column per
+// active alternative (`results` is then left solved for the last one). A normalised result of
+// a category without normalisation value has variance 0. Layout A computes nothing.
+PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result);
 
 // The input matrices of the Matrices tab.
 enum class InputMatrix : std::uint8_t { technology, intervention, characterisation, totals };

@@ -43,8 +43,8 @@ private:
     std::uint32_t m_failed = 0;
 };
 
-// First-order results of the inventory level: per table column (environmental flow of one
-// alternative, or active alternative for one flow) the baseline and the variance. Only the
+// First-order results of a level: per table column (item of one alternative, or active
+// alternative for one item) the baseline and the variance. Only the
 // columns a calculation was asked for are filled; the others read 0.
 struct FirstOrderResult {
     std::vector<float> baseline;

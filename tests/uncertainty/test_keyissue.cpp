@@ -42,6 +42,14 @@ protected:
     ScopedUiServices scope{user};
 };
 
+class SharedEntryKeyIssue : public ::testing::Test, public SharedEntryProject {
+protected:
+    KeyIssueTable calculate(const KeyIssueChoice& c) { return calculatekeyissues(c, AnalysisProject::facts); }
+
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+};
+
 }  // namespace
 
 // var(g1) = 4^2 0.05^2 + 0.2^2 + 0.5^2 0.8^2 = 0.04 + 0.04 + 0.16 (the hand solution of the
@@ -71,7 +79,7 @@ TEST_F(KeyIssue, InventoryTermsAreTheSameUnderEitherCompletenessAndWhateverWasSo
             v.alternative = 1;
             v.items = {0, 0, 0, 0, 1};
             FirstOrderResult ignored;
-            ASSERT_EQ(firstorderinventory(v, ignored), PropagationEnd::done);
+            ASSERT_EQ(firstorder(v, ignored), PropagationEnd::done);
         }
         const KeyIssueTable table = calculate(inventory());
         EXPECT_EQ(table.end, KeyIssueEnd::done);
@@ -150,6 +158,30 @@ TEST_F(KeyIssue, WeightedIndexTermsComeFromFactorsNormalisationAndWeights)
     // The limit leaves out the shares below it (0.04 is 1.8 %).
     c.limit = 2;
     EXPECT_EQ(calculate(c).datarows, 2);
+}
+
+// The entries of the fixture's two-output process are one parameter each: the G3 input's term
+// 0.0144 and the E1 emission's 0.0576 (0.072 together), each shared out over the two columns
+// it feeds by their parts of D = 0.12, 0.08 and 0.04: two thirds and one third.
+TEST_F(SharedEntryKeyIssue, ADataEntryFeedingTwoColumnsIsOneTermSharedOutOverThem)
+{
+    solve();
+    KeyIssueChoice c = inventory(false, true);
+    KeyIssueTable table = calculate(c);
+    EXPECT_NEAR(table.variance, 0.072, 1e-6);
+    EXPECT_EQ(gridrows(table.grid), (Rows{{"Flow", "Variance (kg^2)", "%"},
+                                          {"[E1] e1", "0.0576", "80"},
+                                          {"[G3] g3", "0.0144", "20"},
+                                          {"All", "0.072", "100"}}));
+    c = inventory(true, false);
+    c.level = 3;   // C1 = E1 here: the same terms
+    table = calculate(c);
+    EXPECT_NEAR(table.variance, 0.072, 1e-6);
+    const std::string p1a = trans->getcolumndisplayname(1), p1b = trans->getcolumndisplayname(2);
+    EXPECT_EQ(gridrows(table.grid), (Rows{{"Flow", "Process/Category", "Variance (kg CO2-eq^2)", "%"},
+                                          {"All flows", p1a, "0.048", "67"},
+                                          {"All flows", p1b, "0.024", "33"},
+                                          {"All", "All", "0.072", "100"}}));
 }
 
 TEST_F(KeyIssue, CancelLeavesTheHeadingAndASystemWithoutSolutionComputesNothing)

@@ -77,6 +77,19 @@ TEST_F(KeyIssueWindow, TheMainWindowOpensTabTwoOnTheFirstItemsAndCalculateFillsT
     EXPECT_TRUE(graph);
 }
 
+// The item combos have no key-press jump: a typed key neither chooses "e2" nor refreshes away
+// the table; the alternative combo's key refreshes as in every window.
+TEST_F(KeyIssueWindow, AKeyInAnItemComboDoesNothing)
+{
+    const auto form = window();
+    form->CalculateButton->click();
+    form->ComboBoxKeyPress(2, 'e');
+    EXPECT_EQ(form->flow, 1U);
+    EXPECT_EQ(str(form->CalculateButton->text()), "Recalculate");
+    form->ComboBoxKeyPress(0, 'x');
+    EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
+}
+
 TEST_F(KeyIssueWindow, PieAndPrintOfTheTable)
 {
     const auto form = window();
@@ -124,7 +137,7 @@ TEST_F(KeyIssueWindow, AnErrorWhileCalculatingFreesTheProgressWindowAndLeavesCal
     int alive = 0;
     {
         const ScopedHook<ProgressFactory> failing(setprogressfactory, [&alive] {
-            return std::make_unique<FailingProgress>(alive, [] { return trans->technologyvariancebuilt ? true : false; });
+            return std::make_unique<FailingProgress>(alive, [] { return trans->characterisationvariancebuilt ? true : false; });
         });
         form->CalculateButton->click();
     }

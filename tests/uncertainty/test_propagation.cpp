@@ -56,6 +56,22 @@ protected:
     ScopedUiServices scope{user};
 };
 
+class SharedEntry : public ::testing::Test, public SharedEntryProject {
+protected:
+    static UncertaintyView view(int level, std::uint32_t alternative, std::uint32_t item, std::uint32_t runs = 100)
+    {
+        UncertaintyView v;
+        v.level = level;
+        v.alternative = alternative;
+        v.items = {item, item, item, item, item == 0 ? 0U : 1U};
+        v.runs = runs;
+        return v;
+    }
+
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+};
+
 }  // namespace
 
 TEST_F(Propagation, FirstOrderNeedsNoInverseAndGivesTheSameVariancesUnderEitherCompleteness)
@@ -73,7 +89,7 @@ TEST_F(Propagation, FirstOrderNeedsNoInverseAndGivesTheSameVariancesUnderEitherC
         if (c.solvedbefore != 0) results->solve(c.solvedbefore);
 
         FirstOrderResult all;
-        ASSERT_EQ(firstorderinventory(inventoryview(1, 0), all), PropagationEnd::done);
+        ASSERT_EQ(firstorder(inventoryview(1, 0), all), PropagationEnd::done);
         ASSERT_EQ(all.variance.size(), 2U);
         EXPECT_NEAR(all.baseline[0], 4, 1e-6);
         EXPECT_NEAR(all.baseline[1], 1, 1e-6);
@@ -81,11 +97,11 @@ TEST_F(Propagation, FirstOrderNeedsNoInverseAndGivesTheSameVariancesUnderEitherC
         EXPECT_EQ(all.variance[1], 0);
 
         FirstOrderResult one;   // one flow: only its column
-        ASSERT_EQ(firstorderinventory(inventoryview(1, 1), one), PropagationEnd::done);
+        ASSERT_EQ(firstorder(inventoryview(1, 1), one), PropagationEnd::done);
         EXPECT_NEAR(one.variance[0], 0.24, 1e-6);
 
         FirstOrderResult alternatives;   // all alternatives, flow 1: one column each
-        ASSERT_EQ(firstorderinventory(inventoryview(0, 1), alternatives), PropagationEnd::done);
+        ASSERT_EQ(firstorder(inventoryview(0, 1), alternatives), PropagationEnd::done);
         ASSERT_EQ(alternatives.variance.size(), 2U);
         EXPECT_NEAR(alternatives.baseline[1], 4, 1e-6);
         EXPECT_NEAR(alternatives.variance[0], 0.24, 1e-6);
@@ -93,21 +109,69 @@ TEST_F(Propagation, FirstOrderNeedsNoInverseAndGivesTheSameVariancesUnderEitherC
     }
 }
 
-TEST_F(Propagation, FirstOrderComputesNothingOffTheInventoryLevelAndReportsAnUnsolvedSystem)
+// Every level's first order on the system whose entries each feed two coefficients (the
+// fixture's hand solution), one alternative with all items and all alternatives with one item.
+TEST_F(SharedEntry, FirstOrderTakesADataEntryAsOneParameterOnEveryLevel)
+{
+    struct Case {
+        int level;
+        std::vector<float> baseline;
+        std::vector<double> variance;
+    };
+    const Case cases[] = {{1, {0.1F, 0.2F, 1.2F}, {0, 0, 0.0144}},
+                          {2, {3.6F, 0}, {0.072, 0}},
+                          {3, {3.6F, 1.8F}, {0.072, 0.018}},
+                          {4, {0.36F, 0.45F}, {0.00072, 0.001125}},
+                          {5, {1.26F}, {0.00882}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        UncertaintyView v = view(c.level, 1, 0);
+        FirstOrderResult r;
+        ASSERT_EQ(firstorder(v, r), PropagationEnd::done);
+        ASSERT_EQ(r.variance.size(), c.variance.size());
+        for (std::size_t k = 0; k < c.variance.size(); ++k) {
+            EXPECT_NEAR(r.baseline[k], c.baseline[k], 1e-5);
+            EXPECT_NEAR(r.variance[k], c.variance[k], 1e-6 + 1e-5 * c.variance[k]);
+        }
+        // All alternatives (there is one), the first item: the same numbers.
+        v = view(c.level, 0, c.level == 1 ? 3 : 1);
+        ASSERT_EQ(firstorder(v, r), PropagationEnd::done);
+        ASSERT_EQ(r.variance.size(), 1U);
+        EXPECT_NEAR(r.variance[0], c.variance[c.level == 1 ? 2 : 0], 1e-6 + 1e-5 * c.variance[0]);
+    }
+}
+
+// The same system drawn: 20,000 seeded runs of the category results lie within four standard
+// errors of the first-order variances (the standard error of a sample variance is about
+// var sqrt(2 / (N - 1)), 1 % here), where one-by-one coefficients (0.04 for h1) lie 44 % off.
+TEST_F(SharedEntry, MonteCarloAgreesWithFirstOrderWithinItsStandardError)
+{
+    seedrandom(17);
+    RunStore store;
+    ASSERT_EQ(drawruns(view(3, 1, 0, 20000), store), PropagationEnd::done);
+    ASSERT_EQ(store.runs(), 20000U);
+    FirstOrderResult first;
+    ASSERT_EQ(firstorder(view(3, 1, 0), first), PropagationEnd::done);
+    for (std::uint32_t c = 1; c <= 2; ++c) {
+        SCOPED_TRACE(c);
+        const double expected = first.variance[c - 1];
+        const double se = expected * std::sqrt(2.0 / 19999);
+        EXPECT_NEAR(variance(store.column(c)), expected, 4 * se);
+        EXPECT_NEAR(mean(store.column(c)), first.baseline[c - 1], 4 * std::sqrt(expected / 20000));
+    }
+}
+
+TEST_F(Propagation, FirstOrderComputesNothingForAllAlternativesAndAllItemsAndReportsAnUnsolvedSystem)
 {
     FirstOrderResult r;
-    UncertaintyView v = inventoryview(1, 0);
-    v.level = 3;
-    EXPECT_EQ(firstorderinventory(v, r), PropagationEnd::done);
-    EXPECT_TRUE(r.variance.empty());
-    EXPECT_EQ(firstorderinventory(inventoryview(0, 0), r), PropagationEnd::done);   // layout A
+    EXPECT_EQ(firstorder(inventoryview(0, 0), r), PropagationEnd::done);   // layout A
     EXPECT_TRUE(r.variance.empty());
 
     tm.setelement(1, 1, 0);   // G1 has no producer: A is singular
     tm.setelement(2, 1, 0);
     results->clear();
     trans->dimension();
-    EXPECT_EQ(firstorderinventory(inventoryview(1, 0), r), PropagationEnd::nosolution);
+    EXPECT_EQ(firstorder(inventoryview(1, 0), r), PropagationEnd::nosolution);
 }
 
 TEST_F(Propagation, SeededMonteCarloRunsAgreeWithFirstOrderAndRepeat)
@@ -202,7 +266,7 @@ TEST_F(Propagation, CancelLeavesNothingStored)
     EXPECT_EQ(store.runs(), 0U);
     EXPECT_EQ(store.columns(), 0U);
     FirstOrderResult r;
-    EXPECT_EQ(firstorderinventory(inventoryview(1, 0), r), PropagationEnd::cancelled);
+    EXPECT_EQ(firstorder(inventoryview(1, 0), r), PropagationEnd::cancelled);
     EXPECT_TRUE(r.variance.empty());
 }
 
