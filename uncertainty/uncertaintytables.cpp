@@ -83,20 +83,6 @@ void putdown(GridData& g, int col, const ParametricCells& cells)
 // A number read back from a table; "undefined" and empty cells read 0.
 float cellnumber(const std::string& text) { return parse_num(text, '.').value_or(0.0F); }
 
-float baselineof(int level, std::uint32_t c)
-{
-    auto at = [](const Tnumvector& v, std::uint32_t i) {
-        return i >= 1 && i <= v.length ? static_cast<float>(v.readelement(i)) : 0.0F;
-    };
-    switch (level) {
-    case 1: return at(results->scaling, c);
-    case 2: return at(results->inventory, c);
-    case 3: return at(results->characterised, c);
-    case 4: return at(results->normalised, c);
-    default: return results->weightedindexvector.length >= 1 ? at(results->weightedindexvector, 1) : results->weightedindex;
-    }
-}
-
 void setrow(GridData& g, int row, std::initializer_list<std::string> cells)
 {
     int col = 0;
@@ -181,11 +167,11 @@ LevelFacts levelfacts(const UncertaintyView& view, const ItemFactsSource& facts)
     for (std::uint32_t a = 1; a <= trans->activealternatives; ++a) f.alternatives.push_back(trans->getalternativedisplayname(a));
     const std::uint32_t item = view.item();
     if (view.alternative != 0) {
-        for (std::uint32_t c = 1; c <= n; ++c) f.baselines.push_back(baselineof(view.level, c));
+        for (std::uint32_t c = 1; c <= n; ++c) f.baselines.push_back(levelbaseline(view.level, c));
     } else if (item != 0) {
         for (std::uint32_t a = 1; a <= trans->activealternatives; ++a) {
             results->solve(a);
-            f.baselines.push_back(results->solved != 0 ? baselineof(view.level, item) : 0.0F);
+            f.baselines.push_back(results->solved != 0 ? levelbaseline(view.level, item) : 0.0F);
         }
     }
     return f;
@@ -268,7 +254,7 @@ UncertaintyTable uncertaintyheadings(const UncertaintyView& view, int mode, cons
         widths(g, {}, 64);
         return t;
     }
-    // One alternative, one item. A geometric standard deviation and its square have no unit.
+    // One alternative, one item.
     const std::string baseline = item <= facts.baselines.size() ? extendedtostr(facts.baselines[item - 1]) : std::string();
     if (mode == samplingresults::runs) {
         g = GridData(3, 2);
@@ -281,7 +267,7 @@ UncertaintyTable uncertaintyheadings(const UncertaintyView& view, int mode, cons
         g = GridData(3, 14);
         setcolumn(g, 0, {"Parameter", "Baseline", "mean", "g.mean", "sd", "gsd", "var", "gsd^2", "CV", "lowest", "highest",
                          "95%-lowest", "95%-highest", "P-value"});
-        setcolumn(g, 2, {"Unit", unit, unit, unit, unit, "", unit + "^2", "-", "%", unit, unit, unit, unit, "-"});
+        setcolumn(g, 2, {"Unit", unit, unit, unit, unit, unit, unit + "^2", unit + "^2", "%", unit, unit, unit, unit, "-"});
     } else {
         g = GridData(3, 10);
         setcolumn(g, 0, {"Parameter", "Baseline", "median", "1st quartile", "3r quartile", "quartile variation", "lowest",
@@ -311,15 +297,25 @@ SampleStatistics parametricstatistics(const Tnumvector& runs)
         if (g) s.gmean = -*g;
         s.gsd = attempt([&] { return geometricsd(flipped); });
     }
-    if (s.mean && s.sd && *s.mean != 0) s.cv = std::fabs(*s.sd / *s.mean) * 100.0F;
-    s.p = attempt([&] {
-        Ttestresult r;
-        onesamplettest(runs, r, 0);
-        return r.twosided;
-    });
-    if (s.p) s.stars = starsof(*s.p);
     s.lowest = attempt([&] { return vectormin(runs); });
     s.highest = attempt([&] { return vectormax(runs); });
+    // Runs that do not vary: single-precision sums leave a mean a little off the value and a
+    // spread of rounding noise, which must not pass for a spread (nor for a significant test).
+    const bool constant = runs.length >= 2 && s.lowest && s.highest && *s.lowest == *s.highest;
+    if (constant) {
+        s.mean = *s.lowest;
+        s.sd = 0.0F;
+        if (s.gmean) s.gmean = *s.lowest;
+        if (s.gsd) s.gsd = 1.0F;
+    }
+    if (s.mean && s.sd && *s.mean != 0) s.cv = std::fabs(*s.sd / *s.mean) * 100.0F;
+    if (!constant)
+        s.p = attempt([&] {
+            Ttestresult r;
+            onesamplettest(runs, r, 0);
+            return r.twosided;
+        });
+    if (s.p) s.stars = starsof(*s.p);
     return s;
 }
 
@@ -596,13 +592,9 @@ UncertaintyChart uncertaintychart(const UncertaintyTable& table, const Uncertain
             const float m = number(1, medianrow);
             const float e = 1.96F * 2 * std::fabs(m - number(1, q1row));
             const float t = m > 0 ? m + e : m - e;
-            // The box reaches the lowest and the highest run: the range covers them too.
-            const auto [low, high] = std::minmax_element(column.begin(), column.end());
-            const float lower = std::min({0.0F, t, low == column.end() ? 0.0F : *low});
-            const float upper = std::max({0.0F, t, high == column.end() ? 0.0F : *high});
             chart.kind = UncertaintyChart::Kind::boxplot;
             chart.title = itemtext;
-            chart.range = makeinterval(lower, upper);
+            chart.range = makeinterval(std::min(0.0F, t), std::max(0.0F, t));
         } else if (mode == samplingresults::runs && item <= runs.columns()) {
             histogram(chart, runs.column(item));
             chart.kind = UncertaintyChart::Kind::histogram;

@@ -123,7 +123,7 @@ TEST_F(Tables, HeadingsFollowTheLayoutAndTheForm)
     const UncertaintyTable c = uncertaintyheadings(viewof(0, 1), 0, f, 40);
     EXPECT_EQ(column(c, 3), (Cells{"unit", "kg", "kg", "kg", "kg", "", "kg^2", "-", "%", "-"}));
     const UncertaintyTable d = uncertaintyheadings(viewof(1, 1), 0, f, 40);
-    EXPECT_EQ(column(d, 2), (Cells{"Unit", "kg", "kg", "kg", "kg", "", "kg^2", "-", "%", "kg", "kg", "kg", "kg", "-"}));
+    EXPECT_EQ(column(d, 2), (Cells{"Unit", "kg", "kg", "kg", "kg", "kg", "kg^2", "kg^2", "%", "kg", "kg", "kg", "kg", "-"}));
     EXPECT_EQ(row(uncertaintyheadings(viewof(1, 1), 4, f, 40), 1), (Cells{"Baseline", "2.5", "kg"}));
     EXPECT_EQ(row(uncertaintyheadings(viewof(1, 0), 0, f, 40), 2), (Cells{"[E2]", "e2", "1", "", "", "", "", "", "", "", "", "kg"}));
 }
@@ -153,6 +153,22 @@ TEST_F(Tables, StatisticsOfOneTwoThreeFour)
     const UncertaintyTable b = tabulated(viewof(1, 0), 0, f, runs);
     EXPECT_EQ(row(b, 1), (Cells{"[E1]", "e1", "2.5", "2.5", "2.21", "1.29", "1.68", "1.67", "2.83", "52", "0.0305 *", "kg"}));
     EXPECT_EQ(row(b, 2), (Cells{"[E2]", "e2", "1", "1", "1", "0", "1", "0", "1", "0", "undefined", "kg"}));
+}
+
+// 0.1 summed a hundred times in single precision is not 10: the mean comes out a little off and
+// the deviations from it make a spread of about 1e-9 that runs without variation do not have.
+TEST_F(Tables, RunsThatDoNotVaryHaveNoSpread)
+{
+    const SampleStatistics s = parametricstatistics(storeof({std::vector<float>(100, 0.1F)}).columnvector(1));
+    EXPECT_EQ(s.mean, 0.1F);
+    EXPECT_EQ(s.sd, 0.0F);
+    EXPECT_EQ(s.gmean, 0.1F);
+    EXPECT_EQ(s.gsd, 1.0F);
+    EXPECT_EQ(s.cv, 0.0F);
+    EXPECT_FALSE(s.p);   // no test against 0 of a value without spread
+    const UncertaintyTable d = tabulated(viewof(1, 1), 0, flowfacts(), storeof({std::vector<float>(100, 0.1F)}));
+    EXPECT_EQ(d.text(1, 4), "0");   // sd
+    EXPECT_EQ(d.text(1, 6), "0");   // variance
 }
 
 TEST_F(Tables, NegativeRunsHaveANegativeGeometricMeanAndMixedOnesNone)
@@ -264,6 +280,11 @@ TEST_F(Tables, TheConfidenceChartReachesBothWhiskerEnds)
     EXPECT_EQ(box.values, (std::vector<float>{1, 2, 3, 4}));
     EXPECT_EQ(box.range.lower, 0);
     EXPECT_NEAR(box.range.upper, 2.5 + 1.96 * 2 * 1, 1e-5);
+    // The range is the median's reach, not the lowest and highest run.
+    const RunStore outlier = storeof({{2, 2, 2, 2, 100}});
+    const UncertaintyChart narrow = uncertaintychart(tabulated(viewof(1, 1), 1, f, outlier), viewof(1, 1), 1, "", outlier);
+    EXPECT_EQ(narrow.range.lower, 0);
+    EXPECT_EQ(narrow.range.upper, 2);
 }
 
 TEST_F(Tables, TheHistogramCountsFifteenClassesAndRefusesRunsAllEqual)
