@@ -14,7 +14,6 @@
 #include "uncertainty/uncertaintyanalysissettingsform.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,17 +164,8 @@ void TUncertaintyAnalysisForm::showtable(StringGrid* grid)
     if (flags != 0) return;
     // The widths of the tables are least widths: no heading, label, p-value or "undefined" is
     // cut. Only the names of a table of items keep their column.
-    const QFontMetrics metrics(grid->font());
-    GridData& g = grid->griddata();
-    const bool names = g.ColCount() > 1 && g.Cells[1][0] == "Name";
-    for (int col = 0; col < g.ColCount(); ++col) {
-        if (names && col == 1) continue;
-        int widest = g.colwidth(col);
-        for (int row = 0; row < g.RowCount(); ++row)
-            widest = std::max(widest, metrics.horizontalAdvance(qt(g.Cells[col][row])) + 12);
-        g.setcolwidth(col, widest);
-    }
-    grid->refresh();
+    const GridData& g = grid->griddata();
+    showcellswhole(grid, g.ColCount() > 1 && g.Cells[1][0] == "Name" ? 1 : -1);
 }
 
 void TUncertaintyAnalysisForm::showleftout()
@@ -251,7 +241,7 @@ void TUncertaintyAnalysisForm::UpdateClick()
         }
         if (end == PropagationEnd::done) tabulatesampled(m_table, v, samplingresultsmode, m_level, uncertaintyruns);
     } else {
-        end = firstorderinventory(v, m_firstorder);
+        end = firstorder(v, m_firstorder);
         if (end == PropagationEnd::done) tabulatefirstorder(m_table, v, m_firstorder);
     }
     if (end == PropagationEnd::nosolution) nosolution();
@@ -279,6 +269,11 @@ void TUncertaintyAnalysisForm::calculatematrices()
     const MatrixTable table = inputmatrixtable(matrix, static_cast<InputValues>(ValuesComboBox->currentIndex()), &m_matrix, m_facts);
     showmatrixtable(MatricesStringGrid, table, gridstyle());
     CalculateButton->setText(qt("Recalculate"));
+}
+
+void TUncertaintyAnalysisForm::ComboBoxKeyPress(int level, char key)
+{
+    if (level != 0) TAnalysisForm::ComboBoxKeyPress(level, key);
 }
 
 void TUncertaintyAnalysisForm::SettingsButtonClick()

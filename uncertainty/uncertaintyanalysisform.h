@@ -61,10 +61,12 @@ public:
     void FormClick() override;
     void CalculateButtonClick() override;
     // The calculation of the active tab: new runs unless stored runs of its level stand, which
-    // are tabulated again; first order on the inventory level; the Matrices tab's values.
+    // are tabulated again; first order on every level; the Matrices tab's values.
     void UpdateClick();
     void SettingsButtonClick();
     void GraphButtonClick() override;
+    // A key typed in the alternative combo does nothing; the item combos jump.
+    void ComboBoxKeyPress(int level, char key) override;
     void PrintButtonClick() override;
     void griddoubleclick(StringGrid* grid, int col, int row) override;
     // Closing frees the stored runs.

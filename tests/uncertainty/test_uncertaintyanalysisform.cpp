@@ -305,6 +305,8 @@ TEST_F(UncertaintyWindow, FirstOrderTabulatesTheVarianceAndOffersTheDiagnosisWhe
     EXPECT_EQ(statistics(*form, 1), (Row{"[E1]", "e1", "4", "4", "undefined", "0.49", "undefined", "0.24", "undefined",
                                          "12", "", "kg"}));
     EXPECT_EQ(form->uncertaintyrunslevel(), 0);   // nothing kept: a refresh shows baselines again
+    form->ComboBoxKeyPress(0, 'a');   // a key in the alternative combo does nothing
+    EXPECT_EQ(statistics(*form, 1)[7], "0.24");
 
     // The data change under the open window (G1 loses its producer); its next solve fails.
     tm.setelement(1, 1, 0);
@@ -314,6 +316,35 @@ TEST_F(UncertaintyWindow, FirstOrderTabulatesTheVarianceAndOffersTheDiagnosisWhe
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question),
               std::vector<std::string>{"Could not solve inventory. Give diagnosis?"});
     EXPECT_TRUE(form->CalculateButton->isEnabled());
+}
+
+// Every tab shows its first-order results. Tab 1: var(s2) = s1^2 0.05^2; tab 3: h1 = g1 + 25 g2
+// with g2 = s1 fixed, 0.24 as g1; tabs 4 and 5: h1 / 10, so 0.24 / 100.
+TEST_F(UncertaintyWindow, FirstOrderFillsEveryTabInTheLayoutOfTheSampledTables)
+{
+    const auto form = window();
+    form->uncertaintysampling = false;
+    struct Case {
+        int level;
+        int row;
+        const char* variance;
+    };
+    for (const Case c : {Case{1, 2, "0.0025"}, Case{3, 1, "0.24"}, Case{4, 1, "0.0024"}, Case{5, 1, "0.0024"}}) {
+        SCOPED_TRACE(c.level);
+        form->showpage(form->levelpage(c.level));
+        if (c.level == 5) form->index = 0;   // all weighted indices: a row for the one index
+        form->FormClick();
+        form->CalculateButton->click();
+        const StringGrid* grids[] = {form->ScalingFactorsStringGrid, form->InventoryAnalysisStringGrid,
+                                     form->CharacterisationStringGrid, form->NormalisationStringGrid,
+                                     form->WeightingStringGrid};
+        const GridData& g = grids[c.level - 1]->griddata();
+        ASSERT_GT(g.RowCount(), c.row);
+        EXPECT_EQ(g.Cells[7][0], "Variance");
+        EXPECT_EQ(g.Cells[7][c.row], c.variance);
+        EXPECT_TRUE(form->GraphButton->isEnabled());
+        EXPECT_EQ(str(form->CalculateButton->text()), "Recalculate");
+    }
 }
 
 TEST_F(UncertaintyWindow, PrintOnTheMatricesTabNamesTheAlternativeAndTheMatrix)
