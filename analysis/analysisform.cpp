@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -337,7 +339,7 @@ bool TAnalysisForm::refreshframe()
     setbuttons(NextAlternativeButton, PreviousAlternativeButton,
                selectorbuttons(AlternativeLabel->isEnabled(), alternative, m_options.allalternatives ? 0 : 1,
                                trans->activealternatives));
-    if (!solvewithprogress(alternative)) return false;
+    if (m_options.refreshsolves && !solvewithprogress(alternative)) return false;
 
     FamilyState family;
     family.categories = trans->categories;
@@ -383,6 +385,21 @@ void TAnalysisForm::gridlook(StringGrid* grid)
 {
     const bool fit = programsettings != nullptr && programsettings->autowidth;
     formatgrid(grid, gridflag::nofixedcol | (fit ? gridflag::fitwidths : 0));
+}
+
+void TAnalysisForm::showcellswhole(StringGrid* grid, int keep, int rows)
+{
+    const QFontMetrics metrics(grid->font());
+    GridData& g = grid->griddata();
+    const int last = rows < 0 ? g.RowCount() : std::min(rows, g.RowCount());
+    for (int col = 0; col < g.ColCount(); ++col) {
+        if (col == keep) continue;
+        int widest = g.colwidth(col);
+        for (int row = 0; row < last; ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(qt(g.Cells[col][row])) + 12);
+        g.setcolwidth(col, widest);
+    }
+    grid->refresh();
 }
 
 void TAnalysisForm::PrintButtonClick()

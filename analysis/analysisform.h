@@ -42,6 +42,9 @@ struct AnalysisFrameOptions {
     bool suppress = false;          // "Suppress below"
     bool checknormalisation = true; // level 4 falls back for a family without normalisation
     bool checkweighting = true;     // level 5 falls back for a family without weighting
+    // The refresh solves the chosen alternative; the windows that set every alternative side
+    // by side solve in their calculation only.
+    bool refreshsolves = true;
 };
 
 // The "Suppress below" group of the windows that share the session's limit: a spin edit of 0 to
@@ -110,8 +113,10 @@ public:
     virtual void GraphButtonClick() {}
     void AutoCalculateCheckBoxClick();
     void SuppressSpinEditChange();
-    // The key-press jump of an item combo (the alternative and index combos only refresh).
-    void ComboBoxKeyPress(int level, char key);
+    // A key typed in the combo of a level (0 the alternative combo): the jump to the next item
+    // whose name begins with it, then the refresh (the alternative and index combos only
+    // refresh). A window whose combos act otherwise overrides it.
+    virtual void ComboBoxKeyPress(int level, char key);
 
 protected:
     // `details`: the window class's details flag, which Details toggles.
@@ -130,8 +135,9 @@ protected:
     // diagnosis offer or the error message; the opener frees the window.
     void FormCreate(std::uint32_t solvealternative = 0);
     // The frame's part of the refresh, in order: details, "Suppress below", the alternative
-    // selector, the solve of `alternative`, the fallback of levels 3 to 5 (one message) and the
-    // active level's item selector. False when the alternative could not be solved.
+    // selector, the solve of `alternative` (unless the options say the refresh solves nothing),
+    // the fallback of levels 3 to 5 (one message) and the active level's item selector. False
+    // when the alternative could not be solved.
     bool refreshframe();
     // The end of the refresh: caption "Calculate"; with "Automatic" checked an enabled
     // Calculate runs at once and is then disabled.
@@ -141,12 +147,22 @@ protected:
     void calculated(bool rows, bool graph);
     // The grid look of the result grids: no fixed column, widths fitted when asked.
     static void gridlook(StringGrid* grid);
+    // Widens every column but `keep` (-1: none) to show each of its cells in the first `rows`
+    // rows (-1: all) whole in the grid's font, the heading row too: a heading over cells not
+    // yet calculated is not cut.
+    static void showcellswhole(StringGrid* grid, int keep, int rows = -1);
     // The active level's grid, for Print.
     virtual StringGrid* levelgrid(int level) const = 0;
 
 private:
     void fillitemcombos();
+
+protected:
+    // The names the key-press jump searches: of the columns' processes, the environmental
+    // flows, the categories.
     std::vector<std::string> itemnames(int level) const;
+
+private:
 
     AnalysisFrameOptions m_options;
     bool& m_details;

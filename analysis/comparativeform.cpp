@@ -103,6 +103,7 @@ TComparativeAnalysisForm::TComparativeAnalysisForm(QWidget* parent, ItemFactsSou
                     [&facts] {
                         AnalysisFrameOptions o;
                         o.facts = facts;
+                        o.refreshsolves = false;   // Calculate solves every alternative
                         return o;
                     }()),
       m_facts(facts)

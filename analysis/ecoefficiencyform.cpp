@@ -37,6 +37,7 @@ AnalysisFrameOptions ecoefficiencyoptions(ItemFactsSource facts)
     o.facts = std::move(facts);
     o.checknormalisation = false;   // only the check for categories
     o.checkweighting = false;
+    o.refreshsolves = false;   // Calculate solves every alternative
     return o;
 }
 

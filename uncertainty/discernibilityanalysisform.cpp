@@ -41,6 +41,7 @@ AnalysisFrameOptions discernibilityoptions(ItemFactsSource facts)
     const char* const category = "Select impact category of which the sensitivity is to be analysed";
     o.itemhints = {"", "Select environmental flow of which the sensitivity is to be analysed", category, category, category};
     o.calculation = false;   // Calculate without "Automatic", in a group of the window's own
+    o.refreshsolves = false;   // the runs solve every alternative at once
     return o;
 }
 

@@ -161,3 +161,8 @@ void showkeyissueanalysis()
     form->FormClick();
     form->exec();
 }
+
+void TKeyIssueAnalysisForm::ComboBoxKeyPress(int level, char key)
+{
+    if (level == 0) TAnalysisForm::ComboBoxKeyPress(level, key);
+}

@@ -40,6 +40,8 @@ public:
     void FormClick() override;
     void CalculateButtonClick() override;
     void GraphButtonClick() override;
+    // The item combos have no key-press jump: a key typed there does nothing.
+    void ComboBoxKeyPress(int level, char key) override;
     void PrintButtonClick() override;
     void griddoubleclick(StringGrid* grid, int col, int row) override;
 

@@ -10,9 +10,12 @@
 #include "calc/trans.h"
 #include "model/settings.h"
 #include "tests/calc/calcfixture.h"
+#include "tests/toolkit/scopedhook.h"
+#include "toolkit/progress.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,3 +103,12 @@ inline std::vector<std::vector<std::string>> gridrows(const GridData& g)
 
 using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;
+
+// Counts the progress windows opened while it lives: every solve shows one.
+struct ProgressCount {
+    int made = 0;
+    ScopedHook<ProgressFactory> hook{setprogressfactory, [this] {
+                                         ++made;
+                                         return std::make_unique<ProgressReporter>();
+                                     }};
+};

@@ -83,6 +83,17 @@ TEST_F(EcoEfficiencyWindow, TheMainWindowOpensTheInventoryTabOnTheFirstFlow)
                                {"[A4]", "a4", "", ""}}));
 }
 
+// Only the calculation solves: a refresh (tab, item, any choice) opens no progress window.
+TEST_F(EcoEfficiencyWindow, TheRefreshSolvesNothing)
+{
+    const auto form = window();
+    const ProgressCount count;
+    form->FormClick();
+    form->showpage(form->CharacterisationTabSheet);
+    form->FormClick();
+    EXPECT_EQ(count.made, 0);
+}
+
 TEST_F(EcoEfficiencyWindow, AStudentSeesNoCalculateAndGetsTheTableAtEachRefresh)
 {
     programsettings->viewmode = 0;

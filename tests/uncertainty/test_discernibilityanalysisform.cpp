@@ -98,6 +98,17 @@ TEST_F(DiscernibilityWindow, TheMainWindowOpensTabTwoAndCalculatesTheSharesOfThe
     EXPECT_EQ(trans->demandalternative, results->solvedalternative);
 }
 
+// Only the calculation solves: a refresh (tab, item, any choice) opens no progress window.
+TEST_F(DiscernibilityWindow, TheRefreshSolvesNothing)
+{
+    const auto form = window();
+    const ProgressCount count;
+    form->FormClick();
+    form->showpage(form->CharacterisationTabSheet);
+    form->FormClick();
+    EXPECT_EQ(count.made, 0);
+}
+
 TEST_F(DiscernibilityWindow, StoredRunsAreTabulatedAgainUntilTheChoiceOfRunsChanges)
 {
     const auto form = window();
