@@ -350,10 +350,15 @@ Groupings applygroupingstate(int level, Groupings ticked, const GroupingState& s
 std::uint32_t referenceflowcount(std::uint32_t a)
 {
     if (a == 0 || a > trans->activealternatives) return 0;
-    Tnumvector f;
-    trans->demandof(a, f);
+    const SystemInput& in = trans->input;
+    const auto x = static_cast<std::uint32_t>(trans->alternativeitem(a));
     std::uint32_t n = 0;
-    for (std::uint32_t k = 1; k <= f.length; ++k) n += f.isnonzero(k) ? 1 : 0;
+    auto count = [&n, x](const Tnummatrix* m) {
+        if (m != nullptr && x >= 1 && x <= m->usedcolumns)
+            m->forEachInColumn(x, [&n](std::uint32_t, std::uint32_t, long double v) { n += v != 0 ? 1 : 0; });
+    };
+    if (in.blockA11) count(in.fmatrix);
+    if (in.blockA22) count(in.ymatrix);
     return n;
 }
 

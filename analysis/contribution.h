@@ -70,7 +70,8 @@ GroupingState groupingstate(int level, const Groupings& ticked, std::uint32_t al
 // The boxes as the rules leave them: disabled ones unticked, and only those the level offers.
 Groupings applygroupingstate(int level, Groupings ticked, const GroupingState& state);
 
-// The number of non-zero entries in the demand of active alternative a.
+// The number of flows of active alternative a: its non-zero economic-flow and industry entries
+// as the alternative holds them (a flow cut off or counted as another one still counts).
 std::uint32_t referenceflowcount(std::uint32_t a);
 
 // The label-column headings of the ticked groupings in their fixed order.

@@ -222,6 +222,23 @@ TEST_F(Contribution, TheChartIsAPieWithTheRestAsOtherOrStackedBarsOfTheAlternati
     EXPECT_EQ(bars.parts, (std::vector<std::vector<float>>{{7, 0}, {86, 0}, {7, 100}}));
 }
 
+// The alternative's own flows count, not the rows its demand reaches: a third flow that is cut
+// off has no row, and still makes two reference flows.
+TEST_F(Contribution, ReferenceFlowsAreTheAlternativesFlowsNotTheRowsOfItsDemand)
+{
+    lists(3, 2, 2, 1);
+    in.flowcutoff = {1, 1, 0};
+    fm.setelement(3, 1, 2);
+    solve();
+    Tnumvector f;
+    trans->demandof(1, f);
+    std::uint32_t rows = 0;
+    for (std::uint32_t r = 1; r <= f.length; ++r) rows += f.isnonzero(r) ? 1 : 0;
+    ASSERT_EQ(rows, 1U);   // G3 has no row
+    EXPECT_EQ(referenceflowcount(1), 2U);
+    EXPECT_EQ(referenceflowcount(0), 0U);
+}
+
 TEST(groupingstate, TheBoxesFollowTheAlternativeTheReferenceFlowsTheStagesAndTheFamily)
 {
     Groupings processes;
