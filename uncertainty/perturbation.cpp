@@ -32,27 +32,29 @@ std::optional<float> deltaoftext(const std::string& text)
 
 // --- The tabulated multipliers ------------------------------------------------------------------
 
-Multipliers::Multipliers(std::uint32_t columns, std::uint32_t rows, std::vector<Multiplier> kept, bool zeros)
+Multipliers::Multipliers(std::uint32_t columns, std::uint32_t rows, std::vector<Multiplier> kept, bool zeros,
+                         std::uint32_t items)
     : m_columns(columns), m_rows(rows), m_bycolumn(std::move(kept)), m_withzeros(zeros)
 {
-    std::sort(m_bycolumn.begin(), m_bycolumn.end(), [](const Multiplier& a, const Multiplier& b) {
-        return a.column != b.column ? a.column < b.column : a.row < b.row;
+    std::sort(m_bycolumn.begin(), m_bycolumn.end(), [this](const Multiplier& a, const Multiplier& b) {
+        return bucket(a) != bucket(b) ? bucket(a) < bucket(b) : a.row < b.row;
     });
     m_bysize.resize(m_bycolumn.size());
     std::iota(m_bysize.begin(), m_bysize.end(), 0U);
     std::stable_sort(m_bysize.begin(), m_bysize.end(), [this](std::uint32_t a, std::uint32_t b) {
         return std::fabs(m_bycolumn[a].m) > std::fabs(m_bycolumn[b].m);
     });
-    m_first.assign(std::size_t{columns} + 1, 0);
-    m_zeros.assign(std::size_t{columns} + 1, 0);
+    const std::size_t buckets = std::size_t{columns} * items;
+    m_first.assign(buckets + 1, 0);
+    m_zeros.assign(buckets + 1, 0);
     std::size_t k = 0;
-    for (std::uint32_t c = 1; c <= columns; ++c) {
-        m_first[c - 1] = k;
-        while (k < m_bycolumn.size() && m_bycolumn[k].column == c) ++k;
-        const std::uint64_t stored = k - m_first[c - 1];
-        m_zeros[c] = m_zeros[c - 1] + (m_withzeros ? rows - stored : 0);
+    for (std::size_t b = 1; b <= buckets; ++b) {
+        m_first[b - 1] = k;
+        while (k < m_bycolumn.size() && bucket(m_bycolumn[k]) == b) ++k;
+        const std::uint64_t stored = k - m_first[b - 1];
+        m_zeros[b] = m_zeros[b - 1] + (m_withzeros ? rows - stored : 0);
     }
-    m_first[columns] = m_bycolumn.size();
+    m_first[buckets] = m_bycolumn.size();
 }
 
 std::uint64_t Multipliers::listrows() const { return m_bycolumn.size() + (m_zeros.empty() ? 0 : m_zeros.back()); }
@@ -61,16 +63,15 @@ Multiplier Multipliers::listrow(std::uint64_t r) const
 {
     if (r < m_bysize.size()) return m_bycolumn[m_bysize[r]];
     if (r >= listrows()) throw ERangeError();
-    // Zero number z lies in the column whose zeros reach past it, at the (z - before + 1)th
+    // Zero number z lies in the bucket whose zeros reach past it, at the (z - before + 1)th
     // row that holds no kept multiplier.
     const std::uint64_t z = r - m_bysize.size();
     const auto next = std::upper_bound(m_zeros.begin(), m_zeros.end(), z);
-    const auto column = static_cast<std::uint32_t>(next - m_zeros.begin());
-    const std::uint64_t wanted = z - m_zeros[column - 1] + 1;
-    // Rows below kept row number x of the column that hold none: row(x) - 1 - x (0-based x).
-    const Multiplier* begin = m_bycolumn.data() + m_first[column - 1];
-    const Multiplier* end = m_bycolumn.data() + m_first[column];
-    std::uint64_t before = 0;
+    const auto b = static_cast<std::uint32_t>(next - m_zeros.begin());
+    const std::uint64_t wanted = z - m_zeros[b - 1] + 1;
+    // Rows below kept row number x of the bucket that hold none: row(x) - 1 - x (0-based x).
+    const Multiplier* begin = m_bycolumn.data() + m_first[b - 1];
+    const Multiplier* end = m_bycolumn.data() + m_first[b];
     auto lo = begin;
     auto hi = end;
     while (lo < hi) {
@@ -82,8 +83,8 @@ Multiplier Multipliers::listrow(std::uint64_t r) const
             lo = mid + 1;
         }
     }
-    before = static_cast<std::uint64_t>(lo - begin);
-    return {column, static_cast<std::uint32_t>(wanted + before), 0.0F};
+    const auto before = static_cast<std::uint64_t>(lo - begin);
+    return {(b - 1) % m_columns + 1, static_cast<std::uint32_t>(wanted + before), 0.0F, (b - 1) / m_columns + 1};
 }
 
 std::optional<float> Multipliers::at(std::uint32_t column, std::uint32_t row) const
@@ -315,7 +316,8 @@ private:
     void keep(std::uint32_t column, std::uint32_t row, double m)
     {
         const auto x = static_cast<float>(m);
-        if (x != 0 && std::isfinite(x) && tabulated(x, m_choice.settings.suppress)) kept.push_back({column, row, x});
+        if (x != 0 && std::isfinite(x) && tabulated(x, m_choice.settings.suppress))
+            kept.push_back({column, row, x, m_choice.item});
     }
 
     // A(i, j) changed by da: R' - R = -lambda_i da s_j / (1 + da A^-1(j, i)), the analytical
@@ -359,24 +361,55 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The items of a level: columns of the system, environmental flows, selected categories, the
+// weighted index.
+std::uint32_t levelitems(int level)
+{
+    switch (level) {
+    case 1: return trans->columns;
+    case 2: return trans->input.environmentalflows;
+    case 3:
+    case 4: return trans->categories;
+    default: return 1;
+    }
+}
+
+}  // namespace
+
 PerturbationEnd calculatemultipliers(const PerturbationChoice& choice, Multipliers& out)
 {
-    if (choice.level < 1 || choice.level > 5 || choice.code < 1 || choice.code > choice.level || choice.item == 0)
+    if (choice.level < 1 || choice.level > 5 || choice.code < 1 || choice.code > choice.level)
         throw EInvalidArgument();
     const auto [columns, rows] = parametersize(choice.code);
     const bool zeros = choice.settings.suppress == 0;
-    out = Multipliers(columns, rows, {}, false);
-    const double r = resultof(choice.level, choice.item);
-    if (r == 0) return PerturbationEnd::zeroresult;
+    const bool every = choice.item == 0;
+    const std::uint32_t items = every ? levelitems(choice.level) : 1;
+    out = Multipliers(columns, rows, {}, false, items);
     if (!trans->interventionbuilt) trans->buildinterventionmatrix();
 
     ProgressTask progress("Calculating multipliers");
     progress->showcancel();
     CancelPoll poll(*progress);
-    Calculation calculation(choice, r, poll);
-    const bool complete = choice.code == 1 ? calculation.technology() : calculation.others();
-    if (!complete) return PerturbationEnd::cancelled;
-    out = Multipliers(columns, rows, std::move(calculation.kept), zeros);
+    std::vector<Multiplier> kept;
+    bool any = false;
+    for (std::uint32_t k = every ? 1 : choice.item; k <= (every ? items : choice.item); ++k) {
+        PerturbationChoice one = choice;
+        one.item = k;
+        const double r = resultof(choice.level, k);
+        if (r == 0) continue;
+        any = true;
+        Calculation calculation(one, r, poll);
+        const bool complete = choice.code == 1 ? calculation.technology() : calculation.others();
+        if (!complete) return PerturbationEnd::cancelled;
+        for (Multiplier& m : calculation.kept) {
+            m.item = every ? k : 1;
+            kept.push_back(m);
+        }
+    }
+    if (!any) return PerturbationEnd::zeroresult;
+    out = Multipliers(columns, rows, std::move(kept), zeros, items);
     progress.finish();
     return PerturbationEnd::done;
 }
@@ -422,6 +455,18 @@ std::string rowname(int code, std::uint32_t k, bool label, const ItemFactsSource
     }
 }
 
+// The display name of an item of a level.
+std::string itemname(int level, std::uint32_t item, const ItemFactsSource& facts)
+{
+    switch (level) {
+    case 1: return trans->getcolumndisplayname(item);
+    case 2: return facts('E', static_cast<std::int32_t>(item)).displayname;
+    case 3:
+    case 4: return trans->getcategorydisplayname(item);
+    default: return "Weighted index";
+    }
+}
+
 }  // namespace
 
 PerturbationTable perturbationtable(const PerturbationChoice& choice, std::shared_ptr<const Multipliers> multipliers,
@@ -456,10 +501,13 @@ PerturbationTable perturbationtable(const PerturbationChoice& choice, std::share
     const std::uint64_t listed = multipliers != nullptr ? multipliers->listrows() : 0;
     // A grid counts its rows in an int: a larger list shows as many as it can.
     t.rows = static_cast<int>(std::min<std::uint64_t>(listed + 1, INT32_MAX));
-    t.cell = [code, multipliers, facts, headings](int col, int row) -> std::string {
+    const int level = choice.level;
+    const int first = choice.item == 0 ? 1 : 0;   // the level's item leads the list of every item
+    t.cell = [code, level, first, multipliers, facts, headings](int col, int row) -> std::string {
         if (row == 0) return headings[static_cast<std::size_t>(col)];
         const Multiplier m = multipliers->listrow(static_cast<std::uint64_t>(row - 1));
-        switch (col) {
+        if (col < first) return itemname(level, m.item, facts);
+        switch (col - first) {
         case 0: return columnname(code, m.column, false);
         case 1: return rowname(code, m.row, false, facts);
         default: return numtostr(m.m);

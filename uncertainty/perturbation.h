@@ -54,21 +54,26 @@ struct PerturbationChoice {
     PerturbationSettings settings;
 };
 
-// One multiplier: the element at (column, row) of the parameter matrix.
+// One multiplier: the element at (column, row) of the parameter matrix, for the result of
+// item `item` of the level (1 where one item was chosen).
 struct Multiplier {
     std::uint32_t column = 0;
     std::uint32_t row = 0;
     float m = 0;
+    std::uint32_t item = 1;
 };
 
-// The multipliers that are tabulated. Those of elements whose multiplier is 0 are stored only
-// by count: with the limit 0 they follow the others in the list, column by column.
+// The multipliers that are tabulated, of one item or of every item of the level. Those of
+// elements whose multiplier is 0 are stored only by count: with the limit 0 they follow the
+// others in the list, item by item and column by column.
 class Multipliers {
 public:
     Multipliers() = default;
     // `kept`: the tabulated multipliers that are not 0, in any order; `zeros`: the limit is 0,
-    // so every other element of the columns x rows matrix is tabulated with 0.
-    Multipliers(std::uint32_t columns, std::uint32_t rows, std::vector<Multiplier> kept, bool zeros);
+    // so every other element of the columns x rows matrix of each of `items` is tabulated
+    // with 0.
+    Multipliers(std::uint32_t columns, std::uint32_t rows, std::vector<Multiplier> kept, bool zeros,
+                std::uint32_t items = 1);
 
     std::uint32_t columns() const { return m_columns; }
     std::uint32_t rows() const { return m_rows; }
@@ -77,16 +82,21 @@ public:
     std::uint64_t listrows() const;
     // Row r (0-based) of the list.
     Multiplier listrow(std::uint64_t r) const;
-    // The multiplier tabulated at (column, row): kept, 0 with the limit 0, else nothing.
+    // The multiplier tabulated at (column, row) of the first item: kept, 0 with the limit 0,
+    // else nothing.
     std::optional<float> at(std::uint32_t column, std::uint32_t row) const;
 
 private:
+    // The multipliers lie in buckets, one per column of each item: bucket b (from 1) is column
+    // (b - 1) % columns + 1 of item (b - 1) / columns + 1.
+    std::uint32_t bucket(const Multiplier& m) const { return (m.item - 1) * m_columns + m.column; }
+
     std::uint32_t m_columns = 0;
     std::uint32_t m_rows = 0;
-    std::vector<Multiplier> m_bycolumn;     // column by column, rows ascending
+    std::vector<Multiplier> m_bycolumn;     // bucket by bucket, rows ascending
     std::vector<std::uint32_t> m_bysize;    // positions in m_bycolumn, largest |m| first
-    std::vector<std::size_t> m_first;       // m_bycolumn[m_first[c - 1] .. m_first[c]) is column c
-    std::vector<std::uint64_t> m_zeros;     // zeros before column c (limit 0), c = 1 .. columns + 1
+    std::vector<std::size_t> m_first;       // m_bycolumn[m_first[b - 1] .. m_first[b]) is bucket b
+    std::vector<std::uint64_t> m_zeros;     // zeros before bucket b (limit 0), b = 1 .. buckets + 1
     bool m_withzeros = false;
 };
 
@@ -96,8 +106,10 @@ std::pair<std::uint32_t, std::uint32_t> parametersize(int code);
 enum class PerturbationEnd : std::uint8_t { done, cancelled, zeroresult };
 
 // The multipliers of the choice for the alternative `results` has solved, under the running
-// task's progress window with Cancel; R = 0 gives none (zeroresult). Builds the intervention
-// matrix where stale. EInvalidArgument for an item of 0 or a code the level does not offer.
+// task's progress window with Cancel; R = 0 gives none (zeroresult). Item 0: the multipliers of
+// the result of every item of the level, an item whose R is 0 giving none (zeroresult when
+// every R is 0). Builds the intervention matrix where stale. EInvalidArgument for a code the
+// level does not offer.
 PerturbationEnd calculatemultipliers(const PerturbationChoice& choice, Multipliers& out);
 
 // The table of the choice: its headings alone without multipliers, else filled. The list has

@@ -127,11 +127,11 @@ void TPerturbationAnalysisForm::FormClick()
         const SelectorButtons buttons = selectorbuttons(s.label->isEnabled(), itemnumber(level), 0, itemcount(level));
         s.next->setEnabled(buttons.next);
         s.previous->setEnabled(buttons.previous);
-        // A table of every item would need the multipliers of every result of the level.
         m_multipliers = std::make_shared<Multipliers>();
         const PerturbationChoice c = choice();
         showtable(perturbationtable(c, nullptr, m_facts));
-        CalculateButton->setEnabled(c.item != 0);
+        // Every item at once is listed (the level's item leads each row); a matrix shows one.
+        CalculateButton->setEnabled(!(c.settings.matrix && c.item == 0));
     }
     finishrefresh();
 }
@@ -150,6 +150,16 @@ void TPerturbationAnalysisForm::CalculateButtonClick()
     GraphButton->setEnabled(true);
 }
 
+void TPerturbationAnalysisForm::ComboBoxKeyPress(int level, char key)
+{
+    if (level != 5) {
+        TAnalysisForm::ComboBoxKeyPress(level, key);
+        return;
+    }
+    category = static_cast<std::uint32_t>(nextbyinitial(itemnames(3), static_cast<int>(category) - 1, key) + 1);
+    FormClick();
+}
+
 void TPerturbationAnalysisForm::SettingsButtonClick()
 {
     TPerturbationAnalysisSettingsForm dialog(this);
@@ -164,8 +174,11 @@ void TPerturbationAnalysisForm::GraphButtonClick()
     const PerturbationTable table = perturbationtable(choice(), m_multipliers, m_facts);
     const PerturbationChart chart = perturbationchart(table.cells);
     const std::string title = level == 5 ? std::string("weighted index") : str(selector(level).combo->currentText());
-    barchartnoerrors(chartnumbers(chart.values), makeinterval(chart.lower, chart.upper), "", chartlabels(chart.labels),
-                     title, "Perturbation analysis");
+    const Tinterval range = makeinterval(chart.lower, chart.upper);
+    if (level != 5 && itemnumber(level) == 0)
+        barchartnoerrorsunlabelled(chartnumbers(chart.values), range, "", title, "Perturbation analysis");
+    else
+        barchartnoerrors(chartnumbers(chart.values), range, "", chartlabels(chart.labels), title, "Perturbation analysis");
 }
 
 void TPerturbationAnalysisForm::PrintButtonClick()

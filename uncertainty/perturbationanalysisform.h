@@ -48,6 +48,8 @@ public:
     void CalculateButtonClick() override;
     void SettingsButtonClick();
     void GraphButtonClick() override;
+    // The index combo's key searches the categories and chooses `category`.
+    void ComboBoxKeyPress(int level, char key) override;
     void PrintButtonClick() override;
     void griddoubleclick(StringGrid* grid, int col, int row) override;
 

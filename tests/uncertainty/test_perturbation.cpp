@@ -194,6 +194,35 @@ TEST(Multipliers, ListBySizeThenTheZerosOfEveryOtherPosition)
     EXPECT_FALSE(limited.at(2, 2).has_value());
 }
 
+// Item 0: every flow's multipliers, the flow first. g2 = s1 with Z(2, :) = (1, 0): A(1, 1) gives
+// -1 and every other element 0; E1's are those of the test above. Equal sizes keep the order of
+// the items; with the limit 0 each item's zeros follow, item by item.
+TEST_F(Perturbation, EveryItemOfTheLevelIsListedWithTheItemFirst)
+{
+    solve();
+    PerturbationChoice every = choiceof(2, 1, 0, true, 5);
+    EXPECT_EQ(listed(every, calculate(every)),
+              (Rows{{"Environmental flow", "Process", "Economic flow", "Multiplier"},
+                    {"[E1] e1", "[P1] p1", "[G1] g1", "-1"},
+                    {"[E2] e2", "[P1] p1", "[G1] g1", "-1"},
+                    {"[E1] e1", "[P1] p1", "[G2] g2", "0.5"},
+                    {"[E1] e1", "[P2] p2", "[G2] g2", "-0.5"}}));
+    every.settings.suppress = 0;
+    const Rows all = listed(every, calculate(every));
+    ASSERT_EQ(all.size(), 9U);
+    EXPECT_EQ(all[5], (Row{"[E1] e1", "[P2] p2", "[G1] g1", "0"}));
+    EXPECT_EQ(all[8], (Row{"[E2] e2", "[P2] p2", "[G2] g2", "0"}));
+
+    // Alternative 2 (s = (0, 1)) has g2 = 0: that flow has no multipliers, and g1 = 4 s2 only
+    // the -1 of A(2, 2).
+    secondalternative();
+    solve(2);
+    every.settings.suppress = 5;
+    const auto second = calculate(every);
+    ASSERT_EQ(second->listrows(), 1U);
+    EXPECT_EQ(second->listrow(0).item, 1U);
+}
+
 TEST(deltaoftext, ANumberOtherThanZeroAndAboveMinusOne)
 {
     EXPECT_EQ(deltaoftext("0.01"), 0.01F);
@@ -211,7 +240,6 @@ TEST_F(Perturbation, AResultOfZeroGivesNoMultipliersAndCancelStops)
     Multipliers m;
     EXPECT_EQ(calculatemultipliers(choiceof(2, 1, 2, true), m), PerturbationEnd::zeroresult);
     EXPECT_EQ(m.listrows(), 0U);
-    EXPECT_THROW(calculatemultipliers(choiceof(2, 1, 0, true), m), EInvalidArgument);
     EXPECT_THROW(calculatemultipliers(choiceof(2, 3, 1, true), m), EInvalidArgument);
 
     const ScopedHook<ProgressFactory> cancelling(setprogressfactory, [] { return std::make_unique<CancellingProgress>(); });

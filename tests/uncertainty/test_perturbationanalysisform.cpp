@@ -1,5 +1,5 @@
 // The perturbation window offscreen on the hand-solved system: the main window's opener with
-// every item "All" (nothing to calculate in either layout), the settings dialog and its Delta,
+// every item "All" (the list of every item, nothing in the matrix), the settings dialog and its Delta,
 // the list and the matrix, Cancel, an error while calculating, the chart and Print, and a
 // screenshot with a user's names.
 #include "uncertainty/perturbationanalysisform.h"
@@ -59,7 +59,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PerturbationWindow, TheMainWindowOpensEveryItemAllWhichNeitherLayoutCanCalculate)
+TEST_F(PerturbationWindow, TheMainWindowOpensEveryItemAllWhichTheListCalculatesAndTheMatrixNot)
 {
     const InstalledSensitivity installed;
     bool shown = false;
@@ -71,7 +71,16 @@ TEST_F(PerturbationWindow, TheMainWindowOpensEveryItemAllWhichNeitherLayoutCanCa
         EXPECT_EQ(form->alternative, 1U);
         EXPECT_EQ(str(form->selector(2).combo->currentText()), "All environmental flows");
         EXPECT_EQ(form->InventoryAnalysisStringGrid->celltext(0, 0), "Environmental flow");
-        EXPECT_FALSE(form->CalculateButton->isEnabled());
+        ASSERT_TRUE(form->CalculateButton->isEnabled());
+        form->CalculateButton->click();
+        // The project list names the flow.
+        EXPECT_EQ(gridrows(form->InventoryAnalysisStringGrid->wholetable())[1], (Row{"e1", "[P1] p1", "[G1] g1", "-1"}));
+        EXPECT_TRUE(form->GraphButton->isEnabled());
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<TPerturbationAnalysisSettingsForm*>(QApplication::activeModalWidget())) d->OKButton->click();
+        });
+        form->SettingsButtonClick();   // OK in the dialog: Calculate stays on
+        EXPECT_TRUE(form->CalculateButton->isEnabled());
         form->settings.matrix = true;
         form->FormClick();
         EXPECT_FALSE(form->CalculateButton->isEnabled());
@@ -103,6 +112,20 @@ TEST_F(PerturbationWindow, ListAndMatrixOfTheTechnologyMultipliers)
     form->CalculateButton->click();
     EXPECT_EQ(shown(form->InventoryAnalysisStringGrid),
               (Rows{{"Process", "Environmental flow", "Multiplier"}, {"[P1] p1", "[E1] e1", "0.5"}, {"[P2] p2", "[E1] e1", "0.5"}}));
+}
+
+// The index combo's key searches the categories ("c1" for 'c') and sets the category that tabs
+// 3 and 4 show.
+TEST_F(PerturbationWindow, AKeyInTheIndexComboChoosesACategory)
+{
+    const auto form = window();
+    form->showpage(form->WeightingTabSheet);
+    form->category = 0;
+    form->FormClick();
+    form->ComboBoxKeyPress(5, 'c');
+    EXPECT_EQ(form->category, 1U);
+    form->ComboBoxKeyPress(5, 'x');   // nothing begins with it: the category stays
+    EXPECT_EQ(form->category, 1U);
 }
 
 TEST_F(PerturbationWindow, SettingsAcceptADeltaOtherThanZeroAboveMinusOne)
