@@ -235,7 +235,13 @@ void TComparativeAnalysisForm::FormClick()
     GraphButton->setEnabled(false);
     ContributionsButton->setEnabled(false);
     CalculateButton->setEnabled(solved);
-    if (solved) setlook(levelgrid(level), comparisonheaders(comparisonitems(level, m_facts), comparisonalternatives(), choice(), costunit()));
+    if (solved) {
+        StringGrid* grid = levelgrid(level);
+        setlook(grid, comparisonheaders(comparisonitems(level, m_facts), comparisonalternatives(), choice(), costunit()));
+        // The value columns are empty until Calculate: their headings, the alternatives' (or
+        // the items') names, must still show whole. The names keep their column.
+        showcellswhole(grid, 1, 1);
+    }
     finishrefresh();
 }
 
@@ -260,6 +266,7 @@ void TComparativeAnalysisForm::CalculateButtonClick()
         }
     }
     setlook(grid, std::move(table));
+    showcellswhole(grid, 1, 1);
     // A construction cut short is no calculation: nothing to print or draw, and Calculate stays.
     if (built.complete && grid->gridrows() > 1) {
         calculated(true, true);

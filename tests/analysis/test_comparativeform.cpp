@@ -17,6 +17,7 @@
 #include "toolkit/widgets.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -123,6 +124,17 @@ TEST_F(ComparativeWindow, TheMainWindowOpensTheInventoryTabWithTheCurrentAlterna
     ASSERT_TRUE(runcommandhook(Cmd::comparative, commandspec(Cmd::comparative).preset));
     EXPECT_EQ(inactive.reference, 0);
     EXPECT_FALSE(inactive.modeenabled);
+}
+
+// Only the calculation solves: a refresh (tab, item, any choice) opens no progress window.
+TEST_F(ComparativeWindow, TheRefreshSolvesNothing)
+{
+    const auto form = window();
+    const ProgressCount count;
+    form->FormClick();
+    form->showpage(form->CharacterisationTabSheet);
+    form->FormClick();
+    EXPECT_EQ(count.made, 0);
 }
 
 TEST_F(ComparativeWindow, AResultWindowOpensItsLevelAloneCalculated)
@@ -334,6 +346,14 @@ TEST_F(ComparativeWindow, AScreenshotWithRealNamesShowsEveryNumberWhole)
     form.ReferenceComboBox->setCurrentIndex(1);
     form.ValueComboBox->setCurrentIndex(comparisonmode::relativechange);
     form.screenshot();   // shown, and so refreshed
+    // Before Calculate the alternatives' columns hold no number and still show their names whole.
+    const StringGrid* grid = form.levelpage(2)->findChild<StringGrid*>();
+    const QFontMetrics metrics(grid->font());
+    ASSERT_GT(grid->gridcols(), 4);
+    for (int col = 2; col < grid->gridcols() - 1; ++col) {   // the view's columns follow the fixed one
+        const std::string heading = grid->celltext(col, 0);
+        EXPECT_GE(grid->columnWidth(col - 1), metrics.horizontalAdvance(qt(heading))) << heading;
+    }
     form.CalculateButton->click();
     EXPECT_EQ(rows(form)[1], (Row{"[E1]", "carbon dioxide, fossil (air)", "0", "0", "-100", "%"}));
     EXPECT_TRUE(form.screenshot().save("comparativeanalysis.png", "PNG"));
