@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <ctime>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,12 +100,11 @@ public:
             if (result.index >= 1 && result.index <= t.columns) w[result.index - 1] = 1;
             any = true;
         } else {
-            const std::vector<double> u = flowweights(result);
-            for (std::uint32_t e = 1; e <= u.size() && e <= t.interventionmatrix.usedrows; ++e) {
-                if (u[e - 1] == 0) continue;
-                t.interventionmatrix.forEachInRow(e, [&](std::uint32_t, std::uint32_t j, long double b) {
+            for (const auto& [e, u] : inventoryweights(result)) {
+                if (e > t.interventionmatrix.usedrows) continue;
+                t.interventionmatrix.forEachInRow(e, [&, u = u](std::uint32_t, std::uint32_t j, long double b) {
                     if (j <= t.columns && b != 0) {
-                        w[j - 1] += u[e - 1] * static_cast<double>(b);
+                        w[j - 1] += u * static_cast<double>(b);
                         any = true;
                     }
                 });
@@ -123,10 +123,9 @@ public:
         if (result.level == 4 && element(results->normalisationvalues, result.index) == 0) return 0;
         double sum = 0;
         for (std::size_t k = 0; k < lambda.size() && k < m_uA.size(); ++k) sum += lambda[k] * lambda[k] * m_uA[k];
-        if (result.level >= 2) {
-            const std::vector<double> u = flowweights(result);
-            for (std::size_t e = 0; e < u.size() && e < m_uB.size(); ++e) sum += u[e] * u[e] * m_uB[e];
-        }
+        if (result.level >= 2)
+            for (const auto& [e, u] : inventoryweights(result))
+                if (e <= m_uB.size()) sum += u * u * m_uB[e - 1];
         otherparameterterms(
             result, [](std::uint32_t c) { return element(results->normalisationvalues, c) != 0; },
             [&sum](char, std::uint32_t, std::uint32_t, long double t) { sum += static_cast<double>(t); });
@@ -134,6 +133,18 @@ public:
     }
 
 private:
+    // The weights of the result on the inventory that are not 0, by environmental flow: one
+    // flow's own on level 2 (a table of every flow asks for each).
+    static std::vector<std::pair<std::uint32_t, double>> inventoryweights(ResultChoice result)
+    {
+        if (result.level == 2) return {{result.index, 1.0}};
+        std::vector<std::pair<std::uint32_t, double>> nonzero;
+        const std::vector<double> u = flowweights(result);
+        for (std::uint32_t e = 1; e <= u.size(); ++e)
+            if (u[e - 1] != 0) nonzero.emplace_back(e, u[e - 1]);
+        return nonzero;
+    }
+
     EntrySpread& m_technology;
     EntrySpread& m_intervention;
     std::vector<double> m_uA, m_uB;
