@@ -19,12 +19,15 @@
 #include "shell/projectforms.h"
 #include "shell/rearrangeform.h"
 #include "shell/specialfunctionsform.h"
+#include "toolkit/qtcanvas.h"
 #include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysisform.h"
 
 // One line per window library, in the order of the layers.
 void installwindows()
 {
+    // Every chart (the analyses' Graph buttons, the result windows' charts) opens the plot window.
+    installplotwindow();
     installprojectwindows();
     installitemmanager();
     installitemeditor();
