@@ -2,7 +2,11 @@
 // the variance of one result of one alternative is the sum over every uncertain coefficient x
 // of t(x) = (dR/dx)^2 var(x); the table lists these terms, single or summed by the groups the
 // two "Tabulate" boxes of a level choose, with their share of the total variance, largest
-// first, leaving out shares at or below "Suppress below", and closes with an "All" row.
+// first, leaving out shares at or below "Suppress below", and closes with an "All" row. A data
+// entry of A or B that feeds several coefficients (the outputs of a partitioned process) is one
+// parameter: its term, with the derivatives summed before squaring, is shared out over those
+// coefficients by their parts of the sum (calc/derivatives.h), so the terms add up to the
+// variance that first order and Monte Carlo runs give.
 //
 // The derivatives with respect to the technology matrix come from one transposed solve with
 // the engine's factors, lambda = A^-T c (c the weights of the result on the scaling factors),

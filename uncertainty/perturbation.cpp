@@ -34,7 +34,8 @@ std::optional<float> deltaoftext(const std::string& text)
 
 Multipliers::Multipliers(std::uint32_t columns, std::uint32_t rows, std::vector<Multiplier> kept, bool zeros,
                          std::uint32_t items)
-    : m_columns(columns), m_rows(rows), m_bycolumn(std::move(kept)), m_withzeros(zeros)
+    : m_columns(columns), m_rows(rows), m_buckets(std::uint64_t{columns} * items), m_bycolumn(std::move(kept)),
+      m_withzeros(zeros)
 {
     std::sort(m_bycolumn.begin(), m_bycolumn.end(), [this](const Multiplier& a, const Multiplier& b) {
         return bucket(a) != bucket(b) ? bucket(a) < bucket(b) : a.row < b.row;
@@ -44,54 +45,67 @@ Multipliers::Multipliers(std::uint32_t columns, std::uint32_t rows, std::vector<
     std::stable_sort(m_bysize.begin(), m_bysize.end(), [this](std::uint32_t a, std::uint32_t b) {
         return std::fabs(m_bycolumn[a].m) > std::fabs(m_bycolumn[b].m);
     });
-    const std::size_t buckets = std::size_t{columns} * items;
-    m_first.assign(buckets + 1, 0);
-    m_zeros.assign(buckets + 1, 0);
-    std::size_t k = 0;
-    for (std::size_t b = 1; b <= buckets; ++b) {
-        m_first[b - 1] = k;
-        while (k < m_bycolumn.size() && bucket(m_bycolumn[k]) == b) ++k;
-        const std::uint64_t stored = k - m_first[b - 1];
-        m_zeros[b] = m_zeros[b - 1] + (m_withzeros ? rows - stored : 0);
-    }
-    m_first[buckets] = m_bycolumn.size();
 }
 
-std::uint64_t Multipliers::listrows() const { return m_bycolumn.size() + (m_zeros.empty() ? 0 : m_zeros.back()); }
+std::uint64_t Multipliers::keptbefore(std::uint64_t b) const
+{
+    const auto it = std::lower_bound(m_bycolumn.begin(), m_bycolumn.end(), b,
+                                     [this](const Multiplier& m, std::uint64_t x) { return bucket(m) < x; });
+    return static_cast<std::uint64_t>(it - m_bycolumn.begin());
+}
+
+std::uint64_t Multipliers::zerosbefore(std::uint64_t b) const
+{
+    return m_withzeros ? (b - 1) * m_rows - keptbefore(b) : 0;
+}
+
+std::uint64_t Multipliers::listrows() const
+{
+    return m_withzeros ? m_buckets * m_rows : m_bycolumn.size();
+}
 
 Multiplier Multipliers::listrow(std::uint64_t r) const
 {
     if (r < m_bysize.size()) return m_bycolumn[m_bysize[r]];
     if (r >= listrows()) throw ERangeError();
-    // Zero number z lies in the bucket whose zeros reach past it, at the (z - before + 1)th
-    // row that holds no kept multiplier.
+    // Zero number z lies in the last bucket whose zeros before it do not pass it, at the
+    // (z - before + 1)th row that holds no kept multiplier.
     const std::uint64_t z = r - m_bysize.size();
-    const auto next = std::upper_bound(m_zeros.begin(), m_zeros.end(), z);
-    const auto b = static_cast<std::uint32_t>(next - m_zeros.begin());
-    const std::uint64_t wanted = z - m_zeros[b - 1] + 1;
-    // Rows below kept row number x of the bucket that hold none: row(x) - 1 - x (0-based x).
-    const Multiplier* begin = m_bycolumn.data() + m_first[b - 1];
-    const Multiplier* end = m_bycolumn.data() + m_first[b];
-    auto lo = begin;
-    auto hi = end;
+    std::uint64_t lo = 1, hi = m_buckets;
     while (lo < hi) {
-        const auto mid = lo + (hi - lo) / 2;
-        const std::uint64_t missing = mid->row - 1 - static_cast<std::uint64_t>(mid - begin);
-        if (missing >= wanted) {
-            hi = mid;
+        const std::uint64_t mid = lo + (hi - lo + 1) / 2;
+        if (zerosbefore(mid) <= z) {
+            lo = mid;
         } else {
-            lo = mid + 1;
+            hi = mid - 1;
         }
     }
-    const auto before = static_cast<std::uint64_t>(lo - begin);
-    return {(b - 1) % m_columns + 1, static_cast<std::uint32_t>(wanted + before), 0.0F, (b - 1) / m_columns + 1};
+    const std::uint64_t b = lo;
+    const std::uint64_t wanted = z - zerosbefore(b) + 1;
+    // Rows below kept row number x of the bucket that hold none: row(x) - 1 - x (0-based x).
+    const Multiplier* begin = m_bycolumn.data() + keptbefore(b);
+    const Multiplier* end = m_bycolumn.data() + keptbefore(b + 1);
+    auto first = begin;
+    auto last = end;
+    while (first < last) {
+        const auto mid = first + (last - first) / 2;
+        const std::uint64_t missing = mid->row - 1 - static_cast<std::uint64_t>(mid - begin);
+        if (missing >= wanted) {
+            last = mid;
+        } else {
+            first = mid + 1;
+        }
+    }
+    const auto before = static_cast<std::uint64_t>(first - begin);
+    return {static_cast<std::uint32_t>((b - 1) % m_columns + 1), static_cast<std::uint32_t>(wanted + before), 0.0F,
+            static_cast<std::uint32_t>((b - 1) / m_columns + 1)};
 }
 
 std::optional<float> Multipliers::at(std::uint32_t column, std::uint32_t row) const
 {
     if (column == 0 || column > m_columns || row == 0 || row > m_rows) return std::nullopt;
-    const auto begin = m_bycolumn.begin() + static_cast<std::ptrdiff_t>(m_first[column - 1]);
-    const auto end = m_bycolumn.begin() + static_cast<std::ptrdiff_t>(m_first[column]);
+    const auto begin = m_bycolumn.begin() + static_cast<std::ptrdiff_t>(keptbefore(column));
+    const auto end = m_bycolumn.begin() + static_cast<std::ptrdiff_t>(keptbefore(std::uint64_t{column} + 1));
     const auto it = std::lower_bound(begin, end, row, [](const Multiplier& m, std::uint32_t r) { return m.row < r; });
     if (it != end && it->row == row) return it->m;
     if (m_withzeros) return 0.0F;

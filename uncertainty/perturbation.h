@@ -88,15 +88,18 @@ public:
 
 private:
     // The multipliers lie in buckets, one per column of each item: bucket b (from 1) is column
-    // (b - 1) % columns + 1 of item (b - 1) / columns + 1.
-    std::uint32_t bucket(const Multiplier& m) const { return (m.item - 1) * m_columns + m.column; }
+    // (b - 1) % columns + 1 of item (b - 1) / columns + 1. Nothing is kept per bucket: a list of
+    // every item can have more buckets than memory holds numbers.
+    std::uint64_t bucket(const Multiplier& m) const { return std::uint64_t{m.item - 1} * m_columns + m.column; }
+    // The kept multipliers in buckets before b, and the zeros of those buckets (limit 0).
+    std::uint64_t keptbefore(std::uint64_t b) const;
+    std::uint64_t zerosbefore(std::uint64_t b) const;
 
     std::uint32_t m_columns = 0;
     std::uint32_t m_rows = 0;
+    std::uint64_t m_buckets = 0;
     std::vector<Multiplier> m_bycolumn;     // bucket by bucket, rows ascending
     std::vector<std::uint32_t> m_bysize;    // positions in m_bycolumn, largest |m| first
-    std::vector<std::size_t> m_first;       // m_bycolumn[m_first[b - 1] .. m_first[b]) is bucket b
-    std::vector<std::uint64_t> m_zeros;     // zeros before bucket b (limit 0), b = 1 .. buckets + 1
     bool m_withzeros = false;
 };
 
