@@ -34,7 +34,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
 
 TKAVLAForm* KAVLAForm = nullptr;
 QPointer<TProcessListForm> processlistform;
@@ -80,13 +79,6 @@ constexpr std::array<char, 8> panelkinds{'G', 'E', 'A', 'P', 'I', 'C', 'T', 'F'}
 }  // namespace
 
 void setcloseprojectdialog(std::function<bool()> dialog) { closeprojectdialog() = std::move(dialog); }
-
-std::string programfolder()
-{
-    std::string folder = std::filesystem::path(prog.exename).parent_path().string();
-    if (folder.empty()) folder = ".";
-    return folder + "/";
-}
 
 TKAVLAForm::TKAVLAForm(QWidget* parent) : TZorForm(parent, "KAVLA")
 {
@@ -438,8 +430,7 @@ bool TKAVLAForm::runbuiltin(Cmd cmd, const CommandPreset& preset)
 void TKAVLAForm::openprogramdocument(const std::string& name)
 {
     // Only a file of the program's own folder, by its fixed name; the desktop opens it.
-    const std::string file = programfolder() + name;
-    if (!openwithshell(file)) showinformation("Can not open file \"" + file + "\"");
+    openprogramfile(programfolder() + name);
 }
 
 void TKAVLAForm::registerfiles()

@@ -7,6 +7,7 @@
 
 #include "shell/backuptimer.h"
 #include "shell/clientpanel.h"
+#include "toolkit/programfiles.h"
 #include "toolkit/zorform.h"
 #include "shell/mainstate.h"
 
@@ -130,5 +131,3 @@ extern TKAVLAForm* KAVLAForm;
 // The open list windows, empty while closed.
 extern QPointer<TProcessListForm> processlistform;
 extern QPointer<TEconomicFlowListForm> economicflowlistform;
-// The program's folder, with a trailing "/".
-std::string programfolder();

@@ -1,6 +1,7 @@
 #include "toolkit/zorform.h"
 
 #include "toolkit/formlayout.h"
+#include "toolkit/help.h"
 #include "toolkit/outputform.h"
 #include "toolkit/progress.h"
 #include "toolkit/stringgrid.h"
@@ -42,6 +43,7 @@ TZorForm::TZorForm(QWidget* parent, const std::string& caption)
     m_buttons->addStretch(1);
     resize(424, 475);
     setformlayout(this, formlayout::child);
+    installhelpkey();
 }
 
 QPushButton* TZorForm::closebutton()

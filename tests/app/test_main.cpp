@@ -1,6 +1,7 @@
 // The program itself, started offscreen on the bundled example with no settings stored
 // anywhere: it shows its main window, shows no message, and ends with exit code 0.
 #include "tests/toolkit/tempfolder.h"
+#include "toolkit/programfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,22 @@ TEST(KAVLA, StartsOnTheExampleWithoutAMessageAndShowsItsMainWindow)
     EXPECT_GT(fs::file_size(picture), 1000U);
     // Nothing was asked, so nothing was stored.
     EXPECT_FALSE(fs::exists(home.path / "config" / "ZEF"));
+}
+
+// The build puts the manual beside the program, under each edition's name, and a help page for
+// every page a help context or a window names.
+TEST(KAVLA, HasItsManualHelpPagesAndIconsBesideIt)
+{
+    const fs::path folder = fs::path(KAVLA_PROGRAM).parent_path();
+    for (const char* manual : {"KAVLA.pdf", "GREBE.pdf", "Instructie GREBE.pdf"}) {
+        SCOPED_TRACE(manual);
+        EXPECT_EQ(testfiles::slurp(folder / manual).substr(0, 5), "%PDF-");
+    }
+    for (const char* icon : {"KAVLA.ico", "GREBE.ico"}) EXPECT_TRUE(fs::is_regular_file(folder / icon)) << icon;
+    for (const HelpTopic& topic : helptopics())
+        EXPECT_TRUE(fs::is_regular_file(folder / "help" / (std::string(topic.page) + ".html"))) << topic.context;
+    for (const WindowHelp& window : windowhelppages())
+        EXPECT_TRUE(fs::is_regular_file(folder / "help" / (std::string(window.page) + ".html"))) << window.classname;
 }
 
 }  // namespace

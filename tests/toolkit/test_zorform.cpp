@@ -1,6 +1,7 @@
 #include "toolkit/zorform.h"
 
 #include "numerics/errors.h"
+#include "toolkit/help.h"
 #include "toolkit/outputform.h"
 #include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
@@ -17,10 +18,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "tempfolder.h"
+#include "tests/toolkit/helpfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,43 @@ TEST_F(ZorForm, PrintWritesTheHeadingAndEveryCellOfALazyGrid)
     const std::string printed = testfiles::slurp(target);
     EXPECT_EQ(printed.rfind("Alternative = [A1] a1\n0:0\t1:0\n0:1\t1:1\n", 0), 0u);
     EXPECT_NE(printed.find("0:2999\t1:2999\n\n"), std::string::npos);
+}
+
+// F1 opens the page of the control in focus, else of the window's own context, else of its class,
+// else of the window that opened it, else the contents; the key reaches the window from any
+// control that has no use for it.
+TEST(TZorFormHelp, F1OpensThePageOfTheFocusTheWindowItsClassOrItsOwner)
+{
+    const testfiles::HelpFolder help;
+    struct Case { const char* what; int owner; int window; int control; bool output; const char* page; };
+    const Case cases[] = {
+        {"nothing known", 0, 0, 0, false, "contents"},
+        {"the window's context", 0, 330, 0, false, "allocation"},
+        {"the control's context first", 0, 330, 210, false, "alternatives"},
+        {"the window by its class", 0, 0, 0, true, "output"},
+        {"the owner's context", 320, 0, 0, false, "cutoff"},
+        {"a context without a page", 0, 415, 0, false, "contents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedUiServices user;
+        const ScopedUiServices scope(user);
+        TZorForm owner;
+        sethelpcontext(&owner, c.owner);
+        std::unique_ptr<QDialog> window;
+        if (c.output)
+            window = std::make_unique<TOutputForm>(&owner, 0);   // a plain dialog, not a frame window
+        else
+            window = std::make_unique<TZorForm>(&owner);
+        sethelpcontext(window.get(), c.window);
+        auto* edit = new QLineEdit(window.get());
+        sethelpcontext(edit, c.control);
+        window->layout()->addWidget(edit);
+        window->show();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_F1);
+        EXPECT_EQ(user.texts(ScriptedUiServices::Shown::opened), std::vector<std::string>{help.page(c.page)});
+    }
 }
 
 }  // namespace
