@@ -44,6 +44,8 @@ int main(int argc, char** argv)
     if (check != nullptr) setuiservices(&checking);
 
     startprogram(std::vector<std::string>(argv, argv + argc));
+    // Every window without a picture of its own shows the program's (the edition is known now).
+    QApplication::setWindowIcon(programicon());
     installwindows();
     int result = 0;
     {

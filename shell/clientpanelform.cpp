@@ -5,6 +5,7 @@
 #include "shell/kavlaform.h"
 #include "shell/manageprojectform.h"
 #include "shell/selectalternativesform.h"
+#include "toolkit/help.h"
 #include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
 
@@ -78,7 +79,7 @@ void TKAVLAForm::buildclientpanel()
         auto* b = new QPushButton(qt(spec.caption), GREBEGroupBox);
         b->setObjectName(spec.name);
         b->setToolTip(qt(spec.hint));
-        b->setProperty("helpcontext", clienthelpcontext);
+        sethelpcontext(b, clienthelpcontext);
         b->setMinimumHeight(36);
         GREBEButtons[static_cast<std::size_t>(spec.button)] = b;
     }

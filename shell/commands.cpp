@@ -182,6 +182,16 @@ constexpr std::array<CommandSpec, commandcount> commands{{
 }};
 // clang-format on
 
+struct MenuImage {
+    Cmd cmd;
+    int image;
+};
+constexpr std::array<MenuImage, 10> menuimages{{
+    {alternativeeditor, 0}, {processeditor, 1}, {industryeditor, 2}, {categoryeditor, 3},
+    {interventiontotals, 4}, {familieswindow, 5}, {calculator, 6}, {helptopics, 7}, {notepad, 8},
+    {registerfiles, 9},
+}};
+
 constexpr bool tableinorder()
 {
     for (std::size_t i = 0; i < commands.size(); ++i)
@@ -239,6 +249,13 @@ std::span<const MenuSpec> menutable() { return menus; }
 const MenuSpec& menuspec(Menu menu) { return menus.at(static_cast<std::size_t>(menu)); }
 std::span<const CommandSpec> commandtable() { return commands; }
 const CommandSpec& commandspec(Cmd cmd) { return commands.at(static_cast<std::size_t>(cmd)); }
+
+int menuimage(Cmd cmd)
+{
+    for (const MenuImage& m : menuimages)
+        if (m.cmd == cmd) return m.image;
+    return -1;
+}
 
 Cmd commandofnumber(int number)
 {

@@ -98,6 +98,10 @@ struct CommandSpec {
 
 std::span<const CommandSpec> commandtable();
 const CommandSpec& commandspec(Cmd cmd);
+// The picture of the command's menu item in the main window's image list; -1 for none.
+int menuimage(Cmd cmd);
+// The help context that "&Help topics" opens: the main window's.
+inline constexpr int helptopicscontext = 1;
 // The command of a number 1..55; throws ERangeError outside.
 Cmd commandofnumber(int number);
 

@@ -13,6 +13,8 @@
 #include "toolkit/widgets.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
+#include "toolkit/help.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/prog.h"
 #include "toolkit/uiservices.h"
 
@@ -80,6 +82,13 @@ constexpr std::array<char, 8> panelkinds{'G', 'E', 'A', 'P', 'I', 'C', 'T', 'F'}
 
 void setcloseprojectdialog(std::function<bool()> dialog) { closeprojectdialog() = std::move(dialog); }
 
+QIcon programicon()
+{
+    if (!programsettings->clientedition) return MainImageList.icon(programimage);
+    const QIcon icon(qt(programfolder() + prog.programname + ".ico"));
+    return icon.availableSizes().isEmpty() ? clientimage() : icon;
+}
+
 TKAVLAForm::TKAVLAForm(QWidget* parent) : TZorForm(parent, "KAVLA")
 {
     KAVLAForm = this;
@@ -137,6 +146,7 @@ void TKAVLAForm::buildmenu()
             // The submenus of impact assessment stand in their places among its items.
             menu = new QMenu(qt(spec.caption), parent);
         }
+        sethelpcontext(menu->menuAction(), spec.help);
         Menus[static_cast<std::size_t>(spec.menu)] = menu;
     }
     QMenu* impact = Menus[static_cast<std::size_t>(Menu::impact)];
@@ -157,6 +167,8 @@ void TKAVLAForm::buildmenu()
         const Cmd cmd = spec.cmd;
         connect(action, &QAction::triggered, this, [this, cmd] { runcommand(cmd); });
         if (cmd == Cmd::processlist || cmd == Cmd::economicflowlist) action->setCheckable(true);
+        if (menuimage(cmd) >= 0) setactionimage(action, menuimage(cmd));
+        sethelpcontext(action, spec.help);
         MenuItems[at(cmd)] = action;
     }
 }
@@ -172,6 +184,7 @@ void TKAVLAForm::buildclassicpanel()
             const CommandSpec& spec = commandspec(cmd);
             auto* b = new QPushButton(qt(spec.button.caption), box);
             b->setToolTip(qt(spec.button.hint));
+            sethelpcontext(b, spec.button.help);
             b->setMinimumHeight(32);
             connect(b, &QPushButton::clicked, this, [this, cmd] { runcommand(cmd); });
             boxlayout->addWidget(b);
@@ -249,6 +262,11 @@ void TKAVLAForm::FormCreate()
     // (no window manager); it may be made smaller, down to the design size.
     resize(1024, 640);
     setformlayout(this, formlayout::mainsize);
+    sethelpcontext(this, helptopicscontext);
+    if (programsettings->clientedition)
+        setWindowIcon(programicon());
+    else
+        setwindowimage(this, programimage);
     setMinimumSize(800, 560);
     setbackupinterval(programsettings->backupfreq);
     if (programsettings->clientedition) return;
@@ -417,7 +435,7 @@ bool TKAVLAForm::runbuiltin(Cmd cmd, const CommandPreset& preset)
         form.exec();
         return true;
     }
-    case Cmd::helptopics:
+    case Cmd::helptopics: showhelp(helptopicscontext); return true;
     case Cmd::manual: openprogramdocument(programsettings->clientedition ? "GREBE.pdf" : "KAVLA.pdf"); return true;
     case Cmd::faq: openwithshell(faqaddress(prog.link)); return true;
     case Cmd::termsofuse: showtextfile(programfolder() + "readme.txt", "Terms of use"); return true;

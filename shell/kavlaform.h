@@ -11,6 +11,7 @@
 #include "toolkit/zorform.h"
 #include "shell/mainstate.h"
 
+#include <QIcon>
 #include <QPointer>
 
 #include <array>
@@ -131,3 +132,6 @@ extern TKAVLAForm* KAVLAForm;
 // The open list windows, empty while closed.
 extern QPointer<TProcessListForm> processlistform;
 extern QPointer<TEconomicFlowListForm> economicflowlistform;
+// The program's picture: MainImageList's, in the client edition its ".ico" file beside the
+// program (the edition's own picture while that file is not there).
+QIcon programicon();

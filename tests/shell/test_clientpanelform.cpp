@@ -50,6 +50,7 @@ TEST(GREBEGroupBox, ShowsItsElevenButtonsWithTheStateTheProjectAndTheWindowsAllo
     EXPECT_TRUE(w.form->GREBEGroupBox->isVisibleTo(w.form.get()));
     EXPECT_FALSE(w.form->ClassicPanel->isVisibleTo(w.form.get()));
     EXPECT_EQ(w.form->windowTitle(), "GREBE - chains.grb");
+    EXPECT_FALSE(w.form->windowIcon().isNull());   // the edition's picture: no GREBE.ico beside the tests
     for (const ClientButtonSpec& spec : clientbuttontable()) {
         EXPECT_EQ(w.button(spec.button)->text().toStdString(), spec.caption);
         EXPECT_EQ(w.button(spec.button)->objectName().toStdString(), spec.name);

@@ -12,6 +12,9 @@
 #include "shell/programoptionsform.h"
 #include "tests/app/demoproject.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/toolkit/helpfolder.h"
+#include "toolkit/help.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/stringgrid.h"
 
 #include <QAction>
@@ -28,9 +31,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
+
+using Shown = ScriptedUiServices::Shown;
 
 // A hook that records the presets it was run with, removed again at the end.
 struct RecordedHook {
@@ -266,6 +273,65 @@ TEST(TKAVLAForm, AsksTheFirstRunQuestionOfAWritableStoreWithoutSkillOnce)
     project.newproject();
     TKAVLAForm again;
     EXPECT_FALSE(welcomed);
+}
+
+// The menu's pictures as the main menu's table gives them; every other item has none.
+TEST(TKAVLAForm, MenuItemsShowTheirPicturesFromTheImageList)
+{
+    MainWindow w;
+    const std::map<Cmd, int> pictures{
+        {Cmd::alternativeeditor, 0}, {Cmd::processeditor, 1}, {Cmd::industryeditor, 2}, {Cmd::categoryeditor, 3},
+        {Cmd::interventiontotals, 4}, {Cmd::familieswindow, 5}, {Cmd::calculator, 6}, {Cmd::helptopics, 7},
+        {Cmd::notepad, 8}, {Cmd::registerfiles, 9}};
+    for (const CommandSpec& spec : commandtable()) {
+        SCOPED_TRACE(spec.caption);
+        const auto picture = pictures.find(spec.cmd);
+        EXPECT_EQ(imageindex(w.item(spec.cmd)), picture != pictures.end() ? picture->second : -1);
+        EXPECT_EQ(w.item(spec.cmd)->icon().isNull(), picture == pictures.end());
+    }
+    EXPECT_EQ(imageindex(w.form.get()), programimage);
+    EXPECT_FALSE(w.form->windowIcon().isNull());
+}
+
+// Every help context the main window sets, on itself, its menus, items and buttons, has a page;
+// a few as the menu's table gives them.
+TEST(TKAVLAForm, EveryHelpContextOfTheWindowHasAManualPage)
+{
+    MainWindow w;
+    EXPECT_EQ(helpcontext(w.form.get()), 1);
+    EXPECT_EQ(helpcontext(w.form->Menus[static_cast<std::size_t>(Menu::normalisation)]->menuAction()), 470);
+    EXPECT_EQ(helpcontext(w.item(Cmd::categoryweights)), 481);
+    EXPECT_EQ(helpcontext(w.form->Buttons[static_cast<std::size_t>(Cmd::selectfamily)]), 471);
+    EXPECT_EQ(helpcontext(w.item(Cmd::selectfamily)), 0);
+    std::set<int> contexts;
+    for (const QObject* o : w.form->findChildren<QObject*>())
+        if (helpcontext(o) != 0) contexts.insert(helpcontext(o));
+    EXPECT_GE(contexts.size(), 40U);
+    for (const int context : contexts) {
+        SCOPED_TRACE(context);
+        ASSERT_NE(helppage(context), nullptr);
+        EXPECT_TRUE(testfiles::manualpages().contains(helppage(context)));
+    }
+}
+
+// "Help topics" and its key open the contents; F1 on a highlighted entry of an open menu opens
+// that entry's page.
+TEST(TKAVLAForm, HelpTopicsOpensTheContentsAndF1InAMenuTheEntrysPage)
+{
+    const testfiles::HelpFolder help;
+    MainWindow w;
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    w.item(Cmd::helptopics)->trigger();
+    QTest::keyClick(w.form.get(), Qt::Key_F1);
+    EXPECT_EQ(w.user.texts(Shown::opened), std::vector<std::string>(2, help.page("contents")));
+    QMenu* project = w.form->Menus[static_cast<std::size_t>(Menu::project)];
+    project->popup(w.form->mapToGlobal(QPoint(0, 0)));
+    project->setActiveAction(w.item(Cmd::exitprogram));
+    QTest::keyClick(project, Qt::Key_F1);
+    project->close();
+    EXPECT_EQ(w.user.texts(Shown::opened).back(), help.page("exit"));
+    EXPECT_TRUE(w.form->isVisible());
 }
 
 TEST(TKAVLAForm, Screenshots)
