@@ -3,6 +3,7 @@
 
 #include "model/projectdata.h"
 #include "toolkit/formlayout.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/widgets.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 TSelectFamilyForm::TSelectFamilyForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select family"));
+    setwindowimage(this, 14);
     FamilyLabel = new QLabel(QStringLiteral("&Family"), this);
     FamilyListBox = new QListWidget(this);
     FamilyLabel->setBuddy(FamilyListBox);

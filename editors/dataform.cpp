@@ -17,6 +17,8 @@
 #include "shell/manageitemsform.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
+#include "toolkit/help.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 
@@ -413,7 +415,7 @@ void TDataForm::FormShow()
 {
     if (programsettings->fullsize) setWindowState(windowState() | Qt::WindowMaximized);
     const KindTexts texts = kindtexts(kind);
-    helpcontext = texts.helpcontext;
+    sethelpcontext(this, texts.helpcontext);
     ItemGroupBox->setTitle(qt(texts.itemgroup));
     ItemLabel->setText(qt(texts.itemlabel));
     if (isresultview(kind)) {
@@ -499,6 +501,7 @@ void TDataForm::itempart()
     const ItemPart part = builditempart(*this, ::showdetails);
     const NamePageLayout layout = namepagelayout(kind, ::showdetails);
     const DataFormHooks& hooks = dataformhooks();
+    setwindowimage(this, kindtexts(kind).image);
     setWindowTitle(qt(part.caption));
     ::editallowed = part.permission;
 

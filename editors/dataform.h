@@ -52,8 +52,6 @@ public:
     // Sets Details from the user level; the Name page is active.
     explicit TDataForm(QWidget* parent = nullptr);
 
-    int helpcontext = 0;
-
     // The item area.
     QLabel* ItemLabel;
     QComboBox* ItemComboBox;

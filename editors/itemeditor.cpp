@@ -91,11 +91,11 @@ std::pair<std::string, std::string> columnviewfirst()
 KindTexts kindtexts(char kind)
 {
     switch (kind) {
-    case 'A': return {"Alternative", "&Alternative", "Alternatives", 210};
-    case 'P': return {"Process", "&Process", "Processes", 310};
-    case 'I': return {"Industry", "&Industry", "Industries", 310};
-    case 'C': return {"Category", "&Category", "Categories", 411};
-    case 'T': return {"Total", "&Total", "Totals", 411};
+    case 'A': return {"Alternative", "&Alternative", "Alternatives", 210, 11};
+    case 'P': return {"Process", "&Process", "Processes", 310, 10};
+    case 'I': return {"Industry", "&Industry", "Industries", 310, 16};
+    case 'C': return {"Category", "&Category", "Categories", 411, 12};
+    case 'T': return {"Total", "&Total", "Totals", 411, 21};
     case '2': return {"Process", columnviewfirst().first, "Inventory table - process view", 310};
     case '5': return {"Process", columnviewfirst().first, "Characterisation table - process view", 310};
     case '3': return {"Stage", "&Stage", "Inventory table - stage view", 310};

@@ -68,6 +68,7 @@ struct KindTexts {
     std::string itemlabel;   // "&Process"
     std::string caption;     // "Processes", or the result view's window caption
     int helpcontext = 0;
+    int image = -1;          // the window's picture in the main window's image list; -1 none
 };
 KindTexts kindtexts(char kind);
 // The item combo: editable kinds list every item's display name; the views first their

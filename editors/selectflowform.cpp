@@ -6,6 +6,7 @@
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "toolkit/formlayout.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
@@ -25,6 +26,21 @@
 
 bool selectflowdetails = false;
 int selectflowsortcolumn = 0;
+
+namespace {
+
+// The window's picture by the kind of flow offered; the mixed list keeps the one it has.
+int flowkindimage(char flowkind)
+{
+    switch (flowkind) {
+    case 'G': return 15;
+    case 'E': return 13;
+    case 'I': return 16;
+    default: return -1;
+    }
+}
+
+}  // namespace
 
 TSelectFlowForm::TSelectFlowForm(QWidget* owner) : TZorForm(owner, "Select flow")
 {
@@ -97,6 +113,7 @@ void TSelectFlowForm::FormShow()
         w->setVisible(environmental);
     for (QCheckBox* box : {CutOffCheckBox, GoodsCheckBox, WastesCheckBox}) box->setVisible(economic);
     if (flowkind == 'G') setWindowTitle("Select flow");
+    if (const int image = flowkindimage(flowkind); image >= 0) setwindowimage(this, image);
     if (flowkind == 'G' && programsettings->clientedition) selectflowsortcolumn = 1;
     FormClick();
     if (programsettings->fullsize) setWindowState(windowState() | Qt::WindowMaximized);

@@ -7,6 +7,7 @@
 #include "model/simplelists.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/widgets.h"
 
 #include <QButtonGroup>
@@ -60,6 +61,27 @@ void okcancelbuttons(QBoxLayout* row, QPushButton*& ok, QPushButton*& cancel)
 
 // ---- Select item
 
+namespace {
+
+// The window's picture by the kind of item; an unknown kind keeps the program's. Totals show
+// picture 20 here, not the 21 of the item manager and the item editor.
+int selectitemimage(char kind)
+{
+    switch (kind) {
+    case 'G': return 15;
+    case 'E': return 13;
+    case 'A': return 11;
+    case 'P': return 10;
+    case 'C': return 12;
+    case 'T': return 20;
+    case 'R': return 19;
+    case 'U': return 22;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
 TSelectItemForm::TSelectItemForm(QWidget* owner) : TZorForm(owner, "Select item")
 {
     ItemComboBox = new QComboBox;
@@ -81,6 +103,7 @@ void TSelectItemForm::FormShow()
     fillcombo(ItemComboBox, spec.entries);
     setcurrent(ItemComboBox, selection >= 1 && selection <= ItemComboBox->count() ? selection - 1 : -1);
     setWindowTitle(qt(spec.caption));
+    if (const int image = selectitemimage(kind); image >= 0) setwindowimage(this, image);
     ItemLabel->setText(qt(spec.label));
     ItemComboBoxChange();
 }

@@ -7,6 +7,7 @@
 #include "shell/kavlaform.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/formlayout.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/progress.h"
 #include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
@@ -262,21 +263,21 @@ void TManageItemsForm::buildmenu()
 
 void TManageItemsForm::buildtoolbar()
 {
-    const auto mirror = [this](const char* text, const char* hint, ImCommand command) {
-        QAction* action = ToolBar->addAction(text);
+    const auto mirror = [this](const char* text, const char* hint, ImCommand command, ToolImage image) {
+        QAction* action = ToolBar->addAction(toolimage(image), text);
         action->setToolTip(hint);
         connect(action, &QAction::triggered, this, [this, command] { guarded([=, this] { runcommand(command); }); });
         return action;
     };
-    EditButton = mirror("Edit", "Edit (F2)", ImCommand::edit);
-    AddButton = mirror("Add", "Add (Ctrl+Ins)", ImCommand::add);
-    DeleteButton = mirror("Delete", "Delete (Ctrl+Del)", ImCommand::deleteitem);
-    FindButton = mirror("Find", "Find ... (Ctrl+F)", ImCommand::find);
-    FindNextButton = mirror("Next", "Find next (Ctrl+N)", ImCommand::findnext);
+    EditButton = mirror("Edit", "Edit (F2)", ImCommand::edit, ToolImage::edit);
+    AddButton = mirror("Add", "Add (Ctrl+Ins)", ImCommand::add, ToolImage::add);
+    DeleteButton = mirror("Delete", "Delete (Ctrl+Del)", ImCommand::deleteitem, ToolImage::remove);
+    FindButton = mirror("Find", "Find ... (Ctrl+F)", ImCommand::find, ToolImage::find);
+    FindNextButton = mirror("Next", "Find next (Ctrl+N)", ImCommand::findnext, ToolImage::findnext);
     ToolBar->addSeparator();
-    ItemDetailsButton = ToolBar->addAction("Details");
+    ItemDetailsButton = ToolBar->addAction(toolimage(ToolImage::details), "Details");
     ItemDetailsButton->setToolTip("Show item details (F9)");
-    ConnectionDetailsButton = ToolBar->addAction("Connections");
+    ConnectionDetailsButton = ToolBar->addAction(toolimage(ToolImage::connections), "Connections");
     ConnectionDetailsButton->setToolTip("Show how this item is connected (F8)");
     for (QAction* toggle : {ItemDetailsButton, ConnectionDetailsButton}) toggle->setCheckable(true);
     connect(ItemDetailsButton, &QAction::triggered, this, [this] { guarded([this] { ItemDetailsMenuItemClick(); }); });
@@ -286,6 +287,7 @@ void TManageItemsForm::buildtoolbar()
     for (const ItemKindSpec& spec : itemkindtable()) {
         QAction* action = ToolBar->addAction(QString(QChar(spec.shortcut)));
         action->setToolTip(spec.hint);
+        setactionimage(action, spec.icon);
         action->setCheckable(true);
         const ItemKind kind = spec.kind;
         connect(action, &QAction::triggered, this, [this, kind] { guarded([=, this] { KindMenuItemClick(kind); }); });
@@ -365,6 +367,7 @@ void TManageItemsForm::FormClick()
         const ScopedValue filling(m_filling, true);
         ItemsGrid->setData(std::move(built.grid));
     }
+    setwindowimage(this, itemkindspec(m_kind).icon);
     setWindowTitle(qt(built.title));
     PropertiesMenuItem->setEnabled(built.shown >= 1);
     applyrowmoving();

@@ -14,6 +14,7 @@
 #include "tests/toolkit/tempfolder.h"
 #include "numerics/errors.h"
 #include "toolkit/globals.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/outputform.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
@@ -536,6 +537,7 @@ TEST_F(ResultWindows, SelectFamilyWithNoFamilyAndWithoutFamilies)
 {
     {
         TSelectFamilyForm dialog;
+        EXPECT_EQ(imageindex(&dialog), 14);                   // the families' picture
         EXPECT_TRUE(dialog.NoFamilyCheckBox->isChecked());   // no current family
         EXPECT_FALSE(dialog.FamilyListBox->isEnabled());     // and no families
         dialog.setAttribute(Qt::WA_DontShowOnScreen, true);

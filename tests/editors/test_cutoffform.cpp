@@ -4,6 +4,7 @@
 
 #include "tests/editors/flowfixture.h"
 #include "tests/editors/flowwindows.h"
+#include "tests/toolkit/helpfolder.h"
 #include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
 
@@ -72,6 +73,16 @@ TEST_F(CutOffWindow, ListsEveryFlowWithItsStateAndCounts)
     EXPECT_FALSE(form.InfraGroupBox->isVisibleTo(&form));
     EXPECT_FALSE(form.CutAllButton->isVisibleTo(&form));
     EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
+}
+
+// The window carries no help context of its own: F1 opens its page by the window's class.
+TEST_F(CutOffWindow, F1OpensTheCutOffPage)
+{
+    const testfiles::HelpFolder help;
+    TCutOffForm form;
+    form.screenshot();
+    QTest::keyClick(form.CutOffStringGrid, Qt::Key_F1);
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::opened), std::vector<std::string>{help.page("cutoff")});
 }
 
 TEST_F(CutOffWindow, SingleCutsAndTheDoubleClickChangeOnlyFlowsInTheSystemOrCutByHand)

@@ -11,8 +11,11 @@
 #include "shell/commands.h"
 #include "shell/kavlaform.h"
 #include "tests/editors/editorproject.h"
+#include "tests/toolkit/helpfolder.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/globals.h"
+#include "toolkit/help.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
@@ -95,6 +98,25 @@ TEST_F(DataForm, TypingANameRenamesTheItemAndItsComboEntryWithoutRefillingTheLis
     EXPECT_EQ(refills.count() + inserts.count(), 0);
     EXPECT_TRUE(status->modified);
     savescreenshot(*form, "dataform_process.png");
+}
+
+// Each kind shows its picture and carries its help context, whose page F1 opens.
+TEST_F(DataForm, EachKindShowsItsPictureAndF1OpensThePageOfItsHelpContext)
+{
+    const testfiles::HelpFolder help;
+    struct Case { char kind; int picture; int context; const char* page; };
+    const Case cases[] = {{'A', 11, 210, "alternatives"}, {'P', 10, 310, "processes"}, {'I', 16, 310, "processes"},
+                          {'C', 12, 411, "categoriesandtotals"}, {'T', 21, 411, "categoriesandtotals"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto form = open(c.kind, 1);
+        EXPECT_EQ(imageindex(form.get()), c.picture);
+        EXPECT_FALSE(form->windowIcon().isNull());
+        EXPECT_EQ(helpcontext(form.get()), c.context);
+        project.user.shown.clear();
+        QTest::keyClick(form->ItemComboBox, Qt::Key_F1);
+        EXPECT_EQ(project.user.texts(ScriptedUiServices::Shown::opened), std::vector<std::string>{help.page(c.page)});
+    }
 }
 
 TEST_F(DataForm, EveryNewEditorStartsItsDetailsFromTheUserLevel)

@@ -3,6 +3,7 @@
 #include "editors/selectflowform.h"
 
 #include "tests/editors/flowfixture.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/stringgrid.h"
 
 #include <QCheckBox>
@@ -41,6 +42,20 @@ struct Chooser : FlowProject {
 };
 
 }  // namespace
+
+// The window shows the picture of the kind it offers; the mixed list of flows and industries
+// keeps the one it has.
+TEST_F(Chooser, TheWindowShowsThePictureOfTheKindOffered)
+{
+    const std::pair<char, int> cases[] = {{'G', 15}, {'E', 13}, {'I', 16}, {'H', -1}};
+    for (const auto& [kind, picture] : cases) {
+        SCOPED_TRACE(kind);
+        TSelectFlowForm form;
+        form.flowkind = kind;
+        form.FormShow();
+        EXPECT_EQ(imageindex(&form), picture);
+    }
+}
 
 TEST_F(Chooser, ARegionSetByTheCallerFiltersUntilAllRegionsIsChosen)
 {

@@ -7,6 +7,7 @@
 #include "model/itemdata.h"
 #include "tests/editors/flowfixture.h"
 #include "tests/editors/flowwindows.h"
+#include "toolkit/imagelist.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -54,6 +55,21 @@ TEST_F(SmallDialogWindows, SelectItemEnablesOkOnlyOnceAnEntryIsPicked)
         EXPECT_FALSE(form.OKButton->isEnabled());
         form.CancelButton->click();
         EXPECT_EQ(form.selection, 0);
+    }
+}
+
+// Select item shows the picture of the kind of item it offers; an unknown kind shows none.
+TEST_F(SmallDialogWindows, SelectItemShowsThePictureOfItsKind)
+{
+    const std::pair<char, int> cases[] = {{'G', 15}, {'E', 13}, {'A', 11}, {'P', 10}, {'C', 12},
+                                          {'T', 20}, {'R', 19}, {'U', 22}, {'X', -1}};
+    for (const auto& [kind, picture] : cases) {
+        SCOPED_TRACE(kind);
+        TSelectItemForm form;
+        form.kind = kind;
+        form.FormShow();
+        EXPECT_EQ(imageindex(&form), picture);
+        if (picture >= 0) EXPECT_FALSE(form.windowIcon().isNull());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "shell/commands.h"
 #include "tests/editors/flowwindows.h"
 #include "tests/shell/itemmanagerfixture.h"
+#include "toolkit/imagelist.h"
 #include "toolkit/stringgrid.h"
 #include "tests/shell/scopedcommandhook.h"
 
@@ -59,6 +60,29 @@ TEST_F(Form, TheMainWindowsCommandOpensItOnThePresetKind)
     preset.kind = 'E';
     EXPECT_TRUE(runcommandhook(Cmd::manageitems, preset));
     EXPECT_EQ(title, "Manage environmental flows (2/2/" + std::to_string(environmentalflows->capacity) + ")");
+}
+
+// The window shows the picture of the kind it lists, and each kind's tool button that picture.
+TEST_F(Form, TheWindowAndTheKindButtonsShowThePictureOfTheirKind)
+{
+    const std::pair<ItemKind, int> pictures[] = {
+        {ItemKind::economicflows, 15}, {ItemKind::environmentalflows, 13}, {ItemKind::units, 22},
+        {ItemKind::stages, 20},        {ItemKind::klasses, 17},           {ItemKind::compartments, 18},
+        {ItemKind::regions, 19},       {ItemKind::attributes, 23},        {ItemKind::alternatives, 11},
+        {ItemKind::processes, 10},     {ItemKind::categories, 12},        {ItemKind::families, 14},
+        {ItemKind::totals, 21},        {ItemKind::industries, 16}};
+    for (const auto& [kind, picture] : pictures) {
+        SCOPED_TRACE(itemkindspec(kind).title);
+        form.KindMenuItemClick(kind);
+        EXPECT_EQ(imageindex(&form), picture);
+        EXPECT_FALSE(form.windowIcon().isNull());
+        const QAction* button = form.KindButtons[static_cast<std::size_t>(kind)];
+        EXPECT_EQ(imageindex(button), picture);
+        EXPECT_FALSE(button->icon().isNull());
+    }
+    for (const QAction* tool : {form.EditButton, form.AddButton, form.DeleteButton, form.FindButton,
+                                form.FindNextButton, form.ItemDetailsButton, form.ConnectionDetailsButton})
+        EXPECT_FALSE(tool->icon().isNull());
 }
 
 TEST_F(Form, AKindSwitchResetsFilterAndOrderAndSetsTheTransformedBox)
