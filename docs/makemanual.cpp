@@ -9,7 +9,8 @@
 // The source is Markdown. A line "<!-- page: name -->" starts the page "name", whose first line
 // is its "# Title"; the text before the first page is a note for writers and is not shown. A
 // link to another page is written [text](name.html); in the PDF it becomes the bare text. The
-// line "<!-- contents -->" is replaced by the list of all pages.
+// line "<!-- contents -->" is replaced by the list of all pages on screen, and by nothing on paper,
+// which has its contents with page numbers in front.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -65,7 +66,7 @@ std::vector<Page> readpages(const QString& file)
 
 QString contentslist(const std::vector<Page>& pages)
 {
-    QString list;
+    QString list = "## The pages of the manual\n\n";
     for (const Page& page : pages)
         if (page.name != "contents") list += QString("- [%1](%2.html)\n").arg(page.title, page.name);
     return list;
@@ -152,14 +153,6 @@ public:
     // Returns the page number of each chapter's title, in order.
     std::vector<int> layout(QTextDocument& doc)
     {
-        doc.documentLayout()->setPaintDevice(&m_writer);
-        QFont font("DejaVu Serif");
-        font.setPointSizeF(10.5);
-        doc.setDefaultFont(font);
-        doc.setPageSize(QSizeF(m_page.width(), m_page.height() - m_footer));
-        QTextFrameFormat frame = doc.rootFrame()->frameFormat();
-        frame.setMargin(0);
-        doc.rootFrame()->setFrameFormat(frame);
         std::vector<QTextBlock> chapters;
         for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
             if (block.blockFormat().headingLevel() != 1) continue;
@@ -189,6 +182,17 @@ public:
             first = false;
             table->setFormat(format);
         }
+        // The page size last, and the whole document laid out at once: a large document is
+        // otherwise laid out a step at a time, and the blocks not reached yet have no height.
+        doc.documentLayout()->setPaintDevice(&m_writer);
+        QFont font("DejaVu Serif");
+        font.setPointSizeF(10.5);
+        doc.setDefaultFont(font);
+        QTextFrameFormat frame = doc.rootFrame()->frameFormat();
+        frame.setMargin(0);
+        doc.rootFrame()->setFrameFormat(frame);
+        doc.setPageSize(QSizeF(m_page.width(), m_page.height() - m_footer));
+        doc.documentLayout()->documentSize();
         std::vector<int> numbers;
         const double height = doc.pageSize().height();
         for (std::size_t i = 1; i < chapters.size(); ++i) {   // the contents itself is not listed
