@@ -66,8 +66,7 @@ std::string windowhelptopic(const QWidget* window)
     if (const auto* menu = qobject_cast<const QMenu*>(window); menu != nullptr && menu->activeAction() != nullptr)
         if (const char* page = helppage(helpcontext(menu->activeAction()))) return page;
     // The control in focus and its groups, up to the window.
-    for (const QWidget* w = window->focusWidget(); w != nullptr && w != window;
-         w = w->parentWidget())
+    for (const QWidget* w = window->focusWidget(); w != nullptr && w != window; w = w->parentWidget())
         if (const char* page = helppage(helpcontext(w))) return page;
     for (const QWidget* w = window; w != nullptr; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
         if (std::string page = ownpage(w); !page.empty()) return page;
