@@ -1,10 +1,12 @@
 #include "toolkit/atomicfile.h"
 
 #include "numerics/errors.h"
+#include "toolkit/fileio.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <filesystem>
@@ -32,48 +34,49 @@ void sync_folder(const std::string& folder)
 
 AtomicFileWriter::AtomicFileWriter(std::string target) : m_target(std::move(target))
 {
+    struct stat old {};
+    const bool exists = ::stat(m_target.c_str(), &old) == 0;
+    // The rename needs only the folder's permission; the file's own is the user's word.
+    if (exists && !S_ISDIR(old.st_mode) && ::access(m_target.c_str(), W_OK) != 0) throw EFileError(std::strerror(errno));
     const std::string name = std::filesystem::path(m_target).filename().string();
     std::string pattern = folder_of(m_target) + "/." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkstemp(buffer.data());
-    if (fd < 0) throw EFileError();
-    m_temp.assign(buffer.data());
-    // mkstemp creates 0600; a project file should carry the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    m_file = ::fdopen(fd, "wb");
-    if (!m_file) {
-        ::close(fd);
-        std::remove(m_temp.c_str());
-        throw EFileError();
+    m_fd = fileio::create_temporary(pattern);
+    if (m_fd < 0) throw EFileError(std::strerror(errno));
+    m_temp = std::move(pattern);
+    // mkstemp creates 0600: the new file takes the old one's mode, or the usual one.
+    mode_t mode = 0;
+    if (exists) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
     }
+    ::fchmod(m_fd, mode);
 }
 
 AtomicFileWriter::~AtomicFileWriter()
 {
-    if (m_file) {
-        std::fclose(m_file);
-        std::remove(m_temp.c_str());
-    }
+    if (m_fd >= 0) fileio::close(m_fd);
+    if (!m_committed && !m_temp.empty()) ::unlink(m_temp.c_str());
 }
 
 namespace {
 // A project file is written a few bytes per line, billions of lines for the largest: the
-// bytes are gathered here and handed on in blocks, not one locked stdio call per line.
+// bytes are gathered here and handed on in blocks, not one system call per line.
 constexpr std::size_t blocksize = std::size_t{1} << 20;
 }  // namespace
 
 void AtomicFileWriter::write(std::string_view bytes)
 {
-    if (!m_file || m_failed) throw EFileError("Disk write error");
+    if (m_fd < 0 || m_failed) throw EFileError("Disk write error");
     if (m_buffer.empty() && bytes.size() >= blocksize) {
         // A block as large as ours goes out as it is, without a copy into the buffer.
-        if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
+        if (!fileio::write_all(m_fd, bytes)) {
             m_failed = true;
             throw EFileError("Disk write error");
         }
+        m_written += static_cast<long long>(bytes.size());
         startwriteback();
         return;
     }
@@ -83,7 +86,8 @@ void AtomicFileWriter::write(std::string_view bytes)
 
 void AtomicFileWriter::drain()
 {
-    const bool ok = m_buffer.empty() || std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size();
+    const bool ok = fileio::write_all(m_fd, m_buffer);
+    m_written += static_cast<long long>(m_buffer.size());
     m_buffer.clear();
     if (!ok) {
         m_failed = true;
@@ -95,23 +99,19 @@ void AtomicFileWriter::drain()
 void AtomicFileWriter::startwriteback()
 {
     // The disk writes what is complete while the caller makes the next block, so the sync at
-    // commit() waits for the last blocks only, not for the whole file. Only a request: the
-    // sync at commit() is what makes the file durable, and a file system that cannot start
-    // the writing early (or refuses) just leaves it all to that sync.
-    if (std::fflush(m_file) != 0) {
-        m_failed = true;
-        throw EFileError("Disk write error");
-    }
-    const off_t end = ::lseek(::fileno(m_file), 0, SEEK_CUR);
-    if (end > m_writebackfrom) {
-        ::sync_file_range(::fileno(m_file), m_writebackfrom, end - m_writebackfrom, SYNC_FILE_RANGE_WRITE);
-        m_writebackfrom = end;
+    // finish() waits for the last blocks only, not for the whole file. Only a request: the
+    // sync is what makes the file durable, and a file system that cannot start the writing
+    // early (or refuses) just leaves it all to that sync.
+    if (m_written > m_writebackfrom) {
+        ::sync_file_range(m_fd, m_writebackfrom, m_written - m_writebackfrom, SYNC_FILE_RANGE_WRITE);
+        m_writebackfrom = m_written;
     }
 }
 
-void AtomicFileWriter::commit()
+void AtomicFileWriter::finish()
 {
-    if (!m_file) throw EFileError("File not open");
+    if (m_finished) return;
+    if (m_fd < 0) throw EFileError("File not open");
     bool ok = !m_failed;
     if (ok) {
         try {
@@ -120,14 +120,74 @@ void AtomicFileWriter::commit()
             ok = false;
         }
     }
-    std::FILE* file = std::exchange(m_file, nullptr);
-    ok = ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok || std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        std::remove(m_temp.c_str());
+    ok = ok && fileio::sync(m_fd) == 0;
+    ok = fileio::close(std::exchange(m_fd, -1)) == 0 && ok;
+    if (!ok) {
+        m_failed = true;
         throw EFileError("Disk write error");
     }
+    m_finished = true;
+}
+
+void AtomicFileWriter::rename_into_place()
+{
+    if (fileio::rename(m_temp, m_target) != 0) throw EFileError("Disk write error");
+    m_committed = true;
+}
+
+void AtomicFileWriter::commit()
+{
+    finish();
+    rename_into_place();
     sync_folder(folder_of(m_target));
+}
+
+void commit_together(std::initializer_list<AtomicFileWriter*> writers)
+{
+    for (AtomicFileWriter* writer : writers) writer->finish();
+    // Each old file keeps a second name until the whole set is in place, so that a failed
+    // rename can bring the old set back.
+    struct Old {
+        AtomicFileWriter* writer;
+        std::string kept;   // empty: no old file
+    };
+    std::vector<Old> olds;
+    const auto forget = [&olds] {
+        for (const Old& old : olds)
+            if (!old.kept.empty()) ::unlink(old.kept.c_str());
+    };
+    try {
+        for (AtomicFileWriter* writer : writers) {
+            Old old{writer, {}};
+            struct stat info {};
+            if (::lstat(writer->target().c_str(), &info) == 0) {
+                old.kept = writer->temporaryname() + ".old";
+                keep_file_as(writer->target(), old.kept);
+            }
+            olds.push_back(std::move(old));
+        }
+    } catch (const EFileError&) {
+        forget();
+        throw EFileError("Disk write error");
+    }
+    for (std::size_t k = 0; k < olds.size(); ++k) {
+        try {
+            olds[k].writer->rename_into_place();
+        } catch (const EFileError&) {
+            // The old set comes back, the last renamed first.
+            for (std::size_t j = k; j-- > 0;) {
+                const Old& old = olds[j];
+                const bool back = old.kept.empty() ? ::unlink(old.writer->target().c_str()) == 0
+                                                   : fileio::rename(old.kept, old.writer->target()) == 0;
+                // Where it could not, the old file stays under its second name: never removed.
+                if (!back && !old.kept.empty()) olds[j].kept.clear();
+            }
+            forget();
+            throw;
+        }
+    }
+    for (const Old& old : olds) sync_folder(folder_of(old.writer->target()));
+    forget();
 }
 
 void write_file_atomically(const std::string& target, std::string_view bytes)
@@ -160,7 +220,7 @@ void copy_file_atomically(const std::string& source, const std::string& target)
 
 void keep_file_as(const std::string& source, const std::string& target)
 {
-    if (::link(source.c_str(), target.c_str()) == 0) {
+    if (fileio::link(source, target) == 0) {
         sync_folder(folder_of(target));
         return;
     }
@@ -172,7 +232,7 @@ void keep_file_as(const std::string& source, const std::string& target)
             const std::string temporary = folder_of(target) + "/." + name + "." + std::to_string(::getpid()) + "-" +
                                           std::to_string(attempt) + "-" +
                                           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-            if (::link(source.c_str(), temporary.c_str()) != 0) {
+            if (fileio::link(source, temporary) != 0) {
                 if (errno == EEXIST) continue;
                 break;
             }

@@ -3,14 +3,16 @@
 // only then renamed over the target; a crash or a full disk leaves the old file as it was.
 #pragma once
 
-#include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 class AtomicFileWriter {
 public:
-    // Opens a temporary file beside `target`. Raises EFileError when the folder cannot
-    // take a new file (missing, read-only).
+    // Opens a temporary file beside `target`, with the mode of the target where it exists.
+    // Raises EFileError when the folder cannot take a new file (missing, read-only) and when
+    // the target exists and this user may not write it: a file the user protected is never
+    // replaced behind his back by the rename.
     explicit AtomicFileWriter(std::string target);
     // Without commit() the temporary file is removed and the target is left untouched.
     ~AtomicFileWriter();
@@ -20,24 +22,39 @@ public:
     // Raises EFileError("Disk write error") when the bytes cannot be written; the bytes go
     // out in blocks, so a full disk may show only at a later write or at commit().
     void write(std::string_view bytes);
-    // Flushes, syncs and renames over the target. Raises EFileError on any failure, in
-    // which case the target is as it was before.
+    // Everything but the rename: the bytes written, synced to the disk and the temporary
+    // file closed. Raises EFileError on any failure; the target is untouched either way.
+    void finish();
+    // finish() where it has not run, then the rename over the target. Raises EFileError on
+    // any failure, in which case the target is as it was before.
     void commit();
 
     const std::string& target() const { return m_target; }
     const std::string& temporaryname() const { return m_temp; }
 
 private:
+    friend void commit_together(std::initializer_list<AtomicFileWriter*> writers);
+    void rename_into_place();
+
     std::string m_target;
     std::string m_temp;
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
+    bool m_finished = false;   // the temporary file is complete, closed and waits for its rename
+    bool m_committed = false;
     std::string m_buffer;
     bool m_failed = false;
-    long long m_writebackfrom = 0;   // the bytes before it are on their way to the disk
+    long long m_written = 0;          // bytes handed to the system
+    long long m_writebackfrom = 0;    // the bytes before it are on their way to the disk
 
     void drain();
     void startwriteback();
 };
+
+// Commits several files as one set (the pages of one export): all are finished before the
+// first rename, and when a rename fails the targets renamed before get their old files back.
+// Raises EFileError on failure; the targets then hold the old set, or after the last rename
+// the new one, never a mix.
+void commit_together(std::initializer_list<AtomicFileWriter*> writers);
 
 // The whole of `bytes` into `target`, atomically; raises EFileError on failure.
 void write_file_atomically(const std::string& target, std::string_view bytes);

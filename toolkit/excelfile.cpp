@@ -4,6 +4,7 @@
 #include "toolkit/atomicfile.h"
 #include "toolkit/detail/childprocess.h"
 #include "toolkit/detail/workbookfile.h"
+#include "toolkit/fileio.h"
 #include "toolkit/globals.h"
 #include "toolkit/numtext.h"
 #include "toolkit/outputformats.h"
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -281,11 +281,13 @@ std::string readworkbookfile(const std::string& filename)
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(filename, ec);
     if (ec || size > largestworkbook) throw EFileError(cannotopen);
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) throw EFileError(cannotopen);
-    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw EFileError(cannotopen);
-    return content;
+    try {
+        return readwholefile(filename, largestworkbook);
+    } catch (const EFileReadError& e) {
+        // A read that fails once the file is open raises as it is, naming the system's error.
+        if (!e.opened) throw EFileError(cannotopen);
+        throw;
+    }
 }
 
 // The reader is chosen by the file's leading bytes and never handed a file of another kind;

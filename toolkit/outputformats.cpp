@@ -2,12 +2,12 @@
 
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
+#include "toolkit/fileio.h"
 #include "toolkit/griddata.h"
 
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <utility>
 
@@ -326,11 +326,12 @@ void OutputFile::deliver(const std::vector<std::string>& lines)
 {
     if (!m_writer) throw EFileError("File not open");
     if (m_append && std::filesystem::exists(m_filename)) {
-        std::ifstream old(m_filename, std::ios::binary);
         std::string bytes;
-        if (old) bytes.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
-        if (!old.is_open() || old.bad())
+        try {
+            bytes = readwholefile(m_filename);
+        } catch (const EFileReadError&) {
             throw EFileError("Could not read the old content of " + m_filename);
+        }
         // An old last line without its line end would swallow the first new line.
         if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
         m_writer->write(bytes);

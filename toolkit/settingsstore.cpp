@@ -397,17 +397,12 @@ void SettingsStore::apply(const std::vector<Change>& changes)
 void SettingsStore::replacefile(const std::string& bytes)
 {
     const std::string target = writetarget(m_path);
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    // The rename would replace a file the user made read-only; respect it instead.
-    if (existed && ::access(target.c_str(), W_OK) != 0)
-        throw EFileError(cannotwrite(m_path, std::strerror(errno)));
     std::error_code ec;
     const fs::path folder = fs::path(target).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
     try {
+        // A file the user made read-only is refused, not replaced by the rename.
         AtomicFileWriter writer(target);
-        if (existed) ::chmod(writer.temporaryname().c_str(), old.st_mode & 07777);
         writer.write(bytes);
         writer.commit();
     } catch (const EFileError& e) {

@@ -207,7 +207,6 @@ void Ttextfile::open_for_writing(int options)
     if (options & textfile_backup) keep_old((path.parent_path() / ("Backup of " + name)).string());
 
     m_writer = std::make_unique<AtomicFileWriter>(target);
-    if (exists) ::chmod(m_writer->temporaryname().c_str(), old.st_mode & 07777);
     m_mode = writing;
 }
 

@@ -1,36 +1,19 @@
 #include "toolkit/atomicfile.h"
 
 #include "numerics/errors.h"
+#include "tests/toolkit/faultplan.h"
+#include "tests/toolkit/ordinaryuser.h"
+#include "tests/toolkit/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <set>
+#include <string>
 
 namespace fs = std::filesystem;
-
-namespace {
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("kavla-atomic-" + std::to_string(::getpid()));
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder()
-    {
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(path);
-    }
-};
-}  // namespace
+using testfiles::slurp;
+using testfiles::TempFolder;
 
 TEST(AtomicFileWriter, ReplacesTargetOnlyOnCommitAndLeavesNoTemporaryFile)
 {
@@ -48,15 +31,88 @@ TEST(AtomicFileWriter, ReplacesTargetOnlyOnCommitAndLeavesNoTemporaryFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
-TEST(AtomicFileWriter, ReadOnlyFolderRaisesAndKeepsOldFile)
+// What the user protected stays as it is: a read-only file is not replaced through the rename
+// that its folder would allow, and a read-only folder takes no new file.
+TEST(AtomicFileWriter, AReadOnlyFileOrFolderIsRefusedAndKeepsItsBytesAndMode)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    struct Case {
+        const char* name;
+        fs::perms file;
+        fs::perms folder;
+    };
+    const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms rx = r | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const Case cases[] = {{"a read-only file", r, rx | fs::perms::owner_write},
+                          {"a read-only folder", r | fs::perms::owner_write, rx}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::TempFolder dir;
+        const fs::path folder = dir.path / "kept";
+        fs::create_directory(folder);
+        const fs::path target = folder / "settings.conf";
+        testfiles::spit(target, "kept");
+        fs::permissions(target, c.file);
+        testfiles::givetoordinaryuser(dir.path);
+        fs::permissions(folder, c.folder);
+        const std::optional<bool> refused = testfiles::asordinaryuser([&] {
+            try {
+                write_file_atomically(target, "lost");
+            } catch (const EFileError&) {
+                return true;
+            }
+            return false;
+        });
+        if (!refused) GTEST_SKIP() << "no ordinary user to run as here";
+        EXPECT_TRUE(*refused);
+        EXPECT_EQ(testfiles::slurp(target), "kept");
+        EXPECT_EQ(fs::status(target).permissions(), c.file);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(AtomicFileWriter, TheNewFileTakesTheModeOfTheOldOne)
+{
     TempFolder dir;
-    const fs::path target = dir.path / "settings.conf";
-    write_file_atomically(target, "kept");
-    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(write_file_atomically(target, "lost"), EFileError);
-    EXPECT_EQ(slurp(target), "kept");
+    const fs::path target = dir.path / "shared.txt";
+    write_file_atomically(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    write_file_atomically(target, "new");
+    EXPECT_EQ(testfiles::slurp(target), "new");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A fault at any call of a short write: the target holds its old bytes, or (past the rename)
+// the new ones; a write the disk refused is never taken for a whole one.
+TEST(AtomicFileWriter, AFaultAtAnyCallKeepsTheOldFileOrPutsTheWholeNewOne)
+{
+    TempFolder dir;
+    const fs::path target = dir.path / "data.txt";
+    const std::string fresh(3 << 20, 'n');   // more than one block: several writes
+    const std::set<FileCall> kinds{FileCall::open, FileCall::write, FileCall::sync, FileCall::close, FileCall::rename};
+    int calls = 0;
+    {
+        const FaultPlan count(kinds);
+        write_file_atomically(target, "old");
+        calls = count.calls();
+    }
+    for (const DiskFault& fault : diskfaults) {
+        for (int at = 1; at <= calls; ++at) {
+            SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(at));
+            write_file_atomically(target, "old");
+            bool written = true;
+            {
+                const FaultPlan plan(kinds, at, fault);
+                try {
+                    write_file_atomically(target, fresh);
+                } catch (const EFileError&) {
+                    written = false;
+                }
+                EXPECT_EQ(written, plan.failures() == 0);
+            }
+            EXPECT_EQ(testfiles::slurp(target), written ? fresh : "old");
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+        }
+    }
 }
 
 TEST(AtomicFileWriter, FailuresRaiseAndKeepTheTarget)
@@ -89,4 +145,59 @@ TEST(keep_file_as, KeepsTheOldBytesUnderTheSecondNameWhenTheFileIsReplaced)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
     EXPECT_THROW(keep_file_as((dir.path / "missing").string(), kept), EFileError);
     EXPECT_EQ(slurp(kept), "first\r\n");
+}
+
+// A set of files committed as one (the pages of an export), over two old files and beside a
+// new name: whatever call fails, the names hold the whole old set or the whole new one.
+TEST(commit_together, AFaultAtAnyCallLeavesTheOldSetOrTheNewSetWhole)
+{
+    TempFolder dir;
+    const fs::path a = dir.path / "a.html";
+    const fs::path b = dir.path / "b.html";
+    const fs::path c = dir.path / "c.html";
+    const auto commit = [&] {
+        AtomicFileWriter wa(a.string()), wb(b.string()), wc(c.string());
+        wa.write("new a");
+        wb.write("new b");
+        wc.write("new c");
+        commit_together({&wa, &wb, &wc});
+    };
+    const auto reset = [&] {
+        testfiles::spit(a, "old a");
+        testfiles::spit(b, "old b");
+        fs::remove(c);
+    };
+    const std::set<FileCall> kinds{FileCall::open,  FileCall::write,  FileCall::sync,
+                                   FileCall::close, FileCall::rename, FileCall::link};
+    int calls = 0;
+    {
+        reset();
+        const FaultPlan count(kinds);
+        commit();
+        calls = count.calls();
+    }
+    for (const DiskFault& fault : diskfaults) {
+        for (int at = 1; at <= calls; ++at) {
+            SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(at));
+            reset();
+            bool written = true;
+            {
+                const FaultPlan plan(kinds, at, fault);
+                try {
+                    commit();
+                } catch (const EFileError&) {
+                    written = false;
+                }
+                // Only a refused second name is made good, by a copy of the old file.
+                if (plan.failedkind() != FileCall::link) EXPECT_EQ(written, plan.failures() == 0);
+            }
+            if (written) {
+                EXPECT_EQ(slurp(a) + slurp(b) + slurp(c), "new anew bnew c");
+            } else {
+                EXPECT_EQ(slurp(a) + slurp(b), "old aold b");
+                EXPECT_FALSE(fs::exists(c));
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), written ? 3 : 2);
+        }
+    }
 }
