@@ -370,6 +370,8 @@ std::optional<XmlElement> loadreferenced(ElcdState& state, const std::string& fi
         return loaddocument(filename);
     } catch (const ECannotOpenImport& e) {
         state.unreadable(filename, e.what());
+    } catch (const ECannotReadImport& e) {
+        state.unreadable(filename, e.reason);
     } catch (const EImportFailed& e) {
         state.unreadable(filename, firstline(e.what()));
     }

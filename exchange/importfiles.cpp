@@ -1,13 +1,14 @@
 #include "exchange/importfiles.h"
 
+#include "exchange/importrun.h"
 #include "model/settings.h"
+#include "toolkit/fileio.h"
 #include "toolkit/fileroutines.h"
 #include "toolkit/prog.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -101,14 +102,15 @@ std::vector<std::string> parsefilelist(const std::string& text)
 
 std::optional<std::string> readtextfile(const std::string& filename)
 {
-    std::error_code ec;
-    if (fs::is_directory(filename, ec)) return std::nullopt;
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    std::string text = file_text_to_utf8(bytes.str());
+    std::string bytes;
+    try {
+        bytes = readwholefile(filename);
+    } catch (const EFileReadError& e) {
+        // A folder is a file that cannot be opened as text.
+        if (!e.opened || e.error == EISDIR) return std::nullopt;
+        throw ECannotReadImport(filename, std::strerror(e.error));
+    }
+    std::string text = file_text_to_utf8(bytes);
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return text;
 }

@@ -32,7 +32,8 @@ std::vector<std::string> parsefilelist(const std::string& text);
 
 // The lines of a text file as the tab-delimited readers take them: bytes that are not UTF-8
 // read as Windows-1252, a leading byte-order mark dropped, lines ended by CR LF, LF or CR
-// alone. Nothing when the file cannot be opened or read.
+// alone. Nothing when the file cannot be opened; ECannotReadImport when a read fails once it
+// is open, so that part of a file is never taken for the whole of it.
 std::optional<std::string> readtextfile(const std::string& filename);
 
 // Walks the lines of a text held in memory.

@@ -155,9 +155,11 @@ ImportRun::~ImportRun() = default;
 
 bool ImportRun::readfile(const std::string& filename, const std::function<void()>& reader)
 {
+    if (m_reached < m_plan.size() && m_plan[m_reached] == filename) ++m_reached;
     Titemcounts before;
     status->countitems(before);
     std::string failure;
+    std::string why;
     try {
         reader();
         m_changed = true;
@@ -165,7 +167,11 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
     } catch (const ECannotOpenImport& e) {
         m_user.beep();
         m_user.message(MessageKind::information, importfailuretext(e.what(), filename, 0));
+        note("Not read, it can not be opened: " + filename);
         return true;
+    } catch (const ECannotReadImport& e) {
+        failure = e.what();
+        why = "reading it failed (" + e.reason + ")";
     } catch (const EImportFailed& e) {
         failure = e.what();
     } catch (const std::bad_alloc&) {
@@ -176,8 +182,17 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
     // Whatever the reader had appended of this file goes again before the user is told.
     truncatelists(before);
     m_failed = true;
+    m_failedfile = filename;
     m_user.message(MessageKind::error, failure);
+    if (why.empty()) why = "it failed (" + failure.substr(0, failure.find('\n')) + ")";
+    note("Not read, " + why + ": " + filename);
     return false;
+}
+
+void ImportRun::plan(std::vector<std::string> files)
+{
+    m_plan = std::move(files);
+    m_reached = 0;
 }
 
 bool ImportRun::loosechanges()
@@ -209,6 +224,10 @@ std::vector<std::string> ImportRun::notelines() const
 void ImportRun::report(const Titemcounts& before)
 {
     m_reading.reset();
+    // The files the run never came to, and why: it stopped at a failed file, or on Cancel.
+    const std::string why =
+        m_failed ? "the run stopped at " + filenameonly(m_failedfile) : std::string("the run was cancelled");
+    for (std::size_t k = m_reached; k < m_plan.size(); ++k) note("Not read, " + why + ": " + m_plan[k]);
     Titemcounts now;
     status->countitems(now);
     std::vector<std::string> lines = changesreportlines(before, now);
@@ -290,12 +309,15 @@ void ImportRun::runecospold()
     const EcospoldReaders& readers = ecospoldreaders();
     const std::vector<std::string> files = ecospoldfiles(m_options);
     const bool merge = m_options.ecospold.mergesubcompartments;
+    const std::string list = merge ? programfile("EIID.txt").string() : std::string();
+    std::vector<std::string> all = files;
+    if (merge) all.insert(all.begin(), list);
+    plan(std::move(all));
     m_progress.startsteps(static_cast<std::uint32_t>(files.size()) + (merge ? 1 : 0));
     m_progress.showcancel();
     m_progress.present();
     if (merge) {
         m_progress.setmessage("Reading translation file");
-        const std::string list = programfile("EIID.txt").string();
         const bool goon = readfile(list, [&] { readers.readecoinventtranslationlist(*this, list); });
         m_progress.step();
         if (!goon || m_progress.cancelled()) return;
@@ -379,34 +401,39 @@ bool ImportRun::runeth3()
     m_progress.step();
     if (m_progress.cancelled()) return true;
 
-    openreading();
-    if (aggregated) {
-        for (int n = 1; n <= 6; ++n) {
-            const std::string name = "Resemis" + std::to_string(n) + ".xls";
-            m_progress.setmessage("Reading Resemis" + std::to_string(n) + " file");
-            const std::string file = findignorecase(page.path, name).string();
-            const bool goon = readfile(file, [&] { readers.readeth3resemisfile(*this, file); });
-            m_progress.step();
-            if (!goon || (n <= 5 && m_progress.cancelled())) return true;
-        }
-    } else {
-        std::vector<int> numbers;
-        for (int n = 3; n <= 17; ++n) numbers.push_back(n);
+    // Aggregated: Resemis1 to 6; unaggregated: Einkat3 to 17 and 21 to 24.
+    std::vector<int> numbers;
+    for (int n = aggregated ? 1 : 3; n <= (aggregated ? 6 : 17); ++n) numbers.push_back(n);
+    if (!aggregated)
         for (int n = 21; n <= 24; ++n) numbers.push_back(n);
-        for (const int n : numbers) {
-            const std::string name = "Einkat" + std::to_string(n) + ".xls";
-            m_progress.setmessage("Reading Einkat" + std::to_string(n) + " file");
-            const std::string file = findignorecase(page.path, name).string();
-            const bool goon = readfile(file, [&] { readers.readeth3categoryfile(*this, file); });
-            m_progress.step();
-            if (!goon || m_progress.cancelled()) return true;
-        }
+    const std::string kind = aggregated ? "Resemis" : "Einkat";
+    std::vector<std::string> files;
+    for (const int n : numbers) files.push_back(findignorecase(page.path, kind + std::to_string(n) + ".xls").string());
+    const std::string list = page.translate ? programfile("ETH3_CAS.txt").string() : std::string();
+    std::vector<std::string> all = files;
+    if (page.translate) all.push_back(list);
+    plan(std::move(all));
+
+    openreading();
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::string& file = files[k];
+        m_progress.setmessage("Reading " + kind + std::to_string(numbers[k]) + " file");
+        const bool goon = readfile(file, [&] {
+            if (aggregated)
+                readers.readeth3resemisfile(*this, file);
+            else
+                readers.readeth3categoryfile(*this, file);
+        });
+        m_progress.step();
+        // The aggregated run asks for Cancel after its first five files only.
+        if (!goon || ((!aggregated || k + 1 < files.size()) && m_progress.cancelled())) return true;
+    }
+    if (!aggregated) {
         eth3allocation();
         setstatus("Import finished");
     }
     if (page.translate) {
         m_progress.setmessage("Reading translation file");
-        const std::string list = programfile("ETH3_CAS.txt").string();
         readfile(list, [&] { readers.readeth3translationlist(*this, list); });
     }
     return true;
@@ -428,26 +455,38 @@ void ImportRun::runelcd()
         }
         return true;
     };
-    const auto readone = [&](const std::string& name, const ImportFileReader& reader) {
+    const auto readone = [&](const std::string& name, const std::string& file, const ImportFileReader& reader) {
         m_progress.setmessage("Reading file " + name);
-        const std::string file = findignorecase(page.path, name).string();
         const bool goon = readfile(file, [&] { reader(*this, file); });
         m_progress.step();
         return goon && !m_progress.cancelled();
     };
-    if (page.importunits) {
-        const std::vector<std::string> files = listfiles(findignorecase(page.path, "unitgroups").string(), ".xml");
-        m_progress.startsteps(static_cast<std::uint32_t>(files.size()) + 2);
-        if (!readall(files, "Reading file unitgroups/", readers.readelcdunitgroup)) return;
-        if (!readone("ELCDCategories.xml", readers.readelcdcategories)) return;
-        if (!readone("ELCDLocations.xml", readers.readelcdlocations)) return;
-    }
-    if (page.importeconomicflows || page.importenvironmentalflows) {
-        const std::vector<std::string> files = listfiles(findignorecase(page.path, "flows").string(), ".xml");
-        m_progress.startsteps(static_cast<std::uint32_t>(files.size()));
-        if (!readall(files, "Reading file flows/", readers.readelcdflow)) return;
-    }
+    // Every file of the three phases is known before the first is read, so that a run that
+    // stops early can name those it did not read.
+    const bool flows = page.importeconomicflows || page.importenvironmentalflows;
+    const std::vector<std::string> unitgroups =
+        page.importunits ? listfiles(findignorecase(page.path, "unitgroups").string(), ".xml") : std::vector<std::string>();
+    const std::string categories = findignorecase(page.path, "ELCDCategories.xml").string();
+    const std::string locations = findignorecase(page.path, "ELCDLocations.xml").string();
+    const std::vector<std::string> flowfiles =
+        flows ? listfiles(findignorecase(page.path, "flows").string(), ".xml") : std::vector<std::string>();
     const std::vector<std::string> files = elcdfiles(m_options);
+    std::vector<std::string> all = unitgroups;
+    if (page.importunits) all.insert(all.end(), {categories, locations});
+    all.insert(all.end(), flowfiles.begin(), flowfiles.end());
+    all.insert(all.end(), files.begin(), files.end());
+    plan(std::move(all));
+
+    if (page.importunits) {
+        m_progress.startsteps(static_cast<std::uint32_t>(unitgroups.size()) + 2);
+        if (!readall(unitgroups, "Reading file unitgroups/", readers.readelcdunitgroup)) return;
+        if (!readone("ELCDCategories.xml", categories, readers.readelcdcategories)) return;
+        if (!readone("ELCDLocations.xml", locations, readers.readelcdlocations)) return;
+    }
+    if (flows) {
+        m_progress.startsteps(static_cast<std::uint32_t>(flowfiles.size()));
+        if (!readall(flowfiles, "Reading file flows/", readers.readelcdflow)) return;
+    }
     if (!files.empty()) {
         m_progress.startsteps(static_cast<std::uint32_t>(files.size()));
         readall(files, "Reading file ", readers.readelcddataset);

@@ -9,7 +9,9 @@
 // reading (what it appended is taken out again, and the readers of this program check a file
 // whole before they change the project), the run stops there with one message, and what
 // earlier files of the run brought in stays, as the report says. A file that cannot be opened
-// among several is reported and skipped.
+// among several is reported and skipped. The report names every file of the run that was not
+// read and why: one that could not be opened, the one that failed, and those the run never came
+// to after it or after Cancel.
 #pragma once
 
 #include "exchange/importoptions.h"
@@ -144,6 +146,16 @@ struct ECannotOpenImport : KavlaError {
 struct EImportFailed : KavlaError {
     using KavlaError::KavlaError;
 };
+
+// A file that failed while it was read (a disk or network error after the opening): nothing
+// of it is parsed. `reason` is the system's text of the error.
+struct ECannotReadImport : EImportFailed {
+    ECannotReadImport(const std::string& filename, const std::string& why)
+        : EImportFailed("Can not read file \"" + filename + "\": " + why), reason(why)
+    {
+    }
+    std::string reason;
+};
 // The message of a failure: the reader's text, then "File: " + file and, when given,
 // "Line: " + line.
 std::string importfailuretext(const std::string& reason, const std::string& filename, std::int64_t line);
@@ -214,7 +226,8 @@ public:
     std::function<void(const std::string&)> onstatus;
 
     // Reads one file with the reader, as described above. False when the run must stop (the
-    // file failed); a file that cannot be opened is reported and gives true.
+    // file failed); a file that cannot be opened is reported and gives true. Either is named
+    // in the report.
     bool readfile(const std::string& filename, const std::function<void()>& reader);
     // Whether a file of the run failed.
     bool failed() const { return m_failed; }
@@ -241,6 +254,9 @@ private:
     void eth3allocation();
     void setstatus(const std::string& text);
     void openreading();
+    // The files the run means to read, in order; those it does not come to (after a failed
+    // file or Cancel) are named in the report.
+    void plan(std::vector<std::string> files);
 
     const ImportPageOptions& m_options;
     const ImportOptions& m_importoptions;
@@ -251,6 +267,9 @@ private:
     std::uint8_t m_namechoice = importchoice::ask;
     ETH3Setup m_eth3setup;
     bool m_failed = false;
+    std::string m_failedfile;
+    std::vector<std::string> m_plan;
+    std::size_t m_reached = 0;   // files of the plan the run came to
     bool m_changed = false;   // something of the run stays in the project
     std::shared_ptr<void> m_readerstate;
     struct Note {

@@ -1,6 +1,7 @@
 #include "exchange/scanmodel.h"
 
 #include "exchange/importfiles.h"
+#include "exchange/importrun.h"
 #include "toolkit/progress.h"
 
 #include <algorithm>
@@ -32,7 +33,12 @@ ScanListing listfolder(const std::string& folder, const std::string& extension, 
             progress->step();
             if (progress->cancelled()) break;
         }
-        listing.cells[k] = scan(scanfilename(folder, listing.files[k]));
+        try {
+            listing.cells[k] = scan(scanfilename(folder, listing.files[k]));
+        } catch (const ECannotReadImport&) {
+            // Listed without its data-set columns, as a file that cannot be opened: what part
+            // of it was read would show wrong ones.
+        }
     }
     return listing;
 }

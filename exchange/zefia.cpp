@@ -12,12 +12,14 @@
 #include "numerics/errors.h"
 #include "toolkit/excelfile.h"
 #include "toolkit/fields.h"
+#include "toolkit/fileio.h"
 #include "toolkit/globals.h"
 #include "toolkit/progress.h"
 #include "toolkit/scoped.h"
 #include "toolkit/uiservices.h"
 
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -353,6 +355,10 @@ void ImportZEFIAXLSData(ImportRun& run)
     std::unique_ptr<TExcelFile> workbook;
     try {
         workbook = std::make_unique<TExcelFile>(page.filename);
+    } catch (const EFileReadError& e) {
+        // Open, but a read failed: a disk's error, not the file's.
+        if (e.opened) throw ECannotReadImport(page.filename, std::strerror(e.error));
+        throw ECannotOpenImport();
     } catch (const std::exception&) {
         throw ECannotOpenImport();
     }

@@ -1,12 +1,11 @@
 #include "model/ilcdreference.h"
 
+#include "toolkit/fileio.h"
 #include "toolkit/fileroutines.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -176,10 +175,12 @@ ReferenceDialog& referencedialog()
 
 std::optional<std::string> readilcdfile(const std::string& filename)
 {
-    std::ifstream file(filename, std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return std::nullopt;
+    std::string bytes;
+    try {
+        bytes = readwholefile(filename);
+    } catch (const EFileReadError&) {
+        return std::nullopt;   // part of a file is no data set either
+    }
     std::string text;
     text.reserve(bytes.size());
     std::size_t pos = 0;

@@ -1,6 +1,6 @@
 // The import run around readers it does not know yet: the ETH-3 setup and file order, the
-// ELCD phases, the EcoSpold loop, Cancel, a failing file taken out again, the report and the
-// modified mark.
+// ELCD phases, the EcoSpold loop, Cancel, a failing file taken out again, the report with the
+// files not read, and the modified mark.
 #include "exchange/importrun.h"
 
 #include "model/categories.h"
@@ -187,7 +187,9 @@ TEST(ImportRun, TheEcospoldLoopStopsAfterTheFileOnWhichCancelCame)
     EXPECT_EQ(readings, 1);
     EXPECT_EQ(p.progress.stepcount(), 4U);
     EXPECT_EQ(p.progress.messages[1], "Reading file a.xml");
-    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"3 processes added"});
+    // The file Cancel kept the run from is named.
+    EXPECT_EQ(p.user.shown.back().lines,
+              (std::vector<std::string>{"3 processes added", "", "Not read, the run was cancelled: /d/c.xml"}));
 }
 
 TEST(ImportRun, AFailedFileLeavesNothingOfItselfAndTheRunStopsThere)
@@ -206,7 +208,13 @@ TEST(ImportRun, AFailedFileLeavesNothingOfItselfAndTheRunStopsThere)
               std::vector<std::string>{"'1,5' is not a valid floating point value\nFile: /d/b.xml\nLine: 3"});
     EXPECT_EQ(processes->count, 0);
     EXPECT_EQ(units->count, 1);
-    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"no items added or removed"});
+    // The report names every file that was not read, and why.
+    const std::vector<std::string> notread{
+        "Not read, it failed ('1,5' is not a valid floating point value): /d/b.xml",
+        "Not read, the run stopped at b.xml: /d/c.xml", "Not read, the run stopped at b.xml: /d/d.xml"};
+    std::vector<std::string> expected{"no items added or removed", "", "Not read, it can not be opened: /d/a.xml"};
+    expected.insert(expected.end(), notread.begin(), notread.end());
+    EXPECT_EQ(p.user.shown.back().lines, expected);
     EXPECT_FALSE(status->modified);
 
     // What an earlier file brought in stays, and the project counts as changed.
@@ -215,7 +223,9 @@ TEST(ImportRun, AFailedFileLeavesNothingOfItselfAndTheRunStopsThere)
     ASSERT_TRUE(p.run(ImportPage::ecospold));
     EXPECT_EQ(processes->count, 1);
     EXPECT_EQ(processes->getname(1), "a.xml");
-    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"1 processes added"});
+    expected = {"1 processes added", ""};
+    expected.insert(expected.end(), notread.begin(), notread.end());
+    EXPECT_EQ(p.user.shown.back().lines, expected);
     EXPECT_TRUE(status->modified);
 }
 
