@@ -21,5 +21,6 @@ std::string ecospolddocument(const std::string& selection, const EcospoldStamp& 
 
 // Writes the document to the file (replacing it atomically: a failed write leaves the old file
 // whole) and tells the user what was skipped. "File could not be exported" when the file
-// cannot be written; false then.
+// cannot be written, also when it is one the user may not write (it keeps its bytes and its
+// mode); false then.
 bool ExportEcospoldData(const std::string& filename, const std::string& selection);

@@ -424,8 +424,7 @@ bool ExportHypertextData(const HypertextOptions& options)
     const HypertextFiles files = hypertextfiles(options.filename);
     try {
         const BusyCursor busy;
-        // Every page goes to a temporary file first; none replaces an old one until all are
-        // complete.
+        // Every page goes to a temporary file first.
         AtomicFileWriter main(files.main);
         std::unique_ptr<AtomicFileWriter> contents, data;
         if (options.frames) {
@@ -444,9 +443,12 @@ bool ExportHypertextData(const HypertextOptions& options)
         }
         ProgressTask task("Writing project information");
         writedatapage(options, *task, into(options.frames ? *data : main));
-        if (data) data->commit();
-        if (contents) contents->commit();
-        main.commit();
+        // All pages are complete before the first is renamed, and a failed rename brings the
+        // old pages back: never new pages beside an old frameset.
+        if (options.frames)
+            commit_together({data.get(), contents.get(), &main});
+        else
+            main.commit();
         task.finish();
     } catch (const EFileError&) {
         showinformation("File could not be exported");

@@ -41,7 +41,7 @@ void writecontentspage(const std::string& link, const LineSink& line);
 void writedatapage(const HypertextOptions& options, ProgressReporter& progress, const LineSink& line);
 
 // The export: the pages written as UTF-8 text with CR LF line ends under a progress window,
-// each file atomically; when any of them cannot be written, none is replaced and "File could
-// not be exported" is shown. On success the browser opens the typed name (the frameset, or
+// as one set: when any of them cannot be written, or one of the files is one the user may not
+// write, none is replaced and "File could not be exported" is shown. On success the browser opens the typed name (the frameset, or
 // the data page without frames) when asked. Returns whether the files were written.
 bool ExportHypertextData(const HypertextOptions& options);

@@ -117,8 +117,9 @@ void writetabexport(const TabExportTable& table, const std::function<void(std::s
 // The shortest text that reads back as the same single; "0" for a zero of either sign.
 std::string storedtext(float x);
 
-// Writes the table into `filename` atomically: a file that cannot be written leaves the old
-// one as it was and shows "File could not be exported". Returns whether it was written.
+// Writes the table into `filename` atomically: a file that cannot be written, or that the user
+// may not write, is left as it was and "File could not be exported" is shown. Returns whether
+// it was written.
 bool writetabexportfile(const TabExportTable& table, const std::string& filename);
 
 // The preview: the table in a grid of (col, row) cells from 0, made when asked. Row 0 holds
