@@ -1151,8 +1151,16 @@ private:
 
 std::string savefailuremessage(const std::string& filename)
 {
-    return "Can not save file \"" + filename +
-           "\". Please check if your old project file is still available, with \"$$$\" in front of it.";
+    const std::string refused = "Can not save file \"" + filename + "\".";
+    const std::filesystem::path file(filename);
+    std::error_code ec;
+    // The old file is never written in place: its "$$$" copy is gone again after a failure
+    // (and none is made for a file or folder that refuses the save), so the user is sent to
+    // look for one only where one is left.
+    if (std::filesystem::exists(file.parent_path() / ("$$$" + file.filename().string()), ec))
+        return refused + " Please check if your old project file is still available, with \"$$$\" in front of it.";
+    if (std::filesystem::exists(file, ec)) return refused + " The old file is unchanged.";
+    return refused;
 }
 
 bool writeprojectlines(const std::string& filename, int options, const std::function<void(Ttextfile&)>& body)

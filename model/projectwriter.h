@@ -64,5 +64,6 @@ bool includeenvironmentalflow(const Tsaveselection& selection, std::int32_t i);
 // message and false; the old file stays untouched.
 bool writeprojectlines(const std::string& filename, int options, const std::function<void(Ttextfile&)>& body);
 
-// The message of a failed save.
+// The message of a failed save: the "$$$" copy is mentioned only while one is on disk; else
+// the message says that the old file, where there is one, is unchanged.
 std::string savefailuremessage(const std::string& filename);

@@ -14,6 +14,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/textfile.h"
 
+#include "../toolkit/ordinaryuser.h"
 #include "../toolkit/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -525,6 +526,56 @@ TEST(writeprojectlines, AFailureShowsTheSaveMessageAndKeepsTheOldFile)
     }));
     EXPECT_EQ(slurp(file), "old\r\n");
     EXPECT_EQ(program.informations(), std::vector<std::string>{savefailuremessage(file.string())});
+}
+
+// The user is sent to look for a "$$$" copy only while there is one to find.
+TEST(savefailuremessage, MentionsTheSafetyCopyOnlyWhileOneIsOnDisk)
+{
+    TempFolder folder;
+    const std::string file = (folder.path / "a.lca").string();
+    const std::string refused = "Can not save file \"" + file + "\".";
+    EXPECT_EQ(savefailuremessage(file), refused);
+    spit(file, "old");
+    EXPECT_EQ(savefailuremessage(file), refused + " The old file is unchanged.");
+    spit(folder.path / "$$$a.lca", "old");
+    EXPECT_EQ(savefailuremessage(file),
+              refused + " Please check if your old project file is still available, with \"$$$\" in front of it.");
+}
+
+// A save that a read-only file or folder refuses makes no "$$$" copy and does not send the user
+// looking for one; the old file keeps its bytes.
+TEST(writeproject, AReadOnlyFileOrFolderRefusesTheSaveWithoutSendingToASafetyCopy)
+{
+    const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms rx = r | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    struct Case {
+        const char* name;
+        fs::perms file;
+        fs::perms folder;
+    };
+    for (const Case& c : {Case{"a read-only file", r, rx | fs::perms::owner_write},
+                          Case{"a read-only folder", r | fs::perms::owner_write, rx}}) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        buildgoldenproject();
+        programsettings->savetotemp = true;
+        TempFolder folder;
+        const fs::path dir = folder.path / "projects";
+        fs::create_directory(dir);
+        const std::string file = (dir / "a.lca").string();
+        spit(file, "KAVLA 5.1\r\nthe old project\r\n");
+        fs::permissions(file, c.file);
+        testfiles::givetoordinaryuser(folder.path);
+        fs::permissions(dir, c.folder);
+        const std::string told = "Can not save file \"" + file + "\". The old file is unchanged.";
+        const std::optional<bool> refused = testfiles::asordinaryuser([&] {
+            return !writeproject(file, false, nullptr, "") && program.informations() == std::vector<std::string>{told};
+        });
+        if (!refused) GTEST_SKIP() << "no ordinary user to run as here";
+        EXPECT_TRUE(*refused);
+        EXPECT_EQ(slurp(file), "KAVLA 5.1\r\nthe old project\r\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
 }
 
 TEST(writeproject, ASelectionRenumbersItsItemsAndDropsReferencesToOthers)
