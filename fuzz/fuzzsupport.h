@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -42,12 +41,18 @@ public:
     void setbusycursor(bool) override {}
 };
 
+// Stops the run with a crash report when a property of the code does not hold.
+inline void require(bool holds)
+{
+    if (!holds) __builtin_trap();
+}
+
 // Every target is linked with fuzzsupport.cpp, whose LLVMFuzzerInitialize installs the quiet
 // services and keeps the user's recent documents out of the run before the first input.
 
 // A file of this run's own, rewritten for each input: for the code that reads only from
-// files. In memory where the system has a memory file system (every atomic write syncs its
-// file, which on a disk would take most of the run); removed at exit.
+// files. In memory where the system has a memory file system; one descriptor serves every
+// input, so that an input costs one write, not a file opened and closed; removed at exit.
 class ScratchFile {
 public:
     ScratchFile()
@@ -56,33 +61,37 @@ public:
         const std::filesystem::path folder =
             std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
         std::string pattern = (folder / "kavla-fuzz-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd >= 0) ::close(fd);
+        m_fd = ::mkstemp(pattern.data());
         m_path = pattern;
     }
-    ~ScratchFile() { std::filesystem::remove(m_path); }
+    ~ScratchFile()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        std::filesystem::remove(m_path);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
     const std::string& write(std::string_view bytes)
     {
-        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        require(m_fd >= 0 && ::ftruncate(m_fd, 0) == 0);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            require(n > 0);
+            done += static_cast<std::size_t>(n);
+        }
         return m_path;
     }
     const std::string& path() const { return m_path; }
 
 private:
     std::string m_path;
+    int m_fd = -1;
 };
 
 inline ScratchFile& scratch()
 {
     static ScratchFile file;
     return file;
-}
-
-// Stops the run with a crash report when a property of the code does not hold.
-inline void require(bool holds)
-{
-    if (!holds) __builtin_trap();
 }
 
 }  // namespace fuzzsupport

@@ -1,6 +1,8 @@
-// fuzz/settingsstore_fuzz.cpp: the settings store on an arbitrary settings file. Reads never
-// raise; a write of a good value either raises EFileError (the file cannot be kept) or reads
-// back exactly and changes no other setting the file held.
+// fuzz/settingsstore_fuzz.cpp: the settings store's reading and rewriting of an arbitrary
+// settings file. Reads never raise; a write of a good value reads back exactly and changes no
+// other setting the file held. The store opens the file anew for every access, so the target
+// drives what the store makes of the file's bytes in memory (the same routines), not the file
+// system, and runs a good many inputs a second.
 #include "fuzz/fuzzsupport.h"
 #include "numerics/errors.h"
 #include "toolkit/settingsstore.h"
@@ -13,26 +15,28 @@
 
 namespace {
 const char* const keys[] = {"digits", "path", "lastproject", "KAVLA", "a", "mainscreen", "=", "[KAVLA]"};
+constexpr const char* section = "KAVLA";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using fuzzsupport::require;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::string& name = fuzzsupport::scratch().write(bytes);
-    SettingsStore store(name, "KAVLA");
+    using namespace settingsdetail;
+    SettingsText file(std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<std::optional<std::string>> before;
     for (const char* key : keys) {
-        before.push_back(store.read(key));
-        store.readinteger(key, 3);
-        store.readboolean(key, false);
+        before.push_back(file.value(section, key));
+        if (before.back()) parseinteger(*before.back());
     }
     try {
-        store.writestring("path", "/home/user/projects");
-        require(store.readstring("path", "") == "/home/user/projects");
+        file.change(section, "path", "/home/user/projects");
+        SettingsText written(file.bytes());
+        require(written.value(section, "path") == "/home/user/projects");
         for (std::size_t k = 0; k < std::size(keys); ++k)
-            if (std::string(keys[k]) != "path") require(store.read(keys[k]) == before[k]);
-    } catch (const EFileError&) {
+            if (std::string(keys[k]) != "path") require(written.value(section, keys[k]) == before[k]);
+        // Taking the key out again leaves no line of it.
+        written.change(section, "path", std::nullopt);
+        require(!SettingsText(written.bytes()).value(section, "path"));
     } catch (const EInvalidArgument&) {
         __builtin_trap();   // the key and the value are good: nothing to refuse
     }

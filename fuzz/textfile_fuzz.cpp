@@ -1,10 +1,11 @@
 // fuzz/textfile_fuzz.cpp: the line-per-value text reader on arbitrary files, line by line and
-// from memory. The reads a caller may make are driven by the file's own first byte; each read
-// either gives a value or raises one of the layer's errors, never more.
-#include "fuzz/fuzzsupport.h"
+// from memory, each over the input's bytes as a file would give them. The reads a caller may
+// make are driven by the file's own first byte; each read either gives a value or raises one of
+// the layer's errors, never more.
 #include "numerics/errors.h"
 #include "toolkit/textfile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,13 +13,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::string& name = fuzzsupport::scratch().write(bytes);
     const unsigned plan = size > 0 ? data[0] : 0;
     for (const bool inmemory : {false, true}) {
         try {
-            Ttextfile file = inmemory ? Ttextfile::createinmemory(name) : Ttextfile::createreader(name);
-            // At most a read per line and a few more past the end.
-            for (std::size_t k = 0; k < size + 4; ++k) {
+            // The bytes as the reader takes them from a file, without a file per input.
+            Ttextfile file = Ttextfile::createreaderfrom("fuzz.lca", bytes, inmemory);
+            // At most a read per line and a few more past the end, but no more than 32: most
+            // reads of the wrong kind raise, and raising is what an input cost when every line
+            // was read; later lines take the same path as the first ones (skipto below walks
+            // the whole file).
+            const std::size_t reads = std::min<std::size_t>(size + 4, 32);
+            for (std::size_t k = 0; k < reads; ++k) {
                 try {
                     switch ((plan >> (k % 4 * 2)) & 3) {
                     case 0: {

@@ -92,6 +92,10 @@ std::optional<KeyLine> keyline(std::string_view line)
     return KeyLine{key, eq + 1};
 }
 
+}  // namespace
+
+namespace settingsdetail {
+
 // The file as lines, kept byte for byte so that a rewrite changes only the lines it must.
 struct IniText {
     std::vector<std::string> lines;
@@ -202,6 +206,30 @@ struct IniText {
     }
 };
 
+}  // namespace settingsdetail
+
+namespace {
+
+using settingsdetail::IniText;
+
+// The value of the key as a read gives it.
+std::optional<std::string> lookup(const IniText& ini, std::string_view section, std::string_view key)
+{
+    auto value = ini.get(section, key);
+    // A file edited on Windows may hold Windows-1252 text; the program works in UTF-8.
+    if (value) value = file_text_to_utf8(*value);
+    return value;
+}
+
+// One write of a batch, or a removal (nullopt).
+void applychange(IniText& ini, std::string_view section, const std::string& key, const std::optional<std::string>& value)
+{
+    if (value)
+        ini.set(section, key, *value);
+    else
+        ini.remove(section, key);
+}
+
 enum class FileState { absent, ok, unreadable };
 
 struct Loaded {
@@ -306,6 +334,27 @@ std::optional<std::int32_t> parseinteger(std::string_view text)
     return value;
 }
 
+SettingsText::SettingsText(std::string_view bytes) : m_ini(std::make_unique<IniText>(IniText::parse(std::string(bytes))))
+{
+}
+
+SettingsText::~SettingsText() = default;
+
+std::optional<std::string> SettingsText::value(std::string_view section, std::string_view key) const
+{
+    return lookup(*m_ini, section, key);
+}
+
+void SettingsText::change(std::string_view section, std::string_view key, std::optional<std::string_view> value)
+{
+    checksection(section);
+    checkkey(key);
+    if (value) checkvalue(*value);
+    applychange(*m_ini, section, std::string(key), value ? std::optional<std::string>(*value) : std::nullopt);
+}
+
+std::string SettingsText::bytes() const { return m_ini->text(); }
+
 }  // namespace settingsdetail
 
 SettingsStore::SettingsStore(std::string path, std::string section, ProblemReport report)
@@ -333,10 +382,7 @@ std::optional<std::string> SettingsStore::read(std::string_view key) const
                    "). The program uses the default settings.");
             return std::nullopt;
         }
-        auto value = file.ini.get(m_section, key);
-        // A file edited on Windows may hold Windows-1252 text; the program works in UTF-8.
-        if (value) value = file_text_to_utf8(*value);
-        return value;
+        return lookup(file.ini, m_section, key);
     } catch (...) {
         return std::nullopt;   // out of memory and the like: the default serves
     }
@@ -385,12 +431,7 @@ void SettingsStore::apply(const std::vector<Change>& changes)
     Loaded file = load(m_path);
     if (file.state == FileState::unreadable)
         throw EFileError(cannotwrite(m_path, "the old file cannot be read: " + file.reason));
-    for (const auto& [key, value] : changes) {
-        if (value)
-            file.ini.set(m_section, key, *value);
-        else
-            file.ini.remove(m_section, key);
-    }
+    for (const auto& [key, value] : changes) applychange(file.ini, m_section, key, value);
     replacefile(file.ini.text());
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,4 +89,23 @@ void checkkey(std::string_view key);
 void checkvalue(std::string_view value);
 std::string integertext(std::int32_t value);
 std::optional<std::int32_t> parseinteger(std::string_view text);
+
+struct IniText;
+// A settings file's bytes as the store reads and rewrites them, without the file: the value a
+// read of a key gives, and the bytes that writes leave.
+class SettingsText {
+public:
+    explicit SettingsText(std::string_view bytes);
+    ~SettingsText();
+    SettingsText(const SettingsText&) = delete;
+    SettingsText& operator=(const SettingsText&) = delete;
+
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // Sets the key, or removes it for nullopt, after the checks of a write (EInvalidArgument).
+    void change(std::string_view section, std::string_view key, std::optional<std::string_view> value);
+    std::string bytes() const;
+
+private:
+    std::unique_ptr<IniText> m_ini;
+};
 }  // namespace settingsdetail

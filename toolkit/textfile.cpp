@@ -109,6 +109,17 @@ Ttextfile Ttextfile::createinmemory(const std::string& filename)
     return Ttextfile(filename, inmemory, 0);
 }
 
+Ttextfile Ttextfile::createreaderfrom(const std::string& filename, std::string bytes, bool inmemory)
+{
+    return Ttextfile(filename, std::move(bytes), inmemory);
+}
+
+Ttextfile::Ttextfile(const std::string& filename, std::string bytes, bool inmemory)
+    : m_filename(filename), m_data(std::move(bytes))
+{
+    take_bytes(inmemory);
+}
+
 Ttextfile Ttextfile::createwriter(const std::string& filename) { return Ttextfile(filename, writing, 0); }
 
 Ttextfile Ttextfile::createwriterwithbackup(const std::string& filename, int options)
@@ -123,7 +134,7 @@ Ttextfile::Ttextfile(const std::string& filename, Mode mode, int options)
     try {
         if (mode == writing)
             open_for_writing(options);
-        else
+        else if (mode != closed)
             open_for_reading(mode == inmemory);
     } catch (...) {
         // The object never comes to life, so its destructor cannot remove the copy.
@@ -159,7 +170,11 @@ void Ttextfile::open_for_reading(bool into_memory)
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) throw EFileError(io_error_text(100));
+    take_bytes(into_memory);
+}
 
+void Ttextfile::take_bytes(bool into_memory)
+{
     if (m_data.starts_with(byte_order_mark)) m_start = byte_order_mark.size();
     m_pos = m_start;
     if (!into_memory) {
@@ -167,6 +182,7 @@ void Ttextfile::open_for_reading(bool into_memory)
         return;
     }
     if (m_pos == m_data.size()) m_lines.emplace_back();   // an empty file is one empty line
+    m_lines.reserve(static_cast<std::size_t>(std::count(m_data.begin(), m_data.end(), '\n')) + 1);
     while (m_pos < m_data.size()) m_lines.push_back(file_text_to_utf8(cut_line(m_data, m_pos)));
     m_data.clear();
     m_data.shrink_to_fit();

@@ -28,6 +28,9 @@ public:
     static Ttextfile createreader(const std::string& filename);
     // Every line read at once (an empty file is one empty line); reads are served from memory.
     static Ttextfile createinmemory(const std::string& filename);
+    // The reading (or, with `inmemory`, the in-memory) reader over bytes already read, as if
+    // they were the file's.
+    static Ttextfile createreaderfrom(const std::string& filename, std::string bytes, bool inmemory);
     static Ttextfile createwriter(const std::string& filename);
     // Copies the old file first as the options ask; errors of those copies propagate before
     // anything is opened.
@@ -77,8 +80,10 @@ public:
 
 private:
     Ttextfile(const std::string& filename, Mode mode, int options);
+    Ttextfile(const std::string& filename, std::string bytes, bool inmemory);
     void require(Mode a, Mode b) const;
     void open_for_reading(bool into_memory);
+    void take_bytes(bool into_memory);   // m_data holds the file's bytes
     void open_for_writing(int options);
     void writeline(const std::string& line);
     std::string nextfileline();
