@@ -1,7 +1,8 @@
-// fuzz/ecospold_fuzz.cpp: the EcoSpold readers on arbitrary bytes: the data-set reader, the
-// translation list "EIID.txt" and the scanner's look into a file; each reads or gives a
-// message, never a crash, hang, leak or runaway memory. The whole input is the text, so that
-// published files seed the run as they are; its last byte chooses the reader and the options.
+// fuzz/ecospold_fuzz.cpp: the EcoSpold data-set reader and the scanner's look into a file on
+// arbitrary bytes; each reads or gives a message, never a crash, hang, leak or runaway memory.
+// Every input goes to both, so that each published shape of the seeds (a single data set, a file
+// of several) reaches them as it is; its last byte only sets the page's options. The translation
+// list has a target of its own (ecospoldlist_fuzz).
 #include "exchange/ecospold.h"
 #include "fuzz/importfuzz.h"
 
@@ -21,11 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.ecospold.replace = (choice & 8) != 0;
     options.ecospold.withmetainformation = (choice & 16) != 0;
     options.ecospold.subcategoryinstage = (choice & 32) != 0;
+    options.ecospold.subcategoryinclass = (choice & 64) != 0;
+    options.ecospold.createfamily = (choice & 128) != 0;
     ImportOptions rules;
-    if ((choice & 0xC0) == 0xC0) {
-        fuzzimport(options, rules, "EIID.txt", [&](ImportRun& run) { readecoinventtranslationtext(run, text, "EIID.txt"); });
-        return 0;
-    }
     summariseecospoldtext(text);
     fuzzimport(options, rules, "fuzz.xml", [&](ImportRun& run) {
         // Twice, so that a second file meets what the first one brought.

@@ -1,16 +1,14 @@
-// fuzz/ilcd_fuzz.cpp: the ILCD readers on arbitrary bytes: the dispatch of a chosen data set by
-// its root (process, flow, flow property, unit group), the location and category lists and the
-// scanner's look into a file; each reads or gives a message, never a crash, hang, leak or runaway
-// memory. The whole input is the text, so that published files seed the run as they are; its
-// last byte chooses the reader and the options. The list readers take a file, so the input is
-// written to one first; no ELCD folder is set, so no reference is followed.
+// fuzz/ilcd_fuzz.cpp: the reader of a chosen ILCD data set (dispatched by its root: process,
+// flow, flow property, unit group) and the scanner's look into a file, on arbitrary bytes; each
+// reads or gives a message, never a crash, hang, leak or runaway memory. Every input goes to
+// both, so that each published shape of the seeds reaches its reader as it is; its last byte only
+// sets the page's options. No ELCD folder is set, so no reference is followed. The location and
+// category lists have a target of their own (ilcdlists_fuzz).
 #include "exchange/ilcd.h"
-#include "fuzz/fuzzsupport.h"
 #include "fuzz/importfuzz.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -20,34 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     ImportPageOptions options;
     options.elcd.withmetainformation = (choice & 1) != 0;
-    options.elcd.fullstagenames = (choice & 2) != 0;
     options.elcd.fullclassnames = (choice & 2) != 0;
-    options.elcd.fullregionnames = (choice & 4) != 0;
-    options.ecospold.replace = (choice & 8) != 0;
-    ImportOptions rules;
+    options.ecospold.replace = (choice & 4) != 0;
     elcdscantext(text);
-    switch (choice >> 5) {
-    case 0:
-    case 1: {
-        const std::string& file = fuzzsupport::scratch().write(text);
-        fuzzimport(options, rules, file, [&](ImportRun& run) {
-            if ((choice >> 5) == 0) {
-                readelcdlocations(run, file);
-                readelcdcategories(run, file);
-            } else {
-                readelcdflow(run, file, true, true, (choice & 2) != 0);
-                readelcdflowproperty(run, file);
-            }
-        });
-        break;
-    }
-    default:
-        fuzzimport(options, rules, "fuzz.xml", [&](ImportRun& run) {
-            // Twice, so that a second file meets what the first one brought.
-            readelcdtext(run, text, "fuzz.xml");
-            readelcdtext(run, text, "fuzz.xml");
-        });
-        break;
-    }
+    fuzzimport(options, ImportOptions{}, "fuzz.xml", [&](ImportRun& run) {
+        // Twice, so that a second file meets what the first one brought.
+        readelcdtext(run, text, "fuzz.xml");
+        readelcdtext(run, text, "fuzz.xml");
+    });
     return 0;
 }

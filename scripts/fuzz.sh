@@ -16,9 +16,13 @@ seeds=()   # folders of test files; libFuzzer reads them, and writes new inputs 
 case "$name" in
   projectreader | textfile) seeds=(tests/data/project) ;;
   tabsheet | zefiatext) seeds=(tests/data/exchange) ;;
+  # the team's own files in each shape that published data sets come in: single EcoSpold data
+  # sets and a file of several; ILCD process, flow, flow property and unit group data sets
   ecospold) seeds=(tests/data/exchange/ecospold) ;;
+  ecospoldlist) seeds=(fuzz/seeds/ecospoldlist) ;;
   ilcddataset) seeds=(tests/data/editors) ;;
-  ilcd) seeds=(tests/data/exchange) ;;
+  ilcd) seeds=(tests/data/exchange/ilcdshapes tests/data/exchange/elcd) ;;
+  ilcdlists) seeds=(tests/data/exchange/elcd) ;;
   eth3) seeds=(tests/data/exchange/eth3) ;;
   workbook | zefiaworkbook) seeds=(tests/data) ;;
 esac
