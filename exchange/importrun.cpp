@@ -380,6 +380,19 @@ bool ImportRun::runeth3()
     const bool aggregated = page.aggregated;
     const std::string first = findignorecase(page.path, aggregated ? "Resemis1.xls" : "Einkat3.xls").string();
     if (!readers.checkimportfile(*this, first)) return false;
+    // Aggregated: Resemis1 to 6; unaggregated: Einkat3 to 17 and 21 to 24.
+    std::vector<int> numbers;
+    for (int n = aggregated ? 1 : 3; n <= (aggregated ? 6 : 17); ++n) numbers.push_back(n);
+    if (!aggregated)
+        for (int n = 21; n <= 24; ++n) numbers.push_back(n);
+    const std::string kind = aggregated ? "Resemis" : "Einkat";
+    std::vector<std::string> files;
+    for (const int n : numbers) files.push_back(findignorecase(page.path, kind + std::to_string(n) + ".xls").string());
+    const std::string translation = page.translate ? programfile("ETH3_CAS.txt").string() : std::string();
+    std::vector<std::string> all = files;
+    if (page.translate) all.push_back(translation);
+    plan(std::move(all));
+
     setstatus("Import in progress");
     m_progress.startsteps(aggregated ? 8 : 21);
     m_progress.showcancel();
@@ -401,19 +414,6 @@ bool ImportRun::runeth3()
     m_progress.step();
     if (m_progress.cancelled()) return true;
 
-    // Aggregated: Resemis1 to 6; unaggregated: Einkat3 to 17 and 21 to 24.
-    std::vector<int> numbers;
-    for (int n = aggregated ? 1 : 3; n <= (aggregated ? 6 : 17); ++n) numbers.push_back(n);
-    if (!aggregated)
-        for (int n = 21; n <= 24; ++n) numbers.push_back(n);
-    const std::string kind = aggregated ? "Resemis" : "Einkat";
-    std::vector<std::string> files;
-    for (const int n : numbers) files.push_back(findignorecase(page.path, kind + std::to_string(n) + ".xls").string());
-    const std::string list = page.translate ? programfile("ETH3_CAS.txt").string() : std::string();
-    std::vector<std::string> all = files;
-    if (page.translate) all.push_back(list);
-    plan(std::move(all));
-
     openreading();
     for (std::size_t k = 0; k < files.size(); ++k) {
         const std::string& file = files[k];
@@ -434,7 +434,7 @@ bool ImportRun::runeth3()
     }
     if (page.translate) {
         m_progress.setmessage("Reading translation file");
-        readfile(list, [&] { readers.readeth3translationlist(*this, list); });
+        readfile(translation, [&] { readers.readeth3translationlist(*this, translation); });
     }
     return true;
 }
