@@ -197,13 +197,19 @@ TEST(Ttextfile, ReadsLineEndsByteOrderMarkAndWindowsText)
 {
     const TempFolder folder;
     const std::string name = folder.file("mixed.txt");
-    spit(name, "\xEF\xBB\xBF" "a\r\nb\nc\xE9\r\nx\ry");
-    for (const bool in_memory : {false, true}) {
-        Ttextfile file = in_memory ? Ttextfile::createinmemory(name) : Ttextfile::createreader(name);
-        std::string s;
-        for (const char* expected : {"a", "b", "c\xC3\xA9", "x\ry"}) {
-            file.readstring(s);
-            EXPECT_EQ(s, expected);
+    const std::string bytes = "\xEF\xBB\xBF" "a\r\nb\nc\xE9\r\nx\ry";
+    spit(name, bytes);
+    // From the file, and from its bytes read elsewhere.
+    for (const bool from_bytes : {false, true}) {
+        for (const bool in_memory : {false, true}) {
+            Ttextfile file = from_bytes  ? Ttextfile::createreaderfrom(name, bytes, in_memory)
+                             : in_memory ? Ttextfile::createinmemory(name)
+                                         : Ttextfile::createreader(name);
+            std::string s;
+            for (const char* expected : {"a", "b", "c\xC3\xA9", "x\ry"}) {
+                file.readstring(s);
+                EXPECT_EQ(s, expected);
+            }
         }
     }
     spit(name, "");
