@@ -309,7 +309,11 @@ TEST(ImportTabDelimitedData, ABrokenSheetLeavesTheProjectExactlyAsItWas)
         ASSERT_TRUE(p.importsheet(c.file, sheetkind::processes, c.append));
         EXPECT_EQ(p.user.pending(), 0U);
         EXPECT_EQ(p.user.texts(Shown::error), std::vector<std::string>{c.message});
-        EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"no items added or removed"});
+        // The report names the file that was not read.
+        const std::string reason = c.message.substr(0, c.message.find('\n'));
+        EXPECT_EQ(p.user.shown.back().lines,
+                  (std::vector<std::string>{"no items added or removed", "",
+                                            "Not read, it failed (" + reason + "): " + c.file}));
         EXPECT_EQ(status->modified, !c.append);
         EXPECT_EQ(projectbytes(p, "after.lca"), before);
     }
@@ -323,7 +327,8 @@ TEST(ImportTabDelimitedData, AMissingFileIsReportedAndChangesNothing)
     ASSERT_TRUE(p.importsheet(missing, sheetkind::processes, false));
     EXPECT_EQ(p.user.beeps, 1);
     EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{"Can not open file\nFile: " + missing});
-    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"no items added or removed"});
+    EXPECT_EQ(p.user.shown.back().lines, (std::vector<std::string>{"no items added or removed", "",
+                                                                   "Not read, it can not be opened: " + missing}));
     // The run reached its report: the project counts as modified, as after every import.
     EXPECT_TRUE(status->modified);
 }
