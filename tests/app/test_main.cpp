@@ -30,9 +30,9 @@ TEST(KAVLA, StartsOnTheExampleWithoutAMessageAndShowsItsMainWindow)
     EXPECT_FALSE(fs::exists(home.path / "config" / "ZEF"));
 }
 
-// The build puts the manual beside the program, under each edition's name, and a help page for
-// every page a help context or a window names.
-TEST(KAVLA, HasItsManualHelpPagesAndIconsBesideIt)
+// The build puts the manual beside the program, under each edition's name, a help page for every
+// page a help context or a window names, and the terms of use that Help > Terms of use shows.
+TEST(KAVLA, HasItsManualHelpPagesIconsAndTermsBesideIt)
 {
     const fs::path folder = fs::path(KAVLA_PROGRAM).parent_path();
     for (const char* manual : {"KAVLA.pdf", "GREBE.pdf", "Instructie GREBE.pdf"}) {
@@ -40,6 +40,7 @@ TEST(KAVLA, HasItsManualHelpPagesAndIconsBesideIt)
         EXPECT_EQ(testfiles::slurp(folder / manual).substr(0, 5), "%PDF-");
     }
     for (const char* icon : {"KAVLA.ico", "GREBE.ico"}) EXPECT_TRUE(fs::is_regular_file(folder / icon)) << icon;
+    EXPECT_NE(testfiles::slurp(folder / "readme.txt").find("terms of use"), std::string::npos);
     for (const HelpTopic& topic : helptopics())
         EXPECT_TRUE(fs::is_regular_file(folder / "help" / (std::string(topic.page) + ".html"))) << topic.context;
     for (const WindowHelp& window : windowhelppages())
