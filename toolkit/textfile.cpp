@@ -181,12 +181,21 @@ void Ttextfile::take_bytes(bool into_memory)
         m_mode = reading;
         return;
     }
-    if (m_pos == m_data.size()) m_lines.emplace_back();   // an empty file is one empty line
-    m_lines.reserve(static_cast<std::size_t>(std::count(m_data.begin(), m_data.end(), '\n')) + 1);
-    while (m_pos < m_data.size()) m_lines.push_back(file_text_to_utf8(cut_line(m_data, m_pos)));
-    m_data.clear();
-    m_data.shrink_to_fit();
     m_mode = inmemory;
+    if (m_pos == m_data.size()) {   // an empty file is one empty line
+        m_data.clear();
+        m_lines.emplace_back(0, 0);
+        return;
+    }
+    // The whole text converted at once gives every line as its own conversion would: no byte of
+    // a line end is part of a longer character, and no converted character holds one. One text
+    // and the places of its lines, not a text per line.
+    m_data = file_text_to_utf8(std::string_view(m_data).substr(m_pos));
+    m_lines.reserve(static_cast<std::size_t>(std::count(m_data.begin(), m_data.end(), '\n')) + 1);
+    for (std::size_t pos = 0; pos < m_data.size();) {
+        const std::size_t begin = pos;
+        m_lines.emplace_back(begin, cut_line(m_data, pos).size());
+    }
 }
 
 void Ttextfile::open_for_writing(int options)
@@ -233,14 +242,24 @@ std::string Ttextfile::nextfileline()
     return file_text_to_utf8(cut_line(m_data, m_pos));
 }
 
-const std::string* Ttextfile::nextmemoryline()
+std::optional<std::string_view> Ttextfile::nextmemoryline()
 {
-    return m_next < m_lines.size() ? &m_lines[m_next++] : nullptr;
+    if (m_next >= m_lines.size()) return std::nullopt;
+    const auto [begin, length] = m_lines[m_next++];
+    return std::string_view(m_data).substr(begin, length);
+}
+
+void Ttextfile::skipfileline()
+{
+    if (m_pos >= m_data.size()) return;
+    ++m_fileline;
+    cut_line(m_data, m_pos);
 }
 
 // The next word of a number line: line ends and blanks before it are skipped, and the rest of
-// its line after it. Empty at the end of the file; `line` is the word's line in the file.
-std::string Ttextfile::nextword(std::uint32_t& line)
+// its line after it. Empty at the end of the file; `line` is the word's line in the file. The
+// word lies in m_data and holds no line end, so skipping the rest leaves it in place.
+std::string_view Ttextfile::nextword(std::uint32_t& line)
 {
     while (m_pos < m_data.size() && static_cast<unsigned char>(m_data[m_pos]) <= ' ') {
         if (m_data[m_pos] == '\n') ++m_fileline;
@@ -249,8 +268,8 @@ std::string Ttextfile::nextword(std::uint32_t& line)
     line = m_fileline;
     const std::size_t begin = m_pos;
     while (m_pos < m_data.size() && static_cast<unsigned char>(m_data[m_pos]) > ' ') ++m_pos;
-    std::string word = m_data.substr(begin, m_pos - begin);
-    nextfileline();
+    const std::string_view word = std::string_view(m_data).substr(begin, m_pos - begin);
+    skipfileline();
     return word;
 }
 
@@ -261,18 +280,18 @@ void Ttextfile::readvalue(Value& out, Parse parse, std::string (*invalid)(std::s
     ++m_counter;
     if (m_mode == reading) {
         std::uint32_t line = 0;
-        const std::string word = nextword(line);
+        const std::string_view word = nextword(line);
         if (word.empty()) {
             out = 0;
             return;
         }
         const auto value = word.size() <= max_word_length ? parse(word) : std::nullopt;
         if (!value)
-            throw EFileError("Invalid numeric input '" + word + "' in line " + std::to_string(line));
+            throw EFileError("Invalid numeric input '" + std::string(word) + "' in line " + std::to_string(line));
         out = *value;
         return;
     }
-    const std::string* text = nextmemoryline();
+    const std::optional<std::string_view> text = nextmemoryline();
     if (!text) throw ERangeError();
     const auto value = parse(*text);
     if (!value) throw EConvertError(invalid(*text));
@@ -291,8 +310,11 @@ void Ttextfile::readstring(std::string& s)
         s = nextfileline();
         return;
     }
-    const std::string* text = nextmemoryline();
-    s = text ? *text : std::string();
+    const std::optional<std::string_view> text = nextmemoryline();
+    if (text)
+        s.assign(*text);
+    else
+        s.clear();
 }
 
 void Ttextfile::readboolean(bool& b)
@@ -303,9 +325,9 @@ void Ttextfile::readboolean(bool& b)
         b = strtoboolean(nextfileline());
         return;
     }
-    const std::string* text = nextmemoryline();
+    const std::optional<std::string_view> text = nextmemoryline();
     if (!text) throw ERangeError();
-    b = strtoboolean(*text);
+    b = strtoboolean(std::string(*text));
 }
 
 void Ttextfile::skipto(const std::string& key)
@@ -322,7 +344,7 @@ void Ttextfile::skipto(const std::string& key)
         return;
     }
     m_next = 0;
-    while (const std::string* line = nextmemoryline()) {
+    while (const std::optional<std::string_view> line = nextmemoryline()) {
         ++m_counter;
         if (*line == key) return;
     }

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class AtomicFileWriter;
@@ -87,8 +89,9 @@ private:
     void open_for_writing(int options);
     void writeline(const std::string& line);
     std::string nextfileline();
-    const std::string* nextmemoryline();
-    std::string nextword(std::uint32_t& line);
+    void skipfileline();   // nextfileline without making the line's text
+    std::optional<std::string_view> nextmemoryline();
+    std::string_view nextword(std::uint32_t& line);
     template <class Value, class Parse>
     void readvalue(Value& out, Parse parse, std::string (*invalid)(std::string_view));
 
@@ -100,11 +103,12 @@ private:
     std::uint32_t m_repeatlinecount = 0;
     std::string m_filename;
     std::string m_safetycopy;
-    std::string m_data;                  // reading: the file's bytes
+    std::string m_data;                  // reading: the file's bytes; in memory: its text
     std::size_t m_start = 0;             // reading: first byte after a byte-order mark
     std::size_t m_pos = 0;               // reading: next byte
     std::uint32_t m_fileline = 1;        // reading: line of m_pos, for messages
-    std::vector<std::string> m_lines;    // in memory: the lines
+    // In memory: each line's start in m_data and its length.
+    std::vector<std::pair<std::size_t, std::size_t>> m_lines;
     std::size_t m_next = 0;              // in memory: index of the next line
     std::unique_ptr<AtomicFileWriter> m_writer;
 };

@@ -197,7 +197,8 @@ TEST(Ttextfile, ReadsLineEndsByteOrderMarkAndWindowsText)
 {
     const TempFolder folder;
     const std::string name = folder.file("mixed.txt");
-    const std::string bytes = "\xEF\xBB\xBF" "a\r\nb\nc\xE9\r\nx\ry";
+    // Two lines end inside a character: their bytes read as Windows-1252 text.
+    const std::string bytes = "\xEF\xBB\xBF" "a\r\nb\nc\xE9\r\nx\ry\n" "\xC3\r\n" "\xE2\x82\n" "z";
     spit(name, bytes);
     // From the file, and from its bytes read elsewhere.
     for (const bool from_bytes : {false, true}) {
@@ -206,7 +207,8 @@ TEST(Ttextfile, ReadsLineEndsByteOrderMarkAndWindowsText)
                              : in_memory ? Ttextfile::createinmemory(name)
                                          : Ttextfile::createreader(name);
             std::string s;
-            for (const char* expected : {"a", "b", "c\xC3\xA9", "x\ry"}) {
+            for (const char* expected :
+                 {"a", "b", "c\xC3\xA9", "x\ry", "\xC3\x83", "\xC3\xA2" "\xE2\x80\x9A", "z"}) {
                 file.readstring(s);
                 EXPECT_EQ(s, expected);
             }
