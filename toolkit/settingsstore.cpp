@@ -4,6 +4,7 @@
 #include "toolkit/atomicfile.h"
 #include "toolkit/fileroutines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -102,23 +103,26 @@ struct IniText {
     std::string newline = "\n";
     bool bom = false;
 
-    static IniText parse(std::string bytes)
+    static IniText parse(std::string_view bytes)
     {
         IniText ini;
-        if (std::string_view(bytes).substr(0, utf8_bom.size()) == utf8_bom) {
+        if (bytes.substr(0, utf8_bom.size()) == utf8_bom) {
             ini.bom = true;
-            bytes.erase(0, utf8_bom.size());
+            bytes.remove_prefix(utf8_bom.size());
         }
         const auto firstbreak = bytes.find('\n');
-        if (firstbreak != std::string::npos && firstbreak > 0 && bytes[firstbreak - 1] == '\r')
+        if (firstbreak != std::string_view::npos && firstbreak > 0 && bytes[firstbreak - 1] == '\r')
             ini.newline = "\r\n";
+        // Room for every line and for the three a write may add (a blank line, the section's
+        // head and the key's line), so that a write does not move every line.
+        ini.lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 4);
         std::size_t start = 0;
         while (start < bytes.size()) {
             auto end = bytes.find('\n', start);
-            if (end == std::string::npos) end = bytes.size();
-            std::string line = bytes.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            ini.lines.push_back(std::move(line));
+            if (end == std::string_view::npos) end = bytes.size();
+            std::string_view line = bytes.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            ini.lines.emplace_back(line);
             start = end + 1;
         }
         return ini;
@@ -126,8 +130,15 @@ struct IniText {
 
     std::string text() const
     {
-        std::string out = bom ? std::string(utf8_bom) : std::string();
-        for (const std::string& line : lines) out += line + newline;
+        std::size_t size = bom ? utf8_bom.size() : 0;
+        for (const std::string& line : lines) size += line.size() + newline.size();
+        std::string out;
+        out.reserve(size);
+        if (bom) out += utf8_bom;
+        for (const std::string& line : lines) {
+            out += line;
+            out += newline;
+        }
         return out;
     }
 
@@ -150,12 +161,12 @@ struct IniText {
 
     // A value holding a control character was not written by the store and is no setting:
     // it reads as absent, and the other values of the file stay readable.
-    std::optional<std::string> get(std::string_view section, std::string_view key) const
+    std::optional<std::string_view> get(std::string_view section, std::string_view key) const
     {
-        std::optional<std::string> found;
+        std::optional<std::string_view> found;
         forkeys(section, [&](std::size_t i, const KeyLine& k) {
             if (!sametext(k.key, key)) return false;
-            found = lines[i].substr(k.valuestart);
+            found = std::string_view(lines[i]).substr(k.valuestart);
             return true;
         });
         if (found && hascontrol(*found)) return std::nullopt;
@@ -215,10 +226,10 @@ using settingsdetail::IniText;
 // The value of the key as a read gives it.
 std::optional<std::string> lookup(const IniText& ini, std::string_view section, std::string_view key)
 {
-    auto value = ini.get(section, key);
+    const auto value = ini.get(section, key);
     // A file edited on Windows may hold Windows-1252 text; the program works in UTF-8.
-    if (value) value = file_text_to_utf8(*value);
-    return value;
+    if (!value) return std::nullopt;
+    return file_text_to_utf8(*value);
 }
 
 // One write of a batch, or a removal (nullopt).
@@ -334,7 +345,7 @@ std::optional<std::int32_t> parseinteger(std::string_view text)
     return value;
 }
 
-SettingsText::SettingsText(std::string_view bytes) : m_ini(std::make_unique<IniText>(IniText::parse(std::string(bytes))))
+SettingsText::SettingsText(std::string_view bytes) : m_ini(std::make_unique<IniText>(IniText::parse(bytes)))
 {
 }
 
