@@ -11,7 +11,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Every allocation of this target lives within one input, and an input holds at most a few
+// kilobytes: a quarantine of 16 MB keeps a freed block out of use for thousands of inputs, so a
+// use after free is caught as surely as with the default 256 MB. With the default, every block
+// handed out is memory not touched for a long while, and touching it costs more than the
+// input's own work. ASAN_OPTIONS still overrides this.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 namespace {
 const char* const keys[] = {"digits", "path", "lastproject", "KAVLA", "a", "mainscreen", "=", "[KAVLA]"};
@@ -24,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace settingsdetail;
     SettingsText file(std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<std::optional<std::string>> before;
+    before.reserve(std::size(keys));
     for (const char* key : keys) {
         before.push_back(file.value(section, key));
         if (before.back()) parseinteger(*before.back());
@@ -33,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SettingsText written(file.bytes());
         require(written.value(section, "path") == "/home/user/projects");
         for (std::size_t k = 0; k < std::size(keys); ++k)
-            if (std::string(keys[k]) != "path") require(written.value(section, keys[k]) == before[k]);
+            if (std::string_view(keys[k]) != "path") require(written.value(section, keys[k]) == before[k]);
         // Taking the key out again leaves no line of it.
         written.change(section, "path", std::nullopt);
         require(!SettingsText(written.bytes()).value(section, "path"));
