@@ -24,8 +24,9 @@
 
 namespace {
 
-// The run's limits of the aggregated files: processes per file, flows the run adds.
-constexpr std::int32_t processlimit = 1200;
+// The run's limits of the aggregated files: flows the run adds. Processes per file are limited
+// by the capacity of the process list, which the run raises to 1200 at least.
+constexpr std::int32_t leastprocesscapacity = 1200;
 constexpr std::int32_t economiclimit = 1200;
 constexpr std::int32_t environmentallimit = 650;
 // The first flows an aggregated run adds are resources, the later ones emissions.
@@ -365,18 +366,20 @@ struct ResemisFile {
     std::vector<std::string> names;
     std::vector<std::string> units;
     std::vector<ResemisRow> rows;
-    bool restricted = false;   // more process columns than one file may have
+    std::int32_t restricted = 0;   // the limit of process columns the file went over; 0 none
     std::int64_t lines = 0;
 };
 
-ResemisFile parseresemisfile(std::string_view text, const std::string& filename, bool removequotes)
+// `processlimit`: the most process columns read.
+ResemisFile parseresemisfile(std::string_view text, const std::string& filename, bool removequotes,
+                             std::int32_t processlimit)
 {
     ResemisFile file;
     LineReader in(text, filename);
     if (in.next()) {
         for (std::size_t k = 3; !in.cell(k).empty(); ++k) {
             if (static_cast<std::int32_t>(file.names.size()) == processlimit) {
-                file.restricted = true;
+                file.restricted = processlimit;
                 break;
             }
             file.names.push_back(readname(in.cell(k), removequotes));
@@ -402,8 +405,8 @@ void applyresemisfile(ImportRun& run, const ResemisFile& file, const std::string
     ETH3State& state = eth3state(run);
     Tprocessdata& data = *processdata;
     const std::size_t s = file.names.size();
-    if (file.restricted)
-        run.user().message(MessageKind::information, "Number of processes restricted to " + std::to_string(processlimit));
+    if (file.restricted != 0)
+        run.user().message(MessageKind::information, "Number of processes restricted to " + std::to_string(file.restricted));
     std::vector<std::int32_t> columns;
     for (const std::string& name : file.names) columns.push_back(appendprocess(name, run.options().eth3.author, 1));
     const std::int32_t resource = setupcompartment(run, true, 0);
@@ -541,7 +544,8 @@ void readeth3categorytext(ImportRun& run, std::string_view text, const std::stri
 void readeth3resemistext(ImportRun& run, std::string_view text, const std::string& filename)
 {
     showprogress(run, filename, 0);
-    applyresemisfile(run, parseresemisfile(text, filename, run.options().eth3.removequotes), filename);
+    const std::int32_t processlimit = std::max(processes->capacity, leastprocesscapacity);
+    applyresemisfile(run, parseresemisfile(text, filename, run.options().eth3.removequotes, processlimit), filename);
 }
 
 void readeth3translationtext(ImportRun& run, std::string_view text, const std::string& /*filename*/)

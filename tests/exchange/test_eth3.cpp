@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -195,6 +196,37 @@ TEST(readeth3resemisfile, TheRunsFirst42FlowsAreResourcesTheRestEmissions)
         EXPECT_NE(std::find(report.begin(), report.end(),
                             "The compartments were left as they are: this run did not add those of the unaggregated data"),
                   report.end());
+    }
+}
+
+TEST(readeth3resemisfile, ProcessesPerFileAreLimitedByTheCapacityOfTheProcessList)
+{
+    // Columns of one process name: they share one product, so that only the process limit counts.
+    const auto resemis = [](int columns) {
+        std::string names = "Name\tEinheit", units = "\t\t";
+        for (int k = 0; k < columns; ++k) {
+            names += "\tStrom";
+            units += "\tkWh";
+        }
+        return names + "\r" + units + "\rStoff 1\tkg\r";
+    };
+    struct Case {
+        std::int32_t capacity;   // of the process list before the run
+        int columns;
+        std::int32_t read;
+        bool restricted;
+    };
+    const Case cases[] = {{10, 1201, 1200, true},       // raised to 1200
+                          {1300, 1250, 1250, false}};   // never lowered
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        ETH3Project p;
+        processes->setcapacity(c.capacity);
+        ASSERT_TRUE(p.import("Resemis1.xls", resemis(c.columns), true));
+        EXPECT_EQ(processes->count, c.read);
+        const std::vector<std::string> told = p.user.texts(Shown::information);
+        EXPECT_EQ(std::count(told.begin(), told.end(), "Number of processes restricted to 1200"), c.restricted ? 1 : 0);
+        EXPECT_EQ(economicflows->count, 1);
     }
 }
 
