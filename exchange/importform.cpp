@@ -233,9 +233,10 @@ void TImportForm::buildecospold()
     const bool list = programfileexists("EIID.txt");
     MergeSubcompartmentsEcoinventCheckBox->setEnabled(list);
     EditEcoinventListButton->setEnabled(list);
+    // Replacing acts on every EcoSpold data set, not only on ecoinvent's: the box stays in view.
     EcoinventOptionsGroupBox =
-        group("Options for ecoinvent data", {AssignCASCheckBox, ReplaceCheckBox, MergeSubcompartmentsEcoinventCheckBox,
-                                             MergeBiogenicEcoinventCheckBox, EditEcoinventListButton});
+        group("Options for ecoinvent data",
+              {AssignCASCheckBox, MergeSubcompartmentsEcoinventCheckBox, MergeBiogenicEcoinventCheckBox, EditEcoinventListButton});
     EcoinventStatusLabel = linklabel(ecoinventaddress);
     auto* form = new QFormLayout;
     form->addRow("&File(s)", filerow(EcospoldFilesEdit, EcospoldFilesBrowseButton));
@@ -243,7 +244,7 @@ void TImportForm::buildecospold()
     auto* left = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{CreateFamilyCheckBox, EcospoldWithMetaInformationCheckBox,
                                                       GenuineEcoinventCheckBox, IncludeSubcategoryInStageCheckBox,
-                                                      IncludeSubcategoryInClassCheckBox})
+                                                      IncludeSubcategoryInClassCheckBox, ReplaceCheckBox})
         left->addWidget(w);
     left->addStretch(1);
     auto* row = new QHBoxLayout;
@@ -317,6 +318,7 @@ void TImportForm::buildelcd()
     ELCDDetailedStageNamesCheckBox = checkbox("Full stage names", o.fullstagenames);
     ELCDImportEnvironmentalFlowsCheckBox = checkbox("Import all environmental flows", o.importenvironmentalflows);
     ELCDDetailedClassNamesCheckBox = checkbox("Full class names", o.fullclassnames);
+    ELCDReplaceCheckBox = checkbox("&Replace existing data", m_options.ecospold.replace);
     ELCDStatusLabel = linklabel(elcdaddress);
     auto* form = new QFormLayout;
     form->addRow("&Path", filerow(ELCDPathEdit, ELCDBrowsePathButton));
@@ -329,6 +331,7 @@ void TImportForm::buildelcd()
     grid->addWidget(ELCDImportEconomicFlowsCheckBox, 3, 0);
     grid->addWidget(ELCDImportEnvironmentalFlowsCheckBox, 3, 1);
     grid->addWidget(ELCDDetailedClassNamesCheckBox, 4, 0);
+    grid->addWidget(ELCDReplaceCheckBox, 5, 0);
     auto* layout = new QVBoxLayout(ELCDPage);
     layout->addLayout(form);
     layout->addLayout(grid);
@@ -336,6 +339,15 @@ void TImportForm::buildelcd()
     layout->addStretch(1);
     onclick(ELCDBrowsePathButton, [this] { ELCDBrowsePathButtonClick(); });
     onclick(ELCDFilesBrowseButton, [this] { ELCDFilesBrowseButtonClick(); });
+    // One option, two boxes: each follows the other without firing its handlers.
+    const auto follow = [](QCheckBox* from, QCheckBox* to) {
+        connect(from, &QCheckBox::toggled, to, [to](bool checked) {
+            const QSignalBlocker quiet(to);
+            to->setChecked(checked);
+        });
+    };
+    follow(ReplaceCheckBox, ELCDReplaceCheckBox);
+    follow(ELCDReplaceCheckBox, ReplaceCheckBox);
 }
 
 ImportPage TImportForm::page() const

@@ -96,6 +96,9 @@ public:
     QCheckBox* ELCDDetailedStageNamesCheckBox;
     QCheckBox* ELCDImportEnvironmentalFlowsCheckBox;
     QCheckBox* ELCDDetailedClassNamesCheckBox;
+    // "&Replace existing data" of the EcoSpold page, which governs ELCD processes too: shown on
+    // both pages, each box following the other.
+    QCheckBox* ELCDReplaceCheckBox;
     QLabel* ELCDStatusLabel;
 
     void FormClick() override;

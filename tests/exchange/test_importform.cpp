@@ -73,6 +73,7 @@ TEST(TImportForm, OpensOnAnEmptyProjectWithoutAppendAndEnablesOkByThePage)
 
     screenshot(form, form.EcospoldPage, "ecospold");
     EXPECT_FALSE(form.EcoinventOptionsGroupBox->isVisibleTo(&form));
+    EXPECT_TRUE(form.ReplaceCheckBox->isVisibleTo(&form));   // it acts on every EcoSpold data set
     form.GenuineEcoinventCheckBox->click();
     EXPECT_TRUE(form.EcoinventOptionsGroupBox->isVisibleTo(&form));
     EXPECT_EQ(form.EcospoldAuthorEdit->text(), "ecoinvent");
@@ -80,6 +81,14 @@ TEST(TImportForm, OpensOnAnEmptyProjectWithoutAppendAndEnablesOkByThePage)
     screenshot(form, form.EcospoldPage, "ecoinvent");
     screenshot(form, form.ELCDPage, "elcd");
     EXPECT_FALSE(form.OKButton->isEnabled());
+    // The ELCD run replaces by the same option: its page shows it as well.
+    ASSERT_TRUE(form.ELCDReplaceCheckBox->isVisibleTo(&form));
+    form.ELCDReplaceCheckBox->click();
+    EXPECT_TRUE(form.ReplaceCheckBox->isChecked());
+    EXPECT_TRUE(form.pageoptions().ecospold.replace);
+    form.ReplaceCheckBox->click();
+    EXPECT_FALSE(form.ELCDReplaceCheckBox->isChecked());
+    EXPECT_FALSE(form.pageoptions().ecospold.replace);
 }
 
 TEST(TImportForm, OkImportsTheSheetOfThePageAndClosesTheWindow)
