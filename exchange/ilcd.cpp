@@ -122,11 +122,14 @@ std::vector<const XmlElement*> children(const XmlElement* e, std::string_view na
     return found;
 }
 
-std::string text(const XmlElement* e) { return e == nullptr ? std::string() : e->text; }
+std::string text(const XmlElement* e) { return e == nullptr ? std::string() : std::string(trimmed(e->text)); }
 
-std::string trimmedtext(const XmlElement* e) { return e == nullptr ? std::string() : std::string(trimmed(e->text)); }
+std::string trimmedtext(const XmlElement* e) { return text(e); }
 
-std::string attribute(const XmlElement* e, std::string_view name) { return e == nullptr ? std::string() : e->value(name); }
+std::string attribute(const XmlElement* e, std::string_view name)
+{
+    return e == nullptr ? std::string() : std::string(trimmed(e->value(name)));
+}
 
 std::pair<std::string, std::string> categories(const XmlElement* datasetinformation)
 {
@@ -514,7 +517,7 @@ void fillflowmeta(const XmlElement& root, const Guid& uuid, TFlowMetaInformation
     m.sumFormula = text(child(dsi, "sumFormula"));
     for (const XmlElement* s : children(dsi, "statisticalClassification")) {
         Tstatisticalclassification entry;
-        entry.classification = s->value("statisticalClassification");
+        entry.classification = attribute(s, "statisticalClassification");
         for (const XmlElement* r : children(s, "referenceToSource")) entry.referenceToSource.push_back(readreference(r));
         m.statisticalClassification.push_back(std::move(entry));
     }
@@ -524,7 +527,7 @@ void fillflowmeta(const XmlElement& root, const Guid& uuid, TFlowMetaInformation
     for (const XmlElement* entry : flowpropertyentries(root)) {
         Tflowproperty p;
         p.referenceToFlowPropertyDataSet = readreference(child(entry, "referenceToFlowPropertyDataSet"));
-        p.dataSetInternalID = entry->value("dataSetInternalID");
+        p.dataSetInternalID = attribute(entry, "dataSetInternalID");
         p.meanValue = text(child(entry, "meanValue"));
         p.minimumValue = text(child(entry, "minimumValue"));
         p.maximumValue = text(child(entry, "maximumValue"));
@@ -645,11 +648,11 @@ Treference2 readreference(const XmlElement* element)
 {
     Treference2 reference;
     if (element == nullptr) return reference;
-    reference.uri = element->value("uri");
-    reference.type = element->value("type");
-    reference.version = element->value("version");
+    reference.uri = attribute(element, "uri");
+    reference.type = attribute(element, "type");
+    reference.version = attribute(element, "version");
     try {
-        reference.refObjectId = strtoguid(std::string(trimmed(element->value("refObjectId"))));
+        reference.refObjectId = strtoguid(attribute(element, "refObjectId"));
     } catch (const EConvertError&) {
         reference.refObjectId = Guid{};
     }

@@ -4,8 +4,8 @@
 // layouts of the format are read: 1.0 (processOrLCIResultDataSet, categoryInformation, ...) and
 // 1.1 (processDataSet, classificationInformation, ...), their element names mapped to the same
 // roles; namespace prefixes, start-and-end or empty-element tags, any whitespace and line ends
-// are what XML allows. Texts that identify something (UUIDs, internal IDs, types, numbers) are
-// compared trimmed; texts kept as meta-information are stored as read, without "xml:lang".
+// are what XML allows. Every text and attribute is read without the blanks, tabs and line ends
+// around it (inner line breaks stay), and texts kept as meta-information without "xml:lang".
 //
 // References come from the data and are never trusted. A uri is followed only in the form
 // "../<folder>/<file>" with plain names, ".xml" and a version suffix ("_02.01.000") allowed

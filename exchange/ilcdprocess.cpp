@@ -21,7 +21,8 @@ namespace {
 // One exchange as the file gives it, converted.
 struct ProcessExchange {
     Treference2 flow;
-    float value = 0;   // signed: an input is negative
+    float value = 0;      // signed: an input is negative
+    std::string named;    // its dataSetInternalID, else "number " and its place in the list
 };
 
 // Values of the remembered double-entry choice; 0 asks.
@@ -140,14 +141,12 @@ std::vector<ProcessExchange> processexchanges(const XmlElement& root, const std:
         ++position;
         const std::string amount = trimmedtext(child(e, "meanAmount"));
         const std::optional<float> value = parse_num(amount, '.');
-        if (!value) {
-            const std::string id(trimmed(e->value("dataSetInternalID")));
-            throw EImportFailed(invalid_num_text(amount) + "\nFile: " + filename + "\nExchange: " +
-                                (id.empty() ? "number " + std::to_string(position) : id));
-        }
+        const std::string id = attribute(e, "dataSetInternalID");
+        std::string named = id.empty() ? "number " + std::to_string(position) : id;
+        if (!value) throw EImportFailed(invalid_num_text(amount) + "\nFile: " + filename + "\nExchange: " + named);
         // Only "Input" exactly makes an input; any other direction keeps the value.
         const bool input = trimmedtext(child(e, "exchangeDirection")) == "Input";
-        exchanges.push_back({readreference(child(e, "referenceToFlowDataSet")), input ? -*value : *value});
+        exchanges.push_back({readreference(child(e, "referenceToFlowDataSet")), input ? -*value : *value, std::move(named)});
     }
     return exchanges;
 }
@@ -228,7 +227,14 @@ void readprocess(ImportRun& run, const XmlElement& root, const std::string& file
     int remembered = doubleentry::ask;
     for (const ProcessExchange& x : exchanges) {
         const Titemlabel flow = referencedflow(state, x.flow, filename);
-        if (flow.kind == ' ') continue;
+        if (flow.kind == ' ') {
+            // A missing or unreadable flow file is named once by the look-up; a reference that
+            // names no file at all would otherwise lose its exchange without a word.
+            if (trimmed(x.flow.uri).empty() && isnullguid(x.flow.refObjectId))
+                run.note("Not read, its flow reference names no data set: exchange " + x.named + " of " + filename +
+                         (x.flow.shortDescription.empty() ? std::string() : " (" + x.flow.shortDescription + ")"));
+            continue;
+        }
         const bool iselementary = flow.kind == 'E';
         const EntryTables& t = iselementary ? environmental : economic;
         const float existing = matrixcell(t.values, flow.number, p);

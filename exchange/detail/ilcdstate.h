@@ -34,10 +34,11 @@ const XmlElement* child(const XmlElement* e, std::string_view names);
 // Down a path of children; nullptr when a step is missing.
 const XmlElement* find(const XmlElement* e, std::initializer_list<std::string_view> path);
 std::vector<const XmlElement*> children(const XmlElement* e, std::string_view names);
-// The element's text as read; empty without the element.
+// The element's text without the blanks, tabs and line ends around it (published files indent
+// their texts); empty without the element. Both names say the same.
 std::string text(const XmlElement* e);
-// The text without surrounding whitespace: identifiers, types and numbers.
 std::string trimmedtext(const XmlElement* e);
+// An attribute's value, trimmed alike.
 std::string attribute(const XmlElement* e, std::string_view name);
 // The first and second category (or class) of a data set's categoryInformation or
 // classificationInformation, trimmed.

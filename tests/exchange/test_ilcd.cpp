@@ -191,6 +191,75 @@ TEST(readelcdprocess, ProcessRecordMetaInformationAndTheDefaultDoubleEntryAnswer
     EXPECT_EQ(environmentalflows->count, 1);
 }
 
+TEST(readelcdprocess, EveryTextIsReadWithoutTheLineBreaksAndTabsAroundIt)
+{
+    ElcdProject p;
+    p.user.answercancel();
+    const std::string around = "\n\t\t\t\t";
+    std::string text = testfiles::slurp(p.process("steel.xml"));
+    for (const char* inner : {"J\xC3\xB6rg M\xC3\xBCller", "Crude steel from the blast furnace.", "2008-06-18T12:00:00",
+                              "crude steel", "2005", "Blast furnace route", "Attributional", "true", "Plant records"})
+        text = replacedonce(text, std::string(">") + inner + "<", ">" + around + inner + around + "<");
+    text = replacedonce(text, "location=\"DE\"", "location=\" DE\t\"");
+    text = replacedonce(text, "type=\"Reference flow(s)\"", "type=\"Reference flow(s) \"");
+    std::string flow = testfiles::slurp(p.folder + "/flows/" + co2uuid + ".xml");
+    flow = replacedonce(flow, ">Written for the tests.<", ">" + around + "Written for the tests." + around + "<");
+    flow = replacedonce(flow, ">to air<", ">" + around + "to air<");
+    testfiles::spit(p.folder + "/flows/" + co2uuid + ".xml", flow);
+    ASSERT_TRUE(p.import(p.write("padded.xml", text)));
+    ASSERT_EQ(processes->count, 1);
+    const Tprocess& process = processes->items[0];
+    const TProcessMetaInformation2& m = *process.metainformation2;
+    const TFlowMetaInformation2& f = *environmentalflows->items[named(environmentalflows, "carbon dioxide") - 1].metainformation2;
+    const std::pair<std::string, const char*> read[] = {
+        {process.author, "J\xC3\xB6rg M\xC3\xBCller"},
+        {process.description, "Crude steel from the blast furnace."},
+        {process.date, "2008-06-18T12:00:00"},
+        {regions->getname(process.region), "DE"},
+        {m.synonyms, "crude steel"},
+        {m.referenceYear, "2005"},
+        {m.technologyDescriptionAndIncludedProcessesAndLCIResults, "Blast furnace route"},
+        {m.LCIMethodPrinciple, "Attributional"},
+        {m.copyright, "true"},
+        {m.location, "DE"},
+        {m.quantitativeReferenceType, "Reference flow(s)"},
+        {m.referenceToDataSource.at(1).shortDescription, "Plant records"},
+        {m.referenceToPersonOrEntityEnteringTheData.shortDescription, "J\xC3\xB6rg M\xC3\xBCller"},
+        {f.generalComment, "Written for the tests."},
+        {f.category1, "to air"}};
+    for (const auto& [got, expected] : read) EXPECT_EQ(got, expected);
+}
+
+TEST(readelcdprocess, AnExchangeWhoseReferenceNamesNoFileIsNamedInTheReport)
+{
+    const std::string good = testfiles::slurp(elcddata("processes/steel.xml"));
+    const std::string reference =
+        "<referenceToFlowDataSet type=\"flow data set\" refObjectId=\"0b8c1b4e-4f2d-4c5e-9a61-2f1d3c4b5a69\" "
+        "version=\"02.00.000\" uri=\"../flows/0b8c1b4e-4f2d-4c5e-9a61-2f1d3c4b5a69.xml\">";
+    struct Case {
+        const char* name;
+        std::string attributes;   // of the steel exchange's reference
+    };
+    const Case cases[] = {{"empty", "uri=\"\" refObjectId=\"\""},
+                          {"absent", "type=\"flow data set\""},
+                          {"no uuid", "uri=\" \" refObjectId=\"steel\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElcdProject p;
+        p.user.answercancel();
+        const std::string file =
+            p.write("nothing.xml", replacedonce(good, reference, "<referenceToFlowDataSet " + c.attributes + ">"));
+        ASSERT_TRUE(p.import(file));
+        ASSERT_EQ(processes->count, 1);
+        EXPECT_EQ(economicflows->count, 0);
+        EXPECT_TRUE(p.reported("Not read, its flow reference names no data set: exchange 2 of " + file +
+                               " (steel, hot rolled)"));
+        // The exchanges that name their flows are read, the missing file named as before.
+        EXPECT_FLOAT_EQ(value(processdata->imatrix, named(environmentalflows, "carbon dioxide"), 1), 1.5F);
+        EXPECT_TRUE(p.reported(std::string("Can not open file ") + missingflow));
+    }
+}
+
 TEST(readelcdprocess, DontAskAgainHoldsForItsFileOnly)
 {
     ElcdProject p;
