@@ -578,13 +578,13 @@ Titemlabel readflow(ElcdState& state, const XmlElement& root, const std::string&
     flow.region = 1;
     Titemlabel label;
     if (elementary) {
-        flow.compartment = findorhyphen(compartments, level0);
+        flow.compartment = state.compartmentnames.findoradd(level0);
         // The unit counts for a flow that is added only.
         if (state.environmental.findimported(flow.name, flow.code, flow.sourceid, 0, 1, flow.compartment, true) == 0)
             flow.unit = flowunit(state, root, filename, flow.name);
         label = {'E', state.environmental.findoraddimported(flow, run.namechoice(), true), ' '};
     } else {
-        flow.klass = findorhyphen(klasses, fullclassnames ? fullname(level0, level1) : level0);
+        flow.klass = state.classnames.findoradd(fullclassnames ? fullname(level0, level1) : level0);
         flow.kind = waste ? 1 : 0;
         if (state.economic.findimported(flow.name, flow.code, flow.sourceid, 0, 0, 2, true) == 0)
             flow.unit = flowunit(state, root, filename, flow.name);

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "exchange/ilcd.h"
+#include "exchange/detail/importhelpers.h"
 #include "exchange/xmltree.h"
 #include "model/flowmatching.h"
 #include "model/itemlabel.h"
 #include "model/metainfo.h"
+#include "model/simplelists.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -106,6 +108,9 @@ struct ElcdState {
     EconomicFlowMatcher economic;
     EnvironmentalFlowMatcher environmental;
     MetaUuids metauuids;
+    // Flows' compartments and classes whose names differ in letter case only are one.
+    CaselessNames<Tcompartments> compartmentnames{compartments};
+    CaselessNames<Tklasses> classnames{klasses};
     // Each file read once: a flow file's flow, a flow property's unit group file, a unit group's
     // reference unit name (none: the group names none).
     std::unordered_map<std::string, Titemlabel> flows;

@@ -16,6 +16,14 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
+std::string asciilowercase(std::string_view s)
+{
+    std::string folded(s);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
 std::optional<std::int32_t> parseinteger(std::string_view text)
 {
     text = trimmed(text);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // Blanks, tabs and line ends at both ends removed.
 std::string_view trimmed(std::string_view s);
@@ -23,6 +24,76 @@ std::int32_t findorhyphen(List* list, const std::string& name)
 {
     return list->findoradd(name.empty() ? std::string("-") : name);
 }
+
+// The text with A to Z as a to z; other bytes, those of UTF-8 sequences included, as they are.
+std::string asciilowercase(std::string_view s);
+
+// The items of a classifying list (compartments, classes) that imported flows are filed under,
+// found by name whatever its letter case, so that "Air_unspecified" and "air_unspecified" in one
+// data set are one compartment: the last item of exactly that name, as `findoradd` finds it,
+// else the first whose name differs in letter case only, else a new item with the name as
+// written, whose spelling later names then take. Hashed, and kept in step with the items others
+// append meanwhile.
+template <class List>
+class CaselessNames {
+public:
+    explicit CaselessNames(List* list) : m_list(list) {}
+
+    // The item named `name`, "-" for an empty name.
+    std::int32_t findoradd(const std::string& name)
+    {
+        const std::string wanted = name.empty() ? std::string("-") : name;
+        const std::string folded = asciilowercase(wanted);
+        sync();
+        std::int32_t k = lookup(wanted, folded);
+        if (k == 0 && m_stale) {   // a name changed under the index: index the list anew
+            m_seen = 0;
+            sync();
+            k = lookup(wanted, folded);
+        }
+        if (k != 0) return k;
+        m_list->insertitem(m_list->count + 1);
+        m_list->items[m_list->count - 1].name = wanted;
+        sync();
+        return m_list->count;
+    }
+
+private:
+    void sync()
+    {
+        if (m_seen > m_list->count || m_seen == 0) {
+            m_exact.clear();
+            m_folded.clear();
+            m_seen = 0;
+            m_stale = false;
+        }
+        for (std::int32_t k = m_seen + 1; k <= m_list->count; ++k) {
+            const std::string& name = m_list->items[k - 1].name;
+            m_exact[name] = k;
+            m_folded.try_emplace(asciilowercase(name), k);
+        }
+        m_seen = m_list->count;
+    }
+    // An entry counts only while its item still carries the name it was indexed under.
+    std::int32_t lookup(const std::string& wanted, const std::string& folded)
+    {
+        if (const auto found = m_exact.find(wanted); found != m_exact.end()) {
+            m_stale = m_list->items[found->second - 1].name != wanted;
+            return m_stale ? 0 : found->second;
+        }
+        if (const auto found = m_folded.find(folded); found != m_folded.end()) {
+            m_stale = asciilowercase(m_list->items[found->second - 1].name) != folded;
+            return m_stale ? 0 : found->second;
+        }
+        return 0;
+    }
+
+    List* m_list;
+    std::unordered_map<std::string, std::int32_t> m_exact;
+    std::unordered_map<std::string, std::int32_t> m_folded;
+    std::int32_t m_seen = 0;
+    bool m_stale = false;
+};
 
 // The cell (i, j), 0 where the matrix has not reached.
 float matrixcell(const Tnummatrix& m, std::int32_t i, std::int32_t j);

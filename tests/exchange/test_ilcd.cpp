@@ -79,7 +79,17 @@ TEST(readelcdflow, EachTypeWithItsUnitClassAndMetaInformation)
     ElcdProject p;
     p.options.elcd.importeconomicflows = true;
     p.options.elcd.importenvironmentalflows = true;
+    // Another emission whose category differs in letter case only: one compartment, as first
+    // spelt (the files are read in the order of their names).
+    std::string sulphur = testfiles::slurp(p.folder + "/flows/" + co2uuid + ".xml");
+    for (const auto& [from, to] : {std::pair{co2uuid, "aaaaaaaa-1111-4222-8333-444444444444"},
+                                   {"carbon dioxide", "sulphur dioxide"},
+                                   {"Emissions", "emissions"}})
+        sulphur = replacedonce(sulphur, from, to);
+    testfiles::spit(p.folder + "/flows/aaaaaaaa-1111-4222-8333-444444444444.xml", sulphur);
     ASSERT_TRUE(p.run(ImportPage::elcd));
+    EXPECT_EQ(environmentalflows->items[named(environmentalflows, "sulphur dioxide") - 1].compartment,
+              environmentalflows->items[named(environmentalflows, "carbon dioxide") - 1].compartment);
 
     // carbon dioxide, steel, slag, nitrogen oxides, methane; the "Other flow" adds nothing.
     EXPECT_EQ(named(environmentalflows, "heat, unspecified") + named(economicflows, "heat, unspecified"), 0);
