@@ -410,6 +410,9 @@ struct EcospoldRunState {
     EnvironmentalFlowMatcher environmental{*environmentalflows};
     FlowNames<Teconomicflows> economicnames{*economicflows};
     FlowNames<Tenvironmentalflows> environmentalnames{*environmentalflows};
+    // Data sets spell one compartment or class in more than one letter case.
+    CaselessNames<Tcompartments> compartmentnames{compartments};
+    CaselessNames<Tklasses> classnames{klasses};
 };
 
 EcospoldRunState& runstate(ImportRun& run)
@@ -464,6 +467,7 @@ private:
         return id;
     }
     bool merging() const { return m_page.mergesubcompartments || m_page.mergebiogenic; }
+    std::int32_t compartmentnamed(const std::string& name) { return m_state.compartmentnames.findoradd(name); }
     void note(const std::string& text) { m_notes.push_back(text); }
     void showcounts() const;
 
@@ -628,7 +632,7 @@ std::int32_t EcospoldImport::biogenicflow(const EnvironmentalTarget& target, con
 {
     Timportedflow flow;
     flow.name = target.name;
-    flow.compartment = findorhyphen(compartments, target.compartment);
+    flow.compartment = compartmentnamed(target.compartment);
     flow.unit = unit;
     flow.region = region;
     const std::int32_t g = m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, flow.region));
@@ -674,7 +678,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         processes->newmetainformation(p, metaformat_ecospold);
         TProcessMetaInformation1& record = *processes->items[p - 1].metainformation1;
         record = m;
-        record.number = number;
+        record.number = d.number;   // the data set's own, ecoinvent's or not
     }
     const bool withsub = m_page.subcategoryinstage && !m.subCategory.empty();
     const std::int32_t stage = findorhyphen(stages, withsub ? m.category + "_" + m.subCategory : m.category);
@@ -710,7 +714,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             flow.kind = x.waste ? 1 : 0;
             flow.unit = unit;
             flow.region = flowregion;
-            flow.klass = findorhyphen(klasses, withclass ? x.category + "_" + x.subCategory : x.category);
+            flow.klass = m_state.classnames.findoradd(withclass ? x.category + "_" + x.subCategory : x.category);
             bool added = false;
             k = economicflow(flow, added);
             if (added && m_page.withmetainformation) addflowmeta(true, k, exchangemeta(x, true, flow.name));
@@ -727,7 +731,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
                 flow.sourceid = sourceid(x.number);
                 flow.unit = unit;
                 flow.region = flowregion;
-                flow.compartment = findorhyphen(compartments, target.compartment);
+                flow.compartment = compartmentnamed(target.compartment);
                 bool added = false;
                 k = environmentalflow(flow, added);
                 if (added && m_page.withmetainformation) addflowmeta(false, k, exchangemeta(x, false, flow.name));
@@ -735,12 +739,12 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         }
         if (d.type == ecospoldtype::multioutput) map.insert_or_assign(x.number, iseconomic ? k : -k);
 
+        // An exchange without a value leaves its entry alone: no value, comment or uncertainty.
+        if (!x.meanValue) continue;
         const EntryTables& t = iseconomic ? economic : environmental;
-        if (x.meanValue) {
-            const float value = input ? -*x.meanValue : *x.meanValue;
-            setmatrixcell(t.values, k, p, value, !iseconomic && merging());
-            if (x.group == ExchangeGroup::economicoutput && x.infrastructure) economicflows->items[k - 1].infra = 1;
-        }
+        const float value = input ? -*x.meanValue : *x.meanValue;
+        setmatrixcell(t.values, k, p, value, !iseconomic && merging());
+        if (x.group == ExchangeGroup::economicoutput && x.infrastructure) economicflows->items[k - 1].infra = 1;
         if (m_page.withmetainformation && !x.generalComment.empty()) {
             t.info.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), 1);
             t.com.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), x.generalComment);
@@ -811,16 +815,15 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         if (categories->count == categories->capacity) categories->growcapacity();
         categories->insertitem(categories->count + 1);
         c = categories->count;
-        if (!m.category.empty()) {
-            const std::int32_t f = families->findoradd(m.category);
-            familydata->categoryselect.setelement(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c), true);
-        }
+        // An empty category attribute names the family without a name.
+        const std::int32_t f = families->findoradd(m.category);
+        familydata->categoryselect.setelement(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c), true);
     }
     if (m_page.withmetainformation) {
         categories->newmetainformation(c, metaformat_ecospold);
         TCategoryMetaInformation1& record = *categories->items[c - 1].metainformation1;
         static_cast<EcoSpoldDescription1&>(record) = static_cast<const EcoSpoldDescription1&>(m);
-        record.number = number;
+        record.number = d.number;
     }
     const std::int32_t unit = findorhyphen(units, m.unit);
     const std::int32_t region = findorhyphen(regions, m.location);
@@ -836,14 +839,13 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         category.author = m_page.author;
     }
     for (const EcospoldExchange& x : d.exchanges) {
-        const std::string compartment = ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments, false);
         Timportedflow flow;
         flow.name = x.name;
         flow.code = idcode(x.CASNumber, x.number);
         flow.sourceid = sourceid(x.number);
         flow.unit = findorhyphen(units, x.unit);
         flow.region = findorhyphen(regions, x.location);
-        flow.compartment = findorhyphen(compartments, compartment);
+        flow.compartment = compartmentnamed(ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments, false));
         std::int32_t g = 0;
         if (merging()) {
             flow.sourceid = Tsourceid{};
@@ -853,10 +855,11 @@ void EcospoldImport::category(const EcospoldDataSet& d)
             g = environmentalflow(flow, added);
             if (added && m_page.withmetainformation) addflowmeta(false, g, exchangemeta(x, false, flow.name));
         }
-        if (x.meanValue) {
-            const float value = compartment.starts_with("resource") ? -*x.meanValue : *x.meanValue;
-            setmatrixcell(factors.values, c, g, value, merging());
-        }
+        if (!x.meanValue) continue;   // no value: no comment or uncertainty either
+        // By the compartment's name in the list: exchanges whose compartments differ in letter
+        // case only are filed under one compartment and take one sign.
+        const bool resource = compartments->getname(flow.compartment).starts_with("resource");
+        setmatrixcell(factors.values, c, g, resource ? -*x.meanValue : *x.meanValue, merging());
         const auto row = static_cast<std::uint32_t>(c), column = static_cast<std::uint32_t>(g);
         if (m_page.withmetainformation && !x.generalComment.empty()) {
             factors.info.setelement(row, column, 1);
@@ -887,7 +890,7 @@ void EcospoldImport::elementaryflow(const EcospoldDataSet& d)
     flow.sourceid = sourceid(d.number);
     flow.unit = unit;
     flow.region = region;
-    flow.compartment = findorhyphen(compartments, compartment);
+    flow.compartment = compartmentnamed(compartment);
     bool added = false;
     const std::int32_t g = environmentalflow(flow, added);
     if (added && m_page.withmetainformation) {

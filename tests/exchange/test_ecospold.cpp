@@ -77,7 +77,8 @@ TEST(readecospoldfile, UnitProcessWithEveryMetaAttribute)
     EXPECT_EQ(process.author, "Anonymous");
     ASSERT_EQ(process.metaformat, metaformat_ecospold);
     const TProcessMetaInformation1& m = *process.metainformation1;
-    EXPECT_EQ(m.number, 0);   // the data-set number counts only for ecoinvent data
+    // The record holds the data set's number whether or not the data come from ecoinvent.
+    EXPECT_EQ(m.number, 1107);
     EXPECT_EQ(m.localName, "acier faiblement alli\xC3\xA9, ab Werk");
     EXPECT_EQ(m.infrastructureIncluded, 1);
     EXPECT_EQ(m.datasetRelatesToProduct, 1);
@@ -105,6 +106,24 @@ TEST(readecospoldfile, UnitProcessWithEveryMetaAttribute)
     ASSERT_EQ(m.persons.size(), 2U);
     EXPECT_EQ(m.persons[1].number, 3);
     EXPECT_EQ(m.persons[1].email, "roland.hischier@empa.ch");
+    // Every further text the file gives reaches its field, the timestamp as written.
+    const std::pair<std::string, const char*> texts[] = {
+        {m.name, "steel, low-alloyed, at plant"}, {m.unit, "kg"}, {m.category, "metals"},
+        {m.subCategory, "extraction"}, {m.localCategory, "Metalle"}, {m.localSubCategory, "Gewinnung"},
+        {m.generalComment, "a & b"}, {m.formula, "Fe"}, {m.CASNumber, "007439-89-6"}, {m.location, "RER"},
+        {m.timePeriodText, "Data from 2000 to 2005"}, {m.datasetinformation.timestamp, "2007-07-12T16:32:51"},
+        {m.datasetinformation.version, "2.0"}, {m.datasetinformation.languageCode, "en"},
+        {m.datasetinformation.localLanguageCode, "de"}, {m.samplingProcedure, "Literature"},
+        {m.extrapolations, "none"}, {m.uncertaintyAdjustments, "none"}, {m.proofReadingDetails, "Passed"},
+        {m.accessRestrictedTo, "0"}, {m.pageNumbers, "steel"}, {m.sources[0].title, "Life Cycle Inventories of Metals"},
+        {m.sources[0].publisher, "Swiss Centre for LCI"}, {m.persons[0].companyCode, "EMPA"}};
+    for (const auto& [read, expected] : texts) EXPECT_EQ(read, expected);
+    EXPECT_EQ(m.amount, 1.0F);
+    EXPECT_EQ(m.infrastructureProcess, 0);
+    EXPECT_EQ(m.sources[0].sourceType, 2);
+    EXPECT_EQ(m.qualityNetwork, 1);
+    EXPECT_EQ(m.dataGeneratorPerson, 1);
+    EXPECT_EQ(m.dataPublishedIn, 2);
 
     // Uncertainty and comments of the entries.
     EXPECT_EQ(at(processdata->tmatrixdistr, 1, 1), 0U);   // standardDeviation95 "1": none
@@ -251,6 +270,57 @@ TEST(readecospoldfile, DataSetsOfEachTypeAnUnknownTypeSkipped)
     EXPECT_EQ(f.metainformation1->localName, "Methan, fossil");
 }
 
+TEST(readecospoldfile, CompartmentsAndClassesDifferingInLetterCaseOnlyAreOne)
+{
+    // Two processes emit carbon dioxide to "Air" and "air"; the impact category's factor, given
+    // for "AIR", must reach both emissions. Its category attribute is empty, and one factor has
+    // no value.
+    const auto process = [](int number, const char* compartment, const char* product, const char* klass) {
+        return "<dataset number='" + std::to_string(number) +
+               "'><metaInformation><processInformation><referenceFunction name='p' unit='kg' category='c'/>"
+               "<dataSetInformation type='1'/></processInformation></metaInformation><flowData>"
+               "<exchange number='1' name='" + product + "' category='" + klass + "' unit='kg' meanValue='1'>"
+               "<outputGroup>0</outputGroup></exchange><exchange number='2' name='Carbon dioxide' category='" +
+               compartment + "' subCategory='unspecified' unit='kg' meanValue='" + std::to_string(number) +
+               "'><outputGroup>4</outputGroup></exchange></flowData></dataset>";
+    };
+    EcospoldProject p;
+    const std::string file = p.write(
+        "cases.xml",
+        "<ecoSpold>" + process(2, "Air", "steel", "Metals") + process(3, "air", "iron", "metals") +
+            "<dataset number='7'><metaInformation><processInformation><referenceFunction name='climate' unit='kg' "
+            "category='' subCategory='GWP'/><dataSetInformation type='4'/></processInformation></metaInformation>"
+            "<flowData><exchange number='1' name='Carbon dioxide' category='AIR' subCategory='unspecified' unit='kg' "
+            "meanValue='1'/><exchange number='2' name='Methane' category='air' subCategory='unspecified' unit='kg' "
+            "meanValue='' uncertaintyType='2' standardDeviation95='0.5' generalComment='later'/></flowData>"
+            "</dataset></ecoSpold>");
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(processes->count, 2);
+    const std::int32_t co2 = envflow("Carbon dioxide", "Air_unspecified");   // as first spelt
+    ASSERT_NE(co2, 0);
+    EXPECT_EQ(envflow("Carbon dioxide", "air_unspecified"), 0);
+    EXPECT_EQ(compartments->count, 2);   // "-" and "Air_unspecified"
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 1), 2.0F);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 2), 3.0F);
+    ASSERT_EQ(categories->count, 1);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 1, co2), 1.0F);
+    EXPECT_EQ(klasses->count, 2);   // "-" and "Metals"
+    EXPECT_EQ(klasses->getname(economicflows->items[1].klass), "Metals");
+    // The empty category attribute names the family without a name.
+    ASSERT_EQ(families->count, 1);
+    EXPECT_EQ(families->getname(1), "");
+    EXPECT_TRUE(familydata->categoryselect.getelement(1, 1));
+    // The category's record holds the data set's number; the category's own number is ecoinvent's.
+    EXPECT_EQ(categories->items[0].metainformation1->number, 7);
+    EXPECT_EQ(categories->items[0].number, 0);
+    // The factor without a value: no comment, no uncertainty.
+    const std::int32_t methane = envflow("Methane", "Air_unspecified");
+    ASSERT_NE(methane, 0);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 1, methane), 0.0F);
+    EXPECT_EQ(at(categorydata->cmatrixcom, 1, methane), "");
+    EXPECT_EQ(at(categorydata->cmatrixdistr, 1, methane), 0U);
+}
+
 TEST(readecospoldfile, MultioutputDataSetIsPartitionedByItsAllocation)
 {
     EcospoldProject p;
@@ -289,20 +359,24 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
         const char* name;
         std::uint32_t distr;
         float parameter;
+        float mean = 2;
     };
     // A lognormal of geometric deviation 1 or less, 0 as published files write it, spreads
-    // nothing: it is stored without a distribution, and counted in the report.
+    // nothing: it is stored without a distribution, and counted in the report. An exchange
+    // without a value writes neither its uncertainty nor its comment.
     const Case cases[] = {{"lognormal one", 0, 0},        {"lognormal one point zero", 0, 0},
                           {"lognormal zero", 0, 0},       {"lognormal two", 4, 0.34657F}, {"normal", 1, 0.25F},
                           {"triangular", 3, 2},           {"uniform", 2, 2},
-                          {"undefined", 0, 0}};
+                          {"undefined", 0, 0},            {"no value", 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::int32_t g = envflow(c.name, "air");
         ASSERT_NE(g, 0);
-        EXPECT_FLOAT_EQ(value(processdata->imatrix, g, 1), 2.0F);
+        EXPECT_FLOAT_EQ(value(processdata->imatrix, g, 1), c.mean);
         EXPECT_EQ(at(processdata->imatrixdistr, g, 1), c.distr);
         EXPECT_NEAR(static_cast<float>(at(processdata->imatrixunc, g, 1)), c.parameter, 1e-5);
+        EXPECT_EQ(at(processdata->imatrixinfo, g, 1), 0U);
+        EXPECT_EQ(at(processdata->imatrixcom, g, 1), "");
     }
     EXPECT_TRUE(p.reported("Lognormal exchanges without spread, stored without a distribution: 3"));
 }
