@@ -6,8 +6,6 @@
 #include "model/status.h"
 #include "toolkit/progress.h"
 
-#include <algorithm>
-
 namespace {
 
 std::uint8_t& state(std::int32_t i) { return economicflows->items[static_cast<std::size_t>(i - 1)].cutoff; }
@@ -23,11 +21,6 @@ template <class Select> std::int32_t setstates(std::uint8_t to, Select select)
     }
     return changed;
 }
-
-// The batches of a deletion: few enough that each renumbering pass over the data is paid a
-// handful of times, many enough that Cancel answers within a moment.
-constexpr std::size_t batchcount = 20;
-constexpr std::size_t smallestbatch = 64;
 
 }  // namespace
 
@@ -52,6 +45,7 @@ CutOffCounts countcutoff(const std::vector<char>& producers)
         if (flow.cutoff == 0) ++counts.manual;
         if (flow.cutoff == 2) ++counts.automatic;
         if (!producers[static_cast<std::size_t>(i)]) ++counts.missing;
+        if (!producers[static_cast<std::size_t>(i)] && flow.cutoff == 2) ++counts.deletable;
         if (flow.infra != 0) ++counts.infra;
     }
     return counts;
@@ -63,6 +57,14 @@ std::vector<std::int32_t> missingflows(const std::vector<char>& producers)
     for (std::int32_t i = 1; i <= economicflows->count; ++i)
         if (!producers[static_cast<std::size_t>(i)]) missing.push_back(i);
     return missing;
+}
+
+std::vector<std::int32_t> deletableflows(const std::vector<char>& producers)
+{
+    std::vector<std::int32_t> deletable;
+    for (const std::int32_t i : missingflows(producers))
+        if (state(i) == 2) deletable.push_back(i);
+    return deletable;
 }
 
 std::int32_t changecutoff(CutOffChange change, std::int32_t flow)
@@ -119,7 +121,7 @@ CutOffEnables cutoffenables(const CutOffCounts& counts, int selected, bool autom
     on.cutmissing = !automatic;
     on.automatic = true;
     on.cutinfra = counts.infra > 0;
-    on.deletemissing = counts.missing > 0;
+    on.deletemissing = counts.deletable > 0;
     return on;
 }
 
@@ -152,16 +154,11 @@ GridData cutoffprinttable()
 
 std::int32_t deleteflows(const std::vector<std::int32_t>& flows, ProgressReporter& progress)
 {
-    const std::size_t batch = std::max(smallestbatch, (flows.size() + batchcount - 1) / batchcount);
     std::int32_t deleted = 0;
-    std::size_t end = flows.size();
-    while (end > 0 && !progress.cancelled()) {
-        const std::size_t begin = end > batch ? end - batch : 0;
-        economicflows->deleteitems(std::vector<std::int32_t>(flows.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                             flows.begin() + static_cast<std::ptrdiff_t>(end)));
-        deleted += static_cast<std::int32_t>(end - begin);
-        for (std::size_t k = begin; k < end; ++k) progress.step();
-        end = begin;
+    for (auto flow = flows.rbegin(); flow != flows.rend() && !progress.cancelled(); ++flow) {
+        economicflows->deleteitem(*flow, 0);
+        ++deleted;
+        progress.step();
     }
     if (deleted > 0) {
         economicflows->invalidatecalculation();

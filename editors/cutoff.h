@@ -1,7 +1,7 @@
 // editors/cutoff.h: the cut-off window's rules without its window: which economic flows have a
 // producer (found in one pass over the technology matrix), the counts it shows, every change of
 // a flow's cut-off state it offers, which of its buttons may be pressed, the rows of its list,
-// and the deletion of the missing flows in batches.
+// and the deletion of the missing flows.
 #pragma once
 
 #include "toolkit/griddata.h"
@@ -22,11 +22,16 @@ struct CutOffCounts {
     std::int32_t automatic = 0;   // state 2
     std::int32_t missing = 0;     // flows without a producer
     std::int32_t infra = 0;       // infrastructure flows
+    std::int32_t deletable = 0;   // cut off automatically and without a producer: what "Delete ..." deletes
 };
 CutOffCounts countcutoff(const std::vector<char>& producers);
 
-// The missing flows, ascending: what "Delete ..." deletes.
+// The missing flows, ascending.
 std::vector<std::int32_t> missingflows(const std::vector<char>& producers);
+// The missing flows that are cut off automatically (state 2), ascending: what "Delete ..." deletes.
+// A missing flow still in the system, or cut by hand, stays; so does an automatic one that has
+// found a producer since it was cut.
+std::vector<std::int32_t> deletableflows(const std::vector<char>& producers);
 
 enum class CutOffChange : std::uint8_t {
     cut,            // the flow: state 1 becomes 0
@@ -65,7 +70,8 @@ std::string cutoffcell(int col, int row, bool details);
 // The rows of Print: "Economic flow" tab "Cut off", then per flow its display name tab its state.
 GridData cutoffprinttable();
 
-// Deletes the flows (ascending) from the last, in a few batches, each one pass over the data,
-// with one progress step per flow; Cancel between batches keeps what was deleted so far. The
-// calculation is invalidated and the project marked modified when any went. Returns how many.
+// Deletes the flows (ascending) one at a time from the last, so that the earlier numbers stay
+// valid, with one progress step per flow; a Cancel stops before the next flow and keeps what was
+// deleted so far. The calculation is invalidated and the project marked modified when any went.
+// Returns how many.
 std::int32_t deleteflows(const std::vector<std::int32_t>& flows, ProgressReporter& progress);

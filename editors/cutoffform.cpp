@@ -211,7 +211,7 @@ void TCutOffForm::DeleteMissingFlowsButtonClick()
 {
     if (locked()) return;
     // The set is found once; the question, the progress and the deletion all work on it.
-    const std::vector<std::int32_t> doomed = missingflows(findproducers());
+    const std::vector<std::int32_t> doomed = deletableflows(findproducers());
     if (doomed.empty()) return;
     const std::string n = std::to_string(doomed.size());
     if (!askconfirmation("This will delete " + n + " economic flows. Continue?")) return;

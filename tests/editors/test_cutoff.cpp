@@ -65,6 +65,22 @@ TEST_F(CutOff, ProducersAreGoodsLeavingAndWastesEnteringAProcess)
     EXPECT_EQ(counts.automatic, 1);
     EXPECT_EQ(counts.missing, 1);
     EXPECT_EQ(counts.infra, 1);
+    EXPECT_EQ(counts.deletable, 0);   // slag, cut automatically, is treated now
+}
+
+// "Delete ..." deletes the flows cut off automatically that still lack a producer; a missing flow
+// in the system or cut by hand stays, and so does an automatic one that found a producer.
+TEST_F(CutOff, OnlyAutomaticallyCutMissingFlowsAreDeletable)
+{
+    economic("loose");   // G5: missing, but in the system (automatic cut-off off)
+    state(1) = 2;        // steel: cut automatically once, produced by now
+    const std::vector<char> producers = findproducers();
+    EXPECT_EQ(missingflows(producers), (std::vector<std::int32_t>{2, 3, 5}));
+    EXPECT_EQ(deletableflows(producers), std::vector<std::int32_t>{3});
+    EXPECT_EQ(countcutoff(producers).deletable, 1);
+    state(3) = 1;
+    EXPECT_TRUE(deletableflows(findproducers()).empty());
+    EXPECT_EQ(countcutoff(findproducers()).deletable, 0);
 }
 
 TEST_F(CutOff, EachChangeTouchesOnlyFlowsInTheExpectedState)
@@ -113,7 +129,7 @@ TEST_F(CutOff, EachChangeTouchesOnlyFlowsInTheExpectedState)
 // would change something.
 TEST(cutoffenables, TheLockDisablesEveryChangeAndEachRuleAsksForAFlowToChange)
 {
-    const CutOffCounts some{.flows = 4, .manual = 1, .automatic = 1, .missing = 2, .infra = 1};
+    const CutOffCounts some{.flows = 4, .manual = 1, .automatic = 1, .missing = 2, .infra = 1, .deletable = 1};
     const CutOffEnables free = cutoffenables(some, 1, false, false);
     EXPECT_TRUE(free.cut);
     EXPECT_FALSE(free.uncut);
@@ -139,6 +155,9 @@ TEST(cutoffenables, TheLockDisablesEveryChangeAndEachRuleAsksForAFlowToChange)
     EXPECT_FALSE(nothing.cutall);          // none in the system
     EXPECT_FALSE(nothing.cutinfra);
     EXPECT_FALSE(nothing.deletemissing);
+    // Flows without a producer, none of them cut off automatically: nothing to delete.
+    const CutOffCounts kept{.flows = 4, .manual = 1, .automatic = 0, .missing = 2, .infra = 0, .deletable = 0};
+    EXPECT_FALSE(cutoffenables(kept, 1, false, false).deletemissing);
 
     const CutOffEnables locked = cutoffenables(some, 1, false, true);
     for (const bool on : {locked.cut, locked.uncut, locked.toggle, locked.cutall, locked.uncutall, locked.cutmissing,
@@ -164,26 +183,30 @@ TEST_F(CutOff, RowsAndPrintShowTheStatesWithOrWithoutTheInfraColumn)
     EXPECT_EQ(printed.Cells(1, 2), "manual");
 }
 
-// The missing flows go from the last in batches; a cancel keeps what went so far, and the
+// The deletable flows go one at a time from the last; a cancel keeps what went so far, and the
 // earlier numbers stay valid throughout.
 TEST_F(CutOff, DeletingTheMissingFlowsStepsOverTheSetAndStopsOnCancel)
 {
-    for (int k = 5; k <= 204; ++k) economic("missing " + std::to_string(k));
-    std::vector<std::int32_t> doomed = missingflows(findproducers());
-    ASSERT_EQ(doomed.size(), 202u);   // ore, slag and the 200
-    {
-        CancelAfter progress(1);   // pressed during the first batch, seen before the second
-        progress.startsteps(static_cast<std::uint32_t>(doomed.size()));
-        EXPECT_EQ(deleteflows(doomed, progress), 64);
-        EXPECT_EQ(progress.stepsdone(), 64u);
+    for (int k = 5; k <= 204; ++k) {
+        economic("missing " + std::to_string(k));
+        state(k) = 2;
     }
-    EXPECT_EQ(economicflows->count, 140);
-    EXPECT_EQ(economicflows->item(140).name, "missing 140");
+    std::vector<std::int32_t> doomed = deletableflows(findproducers());
+    ASSERT_EQ(doomed.size(), 201u);   // slag and the 200; ore is cut by hand
+    {
+        CancelAfter progress(3);   // pressed while the third flow went: no fourth follows
+        progress.startsteps(static_cast<std::uint32_t>(doomed.size()));
+        EXPECT_EQ(deleteflows(doomed, progress), 3);
+        EXPECT_EQ(progress.stepsdone(), 3u);
+    }
+    EXPECT_EQ(economicflows->count, 201);
+    EXPECT_EQ(economicflows->item(201).name, "missing 201");
     EXPECT_TRUE(status->modified);
-    doomed = missingflows(findproducers());
+    doomed = deletableflows(findproducers());
     CancelAfter never(1000);
-    EXPECT_EQ(deleteflows(doomed, never), 138);
-    EXPECT_EQ(MainListFixture::names(*economicflows), (std::vector<std::string>{"steel", "furnace"}));
-    EXPECT_EQ(processdata->tmatrix.usedrows, 2u);
-    EXPECT_EQ(processdata->tmatrix.getelement(2, 2), 1.0L);   // the furnace's row followed it
+    EXPECT_EQ(deleteflows(doomed, never), 198);
+    EXPECT_EQ(MainListFixture::names(*economicflows), (std::vector<std::string>{"steel", "ore", "furnace"}));
+    EXPECT_EQ(processdata->tmatrix.usedrows, 3u);
+    EXPECT_EQ(processdata->tmatrix.getelement(3, 2), 1.0L);   // the furnace's row followed it
+    EXPECT_EQ(processdata->tmatrix.getelement(2, 1), -1.5L);  // and ore's stayed
 }

@@ -151,6 +151,7 @@ TEST_F(CutOffWindow, SwitchingTheAutomaticCutOffOffLeavesItsFlowsCutByHand)
     EXPECT_FALSE(projectdata->automaticcutoff);
     EXPECT_EQ(column(form, 3), (std::vector<std::string>{"Cut-off", "-", "manual", "manual", "-"}));
     EXPECT_TRUE(form.CutMissingFlowsButton->isEnabled());
+    EXPECT_FALSE(form.DeleteMissingFlowsButton->isEnabled());   // none cut automatically: none to delete
     form.AutoCutOffCheckBox->click();
     // On again: a flow that got a producer in the meantime is back in the system.
     producer(2);
