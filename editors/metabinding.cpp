@@ -50,17 +50,21 @@ std::string padded(int value, int width)
 
 LocalClock setlocalclock(LocalClock clock) { return std::exchange(installedclock(), std::move(clock)); }
 
-std::string nowtext()
+namespace {
+std::string minutetext(const std::tm& t)
 {
-    const std::tm t = localnow();
     return padded(t.tm_year + 1900, 4) + "-" + padded(t.tm_mon + 1, 2) + "-" + padded(t.tm_mday, 2) + "T" +
            padded(t.tm_hour, 2) + ":" + padded(t.tm_min, 2);
 }
+}  // namespace
+
+std::string nowtext() { return minutetext(localnow()); }
 
 std::string nowtextwithseconds()
 {
+    // One reading: seconds from a second reading could belong to the next minute (or day).
     const std::tm t = localnow();
-    return nowtext() + ":" + padded(t.tm_sec, 2);
+    return minutetext(t) + ":" + padded(t.tm_sec, 2);
 }
 
 // --- small rules of the boxes

@@ -78,6 +78,26 @@ TEST(localclock, NowIsIsoTextWhateverTheLocale)
     EXPECT_EQ(nowtextwithseconds(), "2024-05-06T07:08:09");
 }
 
+// A clock that ticks between two readings, across the year's last second: a text made of two
+// readings would mix 23:59 with :00 or the old date with the new time.
+TEST(localclock, NowWithSecondsIsOneReading)
+{
+    int readings = 0;
+    const ScopedHook<LocalClock> clock{setlocalclock, [&readings] {
+                                           std::tm t{};
+                                           const bool first = readings++ == 0;
+                                           t.tm_year = first ? 124 : 125;
+                                           t.tm_mon = first ? 11 : 0;
+                                           t.tm_mday = first ? 31 : 1;
+                                           t.tm_hour = first ? 23 : 0;
+                                           t.tm_min = first ? 59 : 0;
+                                           t.tm_sec = first ? 59 : 0;
+                                           return t;
+                                       }};
+    EXPECT_EQ(nowtextwithseconds(), "2024-12-31T23:59:59");
+    EXPECT_EQ(readings, 1);
+}
+
 TEST(qtinputmask, TranslatesDigitsAndEmptiesAMaskOfLiteralsOnly)
 {
     EXPECT_EQ(qtinputmask("000000\\-00\\-0;1;0"), "999999\\-99\\-9; ");
