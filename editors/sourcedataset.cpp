@@ -17,9 +17,11 @@ const char* const stylesheet =
 
 bool iswhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Element texts are escaped in full: a "<" or "&" of the user's text would otherwise end the
-// element or start an entity, and a line break would cut the data set's line in two.
-std::string escapedtext(std::string_view text)
+// Texts are escaped in full: a "<" or "&" of the user's text would otherwise end the element or
+// start an entity, and a line break would cut the data set's line in two. Attribute values also
+// get their quotes escaped, and an "&amp;" the user typed becomes "&amp;amp;", so that it reads
+// back as typed (the toolkit's escape would keep it, and the reader turn it into "&").
+std::string escapedtext(std::string_view text, bool attributevalue = false)
 {
     std::string escaped;
     escaped.reserve(text.size());
@@ -30,6 +32,8 @@ std::string escapedtext(std::string_view text)
         case '>': escaped += "&gt;"; break;
         case '\r': escaped += "&#13;"; break;
         case '\n': escaped += "&#10;"; break;
+        case '"': escaped += attributevalue ? "&quot;" : "\""; break;
+        case '\'': escaped += attributevalue ? "&apos;" : "'"; break;
         default: escaped += c;
         }
     }
@@ -50,9 +54,7 @@ std::string element(std::string content, std::string_view name, std::string_view
 
 std::string attribute(std::string_view name, std::string_view value)
 {
-    std::string text;
-    Txml::addattribute(text, name, value);
-    return text;
+    return " " + std::string(name) + "=\"" + escapedtext(value, true) + "\"";
 }
 
 std::string englishtext(std::string_view name, std::string_view text)

@@ -78,6 +78,9 @@ TEST(readsourcedataset, ReadsBackEveryBoxAsSaved)
     SourceDataSet saved = goldendataset();
     saved.shortname = "A <b> & c &amp; d";   // an entity typed as text stays text
     saved.sourcecitation = "two\r\nlines";   // a line break must not cut the data set's line
+    saved.digitalfile = "..\\external_docs\\R&amp;D \"notes\" 'a'.pdf";
+    saved.formatreference.uri = "fmt&amp;1.xml";   // an entity typed into an attribute stays text too
+    saved.formatreference.type = "say \"<source>\" & 'data'";
     saved.formatreference.subReference = "chapter 2";
     saved.formatreference.lang = "en";
     const fs::path file = temp.path / "s.xml";
