@@ -20,6 +20,7 @@
 #include "toolkit/help.h"
 #include "toolkit/imagelist.h"
 #include "toolkit/stringgrid.h"
+#include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
 
 #include <QButtonGroup>
@@ -56,11 +57,14 @@ QLineEdit* lineedit(bool readonly = false)
     return edit;
 }
 
-// Sets a text without moving the cursor of an edit the user is typing in.
+// Sets a text without moving the cursor of an edit the user is typing in. A new text shows its
+// start: setText leaves the cursor, and with it the view, at the end of a long one.
 void settext(QLineEdit* edit, const std::string& text)
 {
     const QString shown = qt(text);
-    if (edit->text() != shown) edit->setText(shown);
+    if (edit->text() == shown) return;
+    edit->setText(shown);
+    edit->setCursorPosition(0);
 }
 
 void setcombo(QComboBox* box, const std::vector<std::string>& entries, int selected)
@@ -104,7 +108,7 @@ TDataForm::TDataForm(QWidget* parent) : TZorForm(parent, "Item")
     ItemLabel->setBuddy(ItemComboBox);
     NextItemButton = button("Next (&+)", "Select next item");
     PreviousItemButton = button("Previous (&-)", "Select previous item");
-    AddItemButton = button("Ne&w", "Add a new item");
+    AddItemButton = button("Ne&w", "Add new item at the end of the list");
     CopyItemButton = button("Copy ...", "Copy this item");
     DeleteItemButton = button("Delete", "Delete this item");
     LockedCheckBox = checkbox("Locked", false);
@@ -879,8 +883,14 @@ void TDataForm::done(int result)
 
 void TDataForm::MetaInformationFormatComboBoxChange(int format)
 {
-    // A locked item shows its format, but its records stay as they are.
-    if (::editallowed) changemetaformat(*this, static_cast<std::uint8_t>(format));
+    // A locked item shows its format, but its records stay as they are; the user is told why the
+    // choice goes back.
+    if (::editallowed)
+        changemetaformat(*this, static_cast<std::uint8_t>(format));
+    else if (format != presentmetaformat(*this))
+        showwarning(editordetail::kindpermission(kind)
+                        ? "This item is locked: unlock it to change its meta-information format."
+                        : "The project lock does not allow changing this kind of item.");
     const std::uint8_t present = presentmetaformat(*this);
     const QSignalBlocker quiet(MetaInformationFormatComboBox);
     MetaInformationFormatComboBox->setCurrentIndex(present);

@@ -85,13 +85,15 @@ QGroupBox* boxgroup(Form* form, const std::string& title, std::span<const BoxRow
     return box;
 }
 
-// A filled text is never cut: the box's length limits typing only.
+// A filled text is never cut: the box's length limits typing only. It shows its start, where
+// setText would leave a long text scrolled to its end.
 inline void filltext(QLineEdit* edit, const std::string& text)
 {
     const QString value = qt(text);
     const int limit = edit->property(lengthproperty).toInt();
     edit->setMaxLength(std::max(limit > 0 ? limit : 32767, static_cast<int>(value.size())));
     edit->setText(value);
+    edit->setCursorPosition(0);
 }
 
 // What a box gives back: a mask edit the user did not touch gives back what it was filled with (a

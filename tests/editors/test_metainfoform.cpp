@@ -158,11 +158,14 @@ TEST_F(EcoSpoldEditors, MaskEditsStoreAnEmptyCasNumberAndKeepUntouchedTexts)
     EXPECT_EQ(str(editor.CASNumberLabel->toolTip()), "SpoldID 502");
     EXPECT_EQ(str(editor.NameEdit->placeholderText()), "");
 
-    // A filled text is never cut to the length typing may reach.
+    // A filled text is never cut to the length typing may reach, and shows its start.
     TProcessMetaInformation1 longer = record();
     longer.name = std::string(100, 'x');
+    longer.generalComment = "Start of a comment " + std::string(500, 'y');
     editor.fill(processmeta1view(longer), metanamelists("kg", "NL"));
     EXPECT_EQ(editor.read().texts[static_cast<std::size_t>(Meta1Text::name)].size(), 100U);
+    EXPECT_EQ(editor.GeneralCommentEdit->cursorPosition(), 0);
+    EXPECT_EQ(editor.NameEdit->cursorPosition(), 0);
 }
 
 TEST_F(EcoSpoldEditors, SourceAndPersonListsFollowAddsEditsAndDeletes)
