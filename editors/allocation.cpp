@@ -1,6 +1,7 @@
 #include "editors/allocation.h"
 
 #include "calc/trans.h"
+#include "editors/detail/editoritems.h"
 #include "editors/detail/matrixcell.h"
 #include "model/allocationdata.h"
 #include "model/costs.h"
@@ -317,8 +318,7 @@ AllocationEnables allocationenables(std::int32_t p, AllocationPage page, int row
 
 void setallocationmethod(std::int32_t p, std::uint8_t method)
 {
-    processes->item(p).allocationmethod = method;
-    changed();
+    if (editordetail::storechoice(processes->item(p).allocationmethod, method)) changed();
 }
 
 void selectpagemethod(std::int32_t p, AllocationPage page, bool checked)
@@ -382,6 +382,10 @@ void choosepartitioningprinciple(std::int32_t p, int w, int position, int attrib
         }
         break;
     case basisattribute:
+        // The attribute the partitioning already rests on, chosen again: nothing to apply.
+        if (basis == basisattribute && attributeindex == (attribute >= 0 ? attribute + 1 : 1) &&
+            attributeindex <= attributes->count)
+            return;
         if (attributes->count > 0) {
             basis = basisattribute;
             attributeindex = attribute >= 0 ? attribute + 1 : 1;

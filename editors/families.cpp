@@ -1,6 +1,7 @@
 #include "editors/families.h"
 
 #include "calc/results.h"
+#include "editors/detail/editoritems.h"
 #include "editors/detail/matrixcell.h"
 #include "editors/valueeditor.h"
 #include "model/categories.h"
@@ -271,8 +272,7 @@ void setnoyear(std::int32_t f, bool checked)
 
 void setfamilyunit(std::int32_t f, std::int32_t unit)
 {
-    families->item(f).unit = unit;
-    changed();
+    if (editordetail::storechoice(families->item(f).unit, unit)) changed();
 }
 
 void selectallcategories(std::int32_t f, bool selected)

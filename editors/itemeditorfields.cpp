@@ -247,15 +247,14 @@ bool storetextfield(const ItemEditorPosition& position, TextField field, const s
     const bool stored = withitemlist(position.kind, [&](auto& list) {
         auto& record = list.item(item);
         switch (field) {
-        case TextField::name: record.name = text; return true;
-        case TextField::description: record.description = text; return true;
-        case TextField::author: record.author = text; return true;
-        case TextField::date: record.date = text; return true;
+        case TextField::name: return storechoice(record.name, text);
+        case TextField::description: return storechoice(record.description, text);
+        case TextField::author: return storechoice(record.author, text);
+        case TextField::date: return storechoice(record.date, text);
         case TextField::code:
             if constexpr (requires { record.code; }) {
                 if (position.kind == 'A') return false;   // alternatives keep their code out of sight
-                record.code = text;
-                return true;
+                return storechoice(record.code, text);
             }
             return false;
         }
@@ -272,23 +271,22 @@ bool storeunit(const ItemEditorPosition& position, int comboposition)
 {
     const std::int32_t item = currentitem(position);
     if (item == 0) return false;
+    bool stored = false;
     switch (position.kind) {
     case 'P':
         if (comboposition < 0 || comboposition >= countprocessunits()) return false;
-        processes->item(item).unit = comboposition;
+        stored = storechoice(processes->item(item).unit, comboposition);
         break;
     case 'I':
     case 'C': {
         const std::int32_t unit = chooseoradd(*units, comboposition);
         if (unit == 0) return false;
-        if (position.kind == 'I')
-            industries->item(item).unit = unit;
-        else
-            categories->item(item).unit = unit;
+        stored = storechoice(position.kind == 'I' ? industries->item(item).unit : categories->item(item).unit, unit);
         break;
     }
     default: return false;
     }
+    if (!stored) return false;
     status->markmodified();
     return true;
 }
@@ -299,10 +297,8 @@ bool storestage(const ItemEditorPosition& position, int comboposition)
     if (item == 0 || (position.kind != 'P' && position.kind != 'I')) return false;
     const std::int32_t stage = chooseoradd(*stages, comboposition);
     if (stage == 0) return false;
-    if (position.kind == 'P')
-        processes->item(item).stage = stage;
-    else
-        industries->item(item).stage = stage;
+    if (!storechoice(position.kind == 'P' ? processes->item(item).stage : industries->item(item).stage, stage))
+        return false;
     followmetainformation(position.kind, item);
     status->markmodified();
     return true;
@@ -314,9 +310,11 @@ bool storeregion(const ItemEditorPosition& position, int comboposition)
     if (item == 0 || position.kind == 'A') return false;
     const std::int32_t region = chooseoradd(*regions, comboposition);
     if (region == 0) return false;
-    withitemlist(position.kind, [&](auto& list) {
-        if constexpr (requires { list.item(item).region; }) list.item(item).region = region;
+    const bool stored = withitemlist(position.kind, [&](auto& list) {
+        if constexpr (requires { list.item(item).region; }) return storechoice(list.item(item).region, region);
+        return false;
     });
+    if (!stored) return false;
     followmetainformation(position.kind, item);
     status->markmodified();
     return true;
@@ -350,10 +348,8 @@ bool storecosts(const ItemEditorPosition& position, const std::string& text)
     if (item == 0 || (position.kind != 'A' && position.kind != 'I')) return false;
     const std::optional<float> value = parse_num(text, DecimalSeparator);
     if (!value) return false;
-    if (position.kind == 'A')
-        alternatives->item(item).cost = *value;
-    else
-        industries->item(item).price = *value;
+    if (!storechoice(position.kind == 'A' ? alternatives->item(item).cost : industries->item(item).price, *value))
+        return true;   // a number, the one stored: nothing to mark
     status->markmodified();
     return true;
 }

@@ -28,6 +28,17 @@ decltype(auto) withitemlist(char kind, F&& f)
     }
 }
 
+// Stores `value` in `field` when it differs; true when it did. A combo that chooses the entry it
+// already shows (a slow click re-selects it), or a text typed back as it was, is no edit, and
+// must not mark the project modified.
+template <class Field, class Value>
+bool storechoice(Field& field, const Value& value)
+{
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
 // The project lock's permission for the kind.
 inline bool kindpermission(char kind)
 {

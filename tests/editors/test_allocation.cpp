@@ -79,6 +79,24 @@ TEST(TAllocationForm, PhysicalAndEconomicAskWhenTheyHaveNothingToGoBy)
     EXPECT_EQ(processes->item(4).basis2, basisnone);
 }
 
+// Choosing again the method or the attribute in force (a slow click on the entry shown) is no edit.
+TEST(TAllocationForm, ChoosingWhatIsInForceMarksNothing)
+{
+    AllocationProject project;
+    attributes->insertitem(1);
+    attributes->insertitem(2);
+    choosepartitioningprinciple(4, 2, basisattribute - 1, 1);
+    ASSERT_EQ(processes->item(4).attribute2, 2);
+    processes->item(4).allocationmethod = allocationpartitioning1;
+    status->modified = false;
+    setallocationmethod(4, allocationpartitioning1);
+    choosepartitioningprinciple(4, 2, basisattribute - 1, 1);
+    EXPECT_FALSE(status->modified);
+    choosepartitioningprinciple(4, 2, basisattribute - 1, 0);   // another attribute is a change
+    EXPECT_EQ(processes->item(4).attribute2, 1);
+    EXPECT_TRUE(status->modified);
+}
+
 TEST(TAllocationForm, FactorsOutsideZeroToOneAreConfirmed)
 {
     struct Case {

@@ -6,7 +6,9 @@
 
 #include "calc/hooks.h"
 #include "editors/connectionsform.h"
+#include "editors/detail/editoritems.h"
 #include "model/metainfo.h"
+#include "model/projectreader.h"
 #include "model/status.h"
 #include "shell/commands.h"
 #include "shell/kavlaform.h"
@@ -119,6 +121,31 @@ TEST_F(DataForm, EachKindShowsItsPictureAndF1OpensThePageOfItsHelpContext)
     }
 }
 
+// A long text shows its start, not the tail that setText scrolls to.
+TEST_F(DataForm, LongTextsShowTheirStartAndNewHasItsHint)
+{
+    programsettings->viewmode = 2;   // the description with Details
+    const std::string longtext(400, 'x');
+    processes->items[0].description = "start " + longtext;
+    processes->items[1].description = "other " + longtext;
+    alternativedata->fmatrix.setelement(2, 1, 1);
+    economicflows->items[1].name = "electricity " + longtext;   // in the reference flow's text
+    for (const char kind : {'P', 'A'}) {
+        SCOPED_TRACE(kind);
+        const auto form = open(kind, 1);
+        form->resize(600, 400);
+        for (QLineEdit* edit : {form->DescriptionEdit, form->FunctionEdit}) {
+            if (edit->text().size() < 300) continue;
+            EXPECT_EQ(edit->cursorPosition(), 0) << str(edit->text()).substr(0, 20);
+        }
+        if (kind == 'P') {
+            form->NextItemButtonClick();   // another item's text: its start again
+            EXPECT_EQ(form->DescriptionEdit->cursorPosition(), 0);
+        }
+        EXPECT_EQ(str(form->AddItemButton->toolTip()), "Add new item at the end of the list");
+    }
+}
+
 TEST_F(DataForm, EveryNewEditorStartsItsDetailsFromTheUserLevel)
 {
     struct Case { std::uint8_t viewmode; bool client, details; };
@@ -191,9 +218,22 @@ TEST_F(DataForm, ALockedItemIsShownReadOnly)
     categories->items[0].locked = 1;
     const auto category = open('C', 1);
     EXPECT_TRUE(category->MetaInformationFormatComboBox->isEnabled());
-    category->MetaInformationFormatComboBoxChange(1);   // shown, but the records stay
+    category->MetaInformationFormatComboBoxChange(1);   // shown, but the records stay, and the user hears why
     EXPECT_EQ(categories->items[0].metaformat, 0);
     EXPECT_EQ(category->MetaInformationFormatComboBox->currentIndex(), 0);
+    EXPECT_EQ(project.user.texts(ScriptedUiServices::Shown::warning),
+              std::vector<std::string>{"This item is locked: unlock it to change its meta-information format."});
+    category->MetaInformationFormatComboBoxChange(0);   // the format it has: nothing to refuse
+    EXPECT_EQ(project.user.texts(ScriptedUiServices::Shown::warning).size(), 1U);
+    categories->items[0].locked = 0;
+    const ScopedValue projectlock(protection.editcategories, false);
+    category->FormClick();
+    category->MetaInformationFormatComboBoxChange(2);
+    EXPECT_EQ(project.user.texts(ScriptedUiServices::Shown::warning),
+              (std::vector<std::string>{"This item is locked: unlock it to change its meta-information format.",
+                                        "The project lock does not allow changing this kind of item."}));
+    EXPECT_EQ(categories->items[0].metaformat, 0);
+    EXPECT_FALSE(status->modified);
 }
 
 TEST(DataFormEmpty, AnEmptyListOpensOnTheNamePageWithOnlyNew)
@@ -368,6 +408,38 @@ TEST_F(DataForm, OpensFromItsCommandsAndTheResultWindows)
     second.index = 2;   // as the alternative selection's Edit passes the chosen item
     runcommandhook(Cmd::categoryeditor, second);
     EXPECT_EQ(shown, (std::vector<std::pair<char, std::int32_t>>{{'A', 1}, {'P', 1}, {'I', 1}, {'C', 1}, {'T', 1}, {'C', 2}}));
+}
+
+// Opening an item of the example project and closing with Esc, without an edit, leaves the
+// project unmodified, whatever the kind, the item and the Details state; so does choosing again,
+// in a combo, the entry it shows.
+TEST(DataFormDemo, OpeningAndClosingWithoutAnEditLeavesTheProjectUnmodified)
+{
+    InstalledProject installed;
+    readproject(KAVLA_TEST_DATA_DIR "/../../examples/demo.lca", false);
+    ASSERT_GT(processes->count, 0);
+    TKAVLAForm main;
+    for (const std::uint8_t viewmode : {0, 2}) {
+        programsettings->viewmode = viewmode;
+        for (const char kind : {'A', 'P', 'I', 'C', 'T'}) {
+            const std::int32_t count = editordetail::withitemlist(kind, [](auto& list) { return list.count; });
+            for (std::int32_t item = 1; item <= count; ++item) {
+                SCOPED_TRACE(std::string(1, kind) + std::to_string(item) + " viewmode " + std::to_string(viewmode));
+                status->modified = false;
+                whenmodal([](QWidget* modal) {
+                    ASSERT_NE(modal, nullptr);
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                });
+                openitemeditor(kind, item);
+                EXPECT_FALSE(status->modified);
+            }
+        }
+    }
+    status->modified = false;
+    const auto form = open('P', 1);
+    for (QComboBox* box : {form->UnitComboBox, form->StageComboBox, form->RegionComboBox})
+        emit box->activated(box->currentIndex());   // a slow click on the entry shown
+    EXPECT_FALSE(status->modified);
 }
 
 TEST(DataFormResults, ResultViewBrowsesColumnsOfTheSolvedAlternative)

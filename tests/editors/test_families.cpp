@@ -81,6 +81,16 @@ TEST(TFamiliesForm, AddToOneAndAHundredScaleTheSelectedWeightsWithTheirSpread)
     EXPECT_EQ(weight(1, 3), 7.0F);
 }
 
+// The unit combo choosing the unit the family has (a slow click on the entry shown) is no edit.
+TEST(TFamiliesForm, TheUnitInForceChosenAgainMarksNothing)
+{
+    FamiliesProject project;
+    setfamilyunit(1, families->item(1).unit);
+    EXPECT_FALSE(status->modified);
+    setfamilyunit(1, families->item(1).unit + 1);
+    EXPECT_TRUE(status->modified);
+}
+
 TEST(TFamiliesForm, TheFlagsAskBeforeTheyOverwriteEveryCategory)
 {
     FamiliesProject project;
