@@ -143,8 +143,11 @@ TEST_F(NamePageFields, TheNewEntryAddsAnItemNamedByTheUser)
     EXPECT_EQ(processes->items[0].stage, 4);
     EXPECT_EQ(processes->items[0].metainformation1->category, "recycling");
 
-    ASSERT_TRUE(storeregion(position('T', 1), 0));
-    EXPECT_EQ(totals->items[0].region, 1);
+    status->modified = false;
+    EXPECT_FALSE(storeregion(position('T', 1), 0));   // the region it has: no edit
+    EXPECT_FALSE(status->modified);
+    ASSERT_TRUE(storeregion(position('T', 1), 1));
+    EXPECT_EQ(totals->items[0].region, 2);
     EXPECT_FALSE(storeunit(position('P', 1), 9));   // no tenth process unit
     EXPECT_FALSE(storeregion(position('A', 1), 0));
     EXPECT_EQ(user.pending(), 0U);
