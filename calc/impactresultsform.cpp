@@ -44,6 +44,8 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
     CategoryLabel = new QLabel(qt("&Category"));
     CategoryComboBox = new QComboBox;
     CategoryComboBox->setMaxVisibleItems(20);
+    // Filled at the refresh, after the first show: as wide as its names, not as it was empty.
+    CategoryComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     CategoryComboBox->setToolTip(qt("Select impact category to which environmental flows are assigned"));
     CategoryLabel->setBuddy(CategoryComboBox);
     NextCategoryButton = button("Ne&xt", "Select next impact category");

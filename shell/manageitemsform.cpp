@@ -14,6 +14,8 @@
 #include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,12 +94,14 @@ TManageItemsForm::TManageItemsForm(QWidget* parent) : TZorForm(parent, "Manage f
     Menu = new QMenuBar(this);
     layout()->setMenuBar(Menu);
     ToolBar = new QToolBar(this);
-    ToolBar->setFixedHeight(28);
     ShowComboBox = new QComboBox(this);
     ShowComboBox->setMaxVisibleItems(20);
     TransformedCheckBox = new QCheckBox("Transformed", this);
     buildmenu();
     buildtoolbar();
+    // 28 pixels where the style's filter box fits; else its height, so that no control of the
+    // bar is hidden behind its extension button.
+    ToolBar->setFixedHeight(std::max(28, ToolBar->sizeHint().height()));
     syncoptions();
 
     ContentsEdit = new QLineEdit(this);

@@ -76,7 +76,8 @@ TProgramOptionsForm::TProgramOptionsForm(QWidget* parent) : TZorForm(parent, "Pr
     buildwarnings();
     buildwastestrings();
     buildstorage();
-    closebutton();
+    // The button row, below the pages: a button placed nowhere sits on the first tab.
+    buttonrow()->addWidget(closebutton());
     // Every tab shows its caption whole: the window is as wide as the row of tabs.
     PageControl->tabBar()->setUsesScrollButtons(false);
     setformlayout(this, formlayout::dialog);

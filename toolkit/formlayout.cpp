@@ -54,6 +54,31 @@ const char* const roleproperty = "kavlabuttonrole";
 
 }  // namespace
 
+void placeinsidescreen(QWidget* form)
+{
+    const QScreen* screen = form->screen();
+    if (screen == nullptr || form->isMaximized() || form->isFullScreen()) return;
+    const QRect area = screen->availableGeometry();
+    // The frame is known once a window manager has framed the window; before that (and without
+    // one) the frame is the window.
+    const QRect frame = form->frameGeometry();
+    const QRect inner = form->geometry();
+    const QMargins border(inner.x() - frame.x(), inner.y() - frame.y(), frame.right() - inner.right(),
+                          frame.bottom() - inner.bottom());
+    const QSize room = area.size().shrunkBy(border);
+    if (form->width() > room.width() || form->height() > room.height()) {
+        const QSize fitting = form->size().boundedTo(room);
+        form->setMinimumSize(form->minimumSize().boundedTo(fitting));
+        form->resize(fitting);
+    }
+    QRect placed = form->frameGeometry();
+    placed.moveRight(std::min(placed.right(), area.right()));
+    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    if (placed.topLeft() != form->frameGeometry().topLeft()) form->move(placed.topLeft());
+}
+
 QWidget* mainwindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())

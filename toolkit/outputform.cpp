@@ -3,6 +3,7 @@
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
 #include "toolkit/excelfile.h"
+#include "toolkit/formlayout.h"
 #include "toolkit/globals.h"
 #include "toolkit/jpegfile.h"
 #include "toolkit/prog.h"
@@ -376,6 +377,7 @@ void TOutputForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormShow();
+    placeinsidescreen(this);
 }
 
 void TOutputForm::FormShow()

@@ -27,10 +27,10 @@ TProgressForm::TProgressForm(QWidget* owner)
       ProgressBar(new QProgressBar(this)),
       PercentLabel(new QLabel(ProgressBar)),
       Timer(new QTimer(this)),
-      m_savedtitle(QGuiApplication::applicationDisplayName())
+      m_savedtitle(::applicationtitle())
 {
     setWindowTitle(qt(caption()));
-    QGuiApplication::setApplicationDisplayName(qt(applicationtitle()));
+    setapplicationtitle(qt(applicationtitle()));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     resize(200, 112);
     MessageLabel->move(8, 8);
@@ -66,7 +66,7 @@ TProgressForm::~TProgressForm()
 {
     Timer->stop();
     QGuiApplication::restoreOverrideCursor();
-    QGuiApplication::setApplicationDisplayName(m_savedtitle);
+    setapplicationtitle(m_savedtitle);
     if (QWidget* main = mainwindow()) {
         main->raise();
         main->activateWindow();
@@ -125,7 +125,7 @@ void TProgressForm::drawbar()
 void TProgressForm::drawtitles()
 {
     setWindowTitle(qt(caption()));
-    QGuiApplication::setApplicationDisplayName(qt(applicationtitle()));
+    setapplicationtitle(qt(applicationtitle()));
 }
 
 void TProgressForm::givenotice(std::uint8_t flag, const std::string& text)

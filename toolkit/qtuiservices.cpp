@@ -138,13 +138,22 @@ void QtUiServices::showtable(const std::string& caption, const GridData& grid)
     form.exec();
 }
 
-bool QtUiServices::clipboardhastext() { return QGuiApplication::clipboard()->mimeData()->hasText(); }
+// A clipboard that was never filled may have no data at all (no display, a fresh session).
+bool QtUiServices::clipboardhastext()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasText();
+}
 
 std::string QtUiServices::clipboardtext() { return str(QGuiApplication::clipboard()->text()); }
 
 void QtUiServices::setclipboardtext(const std::string& text) { QGuiApplication::clipboard()->setText(qt(text)); }
 
-bool QtUiServices::clipboardhasimage() { return QGuiApplication::clipboard()->mimeData()->hasImage(); }
+bool QtUiServices::clipboardhasimage()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasImage();
+}
 
 void QtUiServices::showclipboardimage(const std::string& caption)
 {

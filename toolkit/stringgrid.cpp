@@ -197,10 +197,11 @@ void StringGrid::refresh()
     setPalette(look);
     setSelectionBehavior(m_grid.RowSelect ? SelectRows : SelectItems);
     setSelectionMode(SingleSelection);
-    // The last column takes the rest of the width; that of a table too large to hold its
-    // cells lies far out of view, and stretching it would only measure headings.
-    horizontalHeader()->setStretchLastSection(!m_model.lazy());
     fitcolumns(fixedrow, fixedcol);
+    // The name column, else the last column, takes the rest of the width; that of a table too
+    // large to hold its cells lies far out of view, and stretching it would only measure headings.
+    horizontalHeader()->setStretchLastSection(!m_model.lazy() && m_namecolumn < 0);
+    givespare();
     const int firstcol = fixedcol ? 1 : 0;
     const QModelIndex current = m_model.index(m_grid.Row - (fixedrow ? 1 : 0), m_grid.Col - firstcol);
     const QSignalBlocker quiet(selectionModel());  // showing the cursor is not a move
@@ -227,7 +228,8 @@ int StringGrid::fitwidth(int col, const std::vector<int>& rows, int headingrows,
                       [&texts](int i) { return texts[static_cast<std::size_t>(i)]; });
     // Headings alone are measured when they are what the lazy grid's data cells are judged by.
     const bool headingsonly = headingrows >= static_cast<int>(rows.size());
-    if (kind == ColumnKind::text && !headingsonly) return 0;
+    // A column of text shows its heading whole; its cells may be elided.
+    const bool textcolumn = kind == ColumnKind::text && !headingsonly;
     // A cell draws its text inside the item margins, a heading inside the header margins;
     // column 0 is drawn by the row headings.
     const bool rowheading = col == 0 && !verticalHeader()->isHidden();
@@ -238,10 +240,54 @@ int StringGrid::fitwidth(int col, const std::vector<int>& rows, int headingrows,
     int width = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const bool heading = rowheading || static_cast<int>(i) < headingrows;
+        if (textcolumn && !(static_cast<int>(i) < headingrows)) continue;
         width = std::max(width, (heading ? headingfont : cellfont).horizontalAdvance(qt(texts[i])) +
                                     (heading ? headingmargins : cellmargins));
     }
     return width;
+}
+
+int StringGrid::textwidth(int col, const std::vector<int>& rows) const
+{
+    const QFontMetrics cellfont(font());
+    const int cellmargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    int width = 0;
+    for (const int r : rows) {
+        const std::string text = m_model.celltext(col, r);
+        if (!text.empty()) width = std::max(width, cellfont.horizontalAdvance(qt(text)) + cellmargins);
+    }
+    return width;
+}
+
+void StringGrid::choosenamecolumn(const std::vector<int>& columns, const std::vector<int>& rows, int firstcol)
+{
+    m_namecolumn = -1;
+    int widest = 0;
+    for (const int c : columns) {
+        const ColumnKind kind = columnkind(static_cast<int>(rows.size()), 0, [&](int i) {
+            return m_model.celltext(c, rows[static_cast<std::size_t>(i)]);
+        });
+        if (kind != ColumnKind::text) continue;
+        const int width = textwidth(c, rows);
+        if (width > widest) {
+            widest = width;
+            m_namecolumn = c - firstcol;
+            m_namewidth = columnWidth(m_namecolumn);
+        }
+    }
+}
+
+void StringGrid::givespare()
+{
+    if (m_namecolumn < 0 || m_namecolumn >= m_model.columnCount() || m_sparing) return;
+    int others = 0;
+    for (int c = 0; c < m_model.columnCount(); ++c)
+        if (c != m_namecolumn && !isColumnHidden(c)) others += columnWidth(c);
+    const int width = std::max(m_namewidth, viewport()->width() - others);
+    if (width == columnWidth(m_namecolumn)) return;
+    m_sparing = true;
+    setColumnWidth(m_namecolumn, width);
+    m_sparing = false;
 }
 
 void StringGrid::fitcolumns(bool fixedrow, bool fixedcol)
@@ -260,6 +306,17 @@ void StringGrid::fitcolumns(bool fixedrow, bool fixedcol)
         else verticalHeader()->setFixedWidth(width);
     }
     m_model.setkinds(std::move(kinds));
+    // The name column of a grid that makes its cells when drawn is chosen from the rows in view;
+    // a grid without headings (a picker of characters or colours) has none.
+    m_namecolumn = -1;
+    if (m_model.lazy() || !fixedrow) return;
+    // A long table is judged by its first rows: the name column is the same further down.
+    constexpr int measuredrows = 2000;
+    std::vector<int> datarows;
+    for (int r = fixedrow ? 1 : 0; r < std::min(gridrows(), measuredrows); ++r) datarows.push_back(r);
+    std::vector<int> columns;
+    for (int c = firstcol; c < gridcols(); ++c) columns.push_back(c);
+    choosenamecolumn(columns, datarows, firstcol);
 }
 
 void StringGrid::fitvisible()
@@ -286,14 +343,32 @@ void StringGrid::fitvisible()
             rows.push_back(r + (fixedrow ? 1 : 0));
         ColumnKind kind = ColumnKind::text;
         const int width = fitwidth(0, rows, static_cast<int>(rows.size()), kind);
-        if (width > verticalHeader()->width()) verticalHeader()->setFixedWidth(width);
+        if (width > verticalHeader()->width()) {
+            verticalHeader()->setFixedWidth(width);
+            // The cells start where the row headings end: without a new layout the wider
+            // headings would be drawn over the first column. Not while painting it.
+            QMetaObject::invokeMethod(this, [this] {
+                updateGeometries();
+                viewport()->update();
+            }, Qt::QueuedConnection);
+        }
     }
+    const std::vector<int> columnsinview = inview(columnAt(0), columnAt(viewport()->width() - 1), m_model.columnCount());
     if (fixedrow) {
-        for (const int c : inview(columnAt(0), columnAt(viewport()->width() - 1), m_model.columnCount())) {
+        for (const int c : columnsinview) {
             ColumnKind kind = ColumnKind::text;
             const int width = fitwidth(c + (fixedcol ? 1 : 0), {0}, 1, kind);
             if (width > columnWidth(c)) setColumnWidth(c, width);
         }
+    }
+    if (m_namecolumn < 0 && fixedrow) {
+        std::vector<int> rows;
+        for (const int r : inview(rowAt(0), rowAt(viewport()->height() - 1), m_model.rowCount()))
+            rows.push_back(r + (fixedrow ? 1 : 0));
+        std::vector<int> columns;
+        for (const int c : columnsinview) columns.push_back(c + (fixedcol ? 1 : 0));
+        choosenamecolumn(columns, rows, fixedcol ? 1 : 0);
+        if (m_namecolumn >= 0) QMetaObject::invokeMethod(this, [this] { givespare(); }, Qt::QueuedConnection);
     }
 }
 
@@ -319,6 +394,7 @@ void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
 void StringGrid::updateGeometries()
 {
     QTableView::updateGeometries();
+    givespare();
     // The top-left fixed cell shows its text where the two headers meet.
     m_corner->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width(),
                           horizontalHeader()->height());

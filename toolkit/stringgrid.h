@@ -4,8 +4,10 @@
 // the data scroll. Grid coordinates (Cells[col][row], Row, Col) count the fixed cells.
 // Every grid of the program shows numbers right-aligned and never cuts a number, a unit or an
 // item label: such a column is at least as wide as its widest cell in the grid's font (the
-// widths the grid data give stay minimum widths, and columns of names keep them). The last
-// column stretches, and no row starts selected.
+// widths the grid data give stay minimum widths, and columns of names keep them). The name
+// column (the text column with the widest cells) takes the spare width, so that no name is
+// elided while another column has room to give; a grid without one stretches its last column.
+// No row starts selected.
 #pragma once
 
 #include "toolkit/griddata.h"
@@ -106,11 +108,20 @@ private:
     void fitvisible();
     // The width that shows the cells of these rows of a column whole, 0 for a text column.
     int fitwidth(int col, const std::vector<int>& rows, int headingrows, ColumnKind& kind) const;
+    // The widest of these cells of a column, in the grid's font.
+    int textwidth(int col, const std::vector<int>& rows) const;
+    // Of these columns (grid coordinates), the text column with the widest of these cells.
+    void choosenamecolumn(const std::vector<int>& columns, const std::vector<int>& rows, int firstcol);
+    // The name column gets what the other columns leave of the view, and at least its own width.
+    void givespare();
 
     GridData m_grid;
     GridTableModel m_model;
     QLabel* m_corner;
     std::array<int, 4> m_measuredview{};   // the rows and columns in view when last measured
+    int m_namecolumn = -1;   // the view's column that takes the spare width, -1 none
+    int m_namewidth = 0;     // its own width
+    bool m_sparing = false;  // givespare is resizing a column
 };
 
 // The row and column of the grid cell under the mouse cursor, -1 outside the cells.

@@ -6,6 +6,12 @@
 #include <QSystemTrayIcon>
 
 namespace {
+
+QString& storedtitle()
+{
+    static QString title;
+    return title;
+}
 constexpr int max_hint = 127;
 constexpr int max_title = 63;
 constexpr int max_text = 255;
@@ -21,9 +27,16 @@ QIcon applicationicon()
 }
 }  // namespace
 
+QString applicationtitle()
+{
+    return storedtitle().isNull() ? QCoreApplication::applicationName() : storedtitle();
+}
+
+void setapplicationtitle(const QString& title) { storedtitle() = title; }
+
 TBalloonTrayIcon::TBalloonTrayIcon(QObject* owner) : QObject(owner), m_icon(applicationicon())
 {
-    m_hint = QGuiApplication::applicationDisplayName().left(max_hint);
+    m_hint = applicationtitle().left(max_hint);
     m_balloon.setSingleShot(true);
     connect(&m_balloon, &QTimer::timeout, this, [this] {
         fire(&TBalloonTrayIcon::OnBalloonTimeOut);

@@ -16,12 +16,18 @@
 
 class QSystemTrayIcon;
 
+// The application title: the program name, with the progress of a long task while one runs.
+// It is the program's own and not Qt's application display name, which X11 adds to every
+// window title. Unset, it is the application's name.
+QString applicationtitle();
+void setapplicationtitle(const QString& title);
+
 class TBalloonTrayIcon : public QObject {
     Q_OBJECT
 
 public:
-    // Shows the application's icon (or a plain one when it has none) with the application's
-    // display name as hint.
+    // Shows the application's icon (or a plain one when it has none) with the application title
+    // as hint.
     explicit TBalloonTrayIcon(QObject* owner = nullptr);
     ~TBalloonTrayIcon() override;
 

@@ -280,7 +280,10 @@ QImage TZorForm::screenshot()
 void TZorForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) guarded([this] { FormShow(); });
+    if (event->spontaneous()) return;
+    guarded([this] { FormShow(); });
+    // After the refresh, which may have grown the window.
+    placeinsidescreen(this);
 }
 
 void TZorForm::mouseReleaseEvent(QMouseEvent* event)

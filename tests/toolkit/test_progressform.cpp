@@ -1,6 +1,7 @@
 #include "toolkit/progressform.h"
 
 #include "toolkit/scripteduiservices.h"
+#include "toolkit/trayicon.h"
 #include "toolkit/widgets.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ TEST(TProgressForm, DrawsMessageBarAndPercentage)
     EXPECT_EQ(form.ProgressBar->maximum(), 14);
     EXPECT_EQ(form.ProgressBar->value(), 7);
     EXPECT_EQ(form.PercentLabel->text(), "50%");
-    EXPECT_EQ(str(QGuiApplication::applicationDisplayName()), captionprogramname() + " [50%]");
+    EXPECT_EQ(str(applicationtitle()), captionprogramname() + " [50%]");
     form.hidesteps();
     EXPECT_FALSE(form.ProgressBar->isVisible());
 }
@@ -52,7 +53,7 @@ TEST(TProgressForm, CancelButtonAndEscapeCancel)
 
 TEST(TProgressForm, PutsBackTitleAndCursorAndTasksGetTheWindow)
 {
-    QGuiApplication::setApplicationDisplayName("before");
+    setapplicationtitle("before");
     const int cursors = QGuiApplication::overrideCursor() ? 1 : 0;
     installprogressform();
     {
@@ -68,7 +69,7 @@ TEST(TProgressForm, PutsBackTitleAndCursorAndTasksGetTheWindow)
     }
     setprogressfactory(nullptr);
     EXPECT_EQ(progressform, nullptr);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "before");
+    EXPECT_EQ(applicationtitle(), "before");
     EXPECT_EQ(QGuiApplication::overrideCursor() ? 1 : 0, cursors);
 }
 

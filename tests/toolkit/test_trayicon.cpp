@@ -43,7 +43,7 @@ TEST(TBalloonTrayIcon, WithoutATrayTheBalloonStillTimesOutAndTheIconCanFreeItsel
 
 TEST(TBalloonTrayIcon, HintIsTheApplicationNameCutTo127Characters)
 {
-    QGuiApplication::setApplicationDisplayName(QString(200, QChar('K')));
+    setapplicationtitle(QString(200, QChar('K')));
     TBalloonTrayIcon icon;
     EXPECT_EQ(icon.Hint(), QString(127, QChar('K')));
     icon.sethint("KAVLA [50%]");
@@ -53,7 +53,7 @@ TEST(TBalloonTrayIcon, HintIsTheApplicationNameCutTo127Characters)
     red.fill(Qt::red);
     icon.seticon(QIcon(red));
     EXPECT_EQ(icon.Icon().pixmap(16, 16).toImage().pixelColor(0, 0), QColor(Qt::red));
-    QGuiApplication::setApplicationDisplayName(QString());
+    setapplicationtitle(QString());
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,716 @@
+// The window check: the program is started as its main does, offscreen, on the example project
+// and on an empty one, and every window it can open is opened at its default size: from each
+// command of the main window, from the windows those open (the item editor's Connect, the
+// structural analysis' colours, ...), and the toolkit's own windows made directly. Each window is
+// judged as a user sees it: no visible control overlaps a sibling or lies outside its parent; no
+// caption, heading, label, number or unit is cut (a grid's name cells may be elided only when the
+// name column already has all the spare width); no two visible controls share an Alt mnemonic;
+// the title shown is exactly the window's caption, the caption its description gives; the window
+// lies inside the available screen area.
+#include "app/startup.h"
+#include "app/windows.h"
+#include "analysis/colorsform.h"
+#include "analysis/structuralform.h"
+#include "editors/dataform.h"
+#include "editors/valueeditorform.h"
+#include "model/projectdata.h"
+#include "model/settings.h"
+#include "shell/commands.h"
+#include "shell/kavlaform.h"
+#include "tests/toolkit/tempfolder.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/griddata.h"
+#include "toolkit/outputform.h"
+#include "toolkit/progressform.h"
+#include "toolkit/qtuiservices.h"
+#include "toolkit/stringgrid.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path example = fs::path(KAVLA_TEST_DATA_DIR) / ".." / ".." / "examples" / "demo.lca";
+
+std::string s(const QString& text) { return text.toStdString(); }
+
+std::string describe(const QWidget* w)
+{
+    std::string name = w->metaObject()->className();
+    if (!w->objectName().isEmpty()) name += " " + s(w->objectName());
+    QString text;
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+    else if (const auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+    else if (const auto* g = qobject_cast<const QGroupBox*>(w)) text = g->title();
+    if (!text.isEmpty()) name += " \"" + s(text.left(60)) + "\"";
+    return name;
+}
+
+std::string rect(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+// --- What the user sees of a window
+
+// The text as drawn: "&&" shows "&", a single "&" marks the mnemonic and is not drawn.
+QString drawn(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// The Alt letter of a caption, 0 without one.
+QChar mnemonic(const QString& text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return QChar();
+}
+
+int widestline(const QFontMetrics& metrics, const QString& text)
+{
+    int width = 0;
+    for (const QString& line : text.split('\n')) width = std::max(width, metrics.horizontalAdvance(line));
+    return width;
+}
+
+// The parts of Qt's composite controls are drawn by their owner and are not judged alone.
+bool partofcontrol(const QWidget* w)
+{
+    const QWidget* parent = w->parentWidget();
+    if (parent == nullptr) return true;
+    if (qobject_cast<const QComboBox*>(parent) || qobject_cast<const QAbstractSpinBox*>(parent) ||
+        qobject_cast<const QLineEdit*>(parent) || qobject_cast<const QTabBar*>(parent) ||
+        qobject_cast<const QScrollBar*>(parent) || qobject_cast<const QHeaderView*>(parent) ||
+        qobject_cast<const QAbstractButton*>(parent))
+        return true;
+    const QString type = w->metaObject()->className();
+    return type == "QSizeGrip" || type == "QFocusFrame" || type == "QRubberBand" || type == "QTableCornerButton" ||
+           type == "QComboBoxPrivateContainer" || type == "QMenu";
+}
+
+// A scroll area's content may be larger than its viewport: that is what scrolling is for.
+bool inscrolledcontent(const QWidget* w)
+{
+    const QWidget* parent = w->parentWidget();
+    const auto* area = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+    return area != nullptr && area->viewport() == parent;
+}
+
+std::vector<QWidget*> shownchildren(const QWidget* parent)
+{
+    std::vector<QWidget*> children;
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && w->isVisible() && !partofcontrol(w) && w->width() > 0 && w->height() > 0)
+            children.push_back(w);
+    }
+    return children;
+}
+
+// The title the platform shows: with an application display name set, Qt adds
+// " — " + that name to every title (as X11 does).
+QString showntitle(const QWidget* window)
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name + "-probe");
+    const QString display = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    const bool set = display != name + "-probe";
+    const QString title = window->windowTitle();
+    if (set && !display.isEmpty() && !title.endsWith(display))
+        return title + QString::fromUtf8(" \u2014 ") + display;
+    return title;
+}
+
+// Alt letters that the captions of a window's description give to two of its controls.
+bool sharedbycaptions(const QWidget* window, QChar key)
+{
+    static const std::map<std::string, std::string> shared{
+        {"TProgramOptionsForm", "w"},   // "&Warnings", "&Waste strings"
+        {"TExportForm", "ct"},          // "&Characterisation matrix", "With &codes"; "&Technology matrix", "&Tab-delimited"
+        {"TImportForm", "at"},          // "&Author", "&Alternatives"; "&Totals", "&Tab-delimited"
+        // "&Connect", "&Cut off"; "&Industry", "Economic &inflows"; "&Total", "Name e&tc"
+        {"TDataForm", "cit"},
+        {"TAllocationForm", "12"},      // "Partitioning&1", "Partitioning&1 details", and so for 2
+        {"TInventoryResultsForm", "m"}, // "Co&mparison", "&Matrices"
+        {"TFamiliesForm", "wt"},        // "Category &weights", "Ne&w"; "&Total", "Name e&tc"
+        {"TAddUncertaintyForm", "t"},   // "&Technology matrix", "&Total matrix"
+    };
+    const auto found = shared.find(window->metaObject()->className());
+    return found != shared.end() && found->second.find(key.toLatin1()) != std::string::npos;
+}
+
+class Judge {
+public:
+    Judge(QWidget* window, std::string name) : m_window(window), m_name(std::move(name)) {}
+
+    std::vector<std::string> faults;
+
+    void all()
+    {
+        placement();
+        controls(m_window);
+        mnemonics();
+    }
+
+private:
+    void fault(const std::string& what) { faults.push_back(m_name + ": " + what); }
+
+    void placement()
+    {
+        const QScreen* screen = m_window->screen();
+        if (screen == nullptr) return;
+        const QRect area = screen->availableGeometry();
+        if (!area.contains(m_window->frameGeometry()))
+            fault("lies outside the available screen area: window " +
+                  std::to_string(m_window->frameGeometry().x()) + "," + std::to_string(m_window->frameGeometry().y()) +
+                  " " + std::to_string(m_window->frameGeometry().width()) + "x" +
+                  std::to_string(m_window->frameGeometry().height()) + ", screen " + std::to_string(area.width()) + "x" +
+                  std::to_string(area.height()));
+    }
+
+    void controls(QWidget* parent)
+    {
+        const std::vector<QWidget*> children = shownchildren(parent);
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            QWidget* a = children[i];
+            if (!inscrolledcontent(a) && !parent->rect().contains(a->geometry()))
+                fault(describe(a) + " at " + rect(a->geometry()) + " lies outside " + describe(parent) + " of " +
+                      rect(parent->rect()));
+            for (std::size_t j = i + 1; j < children.size(); ++j) {
+                const QRect both = a->geometry().intersected(children[j]->geometry());
+                // Frames of neighbours may share a line or two, as the styles draw tab panes.
+                if (both.width() > 2 && both.height() > 2)
+                    fault(describe(a) + " at " + rect(a->geometry()) + " overlaps " + describe(children[j]) + " at " +
+                          rect(children[j]->geometry()));
+            }
+            text(a);
+            controls(a);
+        }
+    }
+
+    void needs(const QWidget* w, int available, int needed, const QString& what)
+    {
+        if (available < needed)
+            fault(describe(w) + " cuts \"" + s(what) + "\": " + std::to_string(available) + " of " +
+                  std::to_string(needed) + " pixels");
+    }
+
+    void text(QWidget* w)
+    {
+        const QFontMetrics metrics(w->font());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QString t = label->buddy() ? drawn(label->text()) : label->text();
+            if (!label->wordWrap() && !t.isEmpty() && !Qt::mightBeRichText(t) && label->pixmap().isNull())
+                needs(w, label->contentsRect().width() - 2 * label->margin(), widestline(metrics, t), t);
+        } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(push);
+            option.text = push->text();
+            option.icon = push->icon();
+            option.iconSize = push->iconSize();
+            option.features = push->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+            const QRect contents = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+            int needed = metrics.horizontalAdvance(drawn(push->text()));
+            if (!push->icon().isNull() && !push->text().isEmpty()) needed += push->iconSize().width() + 4;
+            if (!push->text().isEmpty()) needs(w, contents.width(), needed, drawn(push->text()));
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* box = static_cast<QAbstractButton*>(w);
+            if (!box->text().isEmpty()) needs(w, box->width(), box->sizeHint().width(), drawn(box->text()));
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            if (!group->title().isEmpty()) {
+                int needed = metrics.horizontalAdvance(drawn(group->title())) + 12;
+                if (group->isCheckable()) needed += 20;
+                needs(w, group->width(), needed, drawn(group->title()));
+            }
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, combo);
+            int needed = metrics.horizontalAdvance(combo->currentText());
+            if (!combo->itemIcon(combo->currentIndex()).isNull()) needed += combo->iconSize().width() + 4;
+            if (!combo->currentText().isEmpty()) needs(w, field.width(), needed, combo->currentText());
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i)) continue;
+                const QRect tab = tabs->tabRect(i);
+                if (tab.right() >= tabs->width() || tab.left() < 0)
+                    fault(describe(w) + " shows tab \"" + s(drawn(tabs->tabText(i))) + "\" only in part");
+                else
+                    needs(w, tab.width(),
+                          QFontMetrics(tabs->font()).horizontalAdvance(drawn(tabs->tabText(i))) +
+                              tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs),
+                          drawn(tabs->tabText(i)));
+            }
+        } else if (auto* grid = qobject_cast<QTableView*>(w)) {
+            table(grid);
+        }
+    }
+
+    // Headings whole; numbers, units and labels whole; a name elided only when its column has
+    // all the spare width already.
+    void table(QTableView* grid)
+    {
+        QAbstractItemModel* model = grid->model();
+        if (model == nullptr) return;
+        const QHeaderView* top = grid->horizontalHeader();
+        const QHeaderView* side = grid->verticalHeader();
+        const int headingmargins = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, top);
+        const int cellmargins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        const QFontMetrics cellfont(grid->font());
+        const int columns = model->columnCount();
+        const int firstrow = std::max(grid->rowAt(0), 0);
+        const int lastrow = grid->rowAt(grid->viewport()->height() - 1) < 0 ? model->rowCount() - 1
+                                                                           : grid->rowAt(grid->viewport()->height() - 1);
+        if (!top->isHidden())
+            for (int c = 0; c < columns; ++c) {
+                if (top->isSectionHidden(c)) continue;
+                const QString heading = model->headerData(c, Qt::Horizontal).toString();
+                needs(top, top->sectionSize(c), QFontMetrics(top->font()).horizontalAdvance(heading) + headingmargins,
+                      "heading " + heading);
+            }
+        if (!side->isHidden()) {
+            // The row headings start at the left edge of the view and end where the cells start.
+            if (side->width() != grid->viewport()->x() - grid->frameWidth())
+                fault(describe(grid) + ": the row headings are " + std::to_string(side->width()) +
+                      " pixels wide but the cells start at " +
+                      std::to_string(grid->viewport()->x() - grid->frameWidth()));
+            for (int r = firstrow; r <= lastrow && r < model->rowCount(); ++r) {
+                const QString heading = model->headerData(r, Qt::Vertical).toString();
+                needs(side, side->width(), QFontMetrics(side->font()).horizontalAdvance(heading) + headingmargins,
+                      "row heading " + heading);
+            }
+            for (QLabel* corner : grid->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (corner->isVisible() && !corner->text().isEmpty()) {
+                    needs(corner, corner->contentsRect().width() - corner->indent(),
+                          QFontMetrics(corner->font()).horizontalAdvance(corner->text()), corner->text());
+                    if (corner->geometry().right() >= grid->viewport()->x())
+                        fault(describe(grid) + ": its corner heading \"" + s(corner->text()) +
+                              "\" runs into the column headings");
+                }
+        }
+        // Widest text per column, and which columns are cut.
+        std::vector<int> widest(static_cast<std::size_t>(columns), 0);
+        std::vector<QString> cut(static_cast<std::size_t>(columns));
+        std::vector<bool> names(static_cast<std::size_t>(columns), false);
+        for (int c = 0; c < columns; ++c) {
+            if (grid->isColumnHidden(c)) continue;
+            std::vector<std::string> cells;
+            for (int r = firstrow; r <= lastrow && r < model->rowCount(); ++r)
+                cells.push_back(s(model->data(model->index(r, c)).toString()));
+            const ColumnKind kind = columnkind(static_cast<int>(cells.size()), 0, [&](int i) {
+                return cells[static_cast<std::size_t>(i)];
+            });
+            names[static_cast<std::size_t>(c)] = kind == ColumnKind::text;
+            int heading = 0;
+            if (!top->isHidden())
+                heading = QFontMetrics(top->font()).horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) +
+                          headingmargins;
+            widest[static_cast<std::size_t>(c)] = heading;
+            // The widths a string grid is given are its columns' least widths: no room to give.
+            if (const auto* strings = qobject_cast<const StringGrid*>(grid))
+                widest[static_cast<std::size_t>(c)] = std::max(
+                    heading, strings->griddata().colwidth(c + (strings->verticalHeader()->isHidden() ? 0 : 1)));
+            for (const std::string& cell : cells) {
+                const int width = cellfont.horizontalAdvance(QString::fromStdString(cell)) + cellmargins;
+                widest[static_cast<std::size_t>(c)] = std::max(widest[static_cast<std::size_t>(c)], width);
+                if (width > grid->columnWidth(c) && cut[static_cast<std::size_t>(c)].isEmpty())
+                    cut[static_cast<std::size_t>(c)] = QString::fromStdString(cell);
+            }
+        }
+        int used = 0;
+        for (int c = 0; c < columns; ++c)
+            if (!grid->isColumnHidden(c)) used += grid->columnWidth(c);
+        for (int c = 0; c < columns; ++c) {
+            const QString& text = cut[static_cast<std::size_t>(c)];
+            // A grid without headings (a picker) has no names.
+            if (text.isEmpty() || (top->isHidden() && names[static_cast<std::size_t>(c)])) continue;
+            if (!names[static_cast<std::size_t>(c)]) {
+                needs(grid, grid->columnWidth(c), cellfont.horizontalAdvance(text) + cellmargins, text);
+                continue;
+            }
+            // A name may be elided only where no other column has room to give and the columns
+            // already fill the view.
+            std::string spare;
+            if (used < grid->viewport()->width()) spare = "the view has room right of the last column";
+            for (int other = 0; other < columns; ++other)
+                if (other != c && !grid->isColumnHidden(other) &&
+                    grid->columnWidth(other) > widest[static_cast<std::size_t>(other)] + 24)
+                    spare = "column \"" + s(model->headerData(other, Qt::Horizontal).toString()) + "\" is " +
+                            std::to_string(grid->columnWidth(other)) + " pixels wide for " +
+                            std::to_string(widest[static_cast<std::size_t>(other)]);
+            if (!spare.empty())
+                fault(describe(grid) + " elides \"" + s(text) + "\" while " + spare);
+        }
+    }
+
+    void mnemonics()
+    {
+        std::map<QChar, std::vector<std::string>> users;
+        const auto add = [&](const QString& text, const std::string& where) {
+            const QChar key = mnemonic(text);
+            if (!key.isNull()) users[key].push_back(where + " \"" + s(text) + "\"");
+        };
+        for (QWidget* w : m_window->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->window() != m_window) continue;
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                if (!partofcontrol(w)) add(b->text(), "button");
+            } else if (auto* l = qobject_cast<QLabel*>(w)) {
+                if (l->buddy()) add(l->text(), "label");
+            } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+                add(g->title(), "group");
+            } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->isTabVisible(i)) add(tabs->tabText(i), "tab");
+            } else if (auto* menu = qobject_cast<QMenuBar*>(w)) {
+                for (QAction* a : menu->actions())
+                    if (a->isVisible()) add(a->text(), "menu");
+            }
+        }
+        for (const auto& [key, where] : users) {
+            if (where.size() < 2 || sharedbycaptions(m_window, key)) continue;
+            std::string list;
+            for (const std::string& one : where) list += (list.empty() ? "" : ", ") + one;
+            fault("Alt+" + s(QString(key)) + " is shared by " + list);
+        }
+    }
+
+    QWidget* m_window;
+    std::string m_name;
+};
+
+// --- The captions the windows' descriptions give, by window class; a window whose caption
+// changes with what it shows is judged by the suffix alone.
+const std::map<std::string, std::string>& captions()
+{
+    static const std::map<std::string, std::string> table{
+        {"TProgramOptionsForm", "Program options"},
+        {"TManageProjectForm", "Manage project"},
+        {"TOpenProjectForm", "Open project"},
+        {"TSaveProjectForm", "Save project"},
+        {"TCloseProjectForm", "Close project"},
+        {"TSaveSelectionForm", "Save special"},
+        {"TCompareItemsForm", "Compare items"},
+        {"TFunctionalUnitForm", "Functional unit"},
+        {"TSelectAlternativesForm", "Select alternatives"},
+        {"TContributionAnalysisForm", "Contribution analysis"},
+        {"TComparativeAnalysisForm", "Comparative analysis"},
+        {"TStructuralAnalysisForm", "Structural analysis"},
+        {"TEcoEfficiencyAnalysisForm", "Eco-efficiency analysis"},
+        {"TUncertaintyAnalysisForm", "Uncertainty analysis"},
+        {"TColorsForm", "Colors"},
+        {"TFamiliesForm", "Families"},
+        {"TAllocationForm", "Allocation"},
+        {"TMatrixViewerForm", "Matrix viewer"},
+        {"TConnectionsForm", "Connections"},
+        {"TEditFlowForm", "Edit flow"},
+        {"TNewFlowForm", "New flow"},
+        {"TConversionForm", "Conversion of uncertainty parameters"},
+        {"TScanEcospoldForm", "Scan EcoSpold data sets"},
+        {"TScanELCDForm", "Scan ELCD data files"},
+        {"TDoubleEntryForm", "Double entry"},
+        {"TReference2Form", "Reference (ELCD)"},
+        {"TFlowPropertyForm", "Flow property"},
+        {"TChangeUnitForm", "Change unit"},
+        {"TEditAttributeForm", "Edit attribute"},
+        {"TAdjustNameForm", "Adjust name of imported flow"},
+    };
+    return table;
+}
+
+// --- The user: every question, prompt and file dialog is cancelled (or, where asked, answered
+// Yes), and messages are noted; the program's own windows (text, table) open for real.
+class QuietUser : public QtUiServices {
+public:
+    DialogButton yes = DialogButton::cancel;
+    std::vector<std::string> messages;
+
+    void message(MessageKind, const std::string& text) override { messages.push_back(text); }
+    DialogButton ask(const std::string& text, ButtonSet buttons) override
+    {
+        messages.push_back(text);
+        if (yes == DialogButton::yes) return DialogButton::yes;
+        return buttons == ButtonSet::yesno ? DialogButton::no : DialogButton::cancel;
+    }
+    std::optional<std::string> input(const InputRequest&) override { return std::nullopt; }
+    int choose(const std::vector<std::string>&, const std::string&, int) override { return 0; }
+    std::optional<std::string> openfilename(const FileRequest&) override { return std::nullopt; }
+    std::optional<std::string> savefilename(const FileRequest&) override { return std::nullopt; }
+    std::optional<std::string> choosefolder(const std::string&, const std::string&) override { return std::nullopt; }
+    void openexternal(const std::string&) override {}
+    void beep() override {}
+};
+
+// --- Opening every window
+
+// What to do inside a window once it is judged: open the windows it opens in turn.
+using Inside = std::function<void(QWidget* window)>;
+
+class WindowCheck : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
+        installqtuiservices();
+        setuiservices(&user);
+        std::vector<std::string> arguments{(home.path / "KAVLA").string()};
+        if (GetParam()) arguments.push_back(example.string());
+        startprogram(arguments);
+        installwindows();
+    }
+    void TearDown() override
+    {
+        stopprogram();
+        setuiservices(nullptr);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // Judges a window that is shown now.
+    void judge(QWidget* window, const std::string& how)
+    {
+        // What the first paint measured is laid out by the events it posted.
+        for (int settle = 0; settle < 3; ++settle) QCoreApplication::processEvents();
+        const std::string name = how + " (" + window->metaObject()->className() + ")";
+        judged.insert(window->metaObject()->className());
+        Judge judge(window, name);
+        judge.all();
+        const QString title = window->windowTitle();
+        if (showntitle(window) != title)
+            judge.faults.push_back(name + ": the title shows as \"" + s(showntitle(window)) + "\"");
+        const auto caption = captions().find(window->metaObject()->className());
+        // With "Show sizes of lists" on, a list's size follows the caption in brackets.
+        const auto sized = [&](const std::string& c) {
+            return s(title) == c || (s(title).rfind(c + " (", 0) == 0 && s(title).back() == ')');
+        };
+        if (caption != captions().end() && !sized(caption->second))
+            judge.faults.push_back(name + ": the title is \"" + s(title) + "\", not \"" + caption->second + "\"");
+        for (const std::string& f : judge.faults) ADD_FAILURE() << f;
+        // KAVLA_WINDOW_PICTURES=<folder> keeps a picture of each window judged, for the eye.
+        if (const char* folder = std::getenv("KAVLA_WINDOW_PICTURES")) {
+            std::string file = std::string(GetParam() ? "example " : "empty ") + std::to_string(++pictures) + " " + name;
+            for (char& c : file)
+                if (c == '/' || c == '&') c = '_';
+            window->grab().save(QString::fromStdString((fs::path(folder) / (file + ".png")).string()));
+        }
+    }
+
+    // Runs `open`; the modal window it opens is judged, `inside` runs in it, and it is closed.
+    // Returns whether a window opened.
+    bool openmodal(const std::string& how, const std::function<void()>& open, const Inside& inside = {})
+    {
+        QWidget* before = QApplication::activeModalWidget();
+        bool opened = false;
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll, before] {
+            QWidget* now = QApplication::activeModalWidget();
+            if (now == nullptr || now == before || opened) return;
+            // A long task's progress window comes and goes by itself, before the window.
+            if (qobject_cast<TProgressForm*>(now)) {
+                if (!progressjudged.count(now)) judge(now, how + ", progress");
+                progressjudged.insert(now);
+                return;
+            }
+            opened = true;
+            poll->stop();
+            judge(now, how);
+            if (inside) inside(now);
+            if (auto* dialog = qobject_cast<QDialog*>(now)) dialog->QDialog::done(QDialog::Rejected);
+            else now->close();
+        });
+        poll->start();
+        open();
+        poll->stop();
+        delete poll;
+        return opened;
+    }
+
+    testfiles::TempFolder home;
+    QuietUser user;
+    std::set<std::string> judged;
+    std::set<QWidget*> progressjudged;
+    int pictures = 0;
+};
+
+TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
+{
+    // No skill level is stored yet: the main window asks for it on the welcome form.
+    std::unique_ptr<TKAVLAForm> made;
+    openmodal("welcome form", [&] { made = std::make_unique<TKAVLAForm>(); });
+    programsettings->viewmode = 2;   // every command offered
+    TKAVLAForm& main = *made;
+    main.show();
+    QCoreApplication::processEvents();
+    main.FormClick();
+    judge(&main, "main window");
+
+    // The first-run form of the program options.
+    openmodal("program options", [&] { main.runcommand(Cmd::programoptions); }, [&](QWidget* options) {
+        auto* tabs = options->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        for (int page = 1; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            judge(options, "program options, page " + s(drawn(tabs->tabText(page))));
+        }
+    });
+
+    // What the item editor opens from its pages.
+    const Inside itemeditor = [&](QWidget* w) {
+        auto* editor = qobject_cast<TDataForm*>(w);
+        if (editor == nullptr || !editor->pagevisible(editor->EconomicInflowsTabSheet)) return;
+        editor->showpage(editor->EconomicInflowsTabSheet);
+        editor->FormClick();
+        judge(editor, "item editor, economic inflows");
+        if (editor->ConnectEconomicInflowButton->isEnabled())
+            openmodal("flow chooser", [&] { editor->ConnectEconomicInflowButton->click(); });
+        if (editor->EditEconomicInflowButton->isEnabled()) {
+            editor->EconomicInflowsStringGrid->griddata().Row = 1;
+            editor->EconomicInflowsStringGrid->refresh();
+            openmodal("value editor", [&] { editor->EditEconomicInflowButton->click(); }, [&](QWidget* values) {
+                auto* form = qobject_cast<TEditValueAndUncertaintyForm*>(values);
+                if (form && form->ConversionButton->isVisible() && form->ConversionButton->isEnabled())
+                    openmodal("conversion", [&] { form->ConversionButton->click(); });
+            });
+        }
+    };
+    const Inside structural = [&](QWidget* w) {
+        auto* form = qobject_cast<TStructuralAnalysisForm*>(w);
+        if (form == nullptr) return;
+        if (!form->pagevisible(form->FlowChartTabSheet)) return;
+        form->showpage(form->FlowChartTabSheet);
+        form->FormClick();
+        judge(form, "structural analysis, flow chart");
+        openmodal("colours", [&] { form->ColorsButton->click(); }, [&](QWidget* c) {
+            auto* colours = qobject_cast<TColorsForm*>(c);
+            if (colours && colours->AddProcessButton->isEnabled())
+                openmodal("select item", [&] { colours->AddProcessButton->click(); });
+        });
+    };
+    const std::map<Cmd, Inside> inside{
+        {Cmd::processeditor, itemeditor},
+        {Cmd::alternativeeditor, itemeditor},
+        {Cmd::structural, structural},
+    };
+
+    for (const CommandSpec& spec : commandtable()) {
+        // Commands that leave the program, start anew or hand over to the desktop open no window.
+        if (spec.cmd == Cmd::exitprogram || spec.cmd == Cmd::newproject || spec.cmd == Cmd::openlastproject ||
+            spec.cmd == Cmd::openrecentproject || spec.cmd == Cmd::increasedigits ||
+            spec.cmd == Cmd::decreasedigits || spec.cmd == Cmd::registerfiles)
+            continue;
+        const auto extra = inside.find(spec.cmd);
+        const std::set<QWidget*> before = [] {
+            const QWidgetList l = QApplication::topLevelWidgets();
+            return std::set<QWidget*>(l.begin(), l.end());
+        }();
+        openmodal(drawn(QString::fromUtf8(spec.caption)).toStdString(), [&] { main.runcommand(spec.cmd); },
+                  extra == inside.end() ? Inside{} : extra->second);
+        // The list windows stay open beside the main window.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.count(w) && w->isVisible() && w != &main) {
+                judge(w, drawn(QString::fromUtf8(spec.caption)).toStdString());
+                main.runcommand(spec.cmd);
+            }
+    }
+    // The special functions, each answered Yes: they ask first and then show what they made.
+    user.yes = DialogButton::yes;
+    for (const Cmd cmd : {Cmd::createallalternatives, Cmd::systemexpansion, Cmd::aggregateprocessdata,
+                          Cmd::standardize, Cmd::analysetotal})
+        openmodal(drawn(QString::fromUtf8(commandspec(cmd).caption)).toStdString(), [&] { main.runcommand(cmd); });
+    user.yes = DialogButton::cancel;
+    judge(&main, "main window at the end");
+
+    // The toolkit's own windows, as any window opens them.
+    const std::vector<std::pair<std::string, std::function<QDialog*()>>> toolkit{
+        {"output", [] { return new TOutputForm(nullptr, 0); }},
+        {"picture output", [] { return new TOutputForm(nullptr, 1); }},
+        {"memo", [] { return new TMemoForm; }},
+        {"table", [] { return new TStringGridForm; }},
+        {"plot", [] { return new TPlotForm; }},
+        {"about", [] { return new TAboutForm; }},
+        {"input", [] { return new TInputForm; }},
+        {"choose", [] { return new TChooseForm; }},
+        {"find", [] { return new TFindForm; }},
+        {"foreign character", [] { return new TForeignCharForm; }},
+    };
+    for (const auto& [how, make] : toolkit) {
+        std::unique_ptr<QDialog> window(make());
+        window->show();
+        judge(window.get(), how);
+    }
+    for (const std::string& name : judged) std::printf("judged %s\n", name.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, WindowCheck, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Example" : "Empty"; });
+
+}  // namespace
+
+// Windows without a display, on one screen of 1280 x 1024 pixels, the size the program is
+// looked at in (KAVLA_WINDOW_SCREEN=<width>x<height> another).
+int main(int argc, char** argv)
+{
+    const testfiles::TempFolder folder;
+    int width = 1280;
+    int height = 1024;
+    if (const char* size = std::getenv("KAVLA_WINDOW_SCREEN")) std::sscanf(size, "%dx%d", &width, &height);
+    const fs::path screens = folder.path / "screens.json";
+    testfiles::spit(screens, "{\"screens\": [{\"name\": \"check\", \"x\": 0, \"y\": 0, \"width\": " +
+                                 std::to_string(width) + ", \"height\": " + std::to_string(height) +
+                                 ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}");
+    // Before the application object exists: it picks its platform when it is made.
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(screens.string()));
+    QApplication app(argc, argv);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    std::printf("screen %dx%d\n", area.width(), area.height());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
