@@ -11,8 +11,15 @@
 #include "app/windows.h"
 #include "analysis/colorsform.h"
 #include "analysis/structuralform.h"
+#include "analysis/comparativeform.h"
+#include "analysis/ecoefficiencyform.h"
+#include "editors/conversionform.h"
 #include "editors/dataform.h"
+#include "editors/editflowform.h"
+#include "editors/selectflowform.h"
+#include "editors/smalldialogsform.h"
 #include "editors/valueeditorform.h"
+#include "model/flows.h"
 #include "model/projectdata.h"
 #include "model/settings.h"
 #include "shell/commands.h"
@@ -24,6 +31,8 @@
 #include "toolkit/progressform.h"
 #include "toolkit/qtuiservices.h"
 #include "toolkit/stringgrid.h"
+#include "uncertainty/perturbationanalysissettingsform.h"
+#include "uncertainty/uncertaintyanalysissettingsform.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -451,7 +460,6 @@ const std::map<std::string, std::string>& captions()
         {"TAllocationForm", "Allocation"},
         {"TMatrixViewerForm", "Matrix viewer"},
         {"TConnectionsForm", "Connections"},
-        {"TEditFlowForm", "Edit flow"},
         {"TNewFlowForm", "New flow"},
         {"TConversionForm", "Conversion of uncertainty parameters"},
         {"TScanEcospoldForm", "Scan EcoSpold data sets"},
@@ -462,6 +470,8 @@ const std::map<std::string, std::string>& captions()
         {"TChangeUnitForm", "Change unit"},
         {"TEditAttributeForm", "Edit attribute"},
         {"TAdjustNameForm", "Adjust name of imported flow"},
+        {"TEcoEfficiencyAnalysisForm", "Eco-efficiency analysis"},
+        {"TEditValueAndUncertaintyForm", "Edit value and uncertainty"},
     };
     return table;
 }
@@ -611,9 +621,9 @@ TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
         judge(editor, "item editor, economic inflows");
         if (editor->ConnectEconomicInflowButton->isEnabled())
             openmodal("flow chooser", [&] { editor->ConnectEconomicInflowButton->click(); });
+        StringGrid* inflows = editor->EconomicInflowsStringGrid;
+        if (inflows->model()->rowCount() > 0) inflows->setCurrentIndex(inflows->model()->index(0, 0));
         if (editor->EditEconomicInflowButton->isEnabled()) {
-            editor->EconomicInflowsStringGrid->griddata().Row = 1;
-            editor->EconomicInflowsStringGrid->refresh();
             openmodal("value editor", [&] { editor->EditEconomicInflowButton->click(); }, [&](QWidget* values) {
                 auto* form = qobject_cast<TEditValueAndUncertaintyForm*>(values);
                 if (form && form->ConversionButton->isVisible() && form->ConversionButton->isEnabled())
@@ -667,6 +677,35 @@ TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
         openmodal(drawn(QString::fromUtf8(commandspec(cmd).caption)).toStdString(), [&] { main.runcommand(cmd); });
     user.yes = DialogButton::cancel;
     judge(&main, "main window at the end");
+
+    // Windows that the commands above open only on data the example lacks (eco-efficiency needs
+    // costs), or deep inside others, made as their callers make them.
+    const bool flows = economicflows->count > 0;
+    const std::vector<std::pair<std::string, std::function<QDialog*()>>> direct{
+        {"eco-efficiency", [] { return new TEcoEfficiencyAnalysisForm; }},
+        {"value editor", [] { return new TEditValueAndUncertaintyForm; }},
+        {"conversion", [] { return new TConversionForm; }},
+        {"comparative settings", [] { return new TComparativeAnalysisSettingsForm; }},
+        {"uncertainty settings", [] { return new TUncertaintyAnalysisSettingsForm; }},
+        {"perturbation settings", [] { return new TPerturbationAnalysisSettingsForm; }},
+        {"new flow", [] { return new TNewFlowForm; }},
+        {"select item", [] {
+             auto* form = new TSelectItemForm;
+             form->kind = 'P';
+             return form;
+         }},
+        {"edit flow", [flows] {
+             auto* form = new TEditFlowForm;
+             form->index = flows ? 1 : 0;
+             return form;
+         }},
+    };
+    for (const auto& [how, make] : direct) {
+        if (how == "edit flow" && !flows) continue;
+        std::unique_ptr<QDialog> window(make());
+        window->show();
+        judge(window.get(), how);
+    }
 
     // The toolkit's own windows, as any window opens them.
     const std::vector<std::pair<std::string, std::function<QDialog*()>>> toolkit{
