@@ -148,6 +148,9 @@ TManageItemsForm::TManageItemsForm(QWidget* parent) : TZorForm(parent, "Manage f
 
     applyzoom();
     preparekind(ItemKind::economicflows);
+    // The window is at least as wide as the whole tool bar: a narrower bar squeezes its filter
+    // box and hides "Transformed" behind its extension button.
+    ToolBar->setMinimumWidth(ToolBar->sizeHint().width());
     resize(903, 437);
 }
 

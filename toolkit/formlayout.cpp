@@ -57,7 +57,9 @@ const char* const roleproperty = "kavlabuttonrole";
 void placeinsidescreen(QWidget* form)
 {
     const QScreen* screen = form->screen();
-    if (screen == nullptr || form->isMaximized() || form->isFullScreen()) return;
+    // Also a maximized window: without a window manager nothing maximizes it, and with one its
+    // normal place is where it returns to.
+    if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
     // The frame is known once a window manager has framed the window; before that (and without
     // one) the frame is the window.

@@ -43,8 +43,7 @@ void setlinklabel(QLabel* label, bool plain);
 void setedithint(QLineEdit* edit, bool off);
 
 // Moves a window, and shrinks it where it is larger, so that it lies whole inside the available
-// area of its screen: without a window manager nothing else keeps it there. A maximized window
-// is the window manager's to place.
+// area of its screen: without a window manager nothing else keeps it there.
 void placeinsidescreen(QWidget* form);
 
 // The window the program's windows are centred on: the first visible main window, else

@@ -58,6 +58,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,10 @@ private:
 
     void controls(QWidget* parent)
     {
+        // A tool bar too short for its controls hides the rest behind its extension button.
+        if (qobject_cast<QToolBar*>(parent))
+            for (QToolButton* more : parent->findChildren<QToolButton*>("qt_toolbar_ext_button"))
+                if (more->isVisible()) fault(describe(parent) + " hides some of its controls behind its extension button");
         const std::vector<QWidget*> children = shownchildren(parent);
         for (std::size_t i = 0; i < children.size(); ++i) {
             QWidget* a = children[i];
@@ -508,6 +514,8 @@ class WindowCheck : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
+        // A settings store that can be written and holds nothing yet: the first run.
+        fs::create_directories(home.path / "config" / "ZEF");
         setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
         installqtuiservices();
         setuiservices(&user);
@@ -572,6 +580,13 @@ protected:
             opened = true;
             poll->stop();
             judge(now, how);
+            // An analysis shows its tables once calculated.
+            auto* form = qobject_cast<TZorForm*>(now);
+            if (form && form->CalculateButton && form->CalculateButton->isVisible() &&
+                form->CalculateButton->isEnabled()) {
+                form->CalculateButton->click();
+                judge(now, how + ", calculated");
+            }
             if (inside) inside(now);
             if (auto* dialog = qobject_cast<QDialog*>(now)) dialog->QDialog::done(QDialog::Rejected);
             else now->close();
@@ -601,8 +616,10 @@ TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
     QCoreApplication::processEvents();
     main.FormClick();
     judge(&main, "main window");
+    // The project's name after the program's: the file read, or that of a new project.
+    EXPECT_EQ(s(main.windowTitle()), GetParam() ? "KAVLA - demo.lca" : "KAVLA - new project.lca");
 
-    // The first-run form of the program options.
+    // The program options, page by page.
     openmodal("program options", [&] { main.runcommand(Cmd::programoptions); }, [&](QWidget* options) {
         auto* tabs = options->findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
