@@ -96,6 +96,10 @@ TManageItemsForm::TManageItemsForm(QWidget* parent) : TZorForm(parent, "Manage f
     ToolBar = new QToolBar(this);
     ShowComboBox = new QComboBox(this);
     ShowComboBox->setMaxVisibleItems(20);
+    // Filled at each refresh, so the tool bar is measured with room for its longest entry
+    // ("All compartments").
+    ShowComboBox->setMinimumContentsLength(16);
+    ShowComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     TransformedCheckBox = new QCheckBox("Transformed", this);
     buildmenu();
     buildtoolbar();
@@ -150,8 +154,8 @@ TManageItemsForm::TManageItemsForm(QWidget* parent) : TZorForm(parent, "Manage f
     preparekind(ItemKind::economicflows);
     // The window is at least as wide as the whole tool bar: a narrower bar squeezes its filter
     // box and hides "Transformed" behind its extension button.
-    ToolBar->setMinimumWidth(ToolBar->sizeHint().width());
-    resize(903, 437);
+    const QMargins margins = layout()->contentsMargins();
+    resize(std::max(903, ToolBar->sizeHint().width() + margins.left() + margins.right()), 437);
 }
 
 QAction* TManageItemsForm::commanditem(QMenu* menu, ImCommand command, const char* caption, const char* key)

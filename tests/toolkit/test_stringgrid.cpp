@@ -125,15 +125,19 @@ TEST(StringGrid, NumbersUnitsAndLabelsShowWholeAndNumbersAlignRight)
         EXPECT_TRUE(fits(grid, 2, r));   // the numbers and their heading
         EXPECT_TRUE(fits(grid, 3, r));   // the units
     }
-    EXPECT_EQ(grid.columnWidth(0), 200);   // a name keeps the width it is given
+    EXPECT_GE(grid.columnWidth(0), 200);   // a name keeps at least the width it is given
     const QAbstractItemModel* model = grid.model();
     EXPECT_EQ(model->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
     EXPECT_EQ(model->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::Alignment());
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
               Qt::AlignRight);
-    // The last column takes the rest of the width; no row starts selected.
+    // The name column, not the last one, takes the rest of the width, so that the long name
+    // shows whole; no row starts selected.
+    QCoreApplication::processEvents();
     const QHeaderView* header = grid.horizontalHeader();
     EXPECT_EQ(header->sectionViewportPosition(3) + header->sectionSize(3), grid.viewport()->width());
+    EXPECT_EQ(grid.columnWidth(3), 64);
+    EXPECT_TRUE(fits(grid, 1, 1));
     EXPECT_TRUE(grid.selectionModel()->selectedIndexes().isEmpty());
 }
 
