@@ -19,6 +19,8 @@
 #include "toolkit/uiservices.h"
 
 #include <charconv>
+#include <exception>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -55,16 +57,6 @@ const XmlElement* firstdescendant(const XmlElement* e, std::string_view name)
 std::vector<const XmlElement*> childrenof(const XmlElement* e, std::string_view name)
 {
     return e == nullptr ? std::vector<const XmlElement*>{} : e->childrennamed(name);
-}
-
-// Every `dataset` of the document; none inside another.
-void collectdatasets(const XmlElement& e, std::vector<const XmlElement*>& found)
-{
-    if (e.name == "dataset") {
-        found.push_back(&e);
-        return;
-    }
-    for (const XmlElement& c : e.children) collectdatasets(c, found);
 }
 
 // Attribute values of one data set in their kinds; a value that does not convert fails the
@@ -924,48 +916,147 @@ void EcospoldImport::finish()
     m_run.user().message(MessageKind::information, text);
 }
 
-// The summary's texts of the data sets of one document.
-EcospoldFileSummary summarise(const XmlElement& root)
-{
-    std::vector<const XmlElement*> datasets;
-    collectdatasets(root, datasets);
-    EcospoldFileSummary s;
-    s.count = std::to_string(datasets.size());
-    const auto join = [](std::string& to, const std::string& value, bool first) {
-        if (!first) to += "; ";
-        to += value;
-    };
-    std::string firsttype;
-    bool mixed = false;
-    for (std::size_t k = 0; k < datasets.size(); ++k) {
-        const XmlElement& ds = *datasets[k];
+// The summary's texts of the data sets of one document, one data set after the other.
+class Summary {
+public:
+    void add(const XmlElement& ds)
+    {
         const XmlElement* information = firstdescendant(&ds, "processInformation");
         const XmlElement* rf = firstdescendant(information, "referenceFunction");
-        const bool first = k == 0;
-        join(s.ids, std::string(trimmed(ds.value("number"))), first);
-        join(s.names, Converter::text(rf, "name"), first);
-        join(s.categories, Converter::text(rf, "category"), first);
-        join(s.subcategories, Converter::text(rf, "subCategory"), first);
-        join(s.locations, Converter::text(firstdescendant(information, "geography"), "location"), first);
+        const bool first = m_count == 0;
+        join(m_s.ids, std::string(trimmed(ds.value("number"))), first);
+        join(m_s.names, Converter::text(rf, "name"), first);
+        join(m_s.categories, Converter::text(rf, "category"), first);
+        join(m_s.subcategories, Converter::text(rf, "subCategory"), first);
+        join(m_s.locations, Converter::text(firstdescendant(information, "geography"), "location"), first);
         const std::string type(trimmed(Converter::text(firstdescendant(information, "dataSetInformation"), "type")));
         if (first)
-            firsttype = type;
-        else if (type != firsttype)
-            mixed = true;
-        if (k + 1 == datasets.size()) {
-            const std::string infra = Converter::text(rf, "infrastructureProcess");
-            const std::optional<bool> b = parseboolean(infra);
-            s.infrastructure = trimmed(infra).empty() ? std::string() : b ? (*b ? "+" : "-") : infra;
+            m_firsttype = type;
+        else if (type != m_firsttype)
+            m_mixed = true;
+        // The last data set's counts.
+        const std::string infra = Converter::text(rf, "infrastructureProcess");
+        const std::optional<bool> b = parseboolean(infra);
+        m_s.infrastructure = trimmed(infra).empty() ? std::string() : b ? (*b ? "+" : "-") : infra;
+        ++m_count;
+    }
+
+    EcospoldFileSummary done()
+    {
+        static const char* const typenames[] = {"unit process", "system terminated", "elementary flow",
+                                                "impact category", "multioutput process"};
+        m_s.count = std::to_string(m_count);
+        const std::optional<std::int32_t> code = parseinteger(m_firsttype);
+        if (m_mixed)
+            m_s.type = "mixed";
+        else if (code && *code >= 1 && *code <= 5)
+            m_s.type = typenames[*code - 1];
+        return std::move(m_s);
+    }
+
+private:
+    static void join(std::string& to, const std::string& value, bool first)
+    {
+        if (!first) to += "; ";
+        to += value;
+    }
+
+    EcospoldFileSummary m_s;
+    std::size_t m_count = 0;
+    std::string m_firsttype;
+    bool m_mixed = false;
+};
+
+EcospoldFileSummary summarise(XmlPullReader& reader)
+{
+    try {
+        if (reader.root().name != "ecoSpold") return {};
+        Summary summary;
+        XmlElement ds;
+        while (reader.next("dataset", ds)) summary.add(ds);
+        return summary.done();
+    } catch (const EXmlMalformed&) {
+        return {};
+    }
+}
+
+// Where a reader pulls its document from, each time anew: a file read in pieces, or a text at hand.
+using DocumentSource = std::function<std::unique_ptr<XmlPullReader>()>;
+
+// A file up to this size is read once, its data sets kept from the check to the import; a larger
+// one is read twice, so that what is held is one data set at a time.
+constexpr std::uintmax_t keptbytes = std::uintmax_t{8} << 20;
+
+// Every data set of the document checked, then imported: a value that does not convert, or a
+// document that is not whole, fails the file before the project changes. Of two faults, the
+// document's is told, as a reader of the whole text would find it first.
+void readecospold(ImportRun& run, const DocumentSource& open, const std::uintmax_t& pulled, const std::string& filename)
+{
+    const auto malformed = [&](const EXmlMalformed& e) { return EImportFailed(importfailuretext(e.what(), filename, 0)); };
+    Converter converter(filename);
+    std::vector<EcospoldDataSet> kept;
+    bool keep = true;
+    bool complete = false;
+    {
+        const BusyCursor busy;
+        const std::unique_ptr<XmlPullReader> reader = open();
+        std::exception_ptr unconverted;
+        try {
+            if (reader->root().name != "ecoSpold") {
+                XmlElement none;
+                while (reader->next("<", none)) {
+                }
+                run.note("Not read, its root element is not <ecoSpold>: " + filename);
+                return;
+            }
+            XmlElement ds;
+            while (reader->next("dataset", ds)) {
+                if (unconverted) continue;
+                try {
+                    EcospoldDataSet d = parsedataset(ds, converter);
+                    complete = complete || (d.type >= ecospoldtype::unitprocess && d.type <= ecospoldtype::multioutput);
+                    keep = keep && pulled <= keptbytes;
+                    if (keep)
+                        kept.push_back(std::move(d));
+                    else
+                        kept.clear();
+                } catch (const EImportFailed&) {
+                    unconverted = std::current_exception();
+                }
+            }
+        } catch (const EXmlMalformed& e) {
+            throw malformed(e);
+        }
+        if (unconverted) std::rethrow_exception(unconverted);
+    }
+    if (ReadingProgress* reading = run.reading()) reading->setline(2);
+    if (!complete) {
+        run.user().message(MessageKind::information, "No complete data set found\nFile: " + filename);
+        return;
+    }
+    ProgressReporter& progress = run.progress();
+    EcospoldImport import(run, filename);
+    const auto apply = [&](const EcospoldDataSet& d) {
+        progress.setmessage("Reading dataset " + std::to_string(d.number));
+        if (progress.cancelled()) return false;
+        import.read(d);
+        return true;
+    };
+    if (keep) {
+        for (const EcospoldDataSet& d : kept)
+            if (!apply(d)) break;
+    } else {
+        const std::unique_ptr<XmlPullReader> reader = open();
+        try {
+            reader->root();
+            XmlElement ds;
+            while (reader->next("dataset", ds))
+                if (!apply(parsedataset(ds, converter))) break;
+        } catch (const EXmlMalformed& e) {
+            throw malformed(e);
         }
     }
-    static const char* const typenames[] = {"unit process", "system terminated", "elementary flow", "impact category",
-                                            "multioutput process"};
-    const std::optional<std::int32_t> code = parseinteger(firsttype);
-    if (mixed)
-        s.type = "mixed";
-    else if (code && *code >= 1 && *code <= 5)
-        s.type = typenames[*code - 1];
-    return s;
+    import.finish();
 }
 
 }  // namespace
@@ -1022,19 +1113,19 @@ std::string ecospoldcompartment(const std::string& category, const std::string& 
 
 std::optional<std::vector<EcospoldDataSet>> parseecospold(std::string_view text, const std::string& filename)
 {
-    XmlElement root;
+    XmlPullReader reader(text);
+    std::vector<EcospoldDataSet> datasets;
     try {
-        root = parsexmldocument(text);
+        if (reader.root().name != "ecoSpold") {
+            reader.document();
+            return std::nullopt;
+        }
+        XmlElement ds;
+        Converter converter(filename);
+        while (reader.next("dataset", ds)) datasets.push_back(parsedataset(ds, converter));
     } catch (const EXmlMalformed& e) {
         throw EImportFailed(importfailuretext(e.what(), filename, 0));
     }
-    if (root.name != "ecoSpold") return std::nullopt;
-    std::vector<const XmlElement*> elements;
-    collectdatasets(root, elements);
-    std::vector<EcospoldDataSet> datasets;
-    datasets.reserve(elements.size());
-    Converter converter(filename);
-    for (const XmlElement* ds : elements) datasets.push_back(parsedataset(*ds, converter));
     return datasets;
 }
 
@@ -1044,40 +1135,25 @@ void readecospoldfile(ImportRun& run, const std::string& filename)
     std::error_code error;
     if (const std::uintmax_t size = fs::file_size(filename, error); !error && size > ecospoldmaxbytes)
         throw EImportFailed(importfailuretext("The file is larger than 1 GB and is not read", filename, 0));
-    std::optional<std::string> text;
-    {
-        const BusyCursor busy;
-        text = readtextfile(filename);
-    }
-    if (!text) throw ECannotOpenImport();
+    std::uintmax_t pulled = 0;
+    const DocumentSource open = [&] {
+        auto file = std::make_shared<TextFileStream>();
+        if (!file->open(filename)) throw ECannotOpenImport();
+        pulled = 0;
+        return std::make_unique<XmlPullReader>([file, &pulled](char* into, std::size_t size) {
+            const std::size_t n = file->read(into, size);
+            pulled += n;
+            return n;
+        });
+    };
     if (ReadingProgress* reading = run.reading()) reading->setline(1);
-    readecospoldtext(run, *text, filename);
+    readecospold(run, open, pulled, filename);
 }
 
 void readecospoldtext(ImportRun& run, std::string_view text, const std::string& filename)
 {
-    const std::optional<std::vector<EcospoldDataSet>> parsed = parseecospold(text, filename);
-    if (!parsed) {
-        run.note("Not read, its root element is not <ecoSpold>: " + filename);
-        return;
-    }
-    const std::vector<EcospoldDataSet>& datasets = *parsed;
-    if (ReadingProgress* reading = run.reading()) reading->setline(2);
-    const bool complete = std::any_of(datasets.begin(), datasets.end(), [](const EcospoldDataSet& d) {
-        return d.type >= ecospoldtype::unitprocess && d.type <= ecospoldtype::multioutput;
-    });
-    if (!complete) {
-        run.user().message(MessageKind::information, "No complete data set found\nFile: " + filename);
-        return;
-    }
-    ProgressReporter& progress = run.progress();
-    EcospoldImport import(run, filename);
-    for (const EcospoldDataSet& d : datasets) {
-        progress.setmessage("Reading dataset " + std::to_string(d.number));
-        if (progress.cancelled()) break;
-        import.read(d);
-    }
-    import.finish();
+    const std::uintmax_t pulled = text.size();
+    readecospold(run, [text] { return std::make_unique<XmlPullReader>(text); }, pulled, filename);
 }
 
 void readecoinventtranslationlist(ImportRun& run, const std::string& filename)
@@ -1141,13 +1217,8 @@ void readecoinventtranslationtext(ImportRun& run, std::string_view text, const s
 
 EcospoldFileSummary summariseecospoldtext(std::string_view text)
 {
-    try {
-        const XmlElement root = parsexmldocument(text);
-        if (root.name != "ecoSpold") return {};
-        return summarise(root);
-    } catch (const EXmlMalformed&) {
-        return {};
-    }
+    XmlPullReader reader(text);
+    return summarise(reader);
 }
 
 EcospoldFileSummary summariseecospoldfile(const std::string& filename)
@@ -1155,8 +1226,10 @@ EcospoldFileSummary summariseecospoldfile(const std::string& filename)
     std::error_code error;
     const std::uintmax_t size = fs::file_size(filename, error);
     if (error || size > ecospoldmaxbytes) return {};
-    const std::optional<std::string> text = readtextfile(filename);
-    return text ? summariseecospoldtext(*text) : EcospoldFileSummary{};
+    auto file = std::make_shared<TextFileStream>();
+    if (!file->open(filename)) return {};
+    XmlPullReader reader([file](char* into, std::size_t n) { return file->read(into, n); });
+    return summarise(reader);
 }
 
 std::vector<std::string> ecospoldscancells(const std::string& filename)

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -113,6 +116,89 @@ std::optional<std::string> readtextfile(const std::string& filename)
     std::string text = file_text_to_utf8(bytes);
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return text;
+}
+
+TextFileStream::~TextFileStream()
+{
+    if (m_fd >= 0) fileio::close(m_fd);
+}
+
+bool TextFileStream::open(const std::string& filename)
+{
+    m_filename = filename;
+    m_fd = fileio::open(filename, O_RDONLY);
+    if (m_fd < 0) return false;
+    struct stat info {};
+    if (::fstat(m_fd, &info) == 0 && !S_ISDIR(info.st_mode)) return true;
+    fileio::close(m_fd);
+    m_fd = -1;
+    return false;
+}
+
+namespace {
+
+// Where the bytes stop that can be made text now: before a character whose bytes have not all
+// come yet (a lead byte is never part of another character, so the whole file's text would
+// begin a character there too).
+std::size_t completeprefix(std::string_view bytes)
+{
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (c < 0x80) break;
+        if (c < 0xC0) continue;
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        return length > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+}
+
+}  // namespace
+
+bool TextFileStream::refill()
+{
+    constexpr std::size_t block = std::size_t{1} << 18;
+    while (m_given == m_text.size() || (!m_started && m_text.size() < 3 && !m_ended)) {
+        if (m_given == m_text.size()) {
+            m_text.clear();
+            m_given = 0;
+        }
+        if (m_ended) return false;
+        const std::size_t had = m_raw.size();
+        m_raw.resize(had + block);
+        const ssize_t n = m_fd < 0 ? 0 : fileio::read(m_fd, m_raw.data() + had, block);
+        if (n < 0) {
+            const int error = errno;
+            fileio::close(m_fd);
+            m_fd = -1;
+            throw ECannotReadImport(m_filename, std::strerror(error));
+        }
+        m_raw.resize(had + static_cast<std::size_t>(n));
+        std::size_t ready = m_raw.size();
+        if (n == 0) {
+            m_ended = true;
+            const int fd = std::exchange(m_fd, -1);
+            if (fd >= 0 && fileio::close(fd) != 0) throw ECannotReadImport(m_filename, std::strerror(errno));
+        } else {
+            ready = completeprefix(m_raw);
+        }
+        m_text += file_text_to_utf8(std::string_view(m_raw).substr(0, ready));
+        m_raw.erase(0, ready);
+    }
+    if (!m_started) {
+        m_started = true;
+        if (std::string_view(m_text).substr(m_given).starts_with("\xEF\xBB\xBF")) m_given += 3;
+        if (m_given == m_text.size()) return refill();
+    }
+    return true;
+}
+
+std::size_t TextFileStream::read(char* into, std::size_t size)
+{
+    if (m_given == m_text.size() && !refill()) return 0;
+    const std::size_t n = std::min(size, m_text.size() - m_given);
+    std::memcpy(into, m_text.data() + m_given, n);
+    m_given += n;
+    return n;
 }
 
 bool LineCursor::next(std::string_view& line)

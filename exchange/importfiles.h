@@ -36,6 +36,34 @@ std::vector<std::string> parsefilelist(const std::string& text);
 // is open, so that part of a file is never taken for the whole of it.
 std::optional<std::string> readtextfile(const std::string& filename);
 
+// A text file read in pieces, each as readtextfile reads the whole: UTF-8, Windows-1252 for the
+// bytes that are not, the byte-order mark dropped. What it holds is one piece, whatever the
+// file's size.
+class TextFileStream {
+public:
+    TextFileStream() = default;
+    ~TextFileStream();
+    TextFileStream(const TextFileStream&) = delete;
+    TextFileStream& operator=(const TextFileStream&) = delete;
+
+    // False when the file cannot be opened, or is a folder.
+    bool open(const std::string& filename);
+    // Up to `size` bytes of the text; 0 only at its end. ECannotReadImport when a read fails once
+    // the file is open, its closing at the end included.
+    std::size_t read(char* into, std::size_t size);
+
+private:
+    bool refill();
+
+    std::string m_filename;
+    int m_fd = -1;
+    bool m_ended = false;
+    bool m_started = false;   // the byte-order mark was looked for
+    std::string m_raw;        // bytes read that may begin a character still coming
+    std::string m_text;       // text not yet given out
+    std::size_t m_given = 0;
+};
+
 // Walks the lines of a text held in memory.
 class LineCursor {
 public:

@@ -3,6 +3,7 @@
 #include "toolkit/xml.h"
 
 #include <algorithm>
+#include <cstdint>
 
 std::string XmlElement::value(std::string_view attribute) const
 {
@@ -35,46 +36,147 @@ namespace {
 
 bool isblank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-class XmlReader {
-public:
-    explicit XmlReader(std::string_view text) : m_text(text) {}
+// How much is pulled from a source at once.
+constexpr std::size_t piece = std::size_t{1} << 18;
 
-    XmlElement document()
-    {
-        if (m_text.starts_with("\xEF\xBB\xBF")) m_pos = 3;
-        skipmisc(true);
-        if (m_pos >= m_text.size()) fail("no root element");
-        if (m_text[m_pos] != '<') fail("text before the root element");
-        XmlElement root = element();
-        skipmisc(false);
-        if (m_pos < m_text.size()) fail("text after the root element");
-        return root;
+std::string localname(std::string_view qualified)
+{
+    const std::size_t colon = qualified.rfind(':');
+    return std::string(colon == std::string_view::npos ? qualified : qualified.substr(colon + 1));
+}
+
+// Line ends as LF, then the entities: how XML hands over character data.
+void appendchardata(std::string& text, std::string_view raw)
+{
+    const std::size_t from = text.size();
+    text.reserve(from + raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r') {
+            text += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        } else {
+            text += raw[i];
+        }
     }
+    if (text.find('&', from) == std::string::npos) return;
+    std::string added = text.substr(from);
+    Txml::unescape(added);
+    text.resize(from);
+    text += added;
+}
 
-private:
+// A line end (CR LF counts once) or a tab written in an attribute value reads as a blank;
+// one written as a character reference stays what it is.
+std::string attributevalue(std::string_view raw)
+{
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        text += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+    }
+    if (text.find('&') != std::string::npos) Txml::unescape(text);
+    return text;
+}
+
+}  // namespace
+
+// Offsets count from the start of the document; the text at hand begins at `base`. Bytes before
+// `mark`, the start of the construct being read, may be let go when more are pulled.
+struct XmlPullReader::State {
+    std::string_view text;
+    std::string store;
+    XmlByteSource source;   // empty: the whole document is in `text`
+    bool ended = false;
+    std::size_t base = 0;
+    std::size_t pos = 0;
+    std::size_t mark = 0;
+    std::size_t droppedlines = 0;
+
+    bool rootread = false;
+    bool rootopen = false;   // the root has content still to read
+    bool rootgiven = false;
+    bool finished = false;
+    XmlElement root;
+    std::vector<std::string> open;   // qualified names of the elements open around the pass
+
+    std::size_t end() const { return base + text.size(); }
+    char at(std::size_t offset) const { return text[offset - base]; }
+    std::string_view view(std::size_t from, std::size_t length) const { return text.substr(from - base, length); }
+
     [[noreturn]] void fail(const std::string& what) const
     {
-        const std::size_t at = std::min(m_pos, m_text.size());
-        const auto line = 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+        const std::size_t upto = std::min(pos, end()) - base;
+        const auto line = 1 + droppedlines +
+                          static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(upto), '\n'));
         throw EXmlMalformed("The file is no well-formed XML document: " + what + " (line " + std::to_string(line) + ")");
     }
 
-    bool at(std::string_view s) const { return m_text.substr(m_pos).starts_with(s); }
-
-    // Moves past the first `end` from here; fails with `what` when there is none.
-    void skippast(std::string_view end, const char* what)
+    // Pulls another piece; false at the end of the source.
+    bool more()
     {
-        const std::size_t found = m_text.find(end, m_pos);
+        if (!source || ended) return false;
+        const std::size_t drop = mark - base;
+        if (drop > 0 && drop >= store.size() / 2) {
+            droppedlines += static_cast<std::size_t>(std::count(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(drop), '\n'));
+            store.erase(0, drop);
+            base += drop;
+        }
+        const std::size_t had = store.size();
+        store.resize(had + piece);
+        const std::size_t n = source(store.data() + had, piece);
+        store.resize(had + n);
+        text = store;
+        if (n == 0) ended = true;
+        return n > 0;
+    }
+    // Whether n bytes from pos are at hand, pulling them when needed.
+    bool have(std::size_t n)
+    {
+        while (end() - pos < n)
+            if (!more()) return false;
+        return true;
+    }
+    bool atpos(std::string_view s) { return have(s.size()) && view(pos, s.size()) == s; }
+    // The offset of the first `pattern` from `from`; npos when the document has none.
+    std::size_t find(std::string_view pattern, std::size_t from)
+    {
+        for (;;) {
+            const std::size_t found = text.find(pattern, from - base);
+            if (found != std::string_view::npos) return found + base;
+            const std::size_t searched = end();
+            if (!more()) return std::string_view::npos;
+            from = std::max(from, searched - std::min(searched - base, pattern.size() - 1));
+        }
+    }
+    std::size_t findchar(char c, std::size_t from)
+    {
+        for (;;) {
+            const std::size_t found = text.find(c, from - base);
+            if (found != std::string_view::npos) return found + base;
+            from = end();
+            if (!more()) return std::string_view::npos;
+        }
+    }
+
+    // Moves past the first `endtext` from here; fails with `what` when there is none.
+    void skippast(std::string_view endtext, const char* what)
+    {
+        const std::size_t found = find(endtext, pos);
         if (found == std::string_view::npos) {
-            m_pos = m_text.size();
+            pos = end();
             fail(what);
         }
-        m_pos = found + end.size();
+        pos = found + endtext.size();
     }
 
     void skipblanks()
     {
-        while (m_pos < m_text.size() && isblank(m_text[m_pos])) ++m_pos;
+        for (;;) {
+            while (pos < end() && isblank(at(pos))) ++pos;
+            if (pos < end() || !more()) return;
+        }
     }
 
     // Blanks, comments, processing instructions (the declaration among them) and, before the
@@ -82,12 +184,14 @@ private:
     void skipmisc(bool prolog)
     {
         for (;;) {
+            mark = pos;
             skipblanks();
-            if (at("<?")) {
+            mark = pos;
+            if (atpos("<?")) {
                 skippast("?>", "unfinished processing instruction");
-            } else if (at("<!--")) {
+            } else if (atpos("<!--")) {
                 skippast("-->", "unfinished comment");
-            } else if (prolog && at("<!DOCTYPE")) {
+            } else if (prolog && atpos("<!DOCTYPE")) {
                 skipdoctype();
             } else {
                 return;
@@ -99,8 +203,8 @@ private:
     {
         int brackets = 0;
         char quote = 0;
-        for (m_pos += 9; m_pos < m_text.size(); ++m_pos) {
-            const char c = m_text[m_pos];
+        for (pos += 9; pos < end() || more(); ++pos) {
+            const char c = at(pos);
             if (quote != 0) {
                 if (c == quote) quote = 0;
             } else if (c == '"' || c == '\'') {
@@ -110,151 +214,215 @@ private:
             } else if (c == ']') {
                 --brackets;
             } else if (c == '>' && brackets <= 0) {
-                ++m_pos;
+                ++pos;
                 return;
             }
         }
         fail("unfinished document type declaration");
     }
 
-    std::string_view name()
+    std::string name()
     {
-        const std::size_t start = m_pos;
-        while (m_pos < m_text.size() && !isblank(m_text[m_pos]) && m_text[m_pos] != '/' && m_text[m_pos] != '>' &&
-               m_text[m_pos] != '=' && m_text[m_pos] != '<')
-            ++m_pos;
-        if (m_pos == start) fail("a name is missing");
-        return m_text.substr(start, m_pos - start);
-    }
-
-    static std::string localname(std::string_view qualified)
-    {
-        const std::size_t colon = qualified.rfind(':');
-        return std::string(colon == std::string_view::npos ? qualified : qualified.substr(colon + 1));
-    }
-
-    // Line ends as LF, then the entities: how XML hands over character data.
-    static std::string chardata(std::string_view raw)
-    {
-        std::string text;
-        text.reserve(raw.size());
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\r') {
-                text += '\n';
-                if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-            } else {
-                text += raw[i];
+        const std::size_t start = pos;
+        for (;;) {
+            while (pos < end()) {
+                const char c = at(pos);
+                if (isblank(c) || c == '/' || c == '>' || c == '=' || c == '<') break;
+                ++pos;
             }
+            if (pos < end() || !more()) break;
         }
-        Txml::unescape(text);
-        return text;
+        if (pos == start) fail("a name is missing");
+        return std::string(view(start, pos - start));
     }
 
-    // A line end (CR LF counts once) or a tab written in an attribute value reads as a blank;
-    // one written as a character reference stays what it is.
-    static std::string attributevalue(std::string_view raw)
-    {
-        std::string text;
-        text.reserve(raw.size());
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            const char c = raw[i];
-            if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-            text += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
-        }
-        Txml::unescape(text);
-        return text;
-    }
-
-    // The start tag at m_pos ("<" included); true when it closes itself.
+    // The start tag at pos ("<" included); true when it closes itself.
     bool starttag(XmlElement& element, std::string& qualified)
     {
-        ++m_pos;
-        qualified = std::string(name());
+        ++pos;
+        qualified = name();
         element.name = localname(qualified);
         for (;;) {
             skipblanks();
-            if (m_pos >= m_text.size()) fail("unfinished start tag of " + qualified);
-            if (at("/>")) {
-                m_pos += 2;
+            if (pos >= end()) fail("unfinished start tag of " + qualified);
+            if (atpos("/>")) {
+                pos += 2;
                 return true;
             }
-            if (m_text[m_pos] == '>') {
-                ++m_pos;
+            if (at(pos) == '>') {
+                ++pos;
                 return false;
             }
-            std::string attribute(name());
+            std::string attribute = name();
             skipblanks();
-            if (m_pos >= m_text.size() || m_text[m_pos] != '=') fail("no value for attribute " + attribute);
-            ++m_pos;
+            if (pos >= end() || at(pos) != '=') fail("no value for attribute " + attribute);
+            ++pos;
             skipblanks();
-            if (m_pos >= m_text.size() || (m_text[m_pos] != '"' && m_text[m_pos] != '\'')) fail("no quote before the value of " + attribute);
-            const char quote = m_text[m_pos++];
-            const std::size_t end = m_text.find(quote, m_pos);
-            if (end == std::string_view::npos) {
-                m_pos = m_text.size();
+            if (pos >= end() || (at(pos) != '"' && at(pos) != '\'')) fail("no quote before the value of " + attribute);
+            const char quote = at(pos++);
+            const std::size_t close = findchar(quote, pos);
+            if (close == std::string_view::npos) {
+                pos = end();
                 fail("unfinished value of attribute " + attribute);
             }
-            element.attributes.emplace_back(std::move(attribute), attributevalue(m_text.substr(m_pos, end - m_pos)));
-            m_pos = end + 1;
+            element.attributes.emplace_back(std::move(attribute), attributevalue(view(pos, close - pos)));
+            pos = close + 1;
         }
     }
 
-    // The element whose start tag begins at m_pos, with everything inside; no recursion, so a
-    // deep document cannot exhaust the stack while it is read.
-    XmlElement element()
+    // start: an element with content follows; empty: an element closed by its own tag.
+    enum class Item : std::uint8_t { start, empty, end, other };
+
+    // The next start tag, end tag or other markup inside an element, its character data before
+    // it added to `text` (when given). `depth` elements are open; `innermost` names the one
+    // closest, for the message when the document ends inside it.
+    Item nextitem(std::string* text, std::size_t depth, const std::string& innermost, XmlElement& element,
+                  std::string& qualified)
+    {
+        mark = pos;
+        const std::size_t lt = findchar('<', pos);
+        if (lt == std::string_view::npos) {
+            pos = end();
+            fail("the element " + innermost + " is not closed");
+        }
+        if (lt > pos && text != nullptr) appendchardata(*text, view(pos, lt - pos));
+        pos = lt;
+        mark = pos;
+        if (atpos("</")) {
+            pos += 2;
+            qualified = name();
+            if (qualified != innermost) fail("the element " + innermost + " is closed by " + qualified);
+            skipblanks();
+            if (pos >= end() || at(pos) != '>') fail("unfinished end tag of " + qualified);
+            ++pos;
+            return Item::end;
+        }
+        if (atpos("<!--")) {
+            skippast("-->", "unfinished comment");
+        } else if (atpos("<![CDATA[")) {
+            const std::size_t start = pos + 9;
+            skippast("]]>", "unfinished CDATA section");
+            if (text != nullptr) text->append(view(start, pos - 3 - start));
+        } else if (atpos("<?")) {
+            skippast("?>", "unfinished processing instruction");
+        } else if (atpos("<!")) {
+            fail("a declaration inside an element");
+        } else {
+            if (depth >= xmlmaxdepth) fail("elements nested too deeply");
+            return starttag(element, qualified) ? Item::empty : Item::start;
+        }
+        return Item::other;
+    }
+
+    // Everything inside `top`, whose start tag was read and which is open inside `outer` others;
+    // no recursion, so a deep document cannot exhaust the stack while it is read.
+    void build(XmlElement& top, const std::string& topqualified, std::size_t outer)
     {
         struct Open {
-            XmlElement element;
+            XmlElement* element;
             std::string qualified;
         };
-        std::vector<Open> open;
-        open.emplace_back();
-        if (starttag(open.back().element, open.back().qualified)) return std::move(open.back().element);
+        std::vector<Open> opened{{&top, topqualified}};
+        std::string qualified;
         for (;;) {
-            const std::size_t lt = m_text.find('<', m_pos);
-            if (lt == std::string_view::npos) {
-                m_pos = m_text.size();
-                fail("the element " + open.back().qualified + " is not closed");
-            }
-            if (lt > m_pos) open.back().element.text += chardata(m_text.substr(m_pos, lt - m_pos));
-            m_pos = lt;
-            if (at("</")) {
-                m_pos += 2;
-                const std::string_view closing = name();
-                if (closing != open.back().qualified)
-                    fail("the element " + open.back().qualified + " is closed by " + std::string(closing));
-                skipblanks();
-                if (m_pos >= m_text.size() || m_text[m_pos] != '>') fail("unfinished end tag of " + std::string(closing));
-                ++m_pos;
-                Open done = std::move(open.back());
-                open.pop_back();
-                if (open.empty()) return std::move(done.element);
-                open.back().element.children.push_back(std::move(done.element));
-            } else if (at("<!--")) {
-                skippast("-->", "unfinished comment");
-            } else if (at("<![CDATA[")) {
-                const std::size_t start = m_pos + 9;
-                skippast("]]>", "unfinished CDATA section");
-                open.back().element.text.append(m_text.substr(start, m_pos - 3 - start));
-            } else if (at("<?")) {
-                skippast("?>", "unfinished processing instruction");
-            } else if (at("<!")) {
-                fail("a declaration inside an element");
-            } else {
-                if (open.size() >= xmlmaxdepth) fail("elements nested too deeply");
-                Open next;
-                if (starttag(next.element, next.qualified))
-                    open.back().element.children.push_back(std::move(next.element));
-                else
-                    open.push_back(std::move(next));
+            Open& innermost = opened.back();
+            XmlElement next;
+            const Item item = nextitem(&innermost.element->text, outer + opened.size(), innermost.qualified, next, qualified);
+            if (item == Item::end) {
+                opened.pop_back();
+                if (opened.empty()) return;
+            } else if (item != Item::other) {
+                // A child closed by its own tag is complete; one with content is filled in place.
+                XmlElement& child = innermost.element->children.emplace_back(std::move(next));
+                if (item == Item::start) opened.push_back({&child, std::move(qualified)});
             }
         }
     }
 
-    std::string_view m_text;
-    std::size_t m_pos = 0;
+    void readroot()
+    {
+        if (rootread) return;
+        rootread = true;
+        if (atpos("\xEF\xBB\xBF")) pos += 3;
+        skipmisc(true);
+        if (!have(1)) fail("no root element");
+        if (at(pos) != '<') fail("text before the root element");
+        std::string qualified;
+        rootopen = !starttag(root, qualified);
+        if (rootopen) open.push_back(std::move(qualified));
+    }
+
+    // The end of the document: nothing but comments and processing instructions after the root.
+    void finish()
+    {
+        finished = true;
+        skipmisc(false);
+        if (have(1)) fail("text after the root element");
+    }
 };
 
-}  // namespace
+XmlPullReader::XmlPullReader(std::string_view text) : m(std::make_unique<State>())
+{
+    m->text = text;
+    m->ended = true;
+}
 
-XmlElement parsexmldocument(std::string_view text) { return XmlReader(text).document(); }
+XmlPullReader::XmlPullReader(XmlByteSource source) : m(std::make_unique<State>())
+{
+    m->source = std::move(source);
+}
+
+XmlPullReader::~XmlPullReader() = default;
+
+const XmlElement& XmlPullReader::root()
+{
+    m->readroot();
+    return m->root;
+}
+
+bool XmlPullReader::next(std::string_view name, XmlElement& element)
+{
+    State& s = *m;
+    s.readroot();
+    if (s.finished) return false;
+    if (!s.rootgiven && s.root.name == name) {
+        s.rootgiven = true;
+        element = s.root;
+        if (s.rootopen) s.build(element, s.open.back(), 0);
+        s.open.clear();
+        s.finish();
+        return true;
+    }
+    s.rootgiven = true;
+    XmlElement scratch;
+    std::string qualified;
+    while (!s.open.empty()) {
+        scratch = XmlElement();
+        const State::Item item = s.nextitem(nullptr, s.open.size(), s.open.back(), scratch, qualified);
+        if (item == State::Item::end) {
+            s.open.pop_back();
+        } else if (item != State::Item::other && scratch.name == name) {
+            element = std::move(scratch);
+            if (item == State::Item::start) s.build(element, qualified, s.open.size());
+            return true;
+        } else if (item == State::Item::start) {
+            s.open.push_back(std::move(qualified));
+        }
+    }
+    s.finish();
+    return false;
+}
+
+XmlElement XmlPullReader::document()
+{
+    State& s = *m;
+    s.readroot();
+    XmlElement whole = std::move(s.root);
+    if (s.rootopen) s.build(whole, s.open.back(), 0);
+    s.open.clear();
+    s.rootgiven = true;
+    s.finish();
+    return whole;
+}
+
+XmlElement parsexmldocument(std::string_view text) { return XmlPullReader(text).document(); }

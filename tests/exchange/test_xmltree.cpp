@@ -4,9 +4,43 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
+
+bool sametree(const XmlElement& a, const XmlElement& b)
+{
+    if (a.name != b.name || a.attributes != b.attributes || a.text != b.text || a.children.size() != b.children.size())
+        return false;
+    for (std::size_t k = 0; k < a.children.size(); ++k)
+        if (!sametree(a.children[k], b.children[k])) return false;
+    return true;
+}
+
+// A source that gives the text `step` bytes at a time, so that every construct meets the end of
+// a piece somewhere.
+XmlByteSource pieces(const std::string& text, std::size_t step)
+{
+    return [text, step, at = std::size_t{0}](char* into, std::size_t size) mutable {
+        const std::size_t n = std::min({step, size, text.size() - at});
+        text.copy(into, n, at);
+        at += n;
+        return n;
+    };
+}
+
+// The document, or the message that refuses it.
+template <class Read>
+std::pair<std::optional<XmlElement>, std::string> outcome(Read read)
+{
+    try {
+        return {read(), {}};
+    } catch (const EXmlMalformed& e) {
+        return {std::nullopt, e.what()};
+    }
+}
 
 TEST(parsexmldocument, ReadsTheFormsPublishedFilesComeIn)
 {
@@ -72,6 +106,54 @@ TEST(parsexmldocument, RefusesDocumentsThatAreNotWhole)
             EXPECT_NE(std::string(e.what()).find(c.told), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(XmlPullReader, ReadsInPiecesWhatItReadsWholeAndRefusesWhatItRefuses)
+{
+    const std::vector<std::string> texts{
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!DOCTYPE x [<!ENTITY a \"b\">]>\r\n<!-- c -->\r\n"
+        "<es:r xmlns:es=\"u\">\r\n <a n='1 &amp; 2' m=\"x\r\ny\"/>\r\n <b>t&lt;\r\nu<![CDATA[<raw>]]><?pi x?>"
+        "<c><d/></c></b>\r\n<!-- after --></es:r>\r\n<?tail?>\r\n",
+        "<a><b x=\"1\"></b><c>",            // cut off
+        "<a><b x=\"1",                        // cut in a value
+        "<a>\n<b>\n</a></b>",                  // crossed, on line 3
+        "<a/>\n\n<b/>",                        // text after the root, on line 3
+        "<a><!-- open",
+        "<a><![CDATA[ open</a>",
+        "<a>x</a",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const auto whole = outcome([&] { return parsexmldocument(text); });
+        for (const std::size_t step : {1, 2, 3, 7}) {
+            SCOPED_TRACE(step);
+            const auto piecewise = outcome([&] { return XmlPullReader(pieces(text, step)).document(); });
+            EXPECT_EQ(piecewise.second, whole.second);
+            ASSERT_EQ(piecewise.first.has_value(), whole.first.has_value());
+            if (whole.first) {
+                EXPECT_TRUE(sametree(*piecewise.first, *whole.first));
+            }
+        }
+    }
+}
+
+TEST(XmlPullReader, GivesTheElementsOfOneNameOneAtATimeAndChecksTheRest)
+{
+    const std::string text = "<root n=\"1\"><set k=\"1\"><x/></set><g><set k=\"2\"><set k=\"inner\"/></set></g>"
+                             "<set k=\"3\"/></root>";
+    XmlPullReader reader(pieces(text, 5));
+    EXPECT_EQ(reader.root().name, "root");
+    EXPECT_EQ(reader.root().value("n"), "1");
+    std::vector<std::string> keys;
+    XmlElement set;
+    while (reader.next("set", set)) keys.push_back(set.value("k"));
+    // The one inside another comes with it.
+    EXPECT_EQ(keys, (std::vector<std::string>{"1", "2", "3"}));
+
+    // A fault after the last element still refuses the document.
+    XmlPullReader broken(pieces("<root><set/></root><after/>", 3));
+    EXPECT_TRUE(broken.next("set", set));
+    EXPECT_THROW(broken.next("set", set), EXmlMalformed);
 }
 
 }  // namespace
