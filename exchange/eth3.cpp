@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -115,23 +116,24 @@ std::int32_t setupcompartment(ImportRun& run, bool aggregated, int position)
 }
 
 // The cells of one line, read and converted; a conversion that fails names the file, the
-// line and the text.
+// line and the text. The lines are pulled from the file one by one.
 class LineReader {
 public:
-    LineReader(std::string_view text, const std::string& filename) : m_cursor(text), m_filename(filename) {}
+    LineReader(LineStream::Source source, const std::string& filename) : m_lines(std::move(source)), m_filename(filename) {}
 
     // The next line; false at the end of the text.
     bool next()
     {
         std::string_view line;
-        if (!m_cursor.next(line)) return false;
+        if (!m_lines.next(line)) return false;
         m_line = line;
         m_cells = TabCells(line);
         return true;
     }
     // An empty line or one beginning with a tab ends the data.
     bool enddata() const { return m_line.empty() || m_line.front() == '\t'; }
-    std::int64_t linenumber() const { return static_cast<std::int64_t>(m_cursor.linenumber()); }
+    std::int64_t linenumber() const { return static_cast<std::int64_t>(m_lines.linenumber()); }
+    std::uintmax_t pulled() const { return m_lines.pulled(); }
 
     std::string cell(std::size_t k) const { return m_cells.text(k); }
     std::int32_t integer(std::size_t k) const
@@ -154,11 +156,18 @@ public:
     }
 
 private:
-    LineCursor m_cursor;
+    LineStream m_lines;
     const std::string& m_filename;
     std::string_view m_line;
     TabCells m_cells{std::string_view()};
 };
+
+// Where the readers pull a file's lines from, each time anew: the file, or a text at hand.
+using LineOpener = std::function<std::unique_ptr<LineReader>()>;
+
+// A file up to this size is read once, its rows kept from the check to the import; a larger one
+// is read twice, so that what is held is one row at a time.
+constexpr std::uintmax_t keptbytes = std::uintmax_t{8} << 20;
 
 std::string readname(const std::string& cell, bool removequotes)
 {
@@ -247,10 +256,9 @@ struct CategoryFile {
     std::int64_t lines = 0;
 };
 
-CategoryFile parsecategoryfile(std::string_view text, const std::string& filename, bool removequotes)
+// The three lines before the rows: categories, names and units of the processes.
+void readcategoryheader(LineReader& in, bool removequotes, CategoryFile& file)
 {
-    CategoryFile file;
-    LineReader in(text, filename);
     if (in.next())
         for (std::size_t k = 4; !in.cell(k).empty(); ++k) file.categories.push_back(in.integer(k));
     const std::size_t s = file.categories.size();
@@ -260,21 +268,23 @@ CategoryFile parsecategoryfile(std::string_view text, const std::string& filenam
     if (in.next())
         for (std::size_t q = 0; q < s; ++q) file.units.push_back(in.cell(4 + q));
     file.units.resize(s);
-    while (in.next() && !in.enddata()) {
-        CategoryRow row;
-        row.category = in.integer(1);
-        row.name = readname(in.cell(2), removequotes);
-        row.unit = in.cell(3);
-        for (std::size_t q = 0; q < s; ++q) {
-            std::string cell = in.cell(4 + q);
-            const bool infra = !isenvironmental(row.category) && dropending(cell, {" i"});
-            row.amounts.push_back(in.amount(cell));
-            row.infra.push_back(infra ? 1 : 0);
-        }
-        file.rows.push_back(std::move(row));
+}
+
+// The next row of a flow; false at the end of the data.
+bool nextcategoryrow(LineReader& in, std::size_t s, bool removequotes, CategoryRow& row)
+{
+    if (!in.next() || in.enddata()) return false;
+    row = CategoryRow();
+    row.category = in.integer(1);
+    row.name = readname(in.cell(2), removequotes);
+    row.unit = in.cell(3);
+    for (std::size_t q = 0; q < s; ++q) {
+        std::string cell = in.cell(4 + q);
+        const bool infra = !isenvironmental(row.category) && dropending(cell, {" i"});
+        row.amounts.push_back(in.amount(cell));
+        row.infra.push_back(infra ? 1 : 0);
     }
-    file.lines = in.linenumber();
-    return file;
+    return true;
 }
 
 // The compartment of an environmental row, its name shortened as the row category and the page
@@ -303,53 +313,98 @@ std::int32_t rowcompartment(ImportRun& run, std::int32_t category, std::string& 
     }
 }
 
-void applycategoryfile(ImportRun& run, const CategoryFile& file, const std::string& filename)
-{
-    ETH3State& state = eth3state(run);
-    const ETH3PageOptions& page = run.options().eth3;
-    Tprocessdata& data = *processdata;
-    const std::size_t s = file.categories.size();
-    std::vector<std::int32_t> columns;   // the processes, one per column
-    std::vector<int> positions;          // the stage position of each, -1 for "-"
-    int position = -1;
-    for (std::size_t q = 0; q < s; ++q) {
-        // A category not listed takes the stage of the column before it ("-" for the first).
-        if (const int listed = categoryposition(file.categories[q]); listed >= 0) position = listed;
-        positions.push_back(position);
-        columns.push_back(appendprocess(file.names[q], page.author, setupstage(run, position)));
+// A category file's processes and products appended, then its rows one by one.
+class CategoryImport {
+public:
+    CategoryImport(ImportRun& run, const CategoryFile& file)
+        : m_run(run), m_state(eth3state(run)), m_page(run.options().eth3), m_data(*processdata)
+    {
+        const std::size_t s = file.categories.size();
+        int position = -1;
+        for (std::size_t q = 0; q < s; ++q) {
+            // A category not listed takes the stage of the column before it ("-" for the first).
+            if (const int listed = categoryposition(file.categories[q]); listed >= 0) position = listed;
+            m_positions.push_back(position);
+            m_columns.push_back(appendprocess(file.names[q], m_page.author, setupstage(run, position)));
+        }
+        for (std::size_t q = 0; q < s; ++q) {
+            const std::int32_t p = m_columns[q];
+            const std::int32_t unit = unitnamed(file.units[q]);
+            const std::string& name = processes->items[p - 1].name;
+            std::int32_t product = m_state.economic.findmatching(name, 0, 0, unit, processes->items[p - 1].region, 2);
+            if (product == 0)
+                product = appendeconomic(name, unit, setupclass(run, m_positions[q]), m_positions[q] == wasteclass);
+            setmatrixcell(m_data.tmatrix, product, p, economicflows->items[product - 1].kind != 0 ? -1.0F : 1.0F, false);
+        }
     }
-    for (std::size_t q = 0; q < s; ++q) {
-        const std::int32_t p = columns[q];
-        const std::int32_t unit = unitnamed(file.units[q]);
-        const std::string& name = processes->items[p - 1].name;
-        std::int32_t product = state.economic.findmatching(name, 0, 0, unit, processes->items[p - 1].region, 2);
-        if (product == 0) product = appendeconomic(name, unit, setupclass(run, positions[q]), positions[q] == wasteclass);
-        setmatrixcell(data.tmatrix, product, p, economicflows->items[product - 1].kind != 0 ? -1.0F : 1.0F, false);
-    }
-    for (const CategoryRow& row : file.rows) {
+
+    void row(const CategoryRow& row)
+    {
+        const std::size_t s = m_columns.size();
         std::string name = row.name;
         const std::int32_t unit = unitnamed(row.unit);
         if (isenvironmental(row.category)) {
             bool resource = false;
-            const std::int32_t compartment = rowcompartment(run, row.category, name, resource);
+            const std::int32_t compartment = rowcompartment(m_run, row.category, name, resource);
             // Air and soil flows merged over their endings add up; any other row sets its entries.
-            const bool add = page.merge && (row.category == 18 || row.category == 20);
-            std::int32_t g = state.environmental.findmatching(name, 0, 0, unit, 1, compartment);
+            const bool add = m_page.merge && (row.category == 18 || row.category == 20);
+            std::int32_t g = m_state.environmental.findmatching(name, 0, 0, unit, 1, compartment);
             if (g == 0) g = appendenvironmental(name, unit, compartment);
             for (std::size_t q = 0; q < s; ++q)
                 if (row.amounts[q] != 0)
-                    setmatrixcell(data.imatrix, g, columns[q], resource ? -row.amounts[q] : row.amounts[q], add);
+                    setmatrixcell(m_data.imatrix, g, m_columns[q], resource ? -row.amounts[q] : row.amounts[q], add);
         } else {
             const int classposition = categoryposition(row.category);
-            std::int32_t e = state.economic.findmatching(name, 0, 0, unit, 1, 2);
-            if (e == 0) e = appendeconomic(name, unit, setupclass(run, classposition), classposition == wasteclass);
+            std::int32_t e = m_state.economic.findmatching(name, 0, 0, unit, 1, 2);
+            if (e == 0) e = appendeconomic(name, unit, setupclass(m_run, classposition), classposition == wasteclass);
             Teconomicflow& flow = economicflows->items[e - 1];
             for (std::size_t q = 0; q < s; ++q) {
                 if (row.infra[q] != 0) flow.infra = 1;
                 if (row.amounts[q] != 0)
-                    setmatrixcell(data.tmatrix, e, columns[q], flow.kind != 0 ? row.amounts[q] : -row.amounts[q], false);
+                    setmatrixcell(m_data.tmatrix, e, m_columns[q], flow.kind != 0 ? row.amounts[q] : -row.amounts[q], false);
             }
         }
+    }
+
+private:
+    ImportRun& m_run;
+    ETH3State& m_state;
+    const ETH3PageOptions& m_page;
+    Tprocessdata& m_data;
+    std::vector<std::int32_t> m_columns;   // the processes, one per column
+    std::vector<int> m_positions;          // the stage position of each, -1 for "-"
+};
+
+// Every row read and converted, then every row imported: a cell that does not convert fails the
+// file before the project changes.
+void readcategory(ImportRun& run, const LineOpener& open, const std::string& filename)
+{
+    showprogress(run, filename, 0);
+    const bool removequotes = run.options().eth3.removequotes;
+    CategoryFile file;
+    bool keep = true;
+    {
+        const std::unique_ptr<LineReader> in = open();
+        readcategoryheader(*in, removequotes, file);
+        CategoryRow row;
+        while (nextcategoryrow(*in, file.categories.size(), removequotes, row)) {
+            keep = keep && in->pulled() <= keptbytes;
+            if (keep)
+                file.rows.push_back(std::move(row));
+            else
+                file.rows.clear();
+        }
+        file.lines = in->linenumber();
+    }
+    CategoryImport import(run, file);
+    if (keep) {
+        for (const CategoryRow& row : file.rows) import.row(row);
+    } else {
+        const std::unique_ptr<LineReader> in = open();
+        CategoryFile again;
+        readcategoryheader(*in, removequotes, again);
+        CategoryRow row;
+        while (nextcategoryrow(*in, again.categories.size(), removequotes, row)) import.row(row);
     }
     finish(run, filename, file.lines);
 }
@@ -370,12 +425,9 @@ struct ResemisFile {
     std::int64_t lines = 0;
 };
 
-// `processlimit`: the most process columns read.
-ResemisFile parseresemisfile(std::string_view text, const std::string& filename, bool removequotes,
-                             std::int32_t processlimit)
+// The two lines before the rows: names and units of the processes, at most `processlimit`.
+void readresemisheader(LineReader& in, bool removequotes, std::int32_t processlimit, ResemisFile& file)
 {
-    ResemisFile file;
-    LineReader in(text, filename);
     if (in.next()) {
         for (std::size_t k = 3; !in.cell(k).empty(); ++k) {
             if (static_cast<std::int32_t>(file.names.size()) == processlimit) {
@@ -389,58 +441,125 @@ ResemisFile parseresemisfile(std::string_view text, const std::string& filename,
     if (in.next())
         for (std::size_t q = 0; q < s; ++q) file.units.push_back(in.cell(4 + q));
     file.units.resize(s);
-    while (in.next() && !in.enddata()) {
-        ResemisRow row;
-        row.name = readname(in.cell(1), removequotes);
-        row.unit = in.cell(2);
-        for (std::size_t q = 0; q < s; ++q) row.amounts.push_back(in.amount(in.cell(3 + q)));
-        file.rows.push_back(std::move(row));
-    }
-    file.lines = in.linenumber();
-    return file;
 }
 
-void applyresemisfile(ImportRun& run, const ResemisFile& file, const std::string& filename)
+bool nextresemisrow(LineReader& in, std::size_t s, bool removequotes, ResemisRow& row)
 {
-    ETH3State& state = eth3state(run);
-    Tprocessdata& data = *processdata;
-    const std::size_t s = file.names.size();
-    if (file.restricted != 0)
-        run.user().message(MessageKind::information, "Number of processes restricted to " + std::to_string(file.restricted));
-    std::vector<std::int32_t> columns;
-    for (const std::string& name : file.names) columns.push_back(appendprocess(name, run.options().eth3.author, 1));
-    const std::int32_t resource = setupcompartment(run, true, 0);
-    const std::int32_t emission = setupcompartment(run, true, 1);
-    const auto isresource = [&](std::int32_t compartment) {
-        // The "Resource" compartments of earlier aggregated runs count as this run's.
-        return compartment == resource || compartments->getname(compartment) == compartments->getname(resource);
-    };
-    const auto stop = [&](const std::string& what, std::int32_t count) {
-        run.user().message(MessageKind::information, "Number of " + what + " restricted to " + std::to_string(count));
-        finish(run, filename, file.lines);
-    };
-    for (std::size_t q = 0; q < s; ++q) {
-        const std::int32_t p = columns[q];
-        const std::int32_t unit = unitnamed(file.units[q]);
-        std::int32_t product = state.economic.findmatching(file.names[q], 0, 0, unit, processes->items[p - 1].region, 2);
-        if (product == 0) {
-            if (state.economicadded == economiclimit) return stop("economic flows", economiclimit);
-            product = appendeconomic(file.names[q], unit, 1, false);
-            ++state.economicadded;
+    if (!in.next() || in.enddata()) return false;
+    row = ResemisRow();
+    row.name = readname(in.cell(1), removequotes);
+    row.unit = in.cell(2);
+    for (std::size_t q = 0; q < s; ++q) row.amounts.push_back(in.amount(in.cell(3 + q)));
+    return true;
+}
+
+// An aggregated file's processes and products appended, then its rows one by one. The run's
+// limit of flows stops the file: told, and the file finished.
+class ResemisImport {
+public:
+    ResemisImport(ImportRun& run, const ResemisFile& file, const std::string& filename)
+        : m_run(run), m_state(eth3state(run)), m_data(*processdata), m_filename(filename), m_lines(file.lines)
+    {
+        if (file.restricted != 0)
+            run.user().message(MessageKind::information, "Number of processes restricted to " + std::to_string(file.restricted));
+        for (const std::string& name : file.names) m_columns.push_back(appendprocess(name, run.options().eth3.author, 1));
+        m_resource = setupcompartment(run, true, 0);
+        m_emission = setupcompartment(run, true, 1);
+        for (std::size_t q = 0; q < m_columns.size(); ++q) {
+            const std::int32_t p = m_columns[q];
+            const std::int32_t unit = unitnamed(file.units[q]);
+            std::int32_t product = m_state.economic.findmatching(file.names[q], 0, 0, unit, processes->items[p - 1].region, 2);
+            if (product == 0) {
+                if (m_state.economicadded == economiclimit) {
+                    stop("economic flows", economiclimit);
+                    return;
+                }
+                product = appendeconomic(file.names[q], unit, 1, false);
+                ++m_state.economicadded;
+            }
+            setmatrixcell(m_data.tmatrix, product, p, 1.0F, false);
         }
-        setmatrixcell(data.tmatrix, product, p, 1.0F, false);
     }
-    for (const ResemisRow& row : file.rows) {
+
+    bool stopped() const { return m_stopped; }
+
+    // False once the file is stopped.
+    bool row(const ResemisRow& row)
+    {
+        if (m_stopped) return false;
         const std::int32_t unit = unitnamed(row.unit);
-        std::int32_t g = state.environmental.findmatching(row.name, 0, 0, unit, 0, 0);
+        std::int32_t g = m_state.environmental.findmatching(row.name, 0, 0, unit, 0, 0);
         if (g == 0) {
-            if (state.environmentaladded == environmentallimit) return stop("environmental flows", environmentallimit);
-            ++state.environmentaladded;
-            g = appendenvironmental(row.name, unit, state.environmentaladded <= lastresource ? resource : emission);
+            if (m_state.environmentaladded == environmentallimit) {
+                stop("environmental flows", environmentallimit);
+                return false;
+            }
+            ++m_state.environmentaladded;
+            g = appendenvironmental(row.name, unit, m_state.environmentaladded <= lastresource ? m_resource : m_emission);
         }
         const bool negate = isresource(environmentalflows->items[g - 1].compartment);
-        for (std::size_t q = 0; q < s; ++q)
-            if (row.amounts[q] != 0) setmatrixcell(data.imatrix, g, columns[q], negate ? -row.amounts[q] : row.amounts[q], false);
+        for (std::size_t q = 0; q < m_columns.size(); ++q)
+            if (row.amounts[q] != 0)
+                setmatrixcell(m_data.imatrix, g, m_columns[q], negate ? -row.amounts[q] : row.amounts[q], false);
+        return true;
+    }
+
+private:
+    bool isresource(std::int32_t compartment) const
+    {
+        // The "Resource" compartments of earlier aggregated runs count as this run's.
+        return compartment == m_resource || compartments->getname(compartment) == compartments->getname(m_resource);
+    }
+    void stop(const std::string& what, std::int32_t count)
+    {
+        m_stopped = true;
+        m_run.user().message(MessageKind::information, "Number of " + what + " restricted to " + std::to_string(count));
+        finish(m_run, m_filename, m_lines);
+    }
+
+    ImportRun& m_run;
+    ETH3State& m_state;
+    Tprocessdata& m_data;
+    const std::string& m_filename;
+    std::int64_t m_lines;
+    std::vector<std::int32_t> m_columns;
+    std::int32_t m_resource = 0;
+    std::int32_t m_emission = 0;
+    bool m_stopped = false;
+};
+
+void readresemis(ImportRun& run, const LineOpener& open, const std::string& filename)
+{
+    showprogress(run, filename, 0);
+    const bool removequotes = run.options().eth3.removequotes;
+    const std::int32_t processlimit = std::max(processes->capacity, leastprocesscapacity);
+    ResemisFile file;
+    bool keep = true;
+    {
+        const std::unique_ptr<LineReader> in = open();
+        readresemisheader(*in, removequotes, processlimit, file);
+        ResemisRow row;
+        while (nextresemisrow(*in, file.names.size(), removequotes, row)) {
+            keep = keep && in->pulled() <= keptbytes;
+            if (keep)
+                file.rows.push_back(std::move(row));
+            else
+                file.rows.clear();
+        }
+        file.lines = in->linenumber();
+    }
+    ResemisImport import(run, file, filename);
+    if (import.stopped()) return;
+    if (keep) {
+        for (const ResemisRow& row : file.rows)
+            if (!import.row(row)) return;
+    } else {
+        const std::unique_ptr<LineReader> in = open();
+        ResemisFile again;
+        readresemisheader(*in, removequotes, processlimit, again);
+        ResemisRow row;
+        while (nextresemisrow(*in, again.names.size(), removequotes, row))
+            if (!import.row(row)) return;
     }
     finish(run, filename, file.lines);
 }
@@ -517,6 +636,32 @@ void applytranslations(const std::vector<Translation>& rows)
     environmentalflows->invalidatecalculation();
 }
 
+// The lines of a text at hand.
+LineOpener textlines(std::string_view text, const std::string& filename)
+{
+    return [text, &filename] {
+        return std::make_unique<LineReader>(
+            [text, at = std::size_t{0}](char* into, std::size_t size) mutable {
+                const std::size_t n = std::min(size, text.size() - at);
+                text.copy(into, n, at);
+                at += n;
+                return n;
+            },
+            filename);
+    };
+}
+
+// The lines of a file, pulled from it in pieces.
+LineOpener filelines(const std::string& filename)
+{
+    return [&filename] {
+        auto file = std::make_shared<TextFileStream>();
+        if (!file->open(filename)) throw ECannotOpenImport();
+        return std::make_unique<LineReader>([file](char* into, std::size_t size) { return file->read(into, size); },
+                                            filename);
+    };
+}
+
 std::string readorfail(const std::string& filename)
 {
     std::optional<std::string> text = readtextfile(filename);
@@ -537,15 +682,12 @@ bool checkimportfile(ImportRun& run, const std::string& filename)
 
 void readeth3categorytext(ImportRun& run, std::string_view text, const std::string& filename)
 {
-    showprogress(run, filename, 0);
-    applycategoryfile(run, parsecategoryfile(text, filename, run.options().eth3.removequotes), filename);
+    readcategory(run, textlines(text, filename), filename);
 }
 
 void readeth3resemistext(ImportRun& run, std::string_view text, const std::string& filename)
 {
-    showprogress(run, filename, 0);
-    const std::int32_t processlimit = std::max(processes->capacity, leastprocesscapacity);
-    applyresemisfile(run, parseresemisfile(text, filename, run.options().eth3.removequotes, processlimit), filename);
+    readresemis(run, textlines(text, filename), filename);
 }
 
 void readeth3translationtext(ImportRun& run, std::string_view text, const std::string& /*filename*/)
@@ -557,12 +699,12 @@ void readeth3translationtext(ImportRun& run, std::string_view text, const std::s
 
 void readeth3categoryfile(ImportRun& run, const std::string& filename)
 {
-    readeth3categorytext(run, readorfail(filename), filename);
+    readcategory(run, filelines(filename), filename);
 }
 
 void readeth3resemisfile(ImportRun& run, const std::string& filename)
 {
-    readeth3resemistext(run, readorfail(filename), filename);
+    readresemis(run, filelines(filename), filename);
 }
 
 void readeth3translationlist(ImportRun& run, const std::string& filename)

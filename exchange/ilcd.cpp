@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <system_error>
 #include <tuple>
 
@@ -358,13 +359,15 @@ XmlElement loaddocument(const std::string& filename)
     std::error_code error;
     if (const std::uintmax_t size = fs::file_size(filename, error); !error && size > ilcdmaxbytes)
         throw EImportFailed(importfailuretext("The file is larger than 256 MB and is not read", filename, 0));
-    std::optional<std::string> text;
-    {
-        const BusyCursor busy;
-        text = readtextfile(filename);
+    // Pulled in pieces: the tree of the data set is held, not the file's text beside it.
+    auto file = std::make_shared<TextFileStream>();
+    if (!file->open(filename)) throw ECannotOpenImport();
+    const BusyCursor busy;
+    try {
+        return XmlPullReader([file](char* into, std::size_t size) { return file->read(into, size); }).document();
+    } catch (const EXmlMalformed& e) {
+        throw EImportFailed(importfailuretext(e.what(), filename, 0));
     }
-    if (!text) throw ECannotOpenImport();
-    return parsedocument(*text, filename);
 }
 
 std::optional<XmlElement> loadreferenced(ElcdState& state, const std::string& filename)
@@ -776,25 +779,33 @@ void readelcdtext(ImportRun& run, std::string_view text, const std::string& file
     readdataset(run, parsedocument(text, filename), filename);
 }
 
-std::vector<std::string> elcdscantext(std::string_view text)
+namespace {
+
+std::vector<std::string> elcdscanroot(const XmlElement& root)
 {
     std::vector<std::string> cells(6);
+    if (!named(root, processroot)) return cells;
+    const XmlElement* information = child(&root, processinformation);
+    const XmlElement* dsi = child(information, "dataSetInformation");
+    if (dsi == nullptr) return cells;
+    const auto [level0, level1] = categories(dsi);
+    return {trimmedtext(child(dsi, "UUID")),
+            trimmedtext(find(dsi, {"name", "baseName"})),
+            level0,
+            level1,
+            std::string(trimmed(attribute(find(information, {"geography", "locationOfOperationSupplyOrProduction"}), "location"))),
+            trimmedtext(find(&root, {"modellingAndValidation", "LCIMethodAndAllocation", "typeOfDataSet"}))};
+}
+
+}  // namespace
+
+std::vector<std::string> elcdscantext(std::string_view text)
+{
     try {
-        const XmlElement root = parsexmldocument(text);
-        if (!named(root, processroot)) return cells;
-        const XmlElement* information = child(&root, processinformation);
-        const XmlElement* dsi = child(information, "dataSetInformation");
-        if (dsi == nullptr) return cells;
-        const auto [level0, level1] = categories(dsi);
-        cells = {trimmedtext(child(dsi, "UUID")),
-                 trimmedtext(find(dsi, {"name", "baseName"})),
-                 level0,
-                 level1,
-                 std::string(trimmed(attribute(find(information, {"geography", "locationOfOperationSupplyOrProduction"}), "location"))),
-                 trimmedtext(find(&root, {"modellingAndValidation", "LCIMethodAndAllocation", "typeOfDataSet"}))};
+        return elcdscanroot(parsexmldocument(text));
     } catch (const EXmlMalformed&) {
+        return std::vector<std::string>(6);
     }
-    return cells;
 }
 
 std::vector<std::string> elcdscancells(const std::string& filename)
@@ -802,6 +813,12 @@ std::vector<std::string> elcdscancells(const std::string& filename)
     std::error_code error;
     const std::uintmax_t size = fs::file_size(filename, error);
     if (error || size > ilcdmaxbytes) return std::vector<std::string>(6);
-    const std::optional<std::string> text = readtextfile(filename);
-    return text ? elcdscantext(*text) : std::vector<std::string>(6);
+    try {
+        return elcdscanroot(loaddocument(filename));
+    } catch (const ECannotOpenImport&) {
+    } catch (const ECannotReadImport&) {
+        throw;
+    } catch (const EImportFailed&) {
+    }
+    return std::vector<std::string>(6);
 }

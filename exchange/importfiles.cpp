@@ -216,6 +216,48 @@ bool LineCursor::next(std::string_view& line)
     return true;
 }
 
+bool LineStream::more()
+{
+    if (m_ended) return false;
+    m_text.erase(0, m_pos);
+    m_pos = 0;
+    constexpr std::size_t block = std::size_t{1} << 16;
+    const std::size_t had = m_text.size();
+    m_text.resize(had + block);
+    const std::size_t n = m_source(m_text.data() + had, block);
+    m_text.resize(had + n);
+    m_pulled += n;
+    if (n == 0) m_ended = true;
+    return n > 0;
+}
+
+bool LineStream::next(std::string_view& line)
+{
+    std::size_t end = std::string::npos;
+    std::size_t from = m_pos;
+    for (;;) {
+        end = m_text.find_first_of("\r\n", from);
+        // A CR at the end of what is at hand may be the first half of a CR LF.
+        if (end != std::string::npos && !(m_text[end] == '\r' && end + 1 == m_text.size() && !m_ended)) break;
+        const std::size_t searched = (end == std::string::npos ? m_text.size() : end) - m_pos;
+        if (!more()) {
+            end = m_text.find_first_of("\r\n", m_pos);
+            break;
+        }
+        from = m_pos + searched;
+    }
+    if (m_pos >= m_text.size()) return false;
+    if (end == std::string::npos) {
+        line = std::string_view(m_text).substr(m_pos);
+        m_pos = m_text.size();
+    } else {
+        line = std::string_view(m_text).substr(m_pos, end - m_pos);
+        m_pos = end + (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
+    }
+    ++m_line;
+    return true;
+}
+
 std::size_t countlines(std::string_view text)
 {
     LineCursor cursor(text);

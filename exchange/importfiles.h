@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +79,29 @@ private:
     std::string_view m_text;
     std::size_t m_pos = 0;
     std::size_t m_line = 0;
+};
+
+// The lines of a text pulled in pieces (a TextFileStream's), taken as LineCursor takes them;
+// what it holds is the line being read and one piece.
+class LineStream {
+public:
+    using Source = std::function<std::size_t(char* into, std::size_t size)>;
+    explicit LineStream(Source source) : m_source(std::move(source)) {}
+    // The next line without its end, valid until the next call; false at the end of the text.
+    bool next(std::string_view& line);
+    std::size_t linenumber() const { return m_line; }
+    // Bytes of text pulled so far.
+    std::uintmax_t pulled() const { return m_pulled; }
+
+private:
+    bool more();
+
+    Source m_source;
+    std::string m_text;
+    std::size_t m_pos = 0;
+    bool m_ended = false;
+    std::size_t m_line = 0;
+    std::uintmax_t m_pulled = 0;
 };
 
 // Lines of a text as LineCursor counts them.
