@@ -53,6 +53,52 @@ TEST(LineCursor, LinesEndInCrLfLfOrCrAlone)
     EXPECT_EQ(countlines(""), 0U);
 }
 
+TEST(LineStream, TakesTheLinesLineCursorTakesWhereverThePiecesEnd)
+{
+    const std::string text = "a\r\nb\nc\rd\r\r\n\n\te\r";
+    std::vector<std::string> whole;
+    LineCursor cursor(text);
+    std::string_view line;
+    while (cursor.next(line)) whole.emplace_back(line);
+    for (const std::size_t step : {1, 2, 3}) {
+        SCOPED_TRACE(step);
+        LineStream lines([&, at = std::size_t{0}](char* into, std::size_t size) mutable {
+            const std::size_t n = std::min({step, size, text.size() - at});
+            text.copy(into, n, at);
+            at += n;
+            return n;
+        });
+        std::vector<std::string> pulled;
+        while (lines.next(line)) pulled.emplace_back(line);
+        EXPECT_EQ(pulled, whole);
+        EXPECT_EQ(lines.linenumber(), cursor.linenumber());
+    }
+}
+
+TEST(TextFileStream, GivesTheTextReadtextfileGivesAlsoWhereACharacterSpansTwoReads)
+{
+    testfiles::TempFolder temp;
+    // The file is read 256 KiB at a time: characters of two, three and four bytes, valid or cut,
+    // lie across the first boundary in turn; the file ends in a cut character.
+    const std::size_t block = std::size_t{1} << 18;
+    for (const std::string tail : {"\xC3\xB6", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82x", "\xF6ln"}) {
+        for (std::size_t before = 1; before <= 3; ++before) {
+            SCOPED_TRACE(before);
+            const std::string bytes = "\xEF\xBB\xBF" + std::string(block - 3 - before, 'a') + tail + "b\xE2";
+            const std::string file = (temp.path / "t.txt").string();
+            testfiles::spit(file, bytes);
+            TextFileStream stream;
+            ASSERT_TRUE(stream.open(file));
+            std::string text;
+            char piece[5000];
+            while (const std::size_t n = stream.read(piece, sizeof piece)) text.append(piece, n);
+            EXPECT_EQ(std::optional<std::string>(text), readtextfile(file));
+        }
+    }
+    TextFileStream folder;
+    EXPECT_FALSE(folder.open(temp.path.string()));
+}
+
 TEST(readtextfile, TextThatIsNotUtf8ReadsAsWindows1252)
 {
     testfiles::TempFolder temp;
