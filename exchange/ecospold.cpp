@@ -414,6 +414,58 @@ EcospoldRunState& runstate(ImportRun& run)
     return *static_cast<EcospoldRunState*>(state.get());
 }
 
+// What a file changes in flows that were in the project before it: their names (a flow found by
+// its source id or code under another name), codes (a flow without one takes the first it is
+// read with) and infrastructure marks. Each flow's first values are kept, so that a file that
+// fails puts them back; what it appended goes with the items the run takes out again.
+class FlowJournal {
+public:
+    FlowJournal() : m_economiccount(economicflows->count), m_environmentalcount(environmentalflows->count) {}
+
+    // Before flow k (0: none) of its list may change.
+    void keep(bool economic, std::int32_t k)
+    {
+        if (k < 1 || k > (economic ? m_economiccount : m_environmentalcount)) return;
+        auto& kept = economic ? m_economic : m_environmental;
+        if (kept.contains(k)) return;
+        if (economic) {
+            const Teconomicflow& f = economicflows->items[k - 1];
+            kept.emplace(k, Kept{f.name, f.code, f.infra});
+        } else {
+            const Tenvironmentalflow& f = environmentalflows->items[k - 1];
+            kept.emplace(k, Kept{f.name, f.code, 0});
+        }
+    }
+
+    void putback() const
+    {
+        for (const auto& [k, was] : m_economic) {
+            if (k > economicflows->count) continue;
+            Teconomicflow& f = economicflows->items[k - 1];
+            f.name = was.name;
+            f.code = was.code;
+            f.infra = was.infra;
+        }
+        for (const auto& [k, was] : m_environmental) {
+            if (k > environmentalflows->count) continue;
+            Tenvironmentalflow& f = environmentalflows->items[k - 1];
+            f.name = was.name;
+            f.code = was.code;
+        }
+    }
+
+private:
+    struct Kept {
+        std::string name;
+        std::string code;
+        decltype(Teconomicflow::infra) infra;
+    };
+    std::int32_t m_economiccount;
+    std::int32_t m_environmentalcount;
+    std::unordered_map<std::int32_t, Kept> m_economic;
+    std::unordered_map<std::int32_t, Kept> m_environmental;
+};
+
 constexpr const char* nospreadtally = "Lognormal exchanges without spread, stored without a distribution";
 
 class EcospoldImport {
@@ -427,6 +479,8 @@ public:
 
     void read(const EcospoldDataSet& d);
     void finish();
+    // A file that failed: the flows of the project as they were before it.
+    void putback() const { m_journal.putback(); }
 
 private:
     void process(const EcospoldDataSet& d);
@@ -472,6 +526,7 @@ private:
     FlowNames<Teconomicflows>& m_economicnames;
     FlowNames<Tenvironmentalflows>& m_environmentalnames;
     std::vector<std::string> m_notes;
+    FlowJournal m_journal;
 };
 
 TFlowMetaInformation1 exchangemeta(const EcospoldExchange& x, bool economic, const std::string& name)
@@ -529,12 +584,18 @@ std::int32_t EcospoldImport::economicflow(const Timportedflow& flow, bool& added
                                                           flow.kind, true);
         if (byid != 0) {
             const bool othername = economicflows->items[byid - 1].name != flow.name;
+            m_journal.keep(true, byid);
             e = m_economic.findoraddimported(flow, m_run.namechoice(), true);
             if (othername) m_economicnames.renamed();
         }
     }
     if (e == 0) e = m_economicnames.find(flowkey(flow.name, flow.unit, flow.region, flow.kind));
-    if (e == 0) e = m_economic.findoraddimported(flow, m_run.namechoice(), true);
+    if (e == 0) {
+        // Found by its code, a flow of another name may be renamed.
+        m_journal.keep(true, m_economic.findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region,
+                                                     flow.kind, true));
+        e = m_economic.findoraddimported(flow, m_run.namechoice(), true);
+    }
     added = economicflows->count > before;
     return e;
 }
@@ -548,6 +609,7 @@ std::int32_t EcospoldImport::environmentalflow(const Timportedflow& flow, bool& 
                                                                flow.region, flow.compartment, true);
         if (byid != 0) {
             const bool othername = environmentalflows->items[byid - 1].name != flow.name;
+            m_journal.keep(false, byid);
             g = m_environmental.findoraddimported(flow, m_run.namechoice(), true);
             if (othername) m_environmentalnames.renamed();
         }
@@ -555,9 +617,16 @@ std::int32_t EcospoldImport::environmentalflow(const Timportedflow& flow, bool& 
     if (g == 0) {
         g = m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, flow.region));
         // A flow listed without a code (from "EIID.txt") takes the first code it is read with.
-        if (g != 0 && environmentalflows->items[g - 1].code.empty()) environmentalflows->items[g - 1].code = flow.code;
+        if (g != 0 && environmentalflows->items[g - 1].code.empty()) {
+            m_journal.keep(false, g);
+            environmentalflows->items[g - 1].code = flow.code;
+        }
     }
-    if (g == 0) g = m_environmental.findoraddimported(flow, m_run.namechoice(), true);
+    if (g == 0) {
+        m_journal.keep(false, m_environmental.findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region,
+                                                           flow.compartment, true));
+        g = m_environmental.findoraddimported(flow, m_run.namechoice(), true);
+    }
     added = environmentalflows->count > before;
     return g;
 }
@@ -582,7 +651,10 @@ std::int32_t EcospoldImport::mergedflow(const Timportedflow& flow)
 {
     const std::int32_t g = m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, flow.region));
     if (g == 0) return appendenvironmental(flow);
-    if (environmentalflows->items[g - 1].code.empty()) environmentalflows->items[g - 1].code = flow.code;
+    if (environmentalflows->items[g - 1].code.empty()) {
+        m_journal.keep(false, g);
+        environmentalflows->items[g - 1].code = flow.code;
+    }
     return g;
 }
 
@@ -629,6 +701,7 @@ std::int32_t EcospoldImport::biogenicflow(const EnvironmentalTarget& target, con
     flow.region = region;
     const std::int32_t g = m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, flow.region));
     if (g != 0) {
+        m_journal.keep(false, g);
         Tenvironmentalflow& found = environmentalflows->items[g - 1];
         if (found.code.empty()) found.code = idcode(code, found.sourceid.number);
         return g;
@@ -736,7 +809,10 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         const EntryTables& t = iseconomic ? economic : environmental;
         const float value = input ? -*x.meanValue : *x.meanValue;
         setmatrixcell(t.values, k, p, value, !iseconomic && merging());
-        if (x.group == ExchangeGroup::economicoutput && x.infrastructure) economicflows->items[k - 1].infra = 1;
+        if (x.group == ExchangeGroup::economicoutput && x.infrastructure) {
+            m_journal.keep(true, k);
+            economicflows->items[k - 1].infra = 1;
+        }
         if (m_page.withmetainformation && !x.generalComment.empty()) {
             t.info.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), 1);
             t.com.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), x.generalComment);
@@ -983,20 +1059,87 @@ EcospoldFileSummary summarise(XmlPullReader& reader)
 // Where a reader pulls its document from, each time anew: a file read in pieces, or a text at hand.
 using DocumentSource = std::function<std::unique_ptr<XmlPullReader>()>;
 
+bool complete(const EcospoldDataSet& d)
+{
+    return d.type >= ecospoldtype::unitprocess && d.type <= ecospoldtype::multioutput;
+}
+
+// The document in one pass, each data set imported as it comes. A value that does not convert,
+// or a document that is not whole, fails the file; what it appended goes again (ImportRun) and
+// the flows it changed take back their names, codes and marks, so the project is as it was. Of
+// two faults, the document's is told, as a reader of the whole text finds it first; after
+// Cancel the rest of the file is still checked, not imported.
+void importecospold(ImportRun& run, const DocumentSource& open, const std::string& filename)
+{
+    Converter converter(filename);
+    ProgressReporter& progress = run.progress();
+    std::optional<EcospoldImport> import;
+    bool found = false;
+    bool stopped = false;
+    try {
+        const std::unique_ptr<XmlPullReader> reader = open();
+        std::exception_ptr unconverted;
+        try {
+            if (reader->root().name != "ecoSpold") {
+                XmlElement none;
+                while (reader->next("<", none)) {
+                }
+                run.note("Not read, its root element is not <ecoSpold>: " + filename);
+                return;
+            }
+            import.emplace(run, filename);
+            XmlElement ds;
+            while (reader->next("dataset", ds)) {
+                if (unconverted) continue;
+                EcospoldDataSet d;
+                try {
+                    d = parsedataset(ds, converter);
+                } catch (const EImportFailed&) {
+                    unconverted = std::current_exception();
+                    continue;
+                }
+                if (stopped || !complete(d)) continue;
+                if (!found) {
+                    found = true;
+                    if (ReadingProgress* reading = run.reading()) reading->setline(2);
+                }
+                progress.setmessage("Reading dataset " + std::to_string(d.number));
+                if (progress.cancelled()) {
+                    stopped = true;
+                    continue;
+                }
+                import->read(d);
+            }
+        } catch (const EXmlMalformed& e) {
+            throw EImportFailed(importfailuretext(e.what(), filename, 0));
+        }
+        if (unconverted) std::rethrow_exception(unconverted);
+    } catch (...) {
+        if (import) import->putback();
+        throw;
+    }
+    if (!found) {
+        run.user().message(MessageKind::information, "No complete data set found\nFile: " + filename);
+        return;
+    }
+    import->finish();
+}
+
 // A file up to this size is read once, its data sets kept from the check to the import; a larger
 // one is read twice, so that what is held is one data set at a time.
 constexpr std::uintmax_t keptbytes = std::uintmax_t{8} << 20;
 
 // Every data set of the document checked, then imported: a value that does not convert, or a
-// document that is not whole, fails the file before the project changes. Of two faults, the
-// document's is told, as a reader of the whole text would find it first.
-void readecospold(ImportRun& run, const DocumentSource& open, const std::uintmax_t& pulled, const std::string& filename)
+// document that is not whole, fails the file before the project changes. "&Replace existing data"
+// reads so: what it changes in the items it re-uses is not taken back.
+void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const std::uintmax_t& pulled,
+                             const std::string& filename)
 {
     const auto malformed = [&](const EXmlMalformed& e) { return EImportFailed(importfailuretext(e.what(), filename, 0)); };
     Converter converter(filename);
     std::vector<EcospoldDataSet> kept;
     bool keep = true;
-    bool complete = false;
+    bool found = false;
     {
         const BusyCursor busy;
         const std::unique_ptr<XmlPullReader> reader = open();
@@ -1014,7 +1157,7 @@ void readecospold(ImportRun& run, const DocumentSource& open, const std::uintmax
                 if (unconverted) continue;
                 try {
                     EcospoldDataSet d = parsedataset(ds, converter);
-                    complete = complete || (d.type >= ecospoldtype::unitprocess && d.type <= ecospoldtype::multioutput);
+                    found = found || complete(d);
                     keep = keep && pulled <= keptbytes;
                     if (keep)
                         kept.push_back(std::move(d));
@@ -1030,7 +1173,7 @@ void readecospold(ImportRun& run, const DocumentSource& open, const std::uintmax
         if (unconverted) std::rethrow_exception(unconverted);
     }
     if (ReadingProgress* reading = run.reading()) reading->setline(2);
-    if (!complete) {
+    if (!found) {
         run.user().message(MessageKind::information, "No complete data set found\nFile: " + filename);
         return;
     }
@@ -1057,6 +1200,14 @@ void readecospold(ImportRun& run, const DocumentSource& open, const std::uintmax
         }
     }
     import.finish();
+}
+
+void readecospold(ImportRun& run, const DocumentSource& open, const std::uintmax_t& pulled, const std::string& filename)
+{
+    if (run.options().ecospold.replace)
+        checkthenimportecospold(run, open, pulled, filename);
+    else
+        importecospold(run, open, filename);
 }
 
 }  // namespace

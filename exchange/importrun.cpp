@@ -158,6 +158,10 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
     if (m_reached < m_plan.size() && m_plan[m_reached] == filename) ++m_reached;
     Titemcounts before;
     status->countitems(before);
+    // A reader that takes its file a data set at a time notes as it goes: a file that fails
+    // leaves none of its notes.
+    const std::size_t notesbefore = m_notes.size();
+    m_tallied.clear();
     std::string failure;
     std::string why;
     try {
@@ -181,6 +185,10 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
     }
     // Whatever the reader had appended of this file goes again before the user is told.
     truncatelists(before);
+    for (const auto& [k, count] : m_tallied)
+        if (k < notesbefore) m_notes[k].count = count;
+    for (std::size_t k = notesbefore; k < m_notes.size(); ++k) m_noted.erase(m_notes[k].text);
+    m_notes.resize(notesbefore);
     m_failed = true;
     m_failedfile = filename;
     m_user.message(MessageKind::error, failure);
@@ -211,6 +219,7 @@ void ImportRun::tally(const std::string& text, std::int64_t count)
     const auto [at, added] = m_noted.try_emplace(text, m_notes.size());
     if (added) m_notes.push_back({text, 0});
     Note& n = m_notes[at->second];
+    m_tallied.try_emplace(at->second, n.count);
     n.count = std::max<std::int64_t>(n.count, 0) + count;
 }
 

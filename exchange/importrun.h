@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class ProgressReporter;
@@ -278,6 +279,7 @@ private:
     };
     std::vector<Note> m_notes;
     std::unordered_map<std::string, std::size_t> m_noted;   // text: its note
+    std::unordered_map<std::size_t, std::int64_t> m_tallied;   // of the file being read: note, count before
 };
 
 // Takes every item appended after `before` out again, last first.
