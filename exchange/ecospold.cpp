@@ -284,7 +284,9 @@ EcospoldDataSet parsedataset(const XmlElement& ds, Converter& c)
     case ecospoldtype::impactcategory: {
         const bool process = d.type != ecospoldtype::impactcategory;
         parsedescription(ds, c, process, d.meta);
-        for (const XmlElement* e : childrenof(flowdata, "exchange")) d.exchanges.push_back(parseexchange(*e, c, process));
+        const std::vector<const XmlElement*> exchanges = childrenof(flowdata, "exchange");
+        d.exchanges.reserve(exchanges.size());
+        for (const XmlElement* e : exchanges) d.exchanges.push_back(parseexchange(*e, c, process));
         if (d.type == ecospoldtype::multioutput) {
             for (const XmlElement* a : childrenof(flowdata, "allocation")) {
                 EcospoldAllocation allocation;

@@ -48,6 +48,10 @@ std::string localname(std::string_view qualified)
 // Line ends as LF, then the entities: how XML hands over character data.
 void appendchardata(std::string& text, std::string_view raw)
 {
+    if (raw.find_first_of("\r&") == std::string_view::npos) {
+        text.append(raw);
+        return;
+    }
     const std::size_t from = text.size();
     text.reserve(from + raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -69,6 +73,7 @@ void appendchardata(std::string& text, std::string_view raw)
 // one written as a character reference stays what it is.
 std::string attributevalue(std::string_view raw)
 {
+    if (raw.find_first_of("\r\n\t&") == std::string_view::npos) return std::string(raw);
     std::string text;
     text.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -265,6 +270,7 @@ struct XmlPullReader::State {
                 pos = end();
                 fail("unfinished value of attribute " + attribute);
             }
+            if (element.attributes.empty()) element.attributes.reserve(8);
             element.attributes.emplace_back(std::move(attribute), attributevalue(view(pos, close - pos)));
             pos = close + 1;
         }

@@ -18,6 +18,8 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -492,6 +494,198 @@ TEST(readecospoldfile, BrokenFilesLeaveTheProjectAsItWas)
         ASSERT_EQ(errors.size(), 1U);
         EXPECT_NE(errors[0].find(file), std::string::npos);
         for (const std::string& part : c.told) EXPECT_NE(errors[0].find(part), std::string::npos) << errors[0];
+    }
+}
+
+// The whole project as a text: the items the readers add or change and every entry of the data
+// matrices, so that two ways of reading can be compared and a failed file shown to leave nothing.
+std::string projecttext()
+{
+    std::string t;
+    const auto line = [&t](auto... parts) {
+        ((t += parts, t += '|'), ...);
+        t += '\n';
+    };
+    const auto num = [](auto x) { return std::to_string(x); };
+    for (std::int32_t k = 1; k <= processes->count; ++k) {
+        const Tprocess& p = processes->items[k - 1];
+        line("P", p.name, p.code, stages->getname(p.stage), regions->getname(p.region), p.description, p.date,
+             num(p.allocationmethod));
+    }
+    for (std::int32_t k = 1; k <= economicflows->count; ++k) {
+        const Teconomicflow& f = economicflows->items[k - 1];
+        line("G", f.name, f.code, num(f.infra), num(f.kind), units->getname(f.unit), regions->getname(f.region),
+             klasses->getname(f.klass), num(f.sourceid.number));
+    }
+    for (std::int32_t k = 1; k <= environmentalflows->count; ++k) {
+        const Tenvironmentalflow& f = environmentalflows->items[k - 1];
+        line("E", f.name, f.code, units->getname(f.unit), compartments->getname(f.compartment),
+             regions->getname(f.region), num(f.sourceid.number));
+    }
+    for (std::int32_t k = 1; k <= categories->count; ++k) line("C", categories->items[k - 1].name, categories->items[k - 1].code);
+    const auto cells = [&](const char* name, const Tnummatrix& values, const Tcountmatrix& distr, const Tnummatrix& unc,
+                           const Tstrmatrix& com, std::int32_t columns) {
+        for (std::int32_t j = 1; j <= columns; ++j)
+            for (std::int32_t i = 1; i <= static_cast<std::int32_t>(values.usedrows); ++i)
+                if (at(values, i, j) != 0 || at(distr, i, j) != 0 || !at(com, i, j).empty())
+                    line(name, num(i), num(j), num(static_cast<float>(at(values, i, j))), num(at(distr, i, j)),
+                         num(static_cast<float>(at(unc, i, j))), at(com, i, j));
+    };
+    const Tprocessdata& d = *processdata;
+    cells("t", d.tmatrix, d.tmatrixdistr, d.tmatrixunc, d.tmatrixcom, processes->count);
+    cells("i", d.imatrix, d.imatrixdistr, d.imatrixunc, d.imatrixcom, processes->count);
+    const Tcategorydata& c = *categorydata;
+    cells("c", c.cmatrix, c.cmatrixdistr, c.cmatrixunc, c.cmatrixcom, environmentalflows->count);
+    return t;
+}
+
+// The data sets of a file: from its first "<dataset" to the end of its last.
+std::string datasetsof(const std::string& file)
+{
+    const std::string text = testfiles::slurp(file);
+    const std::size_t from = text.find("<dataset");
+    const std::size_t to = text.rfind("</dataset>");
+    return text.substr(from, to + 10 - from);
+}
+
+// A generated unit process of 600 exchanges with uncertainty, on pools of products and substances.
+std::string generated(int k)
+{
+    std::string text = "<dataset number=\"" + std::to_string(k) + "\"><metaInformation><processInformation>"
+                       "<referenceFunction name=\"process " + std::to_string(k) + "\" unit=\"kg\" category=\"c" +
+                       std::to_string(k % 3) + "\"/><geography location=\"GLO\"/><dataSetInformation type=\"1\"/>"
+                       "</processInformation></metaInformation><flowData>\n";
+    for (int x = 1; x <= 600; ++x) {
+        const bool product = x <= 400;
+        text += "<exchange number=\"" + std::to_string(x) + "\" name=\"" + (product ? "product " : "substance ") +
+                std::to_string((k * 7 + x) % (product ? 500 : 300)) + "\" category=\"" + (product ? "goods" : "air") +
+                "\" unit=\"kg\" meanValue=\"" + std::to_string(x) + ".5\" uncertaintyType=\"2\" standardDeviation95=\"" +
+                std::to_string(x % 7) + "\" generalComment=\"comment " + std::to_string(x % 11) + "\"><" +
+                (x == 1 ? "outputGroup>0</outputGroup>" : product ? "inputGroup>5</inputGroup>" : "outputGroup>4</outputGroup>") +
+                "</exchange>\n";
+    }
+    return text + "</flowData></dataset>\n";
+}
+
+const char* const ecospoldroot = "<?xml version=\"1.0\"?>\n<ecoSpold xmlns=\"http://www.EcoInvent.org/EcoSpold01\">\n";
+
+TEST(readecospoldfile, ManyDataSetsInOneFileGiveTheProjectTheyGiveEachInAFileOfItsOwn)
+{
+    // The team's fixtures, and then 40 generated data sets (over 8 MB, so that the checked
+    // reading with "Replace existing data" takes the file twice).
+    struct Source {
+        const char* name;
+        std::vector<std::string> datasets;
+    };
+    std::vector<std::string> fixtures;
+    for (const char* name : {"unitprocess.xml", "multioutput.xml", "mixed.xml", "impactcategory.xml",
+                             "elementaryflow.xml", "uncertainty.xml", "carbondioxide.xml"})
+        fixtures.push_back(datasetsof(ecospolddata(name)));
+    std::vector<std::string> many;
+    for (int k = 1; k <= 40; ++k) many.push_back(generated(k));
+    for (const Source& source : {Source{"fixtures", fixtures}, Source{"generated", many}}) {
+        SCOPED_TRACE(source.name);
+        std::string onefile = ecospoldroot;
+        for (const std::string& d : source.datasets) onefile += d;
+        onefile += "</ecoSpold>\n";
+        std::string expected;
+        {
+            EcospoldProject p;
+            std::vector<std::string> files;
+            for (std::size_t k = 0; k < source.datasets.size(); ++k)
+                files.push_back(p.write("d" + std::to_string(100 + k) + ".xml",
+                                        ecospoldroot + source.datasets[k] + "</ecoSpold>\n"));
+            ASSERT_TRUE(p.import(files));
+            ASSERT_TRUE(p.user.texts(Shown::error).empty());
+            expected = projecttext();
+        }
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(replace);
+            EcospoldProject p;
+            p.options.ecospold.replace = replace;
+            ASSERT_TRUE(p.import(p.write("all.xml", onefile)));
+            ASSERT_TRUE(p.user.texts(Shown::error).empty());
+            EXPECT_EQ(projecttext(), expected);
+        }
+    }
+    // Worked out from the generator: process 40's first input, product (40 * 7 + 2) % 500.
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(p.write("all.xml", ecospoldroot + many[39] + "</ecoSpold>\n")));
+    std::int32_t product = 0;
+    for (std::int32_t e = 1; e <= economicflows->count; ++e)
+        if (economicflows->items[e - 1].name == "product 282") product = e;
+    ASSERT_NE(product, 0);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, product, 1), -2.5F);
+    EXPECT_EQ(at(processdata->tmatrixdistr, product, 1), 1U);   // normal
+    EXPECT_FLOAT_EQ(static_cast<float>(at(processdata->tmatrixunc, product, 1)), 1.0F);   // 2 / 2
+}
+
+TEST(readecospoldfile, AFailureInTheLastDataSetLeavesTheProjectAsItWasValuesOfFlowsFoundIncluded)
+{
+    EcospoldProject p;
+    p.options.ecospold.genuineecoinvent = true;
+    const std::string head = std::string(ecospoldroot) +
+                             "<dataset number=\"1\"><metaInformation><processInformation>"
+                             "<referenceFunction name=\"steel\" unit=\"kg\"/><dataSetInformation type=\"1\"/>"
+                             "</processInformation></metaInformation><flowData>\n";
+    ASSERT_TRUE(p.import(p.write("first.xml",
+                                 head + "<exchange number=\"1\" name=\"steel\" unit=\"kg\" meanValue=\"1\" "
+                                        "infrastructureProcess=\"false\"><outputGroup>0</outputGroup></exchange>\n"
+                                        "<exchange number=\"2\" name=\"power\" unit=\"kWh\" meanValue=\"2\">"
+                                        "<inputGroup>5</inputGroup></exchange>\n"
+                                        "<exchange number=\"3\" name=\"CO2\" category=\"air\" unit=\"kg\" meanValue=\"3\">"
+                                        "<outputGroup>4</outputGroup></exchange>\n</flowData></dataset></ecoSpold>\n")));
+    environmentalflows->items[0].code.clear();   // as a flow listed in "EIID.txt" has none
+    const std::string before = projecttext();
+    std::vector<std::string> notesbefore = p.notes();
+
+    // The first data set marks steel as infrastructure, renames power (the user takes the
+    // imported name), gives CO2 (found by name) a code and tallies a lognormal without spread;
+    // the last one does not convert.
+    p.nameanswers = {1};
+    const std::string second =
+        std::string(ecospoldroot) +
+        "<dataset number=\"2\"><metaInformation><processInformation><referenceFunction name=\"frame\" unit=\"kg\"/>"
+        "<dataSetInformation type=\"1\"/></processInformation></metaInformation><flowData>\n"
+        "<exchange number=\"1\" name=\"steel\" unit=\"kg\" meanValue=\"1\" infrastructureProcess=\"true\">"
+        "<outputGroup>0</outputGroup></exchange>\n"
+        "<exchange number=\"2\" name=\"electric power\" unit=\"kWh\" meanValue=\"2\" uncertaintyType=\"1\" "
+        "standardDeviation95=\"1\"><inputGroup>5</inputGroup></exchange>\n"
+        "<exchange number=\"99\" name=\"CO2\" category=\"air\" unit=\"kg\" meanValue=\"3\">"
+        "<outputGroup>4</outputGroup></exchange>\n</flowData></dataset>\n"
+        "<dataset number=\"3\"><metaInformation><processInformation><referenceFunction name=\"bad\" unit=\"kg\"/>"
+        "<dataSetInformation type=\"1\"/></processInformation></metaInformation><flowData>\n"
+        "<exchange number=\"1\" name=\"bad\" unit=\"kg\" meanValue=\"abc\"><outputGroup>0</outputGroup></exchange>\n"
+        "</flowData></dataset></ecoSpold>\n";
+    p.import(p.write("second.xml", second));
+    ASSERT_EQ(p.namequestions, 1);
+    ASSERT_EQ(p.user.texts(Shown::error).size(), 1U);
+    EXPECT_EQ(projecttext(), before);
+    for (const std::string& note : p.notes()) EXPECT_EQ(note.find("without spread"), std::string::npos) << note;
+
+    // Read without the fault, the same data set changes all three.
+    p.user.shown.clear();
+    p.nameanswers = {1};
+    ASSERT_TRUE(p.import(p.write("third.xml", second.substr(0, second.find("<dataset number=\"3\"")) + "</ecoSpold>\n")));
+    EXPECT_EQ(economicflows->items[0].infra, 1);
+    EXPECT_EQ(economicflows->items[1].name, "electric power");
+    EXPECT_EQ(environmentalflows->items[0].code, "<EI-ID-99>");
+}
+
+TEST(readecospoldfile, AFileCutShortAnywhereIsRefusedAndLeavesTheProjectAsItWas)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
+    const std::string before = projecttext();
+    // Two data sets, so that a cut in the second comes after the first was taken in.
+    const std::string whole = std::string(ecospoldroot) + datasetsof(ecospolddata("mixed.xml")) +
+                              datasetsof(ecospolddata("uncertainty.xml")) + "</ecoSpold>";
+    for (std::size_t cut = 0; cut < whole.size(); cut += 5) {
+        SCOPED_TRACE(cut);
+        p.user.shown.clear();
+        p.import(p.write("cut.xml", whole.substr(0, cut)));
+        ASSERT_EQ(p.user.texts(Shown::error).size(), 1U);
+        ASSERT_EQ(projecttext(), before);
     }
 }
 
