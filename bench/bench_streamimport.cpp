@@ -6,7 +6,7 @@
 // - a folder of 1,000 or 10,000 EcoSpold files of one data set with 20 exchanges each;
 // - an ILCD package of 1,000 or 10,000 processes (40 exchanges each) with their flows (half as
 //   many as processes), one flow property and one unit group.
-// Each reports MB/s, data sets/s, the peak of the process's memory and that peak above what the
+// Times are the processor time of the one thread. Each reports MB/s, data sets/s, the peak of the process's memory and that peak above what the
 // process holds once the import is done (the imported project and the program), and "x plain",
 // the import's time over the plain pass's. The data are written into a temporary folder, removed
 // at the end. Run one benchmark at a time: the figures are for one core.
@@ -23,7 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,11 +75,10 @@ constexpr int substances = 1000;
 void writeexchange(std::ostream& out, int number, const std::string& name, const char* category, double mean,
                    const char* group, int code)
 {
-    out << "      <exchange number=\"" << number << "\" category=\"" << category
-        << "\" subCategory=\"general\" name=\"" << name << "\" location=\"GLO\" unit=\"kg\" uncertaintyType=\"1\" "
-        << "meanValue=\"" << mean << "\" standardDeviation95=\"1.24\" minValue=\"0\" maxValue=\"0\" "
-        << "infrastructureProcess=\"false\" generalComment=\"estimated from the literature\">\n        <" << group
-        << ">" << code << "</" << group << ">\n      </exchange>\n";
+    out << "<exchange number=\"" << number << "\" category=\"" << category << "\" subCategory=\"general\" name=\""
+        << name << "\" location=\"GLO\" unit=\"kg\" uncertaintyType=\"1\" meanValue=\"" << mean
+        << "\" standardDeviation95=\"1.24\" infrastructureProcess=\"false\" generalComment=\"estimated\">\n<" << group
+        << ">" << code << "</" << group << ">\n</exchange>\n";
 }
 
 // A data set of 600 exchanges: its product, 399 products in, 200 substances out.
@@ -248,11 +247,18 @@ const BenchData& ilcdpackage(std::int64_t count)
 
 // --- measuring
 
+// The processor time the work takes on this thread: what one core does, whatever else the machine
+// runs meanwhile.
 double seconds(const std::function<void()>& work)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double start = now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return now() - start;
 }
 
 // libxml2's reader over every file, node by node, doing nothing with them.

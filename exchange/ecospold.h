@@ -4,10 +4,13 @@
 // "EIID.txt" of the ecoinvent flow numbers. The format's group codes, compartments and
 // uncertainty mapping live here for the writer too (exchange/ecospoldwriter.h).
 //
-// A file is read whole and converted before the project changes: a value that does not
-// convert fails the file with its name, the data set, the attribute and the text, and leaves
-// the project as it was. Optional numbers and booleans that are absent or empty read as 0 and
-// false, as the schema allows them to be left out.
+// A file is read as a stream, one data set at a time, each imported as it comes, so that what
+// is held while reading is one data set whatever the file's size. A value that does not convert
+// fails the file with its name, the data set, the attribute and the text, and so does a file that
+// is no whole document: the project is left as it was (what the file appended goes again, and the
+// flows it found take back their names, codes and marks). With "&Replace existing data" a file
+// is checked whole before its first data set is imported. Optional numbers and booleans that are
+// absent or empty read as 0 and false, as the schema allows them to be left out.
 #pragma once
 
 #include "model/metainfo.h"

@@ -8,9 +8,10 @@
 //
 // Stages, classes and compartments are those the run's setup step appended (ImportRun::
 // eth3setup), whatever the project held before. Flows carry their name as code and are found
-// again by it through hashed look-ups. A file is read and converted whole before the project
-// changes: a category cell or amount that is no number fails the import naming the file, the
-// line and the text.
+// again by it through hashed look-ups. A file is read line by line and every row
+// converted before the project changes (a large file is read twice, so that one row is held at a
+// time): a category cell or amount that is no number fails the import naming the file, the line
+// and the text.
 #pragma once
 
 #include <string>

@@ -14,7 +14,8 @@
 // folder, once the path is resolved. A file referred to that is missing or cannot be read is
 // named once in the run's closing report; a flow without a unit gets "-", also named there.
 //
-// A chosen file is read whole and checked before the project changes: a file that is no
+// A chosen file holds one data set; it is pulled in pieces into its tree (its text is not held
+// beside it) and checked before the project changes: a file that is no
 // well-formed document, or an exchange amount that is no number, fails the import naming the
 // file and the line or exchange.
 #pragma once
