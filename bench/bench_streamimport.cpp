@@ -2,7 +2,7 @@
 // report) on generated data, beside a plain pass of libxml2's xmlReader over the same bytes in
 // the same run:
 // - one EcoSpold 1 file of 100 or 1,000 unit processes, 600 exchanges each with uncertainty
-//   (about 13 or 130 MB), on pools of 2,000 products and 1,000 elementary flows;
+//   (about 16 or 160 MB), on pools of 2,000 products and 1,000 elementary flows;
 // - a folder of 1,000 or 10,000 EcoSpold files of one data set with 20 exchanges each;
 // - an ILCD package of 1,000 or 10,000 processes (40 exchanges each) with their flows (half as
 //   many as processes), one flow property and one unit group.

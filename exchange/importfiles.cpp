@@ -156,13 +156,15 @@ std::size_t completeprefix(std::string_view bytes)
 
 bool TextFileStream::refill()
 {
-    constexpr std::size_t block = std::size_t{1} << 18;
     while (m_given == m_text.size() || (!m_started && m_text.size() < 3 && !m_ended)) {
         if (m_given == m_text.size()) {
             m_text.clear();
             m_given = 0;
         }
         if (m_ended) return false;
+        // Little at first, as most files are small, then more.
+        const std::size_t block = m_block;
+        m_block = std::min(m_block * 2, std::size_t{1} << 18);
         const std::size_t had = m_raw.size();
         m_raw.resize(had + block);
         const ssize_t n = m_fd < 0 ? 0 : fileio::read(m_fd, m_raw.data() + had, block);
@@ -221,7 +223,8 @@ bool LineStream::more()
     if (m_ended) return false;
     m_text.erase(0, m_pos);
     m_pos = 0;
-    constexpr std::size_t block = std::size_t{1} << 16;
+    const std::size_t block = m_block;
+    m_block = std::min(m_block * 2, std::size_t{1} << 16);
     const std::size_t had = m_text.size();
     m_text.resize(had + block);
     const std::size_t n = m_source(m_text.data() + had, block);

@@ -61,6 +61,7 @@ private:
     int m_fd = -1;
     bool m_ended = false;
     bool m_started = false;   // the byte-order mark was looked for
+    std::size_t m_block = std::size_t{1} << 13;   // the next read's size
     std::string m_raw;        // bytes read that may begin a character still coming
     std::string m_text;       // text not yet given out
     std::size_t m_given = 0;
@@ -102,6 +103,7 @@ private:
     bool m_ended = false;
     std::size_t m_line = 0;
     std::uintmax_t m_pulled = 0;
+    std::size_t m_block = std::size_t{1} << 12;
 };
 
 // Lines of a text as LineCursor counts them.

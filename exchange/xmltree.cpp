@@ -36,8 +36,9 @@ namespace {
 
 bool isblank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// How much is pulled from a source at once.
-constexpr std::size_t piece = std::size_t{1} << 18;
+// How much is pulled from a source at once: little at first, as most files are small, then more.
+constexpr std::size_t firstpiece = std::size_t{1} << 13;
+constexpr std::size_t largestpiece = std::size_t{1} << 18;
 
 std::string localname(std::string_view qualified)
 {
@@ -98,6 +99,7 @@ struct XmlPullReader::State {
     std::size_t pos = 0;
     std::size_t mark = 0;
     std::size_t droppedlines = 0;
+    std::size_t piece = firstpiece;
 
     bool rootread = false;
     bool rootopen = false;   // the root has content still to read
@@ -132,6 +134,7 @@ struct XmlPullReader::State {
         store.resize(had + piece);
         const std::size_t n = source(store.data() + had, piece);
         store.resize(had + n);
+        piece = std::min(piece * 2, largestpiece);
         text = store;
         if (n == 0) ended = true;
         return n > 0;

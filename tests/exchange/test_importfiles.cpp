@@ -78,23 +78,22 @@ TEST(LineStream, TakesTheLinesLineCursorTakesWhereverThePiecesEnd)
 TEST(TextFileStream, GivesTheTextReadtextfileGivesAlsoWhereACharacterSpansTwoReads)
 {
     testfiles::TempFolder temp;
-    // The file is read 256 KiB at a time: characters of two, three and four bytes, valid or cut,
-    // lie across the first boundary in turn; the file ends in a cut character.
-    const std::size_t block = std::size_t{1} << 18;
-    for (const std::string tail : {"\xC3\xB6", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82x", "\xF6ln"}) {
-        for (std::size_t before = 1; before <= 3; ++before) {
-            SCOPED_TRACE(before);
-            const std::string bytes = "\xEF\xBB\xBF" + std::string(block - 3 - before, 'a') + tail + "b\xE2";
-            const std::string file = (temp.path / "t.txt").string();
-            testfiles::spit(file, bytes);
-            TextFileStream stream;
-            ASSERT_TRUE(stream.open(file));
-            std::string text;
-            char piece[5000];
-            while (const std::size_t n = stream.read(piece, sizeof piece)) text.append(piece, n);
-            EXPECT_EQ(std::optional<std::string>(text), readtextfile(file));
-        }
-    }
+    // Characters of two, three and four bytes, and cut ones, in a unit of 13 bytes: repeated
+    // over more than half a megabyte, every kind meets the end of some read; the file ends in a
+    // cut character.
+    const std::string unit = "\xC3\xB6\xE2\x82\xAC\xF0\x9F\x98\x80\xE2\x82x\xF6";
+    std::string bytes = "\xEF\xBB\xBF";
+    for (int k = 0; k < 50000; ++k) bytes += unit;
+    bytes += "\xE2";
+    const std::string file = (temp.path / "t.txt").string();
+    testfiles::spit(file, bytes);
+    TextFileStream stream;
+    ASSERT_TRUE(stream.open(file));
+    std::string text;
+    char piece[5000];
+    while (const std::size_t n = stream.read(piece, sizeof piece)) text.append(piece, n);
+    EXPECT_EQ(std::optional<std::string>(text), readtextfile(file));
+
     TextFileStream folder;
     EXPECT_FALSE(folder.open(temp.path.string()));
 }
