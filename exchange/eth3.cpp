@@ -608,6 +608,7 @@ void translatecompartments(ImportRun& run)
     compartments->items[after(unaggregated::water) - 1].name = "fresh water";
     compartments->items[after(unaggregated::soil) - 1].name = "indus. soil";
     compartments->items[after(unaggregated::sea) - 1].name = "marine water";
+    ScopedNameIndexes::forget();
 }
 
 void applytranslations(const std::vector<Translation>& rows)

@@ -1,5 +1,6 @@
 #include "exchange/importrun.h"
 
+#include "exchange/detail/importhelpers.h"
 #include "exchange/importfiles.h"
 #include "exchange/tabsheet.h"
 #include "exchange/zefia.h"
@@ -261,6 +262,7 @@ void ImportRun::openreading()
 
 bool ImportRun::run()
 {
+    const ScopedNameIndexes names;
     switch (m_options.page) {
     case ImportPage::tabdelimited:
     case ImportPage::zefia: {

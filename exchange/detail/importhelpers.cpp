@@ -48,6 +48,35 @@ void setmatrixcell(Tnummatrix& m, std::int32_t i, std::int32_t j, float value, b
 
 namespace {
 
+// The indexes of the run in force, by list; none outside a run.
+std::unordered_map<const void*, importdetail::NameIndex>* runindexes = nullptr;
+
+}  // namespace
+
+importdetail::NameIndex* importdetail::nameindex(const void* list)
+{
+    return runindexes == nullptr ? nullptr : &(*runindexes)[list];
+}
+
+ScopedNameIndexes::ScopedNameIndexes()
+{
+    if (runindexes == nullptr) runindexes = new std::unordered_map<const void*, importdetail::NameIndex>();
+    else runindexes->clear();
+}
+
+ScopedNameIndexes::~ScopedNameIndexes()
+{
+    delete runindexes;
+    runindexes = nullptr;
+}
+
+void ScopedNameIndexes::forget()
+{
+    if (runindexes != nullptr) runindexes->clear();
+}
+
+namespace {
+
 template <class Matrix, class Visit>
 void clearline(Matrix& m, std::int32_t line, bool column, Visit visit)
 {

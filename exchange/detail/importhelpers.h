@@ -17,12 +17,55 @@ std::string_view trimmed(std::string_view s);
 // text, the empty one included.
 std::optional<std::int32_t> parseinteger(std::string_view text);
 
-// The item of that name, added when new; an empty name stands for none, item 1 ("-"), so that
-// no item without a name is made.
+namespace importdetail {
+
+// The last item of each name in a simple list, hashed: kept while an import run lasts, in step
+// with the items appended to the list, and made anew when the list shrank or an item was renamed.
+struct NameIndex {
+    std::int32_t seen = 0;
+    std::unordered_map<std::string, std::int32_t> last;
+};
+// The index of the list while an import run lasts; nullptr outside one.
+NameIndex* nameindex(const void* list);
+
+}  // namespace importdetail
+
+// While an import run lasts, the readers find units, stages, classes, compartments and regions
+// by their names through hashed indexes, so that reading an exchange costs no scan of a list.
+class ScopedNameIndexes {
+public:
+    ScopedNameIndexes();
+    ~ScopedNameIndexes();
+    ScopedNameIndexes(const ScopedNameIndexes&) = delete;
+    ScopedNameIndexes& operator=(const ScopedNameIndexes&) = delete;
+    // After items were renamed: the indexes are made anew.
+    static void forget();
+};
+
+// The item of that name (the last of them), added when new; an empty name stands for none,
+// item 1 ("-"), so that no item without a name is made.
 template <class List>
 std::int32_t findorhyphen(List* list, const std::string& name)
 {
-    return list->findoradd(name.empty() ? std::string("-") : name);
+    static const std::string hyphen = "-";
+    const std::string& key = name.empty() ? hyphen : name;
+    importdetail::NameIndex* index = importdetail::nameindex(list);
+    if (index == nullptr) return list->findoradd(key);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (list->count < index->seen) {
+            index->last.clear();
+            index->seen = 0;
+        }
+        for (std::int32_t k = index->seen + 1; k <= list->count; ++k) index->last[list->items[k - 1].name] = k;
+        index->seen = list->count;
+        const auto found = index->last.find(key);
+        if (found == index->last.end()) break;
+        if (found->second <= list->count && list->items[found->second - 1].name == key) return found->second;
+        // Renamed meanwhile: the index is made anew.
+        index->last.clear();
+        index->seen = 0;
+    }
+    return list->findoradd(key);
 }
 
 // The text with A to Z as a to z; other bytes, those of UTF-8 sequences included, as they are.
