@@ -656,6 +656,9 @@ void TManageItemsForm::runcommand(ImCommand command)
     // A copy: the hook may replace itself while it runs.
     const ItemManagerHook hook = hooks().at(at(command));
     if (hook) hook(*this);
+    // The command's dialogs have closed: the keys go to the list again, not to whatever
+    // control Qt chose while the list was empty or the window inactive.
+    if (ItemsGrid->isEnabled() && isVisible()) ItemsGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TManageItemsForm::FindMenuItemClick()

@@ -67,9 +67,15 @@ TProgressForm::~TProgressForm()
     Timer->stop();
     QGuiApplication::restoreOverrideCursor();
     setapplicationtitle(m_savedtitle);
-    if (QWidget* main = mainwindow()) {
-        main->raise();
-        main->activateWindow();
+    // The keyboard goes back to the window the task ran from: the modal dialog that is up (an
+    // item manager, an editor), else the main window. Handing it to the main window under a
+    // modal dialog would leave the keys nowhere until the user clicks.
+    hide();
+    QWidget* back = QApplication::activeModalWidget();
+    if (back == nullptr) back = mainwindow();
+    if (back != nullptr) {
+        back->raise();
+        back->activateWindow();
     }
 }
 
