@@ -106,12 +106,16 @@ SaveSpecialView refreshsavespecial(SaveSpecialState& state, bool namechanged)
     SaveSpecialView view;
     std::error_code ec;
     const std::string target = resolvedname(state);
-    const bool exists = !target.empty() && fs::exists(target, ec);
+    // Only a file can be written over: a name that stands for a folder ("/", "data/") is no
+    // file at all, and the edit stays open so that the user can go on typing.
+    const bool exists = !target.empty() && fs::is_regular_file(target, ec);
+    const bool folder = !target.empty() && (!fs::path(target).has_filename() || fs::is_directory(target, ec));
     if (exists && namechanged) state.overwrite = true;
     if (!exists) state.overwrite = false;
     view.overwriteenabled = exists;
     view.fileenabled = !state.overwrite;
-    view.okenabled = !target.empty() && (!exists || state.overwrite);
+    view.okenabled = !target.empty() && !folder && (!exists || state.overwrite);
+    if (!target.empty()) view.folder = fs::path(target).parent_path().string();
     if (state.filename == newprojectname(programsettings->clientedition)) {
         state.overwrite = false;
         view.overwriteenabled = false;

@@ -56,6 +56,7 @@ struct SaveSpecialView {
     bool fileenabled = true;        // the file label, the edit and Browse
     bool overwriteenabled = false;
     bool wide = false;              // the six lists are shown
+    std::string folder;             // where the file goes; empty without a name
     std::array<std::uint32_t, selectionlistcount> counts{};   // with a selection: the chosen entries
 };
 

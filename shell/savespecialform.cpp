@@ -87,8 +87,11 @@ TSaveSelectionForm::TSaveSelectionForm(QWidget* parent) : TZorForm(parent, "Save
     FileEdit = new QLineEdit(qt(m_state.filename));
     FileLabel->setBuddy(FileEdit);
     BrowseButton = button("&Browse ...", "Choose the file");
+    FolderLabel = new QLabel;
+    FolderLabel->setWordWrap(true);
+    FolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     OverwriteCheckBox = checkbox("Overwrite e&xisting file", false);
-    QGroupBox* file = group("File", {FileLabel, FileEdit, BrowseButton, OverwriteCheckBox});
+    QGroupBox* file = group("File", {FileLabel, FileEdit, FolderLabel, BrowseButton, OverwriteCheckBox});
 
     auto* left = new QVBoxLayout;
     left->addWidget(options);
@@ -171,17 +174,27 @@ void TSaveSelectionForm::refresh(bool namechanged)
     }
     for (std::size_t k = 0; k < selectionlistcount; ++k)
         SelectedLabels[k]->setText(qt("Selected: " + std::to_string(view.counts[k])));
-    if (PageControl->isVisibleTo(this) != view.wide) {
-        // The dialog is of fixed size: the lists widen it, and it narrows again without them.
-        PageControl->setVisible(view.wide);
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        // The size the layouts give without the hidden lists, now: every nested one measures again.
-        layout()->invalidate();
-        layout()->activate();
-        const QSize hint = sizeHint();
-        setFixedSize(view.wide ? std::max(hint.width(), 706) : hint.width(), hint.height());
-    }
+    // A long folder breaks after each "/" rather than widening the narrow dialog.
+    QString folder = qt(view.folder);
+    folder.replace('/', QStringLiteral("/\u200b"));
+    const bool folderchanged = FolderLabel->text() != folder;
+    FolderLabel->setText(folder);
+    FolderLabel->setToolTip(qt(view.folder));
+    if (PageControl->isVisibleTo(this) != view.wide || folderchanged) fitsize(view.wide);
+}
+
+void TSaveSelectionForm::fitsize(bool wide)
+{
+    // The dialog is of fixed size: the lists widen it, and it narrows again without them.
+    PageControl->setVisible(wide);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The size the layouts give without the hidden lists, now: every nested one measures again.
+    layout()->invalidate();
+    layout()->activate();
+    const QSize hint = sizeHint();
+    const int width = wide ? std::max(hint.width(), 706) : hint.width();
+    setFixedSize(width, std::max(hint.height(), heightForWidth(width)));
 }
 
 void TSaveSelectionForm::selectlist(SelectionList list, bool chosen)

@@ -30,6 +30,8 @@ public:
     QLabel* FileLabel;
     QLineEdit* FileEdit;
     QPushButton* BrowseButton;
+    // The folder the file goes to, so that a bare name never lands somewhere unsaid.
+    QLabel* FolderLabel;
     QCheckBox* OverwriteCheckBox;
     QPushButton* OKButton;
     QPushButton* CancelButton;
@@ -53,6 +55,7 @@ public:
 
 private:
     void refresh(bool namechanged);
+    void fitsize(bool wide);
 
     SaveSpecialState m_state;
     SaveSpecialChoice m_choice;

@@ -45,6 +45,11 @@ TEST(refreshsavespecial, WritesANameThatExistsOnlyWithOverwriteCheckedAndNeverTh
         {"the other edition's name in the client edition", "new project.lca", false, true, true, true, true, false,
          false},
         {"no name", "", false, true, false, false, true, false, false},
+        // A folder is no file to write over: the name stays open for typing, but cannot be written.
+        {"the root folder, as the first key of a path", "/", false, true, false, false, true, false, false},
+        {"a box checked for a folder", "/", true, false, false, false, true, false, false},
+        {"the folder above", "..", false, true, false, false, true, false, false},
+        {"a name ending in a slash", "later/", false, true, false, false, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +107,19 @@ TEST(acceptsavespecial, NamesTheFileInTheChosenFolderAndLeavesTheProjectsNameToT
 
     state.filename = "/abs/x.lca";
     EXPECT_EQ(resolvedname(state), "/abs/x.lca");
+}
+
+TEST(refreshsavespecial, SaysWhichFolderTheFileGoesTo)
+{
+    SaveSpecial s;
+    SaveSpecialState state = startsavespecial();
+    EXPECT_EQ(refreshsavespecial(state, false).folder, s.folder.string());
+    state.filename = "sub/part.lca";
+    EXPECT_EQ(refreshsavespecial(state, true).folder, (s.folder / "sub").string());
+    state.filename = "/abs/x.lca";
+    EXPECT_EQ(refreshsavespecial(state, true).folder, "/abs");
+    state.filename.clear();
+    EXPECT_EQ(refreshsavespecial(state, true).folder, "");
 }
 
 TEST(selectiontabcaption, ShowsTheSizeOfAListWhenTheSettingAsks)

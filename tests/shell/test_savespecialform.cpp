@@ -6,6 +6,7 @@
 #include "model/projectdata.h"
 #include "shell/projectforms.h"
 #include "tests/shell/projectfolder.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,8 +46,8 @@ void type(TSaveSelectionForm& form, const char* text)
 
 void savescreenshot(TSaveSelectionForm& form, const char* name)
 {
-    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS"))
-        form.screenshot().save(QString(folder) + "/" + name + ".png");
+    if (std::getenv("KAVLA_SCREENSHOTS") != nullptr)
+        form.screenshot().save(testpicture(std::string(name) + ".png"));
 }
 
 TEST(TSaveSelectionForm, TheProjectsOwnFileIsWrittenOverOnlyWithOverwriteChecked)
@@ -71,6 +72,33 @@ TEST(TSaveSelectionForm, TheProjectsOwnFileIsWrittenOverOnlyWithOverwriteChecked
     EXPECT_FALSE(form.OKButton->isEnabled());
     type(form, "new project.lca");
     EXPECT_FALSE(form.OKButton->isEnabled());
+}
+
+TEST(TSaveSelectionForm, ShowsTheFolderOfTheFileAndTakesNoFolderForAnExistingFile)
+{
+    Saved s;
+    TSaveSelectionForm form;
+    const auto shownfolder = [&form] { return form.FolderLabel->text().remove(QChar(0x200b)).toStdString(); };
+    EXPECT_EQ(shownfolder(), s.folder.string());
+    EXPECT_TRUE(form.FolderLabel->isVisibleTo(&form));
+    // Typing an absolute name key by key passes through "/": the edit stays open.
+    type(form, "/");
+    EXPECT_FALSE(form.OverwriteCheckBox->isChecked());
+    EXPECT_TRUE(form.FileEdit->isEnabled());
+    EXPECT_TRUE(form.BrowseButton->isEnabled());
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    const std::string elsewhere = (s.dir.path / "part.lca").string();
+    type(form, elsewhere.c_str());
+    EXPECT_EQ(shownfolder(), s.dir.path.string());
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    // However long the folder, the narrow dialog shows it whole.
+    const std::string deep = s.dir.path.string() + "/a-rather-long-folder-name/and-another-one-below-it/x.lca";
+    type(form, deep.c_str());
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(shownfolder(), s.dir.path.string() + "/a-rather-long-folder-name/and-another-one-below-it");
+    EXPECT_LE(form.FolderLabel->minimumSizeHint().width(), form.FolderLabel->width());
+    EXPECT_LE(form.FolderLabel->heightForWidth(form.FolderLabel->width()), form.FolderLabel->height());
 }
 
 TEST(TSaveSelectionForm, ASelectionShowsTheListsWithTheirCountsAndNeedsOneChosenItem)
