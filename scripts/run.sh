@@ -4,8 +4,13 @@
 # program under a virtual X server, where it runs unseen until it is ended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
 build=${KAVLA_BUILD_DIR:-build}
+if [ ! -x "$build/app/KAVLA" ]; then
+  echo "The first start builds KAVLA: about 12 minutes on a common four-core machine, longer on a busy one."
+fi
+bash scripts/install-deps.sh
+# Only the program and what it needs (its libraries, its manual and icons): no tests,
+# benchmarks or fuzz targets.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" --target KAVLA
 project=${1:-examples/demo.lca}
