@@ -10,6 +10,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -82,7 +83,7 @@ TEST_F(ColoursDialog, AddListsTheChosenItemsUnderTheirColourAndDeleteTakesThemOf
                                                       stages->getdisplayname(1)}));
     EXPECT_EQ(colours.code('P', 3), 1u);
     EXPECT_EQ(colours.code('G', 2), 1u);
-    EXPECT_TRUE(form.screenshot().save("/tmp/structural_colors.png", "PNG"));
+    EXPECT_TRUE(form.screenshot().save(testpicture("structural_colors.png"), "PNG"));
 
     form.ColorRadioGroup->button(1)->click();   // "Blue": nothing yet
     EXPECT_TRUE(listed(form).empty());

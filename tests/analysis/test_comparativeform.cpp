@@ -15,6 +15,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -356,6 +357,6 @@ TEST_F(ComparativeWindow, AScreenshotWithRealNamesShowsEveryNumberWhole)
     }
     form.CalculateButton->click();
     EXPECT_EQ(rows(form)[1], (Row{"[E1]", "carbon dioxide, fossil (air)", "0", "0", "-100", "%"}));
-    EXPECT_TRUE(form.screenshot().save("comparativeanalysis.png", "PNG"));
+    EXPECT_TRUE(form.screenshot().save(testpicture("comparativeanalysis.png"), "PNG"));
     EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
 }

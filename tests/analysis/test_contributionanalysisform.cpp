@@ -14,6 +14,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -277,7 +278,7 @@ TEST_F(ContributionWindow, AScreenshotWithRealNamesShowsEveryNumberWhole)
     form.CalculateButton->click();
     EXPECT_EQ(form.CharacterisationStringGrid->gridrows(), 5);
     const QImage picture = form.screenshot();
-    EXPECT_TRUE(picture.save("contributionanalysis.png", "PNG"));
+    EXPECT_TRUE(picture.save(testpicture("contributionanalysis.png"), "PNG"));
 
     // Graph: the pie of the table in the plot window.
     std::vector<std::string> charts;
@@ -289,7 +290,7 @@ TEST_F(ContributionWindow, AScreenshotWithRealNamesShowsEveryNumberWhole)
     form.FormClick();
     form.CalculateButton->click();
     form.GraphButton->click();
-    EXPECT_TRUE(form.screenshot().save("contributionanalysisall.png", "PNG"));
+    EXPECT_TRUE(form.screenshot().save(testpicture("contributionanalysisall.png"), "PNG"));
     EXPECT_EQ(charts, (std::vector<std::string>{"Contribution analysis", "Contribution analysis"}));
     EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
 }

@@ -11,6 +11,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -173,7 +174,7 @@ TEST_F(EcoEfficiencyWindow, AScreenshotWithRealNamesShowsEveryNumberWhole)
     form.screenshot();
     form.CalculateButton->click();
     EXPECT_EQ(gridrow(form.CharacterisationStringGrid->griddata(), 3), (Row{"[A3]", "1 kg of hard coal", "4", "0.100000001490116119"}));
-    EXPECT_TRUE(form.screenshot().save("ecoefficiencyanalysis.png", "PNG"));
+    EXPECT_TRUE(form.screenshot().save(testpicture("ecoefficiencyanalysis.png"), "PNG"));
 
     std::vector<std::string> charts;
     const ScopedHook<ChartWindow> plots(setchartwindow,

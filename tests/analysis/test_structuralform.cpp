@@ -17,6 +17,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -153,7 +154,7 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
     EXPECT_TRUE(form->PrintButton->isEnabled());
     EXPECT_EQ(form->CalculateButton->text(), "Recalculate");
     EXPECT_FALSE(form->SparsityImage->image.isNull());
-    EXPECT_TRUE(form->screenshot().save("/tmp/structural_sparsity.png", "PNG"));
+    EXPECT_TRUE(form->screenshot().save(testpicture("structural_sparsity.png"), "PNG"));
 
     form->showpage(form->StabilityTabSheet);
     form->FormClick();
@@ -167,7 +168,7 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
                     {"Condition number (LF)", "2.25"},
                     {"Condition number (Linf)", "2.25"},
                     {"Largest singular value", "1.28"}}));
-    EXPECT_TRUE(form->screenshot().save("/tmp/structural_stability.png", "PNG"));
+    EXPECT_TRUE(form->screenshot().save(testpicture("structural_stability.png"), "PNG"));
 
     form->showpage(form->DispersionTabSheet);
     form->FormClick();
@@ -186,7 +187,7 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
     form->CalculateButton->click();   // "Load./var."
     EXPECT_EQ(gridrows(form->PCAStringGrid->wholetable()),
               (Rows{{"", "1", "2"}, {"[E1] e1", "0", "0"}, {"[E2] e2", "0.707", "0"}, {"variance", "1", "0"}}));
-    EXPECT_TRUE(form->screenshot().save("/tmp/structural_pca.png", "PNG"));
+    EXPECT_TRUE(form->screenshot().save(testpicture("structural_pca.png"), "PNG"));
 
     form->showpage(form->DependenciesTabSheet);
     form->FormClick();
@@ -195,7 +196,7 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
     ASSERT_NE(form->DependenciesModel->tree(), nullptr);
     form->ExpandButton->click();
     EXPECT_EQ(form->DependenciesModel->tree()->nodecount(), 12u);
-    EXPECT_TRUE(form->screenshot().save("/tmp/structural_dependencies.png", "PNG"));
+    EXPECT_TRUE(form->screenshot().save(testpicture("structural_dependencies.png"), "PNG"));
     EXPECT_FALSE(form->PrintButton->isEnabled());
 
     form->showpage(form->FlowChartTabSheet);
@@ -207,7 +208,7 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
     EXPECT_EQ(chart.connectioncount(), 1u);
     EXPECT_TRUE(form->PrintButton->isEnabled());
     form->OptimizeButton->click();   // the tree layout: no delivering process in this project, nothing moves
-    EXPECT_TRUE(form->screenshot().save("/tmp/structural_flowchart.png", "PNG"));
+    EXPECT_TRUE(form->screenshot().save(testpicture("structural_flowchart.png"), "PNG"));
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error).size(), 1u);
 }
 
@@ -225,7 +226,7 @@ TEST_F(StructuralWindow, GoToProcessFollowsAPartnerRowButNotTheDemandOrTheClosin
                                         [&charts](const std::string& caption, const ChartDrawing&) { charts.push_back(caption); });
     form->GraphButton->click();
     EXPECT_EQ(charts, (std::vector<std::string>{"Structural analysis - Functional links"}));
-    EXPECT_TRUE(form->screenshot().save("/tmp/structural_links.png", "PNG"));
+    EXPECT_TRUE(form->screenshot().save(testpicture("structural_links.png"), "PNG"));
 
     form->GotoProcessButton->click();
     EXPECT_EQ(str(form->LinksProcessComboBox->currentText()), "[P1] p1");

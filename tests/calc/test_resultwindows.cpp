@@ -1,5 +1,5 @@
 // The result windows offscreen on the hand-computed chain system: each is created, filled and
-// read, prints through the output dialog, and leaves one screenshot in the working folder.
+// read, prints through the output dialog, and leaves one screenshot in the folder of test pictures.
 #include "calc/familyselection.h"
 #include "calc/hooks.h"
 #include "calc/impactresultsform.h"
@@ -22,6 +22,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -105,7 +106,7 @@ protected:
     {
         const QImage picture = form.screenshot();
         EXPECT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(name, "PNG"));
+        EXPECT_TRUE(picture.save(testpicture(name), "PNG"));
     }
 
     static std::string memotext(const QPlainTextEdit* memo) { return str(memo->toPlainText()); }
@@ -543,7 +544,7 @@ TEST_F(ResultWindows, SelectFamilyWithNoFamilyAndWithoutFamilies)
         dialog.setAttribute(Qt::WA_DontShowOnScreen, true);
         dialog.show();
         QApplication::processEvents();
-        EXPECT_TRUE(dialog.grab().toImage().save("selectfamily.png", "PNG"));
+        EXPECT_TRUE(dialog.grab().toImage().save(testpicture("selectfamily.png"), "PNG"));
     }
     families->insertitem(1);
     families->insertitem(2);
@@ -578,7 +579,7 @@ void expectwholecells(const StringGrid* grid)
 
 // Ten emissions and resources from 1e-7 to 1e3 of one process, five categories with their units,
 // at the default label width: every number, unit and label shows whole. The pictures stay in
-// /tmp for a person to look at.
+// the folder of test pictures for a person to look at.
 TEST_F(ResultWindows, ScreenshotsOfRealisticResultsShowEveryNumberAndUnitWhole)
 {
     struct Flow {
@@ -644,18 +645,18 @@ TEST_F(ResultWindows, ScreenshotsOfRealisticResultsShowEveryNumberAndUnitWhole)
     inventory.FormClick();
     ASSERT_EQ(inventory.InventoryTableStringGrid->gridrows(), 11);
     expectwholecells(inventory.InventoryTableStringGrid);
-    EXPECT_TRUE(inventory.screenshot().save("/tmp/kavla-inventoryresults.png", "PNG"));
+    EXPECT_TRUE(inventory.screenshot().save(testpicture("kavla-inventoryresults.png"), "PNG"));
 
     TImpactAssessmentResultsForm impact(nullptr, itemfacts());
     impact.resize(900, 520);
     impact.FormClick();
     ASSERT_EQ(impact.CharacterisationStringGrid->gridrows(), 6);
     expectwholecells(impact.CharacterisationStringGrid);
-    EXPECT_TRUE(impact.screenshot().save("/tmp/kavla-impactresults.png", "PNG"));
+    EXPECT_TRUE(impact.screenshot().save(testpicture("kavla-impactresults.png"), "PNG"));
     impact.showpage(impact.NormalisationTabSheet);
     impact.FormClick();
     expectwholecells(impact.NormalisationStringGrid);
-    EXPECT_TRUE(impact.screenshot().save("/tmp/kavla-normalisation.png", "PNG"));
+    EXPECT_TRUE(impact.screenshot().save(testpicture("kavla-normalisation.png"), "PNG"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "editors/adduncertaintyform.h"
 
 #include "tests/editors/familiesproject.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,7 @@ TEST(TAddUncertaintyForm, OKWaitsForADistributionAMatrixAndACV)
     form.CVEdit->setText("0.5");
     form.FormClick();
     ASSERT_TRUE(form.OKButton->isEnabled());
-    form.screenshot().save("/tmp/adduncertainty.png");
+    form.screenshot().save(testpicture("adduncertainty.png"));
     form.OKButton->click();
     EXPECT_EQ(familydata->weightmatrixdistr.getelement(1, 2), 4U);
     EXPECT_NEAR(familydata->weightmatrixunc.getelement(1, 2), 0.47238, 5e-6);

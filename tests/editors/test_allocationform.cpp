@@ -4,6 +4,7 @@
 
 #include "tests/editors/allocationproject.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -40,7 +41,7 @@ TEST(TAllocationForm, ListsTheMultifunctionalProcessesAndStepsThroughThem)
     form.NextProcessButtonClick();
     EXPECT_EQ(form.process, 6);
     EXPECT_FALSE(form.NextProcessButton->isEnabled());
-    form.screenshot().save("/tmp/allocation_general.png");
+    form.screenshot().save(testpicture("allocation_general.png"));
 }
 
 TEST(TAllocationForm, FromTheItemEditorOnlyItsProcessIsShown)
@@ -68,7 +69,7 @@ TEST(TAllocationForm, PhysicalCancelledLeavesEqualChosenAndStored)
     EXPECT_EQ(processes->item(4).basis1, basisequal);
     EXPECT_TRUE(page.principle->button(0)->isChecked());
     EXPECT_EQ(page.grid->celltext(2, 2), "0.5");   // gas shared equally
-    form.screenshot().save("/tmp/allocation_partitioning.png");
+    form.screenshot().save(testpicture("allocation_partitioning.png"));
 }
 
 TEST(TAllocationForm, ALockedProcessOffersNoChange)

@@ -8,6 +8,7 @@
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/outputform.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -168,7 +169,7 @@ TEST_F(ConnectionsWindow, PrintsTheTreeAsAPicture)
     form.PrintButtonClick();
     EXPECT_TRUE(std::filesystem::exists(target));
     EXPECT_EQ(status->outputfilename, target.string());
-    EXPECT_TRUE(form.screenshot().save("connectionsform.png", "PNG"));
+    EXPECT_TRUE(form.screenshot().save(testpicture("connectionsform.png"), "PNG"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/toolkit/helpfolder.h"
 #include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -66,7 +67,7 @@ TEST_F(CutOffWindow, ListsEveryFlowWithItsStateAndCounts)
     EXPECT_FALSE(form.UncutAllButton->isEnabled());   // no flow cut by hand
     EXPECT_FALSE(form.CutMissingFlowsButton->isEnabled());   // the automatic cut-off does it
     EXPECT_TRUE(form.DeleteMissingFlowsButton->isEnabled());
-    form.screenshot().save("cutoff.png");
+    form.screenshot().save(testpicture("cutoff.png"));
     form.DetailsButton->click();
     EXPECT_EQ(form.CutOffStringGrid->gridcols(), 3);
     EXPECT_EQ(column(form, 2)[0], "Cut-off");

@@ -1,7 +1,7 @@
 // The item editor offscreen on the steel and chain projects, the user played by a script:
 // opening a kind, typing in its fields, the lock, the costs, the buttons of later parts, the
 // refresh's one extra pass, the connections hand-back and the result views; screenshots go to
-// the working folder.
+// the folder of test pictures.
 #include "editors/dataform.h"
 
 #include "calc/hooks.h"
@@ -21,6 +21,7 @@
 #include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -76,7 +77,7 @@ void savescreenshot(TDataForm& form, const char* name)
 {
     const QImage picture = form.screenshot();
     EXPECT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(name, "PNG"));
+    EXPECT_TRUE(picture.save(testpicture(name), "PNG"));
 }
 
 struct DataForm : ::testing::Test {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ TEST_F(EditFlowWindow, PrintWritesTheVisibleFieldsAndTheScreenshotShowsThemWhole
     economicflows->item(flow).price = 0.65F;
     TEditFlowForm form;
     open(form, 'G', flow);
-    form.screenshot().save("editflow.png");
+    form.screenshot().save(testpicture("editflow.png"));
     EXPECT_EQ(form.PriceUnitEdit->text().toStdString(), "EUR/kg");
     EXPECT_EQ(printedlines([&form] { form.PrintButtonClick(); }, folder),
               (std::vector<std::string>{"Name = hot rolled steel coil", "Code = ", "ID = -", "Unit = kg",

@@ -6,6 +6,7 @@
 #include "tests/editors/familiesproject.h"
 #include "tests/editors/flowwindows.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +53,7 @@ TEST(TFamiliesForm, EditAndUndefinedFollowTheRowTheKeyboardMovesTo)
     EXPECT_FALSE(form.CategoryWeightsUnknownButton->isEnabled());
     form.AddTo100Button->click();
     EXPECT_EQ(familydata->weightmatrix.getelement(1, 1), 100);
-    form.screenshot().save("/tmp/families_weights.png");
+    form.screenshot().save(testpicture("families_weights.png"));
 }
 
 TEST(TFamiliesForm, DeletingTheOnlyFamilyLeavesNewAsTheOnlyFamilyCommand)
@@ -88,7 +89,7 @@ TEST(TFamiliesForm, TheNameEditsStoreAndMarkTheProjectModified)
     EXPECT_TRUE(form.NameEdit->isReadOnly());
     EXPECT_FALSE(form.NormalisationCheckBox->isEnabled());
     EXPECT_TRUE(form.LockedCheckBox->isEnabled() && form.LockedCheckBox->isChecked());
-    form.screenshot().save("/tmp/families_name.png");
+    form.screenshot().save(testpicture("families_name.png"));
 }
 
 TEST(TFamiliesForm, TheTotalSetComboFallsBackOnCancel)

@@ -15,6 +15,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,7 +157,7 @@ TEST_F(ItemEditorConnections, ConnectChoosesEditsAndSelectsTheNewRow)
     EXPECT_EQ(currentlabel(form->EconomicInflowsStringGrid), "[G5]");
     EXPECT_EQ(selectedflow, 5);
     EXPECT_TRUE(status->modified);
-    EXPECT_TRUE(form->screenshot().save("/tmp/itemeditor-connected.png", "PNG"));
+    EXPECT_TRUE(form->screenshot().save(testpicture("itemeditor-connected.png"), "PNG"));
 
     // Disconnect reads the row from the grid and asks first.
     project.user.answerbutton(DialogButton::ok);

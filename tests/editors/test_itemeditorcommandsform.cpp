@@ -16,6 +16,7 @@
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/outputsink.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -164,7 +165,7 @@ TEST_F(EditorCommands, CopyMakesTheCopyCurrentOnItsNamePage)
     EXPECT_EQ(form->activepage(), form->NameTabSheet);
     EXPECT_FLOAT_EQ(static_cast<float>(processdata->tmatrix.getelement(5, 5)), 2);   // heat
     EXPECT_EQ(form->ItemComboBox->count(), 5);
-    EXPECT_TRUE(form->screenshot().save("itemeditor_copy.png", "PNG"));
+    EXPECT_TRUE(form->screenshot().save(testpicture("itemeditor_copy.png"), "PNG"));
 }
 
 TEST_F(EditorCommands, DeleteAsksForAnItemInUseAndGoesBackToTheFirstAfterTheLast)

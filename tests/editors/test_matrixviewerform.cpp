@@ -14,6 +14,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/widgets.h"
 #include "tests/shell/scopedcommandhook.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,7 +88,7 @@ TEST_F(MatrixViewer, OpensOnTheTechnologyMatrixWithHeadingsAndCounts)
     EXPECT_EQ(str(form.ViewMenuItems[4]->text()), "[&H] Total matrix (2*1)");
     EXPECT_TRUE(form.ViewMenuItems[1]->isChecked());
     form.resize(900, 300);
-    EXPECT_TRUE(form.screenshot().save("/tmp/matrixviewer.png", "PNG"));
+    EXPECT_TRUE(form.screenshot().save(testpicture("matrixviewer.png"), "PNG"));
 
     form.chooseview(MatrixViewKind::finaldemand);
     EXPECT_EQ(str(form.windowTitle()), "Matrix viewer (final demand matrix)");

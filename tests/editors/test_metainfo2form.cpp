@@ -1,6 +1,6 @@
 // The ELCD meta-information windows offscreen on a small ELCD folder, the user played by a script:
 // the reference dialog's Select and New, the source editor reading and saving, the process editor
-// through the item editor, and the flow editor's lists; screenshots go to /tmp.
+// through the item editor, and the flow editor's lists; screenshots go to the folder of test pictures.
 #include "editors/metainfo2form.h"
 
 #include "editors/dataform.h"
@@ -9,6 +9,7 @@
 #include "tests/editors/flowwindows.h"
 #include "tests/editors/metainfowindows.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -292,8 +293,14 @@ TEST_F(ElcdEditors, FlowEditorListsStoreRelativeUrisAndOkStoresAsManyPropertiesA
     EXPECT_EQ(again.CompletenessAvailabilityImpactFactorsStringGrid->griddata().RowCount(), 1);
 }
 
-TEST_F(ElcdEditors, Screenshots)
+TEST_F(ElcdEditors, EveryPageAndDialogShowsItsControlsWholeInsideItsWindow)
 {
+    // A picture for the eye of a window whose every control lies whole inside it.
+    const auto shot = [](TZorForm& window, const std::string& name) {
+        const QImage picture = window.screenshot();
+        expectinsidewindow(window);
+        EXPECT_TRUE(picture.save(testpicture(name)));
+    };
     TProcessMetaInformation2 process = newprocessmetainformation2();
     process.baseName = "steel, converter, low-alloyed";
     process.category0 = "Metals and semimetals";
@@ -306,7 +313,7 @@ TEST_F(ElcdEditors, Screenshots)
     editor.FormShow();
     for (int page = 0; page < 4; ++page) {
         editor.PageControl->setCurrentIndex(page);
-        EXPECT_TRUE(editor.screenshot().save(qt("/tmp/metainfo-elcd-process-" + std::to_string(page) + ".png")));
+        shot(editor, "metainfo-elcd-process-" + std::to_string(page) + ".png");
     }
     TFlowMetaInformation2 flow = newflowmetainformation2();
     flow.baseName = "carbon dioxide";
@@ -319,14 +326,14 @@ TEST_F(ElcdEditors, Screenshots)
     floweditor.FormShow();
     for (int page = 0; page < 4; ++page) {
         floweditor.PageControl->setCurrentIndex(page);
-        EXPECT_TRUE(floweditor.screenshot().save(qt("/tmp/metainfo-elcd-flow-" + std::to_string(page) + ".png")));
+        shot(floweditor, "metainfo-elcd-flow-" + std::to_string(page) + ".png");
     }
     TSource2Form source;
     source.sourcefile = folder.path("sources", "handbook.xml");
     source.FormShow();
-    EXPECT_TRUE(source.screenshot().save("/tmp/metainfo-elcd-source.png"));
+    shot(source, "metainfo-elcd-source.png");
     TReference2Form reference;
     reference.fill(referenceedits(process.referenceToSource));
     reference.FormShow();
-    EXPECT_TRUE(reference.screenshot().save("/tmp/metainfo-elcd-reference.png"));
+    shot(reference, "metainfo-elcd-reference.png");
 }

@@ -1,5 +1,5 @@
 // The EcoSpold meta-information editors offscreen, opened as the item editor's "Edit ..." and the
-// Edit flow dialog's View open them, the user played by a script; screenshots go to /tmp.
+// Edit flow dialog's View open them, the user played by a script; screenshots go to the folder of test pictures.
 #include "editors/metainfoform.h"
 
 #include "editors/dataform.h"
@@ -10,6 +10,7 @@
 #include "tests/editors/flowwindows.h"
 #include "tests/editors/metainfowindows.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -326,8 +327,14 @@ TEST_F(EcoSpoldEditors, FlowViewReadsABadInfrastructureTextAsFalseAndHidesTheBox
     form.ViewMetaInformationButtonClick();
 }
 
-TEST_F(EcoSpoldEditors, Screenshots)
+TEST_F(EcoSpoldEditors, EveryPageAndDialogShowsItsControlsWholeInsideItsWindow)
 {
+    // A picture for the eye of a window whose every control lies whole inside it.
+    const auto shot = [](TZorForm& window, const std::string& name) {
+        const QImage picture = window.screenshot();
+        expectinsidewindow(window);
+        EXPECT_TRUE(picture.save(testpicture(name)));
+    };
     TProcessMetaInformation1Form editor;
     const ProcessMeta1View view = processmeta1view(record());
     editor.fill(view, metanamelists(view.unit, view.location));
@@ -335,20 +342,20 @@ TEST_F(EcoSpoldEditors, Screenshots)
     const char* names[] = {"process", "modelling", "administrative"};
     for (int page = 0; page < 3; ++page) {
         editor.PageControl->setCurrentIndex(page);
-        EXPECT_TRUE(editor.screenshot().save(qt(std::string("/tmp/metainfo-ecospold-") + names[page] + ".png")));
+        shot(editor, std::string("metainfo-ecospold-") + names[page] + ".png");
     }
     TSourceMetaInformationForm source;
     source.fill(view.sources[0]);
-    EXPECT_TRUE(source.screenshot().save("/tmp/metainfo-ecospold-source.png"));
+    shot(source, "metainfo-ecospold-source.png");
     TDataSetInformationForm information;
     information.datasetinformation = view.datasetinformation;
     information.FormShow();
-    EXPECT_TRUE(information.screenshot().save("/tmp/metainfo-ecospold-datasetinformation.png"));
+    shot(information, "metainfo-ecospold-datasetinformation.png");
     TFlowMetaInformation1Form flow;
     std::string warning;
     flow.fill(flowmeta1view(newflowmetainformation1(true), true, warning), metanamelists("kg", "NL"));
-    EXPECT_TRUE(flow.screenshot().save("/tmp/metainfo-ecospold-flow.png"));
+    shot(flow, "metainfo-ecospold-flow.png");
     TPersonMetaInformationForm person;
     person.fill(view.persons[0]);
-    EXPECT_TRUE(person.screenshot().save("/tmp/metainfo-ecospold-person.png"));
+    shot(person, "metainfo-ecospold-person.png");
 }

@@ -1,10 +1,11 @@
 // The flow chooser offscreen: filters, sorting by a heading, the typed initial, OK on a row and
-// on a new flow, and a screenshot in the working folder.
+// on a new flow, and a screenshot in the folder of test pictures.
 #include "editors/selectflowform.h"
 
 #include "tests/editors/flowfixture.h"
 #include "toolkit/imagelist.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -164,7 +165,7 @@ TEST_F(Chooser, DetailsHideTheFiltersAndTheScreenshotShowsTheList)
     TSelectFlowForm form;
     form.FormShow();
     EXPECT_TRUE(form.TabulateGroupBox->isVisibleTo(&form));
-    form.screenshot().save("selectflow.png");
+    form.screenshot().save(testpicture("selectflow.png"));
     form.DetailsButton->click();
     EXPECT_FALSE(form.TabulateGroupBox->isVisibleTo(&form));
     EXPECT_EQ(form.DetailsButton->text().toStdString(), "v More");

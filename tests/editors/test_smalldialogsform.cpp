@@ -8,6 +8,7 @@
 #include "tests/editors/flowfixture.h"
 #include "tests/editors/flowwindows.h"
 #include "toolkit/imagelist.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -156,7 +157,7 @@ TEST_F(SmallDialogWindows, AdjustNameShowsTheMatchedResidentFlowAndReturnsTheAct
         EXPECT_EQ(form->ImportedFlowEdit->text().toStdString(), "Steel, low-alloyed[NL]");
         form->ActionButtons->button(1)->click();   // merge, take the imported name
         form->NoRepeatCheckBox->click();
-        form->screenshot().save("adjustname.png");
+        form->screenshot().save(testpicture("adjustname.png"));
         form->CloseButton->click();
     });
     adjustimportedflowname(choice, 'G', index, imported);

@@ -8,6 +8,7 @@
 #include "model/projectdata.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -90,7 +91,7 @@ TEST_F(ValueEditor, ShowsTheCoefficientWithItsPlotAndKeepsAnUneditedValueExactly
     EXPECT_FALSE(form.DistributionImage->isHidden());
     EXPECT_GE(form.width(), 634);
     EXPECT_GE(form.height(), 471);
-    EXPECT_TRUE(form.screenshot().save("/tmp/valueeditor.png", "PNG"));
+    EXPECT_TRUE(form.screenshot().save(testpicture("valueeditor.png"), "PNG"));
 
     form.OKButtonClick();
     EXPECT_EQ(form.result(), QDialog::Accepted);
@@ -111,7 +112,7 @@ TEST_F(ValueEditor, WithoutDetailsOnlyValueAndUnitShowAndOkKeepsTheUncertainty)
     EXPECT_TRUE(form.DistributionImage->isHidden());
     EXPECT_EQ(str(form.DetailsButton->text()), "v More");
     EXPECT_LT(form.width(), 634);
-    EXPECT_TRUE(form.screenshot().save("/tmp/valueeditor-small.png", "PNG"));
+    EXPECT_TRUE(form.screenshot().save(testpicture("valueeditor-small.png"), "PNG"));
     type(form.ValueEdit, "4");
     form.OKButtonClick();
     EXPECT_EQ(form.value, 4);
@@ -186,7 +187,7 @@ TEST_F(ValueEditor, ThePedigreeDialogShowsTheScoresAndWritesTheSameTextBack)
         const int expected[6] = {1, 2, 0, 0, 5, 3};
         for (int k = 0; k < 6; ++k) EXPECT_EQ(dialog.PedigreeComboBoxes[k]->currentIndex(), expected[k]);
         EXPECT_EQ(str(dialog.CommentEdit->text()), "measured");
-        EXPECT_TRUE(dialog.screenshot().save("/tmp/pedigree.png", "PNG"));
+        EXPECT_TRUE(dialog.screenshot().save(testpicture("pedigree.png"), "PNG"));
         dialog.OKButton->click();
     });
     form.MetaInformationButtonClick();
@@ -211,7 +212,7 @@ TEST_F(ValueEditor, ConversionRewritesValueAndParameterFromTheChosenRepresentati
         choose(dialog.RepresentationComboBox, 2);
         EXPECT_EQ(str(dialog.Par1Label->text()), "&MeanValue");
         EXPECT_EQ(str(dialog.Par2Edit->text()), "4");
-        EXPECT_TRUE(dialog.screenshot().save("/tmp/conversion.png", "PNG"));
+        EXPECT_TRUE(dialog.screenshot().save(testpicture("conversion.png"), "PNG"));
         dialog.Par2Edit->setText("6");
         dialog.OKButton->click();
     });

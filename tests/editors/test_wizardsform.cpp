@@ -4,6 +4,7 @@
 
 #include "tests/editors/flowfixture.h"
 #include "tests/editors/flowwindows.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -31,7 +32,7 @@ TEST_F(WizardWindows, NewEconomicFlowFollowsTheNameTypedAndMakesTheFlowOnFinish)
     EXPECT_FALSE(form.FlowTypeRadioGroup->isVisibleTo(&form));
     form.NextButton->click();
     EXPECT_TRUE(form.FlowTypeRadioGroup->isVisibleTo(&form));
-    form.screenshot().save("wizardflowtype.png");
+    form.screenshot().save(testpicture("wizardflowtype.png"));
     form.FlowTypeButtons->button(1)->click();   // waste
     form.NextButton->click();
     EXPECT_EQ(form.WelcomeLabel->text().toStdString(), "Please enter a name for the new flow (e.g., waste water).");
@@ -48,7 +49,7 @@ TEST_F(WizardWindows, NewEconomicFlowFollowsTheNameTypedAndMakesTheFlowOnFinish)
     form.UnitComboBox->setCurrentIndex(units->count);
     emit form.UnitComboBox->activated(units->count);
     EXPECT_EQ(form.UnitComboBox->currentText().toStdString(), "t");
-    form.screenshot().save("wizardneweconomicflow.png");
+    form.screenshot().save(testpicture("wizardneweconomicflow.png"));
     form.NextButton->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     const Teconomicflow& flow = economicflows->item(1);

@@ -4,6 +4,7 @@
 #include "exchange/advancedimportoptionsform.h"
 
 #include "tests/exchange/exchangefixture.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ TEST(TAdvancedImportOptionsForm, ShownAndClosedUnchangedLeavesEveryOption)
     EXPECT_EQ(back.zerostrings, options.zerostrings);
     EXPECT_EQ(back.missingcodes, options.missingcodes);
     EXPECT_EQ(back.decimalseparator, '.');
-    form.screenshot().save("/tmp/advancedimportoptions.png");
+    form.screenshot().save(testpicture("advancedimportoptions.png"));
 }
 
 TEST(TAdvancedImportOptionsForm, EachControlReadsBackIntoItsField)

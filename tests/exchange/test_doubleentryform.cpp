@@ -4,6 +4,7 @@
 #include "exchange/doubleentryform.h"
 
 #include "toolkit/qtuiservices.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -35,7 +36,7 @@ TEST(TDoubleEntryForm, OpensWithTheNetValueAndGivesTheChoiceBack)
         EXPECT_EQ(form.ActionButtons->checkedId(), 2);
         EXPECT_FALSE(form.NoRepeatCheckBox->isChecked());
         EXPECT_EQ(form.CloseButton->text(), "Close");
-        if (opening == 0) form.screenshot().save("/tmp/doubleentryform.png");
+        if (opening == 0) form.screenshot().save(testpicture("doubleentryform.png"));
         form.ActionButtons->button(1)->click();
         form.NoRepeatCheckBox->click();
         DoubleEntryQuestion answer = steelquestion();

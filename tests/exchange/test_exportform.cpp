@@ -13,6 +13,7 @@
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 #include "tests/shell/scopedcommandhook.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -46,7 +47,7 @@ struct ExportWindow : ExportProject {
     static void screenshot(TExportForm& form, QWidget* page, const char* name)
     {
         form.PageControl->setCurrentWidget(page);
-        form.screenshot().save(QString("/tmp/exportform-%1.png").arg(name));
+        form.screenshot().save(testpicture(std::string("exportform-") + name + ".png"));
     }
 };
 
@@ -218,7 +219,7 @@ TEST(TExportForm, PreviewShowsTheTableInAGridWindowAndTheWindowStaysOpen)
         seen = {std::to_string(grid->Grid->gridcols()), std::to_string(grid->Grid->gridrows()),
                 grid->Grid->celltext(0, 3), grid->Grid->celltext(5, 3), grid->Grid->celltext(7, 7)};
         grid->screenshot();   // the numbers drawn first widen their columns
-        grid->screenshot().save("/tmp/exportform-preview.png");
+        grid->screenshot().save(testpicture("exportform-preview.png"));
         grid->reject();
     });
     form.PreviewButton->click();

@@ -8,6 +8,7 @@
 #include "shell/commands.h"
 #include "tests/exchange/exchangefixture.h"
 #include "tests/shell/scopedcommandhook.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,7 +28,7 @@ void screenshot(TImportForm& form, QWidget* page, const char* name)
 {
     form.showpage(page);
     form.FormClick();
-    form.screenshot().save(QString("/tmp/importform-%1.png").arg(name));
+    form.screenshot().save(testpicture(std::string("importform-") + name + ".png"));
 }
 
 TEST(TImportForm, OpensOnAnEmptyProjectWithoutAppendAndEnablesOkByThePage)

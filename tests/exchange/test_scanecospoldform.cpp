@@ -7,6 +7,7 @@
 #include "model/settings.h"
 #include "tests/exchange/ecospoldfixture.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -60,7 +61,7 @@ TEST(TScanEcospoldForm, TicksFilesViewsTheOneTickedAndHandsOverTheTicked)
     EXPECT_TRUE(form.ViewButton->isEnabled());
     form.ViewButtonClick();
     EXPECT_EQ(w.user.texts(Shown::opened), std::vector<std::string>{w.folder + "/unitprocess.xml"});
-    form.screenshot().save("/tmp/scanecospoldform.png");
+    form.screenshot().save(testpicture("scanecospoldform.png"));
 
     form.FilesStringGridDblClick(1);
     EXPECT_FALSE(form.ViewButton->isEnabled());

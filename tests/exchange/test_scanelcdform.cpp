@@ -7,6 +7,7 @@
 #include "tests/exchange/elcdfixture.h"
 #include "toolkit/qtuiservices.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -53,7 +54,7 @@ TEST(TScanELCDForm, ListsProcessDataSetsAndGoesOnPastOtherFiles)
     EXPECT_TRUE(form.ViewButton->isEnabled());
     form.ViewButtonClick();
     EXPECT_EQ(w.user.texts(Shown::opened), std::vector<std::string>{folder + "/steel.xml"});
-    form.screenshot().save("/tmp/scanelcdform.png");
+    form.screenshot().save(testpicture("scanelcdform.png"));
     form.FilesStringGridDblClick(3);
     EXPECT_FALSE(form.ViewButton->isEnabled());
     form.OKButtonClick();

@@ -10,6 +10,7 @@
 #include "tests/shell/shellfixture.h"
 #include "tests/toolkit/scopedhook.h"
 #include "tests/toolkit/tempfolder.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,8 +62,8 @@ TEST(GREBEGroupBox, ShowsItsElevenButtonsWithTheStateTheProjectAndTheWindowsAllo
     EXPECT_FALSE(w.button(B::comparechains)->isEnabled());
     EXPECT_FALSE(w.button(B::editdata)->isEnabled());
     EXPECT_TRUE(w.button(B::openexisting)->isEnabled());
-    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS"))
-        w.form->screenshot().save(QString(folder) + "/clientpanel.png");
+    if (std::getenv("KAVLA_SCREENSHOTS") != nullptr)
+        w.form->screenshot().save(testpicture("clientpanel.png"));
 
     const ScopedHook<CompareChains> compare(setcomparechains, [](std::uint32_t, bool) {});
     status->markmodified();

@@ -5,6 +5,7 @@
 #include "tests/shell/itemmanagerfixture.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -59,7 +60,7 @@ TEST_F(CompareForm, DetailsShowTheUncertaintiesAndAHeadingSortsItsColumn)
     form.griddoubleclick(form.EconomicFlowsStringGrid, 0, 0);   // the top-left heading: built order
     EXPECT_EQ(form.EconomicFlowsStringGrid->celltext(1, 1), "steel");
     const QImage picture = form.screenshot();
-    EXPECT_TRUE(picture.save("compareitemsform.png", "PNG"));
+    EXPECT_TRUE(picture.save(testpicture("compareitemsform.png"), "PNG"));
 }
 
 TEST_F(CompareForm, SimpleKindsShowOnlyTheirNames)

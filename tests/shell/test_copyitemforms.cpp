@@ -1,9 +1,10 @@
 // The three dialogs of the item commands offscreen: the clone rule of Copy item, the choices and
-// the answer of Reassign items, and the boxes of Copy flow; pictures go to the working folder.
+// the answer of Reassign items, and the boxes of Copy flow; pictures go to the folder of test pictures.
 #include "shell/copyitemforms.h"
 
 #include "tests/shell/itemmanagerfixture.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,7 +22,7 @@ void savepicture(TZorForm& form, const char* name)
 {
     const QImage picture = form.screenshot();
     EXPECT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(name, "PNG"));
+    EXPECT_TRUE(picture.save(testpicture(name), "PNG"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/app/demoproject.h"
 #include "tests/shell/shellfixture.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -45,8 +46,8 @@ TEST(TFunctionalUnitForm, ShowsTheReferenceFlowsAndAddsOneAlternativePerCheckedF
     EXPECT_EQ(form.AlternativesLabel->text(), "&Alternatives (3): ");
     EXPECT_EQ(form.CommunalityLabel->text(), "Communality: 1 kg");
     EXPECT_EQ(form.AlternativesStringGrid->celltext(2, 3), "beverage carton");
-    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS"))
-        form.screenshot().save(QString(folder) + "/functionalunit.png");
+    if (std::getenv("KAVLA_SCREENSHOTS") != nullptr)
+        form.screenshot().save(testpicture("functionalunit.png"));
 
     form.showpage(form.AddTabSheet);
     form.UnitComboBox->setCurrentIndex(1);   // kg
@@ -58,8 +59,8 @@ TEST(TFunctionalUnitForm, ShowsTheReferenceFlowsAndAddsOneAlternativePerCheckedF
     EXPECT_EQ(form.SelectedLabel->text(), "Selected: 3");
     form.ReferenceFlowsCheckListBox->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(form.SelectedLabel->text(), "Selected: 2");
-    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS"))
-        form.screenshot().save(QString(folder) + "/functionalunit-add.png");
+    if (std::getenv("KAVLA_SCREENSHOTS") != nullptr)
+        form.screenshot().save(testpicture("functionalunit-add.png"));
 
     form.AmountEdit->setText("five");
     form.AddButton->click();

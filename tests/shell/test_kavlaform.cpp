@@ -11,10 +11,13 @@
 #include "shell/listforms.h"
 #include "shell/programoptionsform.h"
 #include "tests/app/demoproject.h"
+#include "tests/shell/scopedcommandhook.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/toolkit/testpictures.h"
 #include "tests/toolkit/helpfolder.h"
 #include "toolkit/help.h"
 #include "toolkit/imagelist.h"
+#include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
 
 #include <QAction>
@@ -70,12 +73,13 @@ struct MainWindow : InstalledProject {
     QAction* item(Cmd c) const { return form->MenuItems[static_cast<std::size_t>(c)]; }
 };
 
+// With KAVLA_SCREENSHOTS set, a picture for the eye in the folder of test pictures.
 void savescreenshot(QWidget& window, const char* name)
 {
-    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS")) {
+    if (std::getenv("KAVLA_SCREENSHOTS") != nullptr) {
         window.show();
         QApplication::processEvents();
-        window.grab().save(QString(folder) + "/" + name + ".png");
+        EXPECT_TRUE(window.grab().save(testpicture(std::string(name) + ".png")));
     }
 }
 
@@ -334,24 +338,48 @@ TEST(TKAVLAForm, HelpTopicsOpensTheContentsAndF1InAMenuTheEntrysPage)
     EXPECT_TRUE(w.form->isVisible());
 }
 
-TEST(TKAVLAForm, Screenshots)
+// With labels on and the editors there, the classic panel offers their buttons with every
+// caption whole; the ISO panel takes its place; the list windows list the items by label.
+TEST(TKAVLAForm, ThePanelsAndTheListWindowsShowWhatTheSettingsAsk)
 {
     MainWindow w;
-    programsettings->includelabels = true;
-    for (const Cmd c : {Cmd::alternativeeditor, Cmd::processeditor, Cmd::cutoff, Cmd::categoryeditor})
-        setcommandhook(c, [](const CommandPreset&) {});
+    const ScopedValue labels(programsettings->includelabels, true);
+    const std::array editors{Cmd::alternativeeditor, Cmd::processeditor, Cmd::cutoff, Cmd::categoryeditor};
+    std::vector<std::unique_ptr<ScopedCommandHook>> hooks;
+    for (const Cmd c : editors) hooks.push_back(std::make_unique<ScopedCommandHook>(c, [](const CommandPreset&) {}));
     w.form->resize(1100, 640);
+    w.form->show();
     w.form->FormClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.form->ClassicPanel->isVisible());
+    for (const Cmd c : editors) {
+        QPushButton* button = w.form->Buttons[static_cast<std::size_t>(c)];
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled()) << str(button->text());
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text().remove('&')), button->width())
+            << str(button->text());
+    }
     savescreenshot(*w.form, "main-classic");
-    programsettings->mainscreen = 1;
+    {
+        const ScopedValue iso(programsettings->mainscreen, std::uint8_t{1});
+        w.form->FormClick();
+        EXPECT_FALSE(w.form->ClassicPanel->isVisible());
+        EXPECT_TRUE(w.form->ISOFrameworkGroupBox->isVisible());
+        savescreenshot(*w.form, "main-iso");
+    }
     w.form->FormClick();
-    savescreenshot(*w.form, "main-iso");
+    EXPECT_TRUE(w.form->ClassicPanel->isVisible());
+
     w.form->runcommand(Cmd::processlist);
     w.form->runcommand(Cmd::economicflowlist);
+    ASSERT_TRUE(processlistform && economicflowlistform);
+    for (ListForm* list : {static_cast<ListForm*>(processlistform.data()), static_cast<ListForm*>(economicflowlistform.data())}) {
+        const GridData& grid = list->Grid->griddata();
+        ASSERT_GT(grid.RowCount(), 1);
+        EXPECT_EQ(grid.Cells(0, 1).front(), '[');
+    }
     savescreenshot(*processlistform, "processlist");
     savescreenshot(*economicflowlistform, "economicflowlist");
-    for (const Cmd c : {Cmd::alternativeeditor, Cmd::processeditor, Cmd::cutoff, Cmd::categoryeditor})
-        setcommandhook(c, {});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "toolkit/imagelist.h"
 #include "toolkit/stringgrid.h"
 #include "tests/shell/scopedcommandhook.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -294,7 +295,7 @@ TEST_F(Form, ZoomChangesFontAndWidths)
     EXPECT_EQ(form.zoom(), originalzoom(programsettings->labelwidth));
 }
 
-TEST_F(Form, Screenshot)
+TEST_F(Form, WithEveryPanelShownTheListShowsWholeInsideTheWindow)
 {
     form.NavigationPanelMenuItemClick();
     form.ItemDetailsMenuItemClick();
@@ -304,7 +305,9 @@ TEST_F(Form, Screenshot)
     form.resize(1100, 420);
     const QImage picture = form.screenshot();
     EXPECT_FALSE(picture.isNull());
-    picture.save("/tmp/manageitemsform.png");
+    expectwholetables(form);
+    expectinsidewindow(form);
+    EXPECT_TRUE(picture.save(testpicture("manageitemsform.png")));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/shell/shellfixture.h"
 #include "toolkit/outputform.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,8 +39,8 @@ void whenmodal(Act act)
 
 void savescreenshot(TZorForm& form, const char* name)
 {
-    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS"))
-        form.screenshot().save(QString(folder) + "/" + name + ".png");
+    if (std::getenv("KAVLA_SCREENSHOTS") != nullptr)
+        form.screenshot().save(testpicture(std::string(name) + ".png"));
 }
 
 // The demo project saved as shower.lca, with a scientist at the keyboard.

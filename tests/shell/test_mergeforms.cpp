@@ -1,11 +1,12 @@
 // The dialogs of Merge and of the flow conversions offscreen on the small steel project: what
 // each shows and gives back, the Adjust value answers by the way the dialog is left, and a
-// picture of each in the working folder.
+// picture of each in the folder of test pictures.
 #include "shell/mergeforms.h"
 
 #include "shell/flowconversionforms.h"
 #include "tests/shell/itemmanagerfixture.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -25,7 +26,7 @@ void savepicture(TZorForm& form, const char* name)
 {
     const QImage picture = form.screenshot();
     EXPECT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(name, "PNG"));
+    EXPECT_TRUE(picture.save(testpicture(name), "PNG"));
 }
 
 TEST_F(MergeDialogs, MergeStartsOnTheChildAndFollowsTheParentAndTheRate)

@@ -5,6 +5,7 @@
 #include "model/categories.h"
 #include "model/processes.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -45,7 +46,7 @@ TEST(TPrintProjectForm, TheCaptionCountsTheItemsChosen)
     EXPECT_EQ(form.choices().sections[0].from, 1);
     EXPECT_EQ(form.choices().sections[0].to, 0);
     EXPECT_EQ(form.windowTitle().toStdString(), "Print project (2 items)");
-    form.screenshot().save("/tmp/printproject.png");
+    form.screenshot().save(testpicture("printproject.png"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "shell/kavlaform.h"
 #include "tests/shell/shellfixture.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -85,16 +86,16 @@ TEST(TProgramOptionsForm, TheStoragePageLeavesTheStoreInUseAndSavesWhereAsked)
     EXPECT_TRUE(form.InifileLabel->text().startsWith("Saved: "));
     EXPECT_TRUE(form.SourceLabel->text().startsWith("Source: inifile (Saved: "));
     EXPECT_FALSE(p.inifile().readstring("viewmode", "").empty());
-    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS")) {
+    if (std::getenv("KAVLA_SCREENSHOTS") != nullptr) {
         form.show();
         QApplication::processEvents();
-        form.grab().save(QString(folder) + "/options-storage.png");
+        form.grab().save(testpicture("options-storage.png"));
         form.showpage(form.VisualSettingsPage);
         QApplication::processEvents();
-        form.grab().save(QString(folder) + "/options-visual.png");
+        form.grab().save(testpicture("options-visual.png"));
         form.showpage(form.UserInterfacePage);
         QApplication::processEvents();
-        form.grab().save(QString(folder) + "/options-user.png");
+        form.grab().save(testpicture("options-user.png"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "shell/manageprojectform.h"
 #include "tests/app/demoproject.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,9 +52,9 @@ TEST(TProjectActionForm, EachDialogOffersWhatTheSequenceAllows)
     TCloseProjectForm changed(nullptr, true);
     EXPECT_EQ(changed.ActionRadioGroup->title(), "Project has been changed");
     EXPECT_EQ(changed.action(), 0);
-    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS")) {
-        changed.screenshot().save(QString(folder) + "/closeproject.png");
-        open.screenshot().save(QString(folder) + "/openproject.png");
+    if (std::getenv("KAVLA_SCREENSHOTS") != nullptr) {
+        changed.screenshot().save(testpicture("closeproject.png"));
+        open.screenshot().save(testpicture("openproject.png"));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tests/app/demoproject.h"
 #include "tests/shell/shellfixture.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -49,8 +50,8 @@ TEST(TSelectAlternativesForm, TheButtonsFollowTheRowAndDoubleClicksSortOrSelect)
     EXPECT_EQ(alternativedata->currentalternative, 2);
     EXPECT_EQ(grid->celltext(6, 2), "yes");
     EXPECT_FALSE(form.SelectReferenceButton->isEnabled());
-    if (const char* folder = std::getenv("KAVLA_SCREENSHOTS"))
-        form.screenshot().save(QString(folder) + "/selectalternatives.png");
+    if (std::getenv("KAVLA_SCREENSHOTS") != nullptr)
+        form.screenshot().save(testpicture("selectalternatives.png"));
 
     // Double-clicking the reference's row unselects it, and it is the reference no longer.
     form.AlternativesStringGridDblClick(1, 2);

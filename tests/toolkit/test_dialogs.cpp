@@ -22,6 +22,7 @@
 
 #include "tempfolder.h"
 #include "toolkit/scoped.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <gtest/gtest.h>
 
@@ -348,7 +349,7 @@ TEST(Screenshot, DialogTextIsDrawnWithInstalledFonts)
     form.prepare({"&Bar graph", "&Radar plot"}, "Graph type", 1);
     form.show();
     const QImage shot = form.grab().toImage();
-    const QString file = QDir::current().absoluteFilePath("screenshot_choose.png");
+    const QString file = testpicture("screenshot_choose.png");
     ASSERT_TRUE(shot.save(file, "PNG"));
     // Each option's label must carry drawn glyphs, not an empty box.
     for (QRadioButton* option : form.Options) {

@@ -2,6 +2,7 @@
 
 #include "toolkit/qtcanvas.h"
 #include "toolkit/recordingcanvas.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <gtest/gtest.h>
 
@@ -304,5 +305,5 @@ TEST(FlowchartImage, ForwardsTheMouseAndDrawsIntoItsPicture)
     EXPECT_EQ(chart.boxlist[0].x, 200);
     EXPECT_EQ(chart.boxlist[0].y, 120);
     EXPECT_EQ(image.picture.pixelColor(190, 120), QColor(255, 0, 0));
-    EXPECT_TRUE(image.picture.save("flowchart.png"));
+    EXPECT_TRUE(image.picture.save(testpicture("flowchart.png")));
 }

@@ -7,6 +7,7 @@
 #include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
 #include "tests/toolkit/scopedhook.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <gtest/gtest.h>
 
@@ -464,7 +465,7 @@ TEST(charts, RenderOffscreenIntoPictures)
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) inked += picture.pixel(x, y) != qRgb(255, 255, 255);
         EXPECT_GT(inked, 500) << kind << " is nearly blank";
-        EXPECT_TRUE(picture.save(qt("chart-" + kind + ".png"))) << kind;
+        EXPECT_TRUE(picture.save(testpicture("chart-" + kind + ".png"))) << kind;
     }));
     kind = "pie";
     piechart(numbers({1, 1, 2}), texts({"one", "two", "three"}), "Pie");

@@ -16,6 +16,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -207,7 +208,7 @@ TEST_F(DiscernibilityWindow, ChartOfTableAAndPrintNamesTheItemOnly)
     EXPECT_EQ(printed.substr(0, printed.find("Parameter\t")), "Flow = [E1] e1\n");
 }
 
-TEST_F(DiscernibilityWindow, Screenshot)
+TEST_F(DiscernibilityWindow, WithRealNamesTheComparisonsShowWholeInsideTheWindow)
 {
     ItemFactsSource facts;
     realisticnames(in, facts);
@@ -219,5 +220,7 @@ TEST_F(DiscernibilityWindow, Screenshot)
     choose(form, discernibility::parametric, discernibility::independent);
     form.CalculateButton->click();
     form.screenshot();
-    EXPECT_TRUE(form.screenshot().save(qt((std::filesystem::temp_directory_path() / "discernibilityanalysis.png").string()), "PNG"));
+    expectwholetables(form);
+    expectinsidewindow(form);
+    EXPECT_TRUE(form.screenshot().save(testpicture("discernibilityanalysis.png"), "PNG"));
 }

@@ -14,6 +14,7 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -161,7 +162,7 @@ TEST_F(KeyIssueWindow, TabFourWithANormalisationValueOfZeroCannotCalculate)
     EXPECT_TRUE(form->CalculateButton->isEnabled());
 }
 
-TEST_F(KeyIssueWindow, Screenshot)
+TEST_F(KeyIssueWindow, WithRealNamesTheKeyIssuesShowWholeInsideTheWindow)
 {
     ItemFactsSource facts;
     realisticnames(in, facts);
@@ -172,5 +173,7 @@ TEST_F(KeyIssueWindow, Screenshot)
     form.screenshot();   // shown, and so refreshed
     form.CalculateButton->click();
     form.screenshot();
-    EXPECT_TRUE(form.screenshot().save(qt((std::filesystem::temp_directory_path() / "keyissueanalysis.png").string()), "PNG"));
+    expectwholetables(form);
+    expectinsidewindow(form);
+    EXPECT_TRUE(form.screenshot().save(testpicture("keyissueanalysis.png"), "PNG"));
 }

@@ -17,6 +17,7 @@
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 #include "uncertainty/perturbationanalysissettingsform.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -212,7 +213,7 @@ TEST_F(PerturbationWindow, ChartAndPrintOfTheList)
     EXPECT_EQ(printed.substr(0, printed.find("Process\t")), "Alternative = [A1] a1\nFlow = [E1] e1\n");
 }
 
-TEST_F(PerturbationWindow, Screenshot)
+TEST_F(PerturbationWindow, WithRealNamesTheMultipliersShowWholeInsideTheWindow)
 {
     ItemFactsSource facts;
     realisticnames(in, facts);
@@ -223,5 +224,7 @@ TEST_F(PerturbationWindow, Screenshot)
     form.screenshot();   // shown, and so refreshed
     form.CalculateButton->click();
     form.screenshot();
-    EXPECT_TRUE(form.screenshot().save(qt((std::filesystem::temp_directory_path() / "perturbationanalysis.png").string()), "PNG"));
+    expectwholetables(form);
+    expectinsidewindow(form);
+    EXPECT_TRUE(form.screenshot().save(testpicture("perturbationanalysis.png"), "PNG"));
 }

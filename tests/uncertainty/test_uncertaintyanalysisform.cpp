@@ -22,6 +22,7 @@
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 #include "uncertainty/uncertaintyanalysissettingsform.h"
+#include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -391,7 +392,7 @@ TEST_F(UncertaintyWindow, TheChartsOfTheTablesReachThePlotWindow)
     EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
 }
 
-TEST_F(UncertaintyWindow, Screenshots)
+TEST_F(UncertaintyWindow, WithRealNamesTheStatisticsShowWholeInsideTheWindow)
 {
     ItemFactsSource facts;
     realisticnames(in, facts);
@@ -402,7 +403,9 @@ TEST_F(UncertaintyWindow, Screenshots)
     // The grid widens its columns as it draws them: the second picture shows the result.
     auto shot = [](TZorForm& window, const char* file) {
         window.screenshot();
-        EXPECT_TRUE(window.screenshot().save(file, "PNG"));
+        expectwholetables(window);
+        expectinsidewindow(window);
+        EXPECT_TRUE(window.screenshot().save(testpicture(file), "PNG"));
     };
     form.alternative = 1;
     form.screenshot();   // shown, and so refreshed
