@@ -194,7 +194,9 @@ void TSaveSelectionForm::fitsize(bool wide)
     layout()->activate();
     const QSize hint = sizeHint();
     const int width = wide ? std::max(hint.width(), 706) : hint.width();
-    setFixedSize(width, std::max(hint.height(), heightForWidth(width)));
+    // A folder that wraps onto more lines makes the dialog taller.
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : hint.height();
+    setFixedSize(width, std::max(hint.height(), height));
 }
 
 void TSaveSelectionForm::selectlist(SelectionList list, bool chosen)

@@ -19,6 +19,7 @@
 #include "toolkit/imagelist.h"
 #include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -374,9 +375,8 @@ TEST(TKAVLAForm, ThePanelsAndTheListWindowsShowWhatTheSettingsAsk)
     w.form->runcommand(Cmd::economicflowlist);
     ASSERT_TRUE(processlistform && economicflowlistform);
     for (ListForm* list : {static_cast<ListForm*>(processlistform.data()), static_cast<ListForm*>(economicflowlistform.data())}) {
-        const GridData& grid = list->Grid->griddata();
-        ASSERT_GT(grid.RowCount(), 1);
-        EXPECT_EQ(grid.Cells(0, 1).front(), '[');
+        ASSERT_GT(list->Grid->gridrows(), 1);
+        EXPECT_EQ(list->Grid->celltext(0, 1).front(), '[');
     }
     savescreenshot(*processlistform, "processlist");
     savescreenshot(*economicflowlistform, "economicflowlist");
