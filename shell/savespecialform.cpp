@@ -156,6 +156,13 @@ TSaveSelectionForm::~TSaveSelectionForm() = default;
 
 void TSaveSelectionForm::FormClick() { refresh(false); }
 
+void TSaveSelectionForm::FormShow()
+{
+    refresh(false);
+    // Only a shown dialog lays out its group boxes, so only now is the folder's height known.
+    fitsize(PageControl->isVisibleTo(this));
+}
+
 void TSaveSelectionForm::refresh(bool namechanged)
 {
     const SaveSpecialView view = refreshsavespecial(m_state, namechanged);
@@ -194,9 +201,17 @@ void TSaveSelectionForm::fitsize(bool wide)
     layout()->activate();
     const QSize hint = sizeHint();
     const int width = wide ? std::max(hint.width(), 706) : hint.width();
-    // A folder that wraps onto more lines makes the dialog taller.
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : hint.height();
-    setFixedSize(width, std::max(hint.height(), height));
+    // A folder that wraps onto more lines makes the dialog taller: the dialog is laid out at its
+    // size and grown by what the label still lacks (a hidden dialog's group boxes are not laid
+    // out, so this holds once it is shown).
+    int height = hint.height();
+    for (int pass = 0; pass < 4; ++pass) {
+        setFixedSize(width, height);
+        layout()->setGeometry(rect());
+        const int missing = FolderLabel->heightForWidth(FolderLabel->width()) - FolderLabel->height();
+        if (missing <= 0) break;
+        height += missing;
+    }
 }
 
 void TSaveSelectionForm::selectlist(SelectionList list, bool chosen)

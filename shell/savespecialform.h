@@ -41,6 +41,7 @@ public:
     std::array<QLabel*, selectionlistcount> SelectedLabels{};
 
     void FormClick() override;
+    void FormShow() override;
     void BrowseButtonClick();
     // Select all (true) or Deselect all of one list.
     void selectlist(SelectionList list, bool chosen);
