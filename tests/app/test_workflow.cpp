@@ -76,6 +76,14 @@ void whenmodal(std::function<void(Dialog&)> act, int tries = 6000)
     });
 }
 
+// A page chosen as a user clicks its tab: the window refreshes for it (showpage alone, meant for
+// the program's own switching, does not).
+void clicktab(TZorForm& form, QWidget* page)
+{
+    form.PageControl->setCurrentWidget(page);
+    if (form.PageControl->currentWidget() != page) ADD_FAILURE() << "the tab is not offered";
+}
+
 // Typing replaces the text, as a user selects it all and types.
 void type(QLineEdit* edit, const std::string& text)
 {
@@ -245,61 +253,60 @@ struct Workflow : ::testing::Test, InstalledProject {
 // Every number is a sum of powers of two, so single precision holds it exactly.
 constexpr const char* expectedclimatechange = "15";
 
-// Disabled while its later steps are worked out: it runs to the family and the functional
-// unit, but the values the item editor's Connect stores are not yet read back.
-TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalysedAndExported)
+// The steel project built through the real windows, from New project to its functional unit.
+void buildsteelproject(Workflow& w)
 {
     // New project.
     whenmodal<TOpenProjectForm>([](TOpenProjectForm& dialog) {
         dialog.setaction(0);
         dialog.OKButton->click();
     });
-    run(Cmd::newproject);
+    w.run(Cmd::newproject);
     EXPECT_FALSE(status->modified);
     EXPECT_EQ(processes->count, 0);
 
     // Units, named in the prompt the item manager's Add opens.
-    inmanager(ItemKind::units, [this](TManageItemsForm& manager) {
-        user.answertext("kWh");
+    w.inmanager(ItemKind::units, [&w](TManageItemsForm& manager) {
+        w.user.answertext("kWh");
         manager.AddButton->trigger();
-        user.answertext("kg");
+        w.user.answertext("kg");
         manager.AddButton->trigger();
     });
     EXPECT_GE(units->count, 2);
-    EXPECT_EQ(user.pending(), 0U);
+    EXPECT_EQ(w.user.pending(), 0U);
 
     // The economic flows (electricity links the two processes, steel is the product) and the
     // environmental flow.
-    inmanager(ItemKind::economicflows, [](TManageItemsForm& manager) {
-        addflow(manager, "electricity", "kWh");
-        addflow(manager, "steel", "kg");
+    w.inmanager(ItemKind::economicflows, [](TManageItemsForm& manager) {
+        Workflow::addflow(manager, "electricity", "kWh");
+        Workflow::addflow(manager, "steel", "kg");
     });
-    inmanager(ItemKind::environmentalflows, [](TManageItemsForm& manager) { addflow(manager, "methane", "kg"); });
+    w.inmanager(ItemKind::environmentalflows, [](TManageItemsForm& manager) { Workflow::addflow(manager, "methane", "kg"); });
     ASSERT_EQ(economicflows->count, 2);
     ASSERT_EQ(environmentalflows->count, 1);
     EXPECT_EQ(economicflows->items[0].name, "electricity");
     EXPECT_EQ(units->getname(economicflows->items[1].unit), "kg");
 
     // Two processes in the item editor, which the manager's Add opens on a new process.
-    inmanager(ItemKind::processes, [](TManageItemsForm& manager) {
+    w.inmanager(ItemKind::processes, [](TManageItemsForm& manager) {
         whenmodal<TDataForm>([](TDataForm& editor) {
             type(editor.NameEdit, "power plant");
-            editor.showpage(editor.EconomicOutflowsTabSheet);
+            clicktab(editor, editor.EconomicOutflowsTabSheet);
             chooseflow('G', 1, "1");
             editor.ConnectEconomicOutflowButton->click();
-            editor.showpage(editor.EnvironmentalEmissionsTabSheet);
+            clicktab(editor, editor.EnvironmentalEmissionsTabSheet);
             chooseflow('E', 1, "0.5");
             editor.ConnectEnvironmentalEmissionButton->click();
 
             editor.AddItemButton->click();
             type(editor.NameEdit, "steel mill");
-            editor.showpage(editor.EconomicOutflowsTabSheet);
+            clicktab(editor, editor.EconomicOutflowsTabSheet);
             chooseflow('G', 2, "1");
             editor.ConnectEconomicOutflowButton->click();
-            editor.showpage(editor.EconomicInflowsTabSheet);
+            clicktab(editor, editor.EconomicInflowsTabSheet);
             chooseflow('G', 1, "2");
             editor.ConnectEconomicInflowButton->click();
-            editor.showpage(editor.EnvironmentalEmissionsTabSheet);
+            clicktab(editor, editor.EnvironmentalEmissionsTabSheet);
             chooseflow('E', 1, "0.25");
             editor.ConnectEnvironmentalEmissionButton->click();
             editor.reject();
@@ -312,11 +319,11 @@ TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalys
     EXPECT_FLOAT_EQ(float(processdata->imatrix.getelement(1, 1)), 0.5F);
 
     // A category with its factor, also from the manager.
-    inmanager(ItemKind::categories, [](TManageItemsForm& manager) {
+    w.inmanager(ItemKind::categories, [](TManageItemsForm& manager) {
         whenmodal<TDataForm>([](TDataForm& editor) {
             type(editor.NameEdit, "climate change");
             editor.DirectionButtons->button(1)->click();   // "Emissions": the page of the factors
-            editor.showpage(editor.EnvironmentalEmissionsTabSheet);
+            clicktab(editor, editor.EnvironmentalEmissionsTabSheet);
             chooseflow('E', 1, "4");
             editor.ConnectEnvironmentalEmissionButton->click();
             editor.reject();
@@ -330,18 +337,18 @@ TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalys
     whenmodal<TFamiliesForm>([](TFamiliesForm& families) {
         families.AddItemButton->click();
         type(families.NameEdit, "my method");
-        families.showpage(families.SelectionTabSheet);
+        clicktab(families, families.SelectionTabSheet);
         for (int k = 0; k < families.SelectCheckListBox->count(); ++k)
             families.SelectCheckListBox->item(k)->setCheckState(Qt::Checked);
         families.reject();
     });
-    run(Cmd::familieswindow);
+    w.run(Cmd::familieswindow);
     ASSERT_EQ(families->count, 1);
 
     // The functional unit: 3 kg steel; beside it, for the analyses that compare, 6 kWh electricity.
     whenmodal<TFunctionalUnitForm>([](TFunctionalUnitForm& window) {
         for (const auto& [unit, flow, amount] : {std::tuple{"kg", "steel", "3"}, std::tuple{"kWh", "electricity", "6"}}) {
-            window.showpage(window.AddTabSheet);
+            clicktab(window, window.AddTabSheet);
             if (!pick(window.UnitComboBox, unit)) continue;
             for (int k = 0; k < window.ReferenceFlowsCheckListBox->count(); ++k)
                 if (window.ReferenceFlowsCheckListBox->item(k)->text().contains(flow))
@@ -352,11 +359,22 @@ TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalys
         }
         window.reject();
     });
-    run(Cmd::functionalunit);
+    w.run(Cmd::functionalunit);
     ASSERT_EQ(alternatives->count, 2);
     EXPECT_FLOAT_EQ(float(alternativedata->fmatrix.getelement(2, 1)), 3.0F);
     EXPECT_FLOAT_EQ(float(alternativedata->fmatrix.getelement(1, 2)), 6.0F);
     EXPECT_TRUE(status->modified);
+
+}
+
+TEST_F(Workflow, FromANewProjectToItsFunctionalUnitThroughTheRealWindows) { buildsteelproject(*this); }
+
+// Disabled while its later steps are worked out: the characterisation command is not yet
+// enabled after the functional unit, so nothing from the calculation on is covered.
+TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalysedAndExported)
+{
+    buildsteelproject(*this);
+    if (HasFatalFailure()) return;
 
     // Calculate and read the result.
     EXPECT_NE(characterisation("climate change").find(std::string("|") + expectedclimatechange + "|"), std::string::npos)
@@ -411,7 +429,7 @@ TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalys
 </ecoSpold>
 )");
     whenmodal<TImportForm>([dataset](TImportForm& window) {
-        window.showpage(window.EcospoldPage);
+        clicktab(window, window.EcospoldPage);
         type(window.EcospoldFilesEdit, dataset.string());
         window.OKButton->click();
     });
@@ -444,13 +462,13 @@ TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalys
     const fs::path matrix = work.path / "matrix.txt";
     const fs::path site = work.path / "steel.html";
     whenmodal<TExportForm>([matrix](TExportForm& window) {
-        window.showpage(window.TabDelimitedTabSheet);
+        clicktab(window, window.TabDelimitedTabSheet);
         type(window.TabDelimitedFileEdit, matrix.string());
         window.OKButton->click();
     });
     run(Cmd::exportdata);
     whenmodal<TExportForm>([site](TExportForm& window) {
-        window.showpage(window.HypertextTabSheet);
+        clicktab(window, window.HypertextTabSheet);
         type(window.HypertextFileEdit, site.string());
         window.OKButton->click();
     });
