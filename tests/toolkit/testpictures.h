@@ -47,14 +47,17 @@ inline void expectwholetable(const StringGrid* grid)
 {
     ASSERT_GT(grid->gridrows(), 1) << "no rows of data";
     const QLocale c(QLocale::C);
+    // Column 0 is the row header only where the grid has a fixed column.
+    const bool header = !grid->verticalHeader()->isHidden();
     for (int col = 0; col < grid->gridcols(); ++col) {
-        const int width = col == 0 ? grid->verticalHeader()->width() : grid->columnWidth(col - 1);
+        const bool label = header && col == 0;
+        const int width = label ? grid->verticalHeader()->width() : grid->columnWidth(col - (header ? 1 : 0));
         for (int row = 1; row < grid->gridrows(); ++row) {
             const QString text = QString::fromStdString(grid->celltext(col, row));
             bool number = false;
             c.toDouble(text, &number);
-            if (col != 0 && !number) continue;
-            const QFontMetrics metrics(col == 0 ? grid->verticalHeader()->font() : grid->font());
+            if (!label && !number) continue;
+            const QFontMetrics metrics(label ? grid->verticalHeader()->font() : grid->font());
             EXPECT_LE(metrics.horizontalAdvance(text), width) << text.toStdString();
         }
     }

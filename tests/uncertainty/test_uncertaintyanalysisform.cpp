@@ -402,6 +402,7 @@ TEST_F(UncertaintyWindow, WithRealNamesTheStatisticsShowWholeInsideTheWindow)
     form.resize(1320, 520);
     // The grid widens its columns as it draws them: the second picture shows the result.
     auto shot = [](TZorForm& window, const char* file) {
+        SCOPED_TRACE(file);
         window.screenshot();
         expectwholetables(window);
         expectinsidewindow(window);
@@ -435,6 +436,9 @@ TEST_F(UncertaintyWindow, WithRealNamesTheStatisticsShowWholeInsideTheWindow)
 
     TUncertaintyAnalysisSettingsForm settings;
     settings.RunsEdit->setText("1000");
-    shot(settings, "uncertaintysettings.png");
+    // The settings hold no table: only that nothing lies outside the window.
+    settings.screenshot();
+    expectinsidewindow(settings);
+    EXPECT_TRUE(settings.screenshot().save(testpicture("uncertaintysettings.png"), "PNG"));
     EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
 }
