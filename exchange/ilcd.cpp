@@ -222,6 +222,19 @@ std::optional<std::pair<std::string, std::string>> plainuri(std::string_view uri
 std::string ElcdFolder::resolve(const Treference2& reference, std::string_view folder)
 {
     if (m_realroot.empty()) return {};
+    std::string memo(folder);
+    memo += '\0';
+    memo += trimmed(reference.uri);
+    memo += '\0';
+    memo += guidkey(reference.refObjectId);
+    if (const auto found = m_resolved.find(memo); found != m_resolved.end()) return found->second;
+    std::string file = resolvefresh(reference, folder);
+    m_resolved.emplace(std::move(memo), file);
+    return file;
+}
+
+std::string ElcdFolder::resolvefresh(const Treference2& reference, std::string_view folder)
+{
     const auto take = [this](const fs::path* file) { return file != nullptr && acceptable(*file); };
     const auto latest = [](Listing* l, const std::string& key) -> const fs::path* {
         if (l == nullptr || key.empty()) return nullptr;
@@ -250,6 +263,7 @@ std::string ElcdFolder::resolve(const Treference2& reference, std::string_view f
         if (!l->unnamedread) {
             // Files named otherwise are looked into once, for their UUIDs.
             l->unnamedread = true;
+            m_resolved.clear();
             for (const fs::path& file : l->unnamed)
                 if (const std::string inner = filedatasetuuid(file); !inner.empty()) l->byuuid[inner].push_back(file);
             for (auto& [k, files] : l->byuuid) std::sort(files.begin(), files.end());

@@ -73,11 +73,16 @@ public:
 private:
     struct Listing;
     Listing* listing(std::string_view folder);
+    std::string resolvefresh(const Treference2& reference, std::string_view folder);
     bool acceptable(const std::filesystem::path& file) const;
 
     std::filesystem::path m_root;
     std::filesystem::path m_realroot;   // empty: the folder does not exist
     std::unordered_map<std::string, std::unique_ptr<Listing>> m_listings;
+    // The answers given, by folder, uri and UUID: a process names the same flow files over and
+    // over, and each answer costs the checks' file system calls. Forgotten whenever a listing
+    // learns the UUIDs of its files named otherwise, since that can change a later answer.
+    std::unordered_map<std::string, std::string> m_resolved;
 };
 
 // A uri in the one form followed, "../<folder>/<file>" with plain names: folder and file;
