@@ -473,6 +473,23 @@ TEST(ElcdFolder, ResolvesInsideTheFolderOnlyAndNeverThroughALinkOut)
     EXPECT_EQ(fs::path(again.resolve(reference, "flows")), fs::path(versioned));
 }
 
+TEST(ElcdFolder, AnAnswerGivenBeforeTheFilesNamedOtherwiseWereLookedIntoIsNotKept)
+{
+    // The first answer comes from the file names alone; looking into "zz-other.xml" for another
+    // UUID then finds a later version of the same flow, which the same reference must now give.
+    ElcdProject p;
+    const std::string other = p.write("elcd/flows/zz-other.xml", std::string("<flowDataSet><common:UUID>") + co2uuid +
+                                                                 "</common:UUID></flowDataSet>");
+    ilcd::ElcdFolder folder(p.folder);
+    Treference2 reference;
+    reference.refObjectId = strtoguid(co2uuid);
+    EXPECT_EQ(fs::path(folder.resolve(reference, "flows")), fs::path(p.folder + "/flows/" + co2uuid + ".xml"));
+    Treference2 absent;
+    absent.refObjectId = strtoguid("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee");
+    EXPECT_EQ(folder.resolve(absent, "flows"), "");
+    EXPECT_EQ(fs::path(folder.resolve(reference, "flows")), fs::path(other));
+}
+
 TEST(elcdscantext, ProcessDataSetsOfBothLayoutsAndEmptyCellsForTheRest)
 {
     EXPECT_EQ(elcdscancells(elcddata("processes/steel.xml")),
