@@ -165,26 +165,34 @@ bool TextFileStream::refill()
         // Little at first, as most files are small, then more.
         const std::size_t block = m_block;
         m_block = std::min(m_block * 2, std::size_t{1} << 18);
-        const std::size_t had = m_raw.size();
-        m_raw.resize(had + block);
-        const ssize_t n = m_fd < 0 ? 0 : fileio::read(m_fd, m_raw.data() + had, block);
+        if (m_buffersize < block) {
+            m_buffer.reset(new char[block]);
+            m_buffersize = block;
+        }
+        const ssize_t n = m_fd < 0 ? 0 : fileio::read(m_fd, m_buffer.get(), block);
         if (n < 0) {
             const int error = errno;
             fileio::close(m_fd);
             m_fd = -1;
             throw ECannotReadImport(m_filename, std::strerror(error));
         }
-        m_raw.resize(had + static_cast<std::size_t>(n));
-        std::size_t ready = m_raw.size();
+        // Most reads carry no piece of a character from the one before: they are made text
+        // straight from the buffer.
+        std::string_view bytes(m_buffer.get(), static_cast<std::size_t>(n));
+        if (!m_raw.empty()) {
+            m_raw.append(bytes);
+            bytes = m_raw;
+        }
+        std::size_t ready = bytes.size();
         if (n == 0) {
             m_ended = true;
             const int fd = std::exchange(m_fd, -1);
             if (fd >= 0 && fileio::close(fd) != 0) throw ECannotReadImport(m_filename, std::strerror(errno));
         } else {
-            ready = completeprefix(m_raw);
+            ready = completeprefix(bytes);
         }
-        m_text += file_text_to_utf8(std::string_view(m_raw).substr(0, ready));
-        m_raw.erase(0, ready);
+        m_text += file_text_to_utf8(bytes.substr(0, ready));
+        m_raw = std::string(bytes.substr(ready));
     }
     if (!m_started) {
         m_started = true;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,8 @@ private:
     bool m_ended = false;
     bool m_started = false;   // the byte-order mark was looked for
     std::size_t m_block = std::size_t{1} << 13;   // the next read's size
+    std::unique_ptr<char[]> m_buffer;   // what one read brings, never zeroed first
+    std::size_t m_buffersize = 0;
     std::string m_raw;        // bytes read that may begin a character still coming
     std::string m_text;       // text not yet given out
     std::size_t m_given = 0;
