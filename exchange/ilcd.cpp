@@ -287,19 +287,26 @@ MetaUuids::MetaUuids()
     }
 }
 
+std::size_t MetaUuids::GuidHash::operator()(const Guid& uuid) const noexcept
+{
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::memcpy(&high, uuid.bytes, sizeof high);
+    std::memcpy(&low, uuid.bytes + sizeof high, sizeof low);
+    return std::hash<std::uint64_t>{}(high * 0x9E3779B97F4A7C15ULL ^ low);
+}
+
 void MetaUuids::add(char letter, std::int32_t k, const Guid& uuid)
 {
-    const std::string key = guidkey(uuid);
-    if (key.empty()) return;
+    if (isnullguid(uuid)) return;
     auto& index = letter == 'E' ? m_environmental : m_economic;
-    const auto [at, added] = index.try_emplace(key, k);
+    const auto [at, added] = index.try_emplace(uuid, k);
     if (!added && k < at->second) at->second = k;   // the first in list order counts
 }
 
 Titemlabel MetaUuids::find(const Guid& uuid) const
 {
-    const std::string key = guidkey(uuid);
-    if (key.empty()) return {};
+    if (isnullguid(uuid)) return {};
     // An entry is taken only while its flow still carries the record (a failed file may have
     // taken flows out again).
     const auto carries = [&uuid](const auto& list, std::int32_t k) {
@@ -307,9 +314,9 @@ Titemlabel MetaUuids::find(const Guid& uuid) const
         const auto& f = list.items[k - 1];
         return f.metaformat == metaformat_elcd && f.metainformation2 && f.metainformation2->UUID == uuid;
     };
-    if (const auto found = m_economic.find(key); found != m_economic.end() && carries(*economicflows, found->second))
+    if (const auto found = m_economic.find(uuid); found != m_economic.end() && carries(*economicflows, found->second))
         return {economicflows->items[found->second - 1].kind != 0 ? 'W' : 'G', found->second, ' '};
-    if (const auto found = m_environmental.find(key);
+    if (const auto found = m_environmental.find(uuid);
         found != m_environmental.end() && carries(*environmentalflows, found->second))
         return {'E', found->second, ' '};
     return {};

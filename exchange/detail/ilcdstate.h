@@ -12,6 +12,7 @@
 #include "model/metainfo.h"
 #include "model/simplelists.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -101,8 +102,13 @@ public:
     void add(char letter, std::int32_t k, const Guid& uuid);
 
 private:
-    std::unordered_map<std::string, std::int32_t> m_economic;
-    std::unordered_map<std::string, std::int32_t> m_environmental;
+    // Looked up for every exchange: keyed by the bytes themselves, which a text key would copy
+    // to the heap each time.
+    struct GuidHash {
+        std::size_t operator()(const Guid& uuid) const noexcept;
+    };
+    std::unordered_map<Guid, std::int32_t, GuidHash> m_economic;
+    std::unordered_map<Guid, std::int32_t, GuidHash> m_environmental;
 };
 
 // What the ILCD readers keep through one import run.
