@@ -56,7 +56,12 @@ void SparseIndex::link(std::uint32_t slot)
         const std::uint32_t other = m_coord[1 - axis][slot];
         if (m_lines[axis].size() < k) m_lines[axis].resize(k);
         Line& l = m_lines[axis][k - 1];
-        l.insert(locate(l, other), Item{other, slot});
+        // A new process's column comes after all others in its flows' rows: such items are
+        // appended without a search along a row that grows with the project.
+        if (l.empty() || l.back().other < other)
+            l.push_back(Item{other, slot});
+        else
+            l.insert(locate(l, other), Item{other, slot});
     }
 }
 
