@@ -9,6 +9,10 @@
 #include "editors/selectflowform.h"
 #include "editors/smalldialogsform.h"
 #include "editors/valueeditorform.h"
+#include "analysis/comparativeform.h"
+#include "analysis/contributionanalysisform.h"
+#include "analysis/ecoefficiencyform.h"
+#include "analysis/structuralform.h"
 #include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "model/categories.h"
@@ -21,6 +25,7 @@
 #include "shell/functionalunitform.h"
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
+#include "shell/manageprojectform.h"
 #include "shell/projectforms.h"
 #include "shell/savespecialform.h"
 #include "tests/shell/shellfixture.h"
@@ -29,6 +34,10 @@
 #include "toolkit/progressform.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "uncertainty/discernibilityanalysisform.h"
+#include "uncertainty/keyissueanalysisform.h"
+#include "uncertainty/perturbationanalysisform.h"
+#include "uncertainty/uncertaintyanalysisform.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -45,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -56,24 +66,40 @@ namespace {
 namespace fs = std::filesystem;
 using Shown = ScriptedUiServices::Shown;
 
-// Runs `act` on the next modal dialog of this type once it is the one up. A dialog that never
-// comes fails the test, and whatever modal window stands instead is closed, so that the test
-// ends rather than waits.
+// The handlers of whenmodal still waiting for their dialog, and the round they belong to. A
+// command's dialogs all come up before its trigger returns, so a handler still waiting then
+// waits for a dialog that never comes: Workflow::run fails it and starts a new round, which
+// leaves the old handlers idle rather than acting on a later dialog of the same class.
+int waitinghandlers = 0;
+int handlerround = 0;
+
 template <class Dialog>
-void whenmodal(std::function<void(Dialog&)> act, int tries = 6000)
+void pollformodal(std::function<void(Dialog&)> act, int round, int tries)
 {
-    QTimer::singleShot(5, [act, tries] {
+    QTimer::singleShot(5, [act, round, tries] {
+        if (round != handlerround) return;
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<Dialog*>(modal)) {
+            --waitinghandlers;
             act(*dialog);
         } else if (tries > 0) {
-            whenmodal<Dialog>(act, tries - 1);
+            pollformodal<Dialog>(act, round, tries - 1);
         } else {
+            --waitinghandlers;
             ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " came up; "
                           << (modal != nullptr ? modal->metaObject()->className() : "none") << " stands";
             if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
         }
     });
+}
+
+// Runs `act` on the next modal dialog of this type once it is the one up. Whatever modal window
+// stands instead for half a minute is closed, so that the test ends rather than waits.
+template <class Dialog>
+void whenmodal(std::function<void(Dialog&)> act, int tries = 6000)
+{
+    ++waitinghandlers;
+    pollformodal<Dialog>(std::move(act), handlerround, tries);
 }
 
 // A page chosen as a user clicks its tab: the window refreshes for it (showpage alone, meant for
@@ -146,15 +172,24 @@ std::vector<std::string> gridrow(const StringGrid* grid, const std::string& firs
     return {};
 }
 
-// A visible grid of the window with at least one row of data.
-bool showsatable(QWidget& window)
+// A visible grid of the window with a number below its heading (it may be followed by a blank
+// and the stars of its significance): the names of the rows alone, which a refresh shows before
+// anything is calculated, are not a result.
+bool showsnumbers(QWidget& window)
 {
+    const auto number = [](std::string cell) {
+        cell = cell.substr(0, cell.find(' '));
+        std::replace(cell.begin(), cell.end(), ',', '.');
+        double x = 0;
+        const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), x);
+        return !cell.empty() && error == std::errc() && end == cell.data() + cell.size();
+    };
     for (const StringGrid* grid : window.findChildren<StringGrid*>()) {
         if (!grid->isVisibleTo(&window)) continue;
         const GridData& data = grid->griddata();
         for (int r = 1; r < data.RowCount(); ++r)
             for (int c = 0; c < data.ColCount(); ++c)
-                if (!data.Cells(c, r).empty()) return true;
+                if (number(data.Cells(c, r))) return true;
     }
     return false;
 }
@@ -184,7 +219,9 @@ struct Workflow : ::testing::Test, InstalledProject {
         programsettings->wizardnewprocess = programsettings->wizardnewalternative = false;
         programsettings->wizardneweconomicflow = programsettings->wizardnewenvironmentalflow = false;
         programsettings->includelabels = true;
-        programsettings->viewmode = 2;   // scientist: every analysis is on the menu
+        programsettings->viewmode = 2;   // scientist: every analysis and every page of it is offered
+        // Stored, as the program options store them: each new or opened project reads them again.
+        projectdata->writesettingstoregistry();
         main = std::make_unique<TKAVLAForm>();
         main->show();
         main->FormClick();
@@ -194,8 +231,15 @@ struct Workflow : ::testing::Test, InstalledProject {
     void run(Cmd c)
     {
         QAction* item = menu(c);
-        ASSERT_TRUE(item->isEnabled()) << str(item->text());
-        item->trigger();
+        if (item->isEnabled())
+            item->trigger();
+        else
+            ADD_FAILURE() << str(item->text()) << " is disabled";
+        if (waitinghandlers > 0) {
+            ADD_FAILURE() << str(item->text()) << ": " << waitinghandlers << " dialog(s) the script waited for did not come up";
+            waitinghandlers = 0;
+            ++handlerround;
+        }
     }
 
     // Manage items on a kind, `act` done in it, then closed.
@@ -215,10 +259,11 @@ struct Workflow : ::testing::Test, InstalledProject {
     {
         whenmodal<TEditFlowForm>([name, unit, compartment](TEditFlowForm& editor) {
             type(editor.NameEdit, name);
+            const int oldunit = editor.UnitComboBox->currentIndex();
             if (pick(editor.UnitComboBox, unit) && (compartment.empty() || pick(editor.CompartmentComboBox, compartment))) {
                 // A new economic flow whose unit changed is offered the conversion of its
                 // numbers: it has none yet, and Cancel keeps them as they are.
-                if (editor.kind == 'G')
+                if (editor.kind == 'G' && editor.UnitComboBox->currentIndex() != oldunit)
                     whenmodal<TChangeUnitForm>([](TChangeUnitForm& conversion) { conversion.CancelButton->click(); });
                 editor.OKButton->click();
             }
@@ -226,6 +271,25 @@ struct Workflow : ::testing::Test, InstalledProject {
                 editor.reject();
         });
         manager.AddButton->trigger();
+    }
+
+    // Alternatives added in the functional unit window, each as (unit, reference flow, amount).
+    void addalternatives(std::vector<std::tuple<std::string, std::string, std::string>> added)
+    {
+        whenmodal<TFunctionalUnitForm>([added](TFunctionalUnitForm& window) {
+            for (const auto& [unit, flow, amount] : added) {
+                clicktab(window, window.AddTabSheet);
+                if (!pick(window.UnitComboBox, unit)) continue;
+                for (int k = 0; k < window.ReferenceFlowsCheckListBox->count(); ++k)
+                    if (window.ReferenceFlowsCheckListBox->item(k)->text().contains(qt(flow)))
+                        window.ReferenceFlowsCheckListBox->item(k)->setCheckState(Qt::Checked);
+                type(window.AmountEdit, amount);
+                EXPECT_TRUE(window.AddButton->isEnabled()) << flow;
+                window.AddButton->click();
+            }
+            window.reject();
+        });
+        run(Cmd::functionalunit);
     }
 
     // The characterisation result of the category in the impact results window, as shown.
@@ -264,6 +328,7 @@ void buildsteelproject(Workflow& w)
     w.run(Cmd::newproject);
     EXPECT_FALSE(status->modified);
     EXPECT_EQ(processes->count, 0);
+    EXPECT_EQ(programsettings->viewmode, 2);
 
     // Units, named in the prompt the item manager's Add opens.
     w.inmanager(ItemKind::units, [&w](TManageItemsForm& manager) {
@@ -333,52 +398,43 @@ void buildsteelproject(Workflow& w)
     ASSERT_EQ(categories->count, 1);
     EXPECT_FLOAT_EQ(float(categorydata->cmatrix.getelement(1, 1)), 4.0F);
 
-    // A family that selects it.
+    // A family that selects it, made the family the calculation uses (a new family is not).
     whenmodal<TFamiliesForm>([](TFamiliesForm& families) {
         families.AddItemButton->click();
         type(families.NameEdit, "my method");
+        families.SelectFamilyCheckBox->click();
         clicktab(families, families.SelectionTabSheet);
-        for (int k = 0; k < families.SelectCheckListBox->count(); ++k)
-            families.SelectCheckListBox->item(k)->setCheckState(Qt::Checked);
+        // Each category ticked as with the keyboard: the current entry, then the space bar.
+        QListWidget* list = families.SelectCheckListBox;
+        for (int k = 0; k < list->count(); ++k) {
+            list->setCurrentRow(k);
+            QTest::keyClick(list, Qt::Key_Space);
+        }
         families.reject();
     });
     w.run(Cmd::familieswindow);
     ASSERT_EQ(families->count, 1);
+    EXPECT_EQ(familydata->currentfamily, 1);
+    EXPECT_EQ(familydata->selectedcategorycount(1), 1);
 
     // The functional unit: 3 kg steel; beside it, for the analyses that compare, 6 kWh electricity.
-    whenmodal<TFunctionalUnitForm>([](TFunctionalUnitForm& window) {
-        for (const auto& [unit, flow, amount] : {std::tuple{"kg", "steel", "3"}, std::tuple{"kWh", "electricity", "6"}}) {
-            clicktab(window, window.AddTabSheet);
-            if (!pick(window.UnitComboBox, unit)) continue;
-            for (int k = 0; k < window.ReferenceFlowsCheckListBox->count(); ++k)
-                if (window.ReferenceFlowsCheckListBox->item(k)->text().contains(flow))
-                    window.ReferenceFlowsCheckListBox->item(k)->setCheckState(Qt::Checked);
-            type(window.AmountEdit, amount);
-            EXPECT_TRUE(window.AddButton->isEnabled()) << flow;
-            window.AddButton->click();
-        }
-        window.reject();
-    });
-    w.run(Cmd::functionalunit);
+    w.addalternatives({{"kg", "steel", "3"}, {"kWh", "electricity", "6"}});
     ASSERT_EQ(alternatives->count, 2);
     EXPECT_FLOAT_EQ(float(alternativedata->fmatrix.getelement(2, 1)), 3.0F);
     EXPECT_FLOAT_EQ(float(alternativedata->fmatrix.getelement(1, 2)), 6.0F);
     EXPECT_TRUE(status->modified);
-
 }
 
 TEST_F(Workflow, FromANewProjectToItsFunctionalUnitThroughTheRealWindows) { buildsteelproject(*this); }
 
-// Disabled while its later steps are worked out: the characterisation command is not yet
-// enabled after the functional unit, so nothing from the calculation on is covered.
-TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalysedAndExported)
+TEST_F(Workflow, FromANewProjectToItsResultsSavedReopenedExtendedAnalysedAndExported)
 {
     buildsteelproject(*this);
     if (HasFatalFailure()) return;
 
     // Calculate and read the result.
-    EXPECT_NE(characterisation("climate change").find(std::string("|") + expectedclimatechange + "|"), std::string::npos)
-        << characterisation("climate change");
+    const std::string result = characterisation("climate change");
+    EXPECT_NE(result.find(std::string("|") + expectedclimatechange + "|"), std::string::npos) << result;
 
     // Save under a new name in a folder of its own.
     const fs::path saved = work.path / "steel.lca";
@@ -405,9 +461,27 @@ TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalys
     run(Cmd::openproject);
     ASSERT_EQ(processes->count, 2);
     EXPECT_FALSE(status->modified);
-    EXPECT_NE(characterisation("climate change").find(std::string("|") + expectedclimatechange + "|"), std::string::npos);
+    const std::string reopened = characterisation("climate change");
+    EXPECT_NE(reopened.find(std::string("|") + expectedclimatechange + "|"), std::string::npos) << reopened;
     EXPECT_FALSE(status->modified);
-    inmanager(ItemKind::processes, [](TManageItemsForm&) {});   // looked at, nothing changed
+    // Looked at, nothing changed: the windows the project was built in, each of their pages
+    // clicked. A page may refuse and show another: a family whose weights are all zero is read
+    // back as a family without weighting, whose weights page is not shown.
+    const auto everypage = [](TZorForm& window) {
+        for (int k = 0; k < window.PageControl->count(); ++k)
+            if (window.PageControl->isTabVisible(k)) window.PageControl->setCurrentIndex(k);
+        window.reject();
+    };
+    inmanager(ItemKind::processes, [](TManageItemsForm&) {});
+    EXPECT_FALSE(status->modified);
+    whenmodal<TFamiliesForm>(everypage);
+    run(Cmd::familieswindow);
+    EXPECT_FALSE(status->modified);
+    whenmodal<TFunctionalUnitForm>(everypage);
+    run(Cmd::functionalunit);
+    EXPECT_FALSE(status->modified);
+    whenmodal<TManageProjectForm>(everypage);
+    run(Cmd::manageproject);
     EXPECT_FALSE(status->modified);
 
     // Import a data set of our own with an uncertain emission.
@@ -442,15 +516,68 @@ TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalys
     EXPECT_TRUE(uncertain);
     EXPECT_TRUE(status->modified);
 
-    // Every analysis of the Interpretation menu once, each with a table.
-    status->modified = false;
-    for (const Cmd c : {Cmd::contribution, Cmd::perturbation, Cmd::structural, Cmd::comparative, Cmd::ecoefficiency,
-                        Cmd::uncertainty, Cmd::keyissue, Cmd::discernibility}) {
+    // The transport as an alternative of its own, so that its uncertain emission enters a
+    // result; and the alternatives' costs, which the eco-efficiency analysis sets beside it.
+    addalternatives({{"tkm", "lorry transport", "1"}});
+    ASSERT_EQ(alternatives->count, 3);
+    whenmodal<TManageProjectForm>([](TManageProjectForm& window) {
+        clicktab(window, window.SettingsTabSheet);
+        window.FinancialAlternativesCheckBox->click();
+        window.reject();
+    });
+    run(Cmd::manageproject);
+    EXPECT_TRUE(projectdata->financialalternatives);
+
+    // Saved in place: from here on nothing may mark the project changed.
+    whenmodal<TSaveProjectForm>([](TSaveProjectForm& dialog) { dialog.OKButton->click(); });
+    run(Cmd::saveproject);
+    ASSERT_FALSE(status->modified);
+
+    // Every analysis of the Interpretation menu once, each calculated into a table with numbers.
+    // The structural analysis opens on a picture; its stability page is a table. The key issues
+    // are those of the transport's methane, the one uncertain number that enters a result: its
+    // standard deviation is 0.25 / 2 = 0.125 kg per tkm, so 1 tkm has a variance of
+    // 0.125^2 = 0.015625 kg^2 (0.0156 in three digits), all of it from that one emission.
+    using Step = std::function<void(TZorForm&)>;
+    const Step nothing = [](TZorForm&) {};
+    const std::vector<std::tuple<Cmd, const QMetaObject*, Step, Step>> analyses{
+        {Cmd::contribution, &TContributionAnalysisForm::staticMetaObject, nothing, nothing},
+        {Cmd::perturbation, &TPerturbationAnalysisForm::staticMetaObject, nothing, nothing},
+        {Cmd::structural, &TStructuralAnalysisForm::staticMetaObject,
+         [](TZorForm& window) { clicktab(window, static_cast<TStructuralAnalysisForm&>(window).StabilityTabSheet); },
+         nothing},
+        {Cmd::comparative, &TComparativeAnalysisForm::staticMetaObject, nothing, nothing},
+        {Cmd::ecoefficiency, &TEcoEfficiencyAnalysisForm::staticMetaObject, nothing, nothing},
+        {Cmd::uncertainty, &TUncertaintyAnalysisForm::staticMetaObject, nothing, nothing},
+        {Cmd::keyissue, &TKeyIssueAnalysisForm::staticMetaObject,
+         [](TZorForm& window) {
+             auto& keyissues = static_cast<TKeyIssueAnalysisForm&>(window);
+             pick(keyissues.AlternativeComboBox, "lorry transport");
+             pick(keyissues.selector(2).combo, "air");
+         },
+         [](TZorForm& window) {
+             const auto& keyissues = static_cast<TKeyIssueAnalysisForm&>(window);
+             const StringGrid* grid = nullptr;
+             for (const StringGrid* g : keyissues.InventoryAnalysisTabSheet->findChildren<StringGrid*>())
+                 if (g->isVisibleTo(&window)) grid = g;
+             ASSERT_NE(grid, nullptr);
+             const std::vector<std::string> row = gridrow(grid, "lorry transport");
+             ASSERT_EQ(row.size(), 4U);
+             EXPECT_NE(row[0].find("methane"), std::string::npos);
+             EXPECT_EQ(row[2], "0.0156");
+             EXPECT_EQ(row[3], "100");
+         }},
+        {Cmd::discernibility, &TDiscernibilityAnalysisForm::staticMetaObject, nothing, nothing},
+    };
+    for (const auto& [c, type, prepare, check] : analyses) {
         SCOPED_TRACE(str(menu(c)->text()));
         bool table = false;
-        whenmodal<TZorForm>([&table](TZorForm& window) {
+        whenmodal<TZorForm>([&table, type, prepare, check](TZorForm& window) {
+            EXPECT_STREQ(window.metaObject()->className(), type->className());
+            prepare(window);
             if (window.CalculateButton != nullptr && window.CalculateButton->isEnabled()) window.CalculateButton->click();
-            table = showsatable(window);
+            table = showsnumbers(window);
+            check(window);
             window.reject();
         });
         run(c);
@@ -473,9 +600,10 @@ TEST_F(Workflow, DISABLED_FromANewProjectToItsResultsSavedReopenedExtendedAnalys
         window.OKButton->click();
     });
     run(Cmd::exportdata);
-    EXPECT_GT(fs::file_size(matrix), 0U);
     EXPECT_NE(testfiles::slurp(matrix).find("steel mill"), std::string::npos);
-    EXPECT_NE(testfiles::slurp(site).find("lorry transport"), std::string::npos);
+    // The frames, ticked by default, put the items on a page of their own beside the frameset.
+    EXPECT_NE(testfiles::slurp(site).find("steel_data.html"), std::string::npos);
+    EXPECT_NE(testfiles::slurp(work.path / "steel_data.html").find("lorry transport"), std::string::npos);
     EXPECT_FALSE(status->modified);
     EXPECT_EQ(user.pending(), 0U);
 }
