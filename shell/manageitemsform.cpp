@@ -91,9 +91,18 @@ TManageItemsForm::TManageItemsForm(QWidget* parent) : TZorForm(parent, "Manage f
     manageitemsunit.reset(programsettings->labelwidth);
     m_zoom = originalzoom(manageitemsunit.gridlabelwidth);
 
-    Menu = new QMenuBar(this);
-    layout()->setMenuBar(Menu);
-    ToolBar = new QToolBar(this);
+    // The menu and the tool bar span the window from edge to edge, as under a main window's
+    // menu: the bar keeps the room of the window's margins, which it needs on a screen 1024
+    // pixels wide.
+    auto* bars = new QWidget(this);
+    auto* barslayout = new QVBoxLayout(bars);
+    barslayout->setContentsMargins(0, 0, 0, 0);
+    barslayout->setSpacing(0);
+    Menu = new QMenuBar(bars);
+    ToolBar = new QToolBar(bars);
+    barslayout->addWidget(Menu);
+    barslayout->addWidget(ToolBar);
+    layout()->setMenuBar(bars);
     ShowComboBox = new QComboBox(this);
     ShowComboBox->setMaxVisibleItems(20);
     // Filled at each refresh, so the tool bar is measured with room for its longest entry
@@ -144,7 +153,6 @@ TManageItemsForm::TManageItemsForm(QWidget* parent) : TZorForm(parent, "Manage f
     right->addWidget(ItemsGrid, 1);
     centre->addLayout(panel);
     centre->addLayout(right, 1);
-    body()->addWidget(ToolBar);
     body()->addLayout(centre, 1);
 
     connect(ShowComboBox, &QComboBox::activated, this, [this] { guarded([this] { FormClick(); }); });
@@ -154,8 +162,7 @@ TManageItemsForm::TManageItemsForm(QWidget* parent) : TZorForm(parent, "Manage f
     preparekind(ItemKind::economicflows);
     // The window is at least as wide as the whole tool bar: a narrower bar squeezes its filter
     // box and hides "Transformed" behind its extension button.
-    const QMargins margins = layout()->contentsMargins();
-    resize(std::max(903, ToolBar->sizeHint().width() + margins.left() + margins.right()), 437);
+    resize(std::max(903, ToolBar->sizeHint().width()), 437);
 }
 
 QAction* TManageItemsForm::commanditem(QMenu* menu, ImCommand command, const char* caption, const char* key)

@@ -751,7 +751,7 @@ INSTANTIATE_TEST_SUITE_P(Projects, WindowCheck, ::testing::Values(true, false),
 }  // namespace
 
 // Windows without a display, on one screen of 1280 x 1024 pixels, the size the program is
-// looked at in (KAVLA_WINDOW_SCREEN=<width>x<height> another).
+// looked at in (KAVLA_WINDOW_SCREEN=<width>x<height> another; CTest runs it at 1024 x 768 too).
 int main(int argc, char** argv)
 {
     const testfiles::TempFolder folder;
