@@ -93,6 +93,10 @@ void setformlayout(QWidget* form, int kind)
     switch (kind) {
     case formlayout::mainsize:
         form->setMinimumSize(form->size());
+        // Where the window stands when nothing maximizes it (no window manager), and where it
+        // returns to from maximized: the top left of the available area, not where the
+        // platform would put a window as wide as the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) form->move(screen->availableGeometry().topLeft());
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
         break;
     case formlayout::child:

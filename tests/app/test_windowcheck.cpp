@@ -616,6 +616,14 @@ TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
     QCoreApplication::processEvents();
     main.FormClick();
     judge(&main, "main window");
+    // Where it stands when nothing maximizes it (no window manager) and where it returns to from
+    // maximized: at the top left of the available area, not at the bottom of the screen.
+    // Whether its frame is known when it is placed decides whether the frame or the inside
+    // begins at that corner.
+    const QPoint border = main.geometry().topLeft() - main.frameGeometry().topLeft();
+    const QPoint offset = main.normalGeometry().topLeft() - main.screen()->availableGeometry().topLeft();
+    EXPECT_TRUE(offset.x() >= 0 && offset.y() >= 0 && offset.x() <= border.x() && offset.y() <= border.y())
+        << rect(main.normalGeometry()) << " in " << rect(main.screen()->availableGeometry());
     // The project's name after the program's: the file read, or that of a new project.
     EXPECT_EQ(s(main.windowTitle()), GetParam() ? "KAVLA - demo.lca" : "KAVLA - new project.lca");
 
