@@ -2,6 +2,10 @@
 // window, its buttons and edits are worked as a user works them, and modal dialogs are answered
 // as they come up (windows by a posted handler, message boxes and file dialogs by the script).
 // Nothing here calls the model behind a window; the model is only read to check.
+#include "analysis/comparativeform.h"
+#include "analysis/contributionanalysisform.h"
+#include "analysis/ecoefficiencyform.h"
+#include "analysis/structuralform.h"
 #include "app/windows.h"
 #include "editors/dataform.h"
 #include "editors/editflowform.h"
@@ -9,10 +13,6 @@
 #include "editors/selectflowform.h"
 #include "editors/smalldialogsform.h"
 #include "editors/valueeditorform.h"
-#include "analysis/comparativeform.h"
-#include "analysis/contributionanalysisform.h"
-#include "analysis/ecoefficiencyform.h"
-#include "analysis/structuralform.h"
 #include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "model/categories.h"
@@ -215,6 +215,9 @@ struct Workflow : ::testing::Test, InstalledProject {
     Workflow()
     {
         installprogramwindows();
+        // No handler of an earlier test waits on into this one.
+        waitinghandlers = 0;
+        ++handlerround;
         // The editors, not the wizards: this user types every field.
         programsettings->wizardnewprocess = programsettings->wizardnewalternative = false;
         programsettings->wizardneweconomicflow = programsettings->wizardnewenvironmentalflow = false;
