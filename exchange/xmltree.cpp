@@ -40,10 +40,18 @@ bool isblank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 constexpr std::size_t firstpiece = std::size_t{1} << 13;
 constexpr std::size_t largestpiece = std::size_t{1} << 18;
 
-std::string localname(std::string_view qualified)
+// Where the local name of a qualified one begins: after the namespace prefix and its colon.
+std::size_t localstart(std::string_view qualified)
 {
     const std::size_t colon = qualified.rfind(':');
-    return std::string(colon == std::string_view::npos ? qualified : qualified.substr(colon + 1));
+    return colon == std::string_view::npos ? 0 : colon + 1;
+}
+
+std::string joined(std::string_view prefix, std::string_view local)
+{
+    std::string qualified(prefix);
+    qualified += local;
+    return qualified;
 }
 
 // Line ends as LF, then the entities: how XML hands over character data.
@@ -71,19 +79,21 @@ void appendchardata(std::string& text, std::string_view raw)
 }
 
 // A line end (CR LF counts once) or a tab written in an attribute value reads as a blank;
-// one written as a character reference stays what it is.
-std::string attributevalue(std::string_view raw)
+// one written as a character reference stays what it is. Written over `text`, whose storage
+// is kept.
+void attributevalue(std::string_view raw, std::string& text)
 {
-    if (raw.find_first_of("\r\n\t&") == std::string_view::npos) return std::string(raw);
-    std::string text;
-    text.reserve(raw.size());
+    if (raw.find_first_of("\r\n\t&") == std::string_view::npos) {
+        text.assign(raw);
+        return;
+    }
+    text.clear();
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
         text += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
     }
     if (text.find('&') != std::string::npos) Txml::unescape(text);
-    return text;
 }
 
 }  // namespace
@@ -106,7 +116,9 @@ struct XmlPullReader::State {
     bool rootgiven = false;
     bool finished = false;
     XmlElement root;
+    std::string rootprefix;          // the root's namespace prefix with its colon
     std::vector<std::string> open;   // qualified names of the elements open around the pass
+    XmlElement scratch;              // the start tags passed on the way to the next element asked for
 
     std::size_t end() const { return base + text.size(); }
     char at(std::size_t offset) const { return text[offset - base]; }
@@ -229,7 +241,8 @@ struct XmlPullReader::State {
         fail("unfinished document type declaration");
     }
 
-    std::string name()
+    // The name at pos; the view lasts until more text is pulled.
+    std::string_view name()
     {
         const std::size_t start = pos;
         for (;;) {
@@ -241,27 +254,37 @@ struct XmlPullReader::State {
             if (pos < end() || !more()) break;
         }
         if (pos == start) fail("a name is missing");
-        return std::string(view(start, pos - start));
+        return view(start, pos - start);
     }
 
-    // The start tag at pos ("<" included); true when it closes itself.
-    bool starttag(XmlElement& element, std::string& qualified)
+    // The start tag at pos ("<" included) read into `element`: its name and attributes, its text
+    // emptied, its children left to the caller; `prefix` takes the name's namespace prefix with
+    // its colon. True when the tag closes itself. The element's strings are written over, so that
+    // an element read again and again (one data set after the other) allocates nothing new.
+    bool starttag(XmlElement& element, std::string& prefix)
     {
         ++pos;
-        qualified = name();
-        element.name = localname(qualified);
+        const std::string_view qualified = name();
+        const std::size_t local = localstart(qualified);
+        prefix.assign(qualified.substr(0, local));
+        element.name.assign(qualified.substr(local));
+        element.text.clear();
+        std::size_t count = 0;
         for (;;) {
             skipblanks();
-            if (pos >= end()) fail("unfinished start tag of " + qualified);
-            if (atpos("/>")) {
-                pos += 2;
-                return true;
+            if (pos >= end()) fail("unfinished start tag of " + joined(prefix, element.name));
+            if (atpos("/>") || at(pos) == '>') {
+                element.attributes.resize(count);
+                const bool closed = at(pos) == '/';
+                pos += closed ? 2 : 1;
+                return closed;
             }
-            if (at(pos) == '>') {
-                ++pos;
-                return false;
+            if (count == element.attributes.size()) {
+                if (count == 0) element.attributes.reserve(8);
+                element.attributes.emplace_back();
             }
-            std::string attribute = name();
+            auto& [attribute, value] = element.attributes[count++];
+            attribute.assign(name());
             skipblanks();
             if (pos >= end() || at(pos) != '=') fail("no value for attribute " + attribute);
             ++pos;
@@ -273,38 +296,38 @@ struct XmlPullReader::State {
                 pos = end();
                 fail("unfinished value of attribute " + attribute);
             }
-            if (element.attributes.empty()) element.attributes.reserve(8);
-            element.attributes.emplace_back(std::move(attribute), attributevalue(view(pos, close - pos)));
+            attributevalue(view(pos, close - pos), value);
             pos = close + 1;
         }
     }
 
-    // start: an element with content follows; empty: an element closed by its own tag.
-    enum class Item : std::uint8_t { start, empty, end, other };
+    // starttag: a start tag is at pos, for starttag to read; endtag: the end tag of the innermost
+    // element was read; other: other markup was passed.
+    enum class Item : std::uint8_t { starttag, endtag, other };
 
-    // The next start tag, end tag or other markup inside an element, its character data before
-    // it added to `text` (when given). `depth` elements are open; `innermost` names the one
-    // closest, for the message when the document ends inside it.
-    Item nextitem(std::string* text, std::size_t depth, const std::string& innermost, XmlElement& element,
-                  std::string& qualified)
+    // Up to the next start tag, end tag or other markup inside an element, its character data
+    // before it added to `text` (when given). `depth` elements are open; the closest is named
+    // by its namespace prefix (with its colon) and local name.
+    Item nextitem(std::string* text, std::size_t depth, std::string_view prefix, std::string_view local)
     {
         mark = pos;
         const std::size_t lt = findchar('<', pos);
         if (lt == std::string_view::npos) {
             pos = end();
-            fail("the element " + innermost + " is not closed");
+            fail("the element " + joined(prefix, local) + " is not closed");
         }
         if (lt > pos && text != nullptr) appendchardata(*text, view(pos, lt - pos));
         pos = lt;
         mark = pos;
         if (atpos("</")) {
             pos += 2;
-            qualified = name();
-            if (qualified != innermost) fail("the element " + innermost + " is closed by " + qualified);
+            const std::string_view closing = name();
+            if (closing.size() != prefix.size() + local.size() || !closing.starts_with(prefix) || !closing.ends_with(local))
+                fail("the element " + joined(prefix, local) + " is closed by " + std::string(closing));
             skipblanks();
-            if (pos >= end() || at(pos) != '>') fail("unfinished end tag of " + qualified);
+            if (pos >= end() || at(pos) != '>') fail("unfinished end tag of " + joined(prefix, local));
             ++pos;
-            return Item::end;
+            return Item::endtag;
         }
         if (atpos("<!--")) {
             skippast("-->", "unfinished comment");
@@ -318,32 +341,40 @@ struct XmlPullReader::State {
             fail("a declaration inside an element");
         } else {
             if (depth >= xmlmaxdepth) fail("elements nested too deeply");
-            return starttag(element, qualified) ? Item::empty : Item::start;
+            return Item::starttag;
         }
         return Item::other;
     }
 
-    // Everything inside `top`, whose start tag was read and which is open inside `outer` others;
-    // no recursion, so a deep document cannot exhaust the stack while it is read.
-    void build(XmlElement& top, const std::string& topqualified, std::size_t outer)
+    // Everything inside `top`, whose start tag was read (its namespace prefix `topprefix`) and
+    // which is open inside `outer` others; no recursion, so a deep document cannot exhaust the
+    // stack while it is read. Children the tree already holds are written over and those left
+    // over dropped: a tree read again keeps its storage.
+    void build(XmlElement& top, std::string_view topprefix, std::size_t outer)
     {
         struct Open {
             XmlElement* element;
-            std::string qualified;
+            std::string prefix;
+            std::size_t children = 0;   // read so far
         };
-        std::vector<Open> opened{{&top, topqualified}};
-        std::string qualified;
+        std::vector<Open> opened{{&top, std::string(topprefix)}};
+        std::string prefix;
         for (;;) {
             Open& innermost = opened.back();
-            XmlElement next;
-            const Item item = nextitem(&innermost.element->text, outer + opened.size(), innermost.qualified, next, qualified);
-            if (item == Item::end) {
+            XmlElement& element = *innermost.element;
+            const Item item = nextitem(&element.text, outer + opened.size(), innermost.prefix, element.name);
+            if (item == Item::endtag) {
+                element.children.resize(innermost.children);
                 opened.pop_back();
                 if (opened.empty()) return;
-            } else if (item != Item::other) {
+            } else if (item == Item::starttag) {
+                if (innermost.children == element.children.size()) element.children.emplace_back();
+                XmlElement& child = element.children[innermost.children++];
                 // A child closed by its own tag is complete; one with content is filled in place.
-                XmlElement& child = innermost.element->children.emplace_back(std::move(next));
-                if (item == Item::start) opened.push_back({&child, std::move(qualified)});
+                if (starttag(child, prefix))
+                    child.children.clear();
+                else
+                    opened.push_back({&child, prefix});
             }
         }
     }
@@ -356,9 +387,8 @@ struct XmlPullReader::State {
         skipmisc(true);
         if (!have(1)) fail("no root element");
         if (at(pos) != '<') fail("text before the root element");
-        std::string qualified;
-        rootopen = !starttag(root, qualified);
-        if (rootopen) open.push_back(std::move(qualified));
+        rootopen = !starttag(root, rootprefix);
+        if (rootopen) open.push_back(joined(rootprefix, root.name));
     }
 
     // The end of the document: nothing but comments and processing instructions after the root.
@@ -397,25 +427,33 @@ bool XmlPullReader::next(std::string_view name, XmlElement& element)
     if (!s.rootgiven && s.root.name == name) {
         s.rootgiven = true;
         element = s.root;
-        if (s.rootopen) s.build(element, s.open.back(), 0);
+        if (s.rootopen) s.build(element, s.rootprefix, 0);
         s.open.clear();
         s.finish();
         return true;
     }
     s.rootgiven = true;
-    XmlElement scratch;
-    std::string qualified;
+    std::string prefix;
     while (!s.open.empty()) {
-        scratch = XmlElement();
-        const State::Item item = s.nextitem(nullptr, s.open.size(), s.open.back(), scratch, qualified);
-        if (item == State::Item::end) {
+        const std::string_view innermost = s.open.back();
+        const std::size_t local = localstart(innermost);
+        const State::Item item = s.nextitem(nullptr, s.open.size(), innermost.substr(0, local), innermost.substr(local));
+        if (item == State::Item::endtag) {
             s.open.pop_back();
-        } else if (item != State::Item::other && scratch.name == name) {
-            element = std::move(scratch);
-            if (item == State::Item::start) s.build(element, qualified, s.open.size());
-            return true;
-        } else if (item == State::Item::start) {
-            s.open.push_back(std::move(qualified));
+        } else if (item == State::Item::starttag) {
+            const bool closed = s.starttag(s.scratch, prefix);
+            if (s.scratch.name == name) {
+                // Assigned, not moved: the element keeps its storage for the tree read into it.
+                element.name = s.scratch.name;
+                element.attributes = s.scratch.attributes;
+                element.text.clear();
+                if (closed)
+                    element.children.clear();
+                else
+                    s.build(element, prefix, s.open.size());
+                return true;
+            }
+            if (!closed) s.open.push_back(joined(prefix, s.scratch.name));
         }
     }
     s.finish();
@@ -427,7 +465,7 @@ XmlElement XmlPullReader::document()
     State& s = *m;
     s.readroot();
     XmlElement whole = std::move(s.root);
-    if (s.rootopen) s.build(whole, s.open.back(), 0);
+    if (s.rootopen) s.build(whole, s.rootprefix, 0);
     s.open.clear();
     s.rootgiven = true;
     s.finish();

@@ -156,4 +156,28 @@ TEST(XmlPullReader, GivesTheElementsOfOneNameOneAtATimeAndChecksTheRest)
     EXPECT_THROW(broken.next("set", set), EXmlMalformed);
 }
 
+TEST(XmlPullReader, AnElementReadIntoAgainHoldsNothingOfTheOneBefore)
+{
+    // Each set smaller than the one before in some way: fewer attributes, children, grandchildren
+    // or text, a self-closed child where there was content, a prefix gone.
+    const std::vector<std::string> sets{
+        "<es:set a=\"1\" b=\"2\" c=\"3\">text<x k=\"v\">in x<y/><y n=\"2\">deep</y></x><z/><w>w</w></es:set>",
+        "<set b=\"only\"><x/><z>now with text<q/></z></set>",
+        "<set><x k=\"second\"><y/></x></set>",
+        "<set/>",
+        "<set a=\"&amp;\">t<![CDATA[<c>]]></set>",
+    };
+    std::string text = "<root xmlns:es=\"u\">";
+    for (const std::string& set : sets) text += set;
+    text += "</root>";
+    XmlPullReader reader(pieces(text, 4));
+    XmlElement set;
+    for (const std::string& expected : sets) {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(reader.next("set", set));
+        EXPECT_TRUE(sametree(set, parsexmldocument(expected)));
+    }
+    EXPECT_FALSE(reader.next("set", set));
+}
+
 }  // namespace
