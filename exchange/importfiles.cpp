@@ -164,7 +164,6 @@ bool TextFileStream::refill()
         if (m_ended) return false;
         // Little at first, as most files are small, then more.
         const std::size_t block = m_block;
-        m_block = std::min(m_block * 2, std::size_t{1} << 18);
         if (m_buffersize < block) {
             m_buffer.reset(new char[block]);
             m_buffersize = block;
@@ -176,6 +175,8 @@ bool TextFileStream::refill()
             m_fd = -1;
             throw ECannotReadImport(m_filename, std::strerror(error));
         }
+        // A read that came back short (a small file, its end) asks for no larger buffer.
+        if (static_cast<std::size_t>(n) == block) m_block = std::min(block * 2, std::size_t{1} << 18);
         // Most reads carry no piece of a character from the one before: they are made text
         // straight from the buffer.
         std::string_view bytes(m_buffer.get(), static_cast<std::size_t>(n));
@@ -191,7 +192,7 @@ bool TextFileStream::refill()
         } else {
             ready = completeprefix(bytes);
         }
-        m_text += file_text_to_utf8(bytes.substr(0, ready));
+        append_file_text_to_utf8(m_text, bytes.substr(0, ready));
         m_raw = std::string(bytes.substr(ready));
     }
     if (!m_started) {

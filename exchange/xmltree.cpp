@@ -146,7 +146,9 @@ struct XmlPullReader::State {
         store.resize(had + piece);
         const std::size_t n = source(store.data() + had, piece);
         store.resize(had + n);
-        piece = std::min(piece * 2, largestpiece);
+        // Only a piece that came back full asks for a larger one: a small file ends inside its
+        // first, and the store that holds it is not made larger just to learn that.
+        if (n == piece) piece = std::min(piece * 2, largestpiece);
         text = store;
         if (n == 0) ended = true;
         return n > 0;

@@ -4,6 +4,8 @@
 #include "toolkit/atomicfile.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <dirent.h>
 #include <filesystem>
@@ -74,15 +76,31 @@ struct FileCloser {
 
 std::string file_text_to_utf8(std::string_view bytes)
 {
+    std::string text;
+    append_file_text_to_utf8(text, bytes);
+    return text;
+}
+
+void append_file_text_to_utf8(std::string& out, std::string_view bytes)
+{
     std::size_t i = 0;
-    while (i < bytes.size()) {   // the usual case: nothing to change, no copy made
+    while (i < bytes.size()) {   // the usual case: nothing to change, appended in one piece
+        // Plain ASCII, most of any file, is passed eight bytes at a time.
+        std::uint64_t eight = 0;
+        if (i + sizeof eight <= bytes.size()) {
+            std::memcpy(&eight, bytes.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                i += sizeof eight;
+                continue;
+            }
+        }
         const std::size_t n = utf8_sequence(bytes, i);
         if (n == 0) break;
         i += n;
     }
-    if (i == bytes.size()) return std::string(bytes);
-    std::string out(bytes.substr(0, i));
-    out.reserve(bytes.size() + bytes.size() / 8);
+    out.append(bytes.substr(0, i));
+    if (i == bytes.size()) return;
+    out.reserve(out.size() + (bytes.size() - i) + bytes.size() / 8);
     while (i < bytes.size()) {
         const std::size_t n = utf8_sequence(bytes, i);
         if (n > 0) {
@@ -93,7 +111,6 @@ std::string file_text_to_utf8(std::string_view bytes)
             append_utf8(out, c < 0xA0 ? cp1252_high[c - 0x80] : c);
         }
     }
-    return out;
 }
 
 std::string_view cut_line(std::string_view text, std::size_t& pos)

@@ -53,3 +53,5 @@ std::string_view cut_line(std::string_view text, std::size_t& pos);
 
 // The bytes as UTF-8: valid UTF-8 passes unchanged, any other byte is read as Windows-1252.
 std::string file_text_to_utf8(std::string_view bytes);
+// The same appended to `text`, which a reader of pieces keeps for all of them.
+void append_file_text_to_utf8(std::string& text, std::string_view bytes);

@@ -59,10 +59,16 @@ TEST(file_text_to_utf8, KeepsUtf8AndReadsOtherBytesAsWindows1252)
         {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                                              // overlong form
         {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},                              // a surrogate
         {"\x81", "\xC2\x81"},                                                          // unassigned
+        // Long plain runs around them, each byte at another place among eight.
+        {"plain text \xE9 more plain text\x80", "plain text \xC3\xA9 more plain text\xE2\x82\xAC"},
+        {"0123456\xC3\xA9" "9abcdefgh\xE9", "0123456\xC3\xA9" "9abcdefgh\xC3\xA9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(file_text_to_utf8(c.bytes), c.text);
+        std::string appended = "kept ";
+        append_file_text_to_utf8(appended, c.bytes);
+        EXPECT_EQ(appended, std::string("kept ") + c.text);
     }
 }
 
