@@ -154,6 +154,23 @@ std::size_t completeprefix(std::string_view bytes)
 
 }  // namespace
 
+std::size_t TextFileStream::readfile(char* into, std::size_t size)
+{
+    const ssize_t n = m_fd < 0 ? 0 : fileio::read(m_fd, into, size);
+    if (n < 0) {
+        const int error = errno;
+        fileio::close(m_fd);
+        m_fd = -1;
+        throw ECannotReadImport(m_filename, std::strerror(error));
+    }
+    if (n == 0) {
+        m_ended = true;
+        const int fd = std::exchange(m_fd, -1);
+        if (fd >= 0 && fileio::close(fd) != 0) throw ECannotReadImport(m_filename, std::strerror(errno));
+    }
+    return static_cast<std::size_t>(n);
+}
+
 bool TextFileStream::refill()
 {
     while (m_given == m_text.size() || (!m_started && m_text.size() < 3 && !m_ended)) {
@@ -168,30 +185,17 @@ bool TextFileStream::refill()
             m_buffer.reset(new char[block]);
             m_buffersize = block;
         }
-        const ssize_t n = m_fd < 0 ? 0 : fileio::read(m_fd, m_buffer.get(), block);
-        if (n < 0) {
-            const int error = errno;
-            fileio::close(m_fd);
-            m_fd = -1;
-            throw ECannotReadImport(m_filename, std::strerror(error));
-        }
+        const std::size_t n = readfile(m_buffer.get(), block);
         // A read that came back short (a small file, its end) asks for no larger buffer.
-        if (static_cast<std::size_t>(n) == block) m_block = std::min(block * 2, std::size_t{1} << 18);
+        if (n == block) m_block = std::min(block * 2, std::size_t{1} << 18);
         // Most reads carry no piece of a character from the one before: they are made text
         // straight from the buffer.
-        std::string_view bytes(m_buffer.get(), static_cast<std::size_t>(n));
+        std::string_view bytes(m_buffer.get(), n);
         if (!m_raw.empty()) {
             m_raw.append(bytes);
             bytes = m_raw;
         }
-        std::size_t ready = bytes.size();
-        if (n == 0) {
-            m_ended = true;
-            const int fd = std::exchange(m_fd, -1);
-            if (fd >= 0 && fileio::close(fd) != 0) throw ECannotReadImport(m_filename, std::strerror(errno));
-        } else {
-            ready = completeprefix(bytes);
-        }
+        const std::size_t ready = n == 0 ? bytes.size() : completeprefix(bytes);
         append_file_text_to_utf8(m_text, bytes.substr(0, ready));
         m_raw = std::string(bytes.substr(ready));
     }
@@ -205,6 +209,27 @@ bool TextFileStream::refill()
 
 std::size_t TextFileStream::read(char* into, std::size_t size)
 {
+    if (m_given == m_text.size() && m_raw.empty() && !m_ended && size >= 4) {
+        // The usual piece, plain UTF-8, is read straight into the caller's room and checked
+        // there: no buffer of the stream's own, no copy.
+        const std::size_t n = readfile(into, size);
+        if (n == 0) return 0;
+        std::size_t bom = 0;
+        if (!m_started && n >= 3) {
+            m_started = true;
+            if (std::string_view(into, 3) == "\xEF\xBB\xBF") bom = 3;
+        }
+        const std::string_view bytes(into + bom, n - bom);
+        const std::size_t ready = completeprefix(bytes);
+        if (m_started && ready > 0 && valid_utf8_length(bytes.substr(0, ready)) == ready) {
+            // A character cut by the end of the read waits for the rest of its bytes.
+            m_raw.assign(bytes.substr(ready));
+            if (bom > 0) std::memmove(into, into + bom, ready);
+            return ready;
+        }
+        // Anything else is made text as a read into the stream's own buffer would be.
+        m_raw.assign(bytes);
+    }
     if (m_given == m_text.size() && !refill()) return 0;
     const std::size_t n = std::min(size, m_text.size() - m_given);
     std::memcpy(into, m_text.data() + m_given, n);

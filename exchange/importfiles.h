@@ -57,6 +57,8 @@ public:
 
 private:
     bool refill();
+    // One read of the file into `into`; 0 at its end, where the file is closed.
+    std::size_t readfile(char* into, std::size_t size);
 
     std::string m_filename;
     int m_fd = -1;

@@ -81,10 +81,10 @@ std::string file_text_to_utf8(std::string_view bytes)
     return text;
 }
 
-void append_file_text_to_utf8(std::string& out, std::string_view bytes)
+std::size_t valid_utf8_length(std::string_view bytes)
 {
     std::size_t i = 0;
-    while (i < bytes.size()) {   // the usual case: nothing to change, appended in one piece
+    while (i < bytes.size()) {
         // Plain ASCII, most of any file, is passed eight bytes at a time.
         std::uint64_t eight = 0;
         if (i + sizeof eight <= bytes.size()) {
@@ -98,6 +98,12 @@ void append_file_text_to_utf8(std::string& out, std::string_view bytes)
         if (n == 0) break;
         i += n;
     }
+    return i;
+}
+
+void append_file_text_to_utf8(std::string& out, std::string_view bytes)
+{
+    std::size_t i = valid_utf8_length(bytes);   // the usual case: all of it, appended in one piece
     out.append(bytes.substr(0, i));
     if (i == bytes.size()) return;
     out.reserve(out.size() + (bytes.size() - i) + bytes.size() / 8);

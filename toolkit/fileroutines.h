@@ -55,3 +55,5 @@ std::string_view cut_line(std::string_view text, std::size_t& pos);
 std::string file_text_to_utf8(std::string_view bytes);
 // The same appended to `text`, which a reader of pieces keeps for all of them.
 void append_file_text_to_utf8(std::string& text, std::string_view bytes);
+// How many bytes from the start are valid UTF-8: all of them for a text that passes unchanged.
+std::size_t valid_utf8_length(std::string_view bytes);

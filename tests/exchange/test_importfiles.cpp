@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,6 +100,35 @@ TEST(TextFileStream, GivesTheTextReadtextfileGivesAlsoWhereACharacterSpansTwoRea
 
     TextFileStream folder;
     EXPECT_FALSE(folder.open(temp.path.string()));
+}
+
+TEST(TextFileStream, GivesTheTextReadtextfileGivesInPiecesOfEverySize)
+{
+    testfiles::TempFolder temp;
+    // Plain UTF-8 is handed over where it was read: characters of every length cut by the ends of
+    // reads, a byte-order mark, and Windows-1252 bytes first met deep in a file.
+    std::string valid = "\xEF\xBB\xBF";
+    std::string late;
+    for (int k = 0; k < 3000; ++k) {
+        valid += "ab \xC3\xB6\xE2\x82\xAC\xF0\x9F\x98\x80 ";
+        late += "plain text ";
+    }
+    late += "K\xF6ln \xC3\xB6 and on";
+    const std::string files[] = {valid, valid.substr(3), late, late + "\xE2", "\xEF\xBB\xBF", "\xEF\xBB", "ab", ""};
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes.substr(0, 12));
+        const std::string file = (temp.path / "t.txt").string();
+        testfiles::spit(file, bytes);
+        for (const std::size_t size : {1, 2, 3, 4, 5, 7, 4096, 100000}) {
+            SCOPED_TRACE(size);
+            TextFileStream stream;
+            ASSERT_TRUE(stream.open(file));
+            std::string text;
+            std::vector<char> piece(size);
+            while (const std::size_t n = stream.read(piece.data(), size)) text.append(piece.data(), n);
+            EXPECT_EQ(std::optional<std::string>(text), readtextfile(file));
+        }
+    }
 }
 
 TEST(readtextfile, TextThatIsNotUtf8ReadsAsWindows1252)
