@@ -21,6 +21,7 @@
 #include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -317,7 +318,8 @@ std::int32_t rowcompartment(ImportRun& run, std::int32_t category, std::string& 
 class CategoryImport {
 public:
     CategoryImport(ImportRun& run, const CategoryFile& file)
-        : m_run(run), m_state(eth3state(run)), m_page(run.options().eth3), m_data(*processdata)
+        : m_run(run), m_state(eth3state(run)), m_page(run.options().eth3), m_data(*processdata),
+          m_economicbefore(economicflows->count)
     {
         const std::size_t s = file.categories.size();
         int position = -1;
@@ -359,11 +361,22 @@ public:
             if (e == 0) e = appendeconomic(name, unit, setupclass(m_run, classposition), classposition == wasteclass);
             Teconomicflow& flow = economicflows->items[e - 1];
             for (std::size_t q = 0; q < s; ++q) {
-                if (row.infra[q] != 0) flow.infra = 1;
+                if (row.infra[q] != 0 && flow.infra != 1) {
+                    if (e <= m_economicbefore) m_marked.emplace_back(e, flow.infra);
+                    flow.infra = 1;
+                }
                 if (row.amounts[q] != 0)
                     setmatrixcell(m_data.tmatrix, e, m_columns[q], flow.kind != 0 ? row.amounts[q] : -row.amounts[q], false);
             }
         }
+    }
+
+    // A file that failed: the flows that were in the project before it take back their marks
+    // (what it appended goes with the items the run takes out again).
+    void putback() const
+    {
+        for (const auto& [e, infra] : m_marked)
+            if (e <= economicflows->count) economicflows->items[e - 1].infra = infra;
     }
 
 private:
@@ -373,6 +386,9 @@ private:
     Tprocessdata& m_data;
     std::vector<std::int32_t> m_columns;   // the processes, one per column
     std::vector<int> m_positions;          // the stage position of each, -1 for "-"
+    std::int32_t m_economicbefore;         // the economic flows the project held before the file
+    // The flows of the project this file marked as infrastructure, with their marks before.
+    std::vector<std::pair<std::int32_t, decltype(Teconomicflow::infra)>> m_marked;
 };
 
 // Every row read and converted, then every row imported: a cell that does not convert fails the
@@ -397,14 +413,20 @@ void readcategory(ImportRun& run, const LineOpener& open, const std::string& fil
         file.lines = in->linenumber();
     }
     CategoryImport import(run, file);
-    if (keep) {
-        for (const CategoryRow& row : file.rows) import.row(row);
-    } else {
-        const std::unique_ptr<LineReader> in = open();
-        CategoryFile again;
-        readcategoryheader(*in, removequotes, again);
-        CategoryRow row;
-        while (nextcategoryrow(*in, again.categories.size(), removequotes, row)) import.row(row);
+    try {
+        if (keep) {
+            for (const CategoryRow& row : file.rows) import.row(row);
+        } else {
+            // The second reading can still fail (the disk) after rows were imported.
+            const std::unique_ptr<LineReader> in = open();
+            CategoryFile again;
+            readcategoryheader(*in, removequotes, again);
+            CategoryRow row;
+            while (nextcategoryrow(*in, again.categories.size(), removequotes, row)) import.row(row);
+        }
+    } catch (...) {
+        import.putback();
+        throw;
     }
     finish(run, filename, file.lines);
 }

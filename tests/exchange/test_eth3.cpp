@@ -10,6 +10,7 @@
 #include "model/simplelists.h"
 #include "model/status.h"
 #include "tests/exchange/ecospoldfixture.h"
+#include "tests/toolkit/faultplan.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,49 @@ TEST(readeth3categoryfile, BrokenCellsFailNamingFileAndLineAndLeaveNothingOfTheF
         EXPECT_EQ(processes->count, 2);
         EXPECT_EQ(environmentalflows->count, 8);
     }
+}
+
+TEST(readeth3categoryfile, AReadFailingInTheSecondReadingOfALargeFileLeavesTheMarksOfFlowsItFound)
+{
+    // Over 8 MB, so that the file is read twice: checked, then imported. Its Beton row marks a
+    // flow the project holds as infrastructure; a read of the second reading fails after that.
+    const std::string good = testfiles::slurp(exchangedata("eth3/EIN/Einkat3.xls"));
+    const std::size_t end = good.find("\t\t\t\t\r");
+    ASSERT_NE(end, std::string::npos);
+    const std::string row = "18\tKohlendioxid " + std::string(1000, 'x') + "\tkg\t1\t1\r";
+    std::string large = good.substr(0, end);
+    while (large.size() <= (std::size_t{8} << 20) + 4096) large += row;
+    large += good.substr(end);
+
+    // The project's flow, found as ETH-3 finds flows: by its name as code, unit and region.
+    const auto holdbeton = [] {
+        economicflows->insertitem(1);
+        Teconomicflow& beton = economicflows->items[0];
+        beton.name = "Beton";
+        beton.code = "Beton";
+        beton.unit = units->findoradd("kg");
+        beton.region = 1;
+    };
+    int reads = 0;
+    {
+        // Read without the fault, the file marks the flow; its reads are counted.
+        ETH3Project whole;
+        holdbeton();
+        const FaultPlan plan({FileCall::read});
+        whole.import("Einkat3.xls", large, false);
+        ASSERT_TRUE(whole.user.texts(Shown::error).empty());
+        ASSERT_EQ(economicflows->items[0].infra, 1);
+        reads = plan.calls();
+    }
+    ETH3Project p;
+    holdbeton();
+    const FaultPlan plan({FileCall::read}, reads * 3 / 4, diskfaults[0]);
+    p.import("Einkat3.xls", large, false);
+    ASSERT_EQ(plan.failures(), 1);
+    ASSERT_EQ(p.user.texts(Shown::error).size(), 1U);
+    EXPECT_EQ(processes->count, 0);
+    ASSERT_EQ(economicflows->count, 1);
+    EXPECT_EQ(economicflows->items[0].infra, 0);
 }
 
 TEST(checkimportfile, AMissingFirstFileEndsTheRunWithNothingChanged)
