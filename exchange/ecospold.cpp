@@ -1133,7 +1133,9 @@ constexpr std::uintmax_t keptbytes = std::uintmax_t{8} << 20;
 
 // Every data set of the document checked, then imported: a value that does not convert, or a
 // document that is not whole, fails the file before the project changes. "&Replace existing data"
-// reads so: what it changes in the items it re-uses is not taken back.
+// reads so. A larger file can still fail in its second reading: the flows it found take back their
+// names, codes and marks, but what it changed in the processes and categories it re-uses is not
+// taken back.
 void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const std::uintmax_t& pulled,
                              const std::string& filename)
 {
@@ -1187,19 +1189,25 @@ void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const s
         import.read(d);
         return true;
     };
-    if (keep) {
-        for (const EcospoldDataSet& d : kept)
-            if (!apply(d)) break;
-    } else {
-        const std::unique_ptr<XmlPullReader> reader = open();
-        try {
-            reader->root();
-            XmlElement ds;
-            while (reader->next("dataset", ds))
-                if (!apply(parsedataset(ds, converter))) break;
-        } catch (const EXmlMalformed& e) {
-            throw malformed(e);
+    try {
+        if (keep) {
+            for (const EcospoldDataSet& d : kept)
+                if (!apply(d)) break;
+        } else {
+            // The second reading can still fail (the disk): the flows found go back as they were.
+            const std::unique_ptr<XmlPullReader> reader = open();
+            try {
+                reader->root();
+                XmlElement ds;
+                while (reader->next("dataset", ds))
+                    if (!apply(parsedataset(ds, converter))) break;
+            } catch (const EXmlMalformed& e) {
+                throw malformed(e);
+            }
         }
+    } catch (...) {
+        import.putback();
+        throw;
     }
     import.finish();
 }

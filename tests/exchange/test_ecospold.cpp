@@ -12,6 +12,7 @@
 #include "model/processes.h"
 #include "model/simplelists.h"
 #include "tests/exchange/ecospoldfixture.h"
+#include "tests/toolkit/faultplan.h"
 
 #include <gtest/gtest.h>
 
@@ -670,6 +671,53 @@ TEST(readecospoldfile, AFailureInTheLastDataSetLeavesTheProjectAsItWasValuesOfFl
     EXPECT_EQ(economicflows->items[0].infra, 1);
     EXPECT_EQ(economicflows->items[1].name, "electric power");
     EXPECT_EQ(environmentalflows->items[0].code, "<EI-ID-99>");
+}
+
+TEST(readecospoldfile, WithReplaceExistingDataAReadFailingInTheSecondReadingLeavesTheFlowsItFoundAsTheyWere)
+{
+    // The project's flows: steel, not infrastructure, and CO2 without a code.
+    const std::string exchanges =
+        "<exchange number=\"1\" name=\"steel\" unit=\"kg\" meanValue=\"1\" infrastructureProcess=\"%\">"
+        "<outputGroup>0</outputGroup></exchange>\n"
+        "<exchange number=\"2\" name=\"CO2\" category=\"air\" unit=\"kg\" meanValue=\"3\"%>"
+        "<outputGroup>4</outputGroup></exchange>\n";
+    const auto dataset = [&](const char* number, const char* name, const char* infra, const char* cas) {
+        std::string text = exchanges;
+        text.replace(text.find('%'), 1, infra);
+        text.replace(text.find('%'), 1, cas);
+        return std::string("<dataset number=\"") + number + "\"><metaInformation><processInformation>"
+               "<referenceFunction name=\"" + name + "\" unit=\"kg\"/><dataSetInformation type=\"1\"/>"
+               "</processInformation></metaInformation><flowData>\n" + text + "</flowData></dataset>\n";
+    };
+    const std::string first = ecospoldroot + dataset("1", "steel", "false", "") + "</ecoSpold>\n";
+    // Over 8 MB, so that "Replace existing data" reads the file twice: checked, then imported.
+    // Its first data set marks steel as infrastructure and gives CO2 a code.
+    std::string large = ecospoldroot + dataset("2", "frame", "true", " CASNumber=\"124-38-9\"");
+    for (int k = 3; large.size() <= (std::size_t{8} << 20) + 4096; ++k) large += generated(k);
+    large += "</ecoSpold>\n";
+
+    int reads = 0;
+    {
+        // Read without the fault, the file changes both; its reads are counted.
+        EcospoldProject whole;
+        whole.options.ecospold.replace = true;
+        ASSERT_TRUE(whole.import(whole.write("first.xml", first)));
+        const FaultPlan plan({FileCall::read});
+        ASSERT_TRUE(whole.import(whole.write("large.xml", large)));
+        ASSERT_TRUE(whole.user.texts(Shown::error).empty());
+        ASSERT_EQ(economicflows->items[0].infra, 1);
+        ASSERT_EQ(environmentalflows->items[0].code, "124-38-9");
+        reads = plan.calls();
+    }
+    EcospoldProject p;
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(p.write("first.xml", first)));
+    const std::string before = projecttext();
+    const FaultPlan plan({FileCall::read}, reads * 3 / 4, diskfaults[0]);
+    p.import(p.write("large.xml", large));
+    ASSERT_EQ(plan.failures(), 1);
+    ASSERT_EQ(p.user.texts(Shown::error).size(), 1U);
+    EXPECT_EQ(projecttext(), before);
 }
 
 TEST(readecospoldfile, AFileCutShortAnywhereIsRefusedAndLeavesTheProjectAsItWas)
