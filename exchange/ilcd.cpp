@@ -618,13 +618,10 @@ Titemlabel readflow(ElcdState& state, const XmlElement& root, const std::string&
     if (run.options().elcd.withmetainformation) {
         TFlowMetaInformation2 record;
         fillflowmeta(root, uuid, record);
-        if (label.kind == 'E') {
-            environmentalflows->newmetainformation(label.number, metaformat_elcd);
-            *environmentalflows->items[label.number - 1].metainformation2 = std::move(record);
-        } else {
-            economicflows->newmetainformation(label.number, metaformat_elcd);
-            *economicflows->items[label.number - 1].metainformation2 = std::move(record);
-        }
+        if (label.kind == 'E')
+            environmentalflows->newmetainformation(label.number, std::move(record));
+        else
+            economicflows->newmetainformation(label.number, std::move(record));
         state.metauuids.add(label.kind, label.number, uuid);
     }
     showcounts(run);

@@ -215,8 +215,7 @@ void readprocess(ImportRun& run, const XmlElement& root, const std::string& file
         process.author = author;
     }
     if (page.withmetainformation) {
-        processes->newmetainformation(p, metaformat_elcd);
-        *processes->items[p - 1].metainformation2 = std::move(meta);
+        processes->newmetainformation(p, std::move(meta));
     }
     showcounts(run);
 

@@ -137,6 +137,12 @@ template <class Flow> void newflowrecord(Flow& flow, std::uint8_t format, bool e
     if (format == metaformat_elcd) flow.metainformation2.create(newflowmetainformation2());
 }
 
+template <class Flow> void newflowrecord(Flow& flow, TFlowMetaInformation2 record)
+{
+    flow.metaformat = metaformat_elcd;
+    flow.metainformation2.create(std::move(record));
+}
+
 template <class Flow> void disposeflowrecord(Flow& flow)
 {
     if (flow.metaformat == metaformat_ecospold) flow.metainformation1.dispose();
@@ -363,6 +369,11 @@ void Teconomicflows::newmetainformation(std::int32_t i, std::uint8_t format)
     newflowrecord(item(i), format, true);
 }
 
+void Teconomicflows::newmetainformation(std::int32_t i, TFlowMetaInformation2 record)
+{
+    newflowrecord(item(i), std::move(record));
+}
+
 void Teconomicflows::disposemetainformation(std::int32_t i)
 {
     disposeflowrecord(item(i));
@@ -486,6 +497,11 @@ bool Tenvironmentalflows::edititem(std::int32_t i, bool isnew, const std::string
 void Tenvironmentalflows::newmetainformation(std::int32_t i, std::uint8_t format)
 {
     newflowrecord(item(i), format, false);
+}
+
+void Tenvironmentalflows::newmetainformation(std::int32_t i, TFlowMetaInformation2 record)
+{
+    newflowrecord(item(i), std::move(record));
 }
 
 void Tenvironmentalflows::disposemetainformation(std::int32_t i)

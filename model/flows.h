@@ -114,6 +114,9 @@ public:
     // added when new; an infrastructure text that is no boolean raises EConvertError and
     // changes nothing); without a current record both do nothing.
     void newmetainformation(std::int32_t i, std::uint8_t format);
+    // The ELCD record an import read becomes the flow's, format 2, with no new record (and no
+    // new UUID) made first only to be written over.
+    void newmetainformation(std::int32_t i, TFlowMetaInformation2 record);
     void disposemetainformation(std::int32_t i);
     void fillmetainformation(std::int32_t i);
     void takemetainformation(std::int32_t i);
@@ -149,6 +152,7 @@ public:
     // As for economic flows, with the compartment in place of the class and no
     // infrastructure flag.
     void newmetainformation(std::int32_t i, std::uint8_t format);
+    void newmetainformation(std::int32_t i, TFlowMetaInformation2 record);
     void disposemetainformation(std::int32_t i);
     void fillmetainformation(std::int32_t i);
     void takemetainformation(std::int32_t i);

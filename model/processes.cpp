@@ -7,6 +7,8 @@
 #include "toolkit/numtext.h"
 #include "toolkit/uiservices.h"
 
+#include <utility>
+
 Talternatives* alternatives = nullptr;
 Tprocesses* processes = nullptr;
 Tindustries* industries = nullptr;
@@ -158,6 +160,13 @@ void Tprocesses::newmetainformation(std::int32_t i, std::uint8_t format)
     }
     if (format == metaformat_elcd) process.metainformation2.create(newprocessmetainformation2());
     process.metaformat = format;
+}
+
+void Tprocesses::newmetainformation(std::int32_t i, TProcessMetaInformation2 record)
+{
+    Tprocess& process = item(i);
+    process.metainformation2.create(std::move(record));
+    process.metaformat = metaformat_elcd;
 }
 
 void Tprocesses::disposemetainformation(std::int32_t i, std::uint8_t format)

@@ -103,6 +103,9 @@ public:
     // (stage and region by name, added when new; the code stays). Where a record is missing,
     // fill and take do nothing.
     void newmetainformation(std::int32_t i, std::uint8_t format);
+    // The ELCD record an import read becomes the process's, format 2: no new record (and no new
+    // UUID, which costs the system's random source) is made first only to be written over.
+    void newmetainformation(std::int32_t i, TProcessMetaInformation2 record);
     void disposemetainformation(std::int32_t i, std::uint8_t format);
     void fillmetainformation(std::int32_t i, std::uint8_t mode);
     void takemetainformation(std::int32_t i);

@@ -501,6 +501,12 @@ TEST_F(Flows, MetaInformationOfAFlowIsCreatedFilledTakenBackAndDisposedByFormat)
     EXPECT_THROW(economicflows->newmetainformation(2, 3), ERangeError);
     EXPECT_EQ(flow.metaformat, metaformat_none);
     EXPECT_THROW(economicflows->fillmetainformation(3), ERangeError);
+
+    // An ELCD record as an import read it is taken as it is, UUID and all.
+    TFlowMetaInformation2 read;
+    read.UUID = strtoguid("6a5c6b3e-2f1d-4e8a-9b7c-0d1e2f3a4b5c");
+    economicflows->newmetainformation(2, read);
+    EXPECT_TRUE(flow.metaformat == metaformat_elcd && flow.metainformation2->UUID == read.UUID);
 }
 
 TEST_F(Flows, TakingBackABadInfrastructureTextChangesNeitherTheFlowNorTheLists)

@@ -285,6 +285,17 @@ TEST_F(Processes, MetaInformationOfAProcessInBothFormatsAndTheSwitchBetweenThem)
     EXPECT_THROW(processes->fillmetainformation(2, 3), ERangeError);
     EXPECT_THROW(processes->newmetainformation(2, 3), ERangeError);
     EXPECT_EQ(process.metaformat, metaformat_ecospold);
+
+    // An ELCD record as an import read it is taken as it is, UUID and all, the EcoSpold one kept.
+    TProcessMetaInformation2 read;
+    read.UUID = strtoguid("6a5c6b3e-2f1d-4e8a-9b7c-0d1e2f3a4b5c");
+    read.baseName = "read";
+    processes->newmetainformation(2, read);
+    EXPECT_EQ(process.metaformat, metaformat_elcd);
+    ASSERT_TRUE(process.metainformation2);
+    EXPECT_EQ(process.metainformation2->UUID, read.UUID);
+    EXPECT_EQ(process.metainformation2->baseName, "read");
+    EXPECT_EQ(process.metainformation1->name, "kept");
 }
 
 TEST_F(Processes, RecordsMoveWithTheirProcessAndACopyOwnsItsOwn)
