@@ -23,9 +23,13 @@
 #include <functional>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -468,6 +472,196 @@ private:
     std::unordered_map<std::int32_t, Kept> m_environmental;
 };
 
+// The entries of one column (a process) or row (a category) of a table, kept to be put back.
+template <class Matrix>
+class KeptLine {
+public:
+    KeptLine(Matrix& matrix, std::uint32_t line, bool column) : m_matrix(matrix), m_line(line), m_column(column)
+    {
+        visit([this](std::uint32_t other, const Value& x) { m_entries.emplace_back(other, x); });
+    }
+
+    // The line as it was kept: whatever was written into it since goes first.
+    void putback() const
+    {
+        std::vector<std::uint32_t> written;
+        visit([&written](std::uint32_t other, const Value&) { written.push_back(other); });
+        for (const std::uint32_t other : written) set(other, m_matrix.defaultelement);
+        for (const auto& [other, x] : m_entries) set(other, x);
+    }
+
+private:
+    using Value = std::remove_cvref_t<decltype(Matrix::defaultelement)>;
+
+    template <class Visit> void visit(Visit visit) const
+    {
+        if (m_column && m_line <= m_matrix.usedcolumns)
+            m_matrix.forEachInColumn(m_line, [&](std::uint32_t i, std::uint32_t, const Value& x) { visit(i, x); });
+        if (!m_column && m_line <= m_matrix.usedrows)
+            m_matrix.forEachInRow(m_line, [&](std::uint32_t, std::uint32_t j, const Value& x) { visit(j, x); });
+    }
+    void set(std::uint32_t other, const Value& x) const
+    {
+        if (m_column)
+            m_matrix.setelement(other, m_line, x);
+        else
+            m_matrix.setelement(m_line, other, x);
+    }
+
+    Matrix& m_matrix;
+    std::uint32_t m_line;
+    bool m_column;
+    std::vector<std::pair<std::uint32_t, Value>> m_entries;
+};
+
+// The entries of one item's line in each of the five tables of a kind of entry.
+struct KeptEntries {
+    KeptEntries(const EntryTables& t, std::uint32_t line, bool column)
+        : values(t.values, line, column), distr(t.distr, line, column), unc(t.unc, line, column),
+          info(t.info, line, column), com(t.com, line, column)
+    {
+    }
+    void putback() const
+    {
+        values.putback();
+        distr.putback();
+        unc.putback();
+        info.putback();
+        com.putback();
+    }
+
+    KeptLine<Tnummatrix> values;
+    KeptLine<Tcountmatrix> distr;
+    KeptLine<Tnummatrix> unc;
+    KeptLine<Tcountmatrix> info;
+    KeptLine<Tstrmatrix> com;
+};
+
+// A process's partitioning factors in one store (flows x processes x output slots).
+class KeptFactors {
+public:
+    KeptFactors(Tnummatrix3& store, std::uint32_t p) : m_store(store), m_p(p)
+    {
+        visit([this](std::uint32_t i, std::uint32_t k, long double x) { m_entries.push_back({i, k, x}); });
+    }
+    void putback() const
+    {
+        std::vector<Entry> written;
+        visit([&written](std::uint32_t i, std::uint32_t k, long double x) { written.push_back({i, k, x}); });
+        for (const Entry& e : written) m_store.setelement(e.i, m_p, e.k, 0);
+        for (const Entry& e : m_entries) m_store.setelement(e.i, m_p, e.k, e.x);
+    }
+
+private:
+    struct Entry {
+        std::uint32_t i;
+        std::uint32_t k;
+        long double x;
+    };
+    template <class Visit> void visit(Visit visit) const
+    {
+        m_store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
+            if (j == m_p) visit(i, k, x);
+        });
+    }
+
+    Tnummatrix3& m_store;
+    std::uint32_t m_p;
+    std::vector<Entry> m_entries;
+};
+
+// What "Replace existing data" writes over in the processes and categories the project held
+// before the file: each one's record and every entry the file clears and writes anew, kept
+// before the first change, so that a file that fails puts them back.
+class ReusedItems {
+public:
+    ReusedItems() : m_processcount(processes->count), m_categorycount(categories->count) {}
+
+    // Before process p is cleared for the data set that replaces it.
+    void keepprocess(std::int32_t p)
+    {
+        if (p > m_processcount || !m_keptprocesses.insert(p).second) return;
+        const auto j = static_cast<std::uint32_t>(p);
+        Tprocessdata& data = *processdata;
+        Tallocationdata& allocation = *allocationdata;
+        KeptProcess& kept = m_processes.emplace_back(KeptProcess{
+            p, processes->items[p - 1],
+            KeptEntries({data.tmatrix, data.tmatrixdistr, data.tmatrixunc, data.tmatrixinfo, data.tmatrixcom}, j, true),
+            KeptEntries({data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom}, j, true),
+            KeptLine<Tcountmatrix>(allocation.truncate, j, true),
+            KeptLine<Tcountmatrix>(allocation.equivalentflow, j, true),
+            KeptLine<Tnummatrix>(allocation.processexchange, j, true), {}, text(allocation.descr1, j),
+            text(allocation.descr2, j)});
+        for (Tnummatrix3* store : {&allocation.tmatrixall1, &allocation.hmatrixall1, &allocation.imatrixall1,
+                                   &allocation.tmatrixall2, &allocation.hmatrixall2, &allocation.imatrixall2})
+            kept.factors.emplace_back(*store, j);
+    }
+
+    // Before category c is cleared for the data set that replaces it.
+    void keepcategory(std::int32_t c)
+    {
+        if (c > m_categorycount || !m_keptcategories.insert(c).second) return;
+        Tcategorydata& data = *categorydata;
+        m_categories.push_back(KeptCategory{
+            c, categories->items[c - 1],
+            KeptEntries({data.cmatrix, data.cmatrixdistr, data.cmatrixunc, data.cmatrixinfo, data.cmatrixcom},
+                        static_cast<std::uint32_t>(c), false)});
+    }
+
+    void putback() const
+    {
+        Tallocationdata& allocation = *allocationdata;
+        for (const KeptProcess& kept : m_processes) {
+            const auto j = static_cast<std::uint32_t>(kept.p);
+            kept.technology.putback();
+            kept.interventions.putback();
+            kept.truncate.putback();
+            kept.equivalentflow.putback();
+            kept.processexchange.putback();
+            for (const KeptFactors& factors : kept.factors) factors.putback();
+            if (kept.descr1) allocation.descr1.setelement(j, *kept.descr1);
+            if (kept.descr2) allocation.descr2.setelement(j, *kept.descr2);
+            processes->items[kept.p - 1] = kept.record;
+        }
+        for (const KeptCategory& kept : m_categories) {
+            kept.factors.putback();
+            categories->items[kept.c - 1] = kept.record;
+        }
+    }
+
+private:
+    struct KeptProcess {
+        std::int32_t p;
+        Tprocess record;
+        KeptEntries technology;
+        KeptEntries interventions;
+        KeptLine<Tcountmatrix> truncate;
+        KeptLine<Tcountmatrix> equivalentflow;
+        KeptLine<Tnummatrix> processexchange;
+        std::vector<KeptFactors> factors;
+        std::optional<std::string> descr1;   // none: the vector does not reach the process
+        std::optional<std::string> descr2;
+    };
+    struct KeptCategory {
+        std::int32_t c;
+        Tcategory record;
+        KeptEntries factors;
+    };
+
+    static std::optional<std::string> text(const Tstrvector& texts, std::uint32_t k)
+    {
+        if (k > texts.length) return std::nullopt;
+        return texts.getelement(k);
+    }
+
+    std::int32_t m_processcount;
+    std::int32_t m_categorycount;
+    std::unordered_set<std::int32_t> m_keptprocesses;
+    std::unordered_set<std::int32_t> m_keptcategories;
+    std::vector<KeptProcess> m_processes;
+    std::vector<KeptCategory> m_categories;
+};
+
 constexpr const char* nospreadtally = "Lognormal exchanges without spread, stored without a distribution";
 
 class EcospoldImport {
@@ -481,8 +675,13 @@ public:
 
     void read(const EcospoldDataSet& d);
     void finish();
-    // A file that failed: the flows of the project as they were before it.
-    void putback() const { m_journal.putback(); }
+    // A file that failed: the flows, and the processes and categories it replaced, as they were
+    // before it.
+    void putback() const
+    {
+        m_reused.putback();
+        m_journal.putback();
+    }
 
 private:
     void process(const EcospoldDataSet& d);
@@ -529,6 +728,7 @@ private:
     FlowNames<Tenvironmentalflows>& m_environmentalnames;
     std::vector<std::string> m_notes;
     FlowJournal m_journal;
+    ReusedItems m_reused;
 };
 
 TFlowMetaInformation1 exchangemeta(const EcospoldExchange& x, bool economic, const std::string& name)
@@ -735,6 +935,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     const std::int32_t region = findorhyphen(regions, m.location);
     std::int32_t p = m_page.replace ? processes->findbynameandcode(m.name, code) : 0;
     if (p != 0) {
+        m_reused.keepprocess(p);
         clearimportedprocess(p);
     } else {
         if (processes->count == processes->capacity) processes->growcapacity();
@@ -880,6 +1081,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
     const EntryTables factors{data.cmatrix, data.cmatrixdistr, data.cmatrixunc, data.cmatrixinfo, data.cmatrixcom};
     std::int32_t c = m_page.replace ? categories->findbynameandcode(name, code) : 0;
     if (c != 0) {
+        m_reused.keepcategory(c);
         clearentries(factors, c, false);
     } else {
         if (categories->count == categories->capacity) categories->growcapacity();
@@ -1133,9 +1335,8 @@ constexpr std::uintmax_t keptbytes = std::uintmax_t{8} << 20;
 
 // Every data set of the document checked, then imported: a value that does not convert, or a
 // document that is not whole, fails the file before the project changes. "&Replace existing data"
-// reads so. A larger file can still fail in its second reading: the flows it found take back their
-// names, codes and marks, but what it changed in the processes and categories it re-uses is not
-// taken back.
+// reads so. A larger file can still fail in its second reading: the processes and categories it
+// replaced and the flows it found are put back as they were.
 void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const std::uintmax_t& pulled,
                              const std::string& filename)
 {

@@ -18,6 +18,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -673,15 +674,42 @@ TEST(readecospoldfile, AFailureInTheLastDataSetLeavesTheProjectAsItWasValuesOfFl
     EXPECT_EQ(environmentalflows->items[0].code, "<EI-ID-99>");
 }
 
-TEST(readecospoldfile, WithReplaceExistingDataAReadFailingInTheSecondReadingLeavesTheFlowsItFoundAsTheyWere)
+// What projecttext leaves out and "Replace existing data" writes over: the processes'
+// records and descriptions, their allocation details and every partitioning factor.
+std::string replacedtext()
 {
-    // The project's flows: steel, not infrastructure, and CO2 without a code.
+    std::string t;
+    const auto num = [](auto x) { return std::to_string(static_cast<double>(x)); };
+    const Tallocationdata& a = *allocationdata;
+    for (std::int32_t k = 1; k <= processes->count; ++k) {
+        const Tprocess& p = processes->items[k - 1];
+        t += "P|" + p.description + "|" + num(p.basis1) + "|" + num(p.metaformat) + "|";
+        if (p.metainformation1) t += p.metainformation1->name + "|" + p.metainformation1->generalComment + "|";
+        if (static_cast<std::uint32_t>(k) <= a.descr1.length) t += a.descr1.getelement(static_cast<std::uint32_t>(k));
+        t += "\n";
+    }
+    for (const Tnummatrix3* store : {&a.tmatrixall1, &a.hmatrixall1, &a.imatrixall1, &a.tmatrixall2, &a.hmatrixall2,
+                                     &a.imatrixall2})
+        store->forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
+            t += "f|" + num(i) + "|" + num(j) + "|" + num(k) + "|" + num(static_cast<float>(x)) + "\n";
+        });
+    a.truncate.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t x) { t += "s|" + num(i) + num(j) + num(x) + "\n"; });
+    for (std::int32_t k = 1; k <= categories->count; ++k) t += "C|" + categories->items[k - 1].description + "\n";
+    return t;
+}
+
+TEST(readecospoldfile, WithReplaceExistingDataAReadFailingInTheSecondReadingPutsBackTheItemsItReplaced)
+{
+    // Processes with uncertainty and allocation, a category with factors, steel (no
+    // infrastructure) and CO2 (no code); then a file over 8 MB that replaces each item with other
+    // values, comments and fractions, marks steel as infrastructure and gives CO2 a code: read
+    // twice, checked and then imported, and a read of its second reading fails after all that.
     const std::string exchanges =
         "<exchange number=\"1\" name=\"steel\" unit=\"kg\" meanValue=\"1\" infrastructureProcess=\"%\">"
         "<outputGroup>0</outputGroup></exchange>\n"
         "<exchange number=\"2\" name=\"CO2\" category=\"air\" unit=\"kg\" meanValue=\"3\"%>"
         "<outputGroup>4</outputGroup></exchange>\n";
-    const auto dataset = [&](const char* number, const char* name, const char* infra, const char* cas) {
+    const auto steel = [&](const char* number, const char* name, const char* infra, const char* cas) {
         std::string text = exchanges;
         text.replace(text.find('%'), 1, infra);
         text.replace(text.find('%'), 1, cas);
@@ -689,35 +717,53 @@ TEST(readecospoldfile, WithReplaceExistingDataAReadFailingInTheSecondReadingLeav
                "<referenceFunction name=\"" + name + "\" unit=\"kg\"/><dataSetInformation type=\"1\"/>"
                "</processInformation></metaInformation><flowData>\n" + text + "</flowData></dataset>\n";
     };
-    const std::string first = ecospoldroot + dataset("1", "steel", "false", "") + "</ecoSpold>\n";
-    // Over 8 MB, so that "Replace existing data" reads the file twice: checked, then imported.
-    // Its first data set marks steel as infrastructure and gives CO2 a code.
-    std::string large = ecospoldroot + dataset("2", "frame", "true", " CASNumber=\"124-38-9\"");
+    const std::vector<std::string> fixtures{ecospolddata("multioutput.xml"), ecospolddata("uncertainty.xml"),
+                                            ecospolddata("impactcategory.xml")};
+    const std::string first = ecospoldroot + steel("1", "steel", "false", "") + "</ecoSpold>\n";
+    std::string large = ecospoldroot + steel("2", "frame", "true", " CASNumber=\"124-38-9\"");
+    for (const std::string& file : fixtures) {
+        std::string changed = datasetsof(file);
+        for (const char* attribute : {"meanValue=\"", "fraction=\"", "generalComment=\""})
+            for (std::size_t at = changed.find(attribute); at != std::string::npos; at = changed.find(attribute, at + 1))
+                changed.insert(at + std::strlen(attribute), "1");
+        large += changed;
+    }
     for (int k = 3; large.size() <= (std::size_t{8} << 20) + 4096; ++k) large += generated(k);
     large += "</ecoSpold>\n";
 
     int reads = 0;
     {
-        // Read without the fault, the file changes both; its reads are counted.
+        // Read without the fault, the file changes all of them; its reads are counted.
         EcospoldProject whole;
         whole.options.ecospold.replace = true;
+        ASSERT_TRUE(whole.import(fixtures));
         ASSERT_TRUE(whole.import(whole.write("first.xml", first)));
+        const std::string before = projecttext() + replacedtext();
         const FaultPlan plan({FileCall::read});
         ASSERT_TRUE(whole.import(whole.write("large.xml", large)));
         ASSERT_TRUE(whole.user.texts(Shown::error).empty());
-        ASSERT_EQ(economicflows->items[0].infra, 1);
-        ASSERT_EQ(environmentalflows->items[0].code, "124-38-9");
+        ASSERT_NE(projecttext() + replacedtext(), before);
+        const auto named = [](const auto& list, const std::string& name) {
+            for (std::int32_t k = 1; k <= list.count; ++k)
+                if (list.items[k - 1].name == name) return k;
+            return 0;
+        };
+        ASSERT_EQ(economicflows->items[named(*economicflows, "steel") - 1].infra, 1);
+        ASSERT_EQ(environmentalflows->items[named(*environmentalflows, "CO2") - 1].code, "124-38-9");
         reads = plan.calls();
     }
     EcospoldProject p;
     p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(fixtures));
     ASSERT_TRUE(p.import(p.write("first.xml", first)));
     const std::string before = projecttext();
+    const std::string replacedbefore = replacedtext();
     const FaultPlan plan({FileCall::read}, reads * 3 / 4, diskfaults[0]);
     p.import(p.write("large.xml", large));
     ASSERT_EQ(plan.failures(), 1);
     ASSERT_EQ(p.user.texts(Shown::error).size(), 1U);
     EXPECT_EQ(projecttext(), before);
+    EXPECT_EQ(replacedtext(), replacedbefore);
 }
 
 TEST(readecospoldfile, AFileCutShortAnywhereIsRefusedAndLeavesTheProjectAsItWas)
