@@ -573,7 +573,7 @@ const char* const ecospoldroot = "<?xml version=\"1.0\"?>\n<ecoSpold xmlns=\"htt
 
 TEST(readecospoldfile, ManyDataSetsInOneFileGiveTheProjectTheyGiveEachInAFileOfItsOwn)
 {
-    // The team's fixtures, and then 40 generated data sets (over 8 MB, so that the checked
+    // The team's fixtures, and then 72 generated data sets (over 8 MB, so that the checked
     // reading with "Replace existing data" takes the file twice).
     struct Source {
         const char* name;
@@ -584,12 +584,13 @@ TEST(readecospoldfile, ManyDataSetsInOneFileGiveTheProjectTheyGiveEachInAFileOfI
                              "elementaryflow.xml", "uncertainty.xml", "carbondioxide.xml"})
         fixtures.push_back(datasetsof(ecospolddata(name)));
     std::vector<std::string> many;
-    for (int k = 1; k <= 40; ++k) many.push_back(generated(k));
+    for (int k = 1; k <= 72; ++k) many.push_back(generated(k));
     for (const Source& source : {Source{"fixtures", fixtures}, Source{"generated", many}}) {
         SCOPED_TRACE(source.name);
         std::string onefile = ecospoldroot;
         for (const std::string& d : source.datasets) onefile += d;
         onefile += "</ecoSpold>\n";
+        if (source.datasets.size() == many.size()) ASSERT_GT(onefile.size(), std::size_t{8} << 20);
         std::string expected;
         {
             EcospoldProject p;
