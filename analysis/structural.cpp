@@ -165,9 +165,11 @@ bool drawsparsity(Canvas& image, const SparsitySource& source, bool dots, WorkSt
 
 GridData stabilitytable(const StabilityValues* values)
 {
+    // "Spectral radius" is the row's established caption; what it holds is the largest singular
+    // value, which bounds the largest absolute eigenvalue from above (the manual says so).
     static const char* const captions[] = {"Determinant",           "Condition number (L1)",
                                            "Condition number (L2)", "Condition number (LF)",
-                                           "Condition number (Linf)", "Largest singular value"};
+                                           "Condition number (Linf)", "Spectral radius"};
     GridData g(2, 7);
     g.setcolwidth(0, propertywidth);
     g.Cells[0][0] = "Property";

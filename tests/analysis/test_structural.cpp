@@ -109,7 +109,7 @@ TEST(stabilitytable, SixRowsWithTheLargestSingularValueAndAQuestionMarkForWhatFa
                            {"Condition number (L2)", "?"},
                            {"Condition number (LF)", "?"},
                            {"Condition number (Linf)", "?"},
-                           {"Largest singular value", "1.28"}};
+                           {"Spectral radius", "1.28"}};
     EXPECT_EQ(gridrows(g), expected);
     EXPECT_EQ(stabilitytable(nullptr).Cells[1][1], "");
 }

@@ -167,7 +167,7 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
                     {"Condition number (L2)", "1.64"},
                     {"Condition number (LF)", "2.25"},
                     {"Condition number (Linf)", "2.25"},
-                    {"Largest singular value", "1.28"}}));
+                    {"Spectral radius", "1.28"}}));
     EXPECT_TRUE(form->screenshot().save(testpicture("structural_stability.png"), "PNG"));
 
     form->showpage(form->DispersionTabSheet);
