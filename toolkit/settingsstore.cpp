@@ -4,12 +4,12 @@
 #include "toolkit/atomicfile.h"
 #include "toolkit/fileroutines.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,39 +67,31 @@ std::string shown(std::string_view s)
     return text;
 }
 
-// "[name]" with blanks allowed around the name and before the bracket.
-std::optional<std::string_view> sectionname(std::string_view line)
-{
-    const std::string_view t = trimmed(line);
-    if (t.empty() || t.front() != '[') return std::nullopt;
-    const auto close = t.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    return trimmed(t.substr(1, close - 1));
-}
-
-struct KeyLine {
-    std::string_view key;
-    std::size_t valuestart;   // just after the "="
-};
-
-std::optional<KeyLine> keyline(std::string_view line)
-{
-    const std::string_view t = trimmed(line);
-    if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[') return std::nullopt;
-    const auto eq = line.find('=');
-    if (eq == std::string_view::npos) return std::nullopt;
-    const std::string_view key = trimmed(line.substr(0, eq));
-    if (key.empty()) return std::nullopt;
-    return KeyLine{key, eq + 1};
-}
-
 }  // namespace
 
 namespace settingsdetail {
 
-// The file as lines, kept byte for byte so that a rewrite changes only the lines it must.
+// The file as lines, kept byte for byte so that a rewrite changes only the lines it must. The
+// lines are places in one buffer, the file's bytes followed by the lines writes made, so that
+// reading a file copies its bytes once, not once per line. Each line is told apart once, as a
+// section's head, a key line or another line; a look-up then passes over the heads and key
+// lines alone and compares their names, never the bytes of a line again.
 struct IniText {
-    std::vector<std::string> lines;
+    enum class Kind : std::uint8_t { blank, other, section, key };   // the last two are named
+    struct Line {
+        std::size_t begin = 0;        // in the buffer
+        std::size_t size = 0;         // without the line end
+        Kind kind = Kind::other;
+        // From the line's start: the name of a section's head or the key of a key line, without
+        // the blanks around it, and where a key line's value begins (just after the "=").
+        std::size_t namestart = 0;
+        std::size_t namesize = 0;
+        std::size_t valuestart = 0;
+    };
+
+    std::string buffer;
+    std::vector<Line> lines;
+    std::vector<std::size_t> named;   // the indexes of the heads and key lines, in file order
     std::string newline = "\n";
     bool bom = false;
 
@@ -113,16 +105,19 @@ struct IniText {
         const auto firstbreak = bytes.find('\n');
         if (firstbreak != std::string_view::npos && firstbreak > 0 && bytes[firstbreak - 1] == '\r')
             ini.newline = "\r\n";
+        ini.buffer.assign(bytes);
+        std::size_t breaks = 0;
+        for (auto at = firstbreak; at != std::string_view::npos; at = bytes.find('\n', at + 1)) ++breaks;
         // Room for every line and for the three a write may add (a blank line, the section's
         // head and the key's line), so that a write does not move every line.
-        ini.lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 4);
-        std::size_t start = 0;
-        while (start < bytes.size()) {
+        ini.lines.reserve(breaks + 4);
+        for (std::size_t start = 0; start < bytes.size();) {
             auto end = bytes.find('\n', start);
             if (end == std::string_view::npos) end = bytes.size();
-            std::string_view line = bytes.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            ini.lines.emplace_back(line);
+            std::size_t size = end - start;
+            if (size > 0 && bytes[end - 1] == '\r') --size;
+            ini.lines.push_back(ini.classify(start, size));
+            if (ini.lines.back().kind >= Kind::section) ini.named.push_back(ini.lines.size() - 1);
             start = end + 1;
         }
         return ini;
@@ -131,89 +126,148 @@ struct IniText {
     std::string text() const
     {
         std::size_t size = bom ? utf8_bom.size() : 0;
-        for (const std::string& line : lines) size += line.size() + newline.size();
+        for (const Line& line : lines) size += line.size + newline.size();
         std::string out;
         out.reserve(size);
         if (bom) out += utf8_bom;
-        for (const std::string& line : lines) {
-            out += line;
+        for (const Line& line : lines) {
+            out += linetext(line);
             out += newline;
         }
         return out;
     }
 
-    // Calls visit(index, keyline) for every key line inside a section of the given name; stops
-    // when visit answers true.
-    template <class Visit>
-    void forkeys(std::string_view section, Visit visit) const
+    std::string_view linetext(const Line& line) const
+    {
+        return std::string_view(buffer.data() + line.begin, line.size);
+    }
+
+    std::string_view name(const Line& line) const
+    {
+        return std::string_view(buffer.data() + line.begin + line.namestart, line.namesize);
+    }
+
+    // The line of `size` bytes at `begin` in the buffer. A head is "[name]" with blanks allowed
+    // around the name and before the bracket; a key line is "key=value" outside a comment.
+    Line classify(std::size_t begin, std::size_t size) const
+    {
+        Line line{begin, size};
+        const std::string_view text(buffer.data() + begin, size);
+        const std::string_view t = trimmed(text);
+        if (t.empty()) {
+            line.kind = Kind::blank;
+            return line;
+        }
+        std::string_view found;
+        if (t.front() == '[') {
+            const auto close = t.find(']');
+            if (close == std::string_view::npos) return line;
+            found = trimmed(std::string_view(t.data() + 1, close - 1));
+            line.kind = Kind::section;
+        } else {
+            const auto eq = text.find('=');
+            if (t.front() == ';' || t.front() == '#' || eq == std::string_view::npos) return line;
+            found = trimmed(std::string_view(text.data(), eq));
+            if (found.empty()) return line;
+            line.kind = Kind::key;
+            line.valuestart = eq + 1;
+        }
+        line.namestart = static_cast<std::size_t>(found.data() - text.data());
+        line.namesize = found.size();
+        return line;
+    }
+
+    void reindex()
+    {
+        named.clear();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].kind >= Kind::section) named.push_back(i);
+    }
+
+    // The first line of the key inside a section of the given name.
+    std::optional<std::size_t> find(std::string_view section, std::string_view key) const
     {
         bool inside = false;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (const auto name = sectionname(lines[i])) {
-                inside = sametext(*name, section);
-                continue;
-            }
-            if (!inside) continue;
-            if (const auto k = keyline(lines[i]))
-                if (visit(i, *k)) return;
+        for (const std::size_t i : named) {
+            const Line& line = lines[i];
+            if (line.kind == Kind::section)
+                inside = sametext(name(line), section);
+            else if (inside && sametext(name(line), key))
+                return i;
         }
+        return std::nullopt;
     }
 
     // A value holding a control character was not written by the store and is no setting:
     // it reads as absent, and the other values of the file stay readable.
     std::optional<std::string_view> get(std::string_view section, std::string_view key) const
     {
-        std::optional<std::string_view> found;
-        forkeys(section, [&](std::size_t i, const KeyLine& k) {
-            if (!sametext(k.key, key)) return false;
-            found = std::string_view(lines[i]).substr(k.valuestart);
-            return true;
-        });
-        if (found && hascontrol(*found)) return std::nullopt;
-        return found;
+        const auto i = find(section, key);
+        if (!i) return std::nullopt;
+        const std::string_view value = linetext(lines[*i]).substr(lines[*i].valuestart);
+        if (hascontrol(value)) return std::nullopt;
+        return value;
     }
 
     void set(std::string_view section, std::string_view key, std::string_view value)
     {
-        bool done = false;
-        forkeys(section, [&](std::size_t i, const KeyLine& k) {
-            if (!sametext(k.key, key)) return false;
-            // The key keeps the spelling and spacing the file gave it.
-            lines[i] = lines[i].substr(0, k.valuestart) + std::string(value);
-            return done = true;
-        });
-        if (done) return;
-        const std::string newline_text = std::string(key) + "=" + std::string(value);
+        if (const auto i = find(section, key)) {
+            // The key keeps the spelling and spacing the file gave it, so its name and its
+            // value stay where they were in the line.
+            Line& line = lines[*i];
+            buffer.reserve(buffer.size() + line.valuestart + value.size());   // no move while it copies from itself
+            const std::size_t begin = buffer.size();
+            buffer.append(buffer, line.begin, line.valuestart);
+            buffer += value;
+            line.begin = begin;
+            line.size = buffer.size() - begin;
+            return;
+        }
         // After the last non-blank line of the last section of that name, so that the blank
         // line before the next section stays where it is.
         std::optional<std::size_t> insertat;
         bool inside = false;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (const auto name = sectionname(lines[i])) {
-                inside = sametext(*name, section);
+            if (lines[i].kind == Kind::section) {
+                inside = sametext(name(lines[i]), section);
                 if (inside) insertat = i + 1;
-            } else if (inside && !trimmed(lines[i]).empty()) {
+            } else if (inside && lines[i].kind != Kind::blank) {
                 insertat = i + 1;
             }
         }
         if (insertat) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertat), newline_text);
-            return;
+            insert(*insertat, {key, "=", value});
+        } else {
+            if (!lines.empty() && lines.back().kind != Kind::blank) insert(lines.size(), {});
+            insert(lines.size(), {"[", section, "]"});
+            insert(lines.size(), {key, "=", value});
         }
-        if (!lines.empty() && !trimmed(lines.back()).empty()) lines.emplace_back();
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(newline_text);
+        reindex();
     }
 
     void remove(std::string_view section, std::string_view key)
     {
-        std::vector<std::size_t> doomed;
-        forkeys(section, [&](std::size_t i, const KeyLine& k) {
-            if (sametext(k.key, key)) doomed.push_back(i);
-            return false;
-        });
-        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*it));
+        bool inside = false;
+        std::size_t kept = 0;
+        for (const Line& line : lines) {
+            if (line.kind == Kind::section)
+                inside = sametext(name(line), section);
+            else if (inside && line.kind == Kind::key && sametext(name(line), key))
+                continue;
+            lines[kept++] = line;
+        }
+        lines.resize(kept);
+        reindex();
+    }
+
+private:
+    // A line a write makes, of the parts given, goes to the end of the buffer and is told apart
+    // as a read would.
+    void insert(std::size_t at, std::initializer_list<std::string_view> parts)
+    {
+        const std::size_t begin = buffer.size();
+        for (const std::string_view part : parts) buffer += part;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), classify(begin, buffer.size() - begin));
     }
 };
 

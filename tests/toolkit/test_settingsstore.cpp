@@ -103,6 +103,37 @@ TEST(SettingsStore, KeysAndSectionsMatchWhateverTheirCase)
     EXPECT_EQ(store.readinteger("digits", 3), 3);
 }
 
+// Which line a read finds, a write rewrites, a new key goes after and a removal takes, where
+// the file repeats a key or names a section twice: the first line of the key in any section of
+// that name is the setting, and a removal leaves no line of it.
+TEST(SettingsStore, RepeatedKeysAndSectionsNamedTwice)
+{
+    using settingsdetail::SettingsText;
+    const std::string head = "k=top\n"   // before every section: in none
+                             "[KAVLA]\npath=/first\nPath = /second\n"
+                             "[broken\n; path=/comment\nkey\n"   // no head, a comment, no key
+                             "[other]\npath=/other\n\n"
+                             " [ kavla ] \ndigits=5\n";
+    SettingsText text(head + "\n");
+    EXPECT_EQ(text.value("KAVLA", "PATH"), "/first");
+    EXPECT_EQ(text.value("KAVLA", "digits"), "5");   // from the second section of the name
+    EXPECT_EQ(text.value("other", "path"), "/other");
+    for (const char* absent : {"k", "key", "; path"}) EXPECT_EQ(text.value("KAVLA", absent), std::nullopt) << absent;
+
+    text.change("KAVLA", "path", "/new");              // the first line only
+    text.change("KAVLA", "lastproject", "/p");         // after the last section of the name
+    EXPECT_EQ(text.bytes(), "k=top\n[KAVLA]\npath=/new\nPath = /second\n[broken\n; path=/comment\nkey\n"
+                            "[other]\npath=/other\n\n [ kavla ] \ndigits=5\nlastproject=/p\n\n");
+
+    text.change("KAVLA", "path", std::nullopt);        // every line of the key, in that section only
+    const SettingsText again(text.bytes());
+    EXPECT_EQ(again.bytes(), "k=top\n[KAVLA]\n[broken\n; path=/comment\nkey\n"
+                             "[other]\npath=/other\n\n [ kavla ] \ndigits=5\nlastproject=/p\n\n");
+    EXPECT_EQ(again.value("KAVLA", "path"), std::nullopt);
+    EXPECT_EQ(again.value("other", "path"), "/other");
+    EXPECT_EQ(again.value("kavla", "LASTPROJECT"), "/p");
+}
+
 TEST(SettingsStore, LinesOfOthersSurviveAWriteUnchanged)
 {
     TempFolder dir;
