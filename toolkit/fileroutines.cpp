@@ -103,19 +103,16 @@ std::size_t valid_utf8_length(std::string_view bytes)
 
 void append_file_text_to_utf8(std::string& out, std::string_view bytes)
 {
-    std::size_t i = valid_utf8_length(bytes);   // the usual case: all of it, appended in one piece
-    out.append(bytes.substr(0, i));
-    if (i == bytes.size()) return;
-    out.reserve(out.size() + (bytes.size() - i) + bytes.size() / 8);
-    while (i < bytes.size()) {
-        const std::size_t n = utf8_sequence(bytes, i);
-        if (n > 0) {
-            out.append(bytes.substr(i, n));
-            i += n;
-        } else {
-            const auto c = static_cast<unsigned char>(bytes[i++]);
-            append_utf8(out, c < 0xA0 ? cp1252_high[c - 0x80] : c);
-        }
+    // Valid UTF-8 (the usual case: all of it) is appended run by run as it stands; only a byte
+    // that starts no character of it is taken for Windows-1252.
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t run = valid_utf8_length(bytes.substr(i));
+        out.append(bytes.substr(i, run));
+        i += run;
+        if (i == bytes.size()) return;
+        const auto c = static_cast<unsigned char>(bytes[i++]);
+        append_utf8(out, c < 0xA0 ? cp1252_high[c - 0x80] : c);
     }
 }
 
