@@ -275,7 +275,7 @@ std::string ElcdFolder::resolvefresh(const Treference2& reference, std::string_v
 
 // --- the run
 
-MetaUuids::MetaUuids()
+MetaUuids::MetaUuids() : m_entries(16)
 {
     for (std::int32_t k = 1; k <= economicflows->count; ++k) {
         const Teconomicflow& f = economicflows->items[k - 1];
@@ -287,26 +287,51 @@ MetaUuids::MetaUuids()
     }
 }
 
-std::size_t MetaUuids::GuidHash::operator()(const Guid& uuid) const noexcept
+std::size_t MetaUuids::slot(const Guid& uuid) const noexcept
 {
     std::uint64_t high = 0;
     std::uint64_t low = 0;
     std::memcpy(&high, uuid.bytes, sizeof high);
     std::memcpy(&low, uuid.bytes + sizeof high, sizeof low);
-    return std::hash<std::uint64_t>{}(high * 0x9E3779B97F4A7C15ULL ^ low);
+    // UUIDs made by counting differ in a few bytes only: every bit is mixed into the low bits
+    // that choose the slot.
+    std::uint64_t h = high * 0x9E3779B97F4A7C15ULL ^ low;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    const std::size_t mask = m_entries.size() - 1;
+    const Guid free{};
+    std::size_t s = h & mask;
+    while (!(m_entries[s].uuid == uuid) && !(m_entries[s].uuid == free)) s = (s + 1) & mask;
+    return s;
 }
 
 void MetaUuids::add(char letter, std::int32_t k, const Guid& uuid)
 {
     if (isnullguid(uuid)) return;
-    auto& index = letter == 'E' ? m_environmental : m_economic;
-    const auto [at, added] = index.try_emplace(uuid, k);
-    if (!added && k < at->second) at->second = k;   // the first in list order counts
+    std::size_t s = slot(uuid);
+    if (isnullguid(m_entries[s].uuid)) {
+        if (2 * (m_used + 1) > m_entries.size()) {
+            std::vector<Entry> old(m_entries.size() * 2);
+            old.swap(m_entries);
+            for (const Entry& e : old)
+                if (!isnullguid(e.uuid)) m_entries[slot(e.uuid)] = e;
+            s = slot(uuid);
+        }
+        m_entries[s].uuid = uuid;
+        ++m_used;
+    }
+    std::int32_t& first = letter == 'E' ? m_entries[s].environmental : m_entries[s].economic;
+    if (first == 0 || k < first) first = k;   // the first in list order counts
 }
 
 Titemlabel MetaUuids::find(const Guid& uuid) const
 {
     if (isnullguid(uuid)) return {};
+    const Entry& e = m_entries[slot(uuid)];
+    if (isnullguid(e.uuid)) return {};
     // An entry is taken only while its flow still carries the record (a failed file may have
     // taken flows out again).
     const auto carries = [&uuid](const auto& list, std::int32_t k) {
@@ -314,11 +339,9 @@ Titemlabel MetaUuids::find(const Guid& uuid) const
         const auto& f = list.items[k - 1];
         return f.metaformat == metaformat_elcd && f.metainformation2 && f.metainformation2->UUID == uuid;
     };
-    if (const auto found = m_economic.find(uuid); found != m_economic.end() && carries(*economicflows, found->second))
-        return {economicflows->items[found->second - 1].kind != 0 ? 'W' : 'G', found->second, ' '};
-    if (const auto found = m_environmental.find(uuid);
-        found != m_environmental.end() && carries(*environmentalflows, found->second))
-        return {'E', found->second, ' '};
+    if (carries(*economicflows, e.economic))
+        return {economicflows->items[e.economic - 1].kind != 0 ? 'W' : 'G', e.economic, ' '};
+    if (carries(*environmentalflows, e.environmental)) return {'E', e.environmental, ' '};
     return {};
 }
 

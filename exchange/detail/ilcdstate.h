@@ -102,13 +102,17 @@ public:
     void add(char letter, std::int32_t k, const Guid& uuid);
 
 private:
-    // Looked up for every exchange: keyed by the bytes themselves, which a text key would copy
-    // to the heap each time.
-    struct GuidHash {
-        std::size_t operator()(const Guid& uuid) const noexcept;
+    // Looked up for every exchange, in a project that soon outgrows the processor's caches: one
+    // flat table probed in place, where a node-based map chases a cache miss or two per look-up.
+    struct Entry {
+        Guid uuid;                           // the null GUID: a free slot
+        std::int32_t economic = 0;           // the first economic flow with it; 0: none
+        std::int32_t environmental = 0;      // the first environmental flow with it; 0: none
     };
-    std::unordered_map<Guid, std::int32_t, GuidHash> m_economic;
-    std::unordered_map<Guid, std::int32_t, GuidHash> m_environmental;
+    // The slot that holds the UUID, or the free slot where it would go.
+    std::size_t slot(const Guid& uuid) const noexcept;
+    std::vector<Entry> m_entries;   // a power of two long, at most half full
+    std::size_t m_used = 0;
 };
 
 // What the ILCD readers keep through one import run.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -425,6 +426,63 @@ TEST(readelcdprocess, EveryPublishedShapeImportsAlike)
                 EXPECT_FLOAT_EQ(value(processdata->imatrix, g, 1), x.amount);
             }
         }
+    }
+}
+
+// The flows found by the UUID of their records: enough counted UUIDs, alike but for a few bytes,
+// to make the index grow several times; the first flow of a list in list order; an economic
+// flow before an environmental one; a flow that no longer carries the record is not taken.
+TEST(MetaUuids, FindsTheFirstFlowCarryingTheRecord)
+{
+    ExchangeProject project;
+    const auto counted = [](int k) {
+        char text[40];
+        std::snprintf(text, sizeof text, "00000002-0000-4000-8000-%012x", static_cast<unsigned>(k));
+        return strtoguid(text);
+    };
+    const auto give = [](auto* list, const Guid& uuid) {
+        list->insertitem(list->count + 1);
+        TFlowMetaInformation2 record;
+        record.UUID = uuid;
+        list->newmetainformation(list->count, std::move(record));
+        return list->count;
+    };
+    const std::int32_t before = economicflows->count;
+    for (int k = 0; k < 300; ++k) give(economicflows, counted(k));
+    const std::int32_t twin = give(economicflows, counted(7));
+    const std::int32_t both = give(environmentalflows, counted(8));
+    const std::int32_t air = give(environmentalflows, counted(1000));
+    economicflows->items[before + 9].kind = 1;
+
+    ilcd::MetaUuids index;   // what the project holds when the run starts
+    ilcd::MetaUuids grown;   // what the run learns one flow after another, twin first
+    grown.add('G', twin, counted(7));
+    for (int k = 0; k < 300; ++k) grown.add('G', before + 1 + k, counted(k));
+    grown.add('E', air, counted(1000));
+    grown.add('E', both, counted(8));
+    for (const ilcd::MetaUuids* u : {&index, &grown}) {
+        for (int k = 0; k < 300; ++k) {
+            const Titemlabel found = u->find(counted(k));
+            EXPECT_EQ(found.kind, k == 9 ? 'W' : 'G') << k;
+            EXPECT_EQ(found.number, before + 1 + k) << k;
+        }
+        EXPECT_EQ(u->find(counted(1000)).kind, 'E');
+        EXPECT_EQ(u->find(counted(1000)).number, air);
+        EXPECT_EQ(u->find(counted(5000)).kind, ' ');
+        EXPECT_EQ(u->find(Guid{}).kind, ' ');
+    }
+
+    // The flow of UUID 8 carries another record now, and the last two flows are gone.
+    TFlowMetaInformation2 other;
+    other.UUID = counted(4000);
+    economicflows->newmetainformation(before + 9, std::move(other));
+    economicflows->deleteitem(economicflows->count);
+    economicflows->deleteitem(economicflows->count);
+    for (const ilcd::MetaUuids* u : {&index, &grown}) {
+        EXPECT_EQ(u->find(counted(8)).kind, 'E');
+        EXPECT_EQ(u->find(counted(8)).number, both);
+        EXPECT_EQ(u->find(counted(299)).kind, ' ');
+        EXPECT_EQ(u->find(counted(7)).number, before + 8);
     }
 }
 
