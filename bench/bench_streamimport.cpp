@@ -317,9 +317,9 @@ void benchimport(benchmark::State& state, const BenchData& data, std::int64_t da
     }
 }
 
-void BM_EcospoldFile(benchmark::State& state)
+// The file and the folder are imported the same way: only how their data sets are spread differs.
+void benchecospold(benchmark::State& state, const BenchData& data)
 {
-    const BenchData& data = ecospoldfile(state.range(0));
     ImportPageOptions options;
     options.page = ImportPage::ecospold;
     options.ecospoldscanned = data.files;
@@ -328,19 +328,11 @@ void BM_EcospoldFile(benchmark::State& state)
     benchimport(state, data, state.range(0), options,
                 [] { setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}}); });
 }
+
+void BM_EcospoldFile(benchmark::State& state) { benchecospold(state, ecospoldfile(state.range(0))); }
 BENCHMARK(BM_EcospoldFile)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-void BM_EcospoldFolder(benchmark::State& state)
-{
-    const BenchData& data = ecospoldfolder(state.range(0));
-    ImportPageOptions options;
-    options.page = ImportPage::ecospold;
-    options.ecospoldscanned = data.files;
-    options.ecospoldscannedtext = filelisttext(data.files);
-    options.ecospold.files = options.ecospoldscannedtext;
-    benchimport(state, data, state.range(0), options,
-                [] { setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}}); });
-}
+void BM_EcospoldFolder(benchmark::State& state) { benchecospold(state, ecospoldfolder(state.range(0))); }
 BENCHMARK(BM_EcospoldFolder)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_IlcdPackage(benchmark::State& state)

@@ -1268,6 +1268,18 @@ bool complete(const EcospoldDataSet& d)
     return d.type >= ecospoldtype::unitprocess && d.type <= ecospoldtype::multioutput;
 }
 
+// A document of another root is read to its end (it must still be well formed) and noted as not
+// read; false then.
+bool ecospoldroot(ImportRun& run, XmlPullReader& reader, const std::string& filename)
+{
+    if (reader.root().name == "ecoSpold") return true;
+    XmlElement none;
+    while (reader.next("<", none)) {
+    }
+    run.note("Not read, its root element is not <ecoSpold>: " + filename);
+    return false;
+}
+
 // The document in one pass, each data set imported as it comes. A value that does not convert,
 // or a document that is not whole, fails the file; what it appended goes again (ImportRun) and
 // the flows it changed take back their names, codes and marks, so the project is as it was. Of
@@ -1284,13 +1296,7 @@ void importecospold(ImportRun& run, const DocumentSource& open, const std::strin
         const std::unique_ptr<XmlPullReader> reader = open();
         std::exception_ptr unconverted;
         try {
-            if (reader->root().name != "ecoSpold") {
-                XmlElement none;
-                while (reader->next("<", none)) {
-                }
-                run.note("Not read, its root element is not <ecoSpold>: " + filename);
-                return;
-            }
+            if (!ecospoldroot(run, *reader, filename)) return;
             import.emplace(run, filename);
             XmlElement ds;
             while (reader->next("dataset", ds)) {
@@ -1350,13 +1356,7 @@ void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const s
         const std::unique_ptr<XmlPullReader> reader = open();
         std::exception_ptr unconverted;
         try {
-            if (reader->root().name != "ecoSpold") {
-                XmlElement none;
-                while (reader->next("<", none)) {
-                }
-                run.note("Not read, its root element is not <ecoSpold>: " + filename);
-                return;
-            }
+            if (!ecospoldroot(run, *reader, filename)) return;
             XmlElement ds;
             while (reader->next("dataset", ds)) {
                 if (unconverted) continue;

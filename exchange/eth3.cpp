@@ -170,6 +170,18 @@ using LineOpener = std::function<std::unique_ptr<LineReader>()>;
 // is read twice, so that what is held is one row at a time.
 constexpr std::uintmax_t keptbytes = std::uintmax_t{8} << 20;
 
+// A row is kept while the file is within keptbytes; once past it, none is, and the file is read
+// again to import it.
+template <class Row>
+void keeprow(std::vector<Row>& rows, Row& row, bool& keep, std::uintmax_t pulled)
+{
+    keep = keep && pulled <= keptbytes;
+    if (keep)
+        rows.push_back(std::move(row));
+    else
+        rows.clear();
+}
+
 std::string readname(const std::string& cell, bool removequotes)
 {
     std::string name = cell;
@@ -403,13 +415,8 @@ void readcategory(ImportRun& run, const LineOpener& open, const std::string& fil
         const std::unique_ptr<LineReader> in = open();
         readcategoryheader(*in, removequotes, file);
         CategoryRow row;
-        while (nextcategoryrow(*in, file.categories.size(), removequotes, row)) {
-            keep = keep && in->pulled() <= keptbytes;
-            if (keep)
-                file.rows.push_back(std::move(row));
-            else
-                file.rows.clear();
-        }
+        while (nextcategoryrow(*in, file.categories.size(), removequotes, row))
+            keeprow(file.rows, row, keep, in->pulled());
         file.lines = in->linenumber();
     }
     CategoryImport import(run, file);
@@ -561,13 +568,8 @@ void readresemis(ImportRun& run, const LineOpener& open, const std::string& file
         const std::unique_ptr<LineReader> in = open();
         readresemisheader(*in, removequotes, processlimit, file);
         ResemisRow row;
-        while (nextresemisrow(*in, file.names.size(), removequotes, row)) {
-            keep = keep && in->pulled() <= keptbytes;
-            if (keep)
-                file.rows.push_back(std::move(row));
-            else
-                file.rows.clear();
-        }
+        while (nextresemisrow(*in, file.names.size(), removequotes, row))
+            keeprow(file.rows, row, keep, in->pulled());
         file.lines = in->linenumber();
     }
     ResemisImport import(run, file, filename);
