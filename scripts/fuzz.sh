@@ -20,6 +20,8 @@ case "$name" in
   # sets and a file of several; ILCD process, flow, flow property and unit group data sets
   ecospold) seeds=(tests/data/exchange/ecospold) ;;
   ecospoldlist) seeds=(fuzz/seeds/ecospoldlist) ;;
+  # a settings file with a key standing twice, in two sections of one name
+  settingsstore) seeds=(fuzz/seeds/settingsstore) ;;
   ilcddataset) seeds=(tests/data/editors) ;;
   ilcd) seeds=(tests/data/exchange/ilcdshapes tests/data/exchange/elcd) ;;
   ilcdlists) seeds=(tests/data/exchange/elcd) ;;

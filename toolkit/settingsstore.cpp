@@ -87,6 +87,9 @@ struct IniText {
         std::size_t namestart = 0;
         std::size_t namesize = 0;
         std::size_t valuestart = 0;
+        // The line's own break as the file had it, for a file whose lines end unlike its first
+        // one; a line a write made, and a last line without a break, end as the first line does.
+        std::string_view ending;
     };
 
     std::string buffer;
@@ -117,6 +120,12 @@ struct IniText {
             std::size_t size = end - start;
             if (size > 0 && bytes[end - 1] == '\r') --size;
             ini.lines.push_back(ini.classify(start, size));
+            // A last line without a break that ends in a return keeps it as a break, so that
+            // the break a rewrite must add after it does not make the return part of the text.
+            if (size < end - start)
+                ini.lines.back().ending = "\r\n";
+            else if (end < bytes.size())
+                ini.lines.back().ending = "\n";
             if (ini.lines.back().kind >= Kind::section) ini.named.push_back(ini.lines.size() - 1);
             start = end + 1;
         }
@@ -126,15 +135,20 @@ struct IniText {
     std::string text() const
     {
         std::size_t size = bom ? utf8_bom.size() : 0;
-        for (const Line& line : lines) size += line.size + newline.size();
+        for (const Line& line : lines) size += line.size + ending(line).size();
         std::string out;
         out.reserve(size);
         if (bom) out += utf8_bom;
         for (const Line& line : lines) {
             out += linetext(line);
-            out += newline;
+            out += ending(line);
         }
         return out;
+    }
+
+    std::string_view ending(const Line& line) const
+    {
+        return line.ending.empty() ? std::string_view(newline) : line.ending;
     }
 
     std::string_view linetext(const Line& line) const

@@ -134,6 +134,29 @@ TEST(SettingsStore, RepeatedKeysAndSectionsNamedTwice)
     EXPECT_EQ(again.value("kavla", "LASTPROJECT"), "/p");
 }
 
+// A file whose lines do not all end like its first one (edited on two systems): a write keeps
+// every other line's break as it was. A value ending in a carriage return before a Windows
+// break holds a control character and reads as absent; it must stay so after a write of
+// another key, not lose the return and become readable.
+TEST(SettingsStore, LinesEndingUnlikeTheFirstKeepTheirBreaks)
+{
+    using settingsdetail::SettingsText;
+    const std::string before = "[KAVLA]\ndigits=4\r\nmainscreen=1024x768\r\r\npath=/old\nlast=1\nwindow=1\r\r";
+    SettingsText text(before);
+    EXPECT_EQ(text.value("KAVLA", "digits"), "4");
+    EXPECT_EQ(text.value("KAVLA", "mainscreen"), std::nullopt);
+    text.change("KAVLA", "path", "/new");
+    text.change("KAVLA", "saved", "yes");   // a new line ends as the first one does
+    EXPECT_EQ(text.value("KAVLA", "window"), std::nullopt);   // the last line, without a break
+    EXPECT_EQ(text.bytes(),
+              "[KAVLA]\ndigits=4\r\nmainscreen=1024x768\r\r\npath=/new\nlast=1\nwindow=1\r\r\nsaved=yes\n");
+    const SettingsText again(text.bytes());
+    EXPECT_EQ(again.value("KAVLA", "digits"), "4");
+    EXPECT_EQ(again.value("KAVLA", "mainscreen"), std::nullopt);
+    EXPECT_EQ(again.value("KAVLA", "last"), "1");
+    EXPECT_EQ(again.value("KAVLA", "window"), std::nullopt);
+}
+
 TEST(SettingsStore, LinesOfOthersSurviveAWriteUnchanged)
 {
     TempFolder dir;
