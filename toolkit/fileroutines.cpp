@@ -77,6 +77,8 @@ struct FileCloser {
 std::string file_text_to_utf8(std::string_view bytes)
 {
     std::string text;
+    // Most text is UTF-8 as it stands and comes out the same length: one allocation.
+    text.reserve(bytes.size());
     append_file_text_to_utf8(text, bytes);
     return text;
 }

@@ -193,9 +193,9 @@ float strtonum(const std::string& text)
     return *value;
 }
 
-bool strtoboolean(const std::string& text)
+bool strtoboolean(std::string_view text)
 {
-    const auto equals_ignoring_case = [&text](std::string_view word) {
+    const auto equals_ignoring_case = [text](std::string_view word) {
         return std::equal(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
             return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
         });

@@ -47,7 +47,7 @@ std::optional<float> parse_num(std::string_view text, char separator);
 float strtonum(const std::string& text);
 // "TRUE" / "FALSE" in any letter case; anything else raises EConvertError
 // "'" + text + "' is not a valid boolean value".
-bool strtoboolean(const std::string& text);
+bool strtoboolean(std::string_view text);
 
 // The EConvertError texts, for the readers that raise them too.
 std::string invalid_num_text(std::string_view text);

@@ -114,6 +114,7 @@ struct IniText {
         // Room for every line and for the three a write may add (a blank line, the section's
         // head and the key's line), so that a write does not move every line.
         ini.lines.reserve(breaks + 4);
+        ini.named.reserve(breaks + 4);
         for (std::size_t start = 0; start < bytes.size();) {
             auto end = bytes.find('\n', start);
             if (end == std::string_view::npos) end = bytes.size();

@@ -238,11 +238,12 @@ void Ttextfile::open_for_writing(int options)
     m_mode = writing;
 }
 
-std::string Ttextfile::nextfileline()
+void Ttextfile::nextfileline(std::string& line)
 {
-    if (m_pos >= m_data.size()) return std::string();
+    line.clear();
+    if (m_pos >= m_data.size()) return;
     ++m_fileline;
-    return file_text_to_utf8(cut_line(m_data, m_pos));
+    append_file_text_to_utf8(line, cut_line(m_data, m_pos));
 }
 
 std::optional<std::string_view> Ttextfile::nextmemoryline()
@@ -310,7 +311,7 @@ void Ttextfile::readstring(std::string& s)
     require(reading, inmemory);
     ++m_counter;
     if (m_mode == reading) {
-        s = nextfileline();
+        nextfileline(s);
         return;
     }
     const std::optional<std::string_view> text = nextmemoryline();
@@ -325,12 +326,14 @@ void Ttextfile::readboolean(bool& b)
     require(reading, inmemory);
     ++m_counter;
     if (m_mode == reading) {
-        b = strtoboolean(nextfileline());
+        std::string line;
+        nextfileline(line);
+        b = strtoboolean(line);
         return;
     }
     const std::optional<std::string_view> text = nextmemoryline();
     if (!text) throw ERangeError();
-    b = strtoboolean(std::string(*text));
+    b = strtoboolean(*text);
 }
 
 void Ttextfile::skipto(const std::string& key)
@@ -340,9 +343,12 @@ void Ttextfile::skipto(const std::string& key)
     if (m_mode == reading) {
         m_pos = m_start;
         m_fileline = 1;
+        // One text serves every line compared: a long file costs no allocation per line.
+        std::string line;
         while (m_pos < m_data.size()) {
             ++m_counter;
-            if (nextfileline() == key) return;
+            nextfileline(line);
+            if (line == key) return;
         }
         return;
     }

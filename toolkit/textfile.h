@@ -88,7 +88,7 @@ private:
     void take_bytes(bool into_memory);   // m_data holds the file's bytes
     void open_for_writing(int options);
     void writeline(const std::string& line);
-    std::string nextfileline();
+    void nextfileline(std::string& line);   // the next line's text, in place of `line`'s
     void skipfileline();   // nextfileline without making the line's text
     std::optional<std::string_view> nextmemoryline();
     std::string_view nextword(std::uint32_t& line);

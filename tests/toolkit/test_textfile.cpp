@@ -174,7 +174,8 @@ TEST(Ttextfile, SkiptoStartsFromTheFirstLineEachTime)
 {
     const TempFolder folder;
     const std::string name = folder.file("sections.txt");
-    spit(name, "head\r\n[processes]x\r\n[flows]\r\nf1\r\n[processes]\r\np1\r\n");
+    // The last key is Windows-1252 in the file: it is found by its text, not by its bytes.
+    spit(name, "head\r\n[processes]x\r\n[flows]\r\nf1\r\n[processes]\r\np1\r\n[caf\xE9]\r\nc1\r\n");
     for (const bool in_memory : {false, true}) {
         SCOPED_TRACE(in_memory ? "in memory" : "reading");
         Ttextfile file = in_memory ? Ttextfile::createinmemory(name) : Ttextfile::createreader(name);
@@ -186,6 +187,10 @@ TEST(Ttextfile, SkiptoStartsFromTheFirstLineEachTime)
         file.skipto("[flows]");
         file.readstring(s);
         EXPECT_EQ(s, "f1");
+        file.skipto("[caf\xC3\xA9]");
+        EXPECT_EQ(file.linecounter(), 7u);
+        file.readstring(s);
+        EXPECT_EQ(s, "c1");
         file.skipto("[absent]");
         EXPECT_TRUE(file.eof());
         file.readstring(s);
