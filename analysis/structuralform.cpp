@@ -548,7 +548,7 @@ void TStructuralAnalysisForm::calculatestability()
     StabilityValues values;
     inprogress("Constructing technology matrix", [&] {
         const Tnummatrix& a = technologymatrix();
-        WorkSteps steps(progressform, "Constructing condition number", a.usedcolumns);
+        WorkSteps steps(progressform, "", a.usedcolumns);   // the computation says what it works on
         values = stabilityof(a, &steps);
     });
     if (values.cancelled) return;

@@ -60,6 +60,10 @@ namespace {
 
 bool going(WorkSteps* steps) { return steps == nullptr || steps->going(); }
 bool step(WorkSteps* steps) { return steps == nullptr || steps->step(); }
+void say(WorkSteps* steps, const std::string& text)
+{
+    if (steps != nullptr) steps->message(text);
+}
 
 // Dot product of two vectors in four interleaved sums: a fixed order, so the same bits on every
 // run, and one the compiler can keep in vector registers.
@@ -198,13 +202,15 @@ StabilityValues cancelledstability()
 
 // --- Stability
 
-StabilityValues densestability(const Tnummatrix& a)
+StabilityValues densestability(const Tnummatrix& a, WorkSteps* steps)
 {
     StabilityValues v;
+    say(steps, "Constructing determinant");
     try {
         v.determinant = determinant(a);
     } catch (const KavlaError&) {
     }
+    say(steps, "Constructing condition number");
     try {
         Tnorms norms;
         normconditionnumbers(a, norms);
@@ -212,6 +218,7 @@ StabilityValues densestability(const Tnummatrix& a)
     } catch (const KavlaError&) {
         // A matrix that is not square, or cannot be inverted, has no condition numbers.
     }
+    say(steps, "Constructing spectral radius");
     try {
         v.largestsingular = largestsingularvalue(a);
     } catch (const KavlaError&) {
@@ -229,63 +236,77 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
     NormSums norms(n);
     for (std::size_t k = 0; k < entries.value.size(); ++k) norms.add(entries.row[k], entries.column[k], entries.value[k]);
 
+    // The largest eigenvalue of A^T A gives both the 2-norm of A, for its condition number, and
+    // the last row: it is found once, when first asked for.
     std::vector<double> work(n);
-    const std::optional<double> largest = largesteigenvalue(
-        n,
-        [&](std::span<const double> x, std::span<double> y) {
-            entries.normalproduct(x, y, work);
-            return true;
-        },
-        steps);
-    if (steps != nullptr && steps->cancelled()) return cancelledstability();
-    if (largest) v.largestsingular = single(std::sqrt(std::max(*largest, 0.0)));
+    std::optional<std::optional<double>> largestfound;
+    const auto largest = [&]() {
+        if (!largestfound)
+            largestfound = largesteigenvalue(
+                n,
+                [&](std::span<const double> x, std::span<double> y) {
+                    entries.normalproduct(x, y, work);
+                    return true;
+                },
+                steps);
+        return *largestfound;
+    };
+    const auto cancelled = [steps] { return steps != nullptr && steps->cancelled(); };
 
+    say(steps, "Constructing determinant");
     FactorCache lu;
     lu.factorise(a);
-    if (!lu.factorised()) {
-        v.determinant = 0.0f;   // an exactly zero pivot: singular
-        return v;
+    v.determinant = lu.factorised() ? single(lu.determinant()) : 0.0f;   // no factors: an exactly zero pivot
+
+    say(steps, "Constructing condition number");
+    if (lu.factorised()) {
+        // The inverse column by column: each column adds to the three norms and is gone again.
+        NormSums inverse(n);
+        std::vector<double> unit(n, 0.0), x(n);
+        bool inverted = true;
+        for (std::uint32_t k = 0; k < n && inverted; ++k) {
+            unit[k] = 1.0;
+            inverted = lu.solve(unit, x);
+            unit[k] = 0.0;
+            for (std::uint32_t i = 0; i < n && inverted; ++i)
+                if (x[i] != 0) inverse.add(i, k, x[i]);
+            if (!step(steps)) return cancelledstability();
+        }
+        if (inverted) {
+            // The largest singular value of the inverse, 1 / the smallest of A: A^-1 A^-T by the
+            // factors.
+            std::vector<double> half(n);
+            const std::optional<double> inverselargest = largesteigenvalue(
+                n,
+                [&](std::span<const double> xin, std::span<double> y) {
+                    return lu.solve(xin, half, true) && lu.solve(half, y);
+                },
+                steps);
+            if (cancelled()) return cancelledstability();
+            const std::optional<double> big = largest();
+            if (cancelled()) return cancelledstability();
+            if (inverselargest && big) {
+                Tnorms c;
+                c.norm1 = single(norms.norm1() * inverse.norm1());
+                c.norm2 = single(std::sqrt(static_cast<long double>(std::max(*big, 0.0))) *
+                                 std::sqrt(static_cast<long double>(std::max(*inverselargest, 0.0))));
+                c.frobenius = single(norms.frobenius() * inverse.frobenius());
+                c.norminf = single(norms.norminf() * inverse.norminf());
+                v.conditions = c;
+            }
+        }
     }
-    v.determinant = single(lu.determinant());
 
-    // The inverse column by column: each column adds to the three norms and is gone again.
-    NormSums inverse(n);
-    std::vector<double> unit(n, 0.0), x(n);
-    bool inverted = true;
-    for (std::uint32_t k = 0; k < n && inverted; ++k) {
-        unit[k] = 1.0;
-        inverted = lu.solve(unit, x);
-        unit[k] = 0.0;
-        for (std::uint32_t i = 0; i < n && inverted; ++i)
-            if (x[i] != 0) inverse.add(i, k, x[i]);
-        if (!step(steps)) return cancelledstability();
-    }
-    if (!inverted) return v;
-
-    // The largest singular value of the inverse, 1 / the smallest of A: A^-1 A^-T by the factors.
-    std::vector<double> half(n);
-    const std::optional<double> inverselargest = largesteigenvalue(
-        n,
-        [&](std::span<const double> xin, std::span<double> y) {
-            return lu.solve(xin, half, true) && lu.solve(half, y);
-        },
-        steps);
-    if (steps != nullptr && steps->cancelled()) return cancelledstability();
-    if (!inverselargest || !largest) return v;
-
-    Tnorms c;
-    c.norm1 = single(norms.norm1() * inverse.norm1());
-    c.norm2 = single(std::sqrt(static_cast<long double>(std::max(*largest, 0.0))) *
-                     std::sqrt(static_cast<long double>(std::max(*inverselargest, 0.0))));
-    c.frobenius = single(norms.frobenius() * inverse.frobenius());
-    c.norminf = single(norms.norminf() * inverse.norminf());
-    v.conditions = c;
+    say(steps, "Constructing spectral radius");
+    const std::optional<double> big = largest();
+    if (cancelled()) return cancelledstability();
+    if (big) v.largestsingular = single(std::sqrt(std::max(*big, 0.0)));
     return v;
 }
 
 StabilityValues stabilityof(const Tnummatrix& a, WorkSteps* steps)
 {
-    return a.usedrows <= densestabilitylimit && a.usedcolumns <= densestabilitylimit ? densestability(a)
+    return a.usedrows <= densestabilitylimit && a.usedcolumns <= densestabilitylimit ? densestability(a, steps)
                                                                                     : sparsestability(a, steps);
 }
 

@@ -59,8 +59,8 @@ inline constexpr std::uint32_t densestabilitylimit = 400;
 
 // The determinant (0 for a singular matrix), the four condition numbers (none for a matrix that
 // cannot be inverted) and the largest singular value. A matrix that is not square, or empty,
-// has none of them.
-StabilityValues densestability(const Tnummatrix& a);
+// has none of them. Each route says which of the three it is working on, in that order.
+StabilityValues densestability(const Tnummatrix& a, WorkSteps* steps = nullptr);
 // The same from one sparse LU factorisation of A. Counts one step per column of A.
 StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps = nullptr);
 // The route by the order of A.

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,17 @@ Tnummatrix fixture()
     a.setelement(1, 1, 1);
     a.setelement(2, 1, -0.5);
     a.setelement(2, 2, 1);
+    return a;
+}
+
+// Singular: the second column is twice the first. [[1, 2], [2, 4]] has singular values 5 and 0.
+Tnummatrix singularfixture()
+{
+    Tnummatrix a = sparse(2, 2);
+    a.setelement(1, 1, 1);
+    a.setelement(2, 1, 2);
+    a.setelement(1, 2, 2);
+    a.setelement(2, 2, 4);
     return a;
 }
 
@@ -63,6 +76,14 @@ protected:
     void processmessages() override { requestcancel(); }
 };
 
+class RecordingReporter : public ProgressReporter {
+public:
+    std::vector<std::string> messages;
+
+protected:
+    void drawmessage(const std::string& text) override { messages.push_back(text); }
+};
+
 }  // namespace
 
 TEST(stabilityof, BothRoutesGiveTheFixturesDeterminantConditionNumbersAndLargestSingularValue)
@@ -87,12 +108,7 @@ TEST(stabilityof, ANonSquareMatrixHasNoValueAndASingularOneADeterminantOfZero)
     tall.setelement(1, 1, 1);
     tall.setelement(2, 2, 1);
     tall.setelement(3, 1, 1);
-    // Singular: the second column is twice the first.
-    Tnummatrix singular = sparse(2, 2);
-    singular.setelement(1, 1, 1);
-    singular.setelement(2, 1, 2);
-    singular.setelement(1, 2, 2);
-    singular.setelement(2, 2, 4);
+    const Tnummatrix singular = singularfixture();
     for (const bool dense : {true, false}) {
         SCOPED_TRACE(dense ? "dense" : "sparse");
         const StabilityValues t = dense ? densestability(tall) : sparsestability(tall);
@@ -102,7 +118,7 @@ TEST(stabilityof, ANonSquareMatrixHasNoValueAndASingularOneADeterminantOfZero)
         EXPECT_EQ(*s.determinant, 0.0f);
         EXPECT_FALSE(s.conditions);   // no inverse: "?", never a number
         ASSERT_TRUE(s.largestsingular);
-        EXPECT_TRUE(relativelynear(*s.largestsingular, 5, 1e-5));   // [[1, 2], [2, 4]] has 5 and 0
+        EXPECT_TRUE(relativelynear(*s.largestsingular, 5, 1e-5));
     }
 }
 
@@ -123,11 +139,32 @@ TEST(stabilityof, SparseAndDenseRoutesAgreeOnARandomSparseSystemOf300)
     EXPECT_EQ(stabilityof(a).determinant, dense.determinant);   // 300 is small: the dense route
 }
 
+// Each route says what it works on, in the order of the page's rows, for a matrix that has all
+// three values and for a singular one that has no condition numbers.
+TEST(stabilityof, BothRoutesSayTheDeterminantTheConditionNumbersAndTheSpectralRadiusInTurn)
+{
+    const Tnummatrix full = fixture();
+    const Tnummatrix singular = singularfixture();
+    for (const Tnummatrix* a : {&full, &singular}) {
+        for (const bool dense : {true, false}) {
+            SCOPED_TRACE(dense ? "dense" : "sparse");
+            RecordingReporter reporter;
+            {
+                WorkSteps steps(&reporter, "", 2);
+                const StabilityValues v = dense ? densestability(*a, &steps) : sparsestability(*a, &steps);
+                EXPECT_TRUE(v.largestsingular);
+            }
+            EXPECT_EQ(reporter.messages, (std::vector<std::string>{"Constructing determinant", "Constructing condition number",
+                                                                   "Constructing spectral radius"}));
+        }
+    }
+}
+
 TEST(stabilityof, CancelStopsTheSparseRouteWithNothingToShow)
 {
     CancellingReporter reporter;
     const Tnummatrix a = technology(500, 3);
-    WorkSteps steps(&reporter, "Constructing condition number", 500);
+    WorkSteps steps(&reporter, "", 500);
     const StabilityValues v = sparsestability(a, &steps);
     EXPECT_TRUE(v.cancelled);
     EXPECT_FALSE(v.conditions);
