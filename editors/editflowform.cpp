@@ -56,11 +56,6 @@ template <class List> void followentry(QComboBox* box, List& list)
     setcurrent(box, item - 1);
 }
 
-std::string flowlabel(char kind, std::int32_t index)
-{
-    return kind == 'E' ? environmentalflows->getlabel(index) : economicflows->getlabel(index);
-}
-
 }  // namespace
 
 FlowMetaInformationEditor setflowmetainformationeditor(FlowMetaInformationEditor editor)

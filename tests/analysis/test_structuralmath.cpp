@@ -251,7 +251,9 @@ TEST(principalcomponents, AgreeWithTheSortedSingularValueDecompositionInBothForm
             EXPECT_TRUE(std::any_of(&mine.vectors.values[(k - 1) * 12], &mine.vectors.values[k * 12],
                                     [](double x) { return x > 0; }));
         }
-        if (mode == 2) EXPECT_NEAR(sum, 1, 1e-12);   // "Load./var.": the fractions of the variance
+        if (mode == 2) {
+            EXPECT_NEAR(sum, 1, 1e-12);   // "Load./var.": the fractions of the variance
+        }
     }
 }
 

@@ -202,7 +202,9 @@ TEST_F(UncertaintyWindow, AResultWindowOpensItsPageWithTheAlternativeFixed)
         EXPECT_TRUE(seen.alternativelocked);
         EXPECT_FALSE(seen.nextalternative);   // the lock holds over the range rule
         EXPECT_FALSE(seen.previousalternative);
-        if (c.level == 2) EXPECT_EQ(seen.flowentry, "All environmental flows");
+        if (c.level == 2) {
+            EXPECT_EQ(seen.flowentry, "All environmental flows");
+        }
         EXPECT_EQ(seen.visible, c.visible);
         EXPECT_EQ(toggled, c.toggled);
     }
