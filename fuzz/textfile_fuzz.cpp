@@ -28,7 +28,7 @@ int refusals_allowed(std::size_t size) { return 1 + static_cast<int>((size >> 1)
 
 // One reading per input, line by line or from memory. Both readings of every input found no
 // more in the time the build gives a target than one reading each, and cost twice as much.
-// The size chooses, not a byte: every byte of the first one plans the reads, and the test files
+// The size chooses, not a byte: every bit of the first byte plans the reads, and the test files
 // the run starts from all begin alike, so a byte would send every one of them down one reading.
 bool reads_in_memory(std::size_t size) { return (size & 1) != 0; }
 }  // namespace
