@@ -236,21 +236,6 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
     NormSums norms(n);
     for (std::size_t k = 0; k < entries.value.size(); ++k) norms.add(entries.row[k], entries.column[k], entries.value[k]);
 
-    // The largest eigenvalue of A^T A gives both the 2-norm of A, for its condition number, and
-    // the last row: it is found once, when first asked for.
-    std::vector<double> work(n);
-    std::optional<std::optional<double>> largestfound;
-    const auto largest = [&]() {
-        if (!largestfound)
-            largestfound = largesteigenvalue(
-                n,
-                [&](std::span<const double> x, std::span<double> y) {
-                    entries.normalproduct(x, y, work);
-                    return true;
-                },
-                steps);
-        return *largestfound;
-    };
     const auto cancelled = [steps] { return steps != nullptr && steps->cancelled(); };
 
     say(steps, "Constructing determinant");
@@ -259,9 +244,12 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
     v.determinant = lu.factorised() ? single(lu.determinant()) : 0.0f;   // no factors: an exactly zero pivot
 
     say(steps, "Constructing condition number");
+    // The inverse column by column: each column adds to the three norms and is gone again. Its
+    // largest singular value, 1 / the smallest of A, by A^-1 A^-T with the factors; the 2-norm
+    // of A itself comes with the last row.
+    NormSums inverse(n);
+    std::optional<double> inverselargest;
     if (lu.factorised()) {
-        // The inverse column by column: each column adds to the three norms and is gone again.
-        NormSums inverse(n);
         std::vector<double> unit(n, 0.0), x(n);
         bool inverted = true;
         for (std::uint32_t k = 0; k < n && inverted; ++k) {
@@ -273,34 +261,38 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
             if (!step(steps)) return cancelledstability();
         }
         if (inverted) {
-            // The largest singular value of the inverse, 1 / the smallest of A: A^-1 A^-T by the
-            // factors.
             std::vector<double> half(n);
-            const std::optional<double> inverselargest = largesteigenvalue(
+            inverselargest = largesteigenvalue(
                 n,
                 [&](std::span<const double> xin, std::span<double> y) {
                     return lu.solve(xin, half, true) && lu.solve(half, y);
                 },
                 steps);
             if (cancelled()) return cancelledstability();
-            const std::optional<double> big = largest();
-            if (cancelled()) return cancelledstability();
-            if (inverselargest && big) {
-                Tnorms c;
-                c.norm1 = single(norms.norm1() * inverse.norm1());
-                c.norm2 = single(std::sqrt(static_cast<long double>(std::max(*big, 0.0))) *
-                                 std::sqrt(static_cast<long double>(std::max(*inverselargest, 0.0))));
-                c.frobenius = single(norms.frobenius() * inverse.frobenius());
-                c.norminf = single(norms.norminf() * inverse.norminf());
-                v.conditions = c;
-            }
         }
     }
 
     say(steps, "Constructing spectral radius");
-    const std::optional<double> big = largest();
+    std::vector<double> work(n);
+    const std::optional<double> largest = largesteigenvalue(
+        n,
+        [&](std::span<const double> x, std::span<double> y) {
+            entries.normalproduct(x, y, work);
+            return true;
+        },
+        steps);
     if (cancelled()) return cancelledstability();
-    if (big) v.largestsingular = single(std::sqrt(std::max(*big, 0.0)));
+    if (largest) v.largestsingular = single(std::sqrt(std::max(*largest, 0.0)));
+
+    if (inverselargest && largest) {
+        Tnorms c;
+        c.norm1 = single(norms.norm1() * inverse.norm1());
+        c.norm2 = single(std::sqrt(static_cast<long double>(std::max(*largest, 0.0))) *
+                         std::sqrt(static_cast<long double>(std::max(*inverselargest, 0.0))));
+        c.frobenius = single(norms.frobenius() * inverse.frobenius());
+        c.norminf = single(norms.norminf() * inverse.norminf());
+        v.conditions = c;
+    }
     return v;
 }
 

@@ -128,6 +128,13 @@ std::string_view cut_line(std::string_view text, std::size_t& pos)
     return text.substr(begin, end - begin);
 }
 
+std::size_t count_line_breaks(std::string_view text)
+{
+    std::size_t breaks = 0;
+    for (auto at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++breaks;
+    return breaks;
+}
+
 void readtextline(std::istream& file, std::string& line)
 {
     line.clear();

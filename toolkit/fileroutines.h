@@ -51,6 +51,10 @@ std::string_view cut_line(std::string_view text, std::size_t& pos);
 
 // --- character sets
 
+// How many line feeds the text holds, found by search rather than byte by byte: one more than
+// that is the room its lines need.
+std::size_t count_line_breaks(std::string_view text);
+
 // The bytes as UTF-8: valid UTF-8 passes unchanged, any other byte is read as Windows-1252.
 std::string file_text_to_utf8(std::string_view bytes);
 // The same appended to `text`, which a reader of pieces keeps for all of them.

@@ -89,7 +89,7 @@ struct IniText {
         std::size_t valuestart = 0;
         // The line's own break as the file had it, for a file whose lines end unlike its first
         // one; a line a write made, and a last line without a break, end as the first line does.
-        std::string_view ending;
+        std::string_view ending{};
     };
 
     std::string buffer;
@@ -109,8 +109,7 @@ struct IniText {
         if (firstbreak != std::string_view::npos && firstbreak > 0 && bytes[firstbreak - 1] == '\r')
             ini.newline = "\r\n";
         ini.buffer.assign(bytes);
-        std::size_t breaks = 0;
-        for (auto at = firstbreak; at != std::string_view::npos; at = bytes.find('\n', at + 1)) ++breaks;
+        const std::size_t breaks = count_line_breaks(bytes);
         // Room for every line and for the three a write may add (a blank line, the section's
         // head and the key's line), so that a write does not move every line.
         ini.lines.reserve(breaks + 4);

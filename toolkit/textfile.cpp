@@ -191,10 +191,7 @@ void Ttextfile::take_bytes(bool into_memory)
     // a line end is part of a longer character, and no converted character holds one. One text
     // and the places of its lines, not a text per line.
     m_data = file_text_to_utf8(std::string_view(m_data).substr(m_pos));
-    // The line ends are searched for, not tested byte by byte: a long line costs one step.
-    std::size_t breaks = 0;
-    for (auto at = m_data.find('\n'); at != std::string::npos; at = m_data.find('\n', at + 1)) ++breaks;
-    m_lines.reserve(breaks + 1);
+    m_lines.reserve(count_line_breaks(m_data) + 1);
     for (std::size_t pos = 0; pos < m_data.size();) {
         const std::size_t begin = pos;
         m_lines.emplace_back(begin, cut_line(m_data, pos).size());
