@@ -322,6 +322,7 @@ private:
             format.setCellSpacing(0);
             format.setBorder(contents ? 0 : 1);
             format.setBorderCollapse(true);
+            format.setHeaderRowCount(1);   // a table that runs on to the next page repeats its heading there
             if (contents) contentstable(*table, edition, format, point());
             contents = false;
             table->setFormat(format);
