@@ -1,0 +1,133 @@
+// The printed manual beside the program, read as its reader reads it, through poppler's tools: a
+// search finds its words, which lie within the pages; its contents and cross references give the
+// pages on which the pages they name begin, and every link stays inside the document; the client
+// edition's manual begins with the client edition's own chapter.
+#include "docs/manualsource.h"
+
+#include "tests/toolkit/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path programfolder = KAVLA_PROGRAM_FOLDER;
+
+std::string run(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    ::pclose(pipe);
+    return output;
+}
+
+std::string tool(const std::string& program, const std::string& options, const char* manual)
+{
+    return run(program + " " + options + " '" + (programfolder / manual).string() + "' - 2>/dev/null");
+}
+
+// The named places of the document: each page of the manual by its name, and the page it is on.
+std::map<std::string, int> places(const char* manual)
+{
+    static const std::regex place(R"re(^\s*(\d+) \[.*\] "([^"]+)"$)re");
+    std::map<std::string, int> result;
+    std::istringstream text(run("pdfinfo -dests '" + (programfolder / manual).string() + "'"));
+    std::smatch m;
+    for (std::string line; std::getline(text, line);)
+        if (std::regex_match(line, m, place)) result[m[2]] = std::stoi(m[1]);
+    return result;
+}
+
+std::vector<ManualPage> manualpages()
+{
+    return readmanual(testfiles::slurp(fs::path(KAVLA_TEST_DATA_DIR) / ".." / ".." / "docs" / "manual.md")).pages;
+}
+
+TEST(ManualPdf, ItsWordsAreFoundAsWrittenAndStandWithinThePages)
+{
+    const double top = 18 / 25.4 * 72;   // the page's margin, in points
+    const double bottom = 842 - top;
+    const double footer = bottom - 24;
+    static const std::regex word(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (const char* manual : {"KAVLA.pdf", "GREBE.pdf"}) {
+        SCOPED_TRACE(manual);
+        const std::string text = tool("pdftotext", "", manual);
+        for (const char* found : {"flow", "file", "different", "eco-efficiency"})
+            EXPECT_NE(text.find(found), std::string::npos) << found;
+        EXPECT_EQ(text.find("\xEF\xAC"), std::string::npos) << "a ligature, U+FB00 to U+FB06";
+        // Every word of a page stands between its margins; at the foot only the footer's line.
+        const std::string boxes = tool("pdftotext", "-bbox", manual);
+        int page = 0;
+        for (std::size_t at = boxes.find("<page "); at != std::string::npos; at = boxes.find("<page ", at + 1)) {
+            if (++page == 1) continue;   // the title page
+            const std::string body = boxes.substr(at, boxes.find("</page>", at) - at);
+            std::vector<std::pair<double, std::string>> foot;
+            for (auto it = std::sregex_iterator(body.begin(), body.end(), word); it != std::sregex_iterator(); ++it) {
+                const double y0 = std::stod((*it)[1]);
+                const double y1 = std::stod((*it)[2]);
+                EXPECT_TRUE(y0 >= top - 1 && y1 <= bottom + 1) << "page " << page << ": " << (*it)[3];
+                if (y0 >= footer) foot.emplace_back(y0, (*it)[3]);
+            }
+            ASSERT_FALSE(foot.empty()) << "page " << page;
+            for (const auto& [y, w] : foot) EXPECT_NEAR(y, foot.back().first, 0.5) << "page " << page << ": " << w;
+            EXPECT_EQ(foot.back().second, std::to_string(page));
+        }
+    }
+}
+
+TEST(ManualPdf, ContentsAndCrossReferencesGiveThePagesWhereTheirPagesBeginAndLinksStayInside)
+{
+    const std::vector<ManualPage> pages = manualpages();
+    for (const char* manual : {"KAVLA.pdf", "GREBE.pdf"}) {
+        SCOPED_TRACE(manual);
+        const std::map<std::string, int> at = places(manual);
+        ASSERT_EQ(at.size(), pages.size() + 1);
+        EXPECT_EQ(at.at("contents-list"), 2);
+        // The contents give each page's number, which is where its title stands.
+        int first = 999;
+        for (const ManualPage& page : pages) first = std::min(first, at.at(page.name));
+        std::set<std::string> lines;
+        std::istringstream contents(tool("pdftotext", "-layout -f 2 -l " + std::to_string(first - 1), manual));
+        for (std::string line; std::getline(contents, line);) {
+            const std::size_t title = line.find_first_not_of(" \f");   // a new page begins with a form feed
+            const std::size_t gap = line.find("   ", title);
+            const std::size_t number = line.find_first_not_of(' ', gap);
+            if (number != std::string::npos) lines.insert(line.substr(title, gap - title) + " " + line.substr(number));
+        }
+        const std::string text = tool("pdftotext", "", manual);
+        std::vector<std::string> sheets{""};   // the text of each page, from 1
+        std::istringstream pagetexts(text);
+        for (std::string sheet; std::getline(pagetexts, sheet, '\f');) sheets.push_back(sheet);
+        for (const ManualPage& page : pages) {
+            SCOPED_TRACE(page.name);
+            const int number = at.at(page.name);
+            EXPECT_TRUE(lines.contains(page.title + " " + std::to_string(number)));
+            ASSERT_LT(number, static_cast<int>(sheets.size()));
+            EXPECT_NE(sheets[static_cast<std::size_t>(number)].find(page.title + "\n"), std::string::npos);
+        }
+        // A cross reference names a page on which a page of the manual begins.
+        std::set<int> starts;
+        for (const auto& [name, number] : at) starts.insert(number);
+        static const std::regex reference(R"([(,] ?page (\d+)\)?)");
+        int references = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator(); ++it, ++references)
+            EXPECT_TRUE(starts.contains(std::stoi((*it)[1]))) << it->str();
+        EXPECT_GT(references, 100);
+        EXPECT_EQ(run("pdfinfo -url '" + (programfolder / manual).string() + "' | tail -n +2"), "");
+    }
+    // The client edition's manual begins with the client edition's chapter.
+    EXPECT_EQ(places("GREBE.pdf").at("clientedition"), 4);
+    EXPECT_EQ(places("KAVLA.pdf").at("contents"), 4);
+}
+
+}  // namespace
