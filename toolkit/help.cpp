@@ -2,6 +2,7 @@
 
 #include "toolkit/programfiles.h"
 #include "toolkit/uiservices.h"
+#include "toolkit/zorform.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,9 +15,12 @@ namespace {
 
 const char* const contextproperty = "helpcontext";
 
-// The page of the window's own context or of its class; empty when it has neither.
+// The page of the window's showing page (a tab), of its own context or of its class; empty
+// when it has none of them.
 std::string ownpage(const QWidget* window)
 {
+    if (const auto* form = qobject_cast<const TZorForm*>(window); form != nullptr && form->activepage() != nullptr)
+        if (const char* page = helppage(helpcontext(form->activepage()))) return page;
     if (const char* page = helppage(helpcontext(window))) return page;
     if (const char* page = windowhelppage(window->metaObject()->className())) return page;
     return {};
