@@ -11,6 +11,7 @@
 #include "model/itemlabel.h"
 #include "model/projectdata.h"
 #include "toolkit/formlayout.h"
+#include "toolkit/help.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
 #include "toolkit/stringgrid.h"
@@ -101,6 +102,13 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
     Matrices = matrixpage(MatricesTabSheet, {"Characterisation matrix", "Characterised intervention matrix"});
     fillcombo(Matrices.TransformationComboBox, {"Original", "Transformed", "Scaled"});
 
+    // F1 opens the page of the tab that shows: the contexts of the menu items that open them.
+    sethelpcontext(ClassificationTabSheet, 450);
+    sethelpcontext(CharacterisationTabSheet, 460);
+    sethelpcontext(NormalisationTabSheet, 473);
+    sethelpcontext(WeightingTabSheet, 482);
+    sethelpcontext(InformationTabSheet, 490);
+    sethelpcontext(MatricesTabSheet, 490);
     // Every check box, radio group and list of a page refreshes; the category list sets the
     // category first.
     for (QWidget* page : {ClassificationTabSheet, CharacterisationTabSheet, NormalisationTabSheet, WeightingTabSheet,

@@ -12,6 +12,7 @@
 #include "model/itemlabel.h"
 #include "model/projectdata.h"
 #include "toolkit/formlayout.h"
+#include "toolkit/help.h"
 #include "toolkit/numtext.h"
 #include "toolkit/progress.h"
 #include "toolkit/stringgrid.h"
@@ -353,6 +354,11 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
                filterrow({ValueAddedStageLabel, ValueAddedStageComboBox, ValueAddedRegionLabel, ValueAddedRegionComboBox}),
                ValueAddedStringGrid, {ValueAddedProcessesGroupBox, ValueAddedTabulateGroupBox, TotalGroupBox});
 
+    // F1 on the pages of the solve's state opens their own page of the manual; the others are
+    // the inventory table's, the window's by its class.
+    sethelpcontext(InformationTabSheet, 350);
+    sethelpcontext(DiagnosisTabSheet, 350);
+    sethelpcontext(MatricesTabSheet, 350);
     // Every change of a list, box or radio group of a page refreshes.
     for (QWidget* page : {ScalingFactorsTabSheet, InventoryTableTabSheet, InformationTabSheet, DiagnosisTabSheet,
                           MatricesTabSheet, EconomicFlowsTabSheet, RescalingTabSheet, ValueAddedTabSheet})

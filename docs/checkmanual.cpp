@@ -86,6 +86,8 @@ public:
         }
         for (const WindowHelp& window : windowhelppages())
             m_check.programpages.push_back(place(window.page, "toolkit/programfiles.cpp"));
+        for (const MenuHelp& item : menuhelppages())
+            m_check.programpages.push_back(place(item.page, "toolkit/programfiles.cpp"));
         for (const MenuSpec& menu : menutable()) table(menu.help, menu.caption, "the menu");
         for (const CommandSpec& command : commandtable()) {
             table(command.help, command.caption, "the menu item");

@@ -12,6 +12,7 @@
 #include "shell/kavlaform.h"
 #include "shell/printprojectform.h"
 #include "toolkit/formlayout.h"
+#include "toolkit/help.h"
 #include "toolkit/globals.h"
 #include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
@@ -155,6 +156,11 @@ TFamiliesForm::TFamiliesForm(QWidget* parent) : TZorForm(parent, "Families")
     sidelayout(WeightsTabSheet, nullptr, CategoryWeightsStringGrid,
                {NormaliseGroupBox, group("Weight", {CategoryWeightsEditButton, CategoryWeightsUnknownButton})});
 
+    // F1 opens the page of the tab that shows: the contexts of the menu items that open them.
+    sethelpcontext(NameTabSheet, 430);
+    sethelpcontext(SelectionTabSheet, 440);
+    sethelpcontext(TotalsTabSheet, 472);
+    sethelpcontext(WeightsTabSheet, 481);
     // The pages beside the family group.
     body()->removeWidget(PageControl);
     auto* middle = new QHBoxLayout;

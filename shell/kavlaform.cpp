@@ -229,7 +229,10 @@ void TKAVLAForm::buildisopanel()
                     popup->addSeparator();
                     continue;
                 }
-                QAction* item = popup->addAction(qt(commandspec(cmd).iso));
+                const CommandSpec& spec = commandspec(cmd);
+                QAction* item = popup->addAction(qt(spec.iso));
+                // The command's help, as its menu item carries it.
+                sethelpcontext(item, spec.help);
                 connect(item, &QAction::triggered, this, [this, cmd] { runcommand(cmd); });
                 IsoItems[at(cmd)] = item;
             }

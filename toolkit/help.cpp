@@ -2,7 +2,9 @@
 
 #include "toolkit/programfiles.h"
 #include "toolkit/uiservices.h"
+#include "toolkit/zorform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,9 +16,19 @@ namespace {
 
 const char* const contextproperty = "helpcontext";
 
-// The page of the window's own context or of its class; empty when it has neither.
+// The page of a menu entry: that of its context, else that of its caption; nullptr for neither.
+const char* entrypage(const QAction* entry)
+{
+    if (const char* page = helppage(helpcontext(entry))) return page;
+    return menuhelppage(entry->text().toStdString());
+}
+
+// The page of the window's showing page (a tab), of its own context or of its class; empty
+// when it has none of them.
 std::string ownpage(const QWidget* window)
 {
+    if (const auto* form = qobject_cast<const TZorForm*>(window); form != nullptr && form->activepage() != nullptr)
+        if (const char* page = helppage(helpcontext(form->activepage()))) return page;
     if (const char* page = helppage(helpcontext(window))) return page;
     if (const char* page = windowhelppage(window->metaObject()->className())) return page;
     return {};
@@ -62,9 +74,12 @@ int helpcontext(const QObject* object)
 
 std::string windowhelptopic(const QWidget* window)
 {
-    // An open menu: its highlighted entry.
-    if (const auto* menu = qobject_cast<const QMenu*>(window); menu != nullptr && menu->activeAction() != nullptr)
-        if (const char* page = helppage(helpcontext(menu->activeAction()))) return page;
+    // An open menu: its highlighted entry, else the menu itself.
+    if (const auto* menu = qobject_cast<const QMenu*>(window); menu != nullptr) {
+        if (menu->activeAction() != nullptr)
+            if (const char* page = entrypage(menu->activeAction())) return page;
+        if (const char* page = entrypage(menu->menuAction())) return page;
+    }
     // The control in focus and its groups, up to the window.
     for (const QWidget* w = window->focusWidget(); w != nullptr && w != window; w = w->parentWidget())
         if (const char* page = helppage(helpcontext(w))) return page;

@@ -1,8 +1,9 @@
-// toolkit/help.h: help for the window in front. Windows, menu items and buttons carry a help
-// context; F1 opens the manual's page of the highlighted entry of an open menu or of the control
-// in focus, else of its window, else of the window by its class (toolkit/programfiles.h), else
-// of the window that opened it, else the contents. A window's own F1 shortcut (the main
-// window's "Help topics") comes first.
+// toolkit/help.h: help for the window in front. Windows, their pages, menu items and buttons
+// carry a help context; F1 opens the manual's page of the highlighted entry of an open menu
+// (its context, else its caption: toolkit/programfiles.h), else of the control in focus, else of
+// the page showing in the window's page control, else of the window, else of the window by its
+// class, else of the window that opened it, else the contents. A window's own F1 shortcut (the
+// main window's "Help topics") comes first.
 #pragma once
 
 #include <string>

@@ -70,14 +70,28 @@ static_assert(increasing(), "one page per context, looked up in order");
 constexpr WindowHelp windows[] = {
     {"TKAVLAForm", contentspage},
     {"TManageProjectForm", "manageproject"},
-    {"TCloseProjectForm", "manageproject"},
+    {"TCloseProjectForm", "closeproject"},
     {"TOpenProjectForm", "openproject"},
     {"TSaveProjectForm", "saveproject"},
     {"TSaveSelectionForm", "saveproject"},
     {"TPrintProjectForm", "printproject"},
     {"TExportForm", "exportdata"},
     {"TImportForm", "importdata"},
+    {"TAdvancedImportOptionsForm", "importoptions"},
+    {"TAdjustNameForm", "importoptions"},
+    {"TDoubleEntryForm", "importoptions"},
     {"TManageItemsForm", "manageitems"},
+    {"TCompareItemsForm", "compareitems"},
+    {"TMergeFlowsForm", "mergeitems"},
+    {"TAdjustValueForm", "mergeitems"},
+    {"TConvertWasteForm", "conversions"},
+    {"TConvertEconomicFlowForm", "conversions"},
+    {"TConvertEnvironmentalFlowForm", "conversions"},
+    {"TMonetarizeEconomicFlowForm", "conversions"},
+    {"TConvertProcessForm", "conversions"},
+    {"TAllocateProcessForm", "conversions"},
+    {"TRescaleProcessesForm", "conversions"},
+    {"TConnectionsForm", "connections"},
     {"TSelectAlternativesForm", "goalandscope"},
     {"TFunctionalUnitForm", "goalandscope"},
     {"TSelectFlowForm", "flowchooser"},
@@ -97,12 +111,13 @@ constexpr WindowHelp windows[] = {
     {"TFlowMetaInformation2Form", "metainformation"},
     {"TAllocationForm", "allocation"},
     {"TFamiliesForm", "families"},
-    {"TSelectFamilyForm", "families"},
+    {"TSelectFamilyForm", "definitionselection"},
     {"TCutOffForm", "cutoff"},
     {"TInventoryResultsForm", "inventorytable"},
     {"TImpactAssessmentResultsForm", "impactassessment"},
     {"TContributionAnalysisForm", "contributionanalysis"},
     {"TStructuralAnalysisForm", "structuralanalysis"},
+    {"TColorsForm", "colours"},
     {"TComparativeAnalysisForm", "comparativeanalysis"},
     {"TEcoEfficiencyAnalysisForm", "ecoefficiencyanalysis"},
     {"TUncertaintyAnalysisForm", "uncertaintyanalysis"},
@@ -113,6 +128,60 @@ constexpr WindowHelp windows[] = {
     {"TProcessListForm", "view"},
     {"TEconomicFlowListForm", "view"},
     {"TOutputForm", "output"},
+    {"TPlotForm", "viewers"},
+    {"TStringGridForm", "viewers"},
+    {"TMemoForm", "viewers"},
+};
+
+// Menu items that carry no context of their own: the main menu's, the ISO panel's pop-up items
+// whose commands have none, and the item manager's that have a page of their own. A menu item
+// not named here takes the page of its menu, else of its window.
+constexpr MenuHelp menuitems[] = {
+    {"&New Project ...", "openproject"},
+    {"Open &last project", "openproject"},
+    {"Manage matrices ...", "matrixviewer"},
+    {"&Selection alternatives and reference alternative ...", "goalandscope"},
+    {"Select alternatives and reference alternative", "goalandscope"},
+    {"&Functional unit ...", "goalandscope"},
+    {"&Industry IO-tables ...", "processes"},
+    {"Industry data", "processes"},
+    {"&Diagnose inventory problems", "inventoryinformation"},
+    {"&Selection of family ...", "definitionselection"},
+    {"Select family", "definitionselection"},
+    {"&Structural analysis ...", "structuralanalysis"},
+    {"Structural analysis", "structuralanalysis"},
+    {"&Eco-efficiency analysis ...", "ecoefficiencyanalysis"},
+    {"Eco-efficiency analysis", "ecoefficiencyanalysis"},
+    {"&Key issue analysis ...", "keyissueanalysis"},
+    {"Key issue analysis", "keyissueanalysis"},
+    {"Add &uncertainty ...", "valuesanduncertainty"},
+    {"&Create all alternatives ...", "specialmenu"},
+    {"System e&xpansion ...", "specialmenu"},
+    {"Aggregate &process data ...", "specialmenu"},
+    {"&Standardize technology matrix ...", "specialmenu"},
+    {"Analyse &total ...", "specialmenu"},
+    {"&Process list", "view"},
+    {"&Economic flow list", "view"},
+    {"Program &options", "programoptions"},
+    {"&Help topics", contentspage},
+    {"&Manual", "termsofuse"},
+    {"Visit &FAQ-page", "termsofuse"},
+    {"&Register files and icons ...", "termsofuse"},
+    {"&About", "termsofuse"},
+    {"Com&pare ...", "compareitems"},
+    {"&Merge ...", "mergeitems"},
+    {"Merge subclasses ...", "mergeitems"},
+    {"Merge substages ...", "mergeitems"},
+    {"Merge subcompartments ...", "mergeitems"},
+    {"Convert &waste(s) to good(s) ...", "conversions"},
+    {"Convert &economic flow to environmental flow ...", "conversions"},
+    {"Monetarize economic flow(s) ...", "conversions"},
+    {"Convert en&vironmental flow to economic flow ...", "conversions"},
+    {"&Rescale process(es) ...", "conversions"},
+    {"&Allocate process(es) ...", "conversions"},
+    {"Convert &process(es) to industry(ies) ...", "conversions"},
+    {"Check process &balance", "connections"},
+    {"Show process co&nnections", "connections"},
 };
 
 }  // namespace
@@ -135,12 +204,27 @@ const char* helppage(int context)
 
 std::span<const WindowHelp> windowhelppages() { return windows; }
 
-const char* windowhelppage(std::string_view classname)
+namespace {
+
+// The page of the entry whose `key` field is `name`; nullptr for none.
+template <class Entry>
+const char* pageof(std::span<const Entry> table, const char* Entry::*key, std::string_view name)
 {
-    for (const WindowHelp& window : windows)
-        if (classname == window.classname) return window.page;
+    for (const Entry& entry : table)
+        if (name == entry.*key) return entry.page;
     return nullptr;
 }
+
+}  // namespace
+
+const char* windowhelppage(std::string_view classname)
+{
+    return pageof<WindowHelp>(windows, &WindowHelp::classname, classname);
+}
+
+std::span<const MenuHelp> menuhelppages() { return menuitems; }
+
+const char* menuhelppage(std::string_view caption) { return pageof<MenuHelp>(menuitems, &MenuHelp::caption, caption); }
 
 std::string helpfile(std::string_view page) { return programfolder() + "help/" + std::string(page) + ".html"; }
 

@@ -1,8 +1,9 @@
 // toolkit/programfiles.h: the documents beside the program and how the program opens them: the
 // manual (KAVLA.pdf, GREBE.pdf) and the pages of the same manual that help opens, one file per
 // page in the folder "help" (the shell opens files, not places inside them). The table of help
-// contexts says which page belongs to each context a window, menu item or button carries; the
-// table of windows gives a page to the windows that carry no context of their own.
+// contexts says which page belongs to each context a window, its pages, a menu item or a button
+// carries; the table of windows gives a page to the windows that carry no context of their own,
+// and the table of menu entries to the menu items that carry none.
 #pragma once
 
 #include <span>
@@ -28,6 +29,15 @@ struct WindowHelp {
 std::span<const WindowHelp> windowhelppages();
 // The page of a window by its class; nullptr for a window not in the table.
 const char* windowhelppage(std::string_view classname);
+
+struct MenuHelp {
+    const char* caption;   // the menu item's caption as the program shows it, with its "&"
+    const char* page;
+};
+std::span<const MenuHelp> menuhelppages();
+// The page of a menu item without a help context, by its caption; nullptr for one not in the
+// table.
+const char* menuhelppage(std::string_view caption);
 
 // The page that opens where nothing more fitting is known: the contents.
 inline constexpr const char* contentspage = "contents";

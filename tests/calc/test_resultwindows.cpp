@@ -10,6 +10,8 @@
 #include "model/processes.h"
 #include "model/status.h"
 #include "tests/calc/resultfixture.h"
+#include "tests/toolkit/helpfolder.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/scopedhook.h"
 #include "tests/toolkit/tempfolder.h"
 #include "numerics/errors.h"
@@ -35,6 +37,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -475,6 +479,47 @@ TEST_F(ResultWindows, ImpactWindowFillsEveryPageAndPrintsTheClassification)
     form.showpage(form.MatricesTabSheet);
     form.FormClick();
     EXPECT_EQ(form.Matrices.MatricesStringGrid->celltext(2, 1), "2");   // Q(C1, E2)
+}
+
+// F1 in either result window opens the page of the tab that shows, wherever the keyboard is.
+TEST_F(ResultWindows, F1OpensThePageOfTheTabThatShows)
+{
+    const testfiles::HelpFolder help;
+    struct Case { bool impact; QWidget* ResultsFormBase::*tab; const char* page; };
+    using I = TInventoryResultsForm;
+    using A = TImpactAssessmentResultsForm;
+    const auto inventorytab = [](QWidget* I::*tab) { return static_cast<QWidget* ResultsFormBase::*>(tab); };
+    const auto impacttab = [](QWidget* A::*tab) { return static_cast<QWidget* ResultsFormBase::*>(tab); };
+    const Case cases[] = {
+        {false, inventorytab(&I::ScalingFactorsTabSheet), "inventorytable"},
+        {false, inventorytab(&I::InventoryTableTabSheet), "inventorytable"},
+        {false, &ResultsFormBase::InformationTabSheet, "inventoryinformation"},
+        {false, inventorytab(&I::DiagnosisTabSheet), "inventoryinformation"},
+        {false, inventorytab(&I::MatricesTabSheet), "inventoryinformation"},
+        {true, impacttab(&A::ClassificationTabSheet), "classification"},
+        {true, impacttab(&A::CharacterisationTabSheet), "characterisation"},
+        {true, impacttab(&A::NormalisationTabSheet), "normalisationresults"},
+        {true, impacttab(&A::WeightingTabSheet), "weightingresults"},
+        {true, &ResultsFormBase::InformationTabSheet, "impactinformation"},
+        {true, impacttab(&A::MatricesTabSheet), "impactinformation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::unique_ptr<ResultsFormBase> form;
+        if (c.impact)
+            form = std::make_unique<A>(nullptr, itemfacts());
+        else
+            form = std::make_unique<I>(nullptr, itemfacts());
+        QWidget* tab = (*form).*c.tab;
+        form->showpage(tab);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_EQ(form->activepage(), tab);
+        EXPECT_EQ(testfiles::pressF1(user), help.page(c.page));
+        // Also with the keyboard on the tabs themselves, outside the page.
+        form->PageControl->tabBar()->setFocus();
+        EXPECT_EQ(testfiles::pressF1(user), help.page(c.page));
+    }
 }
 
 // C2 without a normalisation value: its row is "undefined" and cannot be decomposed; the

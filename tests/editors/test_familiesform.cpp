@@ -5,6 +5,8 @@
 #include "shell/copyitemforms.h"
 #include "tests/editors/familiesproject.h"
 #include "tests/editors/flowwindows.h"
+#include "tests/toolkit/helpfolder.h"
+#include "tests/toolkit/helpkey.h"
 #include "toolkit/stringgrid.h"
 #include "tests/toolkit/testpictures.h"
 
@@ -32,6 +34,30 @@ TEST(TFamiliesForm, AFamilyWithEqualWeightsLandsOnTheNamePage)
     EXPECT_EQ(project.user.texts(Shown::information).back(), "Family with equal weights");
     EXPECT_EQ(form.NameEdit->text().toStdString(), "Alpha");
     EXPECT_EQ(form.windowTitle().toStdString(), "Families (3)");
+}
+
+// F1 opens the page of the tab that shows, wherever the keyboard is in the window.
+TEST(TFamiliesForm, F1OpensThePageOfTheTabThatShows)
+{
+    FamiliesProject project;
+    const testfiles::HelpFolder help;
+    struct Case { FamilyPage page; const char* help; };
+    const Case cases[] = {{FamilyPage::name, "families"},
+                          {FamilyPage::selection, "categoryselection"},
+                          {FamilyPage::totals, "categorytotals"},
+                          {FamilyPage::weights, "categoryweights"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.help);
+        TFamiliesForm form;
+        form.family = 1;
+        form.choosepage(c.page);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_EQ(form.activefamilypage(), c.page);
+        EXPECT_EQ(testfiles::pressF1(project.user), help.page(c.help));
+        form.CloseButton->setFocus();
+        EXPECT_EQ(testfiles::pressF1(project.user), help.page(c.help));
+    }
 }
 
 TEST(TFamiliesForm, EditAndUndefinedFollowTheRowTheKeyboardMovesTo)

@@ -9,12 +9,14 @@
 #include "model/settings.h"
 #include "model/status.h"
 #include "shell/listforms.h"
+#include "shell/manageitemsform.h"
 #include "shell/programoptionsform.h"
 #include "tests/app/demoproject.h"
 #include "tests/shell/scopedcommandhook.h"
 #include "tests/shell/shellfixture.h"
 #include "tests/toolkit/testpictures.h"
 #include "tests/toolkit/helpfolder.h"
+#include "tests/toolkit/helpkey.h"
 #include "toolkit/help.h"
 #include "toolkit/imagelist.h"
 #include "toolkit/scoped.h"
@@ -337,6 +339,80 @@ TEST(TKAVLAForm, HelpTopicsOpensTheContentsAndF1InAMenuTheEntrysPage)
     project->close();
     EXPECT_EQ(w.user.texts(Shown::opened).back(), help.page("exit"));
     EXPECT_TRUE(w.form->isVisible());
+}
+
+// F1 in an open menu opens the page of the highlighted entry, by the entry's help context or,
+// for an entry without one, by its caption: in the main menu, the ISO panel's pop-ups and the
+// item manager's menus; an entry without a page of its own opens its window's. Every entry of
+// the main menu that can be highlighted has a page of its own but "Help topics".
+TEST(TKAVLAForm, F1InAnOpenMenuOpensThePageOfTheHighlightedEntry)
+{
+    const testfiles::HelpFolder help;
+    MainWindow w;
+    std::vector<std::unique_ptr<ScopedCommandHook>> hooks;
+    for (const CommandSpec& spec : commandtable())
+        hooks.push_back(std::make_unique<ScopedCommandHook>(spec.cmd, [](const CommandPreset&) {}));
+    w.form->FormClick();
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    const auto f1on = [&w](QAction* entry) {
+        QMenu* menu = nullptr;
+        for (QObject* o : entry->associatedObjects())
+            if (menu == nullptr) menu = qobject_cast<QMenu*>(o);
+        menu->popup(w.form->mapToGlobal(QPoint(0, 0)));
+        menu->setActiveAction(entry);
+        const std::string opened = testfiles::pressF1(w.user);
+        menu->close();
+        return opened;
+    };
+    struct Case { QAction* entry; const char* page; };
+    const Case mainmenu[] = {
+        {w.item(Cmd::exitprogram), "exit"},
+        {w.item(Cmd::categorytotals), "categorytotals"},   // in a submenu
+        {w.item(Cmd::structural), "structuralanalysis"},
+        {w.item(Cmd::functionalunit), "goalandscope"},
+        {w.item(Cmd::selectalternatives), "goalandscope"},
+        {w.item(Cmd::diagnose), "inventoryinformation"},
+        {w.item(Cmd::createallalternatives), "specialmenu"},
+        {w.item(Cmd::programoptions), "programoptions"},
+        {w.item(Cmd::helptopics), "contents"},
+        {w.form->IsoItems[static_cast<std::size_t>(Cmd::cutoff)], "cutoff"},
+        {w.form->IsoItems[static_cast<std::size_t>(Cmd::selectfamily)], "definitionselection"},
+    };
+    for (const Case& c : mainmenu) {
+        SCOPED_TRACE(str(c.entry->text()));
+        EXPECT_EQ(f1on(c.entry), help.page(c.page));
+    }
+    for (const CommandSpec& spec : commandtable()) {
+        QAction* entry = w.item(spec.cmd);
+        if (!entry->isVisible() || !entry->isEnabled() || spec.cmd == Cmd::helptopics) continue;
+        SCOPED_TRACE(spec.caption);
+        const std::string opened = f1on(entry);
+        EXPECT_NE(opened, help.page("contents"));
+        EXPECT_FALSE(opened.empty());
+    }
+
+    TManageItemsForm items(w.form.get());
+    items.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&items));
+    const auto command = [&items](ImCommand c) { return items.CommandItems[static_cast<std::size_t>(c)]; };
+    const Case itemmanager[] = {
+        {command(ImCommand::merge), "mergeitems"},
+        {command(ImCommand::compare), "compareitems"},
+        {command(ImCommand::convertwaste), "conversions"},
+        {command(ImCommand::changecode), "manageitems"},
+    };
+    for (const Case& c : itemmanager) {
+        SCOPED_TRACE(str(c.entry->text()));
+        EXPECT_TRUE(c.entry->isEnabled());
+        EXPECT_EQ(f1on(c.entry), help.page(c.page));
+    }
+
+    // The captions the table of menu items names are captions of these menus.
+    std::set<std::string> captions;
+    for (const QWidget* window : {static_cast<QWidget*>(w.form.get()), static_cast<QWidget*>(&items)})
+        for (const QAction* entry : window->findChildren<QAction*>()) captions.insert(str(entry->text()));
+    for (const MenuHelp& item : menuhelppages()) EXPECT_TRUE(captions.contains(item.caption)) << item.caption;
 }
 
 // With labels on and the editors there, the classic panel offers their buttons with every

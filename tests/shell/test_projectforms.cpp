@@ -9,6 +9,8 @@
 #include "shell/manageprojectform.h"
 #include "tests/app/demoproject.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/toolkit/helpfolder.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/testpictures.h"
 
 #include <QAction>
@@ -123,6 +125,24 @@ TEST(installprojectwindows, TheMainWindowOffersTheProjectCommandsAndClosesThroug
         dialog->OKButton->click();
     });
     EXPECT_TRUE(j.form->FormCloseQuery());
+}
+
+// F1 in "Close project", as the main window's close query shows it, opens that window's page.
+TEST(installprojectwindows, F1InCloseProjectOpensItsPage)
+{
+    Joined j;
+    const testfiles::HelpFolder help;
+    status->markmodified();
+    std::string opened;
+    whenmodal([&opened, &j](QWidget* modal) {
+        auto* dialog = qobject_cast<TCloseProjectForm*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        opened = testfiles::pressF1(j.user);
+        dialog->CancelButton->click();
+    });
+    EXPECT_FALSE(j.form->FormCloseQuery());
+    EXPECT_EQ(opened, help.page("closeproject"));
 }
 
 }  // namespace

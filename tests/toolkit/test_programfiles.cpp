@@ -1,6 +1,6 @@
-// The help contexts and windows the program names all have a page in the manual's source, and
-// help opens a page as a file of the program's folder through the shell, telling when it is
-// not there.
+// The help contexts, windows and menu items the program names all have a page in the manual's
+// source, and help opens a page as a file of the program's folder through the shell, telling
+// when it is not there.
 #include "toolkit/programfiles.h"
 
 #include "toolkit/scripteduiservices.h"
@@ -13,7 +13,7 @@ namespace {
 
 using Shown = ScriptedUiServices::Shown;
 
-TEST(helptopics, EveryContextAndWindowHasAPageInTheManual)
+TEST(helptopics, EveryContextWindowAndMenuItemHasAPageInTheManual)
 {
     const std::set<std::string> pages = testfiles::manualpages();
     EXPECT_TRUE(pages.contains(contentspage));
@@ -24,6 +24,10 @@ TEST(helptopics, EveryContextAndWindowHasAPageInTheManual)
     for (const WindowHelp& window : windowhelppages()) {
         SCOPED_TRACE(window.classname);
         EXPECT_TRUE(pages.contains(window.page));
+    }
+    for (const MenuHelp& item : menuhelppages()) {
+        SCOPED_TRACE(item.caption);
+        EXPECT_TRUE(pages.contains(item.page));
     }
 }
 
