@@ -271,7 +271,8 @@ TEST(TManageProjectForm, SaveSpecialAfterOpeningFromAnotherFolderProposesThatFol
         });
         press(Qt::Key_Return, Qt::NoModifier, [&] { return !dialog.isVisible(); });
     });
-    press(Qt::Key_S, Qt::AltModifier, [&] { return browsed && QApplication::activeModalWidget() == nullptr; });   // "&Save ..."
+    // "&Save ..."
+    press(Qt::Key_S, Qt::AltModifier, [&] { return browsed && QApplication::activeModalWidget() == nullptr; });
     ASSERT_TRUE(browsed);
     EXPECT_EQ(proposed, (far / "shower.lca").string());
     ASSERT_EQ(user.starts.size(), 2U);
