@@ -240,41 +240,36 @@ ColumnKind columnkind(int rows, int fixedrows, const std::function<std::string(i
 
 std::vector<int> sharecolumnwidths(const std::vector<ColumnSpan>& columns, int available, int spare)
 {
-    std::vector<int> widths;
-    long long own = 0;
-    long long least = 0;
-    int widest = 0;
-    for (const ColumnSpan& c : columns) {
-        widths.push_back(c.own);
-        own += c.own;
-        least += std::min(c.least, c.own);
-        widest = std::max(widest, c.own);
-    }
-    const bool spareknown = spare >= 0 && static_cast<std::size_t>(spare) < widths.size();
-    if (own <= available) {
-        if (spareknown) widths[static_cast<std::size_t>(spare)] += static_cast<int>(available - own);
-        return widths;
-    }
-    if (least > available) return widths;
-    // The widest common width down to which the columns that give room shrink so that all fit.
-    const auto at = [&columns](int level) {
+    // A column at a common width: its own width below it, and never narrower than its least.
+    const auto at = [](const ColumnSpan& c, int level) {
+        return std::max(std::min(c.least, c.own), std::min(c.own, level));
+    };
+    const auto total = [&columns, &at](int level) {
         long long sum = 0;
-        for (const ColumnSpan& c : columns) sum += std::max(std::min(c.least, c.own), std::min(c.own, level));
+        for (const ColumnSpan& c : columns) sum += at(c, level);
         return sum;
     };
-    int low = 0;
-    int high = widest;
-    while (low < high) {
-        const int mid = low + (high - low + 1) / 2;
-        if (at(mid) <= available)
-            low = mid;
-        else
-            high = mid - 1;
+    int widest = 0;
+    for (const ColumnSpan& c : columns) widest = std::max(widest, c.own);
+    // Their own widths when they fit, or when not even their least widths would; else the
+    // widest common width at which all fit.
+    int level = widest;
+    if (total(widest) > available && total(0) <= available) {
+        int low = 0;
+        while (low < level) {
+            const int mid = low + (level - low + 1) / 2;
+            if (total(mid) <= available)
+                low = mid;
+            else
+                level = mid - 1;
+        }
     }
-    for (std::size_t k = 0; k < columns.size(); ++k)
-        widths[k] = std::max(std::min(columns[k].least, columns[k].own), std::min(columns[k].own, low));
-    // The pixels the common width leaves go to the name column.
-    if (spareknown) widths[static_cast<std::size_t>(spare)] += static_cast<int>(available - at(low));
+    std::vector<int> widths;
+    for (const ColumnSpan& c : columns) widths.push_back(at(c, level));
+    // The room left, also the pixels a common width leaves, goes to the name column.
+    const long long left = available - total(level);
+    if (spare >= 0 && static_cast<std::size_t>(spare) < widths.size() && left > 0)
+        widths[static_cast<std::size_t>(spare)] += static_cast<int>(left);
     return widths;
 }
 
