@@ -4,7 +4,9 @@
 #include "toolkit/stringgrid.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -79,10 +81,24 @@ void ListForm::FormClick()
     FormResize();
 }
 
+void ListForm::FormShow()
+{
+    FormClick();
+    layout()->activate();
+    // The labels stand in the row headings; the names take the view, beside a scroll bar
+    // should the list be longer than the window. Placing the window keeps it on the screen.
+    const int grid = Grid->verticalHeader()->width() + m_namewidth + 2 * Grid->frameWidth() +
+                     Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
+    if (grid > Grid->width()) resize(width() + grid - Grid->width(), height());
+}
+
 void ListForm::FormResize()
 {
+    // The names fill the view: beside the labels' row headings, or beside the labels' column
+    // of an empty list.
     GridData& look = Grid->griddata();
-    look.setcolwidth(1, std::max(Grid->width() - look.colwidth(0) - 5, m_namewidth));
+    const int labels = look.FixedCols > 0 ? 0 : look.colwidth(0);
+    look.setcolwidth(1, std::max(Grid->viewport()->width() - labels, m_namewidth));
     Grid->refresh();
 }
 

@@ -15,6 +15,8 @@ public:
     StringGrid* Grid;
 
     void FormClick() override;
+    // Opens as wide as its names, as far as the screen allows.
+    void FormShow() override;
     void FormResize();
 
 protected:

@@ -57,6 +57,16 @@ FileRequest projectsaverequest()
     return {"Save project", projectfilter() + ";;All files (*)", programsettings->path, dialogextension()};
 }
 
+void usefolderof(const std::string& file)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+    // A last project that is gone leaves the dialogs where they were.
+    if (file.empty() || !std::filesystem::is_directory(folder, ec)) return;
+    const std::string text = folder.string();
+    programsettings->path = text.ends_with('/') ? text : text + "/";
+}
+
 ProjectCommands::ProjectCommands(ProjectDialogs& dialogs, ProjectFiles files)
     : m_dialogs(dialogs), m_files(std::move(files))
 {
@@ -64,18 +74,40 @@ ProjectCommands::ProjectCommands(ProjectDialogs& dialogs, ProjectFiles files)
 
 std::optional<std::string> ProjectCommands::chooseprojectfile() { return ui().openfilename(projectopenrequest()); }
 
+void ProjectCommands::read(const std::string& file, bool append)
+{
+    // Reading starts a new project, which reads the stored settings again: the folder is set after.
+    m_files.read(file, append);
+    usefolderof(file);
+}
+
+bool ProjectCommands::write(const std::string& file, const Tsaveselection* selection, const std::string& version)
+{
+    const bool written = m_files.write(file, false, selection, version);
+    usefolderof(file);
+    return written;
+}
+
+void ProjectCommands::startnew()
+{
+    // A new project reads the stored settings again, but the user still works in the same folder.
+    const std::string folder = programsettings->path;
+    projectdata->newproject();
+    programsettings->path = folder;
+}
+
 bool ProjectCommands::saveas()
 {
     FileRequest request = projectsaverequest();
     request.initialpath = proposedname();
     const std::optional<std::string> name = ui().savefilename(request);
-    return name && m_files.write(*name, false, nullptr, "");
+    return name && write(*name, nullptr, "");
 }
 
 void ProjectCommands::open()
 {
     if (!status->modified && projectdata->project.filename.empty()) {
-        if (const auto file = chooseprojectfile()) m_files.read(*file, false);
+        if (const auto file = chooseprojectfile()) read(*file, false);
         return;
     }
     actthroughdialog(1);
@@ -92,9 +124,9 @@ void ProjectCommands::actthroughdialog(int preset)
     // replace them now.
     if (choice->savefirst && !saveas()) return;
     if (choice->action == 0) {
-        projectdata->newproject();
+        startnew();
     } else if (choice->action == 1 || choice->action == 2) {
-        if (const auto file = chooseprojectfile()) m_files.read(*file, choice->action == 2);
+        if (const auto file = chooseprojectfile()) read(*file, choice->action == 2);
     }
 }
 
@@ -107,11 +139,10 @@ bool ProjectCommands::save()
     const bool specialonly = file.empty() || !std::filesystem::is_regular_file(file, ec);
     const std::optional<int> action = m_dialogs.saveproject(specialonly);
     if (!action) return false;
-    if (*action == 0 && !specialonly) return m_files.write(file, false, nullptr, "");
+    if (*action == 0 && !specialonly) return write(file, nullptr, "");
     const std::optional<SaveSpecialChoice> special = m_dialogs.savespecial();
     if (!special) return false;
-    const bool written = m_files.write(special->filename, false, special->selection ? &special->chosen : nullptr,
-                                       special->version);
+    const bool written = write(special->filename, special->selection ? &special->chosen : nullptr, special->version);
     if (written && !protection.editindustries && !keepsindustrylock(special->version))
         showinformation("A project file of version " + special->version +
                         " does not keep the lock on industries: opened again, its industries can be edited.");
@@ -126,7 +157,7 @@ void ProjectCommands::openlast()
         if (!choice) return;
         if (choice->savefirst && !saveas()) return;
     }
-    m_files.read(last, false);
+    read(last, false);
 }
 
 bool ProjectCommands::close()

@@ -52,6 +52,9 @@ ProjectFiles modelfiles();
 // filters: the open dialog also offers backup copies.
 FileRequest projectopenrequest();
 FileRequest projectsaverequest();
+// The folder of a project file the user opened or saved becomes the folder of the program
+// setting "path", where the next project dialog starts.
+void usefolderof(const std::string& file);
 
 class ProjectCommands {
 public:
@@ -80,6 +83,11 @@ private:
     // The save dialog with the proposed name, then the writer: true when the project was written.
     bool saveas();
     std::optional<std::string> chooseprojectfile();
+    // The reader and the writer (not for backup copies); the file's folder is then the one in use.
+    void read(const std::string& file, bool append);
+    bool write(const std::string& file, const Tsaveselection* selection, const std::string& version);
+    // A new project, in the folder in use.
+    void startnew();
 
     ProjectDialogs& m_dialogs;
     ProjectFiles m_files;

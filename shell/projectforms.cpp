@@ -73,36 +73,57 @@ TCloseProjectForm::TCloseProjectForm(QWidget* parent, bool modified)
     finish();
 }
 
+QWidget* WindowProjectDialogs::owner() const
+{
+    for (QWidget* w = m_parent; w != nullptr; w = w->parentWidget())
+        if (w->isVisible()) return w;
+    return m_parent;
+}
+
+namespace {
+
+// Shows a window modally, true when accepted; once it closes, the window it belongs to has the
+// keyboard again, which the system (with no window manager, or one whose focus follows the
+// mouse) may not give.
+bool runmodal(QDialog& form)
+{
+    const bool ok = form.exec() == QDialog::Accepted;
+    if (QWidget* owner = form.parentWidget(); owner != nullptr && owner->isVisible()) owner->activateWindow();
+    return ok;
+}
+
+}  // namespace
+
 std::optional<OpenProjectChoice> WindowProjectDialogs::openproject(const OpenProjectChoice& preset,
                                                                    bool saveboxenabled, bool actionchoice)
 {
-    TOpenProjectForm form(m_parent);
+    TOpenProjectForm form(owner());
     form.setaction(preset.action);
     form.ActionRadioGroup->setEnabled(actionchoice);
     form.SaveCheckBox->setChecked(preset.savefirst);
     form.SaveCheckBox->setEnabled(saveboxenabled);
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    if (!runmodal(form)) return std::nullopt;
     return OpenProjectChoice{form.action(), form.SaveCheckBox->isChecked()};
 }
 
 std::optional<int> WindowProjectDialogs::saveproject(bool specialonly)
 {
-    TSaveProjectForm form(m_parent, specialonly);
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    TSaveProjectForm form(owner(), specialonly);
+    if (!runmodal(form)) return std::nullopt;
     return form.action();
 }
 
 std::optional<SaveSpecialChoice> WindowProjectDialogs::savespecial()
 {
-    TSaveSelectionForm form(m_parent);
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    TSaveSelectionForm form(owner());
+    if (!runmodal(form)) return std::nullopt;
     return form.choice();
 }
 
 std::optional<bool> WindowProjectDialogs::closeproject(bool modified)
 {
-    TCloseProjectForm form(m_parent, modified);
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    TCloseProjectForm form(owner(), modified);
+    if (!runmodal(form)) return std::nullopt;
     return form.action() == 0;
 }
 
@@ -124,7 +145,7 @@ void installprojectwindows()
 {
     setcommandhook(Cmd::manageproject, [](const CommandPreset&) {
         TManageProjectForm form(KAVLAForm);
-        form.exec();
+        runmodal(form);
     });
     setcommandhook(Cmd::newproject, unshownmanageproject(&TManageProjectForm::NewProjectButtonClick));
     setcommandhook(Cmd::openproject, unshownmanageproject(&TManageProjectForm::OpenProjectButtonClick));
@@ -136,11 +157,11 @@ void installprojectwindows()
     setcommandhook(Cmd::selectalternatives, [](const CommandPreset&) {
         TSelectAlternativesForm form(KAVLAForm);
         form.FormClick();
-        form.exec();
+        runmodal(form);
     });
     setcommandhook(Cmd::functionalunit, [](const CommandPreset&) {
         TFunctionalUnitForm form(KAVLAForm);
-        form.exec();
+        runmodal(form);
     });
     setcloseprojectdialog([] {
         WindowProjectDialogs dialogs(KAVLAForm);
@@ -151,7 +172,7 @@ void installprojectwindows()
     hooks.manageprojectadvanced = [] {
         TManageProjectForm form(KAVLAForm);
         form.showadvancedonly();
-        form.exec();
+        runmodal(form);
     };
     setresultwindowhooks(std::move(hooks));
 }

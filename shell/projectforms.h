@@ -65,6 +65,11 @@ public:
     std::optional<bool> closeproject(bool modified) override;
 
 private:
+    // The window the dialogs belong to: the parent, or, while the parent is not shown (the
+    // Manage project window the main window's commands make and never show), the first shown
+    // window above it, so that the keyboard returns to a window the user sees.
+    QWidget* owner() const;
+
     QWidget* m_parent;
 };
 

@@ -137,8 +137,9 @@ SaveSpecialView refreshsavespecial(SaveSpecialState& state, bool namechanged)
 
 SaveSpecialChoice acceptsavespecial(const SaveSpecialState& state)
 {
-    programsettings->path = withslash(state.folder);
-    return {resolvedname(state), state.version, state.selection, state.chosen};
+    const std::string file = resolvedname(state);
+    usefolderof(file);
+    return {file, state.version, state.selection, state.chosen};
 }
 
 FileRequest savespecialrequest(const SaveSpecialState& state)

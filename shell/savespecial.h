@@ -66,7 +66,7 @@ struct SaveSpecialView {
 // name of the edition cannot be written, nor a selection that chooses nothing.
 SaveSpecialView refreshsavespecial(SaveSpecialState& state, bool namechanged);
 
-// OK: the dialog's folder becomes the folder of the project dialogs, and the choice names the
+// OK: the folder of the file becomes the folder of the project dialogs, and the choice names the
 // file absolute. The project's name changes only when the write succeeds (the writer does it).
 SaveSpecialChoice acceptsavespecial(const SaveSpecialState& state);
 

@@ -178,6 +178,7 @@ void TSaveSelectionForm::refresh(bool namechanged)
     if (FileEdit->text() != qt(m_state.filename)) {
         const QSignalBlocker quiet(FileEdit);
         FileEdit->setText(qt(m_state.filename));
+        FileEdit->setCursorPosition(0);   // a browsed name shows its folders first
     }
     for (std::size_t k = 0; k < selectionlistcount; ++k)
         SelectedLabels[k]->setText(qt("Selected: " + std::to_string(view.counts[k])));

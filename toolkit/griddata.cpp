@@ -238,6 +238,41 @@ ColumnKind columnkind(int rows, int fixedrows, const std::function<std::string(i
     return numbers && anynumber ? ColumnKind::number : ColumnKind::text;
 }
 
+std::vector<int> sharecolumnwidths(const std::vector<ColumnSpan>& columns, int available, int spare)
+{
+    // A column at a common width: its own width below it, and never narrower than its least.
+    const auto at = [](const ColumnSpan& c, int level) {
+        return std::max(std::min(c.least, c.own), std::min(c.own, level));
+    };
+    const auto total = [&columns, &at](int level) {
+        long long sum = 0;
+        for (const ColumnSpan& c : columns) sum += at(c, level);
+        return sum;
+    };
+    int widest = 0;
+    for (const ColumnSpan& c : columns) widest = std::max(widest, c.own);
+    // Their own widths when they fit, or when not even their least widths would; else the
+    // widest common width at which all fit.
+    int level = widest;
+    if (total(widest) > available && total(0) <= available) {
+        int low = 0;
+        while (low < level) {
+            const int mid = low + (level - low + 1) / 2;
+            if (total(mid) <= available)
+                low = mid;
+            else
+                level = mid - 1;
+        }
+    }
+    std::vector<int> widths;
+    for (const ColumnSpan& c : columns) widths.push_back(at(c, level));
+    // The room left, also the pixels a common width leaves, goes to the name column.
+    const long long left = available - total(level);
+    if (spare >= 0 && static_cast<std::size_t>(spare) < widths.size() && left > 0)
+        widths[static_cast<std::size_t>(spare)] += static_cast<int>(left);
+    return widths;
+}
+
 void sortgrid(GridData& grid, int index, int flags)
 {
     const bool bycolumns = (flags & sortflag::columns) != 0;

@@ -140,6 +140,20 @@ enum class ColumnKind : unsigned char { text, number, unit, label };
 // Empty cells fit every kind; a column without a filled data cell holds text.
 ColumnKind columnkind(int rows, int fixedrows, const std::function<std::string(int row)>& cell);
 
+// A column of a grid's view as the width of the view is shared out: the width that shows it as
+// it is, and the narrowest it may become (a column of text: its heading; any other none narrower).
+struct ColumnSpan {
+    int own = 0;
+    int least = 0;
+};
+
+// The widths of the columns in a view `available` pixels wide. Columns that fit keep their own
+// widths, and the column `spare` (-1 none) takes the room left. Columns that do not fit at their
+// own widths but would at their least give up width, the widest first and down to a common
+// width, until every column is in view; columns that would not fit even so keep their own
+// widths, and the view scrolls.
+std::vector<int> sharecolumnwidths(const std::vector<ColumnSpan>& columns, int available, int spare);
+
 // Sorts the data rows (below the fixed rows) by the cells of column `index`, or with
 // sortflag::columns the data columns by row `index`; whole rows (columns) move, fixed cells
 // included. Equal keys keep their order. Numeric keys that do not convert count as 0.

@@ -386,8 +386,14 @@ void TOutputForm::FormShow()
     if (filename.empty())
         filename = (std::filesystem::current_path() / defaultoutputname(kind, FormatComboBox->currentIndex())).string();
     OptionCheckBox->setVisible(!OptionCheckBox->text().isEmpty());
-    FileNameEdit->setText(qt(filename));
+    showfilename(filename);
     updateappend();
+}
+
+void TOutputForm::showfilename(const std::string& name)
+{
+    FileNameEdit->setText(qt(name));
+    FileNameEdit->setCursorPosition(0);
 }
 
 void TOutputForm::DestinationRadioGroupClick(int item)
@@ -411,7 +417,7 @@ void TOutputForm::FormatComboBoxChange()
     const OutputStyle kind = style == 0 ? OutputStyle::text : OutputStyle::picture;
     const int index = FormatComboBox->currentIndex();
     if (index < 0) return;
-    FileNameEdit->setText(qt(replaceextension(str(FileNameEdit->text()), outputextension(kind, index))));
+    showfilename(replaceextension(str(FileNameEdit->text()), outputextension(kind, index)));
 }
 
 void TOutputForm::FileNameEditChange()
@@ -437,7 +443,7 @@ void TOutputForm::BrowseButtonClick()
     request.filter = outputfilter(kind, index);
     request.initialpath = filename;
     request.defaultextension = outputextension(kind, index).substr(1);
-    if (const auto chosen = ui().savefilename(request)) FileNameEdit->setText(qt(*chosen));
+    if (const auto chosen = ui().savefilename(request)) showfilename(*chosen);
 }
 
 void TOutputForm::SetupButtonClick()

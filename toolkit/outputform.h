@@ -100,6 +100,8 @@ protected:
 
 private:
     void checkstyle(OutputStyle wanted) const;
+    // Fills the file field, which shows the start of the name: its folders first.
+    void showfilename(const std::string& name);
     void updateappend();
     bool choosepdffile();
     void delivertext();

@@ -239,7 +239,9 @@ ProgIdentity ProgIdentity::fromsystem()
     return identity;
 }
 
-TProg::TProg() : TProg(ProgIdentity::fromsystem()) {}
+VersionResource buildversionresource() { return {{"FileVersion", KAVLA_VERSION}, {"ProductVersion", KAVLA_VERSION}}; }
+
+TProg::TProg() : TProg(ProgIdentity::fromsystem()) { versionresource = buildversionresource(); }
 
 TProg::TProg(const ProgIdentity& identity)
     : m_identity(identity), m_registry("", ""), m_inifile("", "")

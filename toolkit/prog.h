@@ -56,12 +56,16 @@ struct ProgIdentity {
 };
 
 // The Linux stand-in for the executable's version resource: the strings the build records
-// (name, value), filled by the program's main before the splash is shown. Unset: no resource.
+// (name, value). Unset: no resource.
 using VersionResource = std::vector<std::pair<std::string, std::string>>;
+// The resource of this build: its product and file version are the project's version.
+VersionResource buildversionresource();
 
 class TProg {
 public:
+    // The running program, with the version resource of its build.
     TProg();
+    // A program installed as `identity` says, with no version resource.
     explicit TProg(const ProgIdentity& identity);
     TProg(const TProg&) = delete;
     TProg& operator=(const TProg&) = delete;

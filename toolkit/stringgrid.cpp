@@ -164,6 +164,13 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_corner(new QLabe
     setEditTriggers(NoEditTriggers);
     setWordWrap(false);
     m_corner->setIndent(2);
+    // A width given from outside the sharing (the delegate, the user's drag) is the column's own.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (m_sparing || column < 0 || static_cast<std::size_t>(column) >= m_spans.size()) return;
+        ColumnSpan& span = m_spans[static_cast<std::size_t>(column)];
+        span.own = width;
+        span.least = std::min(span.least, width);
+    });
     refresh();
 }
 
@@ -272,21 +279,24 @@ void StringGrid::choosenamecolumn(const std::vector<int>& columns, const std::ve
         if (width > widest) {
             widest = width;
             m_namecolumn = c - firstcol;
-            m_namewidth = columnWidth(m_namecolumn);
         }
     }
 }
 
 void StringGrid::givespare()
 {
-    if (m_namecolumn < 0 || m_namecolumn >= m_model.columnCount() || m_sparing) return;
-    int others = 0;
-    for (int c = 0; c < m_model.columnCount(); ++c)
-        if (c != m_namecolumn && !isColumnHidden(c)) others += columnWidth(c);
-    const int width = std::max(m_namewidth, viewport()->width() - others);
-    if (width == columnWidth(m_namecolumn)) return;
+    if (m_sparing) return;
+    const int count = std::min(m_model.columnCount(), static_cast<int>(m_spans.size()));
+    std::vector<ColumnSpan> spans(m_spans.begin(), m_spans.begin() + count);
+    for (int c = 0; c < count; ++c)
+        if (isColumnHidden(c)) spans[static_cast<std::size_t>(c)] = {};
+    const std::vector<int> widths =
+        sharecolumnwidths(spans, viewport()->width(), m_namecolumn < count ? m_namecolumn : -1);
     m_sparing = true;
-    setColumnWidth(m_namecolumn, width);
+    for (int c = 0; c < count; ++c) {
+        const int width = widths[static_cast<std::size_t>(c)];
+        if (!isColumnHidden(c) && width != columnWidth(c)) setColumnWidth(c, width);
+    }
     m_sparing = false;
 }
 
@@ -300,11 +310,25 @@ void StringGrid::fitcolumns(bool fixedrow, bool fixedcol)
     // A grid that makes its cells when drawn is measured as it is drawn (fitvisible).
     if (!m_model.lazy())
         for (int r = 0; r < gridrows(); ++r) rows.push_back(r);
+    m_spans.assign(static_cast<std::size_t>(std::max(gridcols() - firstcol, 0)), {});
+    m_sparing = true;   // these are the columns' own widths, recorded below
     for (int c = 0; c < gridcols(); ++c) {
-        const int width = std::max(m_grid.colwidth(c), fitwidth(c, rows, fixedrow ? 1 : 0, kinds[c]));
-        if (c >= firstcol) setColumnWidth(c - firstcol, width);
-        else verticalHeader()->setFixedWidth(width);
+        const int fitted = fitwidth(c, rows, fixedrow ? 1 : 0, kinds[c]);
+        const int width = std::max(m_grid.colwidth(c), fitted);
+        if (c < firstcol) {
+            verticalHeader()->setFixedWidth(width);
+            continue;
+        }
+        setColumnWidth(c - firstcol, width);
+        // Only a column of text measured cell by cell may become narrower, down to its heading
+        // and never below the width of a label column; the kinds of a grid that makes its cells
+        // when drawn are known only as they are drawn.
+        constexpr int narrowest = 40;
+        const bool gives = !m_model.lazy() && fixedrow && kinds[c] == ColumnKind::text;
+        const int least = gives ? std::min(width, std::max(fitted, narrowest)) : width;
+        m_spans[static_cast<std::size_t>(c - firstcol)] = {width, least};
     }
+    m_sparing = false;
     m_model.setkinds(std::move(kinds));
     // The name column of a grid that makes its cells when drawn is chosen from the rows in view;
     // a grid without headings (a picker of characters or colours) has none.

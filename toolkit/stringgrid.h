@@ -4,9 +4,11 @@
 // the data scroll. Grid coordinates (Cells[col][row], Row, Col) count the fixed cells.
 // Every grid of the program shows numbers right-aligned and never cuts a number, a unit or an
 // item label: such a column is at least as wide as its widest cell in the grid's font (the
-// widths the grid data give stay minimum widths, and columns of names keep them). The name
-// column (the text column with the widest cells) takes the spare width, so that no name is
-// elided while another column has room to give; a grid without one stretches its last column.
+// widths the grid data give are minimum widths). The name column (the text column with the
+// widest cells) takes the spare width, so that no name is elided while another column has room
+// to give; a grid without one stretches its last column. Where the columns do not fit the view
+// but would if the columns of text were narrower, those give up width, the widest first and
+// down to their headings, so that no number lies out of view while a name could make room.
 // No row starts selected.
 #pragma once
 
@@ -112,7 +114,8 @@ private:
     int textwidth(int col, const std::vector<int>& rows) const;
     // Of these columns (grid coordinates), the text column with the widest of these cells.
     void choosenamecolumn(const std::vector<int>& columns, const std::vector<int>& rows, int firstcol);
-    // The name column gets what the other columns leave of the view, and at least its own width.
+    // The width of the view shared out among the columns (sharecolumnwidths): the name column
+    // gets what the others leave, and the columns of text give way to the others.
     void givespare();
 
     GridData m_grid;
@@ -120,7 +123,9 @@ private:
     QLabel* m_corner;
     std::array<int, 4> m_measuredview{};   // the rows and columns in view when last measured
     int m_namecolumn = -1;   // the view's column that takes the spare width, -1 none
-    int m_namewidth = 0;     // its own width
+    // By column of the view: the width last given by the grid's data, the fitting or the user,
+    // and the narrowest the sharing may make it.
+    std::vector<ColumnSpan> m_spans;
     bool m_sparing = false;  // givespare is resizing a column
 };
 

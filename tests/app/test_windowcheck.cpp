@@ -4,9 +4,11 @@
 // structural analysis' colours, ...), and the toolkit's own windows made directly. Each window is
 // judged as a user sees it: no visible control overlaps a sibling or lies outside its parent; no
 // caption, heading, label, number or unit is cut (a grid's name cells may be elided only when the
-// name column already has all the spare width); no two visible controls share an Alt mnemonic;
-// the title shown is exactly the window's caption, the caption its description gives; the window
-// lies inside the available screen area.
+// name column already has all the spare width); no number lies beyond a grid's right edge while
+// the text columns could give it room; no name is cut in a window that could be wider within
+// the screen; a one-line field shows the start of its text; no two visible controls share an
+// Alt mnemonic; the title shown is exactly the window's caption, the caption its description
+// gives; the window lies inside the available screen area.
 #include "app/startup.h"
 #include "app/windows.h"
 #include "analysis/colorsform.h"
@@ -293,6 +295,8 @@ private:
             int needed = metrics.horizontalAdvance(combo->currentText());
             if (!combo->itemIcon(combo->currentIndex()).isNull()) needed += combo->iconSize().width() + 4;
             if (!combo->currentText().isEmpty()) needs(w, field.width(), needed, combo->currentText());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            field(edit);
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < tabs->count(); ++i) {
                 if (!tabs->isTabVisible(i)) continue;
@@ -308,6 +312,19 @@ private:
         } else if (auto* grid = qobject_cast<QTableView*>(w)) {
             table(grid);
         }
+    }
+
+    // A text longer than its field shows from its start (a path its folders, not only its file),
+    // as the field shows it now: the cursor stands where its text is drawn from.
+    void field(const QLineEdit* edit)
+    {
+        const QString t = edit->text();
+        if (t.isEmpty() || edit->echoMode() != QLineEdit::Normal) return;
+        const QFontMetrics metrics(edit->font());
+        const int before = metrics.horizontalAdvance(t.left(edit->cursorPosition()));
+        const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - before;
+        if (start < edit->contentsRect().left())
+            fault(describe(edit) + " shows \"" + s(t) + "\" without its start");
     }
 
     // Headings whole; numbers, units and labels whole; a name elided only when its column has
@@ -381,6 +398,51 @@ private:
                     cut[static_cast<std::size_t>(c)] = QString::fromStdString(cell);
             }
         }
+        const auto name = [&names](int c) { return static_cast<bool>(names[static_cast<std::size_t>(c)]); };
+        const auto heading = [&](int c) { return model->headerData(c, Qt::Horizontal).toString(); };
+        const int view = grid->viewport()->width();
+        // Numbers in view: no column of numbers, units or labels beyond the right edge while all
+        // columns would fit if those of text gave up width down to their headings (and the 40
+        // pixels of a label column).
+        int least = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (grid->isColumnHidden(c)) continue;
+            const int headingwidth =
+                top->isHidden() ? 0 : QFontMetrics(top->font()).horizontalAdvance(heading(c)) + headingmargins;
+            least += name(c) ? std::min(grid->columnWidth(c), std::max(headingwidth, 40)) : grid->columnWidth(c);
+        }
+        for (int c = 0; c < columns && least <= view; ++c)
+            if (!grid->isColumnHidden(c) && !name(c) &&
+                grid->columnViewportPosition(c) + grid->columnWidth(c) > view)
+                fault(describe(grid) + " shows column \"" + s(heading(c)) +
+                      "\" beyond its right edge while the text columns could give it room");
+        // Names in view where the window could be wider: no name of the name column (the text
+        // column with the widest cells) runs past the right edge of the view (one elided in its
+        // column is judged below) while the window could still grow within the screen.
+        const auto widestcell = [&widest](int c) { return widest[static_cast<std::size_t>(c)]; };
+        int namecolumn = -1;
+        for (int c = 0; c < columns; ++c)
+            if (!grid->isColumnHidden(c) && name(c) && (namecolumn < 0 || widestcell(c) > widestcell(namecolumn)))
+                namecolumn = c;
+        int missing = 0;
+        QString cutname;
+        for (int r = firstrow; namecolumn >= 0 && !top->isHidden() && r <= lastrow && r < model->rowCount(); ++r) {
+            const QString cell = model->data(model->index(r, namecolumn)).toString();
+            const int end = grid->columnViewportPosition(namecolumn) +
+                            std::min(grid->columnWidth(namecolumn), cellfont.horizontalAdvance(cell) + cellmargins);
+            if (!cell.isEmpty() && end - view > missing) {
+                missing = end - view;
+                cutname = cell;
+            }
+        }
+        const QRect area = m_window->screen() ? m_window->screen()->availableGeometry() : QRect();
+        const int room = std::min(area.width() - m_window->frameGeometry().width(),
+                                  m_window->maximumWidth() - m_window->width());
+        if (missing > 0 && room > 0 && !(m_window->windowState() & Qt::WindowMaximized))
+            fault(describe(grid) + " shows \"" + s(cutname) + "\" only up to its right edge, " +
+                  std::to_string(missing) + " pixels short, while its window could be " + std::to_string(room) +
+                  " pixels wider");
+
         int used = 0;
         for (int c = 0; c < columns; ++c)
             if (!grid->isColumnHidden(c)) used += grid->columnWidth(c);

@@ -7,7 +7,9 @@
 #include "model/projectwriter.h"
 #include "model/status.h"
 #include "shell/projectforms.h"
+#include "shell/savespecialform.h"
 #include "tests/app/demoproject.h"
+#include "tests/shell/projectfolder.h"
 #include "tests/shell/shellfixture.h"
 #include "toolkit/outputform.h"
 #include "toolkit/widgets.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,38 @@ template <class Act>
 void whenmodal(Act act)
 {
     QTimer::singleShot(0, [act] { act(QApplication::activeModalWidget()); });
+}
+
+// Acts on the next modal dialog of this class once it is up.
+template <class Dialog>
+void whenup(std::function<void(Dialog&)> act, int tries = 4000)
+{
+    QTimer::singleShot(5, [act, tries] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            // The user types once the dialog has the keyboard.
+            const bool keyboard = QTest::qWaitFor([dialog] {
+                const QWidget* focus = QApplication::focusWidget();
+                return focus != nullptr && focus->window() == dialog;
+            });
+            if (!keyboard) ADD_FAILURE() << "the dialog never had the keyboard";
+            act(*dialog);
+        } else if (tries > 0) {
+            whenup<Dialog>(act, tries - 1);
+        } else {
+            ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " came up";
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+        }
+    });
+}
+
+// A key as the user presses it, to the control that has the keyboard; an Alt letter clicks its
+// button a moment later, so the user waits until what the key does has happened.
+void press(int key, Qt::KeyboardModifiers modifiers, const std::function<bool()>& done)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+    EXPECT_TRUE(QTest::qWaitFor(done, 10000)) << "key " << key << " did nothing";
 }
 
 void savescreenshot(TZorForm& form, const char* name)
@@ -203,6 +238,47 @@ TEST(TManageProjectForm, NewAsksThroughOpenProjectStartsANewProjectAndCloses)
     EXPECT_FALSE(status->modified);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// Opened from a folder other than the one the dialogs last started in, a project's Save special
+// proposes the folder it came from, not a folder where a copy would land unnoticed.
+TEST(TManageProjectForm, SaveSpecialAfterOpeningFromAnotherFolderProposesThatFolder)
+{
+    Demo p;
+    const fs::path far = p.dir.path / "far";
+    fs::create_directories(far);
+    fs::copy_file(p.dir.path / "shower.lca", far / "shower.lca");
+    projectdata->newproject();   // as a fresh program run starts
+    FolderNotingUser user;
+    const ScopedUiServices scope(user);
+    TManageProjectForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    user.answertext((far / "shower.lca").string());
+    press(Qt::Key_O, Qt::AltModifier, [] { return !projectdata->project.filename.empty(); });   // "&Open ..."
+    ASSERT_EQ(projectdata->project.filename, (far / "shower.lca").string());
+    std::string proposed;
+    bool browsed = false;
+    whenup<TSaveProjectForm>([&](TSaveProjectForm& dialog) {
+        press(Qt::Key_S, Qt::AltModifier, [&] { return dialog.action() == 1; });   // "Save &special ..."
+        whenup<TSaveSelectionForm>([&](TSaveSelectionForm& special) {
+            proposed = str(special.FolderLabel->toolTip()) + "/" + str(special.FileEdit->text());
+            user.answercancel();
+            press(Qt::Key_B, Qt::AltModifier, [&] { return user.starts.size() == 2; });   // "&Browse ...", cancelled
+            browsed = true;
+            press(Qt::Key_Escape, Qt::NoModifier, [&] { return !special.isVisible(); });
+        });
+        press(Qt::Key_Return, Qt::NoModifier, [&] { return !dialog.isVisible(); });
+    });
+    // "&Save ..."
+    press(Qt::Key_S, Qt::AltModifier, [&] { return browsed && QApplication::activeModalWidget() == nullptr; });
+    ASSERT_TRUE(browsed);
+    EXPECT_EQ(proposed, (far / "shower.lca").string());
+    ASSERT_EQ(user.starts.size(), 2U);
+    EXPECT_EQ(user.starts[1], (far / "shower.lca").string());
+    EXPECT_EQ(user.pending(), 0U);
+    EXPECT_FALSE(status->modified);
 }
 
 }  // namespace

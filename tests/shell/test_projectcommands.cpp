@@ -10,6 +10,7 @@
 #include "model/status.h"
 #include "numerics/errors.h"
 #include "tests/app/demoproject.h"
+#include "tests/shell/projectfolder.h"
 #include "tests/shell/shellfixture.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,45 @@ TEST(ProjectCommands, TheFileDialogsOfferTheEditionsFilesAndBackupsInTheProjectF
               "GREBE project files (*.grb);;Backuped project files (*.lc! *.LC!);;All files (*)");
     EXPECT_EQ(projectsaverequest().filter, "GREBE project files (*.grb);;All files (*)");
     EXPECT_EQ(projectopenrequest().defaultextension, "grb");
+}
+
+// Wherever the user last opened or saved a project file, the next project dialog starts there:
+// not in a folder of the stored settings, which reading a project reads again.
+TEST(ProjectCommands, EveryProjectDialogStartsInTheFolderOfTheFileLastOpenedOrSaved)
+{
+    Sequences s;
+    const auto folder = [&s](const char* name) {
+        fs::create_directories(s.dir.path / name);
+        return (s.dir.path / name).string() + "/";
+    };
+    const std::string far = folder("far"), near = folder("near"), special = folder("special");
+    fs::copy_file(s.at("other.lca"), far + "other.lca");
+    FolderNotingUser user;
+    const ScopedUiServices scope(user);
+    ProjectCommands commands(s.dialogs, s.files());
+
+    user.answertext(far + "other.lca");
+    commands.open();   // a fresh project: the open dialog at once
+    status->markmodified();
+    s.dialogs.opens.push_back(OpenProjectChoice{1, true});
+    user.answertext(near + "saved.lca");
+    user.answercancel();
+    commands.open();   // saved first under a new name, then nothing opened
+    s.dialogs.opens.push_back(OpenProjectChoice{0, false});
+    commands.newproject();
+    user.answercancel();
+    commands.open();
+    s.dialogs.saves.push_back(1);
+    s.dialogs.specials.push_back(SaveSpecialChoice{special + "s.lca", "5.1", false, {}});
+    commands.save();
+    s.dialogs.opens.push_back(OpenProjectChoice{2, false});
+    user.answertext(far + "other.lca");
+    commands.open();   // appended
+
+    EXPECT_EQ(user.starts, (std::vector<std::string>{s.folder.string() + "/", far + "other.lca", near, near, special}));
+    EXPECT_EQ(projectopenrequest().initialpath, far);
+    EXPECT_EQ(projectdata->project.filename, special + "s.lca");
+    EXPECT_EQ(user.pending(), 0U);
 }
 
 // The project's name alone is no file: even when a file of that name lies in the current

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,35 @@ TEST(installprojectwindows, F1InCloseProjectOpensItsPage)
     });
     EXPECT_FALSE(j.form->FormCloseQuery());
     EXPECT_EQ(opened, help.page("closeproject"));
+}
+
+// Ctrl+S of the main window asks through "Save project" of a Manage project window it never
+// shows; Escape closes the dialog, and the main window's keys work again: Ctrl+M opens Manage
+// project.
+TEST(installprojectwindows, AfterTheSaveDialogOfCtrlSTheMainWindowHasTheKeyboard)
+{
+    Joined j;
+    j.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(j.form.get()));
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        auto* dialog = qobject_cast<TSaveProjectForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(QTest::qWaitFor([&j] { return QApplication::activeWindow() == j.form.get(); }, 2000));
+    bool managed = false;
+    whenmodal([&managed](QWidget* modal) {
+        managed = qobject_cast<TManageProjectForm*>(modal) != nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    });
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(managed);
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ TEST(acceptsavespecial, NamesTheFileInTheChosenFolderAndLeavesTheProjectsNameToT
     EXPECT_EQ(state.version, "5.1");
 
     const fs::path other = s.dir.path / "other";
+    fs::create_directories(other / "sub");
     browsed(state, (other / "copy.lca").string());
     state.filename = "sub/../part.lca";   // typed after browsing: in the browsed folder
     state.version = "4.3";
@@ -104,6 +105,9 @@ TEST(acceptsavespecial, NamesTheFileInTheChosenFolderAndLeavesTheProjectsNameToT
     EXPECT_EQ(choice.version, "4.3");
     EXPECT_EQ(programsettings->path, other.string() + "/");
     EXPECT_EQ(projectdata->project.name, "own.lca");
+    state.filename = "sub/part.lca";   // the file's own folder, not the one typed from
+    acceptsavespecial(state);
+    EXPECT_EQ(programsettings->path, (other / "sub").string() + "/");
 
     state.filename = "/abs/x.lca";
     EXPECT_EQ(resolvedname(state), "/abs/x.lca");

@@ -2,6 +2,8 @@
 
 #include "toolkit/globals.h"
 #include "toolkit/outputform.h"
+#include "toolkit/prog.h"
+#include "toolkit/qtuiservices.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -314,6 +317,36 @@ TEST(TAboutForm, LinkOpensThroughTheShellCheck)
     about.link = "javascript:alert(1)";
     about.linkclick();
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::opened), std::vector<std::string>{"https://example.org/kavla"});
+}
+
+// Help > About as the program shows it, through the application object it starts with: the
+// program's name and the version the project's top CMakeLists.txt gives it.
+TEST(TAboutForm, ShowsTheVersionOfTheBuild)
+{
+    std::smatch found;
+    const std::string cmake = testfiles::slurp(fs::path(KAVLA_TEST_DATA_DIR) / ".." / ".." / "CMakeLists.txt");
+    ASSERT_TRUE(std::regex_search(cmake, found, std::regex(R"(project\(KAVLA VERSION ([0-9.]+))")));
+    const std::string version = found[1];
+    const ScopedValue hooks(prog.hooks, prog.hooks);
+    const ScopedValue namever(prog.namever, prog.namever), shownversion(prog.version, prog.version),
+        link(prog.link, prog.link);
+    struct Restore {
+        UiServices* old;
+        ~Restore() { setuiservices(old); }
+    } const restore{setuiservices(nullptr)};
+    installqtuiservices();
+    prog.showsplash("https://example.org/kavla");
+    prog.closesplash();
+    QString shown;
+    whenmodal([&shown](QWidget* modal) {
+        auto* about = qobject_cast<TAboutForm*>(modal);
+        ASSERT_NE(about, nullptr);
+        shown = about->NameLabel->text();
+        about->reject();
+    });
+    prog.showabout();
+    EXPECT_EQ(str(shown), prog.programname + " " + version);
+    EXPECT_NE(version, "0");
 }
 
 TEST(splashpicture, BitmapWhenThereElseTheProgramName)

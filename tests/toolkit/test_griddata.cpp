@@ -278,3 +278,33 @@ TEST(columnkind, TellsNumbersUnitsAndLabelsFromText)
                   c.kind);
     }
 }
+
+TEST(sharecolumnwidths, TextColumnsGiveUpWidthOnlyWhereThatBringsEveryColumnIntoView)
+{
+    struct Case {
+        const char* name;
+        std::vector<ColumnSpan> columns;
+        int available;
+        int spare;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"room left goes to the name column", {{40, 40}, {100, 50}, {64, 64}}, 300, 1, {40, 196, 64}},
+        {"room left stays where there is no name column", {{40, 40}, {100, 50}}, 300, -1, {40, 100}},
+        // 2 x 210 + 210 + 70 = 700: the three texts level down to 210, the number keeps its 70
+        {"the widest texts give way to the number", {{300, 60}, {300, 60}, {250, 80}, {70, 70}}, 700, 0,
+         {210, 210, 210, 70}},
+        // one pixel more than the common width fills goes to the name column
+        {"the pixel the level leaves", {{300, 60}, {300, 60}, {250, 80}, {70, 70}}, 701, 0, {211, 210, 210, 70}},
+        // 50 + 180 + 70 = 300: a text narrower than the level keeps its own width
+        {"a narrow text keeps its width", {{50, 40}, {400, 60}, {70, 70}}, 300, 1, {50, 180, 70}},
+        // 20 + 60 + 70 = 150: down to their least widths, no further
+        {"down to the least widths", {{300, 20}, {300, 60}, {70, 70}}, 150, 0, {20, 60, 70}},
+        {"a view too narrow even so scrolls", {{300, 100}, {70, 70}}, 150, 0, {300, 70}},
+        {"no columns", {}, 100, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sharecolumnwidths(c.columns, c.available, c.spare), c.widths);
+    }
+}

@@ -156,3 +156,39 @@ TEST(StringGrid, LargeTablesWidenTheColumnsTheyDraw)
     EXPECT_EQ(grid.model()->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
               Qt::Alignment());   // only the delegate knows the cells it drew
 }
+
+// A list of multipliers as the perturbation analysis lays it out: two columns of names as wide
+// as their longest names, the one number last. In a narrow view the names give way, the widest
+// first, so that the number stands in view; in a wide one every column shows whole again.
+TEST(StringGrid, TextColumnsGiveWayToANumberBeyondTheRightEdge)
+{
+    GridData data(3, 3);
+    const char* const rows[3][3] = {
+        {"Process", "Economic flow", "Multiplier"},
+        {"[P2a] combined heat and power plant; output of electricity, natural gas, 160 kW", "[G2] electricity",
+         "-1.23E-5"},
+        {"[P3] electric boiler", "[G4] hot water, from an electric boiler of 12 kW", "0.5"},
+    };
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) data.Cells[c][r] = rows[r][c];
+    data.FixedCols = 0;
+    data.setcolwidth(0, 520);
+    data.setcolwidth(1, 330);
+    StringGrid grid;
+    grid.resize(600, 200);
+    grid.setData(data);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QHeaderView* header = grid.horizontalHeader();
+    const auto right = [&](int c) { return header->sectionViewportPosition(c) + header->sectionSize(c); };
+    EXPECT_LE(right(2), grid.viewport()->width());
+    EXPECT_LT(grid.fontMetrics().horizontalAdvance("-1.23E-5"), grid.columnWidth(2));   // the number whole
+    EXPECT_NEAR(grid.columnWidth(0), grid.columnWidth(1), 1);   // both names elided to one width
+    EXPECT_LT(grid.columnWidth(0), 330);
+
+    grid.resize(1200, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), 330);
+    EXPECT_EQ(right(2), grid.viewport()->width());   // the name column takes the rest
+    EXPECT_GE(grid.columnWidth(0), 520);
+}
