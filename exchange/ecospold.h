@@ -11,6 +11,10 @@
 // flows it found take back their names, codes and marks). With "&Replace existing data" a file
 // is checked whole before its first data set is imported. Optional numbers and booleans that are
 // absent or empty read as 0 and false, as the schema allows them to be left out.
+//
+// A flow that a process data set lists more than once gets one entry, the signed sum of its
+// exchanges (an input and an output of one flow net to their difference); the run's report
+// counts them.
 #pragma once
 
 #include "model/metainfo.h"

@@ -1,8 +1,8 @@
 // The EcoSpold 1 reader: a unit process with every meta attribute and the same without optional
 // attributes, on one line, with LF ends, tabs after names or prefixed names; waste outputs and a
-// foreign root; data sets of each type; the uncertainty table; the
-// merge options; flows shared between files; replacing; the translation list; and broken files
-// that leave the project as it was.
+// foreign root; data sets of each type; the uncertainty table; flows listed more than once in a
+// data set; the merge options; flows shared between files; replacing; the translation list; and
+// broken files that leave the project as it was.
 #include "exchange/ecospold.h"
 
 #include "model/allocationdata.h"
@@ -353,6 +353,44 @@ TEST(readecospoldfile, MultioutputDataSetIsPartitionedByItsAllocation)
               std::string::npos)
         << told[0];
     EXPECT_NE(told[0].find("the co-product 13 is no product of the data set"), std::string::npos) << told[0];
+}
+
+// A flow listed more than once in one data set: its entry is the signed sum of the exchanges,
+// whatever the merge options, and not doubled by replacing. Electricity comes in twice and goes
+// out once, the product goes out and comes back in; a normal distribution beside certain
+// amounts is kept, a lognormal and two uniform ones are not.
+TEST(readecospoldfile, AFlowListedMoreThanOnceInADataSetGetsTheSumOfItsExchanges)
+{
+    struct Case { bool mergesub, mergebiogenic; };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.mergesub) + std::to_string(c.mergebiogenic));
+        EcospoldProject p;
+        p.write("bin/EIID.txt", "Name\tCompartment\tUnit\tID\n");
+        p.options.ecospold.mergesubcompartments = c.mergesub;
+        p.options.ecospold.mergebiogenic = c.mergebiogenic;
+        for (const bool replace : {false, true}) {
+            p.options.ecospold.replace = replace;
+            ASSERT_TRUE(p.import(ecospolddata("repeatedflows.xml")));
+            ASSERT_EQ(processes->count, 2);
+            ASSERT_EQ(economicflows->count, 4);   // gas, electricity, diesel, heat
+            ASSERT_EQ(environmentalflows->count, 1);
+            EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 1), 0.98F);
+            EXPECT_FLOAT_EQ(value(processdata->tmatrix, 2, 1), -111.69F);
+            EXPECT_EQ(at(processdata->tmatrixdistr, 2, 1), 1U);
+            EXPECT_FLOAT_EQ(static_cast<float>(at(processdata->tmatrixunc, 2, 1)), 1.0F);
+            EXPECT_FLOAT_EQ(value(processdata->tmatrix, 3, 1), -0.8F);
+            EXPECT_EQ(at(processdata->tmatrixdistr, 3, 1), 0U);
+            EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), 0.3F);
+            EXPECT_EQ(at(processdata->imatrixdistr, 1, 1), 0U);
+            // The other data set lists each flow once: as before.
+            EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 2), -0.03F);
+            EXPECT_EQ(at(processdata->tmatrixdistr, 1, 2), 4U);
+            EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 2), 0.004F);
+            EXPECT_TRUE(p.reported("Exchanges of a flow listed more than once in a data set, added into one entry: 9"));
+            EXPECT_TRUE(p.reported("Data sets that list a flow more than once: 1"));
+            EXPECT_TRUE(p.reported("Entries added from several exchanges, their distributions not kept: 2"));
+        }
+    }
 }
 
 TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
