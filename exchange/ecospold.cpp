@@ -724,6 +724,11 @@ private:
 };
 
 constexpr const char* nospreadtally = "Lognormal exchanges without spread, stored without a distribution";
+// A number is no flow of its own: the flow it names must have the exchange's unit (and kind).
+constexpr const char* othereconomicunittally =
+    "Economic exchanges whose number names a flow of another unit or kind, kept on a flow of their own";
+constexpr const char* otherenvironmentalunittally =
+    "Environmental exchanges whose number names a flow of another unit, kept on a flow of their own";
 constexpr const char* summedtally = "Exchanges of a flow listed more than once in a data set, added into one entry";
 constexpr const char* summeddatasetstally = "Data sets that list a flow more than once";
 constexpr const char* summeddroppedtally = "Entries added from several exchanges, their distributions not kept";
@@ -848,6 +853,10 @@ std::int32_t EcospoldImport::economicflow(const Timportedflow& flow, bool& added
     if (flow.sourceid.number != 0) {
         const std::int32_t byid = m_economic.findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region,
                                                           flow.kind, true);
+        // The number alone would have found a flow of another unit or kind.
+        if (const std::int32_t first = m_economic.findmatching({}, flow.sourceid.number, 0, 0, 0, 2);
+            first != 0 && first != byid)
+            m_run.tally(othereconomicunittally);
         if (byid != 0) {
             const bool othername = economicflows->items[byid - 1].name != flow.name;
             m_journal.keep(true, byid);
@@ -873,6 +882,9 @@ std::int32_t EcospoldImport::environmentalflow(const Timportedflow& flow, bool& 
     if (flow.sourceid.number != 0) {
         const std::int32_t byid = m_environmental.findimported(flow.name, flow.code, flow.sourceid, flow.unit,
                                                                flow.region, flow.compartment, true);
+        if (const std::int32_t first = m_environmental.findmatching({}, flow.sourceid.number, 0, 0, 0, 0);
+            first != 0 && first != byid)
+            m_run.tally(otherenvironmentalunittally);
         if (byid != 0) {
             const bool othername = environmentalflows->items[byid - 1].name != flow.name;
             m_journal.keep(false, byid);

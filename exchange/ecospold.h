@@ -14,7 +14,8 @@
 //
 // A flow that a process data set lists more than once gets one entry, the signed sum of its
 // exchanges (an input and an output of one flow net to their difference); the run's report
-// counts them.
+// counts them. With "Data from &ecoinvent" an exchange found by its number only on a flow of
+// another unit (or kind) finds or makes a flow of its own unit, and the report counts these too.
 #pragma once
 
 #include "model/metainfo.h"

@@ -1,8 +1,8 @@
 // The EcoSpold 1 reader: a unit process with every meta attribute and the same without optional
 // attributes, on one line, with LF ends, tabs after names or prefixed names; waste outputs and a
 // foreign root; data sets of each type; the uncertainty table; flows listed more than once in a
-// data set; the merge options; flows shared between files; replacing; the translation list; and
-// broken files that leave the project as it was.
+// data set; the merge options; flows shared between files; numbers of flows of other units;
+// replacing; the translation list; and broken files that leave the project as it was.
 #include "exchange/ecospold.h"
 
 #include "model/allocationdata.h"
@@ -393,6 +393,53 @@ TEST(readecospoldfile, AFlowListedMoreThanOnceInADataSetGetsTheSumOfItsExchanges
     }
 }
 
+// With "Data from ecoinvent" a number names a flow only in its unit and kind: electricity in MJ
+// and cooling water in kg get flows of their own beside those in kWh and m3, the waste output of
+// aluminium one beside the product; the amounts never go to the flow of the other unit.
+TEST(readecospoldfile, ANumberOfAFlowOfAnotherUnitOrKindGivesAFlowOfItsOwn)
+{
+    EcospoldProject p;
+    p.options.ecospold.genuineecoinvent = true;
+    ASSERT_TRUE(p.import(ecospolddata("numberedunits.xml")));
+    struct Flow { const char* name; const char* unit; std::uint8_t kind; std::int32_t number; };
+    const Flow economic[] = {{"aluminium, primary", "kg", 0, 1}, {"electricity, at grid", "kWh", 0, 7},
+                             {"copper, primary", "kg", 0, 2}, {"electricity, at grid", "MJ", 0, 7},
+                             {"aluminium, primary", "kg", 1, 1}};
+    ASSERT_EQ(economicflows->count, 5);
+    for (std::int32_t e = 1; e <= 5; ++e) {
+        SCOPED_TRACE(e);
+        const Teconomicflow& f = economicflows->items[e - 1];
+        EXPECT_EQ(f.name, economic[e - 1].name);
+        EXPECT_EQ(units->getname(f.unit), economic[e - 1].unit);
+        EXPECT_EQ(f.kind, economic[e - 1].kind);
+        EXPECT_EQ(f.sourceid.number, economic[e - 1].number);
+    }
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 2, 1), -10.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 2, 2), 0.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 4, 2), -39.6F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 2), 0.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 5, 2), 0.1F);
+    ASSERT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(units->getname(environmentalflows->items[0].unit), "m3");
+    EXPECT_EQ(units->getname(environmentalflows->items[1].unit), "kg");
+    EXPECT_EQ(environmentalflows->items[1].sourceid.number, 30);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), -0.5F);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 2), 0.0F);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 2, 2), -200.0F);
+    EXPECT_TRUE(p.reported("Economic exchanges whose number names a flow of another unit or kind, kept on a flow of "
+                           "their own: 3"));
+    EXPECT_TRUE(p.reported("Environmental exchanges whose number names a flow of another unit, kept on a flow of "
+                           "their own: 1"));
+    EXPECT_EQ(p.namequestions, 0);
+
+    // Read again, every exchange finds the flow of its own unit and kind by its number.
+    ASSERT_TRUE(p.import(ecospolddata("numberedunits.xml")));
+    EXPECT_EQ(economicflows->count, 5);
+    EXPECT_EQ(environmentalflows->count, 2);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 4, 4), -39.6F);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 2, 4), -200.0F);
+}
+
 TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
 {
     EcospoldProject p;
@@ -470,12 +517,13 @@ TEST(readecospoldfile, EcoinventNumbersIdentifyFlowsAndGiveMissingCodes)
     EXPECT_EQ(processes->items[0].sourceid.number, 1107);
     EXPECT_EQ(economicflows->items[1].sourceid.number, 2);
     EXPECT_EQ(economicflows->items[1].code, "<EI-ID-2>");
-    // The other file's economic exchanges 1, 2 and 1 carry numbers of flows with other names:
-    // the user is asked each time and keeps them apart.
-    p.nameanswers = {2, 2, 2};
+    // The other file's economic exchanges 1, 2 and 1 carry numbers of flows of other units:
+    // they are other flows, kept apart without a question.
     ASSERT_TRUE(p.import(ecospolddata("mixed.xml")));
-    EXPECT_EQ(p.namequestions, 3);
+    EXPECT_EQ(p.namequestions, 0);
     EXPECT_EQ(economicflows->count, 5);
+    EXPECT_TRUE(p.reported("Economic exchanges whose number names a flow of another unit or kind, kept on a flow of "
+                           "their own: 3"));
     EXPECT_EQ(economicflows->items[0].name, "steel, low-alloyed, at plant");
 }
 
