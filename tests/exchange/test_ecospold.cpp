@@ -254,7 +254,7 @@ TEST(readecospoldfile, DataSetsOfEachTypeAnUnknownTypeSkipped)
     EXPECT_EQ(c.description, "100 year horizon");
     EXPECT_EQ(c.metainformation1->name, "climate");
     ASSERT_EQ(families->count, 1);
-    EXPECT_EQ(families->getname(1), "IPCC 2001");
+    EXPECT_EQ(families->getname(1), "method A");
     EXPECT_TRUE(familydata->categoryselect.getelement(1, 1));
     const std::int32_t fossil = envflow("Carbon dioxide, fossil", "air_low population density");
     const std::int32_t inair = envflow("Carbon dioxide, in air", "resource_in air");
