@@ -729,9 +729,9 @@ constexpr const char* othereconomicunittally =
     "Economic exchanges whose number names a flow of another unit or kind, kept on a flow of their own";
 constexpr const char* otherenvironmentalunittally =
     "Environmental exchanges whose number names a flow of another unit, kept on a flow of their own";
-constexpr const char* summedtally = "Exchanges of a flow listed more than once in a data set, added into one entry";
+constexpr const char* summedtally = "Exchanges added to others of the same flow in one data set";
 constexpr const char* summeddatasetstally = "Data sets that list a flow more than once";
-constexpr const char* summeddroppedtally = "Entries added from several exchanges, their distributions not kept";
+constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
 
 class EcospoldImport {
 public:
@@ -1111,11 +1111,10 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             t.unc.setelement(i, j, u.parameter);
         }
         if (e.exchanges == 1) continue;
-        summed = true;
         m_run.tally(summedtally, e.exchanges);
+        if (!std::exchange(summed, true)) m_run.tally(summeddatasetstally);
         if (e.distributed != 0 && u.distr == 0) m_run.tally(summeddroppedtally);
     }
-    if (summed) m_run.tally(summeddatasetstally);
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
 }
 

@@ -386,9 +386,10 @@ TEST(readecospoldfile, AFlowListedMoreThanOnceInADataSetGetsTheSumOfItsExchanges
             EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 2), -0.03F);
             EXPECT_EQ(at(processdata->tmatrixdistr, 1, 2), 4U);
             EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 2), 0.004F);
-            EXPECT_TRUE(p.reported("Exchanges of a flow listed more than once in a data set, added into one entry: 9"));
-            EXPECT_TRUE(p.reported("Data sets that list a flow more than once: 1"));
-            EXPECT_TRUE(p.reported("Entries added from several exchanges, their distributions not kept: 2"));
+            EXPECT_EQ(p.notes(), (std::vector<std::string>{
+                                     "Exchanges added to others of the same flow in one data set: 9",
+                                     "Data sets that list a flow more than once: 1",
+                                     "Entries so added whose distributions were not kept: 2"}));
         }
     }
 }
