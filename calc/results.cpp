@@ -467,7 +467,11 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     static const std::uint8_t precisionbits[] = {0, 0x08, 0x10, 0x20};
     optionbyte |= precisionbits[std::clamp(opt.inversionprecision, 0, 3)];
     inverse = Tnummatrix::createempty();
-    pseudoinverse(a.indexmap(), optionbyte, inverse, trans->solvestatus);
+    {
+        // The decomposition has no point to stop at: the window says so and stays painted.
+        const NoCancelStep step(progressform);
+        pseudoinverse(a.indexmap(), optionbyte, inverse, trans->solvestatus);
+    }
     if (trans->solvestatus.failureflag != 0) {
         fail();
         return false;

@@ -401,6 +401,66 @@ struct EnvironmentalTarget {
     std::int32_t number = 0;   // the renaming's flow number, 0 none
 };
 
+// The entries of one process's column as the data set gives them: each the signed sum of every
+// exchange of its flow (an input and an output of one flow net to their difference), as the
+// file means it. Found by the flow's number in tables stamped per data set, so that adding an
+// exchange costs no search over the entries made before it.
+class ColumnSums {
+public:
+    struct Entry {
+        bool economic = false;
+        std::int32_t flow = 0;
+        double sum = 0;   // one rounding to single, at the end
+        int exchanges = 0;
+        int distributed = 0;   // of them, those with a distribution
+        EntryUncertainty uncertainty;   // the last of those
+    };
+
+    void start()
+    {
+        m_entries.clear();
+        ++m_stamp;
+    }
+    void add(bool economic, std::int32_t flow, float value, const EntryUncertainty& uncertainty)
+    {
+        std::vector<Slot>& slots = economic ? m_economic : m_environmental;
+        if (static_cast<std::size_t>(flow) >= slots.size()) slots.resize(static_cast<std::size_t>(flow) + 1);
+        Slot& slot = slots[static_cast<std::size_t>(flow)];
+        if (slot.stamp != m_stamp) {
+            slot = {m_stamp, m_entries.size()};
+            m_entries.push_back({economic, flow});
+        }
+        Entry& e = m_entries[slot.entry];
+        e.sum += value;
+        ++e.exchanges;
+        if (uncertainty.distr != 0) {
+            ++e.distributed;
+            e.uncertainty = uncertainty;
+        }
+    }
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+    // A distribution describes one amount. Added to amounts that are certain, a normal, uniform
+    // or triangular one is the same distribution moved by a constant, its parameter exact; a
+    // lognormal is not, and two distributions give a spread their parameters do not tell.
+    static EntryUncertainty of(const Entry& e)
+    {
+        if (e.exchanges == 1) return e.uncertainty;
+        const bool shifts = e.uncertainty.distr == 1 || e.uncertainty.distr == 2 || e.uncertainty.distr == 3;
+        return e.distributed == 1 && shifts ? e.uncertainty : EntryUncertainty{};
+    }
+
+private:
+    struct Slot {
+        std::uint64_t stamp = 0;
+        std::size_t entry = 0;
+    };
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_economic;
+    std::vector<Slot> m_environmental;
+    std::uint64_t m_stamp = 0;
+};
+
 // The flow look-ups of a run, kept from file to file: indexing the lists once per file would
 // cost the list's length for every file of a folder.
 struct EcospoldRunState {
@@ -411,6 +471,7 @@ struct EcospoldRunState {
     // Data sets spell one compartment or class in more than one letter case.
     CaselessNames<Tcompartments> compartmentnames{compartments};
     CaselessNames<Tklasses> classnames{klasses};
+    ColumnSums sums;
 };
 
 EcospoldRunState& runstate(ImportRun& run)
@@ -663,6 +724,14 @@ private:
 };
 
 constexpr const char* nospreadtally = "Lognormal exchanges without spread, stored without a distribution";
+// A number is no flow of its own: the flow it names must have the exchange's unit (and kind).
+constexpr const char* othereconomicunittally =
+    "Economic exchanges whose number names a flow of another unit or kind, kept on a flow of their own";
+constexpr const char* otherenvironmentalunittally =
+    "Environmental exchanges whose number names a flow of another unit, kept on a flow of their own";
+constexpr const char* summedtally = "Exchanges added to others of the same flow in one data set";
+constexpr const char* summeddatasetstally = "Data sets that list a flow more than once";
+constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
 
 class EcospoldImport {
 public:
@@ -784,6 +853,10 @@ std::int32_t EcospoldImport::economicflow(const Timportedflow& flow, bool& added
     if (flow.sourceid.number != 0) {
         const std::int32_t byid = m_economic.findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region,
                                                           flow.kind, true);
+        // The number alone would have found a flow of another unit or kind.
+        if (const std::int32_t first = m_economic.findmatching({}, flow.sourceid.number, 0, 0, 0, 2);
+            first != 0 && first != byid)
+            m_run.tally(othereconomicunittally);
         if (byid != 0) {
             const bool othername = economicflows->items[byid - 1].name != flow.name;
             m_journal.keep(true, byid);
@@ -809,6 +882,9 @@ std::int32_t EcospoldImport::environmentalflow(const Timportedflow& flow, bool& 
     if (flow.sourceid.number != 0) {
         const std::int32_t byid = m_environmental.findimported(flow.name, flow.code, flow.sourceid, flow.unit,
                                                                flow.region, flow.compartment, true);
+        if (const std::int32_t first = m_environmental.findmatching({}, flow.sourceid.number, 0, 0, 0, 0);
+            first != 0 && first != byid)
+            m_run.tally(otherenvironmentalunittally);
         if (byid != 0) {
             const bool othername = environmentalflows->items[byid - 1].name != flow.name;
             m_journal.keep(false, byid);
@@ -966,6 +1042,8 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     const EntryTables economic{data.tmatrix, data.tmatrixdistr, data.tmatrixunc, data.tmatrixinfo, data.tmatrixcom};
     const EntryTables environmental{data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom};
     std::unordered_map<std::int32_t, std::int32_t> map;   // exchange number: flow, environmental negative
+    ColumnSums& sums = m_state.sums;
+    sums.start();
     for (const EcospoldExchange& x : d.exchanges) {
         if (x.group == ExchangeGroup::none) continue;
         const bool iseconomic = x.group == ExchangeGroup::economicinput || x.group == ExchangeGroup::economicoutput;
@@ -1010,8 +1088,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         // An exchange without a value leaves its entry alone: no value, comment or uncertainty.
         if (!x.meanValue) continue;
         const EntryTables& t = iseconomic ? economic : environmental;
-        const float value = input ? -*x.meanValue : *x.meanValue;
-        setmatrixcell(t.values, k, p, value, !iseconomic && merging());
+        sums.add(iseconomic, k, input ? -*x.meanValue : *x.meanValue, x.uncertainty);
         if (x.group == ExchangeGroup::economicoutput && x.infrastructure) {
             m_journal.keep(true, k);
             economicflows->items[k - 1].infra = 1;
@@ -1021,11 +1098,22 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             t.com.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), x.generalComment);
         }
         if (x.uncertainty.nospread) m_run.tally(nospreadtally);
-        if (x.uncertainty.distr != 0) {
-            t.distr.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p),
-                               static_cast<std::uint32_t>(x.uncertainty.distr));
-            t.unc.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), x.uncertainty.parameter);
+    }
+    // The process's column is empty here (new, or cleared for replacing): each entry is set once.
+    bool summed = false;
+    for (const ColumnSums::Entry& e : sums.entries()) {
+        const EntryTables& t = e.economic ? economic : environmental;
+        const auto i = static_cast<std::uint32_t>(e.flow), j = static_cast<std::uint32_t>(p);
+        t.values.setelement(i, j, static_cast<float>(e.sum));
+        const EntryUncertainty u = ColumnSums::of(e);
+        if (u.distr != 0) {
+            t.distr.setelement(i, j, static_cast<std::uint32_t>(u.distr));
+            t.unc.setelement(i, j, u.parameter);
         }
+        if (e.exchanges == 1) continue;
+        m_run.tally(summedtally, e.exchanges);
+        if (!std::exchange(summed, true)) m_run.tally(summeddatasetstally);
+        if (e.distributed != 0 && u.distr == 0) m_run.tally(summeddroppedtally);
     }
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
 }

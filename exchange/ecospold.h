@@ -11,6 +11,11 @@
 // flows it found take back their names, codes and marks). With "&Replace existing data" a file
 // is checked whole before its first data set is imported. Optional numbers and booleans that are
 // absent or empty read as 0 and false, as the schema allows them to be left out.
+//
+// A flow that a process data set lists more than once gets one entry, the signed sum of its
+// exchanges (an input and an output of one flow net to their difference); the run's report
+// counts them. With "Data from &ecoinvent" an exchange found by its number only on a flow of
+// another unit (or kind) finds or makes a flow of its own unit, and the report counts these too.
 #pragma once
 
 #include "model/metainfo.h"

@@ -10,6 +10,7 @@
 #include "shell/commands.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/prog.h"
+#include "toolkit/programfiles.h"
 #include "toolkit/progress.h"
 #include "toolkit/scoped.h"
 #include "toolkit/uiservices.h"
@@ -55,12 +56,17 @@ private:
     std::function<void()> m_doubleclick;
 };
 
-QLabel* linklabel(const char* address)
+QLabel* linklabel(const char* text, std::function<void()> click)
 {
-    auto* label = new QLabel(address);
+    auto* label = new QLabel(text);
     setlinklabel(label, false);
-    new LabelClick(label, [address] { openwithshell(address); });
+    new LabelClick(label, std::move(click));
     return label;
+}
+
+QLabel* weblinklabel(const char* address)
+{
+    return linklabel(address, [address] { openwithshell(address); });
 }
 
 // A file edit with its browse button beside it.
@@ -237,7 +243,7 @@ void TImportForm::buildecospold()
     EcoinventOptionsGroupBox =
         group("Options for ecoinvent data",
               {AssignCASCheckBox, MergeSubcompartmentsEcoinventCheckBox, MergeBiogenicEcoinventCheckBox, EditEcoinventListButton});
-    EcoinventStatusLabel = linklabel(ecoinventaddress);
+    EcoinventStatusLabel = weblinklabel(ecoinventaddress);
     auto* form = new QFormLayout;
     form->addRow("&File(s)", filerow(EcospoldFilesEdit, EcospoldFilesBrowseButton));
     form->addRow("&Author", authorrow(EcospoldAuthorEdit, EcospoldAuthorButton));
@@ -277,7 +283,7 @@ void TImportForm::buildzefia()
     ZEFIAXLSDataGroupBox = group("Data", {ZEFIAXLSCategoriesCheckBox, ZEFIAXLSTotalsCheckBox});
     ZEFIAOrganizeFamilyCheckBox = checkbox("&Organize in families", o.organizefamilies);
     ZEFIAProgressCheckBox = checkbox("Show progress", o.showprogress);
-    ZEFIAStatusLabel = linklabel(zefiaaddress);
+    ZEFIAStatusLabel = linklabel(zefialinktext, [] { showhelppage(zefiahelppage); });
     ZEFIAStatusLabel->setWordWrap(true);
     auto* form = new QFormLayout;
     auto* filelabel = new QLabel("&File");
@@ -319,7 +325,7 @@ void TImportForm::buildelcd()
     ELCDImportEnvironmentalFlowsCheckBox = checkbox("Import all environmental flows", o.importenvironmentalflows);
     ELCDDetailedClassNamesCheckBox = checkbox("Full class names", o.fullclassnames);
     ELCDReplaceCheckBox = checkbox("&Replace existing data", m_options.ecospold.replace);
-    ELCDStatusLabel = linklabel(elcdaddress);
+    ELCDStatusLabel = weblinklabel(elcdaddress);
     auto* form = new QFormLayout;
     form->addRow("&Path", filerow(ELCDPathEdit, ELCDBrowsePathButton));
     form->addRow("&File(s)", filerow(ELCDFilesEdit, ELCDFilesBrowseButton));

@@ -35,7 +35,10 @@ std::string switcheth3folder(const std::string& folder);
 // checked, "ecoinvent" becomes "Anonymous" when unchecked.
 std::string ecoinventauthor(bool genuine, const std::string& author);
 
-// The addresses of the link labels.
+// The addresses of the link labels of the data providers' pages.
 inline constexpr const char* ecoinventaddress = "https://ecoinvent.org";
-inline constexpr const char* zefiaaddress = "https://www.universiteitleiden.nl/en/research/research-output/science/cml-ia-characterisation-factors";
 inline constexpr const char* elcdaddress = "https://eplca.jrc.ec.europa.eu/ELCD3/";
+// ZEF-IA is the program's own name for the impact-assessment set it reads: its link opens the
+// manual's page on that import.
+inline constexpr const char* zefialinktext = "The ZEF-IA import in the manual";
+inline constexpr const char* zefiahelppage = "importzefia";

@@ -209,7 +209,16 @@ public:
     std::int32_t firstbynumber(std::int32_t number) const
     {
         const auto found = m_bynumber.find(number);
-        return found == m_bynumber.end() ? 0 : found->second;
+        return found == m_bynumber.end() ? 0 : found->second.front();
+    }
+    // The first flow with the number that passes the test.
+    std::int32_t firstbynumber(std::int32_t number, const auto& test) const
+    {
+        const auto found = m_bynumber.find(number);
+        if (found == m_bynumber.end()) return 0;
+        for (const std::int32_t k : found->second)
+            if (test(k)) return k;
+        return 0;
     }
 
     std::int32_t firstbyuuid(const Guid& uuid) const
@@ -259,7 +268,7 @@ private:
         if (k > m_limit) return;
         const auto& record = m_list.items[k - 1];
         const Tsourceid id = sourceidof(record);
-        if (id.number != 0) m_bynumber.try_emplace(id.number, k);
+        if (id.number != 0) m_bynumber[id.number].push_back(k);
         if (std::string key = uuidkey(id.uuid); !key.empty()) m_byuuid.try_emplace(std::move(key), k);
         m_bycode[record.code].push_back(k);
         m_byname[record.name].push_back(k);
@@ -269,7 +278,7 @@ private:
     List& m_list;
     std::int32_t m_seen = 0;
     std::int32_t m_limit = std::numeric_limits<std::int32_t>::max();   // the last flow that is found
-    std::unordered_map<std::int32_t, std::int32_t> m_bynumber;
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_bynumber;   // ascending
     std::unordered_map<std::string, std::int32_t> m_byuuid;
     Buckets m_bycode;
     Buckets m_byname;
@@ -334,13 +343,18 @@ std::int32_t FlowMatcher<Teconomicflows>::findimported(const std::string& name, 
                                                        std::int32_t region, std::uint8_t kind, bool noname)
 {
     m_index->sync();
+    // One number may name a product in more than one unit (or as a good and as a waste): a
+    // flow of another unit or kind is another flow, whose amounts this one's must not join.
+    const auto sameunit = [&](std::int32_t k) {
+        const Teconomicflow& f = m_list.items[k - 1];
+        return f.unit == unit && (kind == 2 || f.kind == kind);
+    };
     if (sourceid.number != 0)
-        if (const std::int32_t k = m_index->firstbynumber(sourceid.number)) return k;
+        if (const std::int32_t k = m_index->firstbynumber(sourceid.number, sameunit)) return k;
     if (const std::int32_t k = m_index->firstbyuuid(sourceid.uuid)) return k;
     if (noname) return 0;
     const auto same = [&](std::int32_t k) {
-        const Teconomicflow& f = m_list.items[k - 1];
-        return f.unit == unit && (region == 0 || f.region == region) && (kind == 2 || f.kind == kind);
+        return sameunit(k) && (region == 0 || m_list.items[k - 1].region == region);
     };
     // A coded flow is found by its code, so that a coded flow appended twice is not doubled.
     if (!code.empty()) return usablecode(code) ? firstin(m_index->bycode(), code, same) : 0;
@@ -420,7 +434,9 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& n
 {
     m_index->sync();
     if (sourceid.number != 0)
-        if (const std::int32_t k = m_index->firstbynumber(sourceid.number)) return k;
+        if (const std::int32_t k = m_index->firstbynumber(
+                sourceid.number, [&](std::int32_t k) { return m_list.items[k - 1].unit == unit; }))
+            return k;
     if (const std::int32_t k = m_index->firstbyuuid(sourceid.uuid)) return k;
     if (noname || (!code.empty() && !usablecode(code))) return 0;
     const auto same = [&](std::int32_t k) {

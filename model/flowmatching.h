@@ -144,9 +144,10 @@ public:
     // comes out empty matches nothing. 0 when none.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,
                               std::int32_t region, std::uint8_t kind);
-    // By data-set number, then UUID; then, unless noname, by the exact code when it is usable,
-    // else by the exact name (an empty code only), with equal unit, region (unless 0) and kind
-    // (unless 2). 0 when none.
+    // By data-set number (the first flow of that number with equal unit and kind, unless 2),
+    // then UUID; then, unless noname, by the exact code when it is usable, else by the exact
+    // name (an empty code only), with equal unit, region (unless 0) and kind (unless 2). 0 when
+    // none.
     std::int32_t findimported(const std::string& name, const std::string& code, const Tsourceid& sourceid,
                               std::int32_t unit, std::int32_t region, std::uint8_t kind, bool noname);
     // The first flow after `start` with exactly this code and region; 0 when none or when the
@@ -176,9 +177,10 @@ public:
     // As for economic flows, with the compartment (unless 0) in place of the kind.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,
                               std::int32_t region, std::int32_t compartment);
-    // By data-set number, then UUID; then, unless noname: nothing for a code that is not
-    // usable; by the exact code for a non-empty code, by the exact name for an empty one, each
-    // with unit, region and compartment all equal (0 included). 0 when none.
+    // By data-set number (the first flow of that number with equal unit), then UUID; then,
+    // unless noname: nothing for a code that is not usable; by the exact code for a non-empty
+    // code, by the exact name for an empty one, each with unit, region and compartment all
+    // equal (0 included). 0 when none.
     std::int32_t findimported(const std::string& name, const std::string& code, const Tsourceid& sourceid,
                               std::int32_t unit, std::int32_t region, std::int32_t compartment, bool noname);
     std::int32_t findduplicate(const std::string& code, std::int32_t compartment, std::int32_t region,

@@ -1,6 +1,7 @@
 #include "numerics/spectral.h"
 
 #include "numerics/algebra.h"
+#include "numerics/cancel.h"
 #include "numerics/detail/densealgorithms.h"
 #include "numerics/detail/densework.h"
 #include "numerics/errors.h"
@@ -302,13 +303,15 @@ bool pinvsvd(const Dense& a, std::uint8_t precision, Dense& x, float& condition)
     condition = smallest > tiny ? tosingle(largest / smallest) : infinitecondition;
     if (!std::isfinite(condition)) condition = infinitecondition;
     Dense result(n, size, x.type());
-    for (std::uint32_t j = 1; j <= n; ++j)
+    for (std::uint32_t j = 1; j <= n; ++j) {
+        numerics::keepalive();
         for (std::uint32_t q = 1; q <= size; ++q) {
             long double sum = 0;
             for (std::uint32_t k = 1; k <= n; ++k)
                 if (w(k) > tiny) sum = single(sum + v(j, k) * p(q, k) / w(k));
             result.set(j, q, sum);
         }
+    }
     if (!result.allfinite()) return false;
     x = std::move(result);
     return true;
@@ -323,13 +326,15 @@ Dense singleproduct(std::uint32_t rows, std::uint32_t columns, std::uint32_t inn
                     Right right)
 {
     Dense r(rows, columns, type);
-    for (std::uint32_t i = 1; i <= rows; ++i)
+    for (std::uint32_t i = 1; i <= rows; ++i) {
+        numerics::keepalive();
         for (std::uint32_t j = 1; j <= columns; ++j) {
             long double sum = 0;
             for (std::uint32_t k = 1; k <= inner; ++k)
                 if (nonzero(left(i, k)) && nonzero(right(k, j))) sum = single(sum + left(i, k) * right(k, j));
             r.set(i, j, sum);
         }
+    }
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "toolkit/progress.h"
 
+#include "numerics/cancel.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
@@ -41,19 +42,22 @@ void ProgressReporter::setmessage(const std::string& text)
     processmessages();
 }
 
-void ProgressReporter::showcancel()
+void ProgressReporter::showcancel() { setcancel(true, false); }
+
+void ProgressReporter::hidecancel() { setcancel(false, false); }
+
+void ProgressReporter::shownocancel() { setcancel(false, true); }
+
+void ProgressReporter::setcancel(bool cancel, bool nocancel)
 {
     m_cancelflag = false;
-    drawcancel(true);
+    m_nocancel = nocancel;
+    drawcancel(cancel);
+    drawnocancel(nocancel);
     processmessages();
 }
 
-void ProgressReporter::hidecancel()
-{
-    m_cancelflag = false;
-    drawcancel(false);
-    processmessages();
-}
+void ProgressReporter::keepalive() { processmessages(); }
 
 bool ProgressReporter::cancelled()
 {
@@ -63,6 +67,7 @@ bool ProgressReporter::cancelled()
 
 void ProgressReporter::requestcancel()
 {
+    if (m_nocancel) return;
     m_cancelflag = true;
     m_taskcancelled = true;
 }
@@ -144,11 +149,29 @@ std::unique_ptr<ProgressReporter> makeprogress()
 
 namespace {
 int busycount = 0;
+
+// The numerics' loops that cannot stop keep the running task's window painted.
+const bool keepalive_installed = [] {
+    numerics::setkeepalive([] {
+        if (progressform != nullptr) progressform->keepalive();
+    });
+    return true;
+}();
 }  // namespace
 
 int busytasks() { return busycount; }
 BusyScope::BusyScope() { ++busycount; }
 BusyScope::~BusyScope() { --busycount; }
+
+NoCancelStep::NoCancelStep(ProgressReporter* reporter) : m_reporter(reporter)
+{
+    if (m_reporter != nullptr) m_reporter->shownocancel();
+}
+
+NoCancelStep::~NoCancelStep()
+{
+    if (m_reporter != nullptr) m_reporter->hidecancel();
+}
 
 ProgressTask::ProgressTask(const std::string& message)
     : m_reporter(makeprogress()), m_outer(std::exchange(progressform, m_reporter.get()))

@@ -47,10 +47,18 @@ public:
     // Shows the window without waiting.
     virtual void present() {}
 
+    // The window shows the text before the call returns, so that a step that follows and lets
+    // no event run is not spent behind an empty window.
     void setmessage(const std::string& text);
-    // Both clear the cancel flag.
+    // Both clear the cancel flag and end a step that cannot be cancelled.
     void showcancel();
     void hidecancel();
+    // A step that cannot be cancelled: Cancel goes, the window says so, and Cancel asked for by
+    // a key or by closing the window is not taken.
+    void shownocancel();
+    // Lets pending window events run (repaints, the caption's timer) during a step that polls
+    // no Cancel.
+    void keepalive();
     // Lets pending window events run (a click on Cancel among them), then answers whether
     // Cancel was pressed since the last showcancel or hidecancel.
     bool cancelled();
@@ -77,6 +85,7 @@ public:
     // "50%", or empty while no percentage is shown.
     const std::string& percenttext() const { return m_percent; }
     bool cancelflag() const { return m_cancelflag; }
+    bool nocancel() const { return m_nocancel; }
     // Whether the user cancelled at any point of the task (kept past hidecancel).
     bool taskcancelled() const { return m_taskcancelled; }
     int animation() const { return m_animation; }
@@ -88,6 +97,7 @@ protected:
     virtual void processmessages() {}
     virtual void drawmessage(const std::string&) {}
     virtual void drawcancel(bool /*visible*/) {}
+    virtual void drawnocancel(bool /*visible*/) {}
     virtual void drawsteps(bool /*visible*/) {}
     virtual void drawbar() {}  // position, maximum and percentage as the getters tell
     virtual void drawtitles() {}  // caption and application title as the getters tell
@@ -98,6 +108,8 @@ protected:
 
 private:
     void settitles(const std::string& suffix, bool caption_too);
+    // Cancel shown or not, or in its place the note that the step cannot be cancelled.
+    void setcancel(bool cancel, bool nocancel);
 
     std::chrono::steady_clock::time_point m_start;
     std::uint32_t m_stepsdone = 0;
@@ -106,6 +118,7 @@ private:
     int m_maximum = 0;
     std::string m_percent;
     bool m_cancelflag = false;
+    bool m_nocancel = false;
     bool m_taskcancelled = false;
     bool m_finished = false;
     int m_animation = 0;
@@ -133,6 +146,19 @@ public:
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
+};
+
+// A step of the task that cannot be cancelled, for one scope: shownocancel on entry, hidecancel
+// on exit. Without a reporter (nullptr) nothing.
+class NoCancelStep {
+public:
+    explicit NoCancelStep(ProgressReporter* reporter);
+    ~NoCancelStep();
+    NoCancelStep(const NoCancelStep&) = delete;
+    NoCancelStep& operator=(const NoCancelStep&) = delete;
+
+private:
+    ProgressReporter* m_reporter;
 };
 
 // One long task, busy while it lasts: makes the reporter, makes it `progressform` and shows

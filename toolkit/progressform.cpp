@@ -8,10 +8,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -24,6 +27,7 @@ TProgressForm::TProgressForm(QWidget* owner)
     : QDialog(owner ? owner : mainwindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       MessageLabel(new QLabel(this)),
       CancelButton(new QPushButton("Cancel", this)),
+      NoCancelLabel(new QLabel("This step cannot be cancelled", this)),
       ProgressBar(new QProgressBar(this)),
       PercentLabel(new QLabel(ProgressBar)),
       Timer(new QTimer(this)),
@@ -50,6 +54,9 @@ TProgressForm::TProgressForm(QWidget* owner)
     CancelButton->move(width() - 8 - CancelButton->width(), 56);
     CancelButton->setAutoDefault(false);
     CancelButton->hide();
+    NoCancelLabel->adjustSize();
+    NoCancelLabel->move(8, 56 + (CancelButton->height() - NoCancelLabel->height()) / 2);
+    NoCancelLabel->hide();
     connect(CancelButton, &QPushButton::clicked, this, [this] {
         requestcancel();
         CancelButton->setCursor(Qt::WaitCursor);
@@ -83,7 +90,22 @@ void TProgressForm::present()
 {
     show();
     raise();
+    // The window reaches the screen through the desktop's events (a window manager places it
+    // first); they are let in for a moment at most, so that a desktop that never shows the
+    // window holds no task up.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!windowHandle()->isExposed()) QThread::msleep(5);
+    }
     processmessages();
+    paintnow(this);
+}
+
+void TProgressForm::paintnow(QWidget* widget)
+{
+    if (isVisible() && windowHandle() != nullptr && windowHandle()->isExposed()) widget->repaint();
 }
 
 void TProgressForm::reject() { requestcancel(); }
@@ -106,12 +128,19 @@ void TProgressForm::drawmessage(const std::string& text)
     MessageLabel->setText(qt(text));
     MessageLabel->adjustSize();
     MessageLabel->show();
+    paintnow(MessageLabel);
 }
 
 void TProgressForm::drawcancel(bool visible)
 {
     CancelButton->setCursor(Qt::ArrowCursor);
     CancelButton->setVisible(visible);
+}
+
+void TProgressForm::drawnocancel(bool visible)
+{
+    NoCancelLabel->setVisible(visible);
+    if (visible) paintnow(this);   // Cancel has just gone from under it
 }
 
 void TProgressForm::drawsteps(bool visible)

@@ -25,11 +25,13 @@ public:
     // program to the front; the notices are finish()'s.
     ~TProgressForm() override;
 
-    // Shows the window without waiting.
+    // Shows the window and waits (a moment at most) until the desktop has it on the screen and
+    // it is painted: a step that lets no event run must not begin behind an empty window.
     void present() override;
 
     QLabel* MessageLabel;
     QPushButton* CancelButton;
+    QLabel* NoCancelLabel;   // where Cancel stands, while a step cannot be cancelled
     QProgressBar* ProgressBar;
     QLabel* PercentLabel;
     QTimer* Timer;
@@ -42,6 +44,7 @@ protected:
     void processmessages() override;
     void drawmessage(const std::string& text) override;
     void drawcancel(bool visible) override;
+    void drawnocancel(bool visible) override;
     void drawsteps(bool visible) override;
     void drawbar() override;
     void drawtitles() override;
@@ -50,6 +53,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Paints the widget now, where the window is on the screen; otherwise the paint waits for
+    // the desktop.
+    void paintnow(QWidget* widget);
+
     QString m_savedtitle;
 };
 

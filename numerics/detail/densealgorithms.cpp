@@ -111,6 +111,7 @@ LuResult lufactor(const Dense& a, Dense& f, std::vector<std::uint32_t>& perm)
     }
     long double sign = 1;
     for (std::uint32_t j = 1; j < n; ++j) {
+        numerics::keepalive();
         long double best = 0;
         std::uint32_t winner = j;
         for (std::uint32_t p = j; p <= n; ++p) {
@@ -251,7 +252,9 @@ bool svdfactor(Dense& a, Dense& v, DenseVector& w)
 
     long double g = 0, scale = 0, anorm = 0;
     std::uint32_t l = 1;
+    // No loop here can stop: each only lets the task's window repaint.
     for (std::uint32_t i = 1; i <= n; ++i) {
+        numerics::keepalive();
         l = i + 1;
         e.set(i, scale * g);
         g = 0;
@@ -310,6 +313,7 @@ bool svdfactor(Dense& a, Dense& v, DenseVector& w)
 
     // Right-hand transformations into V.
     for (std::uint32_t i = n; i >= 1; --i) {
+        numerics::keepalive();
         if (i < n) {
             if (g != 0) {
                 for (std::uint32_t j = l; j <= n; ++j) v.set(j, i, (a(i, j) / a(i, l)) / g);   // two divisions avoid underflow
@@ -334,6 +338,7 @@ bool svdfactor(Dense& a, Dense& v, DenseVector& w)
 
     // Left-hand transformations into A, over min(m, n) columns.
     for (std::uint32_t i = std::min(m, n); i >= 1; --i) {
+        numerics::keepalive();
         l = i + 1;
         g = w(i);
         for (std::uint32_t j = l; j <= n; ++j) a.set(i, j, 0);
@@ -357,6 +362,7 @@ bool svdfactor(Dense& a, Dense& v, DenseVector& w)
     auto negligible = [&](long double x) { return roundto(type, std::fabs(x) + anorm) == anorm; };
     for (std::uint32_t k = n; k >= 1; --k) {
         for (int its = 1;; ++its) {
+            numerics::keepalive();
             bool cancel = true;
             std::uint32_t nm = 0;
             for (l = k; l >= 1; --l) {

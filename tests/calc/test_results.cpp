@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <string>
@@ -244,6 +246,46 @@ TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
         EXPECT_EQ(results->failed, 0);
         EXPECT_EQ(results->solved, method == 3 ? 2 : 0);   // "Try both" goes on to the pseudo-inverse
     }
+}
+
+namespace {
+// A window that records what it shows while the step cannot be cancelled, and whose user
+// presses Escape whenever events run.
+class NoCancelReporter : public ProgressReporter {
+public:
+    int shown = 0;      // "This step cannot be cancelled" shown
+    int keptalive = 0;  // events let run while it was
+    bool cancelvisible = false;
+
+protected:
+    void processmessages() override
+    {
+        if (!nocancel()) return;
+        ++keptalive;
+        requestcancel();
+    }
+    void drawcancel(bool visible) override { cancelvisible = visible; }
+    void drawnocancel(bool visible) override { shown += visible ? 1 : 0; }
+};
+}  // namespace
+
+// The pseudo-inverse has no point to stop at: the window says so, its events run during the
+// decomposition (repaints), and a Cancel pressed meanwhile is not taken for one.
+TEST_F(Results, ThePseudoInverseSaysItCannotBeCancelledAndKeepsTheWindowAlive)
+{
+    proportional(*this);
+    project.solutionmethod = 2;
+    NoCancelReporter reporter;
+    ProgressReporter* outer = std::exchange(progressform, &reporter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));   // past the keep-alive's pause
+    results->solve(1);
+    progressform = outer;
+    EXPECT_EQ(results->solved, 2);
+    EXPECT_EQ(reporter.shown, 1);
+    EXPECT_GE(reporter.keptalive, 1);
+    EXPECT_FALSE(reporter.nocancel());
+    EXPECT_FALSE(reporter.cancelvisible);
+    EXPECT_FALSE(reporter.taskcancelled());
 }
 
 TEST_F(Results, SolveGivesTheProgressWindowTheNoticeSettings)

@@ -2,7 +2,7 @@
 // clock and an ELCD folder of small data set files, set as the program setting "ELCDpath".
 //
 // The folder: sources/handbook.xml (a source naming external_docs/handbook.pdf), sources/nouuid.xml
-// (no UUID), contacts/labor.xml (a contact), lciamethods/ipcc.xml, flowproperties/mass.xml, and
+// (no UUID), contacts/labor.xml (a contact), lciamethods/methoda.xml, flowproperties/mass.xml, and
 // outside.xml beside the folder.
 #pragma once
 
@@ -62,8 +62,8 @@ struct ElcdFolder {
                                     "<referenceToDigitalFile uri=\"../external_docs/handbook.pdf\"/>"));
         testfiles::spit(root / "sources" / "nouuid.xml", datasetfile("source", "", "Anonymous"));
         testfiles::spit(root / "contacts" / "labor.xml", datasetfile("contact", laborid, "Labor"));
-        testfiles::spit(root / "lciamethods" / "ipcc.xml",
-                        datasetfile("LCIAMethod", "2C3D4E5F-6071-8293-A4B5-C6D7E8F90A1B", "IPCC 2007"));
+        testfiles::spit(root / "lciamethods" / "methoda.xml",
+                        datasetfile("LCIAMethod", "2C3D4E5F-6071-8293-A4B5-C6D7E8F90A1B", "method A"));
         testfiles::spit(root / "flowproperties" / "mass.xml",
                         datasetfile("flowProperty", "93A60A56-A3C8-11DA-A746-0800200B9A66", "Mass"));
         testfiles::spit(root / "external_docs" / "handbook.pdf", "%PDF-1.4");

@@ -39,12 +39,12 @@ struct ItemEditorOutput : ::testing::Test {
 TEST_F(ItemEditorOutput, AllPagesOfACategoryAreItsHeaderAndItsTwoSectionsBetweenEmptyLines)
 {
     Tcategory& c = categories->item(1);
-    c.description = "IPCC 2013, 100 years";
+    c.description = "method A, 100 years";
     c.code = "GWP100";
     c.author = "J. Guinée";
     c.date = "2024-03-01";
     EXPECT_EQ(printed('C', 1, true),
-              (Lines{"Category = climate change", "Description = IPCC 2013, 100 years", "Code = GWP100",
+              (Lines{"Category = climate change", "Description = method A, 100 years", "Code = GWP100",
                      "Author = J. Guinée", "Date = 2024-03-01", "", "Environmental resources", "grid", "",
                      "Environmental emissions", "grid [E1] [E3]"}));
 }

@@ -48,7 +48,7 @@ struct MatrixViewer : ::testing::Test {
         editortest::addnames(*alternatives, {"car body"});
         editortest::addnames(*categories, {"climate change"});
         editortest::addnames(*totals, {"Europe 2000"});
-        editortest::addnames(*families, {"CML 2001"});
+        editortest::addnames(*families, {"family A"});
         processdata->tmatrix.setelement(1, 1, 1);
         processdata->tmatrix.setelement(2, 1, 0.0385);
         processdata->tmatrix.setelement(1, 2, -1.08);

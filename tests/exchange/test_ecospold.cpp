@@ -1,8 +1,8 @@
 // The EcoSpold 1 reader: a unit process with every meta attribute and the same without optional
 // attributes, on one line, with LF ends, tabs after names or prefixed names; waste outputs and a
-// foreign root; data sets of each type; the uncertainty table; the
-// merge options; flows shared between files; replacing; the translation list; and broken files
-// that leave the project as it was.
+// foreign root; data sets of each type; the uncertainty table; flows listed more than once in a
+// data set; the merge options; flows shared between files; numbers of flows of other units;
+// replacing; the translation list; and broken files that leave the project as it was.
 #include "exchange/ecospold.h"
 
 #include "model/allocationdata.h"
@@ -254,7 +254,7 @@ TEST(readecospoldfile, DataSetsOfEachTypeAnUnknownTypeSkipped)
     EXPECT_EQ(c.description, "100 year horizon");
     EXPECT_EQ(c.metainformation1->name, "climate");
     ASSERT_EQ(families->count, 1);
-    EXPECT_EQ(families->getname(1), "IPCC 2001");
+    EXPECT_EQ(families->getname(1), "method A");
     EXPECT_TRUE(familydata->categoryselect.getelement(1, 1));
     const std::int32_t fossil = envflow("Carbon dioxide, fossil", "air_low population density");
     const std::int32_t inair = envflow("Carbon dioxide, in air", "resource_in air");
@@ -355,6 +355,92 @@ TEST(readecospoldfile, MultioutputDataSetIsPartitionedByItsAllocation)
     EXPECT_NE(told[0].find("the co-product 13 is no product of the data set"), std::string::npos) << told[0];
 }
 
+// A flow listed more than once in one data set: its entry is the signed sum of the exchanges,
+// whatever the merge options, and not doubled by replacing. Electricity comes in twice and goes
+// out once, the product goes out and comes back in; a normal distribution beside certain
+// amounts is kept, a lognormal and two uniform ones are not.
+TEST(readecospoldfile, AFlowListedMoreThanOnceInADataSetGetsTheSumOfItsExchanges)
+{
+    struct Case { bool mergesub, mergebiogenic; };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.mergesub) + std::to_string(c.mergebiogenic));
+        EcospoldProject p;
+        p.write("bin/EIID.txt", "Name\tCompartment\tUnit\tID\n");
+        p.options.ecospold.mergesubcompartments = c.mergesub;
+        p.options.ecospold.mergebiogenic = c.mergebiogenic;
+        for (const bool replace : {false, true}) {
+            p.options.ecospold.replace = replace;
+            ASSERT_TRUE(p.import(ecospolddata("repeatedflows.xml")));
+            ASSERT_EQ(processes->count, 2);
+            ASSERT_EQ(economicflows->count, 4);   // gas, electricity, diesel, heat
+            ASSERT_EQ(environmentalflows->count, 1);
+            EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 1), 0.98F);
+            EXPECT_FLOAT_EQ(value(processdata->tmatrix, 2, 1), -111.69F);
+            EXPECT_EQ(at(processdata->tmatrixdistr, 2, 1), 1U);
+            EXPECT_FLOAT_EQ(static_cast<float>(at(processdata->tmatrixunc, 2, 1)), 1.0F);
+            EXPECT_FLOAT_EQ(value(processdata->tmatrix, 3, 1), -0.8F);
+            EXPECT_EQ(at(processdata->tmatrixdistr, 3, 1), 0U);
+            EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), 0.3F);
+            EXPECT_EQ(at(processdata->imatrixdistr, 1, 1), 0U);
+            // The other data set lists each flow once: as before.
+            EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 2), -0.03F);
+            EXPECT_EQ(at(processdata->tmatrixdistr, 1, 2), 4U);
+            EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 2), 0.004F);
+            EXPECT_EQ(p.notes(), (std::vector<std::string>{
+                                     "Exchanges added to others of the same flow in one data set: 9",
+                                     "Data sets that list a flow more than once: 1",
+                                     "Entries so added whose distributions were not kept: 2"}));
+        }
+    }
+}
+
+// With "Data from ecoinvent" a number names a flow only in its unit and kind: electricity in MJ
+// and cooling water in kg get flows of their own beside those in kWh and m3, the waste output of
+// aluminium one beside the product; the amounts never go to the flow of the other unit.
+TEST(readecospoldfile, ANumberOfAFlowOfAnotherUnitOrKindGivesAFlowOfItsOwn)
+{
+    EcospoldProject p;
+    p.options.ecospold.genuineecoinvent = true;
+    ASSERT_TRUE(p.import(ecospolddata("numberedunits.xml")));
+    struct Flow { const char* name; const char* unit; std::uint8_t kind; std::int32_t number; };
+    const Flow economic[] = {{"aluminium, primary", "kg", 0, 1}, {"electricity, at grid", "kWh", 0, 7},
+                             {"copper, primary", "kg", 0, 2}, {"electricity, at grid", "MJ", 0, 7},
+                             {"aluminium, primary", "kg", 1, 1}};
+    ASSERT_EQ(economicflows->count, 5);
+    for (std::int32_t e = 1; e <= 5; ++e) {
+        SCOPED_TRACE(e);
+        const Teconomicflow& f = economicflows->items[e - 1];
+        EXPECT_EQ(f.name, economic[e - 1].name);
+        EXPECT_EQ(units->getname(f.unit), economic[e - 1].unit);
+        EXPECT_EQ(f.kind, economic[e - 1].kind);
+        EXPECT_EQ(f.sourceid.number, economic[e - 1].number);
+    }
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 2, 1), -10.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 2, 2), 0.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 4, 2), -39.6F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 2), 0.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 5, 2), 0.1F);
+    ASSERT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(units->getname(environmentalflows->items[0].unit), "m3");
+    EXPECT_EQ(units->getname(environmentalflows->items[1].unit), "kg");
+    EXPECT_EQ(environmentalflows->items[1].sourceid.number, 30);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), -0.5F);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 2), 0.0F);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 2, 2), -200.0F);
+    EXPECT_TRUE(p.reported("Economic exchanges whose number names a flow of another unit or kind, kept on a flow of "
+                           "their own: 3"));
+    EXPECT_TRUE(p.reported("Environmental exchanges whose number names a flow of another unit, kept on a flow of "
+                           "their own: 1"));
+    EXPECT_EQ(p.namequestions, 0);
+
+    // Read again, every exchange finds the flow of its own unit and kind by its number.
+    ASSERT_TRUE(p.import(ecospolddata("numberedunits.xml")));
+    EXPECT_EQ(economicflows->count, 5);
+    EXPECT_EQ(environmentalflows->count, 2);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 4, 4), -39.6F);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 2, 4), -200.0F);
+}
+
 TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
 {
     EcospoldProject p;
@@ -432,12 +518,13 @@ TEST(readecospoldfile, EcoinventNumbersIdentifyFlowsAndGiveMissingCodes)
     EXPECT_EQ(processes->items[0].sourceid.number, 1107);
     EXPECT_EQ(economicflows->items[1].sourceid.number, 2);
     EXPECT_EQ(economicflows->items[1].code, "<EI-ID-2>");
-    // The other file's economic exchanges 1, 2 and 1 carry numbers of flows with other names:
-    // the user is asked each time and keeps them apart.
-    p.nameanswers = {2, 2, 2};
+    // The other file's economic exchanges 1, 2 and 1 carry numbers of flows of other units:
+    // they are other flows, kept apart without a question.
     ASSERT_TRUE(p.import(ecospolddata("mixed.xml")));
-    EXPECT_EQ(p.namequestions, 3);
+    EXPECT_EQ(p.namequestions, 0);
     EXPECT_EQ(economicflows->count, 5);
+    EXPECT_TRUE(p.reported("Economic exchanges whose number names a flow of another unit or kind, kept on a flow of "
+                           "their own: 3"));
     EXPECT_EQ(economicflows->items[0].name, "steel, low-alloyed, at plant");
 }
 

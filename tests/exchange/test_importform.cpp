@@ -8,6 +8,7 @@
 #include "shell/commands.h"
 #include "tests/exchange/exchangefixture.h"
 #include "tests/shell/scopedcommandhook.h"
+#include "tests/toolkit/helpfolder.h"
 #include "tests/toolkit/testpictures.h"
 
 #include <QButtonGroup>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,20 @@ TEST(TImportForm, TheSampleButtonShowsTheSheetOfTheChosenKind)
     form.SampleButton->click();
     ASSERT_EQ(p.user.texts(Shown::table), std::vector<std::string>{"Sample"});
     EXPECT_EQ(p.user.shown.back().lines.at(2), "CO2\t32-45-98\tto air\t\t1e15\t2e14");
+}
+
+// ZEF-IA is the program's own name for the set it reads: its link label opens the manual's page
+// on that import, no outside address.
+TEST(TImportForm, TheZefiaLinkOpensTheManualsPageOnThatImport)
+{
+    ExchangeProject p;
+    const testfiles::HelpFolder help;
+    testfiles::spit(help.folder.path / "help" / "importzefia.html", "<html></html>");
+    TImportForm form;
+    form.showpage(form.ZEFIAPage);
+    EXPECT_EQ(form.ZEFIAStatusLabel->text(), "The ZEF-IA import in the manual");
+    QTest::mouseClick(form.ZEFIAStatusLabel, Qt::LeftButton);
+    EXPECT_EQ(p.user.texts(Shown::opened), std::vector<std::string>{help.page("importzefia")});
 }
 
 TEST(installimportwindow, RegistersTheImportCommand)

@@ -64,13 +64,13 @@ TEST_F(Categories, TheCurrentFamilyAndTheFamilyRowsFollowTheFamilyList)
 
 TEST_F(Categories, FindOrAddAndDisplayNames)
 {
-    EXPECT_EQ(families->findoradd("ReCiPe"), 1);
+    EXPECT_EQ(families->findoradd("method A"), 1);
     families->items[0].totalset = 0;
-    EXPECT_EQ(families->findoradd("ReCiPe"), 1);
-    EXPECT_EQ(families->findoradd("CML"), 2);
+    EXPECT_EQ(families->findoradd("method A"), 1);
+    EXPECT_EQ(families->findoradd("method B"), 2);
     EXPECT_EQ(families->count, 2);
     EXPECT_EQ(families->items[1].unit, 1);
-    EXPECT_EQ(families->getdisplayname(2), "[F2] CML");
+    EXPECT_EQ(families->getdisplayname(2), "[F2] method B");
 
     nameitems(*regions, 2);
     project.defaultregion = 2;

@@ -136,12 +136,20 @@ TEST_F(MatchingFixture, EconomicFindimportedGoesByNumberThenCodeThenName)
     addeconomic("steel", "S1", 2, 2, 0, 7);   // 1
     addeconomic("steel", "", 2, 2, 0);        // 2
     addeconomic("steel", "", 2, 1, 1);        // 3: a waste in region 1
+    addeconomic("steel", "S1", 3, 2, 0, 7);   // 4: the same number in MJ
     EconomicFlowMatcher matcher(*economicflows);
     Tsourceid none;
     Tsourceid seven;
     seven.kind = 1;
     seven.number = 7;
-    EXPECT_EQ(matcher.findimported("other", "", seven, 3, 1, 1, true), flowscarrysourceids() ? 1 : 0);   // the number wins
+    const std::int32_t bynumber = flowscarrysourceids() ? 1 : 0;
+    EXPECT_EQ(matcher.findimported("other", "", seven, 2, 1, 0, true), bynumber);   // the number wins over name and region
+    EXPECT_EQ(matcher.findimported("other", "", seven, 2, 1, 2, true), bynumber);   // kind 2 is either
+    // A flow of the number in another unit or kind is another flow.
+    EXPECT_EQ(matcher.findimported("steel", "", seven, 3, 2, 0, true), flowscarrysourceids() ? 4 : 0);
+    EXPECT_EQ(matcher.findimported("steel", "", seven, 2, 2, 1, true), 0);
+    EXPECT_EQ(matcher.findimported("steel", "", seven, 5, 2, 2, true), 0);
+    EXPECT_EQ(matcher.findmatching("", 7, 0, 5, 2, 1), bynumber);   // the sheets' look-up takes the number alone
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 0, 2, true), 0);    // noname
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 0, 2, false), 1);   // by name, whatever its code
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 1, 2, false), 3);

@@ -11,7 +11,7 @@ namespace {
 // works: steel 6 and slag 2 out (partitioned by mass: 0.75 and 0.25), coke 2 in, 0.5 from the
 // power sector, 4 CO2 out; coking: coke 1 out, 0.1 ash out (a waste put out: not a function).
 // Alternative "car" demands 1 steel and gives 0.5 coke back. Category climate counts CO2 with 1
-// (normal 0.1); family IPCC selects it (total 8, weight 2); total set Europe holds 100 CO2.
+// (normal 0.1); family A selects it (total 8, weight 2); total set Europe holds 100 CO2.
 struct Steelworks : AllocationFixture {
     std::int32_t steel = good("steel");
     std::int32_t slag = good("slag");

@@ -8,7 +8,7 @@
 //   [P2] power plant (production): electricity +1, CO2 0.3;
 //   [P3] scrap treatment (use): scrap -1, lead 0.01;
 //   [A1] car: steel 1; [A2] bike (not selected): electricity 1;
-//   [C1] climate change: CO2 1; [F1] IPCC selects C1; [T1] Europe 2000: CO2 4e12.
+//   [C1] climate change: CO2 1; [F1] method A selects C1; [T1] Europe 2000: CO2 4e12.
 #pragma once
 
 #include "model/categories.h"
@@ -47,7 +47,7 @@ struct ItemManagerProject : InstalledProject {
         categories->item(1).name = "climate change";
         categorydata->cmatrix.setelement(1, 1, 1);
         families->insertitem(1);
-        families->item(1).name = "IPCC";
+        families->item(1).name = "method A";
         familydata->categoryselect.setelement(1, 1, true);
         familydata->currentfamily = 1;
         totals->insertitem(1);

@@ -81,7 +81,7 @@ TEST_F(CompareItems, DetailsAddBothUncertaintiesComparedAsStored)
 TEST_F(CompareItems, FamiliesCompareTheirTotalSetsAndEachItsOwnWeightsUnit)
 {
     families->insertitem(2);
-    families->item(2).name = "ReCiPe";
+    families->item(2).name = "method A";
     families->item(2).noyear = 1;
     families->item(2).unit = 2;
     familydata->weightmatrix.setelement(1, 1, 1);

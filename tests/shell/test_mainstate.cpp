@@ -22,7 +22,7 @@ MainFacts fullfacts()
     f.counts.alternatives = f.counts.processes = f.counts.industries = f.counts.economicflows = f.counts.environmentalflows = 2;
     f.counts.categories = f.counts.totals = f.counts.families = 2;
     f.hascurrentfamily = true;
-    f.currentfamilyname = "ReCiPe";
+    f.currentfamilyname = "method A";
     f.selectedcategories = 2;
     f.hascurrentalternative = true;
     f.multifunctional = f.uncertainty = f.keyuncertainty = f.financialalternatives = true;
@@ -228,7 +228,7 @@ TEST(computemainstate, StatusBarCountsAndTheFamilyPanel)
     const Case cases[] = {
         {0, false, 0, "0 alternatives", ""},
         {1, false, 2, "1 alternative", "no family selected"},
-        {2, true, 2, "2 alternatives", "ReCiPe (3 selected categories)"},
+        {2, true, 2, "2 alternatives", "method A (3 selected categories)"},
     };
     for (const Case& c : cases) {
         MainFacts f = fullfacts();

@@ -1,5 +1,6 @@
 #include "toolkit/progressform.h"
 
+#include "tests/toolkit/scopedhook.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/trayicon.h"
 #include "toolkit/widgets.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -101,4 +103,49 @@ TEST(TProgressForm, EndOfTaskNoticesOfTheWindow)
     freeballoontrayicon();
     EXPECT_EQ(balloontrayicon, nullptr);
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::information), std::vector<std::string>{longtaskready});
+}
+
+namespace {
+// What the screen holds of the widget's area: the window as last painted, not as it would paint now.
+QImage onscreen(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->screen()->grabWindow(window->winId()).toImage().copy(area);
+}
+
+bool blank(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first) return false;
+    return true;
+}
+}  // namespace
+
+// A long step that lets no event run begins right after the message is set: the message must
+// be on the screen by then, not waiting for the window to be shown or for the event queue. A
+// step that cannot be cancelled says so, in place of Cancel, and Escape asks nothing of it.
+TEST(TProgressForm, TheMessageIsOnTheScreenBeforeAStepThatLetsNoEventRun)
+{
+    const ScopedHook<ProgressFactory> windows(setprogressfactory, [] { return std::make_unique<TProgressForm>(); });
+    {
+        ProgressTask task("Inverting technology matrix");
+        auto* form = dynamic_cast<TProgressForm*>(progressform);
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(blank(onscreen(form->MessageLabel)));
+        task->showcancel();
+        task->shownocancel();
+        EXPECT_FALSE(form->CancelButton->isVisible());
+        EXPECT_EQ(form->NoCancelLabel->text(), "This step cannot be cancelled");
+        EXPECT_FALSE(blank(onscreen(form->NoCancelLabel)));
+        QTest::keyClick(form, Qt::Key_Escape);
+        EXPECT_FALSE(task->cancelled());
+        task->setmessage("Solving alternative [A2]");
+        const QImage shown = onscreen(form->MessageLabel);
+        EXPECT_EQ(shown, form->MessageLabel->grab().toImage().convertToFormat(shown.format()));
+        task->hidecancel();
+        EXPECT_FALSE(form->NoCancelLabel->isVisible());
+    }
 }
