@@ -1,6 +1,7 @@
 // A practitioner's day through the real windows, offscreen: the main window's menu opens each
 // window, its buttons and edits are worked as a user works them, and modal dialogs are answered
 // as they come up (windows by a posted handler, message boxes and file dialogs by the script).
+// The keyboard tests type every key into the window that has the keyboard, dialogs included.
 // Nothing here calls the model behind a window; the model is only read to check.
 #include "analysis/comparativeform.h"
 #include "analysis/contributionanalysisform.h"
@@ -28,10 +29,14 @@
 #include "shell/manageprojectform.h"
 #include "shell/projectforms.h"
 #include "shell/savespecialform.h"
+#include "tests/app/demoproject.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/toolkit/offscreenscreen.h"
 #include "tests/toolkit/scopedhook.h"
 #include "tests/toolkit/tempfolder.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/progressform.h"
+#include "toolkit/qtuiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 #include "uncertainty/discernibilityanalysisform.h"
@@ -50,6 +55,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +249,60 @@ struct Workflow : ::testing::Test, InstalledProject {
             waitinghandlers = 0;
             ++handlerround;
         }
+    }
+
+    // A key as the user types it. It goes to the program's top window, the one typed into (under
+    // X with a window manager that follows the pointer, or with none, the window under the
+    // pointer takes the keys), whose control in focus takes it; whether the window's own keys
+    // fire depends on Qt's idea of the active window. The event loop runs first, as it does
+    // between two keystrokes, and the keyboard must be in that window.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::processEvents();
+        QWidget* top = QApplication::activeModalWidget();
+        if (top == nullptr) top = main.get();
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus != nullptr && focus->window() == top)
+            << "the keyboard is not in " << str(top->windowTitle()) << " for key " << key;
+        if (key >= ' ' && key <= '~' && modifiers == Qt::NoModifier)
+            QTest::keyClick(top->windowHandle(), static_cast<char>(key));
+        else
+            QTest::keyClick(top->windowHandle(), static_cast<Qt::Key>(key), modifiers);
+    }
+    void typetext(const std::string& text)
+    {
+        for (const char c : text) press(c);
+    }
+    // The dialogs the script waited for after `step` came up; a handler still waiting is idled,
+    // so that it does not act on a later dialog.
+    void expectdialogs(const std::string& step)
+    {
+        QApplication::processEvents();
+        if (waitinghandlers > 0) {
+            ADD_FAILURE() << step << ": " << waitinghandlers << " dialog(s) did not come up";
+            waitinghandlers = 0;
+            ++handlerround;
+        }
+    }
+    // F9 on the main window opens the item manager, `act` works in it, Esc closes it. Offscreen
+    // every request to give a window the focus is granted; under X it changes nothing where
+    // the focus already is, which is where the item manager's focus goes back after a dialog.
+    // So the item manager's requests are refused here, as X leaves them.
+    void inmanagerbykeys(std::function<void(TManageItemsForm&)> act)
+    {
+        bool closed = false;
+        whenmodal<TManageItemsForm>([this, act, &closed](TManageItemsForm& manager) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&manager));
+            manager.windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus);
+            act(manager);
+            press(Qt::Key_Escape);
+            QApplication::processEvents();
+            closed = !manager.isVisible();
+            if (!closed) manager.reject();
+        });
+        press(Qt::Key_F9);
+        expectdialogs("F9");
+        EXPECT_TRUE(closed) << "Esc left the item manager open";
     }
 
     // Manage items on a kind, `act` done in it, then closed.
@@ -635,4 +695,63 @@ TEST_F(Workflow, AfterAddAndTheFlowEditorTheKeyboardWorksInTheItemManagersList)
     EXPECT_TRUE(checked);
 }
 
+// The item manager's keys on the demo project, pressed as a user presses them: F9, U, a click on
+// a row, Ctrl+Ins, "t", Return (a unit is added); then F2, the kind keys and Ctrl+Ins after
+// each way a dialog of the item manager closes.
+TEST_F(Workflow, EveryKeyOfTheItemManagerWorksAfterEachWayItsDialogsClose)
+{
+    demo::builddemoproject();
+    QtUiServices screen;
+    const ScopedUiServices onscreen(screen);
+    inmanagerbykeys([this](TManageItemsForm& manager) {
+        press('u');
+        ASSERT_EQ(manager.kind(), ItemKind::units);
+        const QRect row = manager.ItemsGrid->visualRect(manager.ItemsGrid->model()->index(2, 0));
+        QTest::mouseClick(manager.ItemsGrid->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        const std::int32_t units0 = units->count;
+        whenmodal<TInputForm>([this](TInputForm&) {
+            press('t');
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        expectdialogs("Ctrl+Ins");
+        ASSERT_EQ(units->count, units0 + 1);
+        EXPECT_EQ(units->getname(units->count), "t");
+
+        const std::pair<const char*, std::function<void(TInputForm&)>> closings[] = {
+            {"Return", [this](TInputForm&) { press(Qt::Key_Return); }},
+            {"Esc", [this](TInputForm&) { press(Qt::Key_Escape); }},
+            {"a click on OK", [](TInputForm& prompt) { QTest::mouseClick(prompt.OKButton, Qt::LeftButton); }},
+            {"a click on Cancel", [](TInputForm& prompt) { QTest::mouseClick(prompt.CancelButton, Qt::LeftButton); }},
+        };
+        for (const auto& [closing, close] : closings) {
+            SCOPED_TRACE(closing);
+            whenmodal<TInputForm>(close);
+            press(Qt::Key_F2);
+            expectdialogs("F2");
+            for (const auto& [letter, kind] : {std::pair{'g', ItemKind::economicflows},
+                                               std::pair{'e', ItemKind::environmentalflows},
+                                               std::pair{'u', ItemKind::units}}) {
+                press(letter);
+                EXPECT_EQ(manager.kind(), kind) << letter;
+            }
+            const std::int32_t count = units->count;
+            whenmodal<TInputForm>(close);
+            press(Qt::Key_Insert, Qt::ControlModifier);
+            expectdialogs("Ctrl+Ins");
+            EXPECT_EQ(units->count, count + 1);
+        }
+    });
+}
+
 }  // namespace
+
+// The practitioner's screen, on which the item manager's tool bar shows its filter box whole.
+int main(int argc, char** argv)
+{
+    const testfiles::TempFolder folder;
+    useoffscreenscreen(folder.path, 1280, 1024);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
