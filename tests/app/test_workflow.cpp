@@ -744,6 +744,31 @@ TEST_F(Workflow, EveryKeyOfTheItemManagerWorksAfterEachWayItsDialogsClose)
     });
 }
 
+// A new project's item manager opens with the keyboard in its filter box, the list being empty:
+// Ctrl+Ins works from there, and after a kind whose filter box is off and back the keys still
+// work (the keyboard does not end up in the contents line, which would keep them).
+TEST_F(Workflow, TheItemManagersKeysWorkFromTheFilterBoxOfANewProject)
+{
+    inmanagerbykeys([this](TManageItemsForm& manager) {
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), manager.ShowComboBox);
+        whenmodal<TEditFlowForm>([this](TEditFlowForm&) { press(Qt::Key_Escape); });
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        expectdialogs("Ctrl+Ins in the filter box");
+        EXPECT_EQ(economicflows->count, 1);
+
+        press('e');   // no environmental flow yet: the keyboard goes to the filter box
+        EXPECT_EQ(QApplication::focusWidget(), manager.ShowComboBox);
+        press('u');   // the units' filter box is off
+        press('g');
+        EXPECT_EQ(manager.kind(), ItemKind::economicflows);
+        whenmodal<TEditFlowForm>([this](TEditFlowForm&) { press(Qt::Key_Escape); });
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        expectdialogs("Ctrl+Ins after E, U and G");
+        EXPECT_EQ(economicflows->count, 2);
+    });
+}
+
 }  // namespace
 
 // The practitioner's screen, on which the item manager's tool bar shows its filter box whole.
