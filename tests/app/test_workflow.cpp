@@ -108,6 +108,26 @@ void whenmodal(std::function<void(Dialog&)> act, int tries = 6000)
     pollformodal<Dialog>(std::move(act), handlerround, tries);
 }
 
+// Counts the windows of a class that come up while it lives, and closes each as Cancel does.
+template <class Dialog>
+class Refusing : public QObject {
+public:
+    Refusing() { qApp->installEventFilter(this); }
+    ~Refusing() override { qApp->removeEventFilter(this); }
+    Refusing(const Refusing&) = delete;
+    Refusing& operator=(const Refusing&) = delete;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<Dialog*>(watched)) {
+                ++shown;
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            }
+        return false;
+    }
+    int shown = 0;
+};
+
 // A page chosen as a user clicks its tab: the window refreshes for it (showpage alone, meant for
 // the program's own switching, does not).
 void clicktab(TZorForm& form, QWidget* page)
@@ -322,18 +342,15 @@ struct Workflow : ::testing::Test, InstalledProject {
     {
         whenmodal<TEditFlowForm>([name, unit, compartment](TEditFlowForm& editor) {
             type(editor.NameEdit, name);
-            const int oldunit = editor.UnitComboBox->currentIndex();
-            if (pick(editor.UnitComboBox, unit) && (compartment.empty() || pick(editor.CompartmentComboBox, compartment))) {
-                // A new economic flow whose unit changed is offered the conversion of its
-                // numbers: it has none yet, and Cancel keeps them as they are.
-                if (editor.kind == 'G' && editor.UnitComboBox->currentIndex() != oldunit)
-                    whenmodal<TChangeUnitForm>([](TChangeUnitForm& conversion) { conversion.CancelButton->click(); });
+            if (pick(editor.UnitComboBox, unit) && (compartment.empty() || pick(editor.CompartmentComboBox, compartment)))
                 editor.OKButton->click();
-            }
             else
                 editor.reject();
         });
+        // A flow made a moment before has no amounts to convert to its unit.
+        const Refusing<TChangeUnitForm> conversions;
         manager.AddButton->trigger();
+        EXPECT_EQ(conversions.shown, 0) << name;
     }
 
     // Alternatives added in the functional unit window, each as (unit, reference flow, amount).
@@ -767,6 +784,41 @@ TEST_F(Workflow, TheItemManagersKeysWorkFromTheFilterBoxOfANewProject)
         expectdialogs("Ctrl+Ins after E, U and G");
         EXPECT_EQ(economicflows->count, 2);
     });
+}
+
+// Ctrl+N, F9, G, Add, name "electricity", unit kWh (a new unit, named in its prompt), OK: the
+// flow made a moment before takes the unit, and no conversion of its amounts is asked.
+TEST_F(Workflow, ANewFlowTakesItsUnitWithoutTheUnitChangeQuestion)
+{
+    QtUiServices screen;
+    const ScopedUiServices onscreen(screen);
+    whenmodal<TOpenProjectForm>([this](TOpenProjectForm&) { press(Qt::Key_Return); });
+    press(Qt::Key_N, Qt::ControlModifier);
+    expectdialogs("Ctrl+N");
+    const Refusing<TChangeUnitForm> conversions;
+    inmanagerbykeys([this](TManageItemsForm& manager) {
+        press('g');
+        EXPECT_EQ(manager.kind(), ItemKind::economicflows);
+        whenmodal<TEditFlowForm>([this](TEditFlowForm& editor) {
+            typetext("electricity");
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), editor.UnitComboBox);
+            whenmodal<TInputForm>([this](TInputForm&) {
+                typetext("kWh");
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_End);   // the last entry, "new unit ..."
+            expectdialogs("End in the unit box");
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        expectdialogs("Add");
+    });
+    EXPECT_EQ(conversions.shown, 0);
+    ASSERT_EQ(economicflows->count, 1);
+    EXPECT_EQ(economicflows->items[0].name, "electricity");
+    EXPECT_EQ(units->getname(economicflows->items[0].unit), "kWh");
 }
 
 }  // namespace
