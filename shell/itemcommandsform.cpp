@@ -84,8 +84,9 @@ void additem(TManageItemsForm& form)
         form.FormClick();
         selectitem(form, n);
         manageitemsunit.current(kind) = n;
-        // Only a new economic flow is offered the unit conversion when its unit changes.
-        if (kind == K::economicflows) economicflows->edititem(n, false, "name");
+        // The flow made just now has no amounts in any unit yet: a unit chosen for it asks
+        // no conversion.
+        if (kind == K::economicflows) economicflows->edititem(n, true, "name");
         if (kind == K::environmentalflows) environmentalflows->edititem(n, true, "name");
         if (issimplekind(kind))
             withitemlist(kind, [n](auto& list) {

@@ -121,6 +121,10 @@ TManageItemsForm::TManageItemsForm(QWidget* parent) : TZorForm(parent, "Manage f
     ContentsEdit->setReadOnly(true);
     ContentsEdit->setToolTip(contentshint);
     ContentsEdit->setMouseTracking(true);
+    // A line to read and to jump from by the mouse: the keyboard stays with the list and the
+    // filter box, since a line edit in focus keeps the window's own keys (Ctrl+Ins, the kind
+    // letters) for itself.
+    ContentsEdit->setFocusPolicy(Qt::NoFocus);
     ContentsEdit->installEventFilter(this);
 
     ItemsGrid = new StringGrid(this);

@@ -13,12 +13,15 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
+#include <unordered_map>
 
 
 namespace {
@@ -79,6 +82,90 @@ void placeinsidescreen(QWidget* form)
     placed.moveLeft(std::max(placed.left(), area.left()));
     placed.moveTop(std::max(placed.top(), area.top()));
     if (placed.topLeft() != form->frameGeometry().topLeft()) form->move(placed.topLeft());
+}
+
+namespace {
+
+// Under X, Qt's idea of the window that has the keyboard goes astray when a window closes: a
+// window manager that follows the pointer, or none at all, gives the focus back to no window, or
+// gives it back while a progress window is up, which Qt then hands it on to and loses it with.
+// The keys still reach the window under the pointer and its arrow keys work, but Qt sees no
+// active window and fires none of its shortcuts; asking the window system for the focus changes
+// nothing where the focus already is. So a window that closes hands the keyboard back in Qt's
+// own books too, and a key that reaches a window while Qt sees none active makes that window
+// the active one.
+class KeyboardReturn : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            if (QApplication::activeWindow() == nullptr && returnsfocus(widget->window())) activate(widget->window());
+            break;
+        case QEvent::Show:
+            if (returnsfocus(widget)) {
+                QWidget* active = QApplication::activeWindow();
+                m_openers[widget] = active != widget ? active : nullptr;
+            }
+            break;
+        case QEvent::Hide:
+            if (returnsfocus(widget)) handback(widget);
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    static bool returnsfocus(const QWidget* widget)
+    {
+        const Qt::WindowType type = widget->windowType();
+        return widget->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool);
+    }
+
+    // Only a window the keys may reach: the modal window on top, or any while none is up.
+    static void activate(QWidget* window)
+    {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!window->isVisible() || (modal != nullptr && modal != window)) return;
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+
+    void handback(QWidget* closed)
+    {
+        const auto found = m_openers.find(closed);
+        if (found == m_openers.end()) return;
+        const QPointer<QWidget> opener = found->second;
+        m_openers.erase(found);
+        // The user works in another program: the keyboard stays there.
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
+        // Once the command that closed the window has ended, and only when nothing took the
+        // keyboard meanwhile (another dialog, the window system).
+        QTimer::singleShot(0, this, [opener] {
+            if (QApplication::activeWindow() != nullptr) return;
+            QWidget* target = QApplication::activeModalWidget();
+            if (target == nullptr) target = opener;
+            if (target != nullptr) activate(target);
+        });
+    }
+
+    // The window that was active when each open window came up.
+    std::unordered_map<const QWidget*, QPointer<QWidget>> m_openers;
+};
+
+}  // namespace
+
+void installkeyboardreturn()
+{
+    static const bool installed = [] {
+        qApp->installEventFilter(new KeyboardReturn(qApp));
+        return true;
+    }();
+    (void)installed;
 }
 
 QWidget* mainwindow()

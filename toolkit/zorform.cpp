@@ -44,6 +44,7 @@ TZorForm::TZorForm(QWidget* parent, const std::string& caption)
     resize(424, 475);
     setformlayout(this, formlayout::child);
     installhelpkey();
+    installkeyboardreturn();
 }
 
 QPushButton* TZorForm::closebutton()

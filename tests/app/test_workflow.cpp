@@ -1,6 +1,7 @@
 // A practitioner's day through the real windows, offscreen: the main window's menu opens each
 // window, its buttons and edits are worked as a user works them, and modal dialogs are answered
 // as they come up (windows by a posted handler, message boxes and file dialogs by the script).
+// The keyboard tests type every key into the window that has the keyboard, dialogs included.
 // Nothing here calls the model behind a window; the model is only read to check.
 #include "analysis/comparativeform.h"
 #include "analysis/contributionanalysisform.h"
@@ -28,10 +29,14 @@
 #include "shell/manageprojectform.h"
 #include "shell/projectforms.h"
 #include "shell/savespecialform.h"
+#include "tests/app/demoproject.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/toolkit/offscreenscreen.h"
 #include "tests/toolkit/scopedhook.h"
 #include "tests/toolkit/tempfolder.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/progressform.h"
+#include "toolkit/qtuiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 #include "uncertainty/discernibilityanalysisform.h"
@@ -50,6 +55,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +107,26 @@ void whenmodal(std::function<void(Dialog&)> act, int tries = 6000)
     ++waitinghandlers;
     pollformodal<Dialog>(std::move(act), handlerround, tries);
 }
+
+// Counts the windows of a class that come up while it lives, and closes each as Cancel does.
+template <class Dialog>
+class Refusing : public QObject {
+public:
+    Refusing() { qApp->installEventFilter(this); }
+    ~Refusing() override { qApp->removeEventFilter(this); }
+    Refusing(const Refusing&) = delete;
+    Refusing& operator=(const Refusing&) = delete;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<Dialog*>(watched)) {
+                ++shown;
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            }
+        return false;
+    }
+    int shown = 0;
+};
 
 // A page chosen as a user clicks its tab: the window refreshes for it (showpage alone, meant for
 // the program's own switching, does not).
@@ -245,6 +271,60 @@ struct Workflow : ::testing::Test, InstalledProject {
         }
     }
 
+    // A key as the user types it. It goes to the program's top window, the one typed into (under
+    // X with a window manager that follows the pointer, or with none, the window under the
+    // pointer takes the keys), whose control in focus takes it; whether the window's own keys
+    // fire depends on Qt's idea of the active window. The event loop runs first, as it does
+    // between two keystrokes, and the keyboard must be in that window.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::processEvents();
+        QWidget* top = QApplication::activeModalWidget();
+        if (top == nullptr) top = main.get();
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus != nullptr && focus->window() == top)
+            << "the keyboard is not in " << str(top->windowTitle()) << " for key " << key;
+        if (key >= ' ' && key <= '~' && modifiers == Qt::NoModifier)
+            QTest::keyClick(top->windowHandle(), static_cast<char>(key));
+        else
+            QTest::keyClick(top->windowHandle(), static_cast<Qt::Key>(key), modifiers);
+    }
+    void typetext(const std::string& text)
+    {
+        for (const char c : text) press(c);
+    }
+    // The dialogs the script waited for after `step` came up; a handler still waiting is idled,
+    // so that it does not act on a later dialog.
+    void expectdialogs(const std::string& step)
+    {
+        QApplication::processEvents();
+        if (waitinghandlers > 0) {
+            ADD_FAILURE() << step << ": " << waitinghandlers << " dialog(s) did not come up";
+            waitinghandlers = 0;
+            ++handlerround;
+        }
+    }
+    // F9 on the main window opens the item manager, `act` works in it, Esc closes it. Offscreen
+    // every request to give a window the focus is granted; under X it changes nothing where
+    // the focus already is, which is where the item manager's focus goes back after a dialog.
+    // So the item manager's requests are refused here, as X leaves them.
+    void inmanagerbykeys(std::function<void(TManageItemsForm&)> act)
+    {
+        bool closed = false;
+        whenmodal<TManageItemsForm>([this, act, &closed](TManageItemsForm& manager) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&manager));
+            manager.windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus);
+            act(manager);
+            press(Qt::Key_Escape);
+            QApplication::processEvents();
+            closed = !manager.isVisible();
+            if (!closed) manager.reject();
+        });
+        press(Qt::Key_F9);
+        expectdialogs("F9");
+        EXPECT_TRUE(closed) << "Esc left the item manager open";
+    }
+
     // Manage items on a kind, `act` done in it, then closed.
     void inmanager(ItemKind kind, std::function<void(TManageItemsForm&)> act)
     {
@@ -262,18 +342,15 @@ struct Workflow : ::testing::Test, InstalledProject {
     {
         whenmodal<TEditFlowForm>([name, unit, compartment](TEditFlowForm& editor) {
             type(editor.NameEdit, name);
-            const int oldunit = editor.UnitComboBox->currentIndex();
-            if (pick(editor.UnitComboBox, unit) && (compartment.empty() || pick(editor.CompartmentComboBox, compartment))) {
-                // A new economic flow whose unit changed is offered the conversion of its
-                // numbers: it has none yet, and Cancel keeps them as they are.
-                if (editor.kind == 'G' && editor.UnitComboBox->currentIndex() != oldunit)
-                    whenmodal<TChangeUnitForm>([](TChangeUnitForm& conversion) { conversion.CancelButton->click(); });
+            if (pick(editor.UnitComboBox, unit) && (compartment.empty() || pick(editor.CompartmentComboBox, compartment)))
                 editor.OKButton->click();
-            }
             else
                 editor.reject();
         });
+        // A flow made a moment before has no amounts to convert to its unit.
+        const Refusing<TChangeUnitForm> conversions;
         manager.AddButton->trigger();
+        EXPECT_EQ(conversions.shown, 0) << name;
     }
 
     // Alternatives added in the functional unit window, each as (unit, reference flow, amount).
@@ -635,4 +712,123 @@ TEST_F(Workflow, AfterAddAndTheFlowEditorTheKeyboardWorksInTheItemManagersList)
     EXPECT_TRUE(checked);
 }
 
+// The item manager's keys on the demo project, pressed as a user presses them: F9, U, a click on
+// a row, Ctrl+Ins, "t", Return (a unit is added); then F2, the kind keys and Ctrl+Ins after
+// each way a dialog of the item manager closes.
+TEST_F(Workflow, EveryKeyOfTheItemManagerWorksAfterEachWayItsDialogsClose)
+{
+    demo::builddemoproject();
+    QtUiServices screen;
+    const ScopedUiServices onscreen(screen);
+    inmanagerbykeys([this](TManageItemsForm& manager) {
+        press('u');
+        ASSERT_EQ(manager.kind(), ItemKind::units);
+        const QRect row = manager.ItemsGrid->visualRect(manager.ItemsGrid->model()->index(2, 0));
+        QTest::mouseClick(manager.ItemsGrid->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        const std::int32_t units0 = units->count;
+        whenmodal<TInputForm>([this](TInputForm&) {
+            press('t');
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        expectdialogs("Ctrl+Ins");
+        ASSERT_EQ(units->count, units0 + 1);
+        EXPECT_EQ(units->getname(units->count), "t");
+
+        const std::pair<const char*, std::function<void(TInputForm&)>> closings[] = {
+            {"Return", [this](TInputForm&) { press(Qt::Key_Return); }},
+            {"Esc", [this](TInputForm&) { press(Qt::Key_Escape); }},
+            {"a click on OK", [](TInputForm& prompt) { QTest::mouseClick(prompt.OKButton, Qt::LeftButton); }},
+            {"a click on Cancel", [](TInputForm& prompt) { QTest::mouseClick(prompt.CancelButton, Qt::LeftButton); }},
+        };
+        for (const auto& [closing, close] : closings) {
+            SCOPED_TRACE(closing);
+            whenmodal<TInputForm>(close);
+            press(Qt::Key_F2);
+            expectdialogs("F2");
+            for (const auto& [letter, kind] : {std::pair{'g', ItemKind::economicflows},
+                                               std::pair{'e', ItemKind::environmentalflows},
+                                               std::pair{'u', ItemKind::units}}) {
+                press(letter);
+                EXPECT_EQ(manager.kind(), kind) << letter;
+            }
+            const std::int32_t count = units->count;
+            whenmodal<TInputForm>(close);
+            press(Qt::Key_Insert, Qt::ControlModifier);
+            expectdialogs("Ctrl+Ins");
+            EXPECT_EQ(units->count, count + 1);
+        }
+    });
+}
+
+// A new project's item manager opens with the keyboard in its filter box, the list being empty:
+// Ctrl+Ins works from there, and after a kind whose filter box is off and back the keys still
+// work (the keyboard does not end up in the contents line, which would keep them).
+TEST_F(Workflow, TheItemManagersKeysWorkFromTheFilterBoxOfANewProject)
+{
+    inmanagerbykeys([this](TManageItemsForm& manager) {
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), manager.ShowComboBox);
+        whenmodal<TEditFlowForm>([this](TEditFlowForm&) { press(Qt::Key_Escape); });
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        expectdialogs("Ctrl+Ins in the filter box");
+        EXPECT_EQ(economicflows->count, 1);
+
+        press('e');   // no environmental flow yet: the keyboard goes to the filter box
+        EXPECT_EQ(QApplication::focusWidget(), manager.ShowComboBox);
+        press('u');   // the units' filter box is off
+        press('g');
+        EXPECT_EQ(manager.kind(), ItemKind::economicflows);
+        whenmodal<TEditFlowForm>([this](TEditFlowForm&) { press(Qt::Key_Escape); });
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        expectdialogs("Ctrl+Ins after E, U and G");
+        EXPECT_EQ(economicflows->count, 2);
+    });
+}
+
+// Ctrl+N, F9, G, Add, name "electricity", unit kWh (a new unit, named in its prompt), OK: the
+// flow made a moment before takes the unit, and no conversion of its amounts is asked.
+TEST_F(Workflow, ANewFlowTakesItsUnitWithoutTheUnitChangeQuestion)
+{
+    QtUiServices screen;
+    const ScopedUiServices onscreen(screen);
+    whenmodal<TOpenProjectForm>([this](TOpenProjectForm&) { press(Qt::Key_Return); });
+    press(Qt::Key_N, Qt::ControlModifier);
+    expectdialogs("Ctrl+N");
+    const Refusing<TChangeUnitForm> conversions;
+    inmanagerbykeys([this](TManageItemsForm& manager) {
+        press('g');
+        EXPECT_EQ(manager.kind(), ItemKind::economicflows);
+        whenmodal<TEditFlowForm>([this](TEditFlowForm& editor) {
+            typetext("electricity");
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), editor.UnitComboBox);
+            whenmodal<TInputForm>([this](TInputForm&) {
+                typetext("kWh");
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_End);   // the last entry, "new unit ..."
+            expectdialogs("End in the unit box");
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        expectdialogs("Add");
+    });
+    EXPECT_EQ(conversions.shown, 0);
+    ASSERT_EQ(economicflows->count, 1);
+    EXPECT_EQ(economicflows->items[0].name, "electricity");
+    EXPECT_EQ(units->getname(economicflows->items[0].unit), "kWh");
+}
+
 }  // namespace
+
+// The practitioner's screen, on which the item manager's tool bar shows its filter box whole.
+int main(int argc, char** argv)
+{
+    const testfiles::TempFolder folder;
+    useoffscreenscreen(folder.path, 1280, 1024);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
