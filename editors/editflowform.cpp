@@ -63,12 +63,6 @@ FlowMetaInformationEditor setflowmetainformationeditor(FlowMetaInformationEditor
     return std::exchange(metainformationeditor(), std::move(editor));
 }
 
-QWidget* dialogowner()
-{
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return mainwindow();
-}
-
 // ---- Edit flow
 
 TEditFlowForm::TEditFlowForm(QWidget* owner) : TZorForm(owner, "Edit flow")
@@ -473,7 +467,7 @@ void TAttributesForm::griddoubleclick(StringGrid*, int, int row)
 
 bool editflowdialog(EditFlowFields& fields)
 {
-    TEditFlowForm form(dialogowner());
+    TEditFlowForm form(ownerwindow());
     form.kind = fields.kind;
     form.index = fields.flow;
     form.FormClick();

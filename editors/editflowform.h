@@ -117,9 +117,5 @@ protected:
     void griddoubleclick(StringGrid* grid, int col, int row) override;
 };
 
-// The window a dialog that the model opens is owned by: the modal window in front, else the
-// main window.
-QWidget* dialogowner();
-
 // The flow lists' edit dialog: true on OK with the controls read into `fields`.
 bool editflowdialog(EditFlowFields& fields);

@@ -83,6 +83,7 @@ TFamiliesForm::TFamiliesForm(QWidget* parent) : TZorForm(parent, "Families")
     NameEdit = new QLineEdit;
     DescriptionLabel = new QLabel("D&escription");
     DescriptionEdit = new QLineEdit;
+    DescriptionLabel->setBuddy(DescriptionEdit);
     IdentificationGroupBox = new QGroupBox("Identification");
     auto* identification = new QFormLayout(IdentificationGroupBox);
     identification->addRow("&Name", NameEdit);
@@ -99,8 +100,15 @@ TFamiliesForm::TFamiliesForm(QWidget* parent) : TZorForm(parent, "Families")
     auto* daterow = new QHBoxLayout;
     daterow->addWidget(DateEdit, 1);
     daterow->addWidget(TodayButton);
-    dataentry->addRow("&Author", authorrow);
-    dataentry->addRow("&Date", daterow);
+    // A row of an edit and its button: the label takes its edit as the control its Alt key
+    // goes to, which a label of a row of several controls has not of itself.
+    const auto labelled = [](const char* caption, QWidget* edit) {
+        auto* label = new QLabel(caption);
+        label->setBuddy(edit);
+        return label;
+    };
+    dataentry->addRow(labelled("&Author", AuthorEdit), authorrow);
+    dataentry->addRow(labelled("&Date", DateEdit), daterow);
     NormalisationCheckBox = checkbox("Family without normalisation", false);
     WeightingCheckBox = checkbox("Family without weighting", false);
     EqualWeightsCheckBox = checkbox("Family with equal weights", false);

@@ -253,7 +253,7 @@ void TReference2Form::EditButtonClick() { URIEditClick(); }
 
 bool referencedialog(ReferenceEdits& edits, char letter)
 {
-    TReference2Form form(dialogowner());
+    TReference2Form form(ownerwindow());
     form.kind = letter;
     form.fill(edits);
     if (form.exec() != QDialog::Accepted) return false;

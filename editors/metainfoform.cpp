@@ -903,11 +903,11 @@ void viewflowmetainformation(List& list, char kind, std::int32_t index)
         std::string warning;
         const FlowMeta1View view = flowmeta1view(*flow.metainformation1, economic, warning);
         if (!warning.empty()) showwarning(warning);
-        TFlowMetaInformation1Form editor(dialogowner());
+        TFlowMetaInformation1Form editor(ownerwindow());
         editor.fill(view, metanamelists(view.unit, view.location));
         if (editor.exec() == QDialog::Accepted) takeflowmeta1(kind, index, editor.read());
     } else if (flow.metaformat == metaformat_elcd && flow.metainformation2) {
-        TFlowMetaInformation2Form editor(dialogowner());
+        TFlowMetaInformation2Form editor(ownerwindow());
         editor.fill(flowmeta2view(*flow.metainformation2, economic));
         if (editor.exec() == QDialog::Accepted) takeflowmeta2(kind, index, editor.read());
     }

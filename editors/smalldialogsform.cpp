@@ -279,7 +279,7 @@ void TEditAttributeForm::UnitComboBoxChange()
 
 bool changeunitdialog(ChangeUnitFields& fields)
 {
-    TChangeUnitForm form(dialogowner());
+    TChangeUnitForm form(ownerwindow());
     form.OldUnitEdit->setText(qt(fields.oldunit));
     form.NewUnitEdit->setText(qt(fields.newunit));
     form.OldConversionLabel->setText(qt(fields.oldconversion));
@@ -292,7 +292,7 @@ bool changeunitdialog(ChangeUnitFields& fields)
 
 bool editattributedialog(const std::string& caption, std::string& name, std::int32_t& unitposition)
 {
-    TEditAttributeForm form(dialogowner());
+    TEditAttributeForm form(ownerwindow());
     form.setWindowTitle(qt(caption));
     form.NameEdit->setText(qt(name));
     setcurrent(form.UnitComboBox, unitposition);
@@ -304,7 +304,7 @@ bool editattributedialog(const std::string& caption, std::string& name, std::int
 
 void adjustnamedialog(AdjustNameFields& fields)
 {
-    TAdjustNameForm form(dialogowner());
+    TAdjustNameForm form(ownerwindow());
     form.kind = fields.letter;
     form.resident = fields.resident;
     form.FormClick();

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -54,6 +55,8 @@ void centre(QWidget* form)
 }
 
 const char* const roleproperty = "kavlabuttonrole";
+// The program's main window is a form like any other: it is known by this mark.
+const char* const mainwindowproperty = "kavlamainwindow";
 
 }  // namespace
 
@@ -171,14 +174,30 @@ void installkeyboardreturn()
 QWidget* mainwindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+        if ((qobject_cast<QMainWindow*>(w) || w->property(mainwindowproperty).toBool()) && w->isVisible()) return w;
     return nullptr;
+}
+
+QWidget* ownerwindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return mainwindow();
+}
+
+void growtolayout(QWidget* form)
+{
+    QLayout* layout = form->layout();
+    if (layout == nullptr) return;
+    layout->activate();
+    const QSize grown = form->size().expandedTo(layout->totalMinimumSize());
+    if (grown != form->size()) form->resize(grown);
 }
 
 void setformlayout(QWidget* form, int kind)
 {
     switch (kind) {
     case formlayout::mainsize:
+        form->setProperty(mainwindowproperty, true);
         form->setMinimumSize(form->size());
         // Where the window stands when nothing maximizes it (no window manager), and where it
         // returns to from maximized: the top left of the available area, not where the

@@ -55,6 +55,13 @@ void installkeyboardreturn();
 // The window the program's windows are centred on: the first visible main window, else
 // none (centred on the screen).
 QWidget* mainwindow();
+// The window a dialog opened now belongs to: the modal window on top, else the main window.
+// A dialog that belongs to it stays above it and gives the keyboard back to it.
+QWidget* ownerwindow();
+
+// Makes a window at least as large as its layout needs, for what it shows now: a window's least
+// size is the one it was made with, which the controls that its details show can outgrow.
+void growtolayout(QWidget* form);
 
 // The grid routines of toolkit/griddata.h on a grid widget, measured in its font.
 void formatgrid(StringGrid* grid, int flags);

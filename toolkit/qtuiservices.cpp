@@ -39,17 +39,17 @@ void QtUiServices::message(MessageKind kind, const std::string& text)
 {
     const QString caption = qt(captionprogramname());
     switch (kind) {
-    case MessageKind::warning: QMessageBox::warning(mainwindow(), caption, qt(text)); break;
-    case MessageKind::error: QMessageBox::critical(mainwindow(), caption, qt(text)); break;
+    case MessageKind::warning: QMessageBox::warning(ownerwindow(), caption, qt(text)); break;
+    case MessageKind::error: QMessageBox::critical(ownerwindow(), caption, qt(text)); break;
     case MessageKind::information:
-    case MessageKind::confirmation: QMessageBox::information(mainwindow(), caption, qt(text)); break;
+    case MessageKind::confirmation: QMessageBox::information(ownerwindow(), caption, qt(text)); break;
     }
 }
 
 DialogButton QtUiServices::ask(const std::string& text, ButtonSet buttons)
 {
     QMessageBox box(QMessageBox::Question, qt(captionprogramname()), qt(text), QMessageBox::NoButton,
-                    mainwindow());
+                    ownerwindow());
     const auto has = [buttons](DialogButton b) {
         return (static_cast<unsigned>(buttons) & static_cast<unsigned>(b)) != 0;
     };
@@ -72,7 +72,7 @@ std::optional<std::string> QtUiServices::input(const InputRequest& request) { re
 
 int QtUiServices::choose(const std::vector<std::string>& options, const std::string& caption, int preselected)
 {
-    TChooseForm form(mainwindow());
+    TChooseForm form(ownerwindow());
     int choice = preselected;
     form.choose(options, caption, choice);
     return choice;
@@ -96,7 +96,7 @@ void QtUiServices::askdoubleentry(DoubleEntryQuestion& question)
 
 std::optional<std::string> QtUiServices::openfilename(const FileRequest& request)
 {
-    const QString name = QFileDialog::getOpenFileName(mainwindow(), qt(request.title), qt(request.initialpath),
+    const QString name = QFileDialog::getOpenFileName(ownerwindow(), qt(request.title), qt(request.initialpath),
                                                       filedialogfilter(request.filter));
     if (name.isEmpty()) return std::nullopt;
     return str(name);
@@ -104,7 +104,7 @@ std::optional<std::string> QtUiServices::openfilename(const FileRequest& request
 
 std::optional<std::string> QtUiServices::savefilename(const FileRequest& request)
 {
-    QFileDialog dialog(mainwindow(), qt(request.title), qt(request.initialpath),
+    QFileDialog dialog(ownerwindow(), qt(request.title), qt(request.initialpath),
                        filedialogfilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(qt(request.defaultextension));
@@ -124,7 +124,7 @@ std::optional<std::string> QtUiServices::choosefolder(const std::string& title, 
 
 void QtUiServices::showtext(const std::string& caption, const std::vector<std::string>& lines)
 {
-    TMemoForm form(mainwindow());
+    TMemoForm form(ownerwindow());
     form.setWindowTitle(qt(caption));
     form.addlines(lines);
     form.exec();
@@ -132,7 +132,7 @@ void QtUiServices::showtext(const std::string& caption, const std::vector<std::s
 
 void QtUiServices::showtable(const std::string& caption, const GridData& grid)
 {
-    TStringGridForm form(mainwindow());
+    TStringGridForm form(ownerwindow());
     form.setWindowTitle(qt(caption));
     form.loadgrid(grid);
     form.exec();
@@ -157,7 +157,7 @@ bool QtUiServices::clipboardhasimage()
 
 void QtUiServices::showclipboardimage(const std::string& caption)
 {
-    TPlotForm form(mainwindow());
+    TPlotForm form(ownerwindow());
     form.setWindowTitle(qt(caption));
     form.Image->setimage(QGuiApplication::clipboard()->image());
     form.exec();

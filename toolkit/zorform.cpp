@@ -122,6 +122,10 @@ void TZorForm::DetailsButtonClick()
 {
     if (m_details != nullptr) *m_details = !*m_details;
     FormClick();
+    if (isVisible()) {
+        growtolayout(this);
+        placeinsidescreen(this);
+    }
 }
 
 void TZorForm::guarded(const std::function<void()>& handler)
@@ -284,6 +288,7 @@ void TZorForm::showEvent(QShowEvent* event)
     if (event->spontaneous()) return;
     guarded([this] { FormShow(); });
     // After the refresh, which may have grown the window.
+    growtolayout(this);
     placeinsidescreen(this);
 }
 

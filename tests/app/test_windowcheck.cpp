@@ -7,8 +7,10 @@
 // name column already has all the spare width); no number lies beyond a grid's right edge while
 // the text columns could give it room; no name is cut in a window that could be wider within
 // the screen; a one-line field shows the start of its text; no two visible controls share an
-// Alt mnemonic; the title shown is exactly the window's caption, the caption its description
-// gives; the window lies inside the available screen area.
+// Alt mnemonic, and no label draws the "&" of one; no group or panel is smaller than its
+// controls need; the title shown is exactly the window's caption, the caption its description
+// gives; the window lies inside the available screen area. A window with "v More" is judged
+// again with its details shown.
 #include "app/startup.h"
 #include "app/windows.h"
 #include "analysis/colorsform.h"
@@ -46,6 +48,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -192,6 +195,8 @@ bool sharedbycaptions(const QWidget* window, QChar key)
         {"TDataForm", "cit"},
         {"TAllocationForm", "12"},      // "Partitioning&1", "Partitioning&1 details", and so for 2
         {"TInventoryResultsForm", "m"}, // "Co&mparison", "&Matrices"
+        // "Co&mparison", "&Matrices"; "&Hour", "C&haracterisation"
+        {"TImpactAssessmentResultsForm", "mh"},
         {"TFamiliesForm", "wt"},        // "Category &weights", "Ne&w"; "&Total", "Name e&tc"
         {"TAddUncertaintyForm", "t"},   // "&Technology matrix", "&Total matrix"
     };
@@ -262,7 +267,11 @@ private:
     void text(QWidget* w)
     {
         const QFontMetrics metrics(w->font());
+        squashed(w);
         if (auto* label = qobject_cast<QLabel*>(w)) {
+            // Without a control to go to, a label draws the "&" of its Alt letter as it is.
+            if (!label->buddy() && !mnemonic(label->text()).isNull() && !Qt::mightBeRichText(label->text()))
+                fault(describe(w) + " shows the \"&\" of its Alt letter: it has no control to go to");
             const QString t = label->buddy() ? drawn(label->text()) : label->text();
             if (!label->wordWrap() && !t.isEmpty() && !Qt::mightBeRichText(t) && label->pixmap().isNull())
                 needs(w, label->contentsRect().width() - 2 * label->margin(), widestline(metrics, t), t);
@@ -312,6 +321,19 @@ private:
         } else if (auto* grid = qobject_cast<QTableView*>(w)) {
             table(grid);
         }
+    }
+
+    // A group or panel smaller than its layout needs draws its controls on top of each other or
+    // cut (a window too small for what its details show).
+    void squashed(const QWidget* w)
+    {
+        const QLayout* layout = w->layout();
+        if (layout == nullptr || inscrolledcontent(w) || qobject_cast<const QAbstractScrollArea*>(w)) return;
+        const QSize least = layout->totalMinimumSize();
+        if (w->width() < least.width() || w->height() < least.height())
+            fault(describe(w) + " is " + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
+                  ", smaller than the " + std::to_string(least.width()) + "x" + std::to_string(least.height()) +
+                  " its controls need");
     }
 
     // A text longer than its field shows from its start (a path its folders, not only its file),
@@ -619,6 +641,15 @@ protected:
             for (char& c : file)
                 if (c == '/' || c == '&') c = '_';
             window->grab().save(QString::fromStdString((fs::path(folder) / (file + ".png")).string()));
+        }
+        // What "v More" shows is judged too, and the window left as it was.
+        auto* form = qobject_cast<TZorForm*>(window);
+        if (form != nullptr && form->DetailsButton != nullptr && form->DetailsButton->isVisible() &&
+            form->DetailsButton->isEnabled() && !how.ends_with(" details")) {
+            form->DetailsButton->click();
+            const bool shown = form->DetailsButton->text() == "^ Less";
+            this->judge(window, how + (shown ? ", with details" : ", without details"));
+            form->DetailsButton->click();
         }
     }
 
