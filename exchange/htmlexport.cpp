@@ -37,11 +37,20 @@ HypertextFiles hypertextfiles(const std::string& filename)
     return files;
 }
 
+namespace {
+
+// Every page names its character set: a browser left to guess reads the names' UTF-8 as
+// another set ("μ" as two odd characters).
+const char* const charsetline = R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)";
+
+}  // namespace
+
 void writeframesetpage(const std::string& link, const LineSink& line)
 {
     const std::string base = htmlescape(link);
     line("<html>");
     line("<head>");
+    line(charsetline);
     line("<title>" + htmlescape(projectdata->project.name) + "</title>");
     line("</head>");
     line(R"(<frameset border="0" frameborder="1" framespacing="0" cols="200,*">)");
@@ -117,7 +126,7 @@ std::string anchor(char letter) { return std::string("[") + letter + "]"; }
 void writecontentspage(const std::string& link, const LineSink& line)
 {
     const std::string base = htmlescape(link);
-    for (const char* text : {"<html>", "<head>", "</head>", "<body>", "<h1>Contents</h1>"}) line(text);
+    for (const char* text : {"<html>", "<head>", charsetline, "</head>", "<body>", "<h1>Contents</h1>"}) line(text);
     line("<a href=\"" + base + R"(_data.html#Project" target="data">Project</a><br>)");
     for (const ListSpec& list : liststable()) {
         const std::int32_t n = list.texts->count();
@@ -403,7 +412,8 @@ void DataPage::link(const ItemTexts& target, std::int32_t j, const std::string& 
 void writedatapage(const HypertextOptions& options, ProgressReporter& progress, const LineSink& line)
 {
     const ScopedValue pagenumbers(DecimalSeparator, '.');
-    for (const char* text : {"<html>", "<head>", "</head>", "<body>", R"(<h1><a name="Project">Project</a></h1>)"})
+    for (const char* text :
+         {"<html>", "<head>", charsetline, "</head>", "<body>", R"(<h1><a name="Project">Project</a></h1>)"})
         line(text);
     line("name = " + htmlescape(projectdata->project.name) + "<br>");
     line("description = " + htmlescape(projectdata->project.description) + "<br>");

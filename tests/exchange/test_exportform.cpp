@@ -190,7 +190,7 @@ TEST(TExportForm, OkRunsTheWriterOfThePageShownAndClosesTheWindow)
         form.FramesCheckBox->click();
         form.OKButton->click();
         EXPECT_EQ(form.result(), QDialog::Accepted);
-        EXPECT_TRUE(testfiles::slurp(p.file("site.html")).starts_with("<html>\r\n<head>\r\n</head>\r\n<body>\r\n"));
+        EXPECT_TRUE(testfiles::slurp(p.file("site.html")).starts_with("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n</head>\r\n<body>\r\n"));
         EXPECT_EQ(p.user.texts(Shown::opened), (std::vector<std::string>{p.file("site.html")}));
     }
     {

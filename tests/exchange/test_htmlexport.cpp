@@ -15,6 +15,9 @@ namespace {
 
 using Shown = ScriptedUiServices::Shown;
 
+// The line by which every page says its names are UTF-8.
+const char* const charset = R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)";
+
 // Every list holds something: A1 car demands 3 steel; P1 furnace puts out 1 steel and 0.5 scrap
 // (partitioned) and 2 CO2; P2 press takes 2.5 steel; C1 GWP in the family F1 method; the total
 // T1 world of 400 CO2; the industry I1 (in euro) with 5 steel, 1 CO2 and -0.1 of itself.
@@ -136,14 +139,14 @@ TEST(ExportHypertextData, AnEmptyProjectWritesTheProjectLinesAndAContentsPageWit
     options.frames = false;
     ASSERT_TRUE(ExportHypertextData(options));
     EXPECT_EQ(testfiles::slurp(options.filename),
-              "<html>\r\n<head>\r\n</head>\r\n<body>\r\n<h1><a name=\"Project\">Project</a></h1>\r\n"
+              "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n</head>\r\n<body>\r\n<h1><a name=\"Project\">Project</a></h1>\r\n"
               "name = new project.lca<br>\r\ndescription = <br>\r\n<hr>\r\n</body>\r\n</html>\r\n\r\n");
     EXPECT_FALSE(std::filesystem::exists(p.file("empty_index.html")));
 
     options.frames = true;
     ASSERT_TRUE(ExportHypertextData(options));
     EXPECT_EQ(lines(testfiles::slurp(p.file("empty_index.html"))),
-              (std::vector<std::string>{"<html>", "<head>", "</head>", "<body>", "<h1>Contents</h1>",
+              (std::vector<std::string>{"<html>", "<head>", charset, "</head>", "<body>", "<h1>Contents</h1>",
                                         R"(<a href="empty_data.html#Project" target="data">Project</a><br>)",
                                         "</body>", "</html>"}));
     EXPECT_TRUE(p.progress.messages.empty());
@@ -160,17 +163,17 @@ TEST(ExportHypertextData, FramesWriteThreeFilesThatReferToEachOtherByBareNames)
 
     const std::filesystem::path site = p.dir.path / "site";
     EXPECT_EQ(testfiles::slurp(site / "R&D.html"),
-              "<html>\r\n<head>\r\n<title>steel &amp; sons.lca</title>\r\n</head>\r\n"
+              "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n<title>steel &amp; sons.lca</title>\r\n</head>\r\n"
               "<frameset border=\"0\" frameborder=\"1\" framespacing=\"0\" cols=\"200,*\">\r\n"
               "<frame marginheight=\"0\" marginwidth=\"4\" scrolling=\"no\" noresize src=\"R&amp;D_index.html\" "
               "name=\"index\">\r\n"
               "<frame marginheight=\"0\" marginwidth=\"4\" noresize src=\"R&amp;D_data.html\" name=\"data\">\r\n"
               "</frameset>\r\n</html>\r\n");
     const std::vector<std::string> contents = lines(testfiles::slurp(site / "R&D_index.html"));
-    ASSERT_EQ(contents.size(), 16U);
-    EXPECT_EQ(contents[5], R"(<a href="R&amp;D_data.html#Project" target="data">Project</a><br>)");
-    EXPECT_EQ(contents[6], R"(<a href="R&amp;D_data.html#[A]" target="data">[A] Alternatives</a> (1)<br>)");
-    EXPECT_EQ(contents[12], R"(<a href="R&amp;D_data.html#[G]" target="data">[G] Economic flows</a> (2)<br>)");
+    ASSERT_EQ(contents.size(), 17U);
+    EXPECT_EQ(contents[6], R"(<a href="R&amp;D_data.html#Project" target="data">Project</a><br>)");
+    EXPECT_EQ(contents[7], R"(<a href="R&amp;D_data.html#[A]" target="data">[A] Alternatives</a> (1)<br>)");
+    EXPECT_EQ(contents[13], R"(<a href="R&amp;D_data.html#[G]" target="data">[G] Economic flows</a> (2)<br>)");
     EXPECT_EQ(testfiles::slurp(site / "R&D_data.html"), testfiles::slurp(exchangedata("export/project_data.html")));
     EXPECT_EQ(p.user.texts(Shown::opened), (std::vector<std::string>{(site / "R&D.html").string()}));
 
