@@ -956,10 +956,10 @@ TEST_F(Workflow, TheManualsFirstStudyFromNothingGivesTheResultsItWorksOutByHand)
     EXPECT_EQ(enabledbuttons(), (std::vector<std::string>{"Alternatives", "Categories", "Manage items", "Manage project",
                                                           "Processes", "Totals"}));
 
-    // Connect on the active page of an item editor: in the flow chooser (titled `chooser`) "New
+    // A click on `connect`, a button that opens the flow chooser (titled `chooser`): there "New
     // flow" ticked and the flow editor (titled `editor`) worked by `newflow`, or the row of
     // `existing` clicked; OK; in the value editor (titled `amount`) `value` typed and OK.
-    const auto connectflow = [this](QPushButton* connect, const std::string& chooser, const std::string& existing,
+    const auto connectflow = [this](QAbstractButton* connect, const std::string& chooser, const std::string& existing,
                                     const std::string& editor, std::function<void(TEditFlowForm&)> newflow,
                                     const std::string& amount, const std::string& value) {
         whenactive<TSelectFlowForm>([=, this](TSelectFlowForm& window) {
@@ -1063,19 +1063,9 @@ TEST_F(Workflow, TheManualsFirstStudyFromNothingGivesTheResultsItWorksOutByHand)
         EXPECT_EQ(str(editor.windowTitle()), "Alternatives (0)");
         clickon(editor.AddItemButton);
         EXPECT_EQ(str(editor.ItemComboBox->currentText()), "[A1] new alternative");
-        whenactive<TSelectFlowForm>([this](TSelectFlowForm& chooser) {
-            clickrow(chooser.FlowStringGrid, "[G2]");
-            whenactive<TEditValueAndUncertaintyForm>([this](TEditValueAndUncertaintyForm& values) {
-                EXPECT_EQ(str(values.windowTitle()), "Edit economic outflow");
-                typetext("40");
-                clickon(values.OKButton);
-            });
-            clickon(chooser.OKButton);
-        });
         QAbstractButton* single = editor.ReferenceButtons->button(1);
         EXPECT_EQ(shown(single->text()), "Single outflow");
-        clickon(single);
-        expectdialogs("Single outflow");
+        connectflow(single, "Select economic flow", "[G2]", "", {}, "Edit economic outflow", "40");
         EXPECT_EQ(str(editor.ItemComboBox->currentText()), "[A1] Output of [G2] hot water");
         EXPECT_EQ(editor.PageControl->currentWidget(), editor.EconomicOutflowsTabSheet);
         EXPECT_EQ(valueandunit(editor.EconomicOutflowsStringGrid, "hot water"), (Cells{"40", "kg"}));
@@ -1097,17 +1087,9 @@ TEST_F(Workflow, TheManualsFirstStudyFromNothingGivesTheResultsItWorksOutByHand)
         for (QWidget* page : {editor.EnvironmentalResourcesTabSheet, editor.EnvironmentalEmissionsTabSheet})
             EXPECT_TRUE(editor.PageControl->isTabVisible(editor.PageControl->indexOf(page)));
         clickpage(editor, editor.EnvironmentalEmissionsTabSheet);
-        whenactive<TSelectFlowForm>([this](TSelectFlowForm& chooser) {
-            clickrow(chooser.FlowStringGrid, "[E1]");
-            whenactive<TEditValueAndUncertaintyForm>([this](TEditValueAndUncertaintyForm& values) {
-                EXPECT_EQ(str(values.UnitEdit->text()), "kg CO2 eq/kg");
-                typetext("1");
-                clickon(values.OKButton);
-            });
-            clickon(chooser.OKButton);
-        });
-        clickon(editor.ConnectEnvironmentalEmissionButton);
-        expectdialogs("Connect on the factors");
+        connectflow(editor.ConnectEnvironmentalEmissionButton, "Select environmental flow", "[E1]", "", {},
+                    "Edit environmental emission", "1");
+        EXPECT_EQ(valueandunit(editor.EnvironmentalEmissionsStringGrid, "carbon dioxide"), (Cells{"1", "kg CO2 eq/kg"}));
         clickon(editor.CloseButton);
     });
     press('c');
