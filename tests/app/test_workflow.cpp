@@ -896,7 +896,8 @@ void clickrow(StringGrid* grid, const std::string& text)
 
 // The value and unit cells of a grid's row that shows `name`: its first cell that begins with a
 // digit, and the cell after it.
-std::pair<std::string, std::string> valueandunit(const StringGrid* grid, const std::string& name)
+using Cells = std::pair<std::string, std::string>;
+Cells valueandunit(const StringGrid* grid, const std::string& name)
 {
     const int r = rowshowing(grid, name);
     if (r == 0) {
@@ -908,7 +909,6 @@ std::pair<std::string, std::string> valueandunit(const StringGrid* grid, const s
             return {cell, grid->celltext(c + 1, r)};
     return {};
 }
-using Cells = std::pair<std::string, std::string>;
 
 // The hot water of the chapter, worked out by hand. The technology matrix A (rows electricity
 // in kWh and hot water in kg, columns electricity production and water heating) is
@@ -1195,8 +1195,8 @@ TEST_F(Workflow, TheManualsFirstStudyFromNothingGivesTheResultsItWorksOutByHand)
     });
     press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     expectdialogs("Ctrl+Alt+C");
-    // The contribution analysis leaves no window active when it closes, so that the keyboard
-    // is nowhere: the user clicks into the main window.
+    // The contribution analysis hands the keyboard back to no window when it closes (under X
+    // the next key makes the main window active): the user clicks into the main window.
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
 
