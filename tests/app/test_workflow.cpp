@@ -8,6 +8,8 @@
 #include "analysis/ecoefficiencyform.h"
 #include "analysis/structuralform.h"
 #include "app/windows.h"
+#include "calc/impactresultsform.h"
+#include "calc/inventoryresultsform.h"
 #include "editors/dataform.h"
 #include "editors/editflowform.h"
 #include "editors/familiesform.h"
@@ -50,9 +52,15 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -61,6 +69,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -819,6 +828,432 @@ TEST_F(Workflow, ANewFlowTakesItsUnitWithoutTheUnitChangeQuestion)
     ASSERT_EQ(economicflows->count, 1);
     EXPECT_EQ(economicflows->items[0].name, "electricity");
     EXPECT_EQ(units->getname(economicflows->items[0].unit), "kWh");
+}
+
+// --- The manual's chapter "Your first study from nothing", as a newcomer follows it
+
+// As whenmodal, once the dialog is the active window: the keyboard is in it, as under a window
+// manager when the user works in it.
+template <class Dialog>
+void whenactive(std::function<void(Dialog&)> act)
+{
+    whenmodal<Dialog>([act](Dialog& dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog)) << Dialog::staticMetaObject.className();
+        act(dialog);
+    });
+}
+
+// A caption without the & of its Alt letter, as the window shows it.
+std::string shown(const QString& caption)
+{
+    QString text = caption;
+    return str(text.remove('&'));
+}
+
+// A click on a button, a check box or a radio button where the user clicks it: near its left
+// edge, on the box of a check box or radio button.
+void clickon(QAbstractButton* button)
+{
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << shown(button->text()) << " is not offered";
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(std::min(8, button->width() / 2), button->height() / 2));
+    QApplication::processEvents();
+}
+
+// A click on the tab of a page; its caption as the tab shows it.
+std::string clickpage(TZorForm& form, QWidget* page)
+{
+    const int index = form.PageControl->indexOf(page);
+    auto* tabs = form.PageControl->findChild<QTabBar*>();
+    if (index < 0 || !form.PageControl->isTabVisible(index)) {
+        ADD_FAILURE() << "the tab is not offered";
+        return {};
+    }
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+    EXPECT_EQ(form.PageControl->currentWidget(), page) << shown(form.PageControl->tabText(index));
+    return shown(form.PageControl->tabText(index));
+}
+
+// The grid row (in the grid's numbering, headings in row 0) that shows `text` in one of its
+// cells as drawn, 0 none; also for a grid whose cells are made when drawn.
+int rowshowing(const StringGrid* grid, const std::string& text)
+{
+    for (int r = 1; r < grid->gridrows(); ++r)
+        for (int c = 0; c < grid->gridcols(); ++c)
+            if (grid->celltext(c, r).find(text) != std::string::npos) return r;
+    return 0;
+}
+
+// A click on the first row of a grid that shows `text`.
+void clickrow(StringGrid* grid, const std::string& text)
+{
+    const int r = rowshowing(grid, text);
+    ASSERT_GT(r, 0) << "no row shows " << text;
+    const int row = r - (grid->horizontalHeader()->isHidden() ? 0 : 1);
+    const QRect cell = grid->visualRect(grid->model()->index(row, grid->model()->columnCount() - 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(grid->griddata().Row, r) << text;
+}
+
+// The value and unit cells of a grid's row that shows `name`: its first cell that begins with a
+// digit, and the cell after it.
+using Cells = std::pair<std::string, std::string>;
+Cells valueandunit(const StringGrid* grid, const std::string& name)
+{
+    const int r = rowshowing(grid, name);
+    if (r == 0) {
+        ADD_FAILURE() << "no row of " << name;
+        return {};
+    }
+    for (int c = 0; c + 1 < grid->gridcols(); ++c)
+        if (const std::string cell = grid->celltext(c, r); !cell.empty() && std::isdigit(static_cast<unsigned char>(cell[0])) != 0)
+            return {cell, grid->celltext(c + 1, r)};
+    return {};
+}
+
+// The hot water of the chapter, worked out by hand. The technology matrix A (rows electricity
+// in kWh and hot water in kg, columns electricity production and water heating) is
+// [1 -2; 0 10] and the final demand f = [0; 40]: s2 = 40 / 10 = 4, s1 = 2 x 4 = 8. Carbon dioxide
+// 0.5 x 8 + 0.1 x 4 = 4 + 0.4 = 4.4 kg; characterised 1 x 4.4 = 4.4 kg CO2 eq; normalised by
+// 4E13 kg CO2 eq per year 4.4 / 4E13 = 1.1E-13 year, which is 1.1E-13 x 365 x 86 400 s =
+// 3.4690E-6 s; weighted by 2: 2.2E-13 year, or 6.9379E-6 s. Electricity production adds
+// 4 / 4.4 = 90.9 % of the carbon dioxide, water heating 0.4 / 4.4 = 9.09 %. Three digits are
+// shown.
+TEST_F(Workflow, TheManualsFirstStudyFromNothingGivesTheResultsItWorksOutByHand)
+{
+    QtUiServices screen;
+    const ScopedUiServices onscreen(screen);
+    // A new installation: the Student level, and the project folder is where Save special puts
+    // the file.
+    programsettings->viewmode = 0;
+    programsettings->path = work.path.string() + "/";
+    projectdata->writesettingstoregistry();
+    main->FormClick();
+    const auto statusbar = [this] {
+        std::string panels = "|";
+        for (const QLabel* panel : main->StatusPanels)
+            if (panel != nullptr && panel->isVisible()) panels += str(panel->text()) + "|";
+        return panels;
+    };
+    const auto enabledbuttons = [this] {
+        std::vector<std::string> enabled;
+        for (const QPushButton* button : main->Buttons)
+            if (button != nullptr && button->isVisible() && button->isEnabled()) enabled.push_back(shown(button->text()));
+        std::sort(enabled.begin(), enabled.end());
+        return enabled;
+    };
+    const auto showsstatus = [&statusbar](std::initializer_list<const char*> panels) {
+        for (const char* panel : panels)
+            EXPECT_NE(statusbar().find(std::string("|") + panel + "|"), std::string::npos) << panel << " not in " << statusbar();
+    };
+    const auto offers = [&enabledbuttons](const char* button) {
+        const std::vector<std::string> enabled = enabledbuttons();
+        return std::find(enabled.begin(), enabled.end(), button) != enabled.end();
+    };
+
+    // 1. A new project.
+    EXPECT_EQ(str(main->windowTitle()), "KAVLA - new project.lca");
+    showsstatus({"0 economic flows", "0 environmental flows"});
+    EXPECT_EQ(enabledbuttons(), (std::vector<std::string>{"Alternatives", "Categories", "Manage items", "Manage project",
+                                                          "Processes", "Totals"}));
+
+    // A click on `connect`, a button that opens the flow chooser (titled `chooser`): there "New
+    // flow" ticked and the flow editor (titled `editor`) worked by `newflow`, or the row of
+    // `existing` clicked; OK; in the value editor (titled `amount`) `value` typed and OK.
+    const auto connectflow = [this](QAbstractButton* connect, const std::string& chooser, const std::string& existing,
+                                    const std::string& editor, std::function<void(TEditFlowForm&)> newflow,
+                                    const std::string& amount, const std::string& value) {
+        whenactive<TSelectFlowForm>([=, this](TSelectFlowForm& window) {
+            EXPECT_EQ(str(window.windowTitle()).rfind(chooser, 0), 0U) << str(window.windowTitle());
+            if (existing.empty()) {
+                clickon(window.NewFlowCheckBox);
+                whenactive<TEditFlowForm>([=](TEditFlowForm& flow) {
+                    EXPECT_EQ(str(flow.windowTitle()).rfind(editor, 0), 0U) << str(flow.windowTitle());
+                    newflow(flow);
+                    clickon(flow.OKButton);
+                });
+            } else {
+                clickrow(window.FlowStringGrid, existing);
+            }
+            whenactive<TEditValueAndUncertaintyForm>([=, this](TEditValueAndUncertaintyForm& values) {
+                EXPECT_EQ(str(values.windowTitle()), amount);
+                typetext(value);
+                clickon(values.OKButton);
+            });
+            clickon(window.OKButton);
+        });
+        clickon(connect);
+        expectdialogs("Connect " + existing);
+    };
+    // A new unit or compartment: the last entry of the list, the name typed into its prompt, OK.
+    const auto newentry = [this](QComboBox* list, const std::string& name) {
+        whenactive<TInputForm>([this, name](TInputForm& prompt) {
+            typetext(name);
+            clickon(prompt.OKButton);
+        });
+        pick(list, str(list->itemText(list->count() - 1)));
+        EXPECT_NE(str(list->currentText()).find(name), std::string::npos) << str(list->currentText());
+    };
+    // "New" in an item editor: the keyboard is in "Name", whose text is replaced by `name`.
+    const auto newitem = [this](auto& editor, const std::string& appears, const std::string& name) {
+        clickon(editor.AddItemButton);
+        EXPECT_NE(str(editor.ItemComboBox->currentText()).find(appears), std::string::npos)
+            << str(editor.ItemComboBox->currentText());
+        EXPECT_EQ(QApplication::focusWidget(), editor.NameEdit);
+        EXPECT_EQ(str(editor.NameEdit->text()), appears.substr(appears.find("] ") + 2));
+        press(Qt::Key_A, Qt::ControlModifier);
+        typetext(name);
+    };
+
+    // 2. to 4. The two processes.
+    whenactive<TDataForm>([&](TDataForm& editor) {
+        EXPECT_EQ(str(editor.windowTitle()), "Processes (0)");
+        newitem(editor, "[P1] new process", "electricity production");
+        EXPECT_EQ(clickpage(editor, editor.EconomicOutflowsTabSheet), "Economic outflows");
+        connectflow(editor.ConnectEconomicOutflowButton, "Select economic flow", "", "Edit economic flow",
+                    [&](TEditFlowForm& flow) {
+                        typetext("electricity");
+                        EXPECT_EQ(str(flow.KindComboBox->currentText()), "good");
+                        ASSERT_EQ(flow.UnitComboBox->count(), 2);   // "-" and "new unit ..."
+                        EXPECT_NE(str(flow.UnitComboBox->itemText(0)).find("-"), std::string::npos);
+                        newentry(flow.UnitComboBox, "kWh");
+                    },
+                    "Edit economic outflow", "1");
+        EXPECT_EQ(gridrow(editor.EconomicOutflowsStringGrid, "electricity"),
+                  (std::vector<std::string>{"[G1]", "electricity", "1", "kWh"}));
+        EXPECT_EQ(shown(editor.PageControl->tabText(editor.PageControl->indexOf(editor.EconomicOutflowsTabSheet))),
+                  "Economic outflows (1)");
+
+        clickpage(editor, editor.EnvironmentalEmissionsTabSheet);
+        connectflow(editor.ConnectEnvironmentalEmissionButton, "Select environmental flow", "",
+                    "Edit environmental flow",
+                    [&](TEditFlowForm& flow) {
+                        typetext("carbon dioxide");
+                        newentry(flow.UnitComboBox, "kg");
+                        newentry(flow.CompartmentComboBox, "air");
+                    },
+                    "Edit environmental emission", "0.5");
+        EXPECT_EQ(gridrow(editor.EnvironmentalEmissionsStringGrid, "carbon dioxide"),
+                  (std::vector<std::string>{"[E1]", "carbon dioxide[air]", "0.5", "kg"}));
+
+        newitem(editor, "[P2] new process", "water heating");
+        clickpage(editor, editor.EconomicOutflowsTabSheet);
+        connectflow(editor.ConnectEconomicOutflowButton, "Select economic flow", "", "Edit economic flow",
+                    [&](TEditFlowForm& flow) {
+                        typetext("hot water");
+                        pick(flow.UnitComboBox, "[U3] kg");
+                    },
+                    "Edit economic outflow", "10");
+        clickpage(editor, editor.EconomicInflowsTabSheet);
+        connectflow(editor.ConnectEconomicInflowButton, "Select economic flow", "[G1]", "", {}, "Edit economic inflow", "2");
+        clickpage(editor, editor.EnvironmentalEmissionsTabSheet);
+        connectflow(editor.ConnectEnvironmentalEmissionButton, "Select environmental flow", "[E1]", "", {},
+                    "Edit environmental emission", "0.1");
+        clickon(editor.CloseButton);
+    });
+    press('p');
+    expectdialogs("P");
+    showsstatus({"2 economic flows", "1 environmental flow", "2 processes"});
+    EXPECT_TRUE(main->Menus[static_cast<std::size_t>(Menu::interpretation)]->menuAction()->isEnabled());
+    ASSERT_EQ(processes->count, 2);
+    EXPECT_EQ(processes->items[0].name, "electricity production");
+    EXPECT_EQ(processes->items[1].name, "water heating");
+
+    // 5. The alternative and its amount.
+    whenactive<TDataForm>([&](TDataForm& editor) {
+        EXPECT_EQ(str(editor.windowTitle()), "Alternatives (0)");
+        clickon(editor.AddItemButton);
+        EXPECT_EQ(str(editor.ItemComboBox->currentText()), "[A1] new alternative");
+        QAbstractButton* single = editor.ReferenceButtons->button(1);
+        EXPECT_EQ(shown(single->text()), "Single outflow");
+        connectflow(single, "Select economic flow", "[G2]", "", {}, "Edit economic outflow", "40");
+        EXPECT_EQ(str(editor.ItemComboBox->currentText()), "[A1] Output of [G2] hot water");
+        EXPECT_EQ(editor.PageControl->currentWidget(), editor.EconomicOutflowsTabSheet);
+        EXPECT_EQ(valueandunit(editor.EconomicOutflowsStringGrid, "hot water"), (Cells{"40", "kg"}));
+        clickon(editor.CloseButton);
+    });
+    press('a');
+    expectdialogs("A");
+    showsstatus({"1 alternative"});
+    EXPECT_TRUE(offers("Inventory results"));
+
+    // 6. The category and its factor.
+    whenactive<TDataForm>([&](TDataForm& editor) {
+        EXPECT_EQ(str(editor.windowTitle()), "Categories (0)");
+        newitem(editor, "[C1] new category", "climate change");
+        newentry(editor.UnitComboBox, "kg CO2 eq");
+        QAbstractButton* emissions = editor.DirectionButtons->button(1);
+        EXPECT_EQ(shown(emissions->text()), "Emissions");
+        clickon(emissions);
+        for (QWidget* page : {editor.EnvironmentalResourcesTabSheet, editor.EnvironmentalEmissionsTabSheet})
+            EXPECT_TRUE(editor.PageControl->isTabVisible(editor.PageControl->indexOf(page)));
+        clickpage(editor, editor.EnvironmentalEmissionsTabSheet);
+        connectflow(editor.ConnectEnvironmentalEmissionButton, "Select environmental flow", "[E1]", "", {},
+                    "Edit environmental emission", "1");
+        EXPECT_EQ(valueandunit(editor.EnvironmentalEmissionsStringGrid, "carbon dioxide"), (Cells{"1", "kg CO2 eq/kg"}));
+        clickon(editor.CloseButton);
+    });
+    press('c');
+    expectdialogs("C");
+    showsstatus({"1 category"});
+    EXPECT_TRUE(offers("Families"));
+
+    // 7. The family made current.
+    whenactive<TFamiliesForm>([&](TFamiliesForm& window) {
+        clickon(window.AddItemButton);
+        EXPECT_EQ(QApplication::focusWidget(), window.NameEdit);
+        press(Qt::Key_A, Qt::ControlModifier);
+        typetext("my method");
+        EXPECT_EQ(shown(window.SelectFamilyCheckBox->text()), "Select this family");
+        clickon(window.SelectFamilyCheckBox);
+        showsstatus({"[F1] my method (0 selected categories)"});
+        clickpage(window, window.SelectionTabSheet);
+        QListWidget* list = window.SelectCheckListBox;
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(str(list->item(0)->text()), "[C1] climate change");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+        press(' ');
+        EXPECT_EQ(shown(window.PageControl->tabText(window.PageControl->indexOf(window.SelectionTabSheet))),
+                  "Category selection (1)");
+
+        // A total and a weight, each through "Edit/define" on the row of climate change.
+        const auto define = [this](StringGrid* grid, QPushButton* edit, const std::string& value) {
+            clickrow(grid, "climate change");
+            EXPECT_EQ(shown(edit->text()), "Edit/define");
+            whenactive<TEditValueAndUncertaintyForm>([this, value](TEditValueAndUncertaintyForm& values) {
+                typetext(value);
+                clickon(values.OKButton);
+            });
+            clickon(edit);
+            expectdialogs("Edit/define " + value);
+        };
+        clickpage(window, window.TotalsTabSheet);
+        EXPECT_EQ(str(window.TotalComboBox->currentText()), "none");
+        define(window.CategoryTotalsStringGrid, window.CategoryTotalsEditButton, "4E13");
+        EXPECT_EQ(valueandunit(window.CategoryTotalsStringGrid, "climate change"), (Cells{"4E13", "kg CO2 eq/yr"}));
+        clickpage(window, window.WeightsTabSheet);
+        define(window.CategoryWeightsStringGrid, window.CategoryWeightsEditButton, "2");
+        EXPECT_EQ(valueandunit(window.CategoryWeightsStringGrid, "climate change").first, "2");
+        clickon(window.CloseButton);
+    });
+    press('f');
+    expectdialogs("F");
+    showsstatus({"[F1] my method (1 selected categories)"});
+    for (const char* button : {"Classification", "Characterisation", "Normalisation", "Weighting"})
+        EXPECT_TRUE(offers(button)) << button;
+
+    // 8. The inventory.
+    whenactive<TInventoryResultsForm>([](TInventoryResultsForm& window) {
+        EXPECT_EQ(window.PageControl->currentWidget(), window.InventoryTableTabSheet);
+        EXPECT_EQ(valueandunit(window.InventoryTableStringGrid, "carbon dioxide[air]"), (Cells{"4.4", "kg"}));
+        EXPECT_EQ(shown(window.DetailsButton->text()), "v More");
+        clickon(window.DetailsButton);
+        EXPECT_EQ(clickpage(window, window.ScalingFactorsTabSheet), "Scaling factors");
+        EXPECT_EQ(valueandunit(window.ScalingFactorsStringGrid, "electricity production"), (Cells{"8", "-"}));
+        EXPECT_EQ(valueandunit(window.ScalingFactorsStringGrid, "water heating"), (Cells{"4", "-"}));
+        clickon(window.CloseButton);
+    });
+    press(Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    expectdialogs("Ctrl+Alt+I");
+
+    // 9. The impact assessment, with the normalised and weighted results in years and seconds.
+    whenactive<TImpactAssessmentResultsForm>([](TImpactAssessmentResultsForm& window) {
+        EXPECT_EQ(str(window.windowTitle()), "Impact assessment results - [F1] my method");
+        EXPECT_EQ(clickpage(window, window.CharacterisationTabSheet), "Characterisation");
+        EXPECT_EQ(valueandunit(window.CharacterisationStringGrid, "climate change"), (Cells{"4.4", "kg CO2 eq"}));
+        EXPECT_EQ(clickpage(window, window.NormalisationTabSheet), "Normalisation");
+        EXPECT_EQ(valueandunit(window.NormalisationStringGrid, "climate change"), (Cells{"1.1E-13", "year"}));
+        EXPECT_EQ(clickpage(window, window.WeightingTabSheet), "Weighting");
+        EXPECT_EQ(valueandunit(window.WeightingStringGrid, "Weighted index"), (Cells{"2.2E-13", "year"}));
+        clickpage(window, window.NormalisationTabSheet);
+        clickon(window.DetailsButton);
+        QAbstractButton* second = window.UnitRadioGroup->button(3);
+        EXPECT_EQ(shown(second->text()), "Second");
+        EXPECT_EQ(shown(window.UnitGroupBox->title()), "Unit");
+        clickon(second);
+        EXPECT_EQ(valueandunit(window.NormalisationStringGrid, "climate change"), (Cells{"3.47E-6", "sec"}));
+        clickpage(window, window.WeightingTabSheet);
+        EXPECT_EQ(valueandunit(window.WeightingStringGrid, "Weighted index"), (Cells{"6.94E-6", "sec"}));
+        EXPECT_EQ(clickpage(window, window.ClassificationTabSheet), "Classification");
+        EXPECT_EQ(valueandunit(window.ClassificationStringGrid, "carbon dioxide[air]"), (Cells{"4.4", "kg"}));
+        clickon(window.CloseButton);
+    });
+    press(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+    expectdialogs("Ctrl+Alt+H");
+
+    // 10. Where the result comes from.
+    whenactive<TContributionAnalysisForm>([](TContributionAnalysisForm& window) {
+        EXPECT_EQ(window.PageControl->currentWidget(), window.InventoryAnalysisTabSheet);
+        EXPECT_EQ(shown(window.PageControl->tabText(window.PageControl->currentIndex())), "2: Inventory analysis");
+        EXPECT_EQ(str(window.selector(2).combo->currentText()), "[E1] carbon dioxide[air]");
+        const StringGrid* grid = window.InventoryAnalysisStringGrid;
+        EXPECT_EQ(grid->griddata().Cells(1, 0), "Value (kg)");
+        EXPECT_EQ(grid->griddata().Cells(2, 0), "Contribution (%)");
+        EXPECT_EQ(valueandunit(grid, "electricity production"), (Cells{"4", "91"}));
+        EXPECT_EQ(valueandunit(grid, "water heating"), (Cells{"0.4", "9"}));
+        EXPECT_EQ(valueandunit(grid, "All"), (Cells{"4.4", "100"}));
+        clickon(window.CloseButton);
+    });
+    press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    expectdialogs("Ctrl+Alt+C");
+    // The contribution analysis hands the keyboard back to no window when it closes (under X
+    // the next key makes the main window active): the user clicks into the main window.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+
+    // 11. Save, close and open again.
+    const fs::path saved = work.path / "first study.lca";
+    whenactive<TSaveProjectForm>([this](TSaveProjectForm& dialog) {
+        EXPECT_FALSE(dialog.ActionButtons->button(0)->isEnabled());
+        EXPECT_EQ(shown(dialog.ActionButtons->button(1)->text()), "Save special ...");
+        EXPECT_TRUE(dialog.ActionButtons->button(1)->isChecked());
+        whenactive<TSaveSelectionForm>([this](TSaveSelectionForm& special) {
+            EXPECT_EQ(str(special.FileEdit->text()), "new project.lca");
+            EXPECT_FALSE(special.OKButton->isEnabled());
+            EXPECT_EQ(QApplication::focusWidget(), special.VersionComboBox);
+            // The label may break the folder after each "/" (a zero-width space).
+            EXPECT_EQ(fs::path(str(special.FolderLabel->text().remove(QChar(0x200B)))), work.path);
+            press(Qt::Key_F, Qt::AltModifier);
+            typetext("first study.lca");
+            clickon(special.OKButton);
+        });
+        clickon(dialog.OKButton);
+    });
+    press(Qt::Key_S, Qt::ControlModifier);
+    expectdialogs("Ctrl+S");
+    EXPECT_EQ(str(main->windowTitle()), "KAVLA - first study.lca");
+    EXPECT_TRUE(fs::is_regular_file(saved));
+
+    whenactive<TCloseProjectForm>([](TCloseProjectForm& dialog) {
+        EXPECT_EQ(shown(dialog.ActionRadioGroup->title()), "Project is unchanged");
+        clickon(dialog.OKButton);
+    });
+    press(Qt::Key_X, Qt::ControlModifier);
+    expectdialogs("Ctrl+X");
+    EXPECT_FALSE(main->isVisible());
+
+    // The program started again: a new project and a new main window.
+    main.reset();
+    *sessionsettings = Tsessionsettings();
+    projectdata->newproject();
+    main = std::make_unique<TKAVLAForm>();
+    main->show();
+    main->FormClick();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    whenactive<QFileDialog>([this](QFileDialog& dialog) {
+        EXPECT_EQ(fs::path(str(dialog.directory().absolutePath())), work.path);
+        typetext("first study.lca");
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key_O, Qt::ControlModifier);
+    expectdialogs("Ctrl+O");
+    EXPECT_EQ(str(main->windowTitle()), "KAVLA - first study.lca");
+    whenactive<TImpactAssessmentResultsForm>([](TImpactAssessmentResultsForm& window) {
+        EXPECT_EQ(window.PageControl->currentWidget(), window.WeightingTabSheet);
+        EXPECT_EQ(valueandunit(window.WeightingStringGrid, "Weighted index"), (Cells{"2.2E-13", "year"}));
+        clickon(window.CloseButton);
+    });
+    press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    expectdialogs("Ctrl+Alt+W");
 }
 
 }  // namespace
