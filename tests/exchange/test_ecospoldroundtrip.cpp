@@ -33,17 +33,26 @@ struct Entry {
 };
 
 // The project as named things, so that two projects whose lists are in another order compare.
-// Economic flows are tagged "G:" + name, environmental ones "E:" + name.
+// Economic flows are tagged "G:", environmental ones "E:".
 struct Snapshot {
-    std::map<std::string, std::string> flows;       // tag: kind, unit, class or compartment, region, code
+    std::map<std::string, std::string> flows;       // tag: class, code, infrastructure
+    std::int32_t environmental = 0;                 // how many, the names alike included
     std::map<std::string, std::string> processes;   // name: stage, region, description, date, allocation
     std::map<std::pair<std::string, std::string>, Entry> entries;      // process, flow tag
     std::map<std::string, float> factors;           // process / product tag / flow tag: partitioning1 factor
 };
 
+// A flow by what tells it from others of its name, as the reader finds it.
 std::string tag(bool economic, std::int32_t k)
 {
-    return economic ? "G:" + economicflows->items[k - 1].name : "E:" + environmentalflows->items[k - 1].name;
+    if (economic) {
+        const Teconomicflow& f = economicflows->items[k - 1];
+        return "G:" + f.name + " (" + (f.kind == 0 ? "good" : "waste") + ", " + units->getname(f.unit) + ", " +
+               regions->getname(f.region) + ")";
+    }
+    const Tenvironmentalflow& f = environmentalflows->items[k - 1];
+    return "E:" + f.name + " (" + compartments->getname(f.compartment) + ", " + units->getname(f.unit) + ", " +
+           regions->getname(f.region) + ")";
 }
 
 // What the file holds of the project: flows that an exported process uses or that are exported
@@ -52,10 +61,10 @@ Snapshot held()
 {
     Snapshot s;
     const auto code = [](const std::string& c) { return iscasnumber(c) ? c : std::string(); };
+    s.environmental = environmentalflows->count;
     for (std::int32_t g = 1; g <= environmentalflows->count; ++g) {
         const Tenvironmentalflow& f = environmentalflows->items[g - 1];
-        s.flows[tag(false, g)] = "unit " + units->getname(f.unit) + ", compartment " + compartments->getname(f.compartment) +
-                                 ", region " + regions->getname(f.region) + ", code " + code(f.code);
+        s.flows[tag(false, g)] = "code " + code(f.code);
     }
     const Tprocessdata& d = *processdata;
     for (std::int32_t p = 1; p <= processes->count; ++p) {
@@ -75,9 +84,7 @@ Snapshot held()
                 const auto k = static_cast<std::int32_t>(i);
                 if (economic) {
                     const Teconomicflow& f = economicflows->items[k - 1];
-                    s.flows[tag(true, k)] = std::string(f.kind == 0 ? "good" : "waste") + ", unit " +
-                                            units->getname(f.unit) + ", class " + klasses->getname(f.klass) +
-                                            ", region " + regions->getname(f.region) + ", code " + code(f.code) +
+                    s.flows[tag(true, k)] = "class " + klasses->getname(f.klass) + ", code " + code(f.code) +
                                             (f.infra != 0 ? ", infrastructure" : "");
                 }
                 s.entries[{process.name, tag(economic, k)}] =
@@ -103,6 +110,7 @@ float spacing(float x) { return std::nextafter(std::fabs(x), INFINITY) - std::fa
 // bounds, a lognormal within a step of its deviation.
 void expectsame(const Snapshot& was, const Snapshot& is)
 {
+    EXPECT_EQ(is.environmental, was.environmental);
     EXPECT_EQ(is.flows, was.flows);
     EXPECT_EQ(is.processes, was.processes);
     ASSERT_EQ(is.entries.size(), was.entries.size());
@@ -117,7 +125,11 @@ void expectsame(const Snapshot& was, const Snapshot& is)
         switch (e.distr) {
         case 1: EXPECT_EQ(back.parameter, e.parameter); break;
         case 2:
-        case 3: EXPECT_LE(std::fabs(back.parameter - e.parameter), 2 * spacing(std::fabs(e.value) + e.parameter / 2)); break;
+        case 3:
+            EXPECT_LE(std::fabs(back.parameter - e.parameter), 2 * spacing(std::fabs(e.value) + e.parameter / 2));
+            // A range that does not reach below 0 does not come back reaching below it.
+            if (e.parameter / 2 <= std::fabs(e.value)) EXPECT_LE(back.parameter / 2, std::fabs(back.value));
+            break;
         case 4: EXPECT_LE(std::fabs(back.parameter - e.parameter), 2 * spacing(std::exp(2 * e.parameter))); break;
         default: break;
         }
@@ -308,7 +320,7 @@ struct Options {
     bool ecoinvent;
 };
 
-// Exports the project built by `build` into a file, and imports it into an empty project under
+// Exports the project that `build` makes into a file, and imports it into an empty project under
 // each set of options; the project that comes back is the one that left.
 template <class Build>
 void roundtrip(const Build& build)
@@ -318,7 +330,7 @@ void roundtrip(const Build& build)
     Snapshot was;
     {
         EcospoldProject p;
-        build();
+        build(p);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         was = held();
         ASSERT_TRUE(ExportEcospoldData(file, everything()));
@@ -332,21 +344,30 @@ void roundtrip(const Build& build)
         ASSERT_TRUE(q.import(file));
         EXPECT_TRUE(q.user.texts(ScriptedUiServices::Shown::error).empty());
         EXPECT_EQ(q.namequestions, 0);   // one number names one flow
-        EXPECT_EQ(environmentalflows->count, static_cast<std::int32_t>(std::count_if(
-                                                 was.flows.begin(), was.flows.end(),
-                                                 [](const auto& f) { return f.first.starts_with("E:"); })));
         expectsame(was, held());
     }
 }
 
 TEST(ExportEcospoldData, TheExampleProjectWithWastesAndEveryDistributionReadsBackAsItWas)
 {
-    roundtrip(buildteamproject);
+    roundtrip([](EcospoldProject&) { buildteamproject(); });
 }
 
 TEST(ExportEcospoldData, AGeneratedProjectOfHundredsOfProcessesReadsBackAsItWas)
 {
-    roundtrip([] { buildgeneratedproject(300); });
+    roundtrip([](EcospoldProject&) { buildgeneratedproject(300); });
+}
+
+// Data sets as published, with records of their own: written from those records, they come back
+// as they were read.
+TEST(ExportEcospoldData, ImportedDataSetsReadBackAsTheyWereRead)
+{
+    roundtrip([](EcospoldProject& p) {
+        ASSERT_TRUE(p.import({ecospolddata("unitprocess.xml"), ecospolddata("multioutput.xml"),
+                              ecospolddata("repeatedflows.xml"), ecospolddata("uncertainty.xml"),
+                              ecospolddata("elementaryflow.xml"), ecospolddata("mixed.xml")}));
+        p.user.shown.clear();
+    });
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The EcoSpold 1 writer: groups, signs, number forms and uncertainty of the exchanges, the
-// selection text, escaping, the records made for the export and taken back, a file that
-// cannot be written, and a write-read round trip with partitioning.
+// The EcoSpold 1 writer: groups, signs, number forms and uncertainty of the exchanges, wastes,
+// one number per flow in the document, compartments, codes and the reference unit, the
+// generator, the selection text, escaping, the records made for the export and taken back, a
+// file that cannot be written, and a write-read round trip with partitioning (whole projects go
+// through export and import in test_ecospoldroundtrip.cpp).
 #include "exchange/ecospoldwriter.h"
 
 #include "model/allocationdata.h"
