@@ -153,28 +153,15 @@ std::string everything()
     return selection;
 }
 
-template <class List>
-std::int32_t append(List* list, const std::string& name)
-{
-    list->insertitem(list->count + 1);
-    list->items[list->count - 1].name = name;
-    return list->count;
-}
-
-void set(Tnummatrix& m, std::int32_t i, std::int32_t j, float v)
-{
-    m.setelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), v);
-}
-
 // An entry with a distribution and, where given, a comment.
-void setentry(bool economic, std::int32_t k, std::int32_t p, float v, std::uint32_t distr = 0, float parameter = 0,
+void putentry(bool economic, std::int32_t k, std::int32_t p, float v, std::uint32_t distr = 0, float parameter = 0,
               const std::string& comment = {})
 {
     Tprocessdata& d = *processdata;
-    set(economic ? d.tmatrix : d.imatrix, k, p, v);
+    setentry(economic ? d.tmatrix : d.imatrix, k, p, v);
     if (distr != 0) {
         (economic ? d.tmatrixdistr : d.imatrixdistr).setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), distr);
-        set(economic ? d.tmatrixunc : d.imatrixunc, k, p, parameter);
+        setentry(economic ? d.tmatrixunc : d.imatrixunc, k, p, parameter);
     }
     if (!comment.empty()) {
         (economic ? d.tmatrixinfo : d.imatrixinfo).setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), 1);
@@ -236,18 +223,18 @@ void buildteamproject()
     l.date = "2024-02-29";
     const std::int32_t factory = append(processes, "boiler factory");
 
-    setentry(true, ash, 2, 0.02F, 3, 0.004F, "measured, <2 %>");           // waste given off, triangular
-    setentry(true, ash, landfill, -1, 2, 0.2F);                            // waste taken in: the function
-    setentry(false, 2, landfill, 0.05F, 2, 0.1F, "range down to 0");       // uniform reaching 0
-    setentry(false, dust, landfill, 2.5F, 2, 2.9e-6F);                     // uniform, narrow beside 2.5
-    setentry(false, water, landfill, -0.3F, 1, 0.05F, "line one\nline\ttwo");
-    setentry(false, zinc, landfill, 1e-6F, 4, 0.35F);
-    setentry(true, heat, 3, 0.1F);
-    setentry(true, heat, 4, 0.12F, 4, 0.02F);
-    setentry(true, boiler, factory, 1);
-    setentry(false, iron, factory, -350, 3, 50);
-    setentry(true, acid, factory, -2.5F, 1, 0.25F);
-    setentry(true, boiler, 4, -6.7e-6F);
+    putentry(true, ash, 2, 0.02F, 3, 0.004F, "measured, <2 %>");           // waste given off, triangular
+    putentry(true, ash, landfill, -1, 2, 0.2F);                            // waste taken in: the function
+    putentry(false, 2, landfill, 0.05F, 2, 0.1F, "range down to 0");       // uniform reaching 0
+    putentry(false, dust, landfill, 2.5F, 2, 2.9e-6F);                     // uniform, narrow beside 2.5
+    putentry(false, water, landfill, -0.3F, 1, 0.05F, "line one\nline\ttwo");
+    putentry(false, zinc, landfill, 1e-6F, 4, 0.35F);
+    putentry(true, heat, 3, 0.1F);
+    putentry(true, heat, 4, 0.12F, 4, 0.02F);
+    putentry(true, boiler, factory, 1);
+    putentry(false, iron, factory, -350, 3, 50);
+    putentry(true, acid, factory, -2.5F, 1, 0.25F);
+    putentry(true, boiler, 4, -6.7e-6F);
 }
 
 // A project of a few hundred processes, the same each time: each process makes its own good,
@@ -273,16 +260,16 @@ void buildgeneratedproject(std::int32_t count)
         append(processes, "process " + std::to_string(p) + (p % 7 == 0 ? " & <co>" : ""));
         processes->items[p - 1].stage = stages->findoradd("stage " + std::to_string(p % 5));
         const std::int32_t good = economic("good " + std::to_string(p), 0, p % 2 == 0 ? "kg" : "MJ", "");
-        setentry(true, good, p, amount());
+        putentry(true, good, p, amount());
         if (p % 10 == 5) {   // a treatment of the waste of the process before
             const std::int32_t waste = economic("waste of " + std::to_string(p - 1), 1, "kg", "");
-            setentry(true, waste, p - 1, amount(), 3, 0.01F);
-            setentry(true, waste, p, -amount(), 2, 0.5F);
+            putentry(true, waste, p - 1, amount(), 3, 0.01F);
+            putentry(true, waste, p, -amount(), 2, 0.5F);
         }
         if (p % 6 == 0) {    // a co-product, partitioned 60/40
             const std::int32_t second = economic("by-product " + std::to_string(p), 0, "kg", "");
             economicflows->items[second - 1].unit = kg;
-            setentry(true, second, p, amount());
+            putentry(true, second, p, amount());
             Tprocess& process = processes->items[p - 1];
             process.allocationmethod = allocationpartitioning1;
             process.basis1 = basisflexible;
@@ -290,12 +277,12 @@ void buildgeneratedproject(std::int32_t count)
         for (std::int32_t n = 0; n < 4 && p > 1; ++n) {
             const std::int32_t input = 1 + pick(static_cast<std::uint32_t>(economicflows->count));
             if (economicflows->items[input - 1].kind == 0 && at(processdata->tmatrix, input, p) == 0)
-                setentry(true, input, p, -amount(), static_cast<std::uint32_t>(pick(5)), 0.01F * static_cast<float>(1 + pick(50)));
+                putentry(true, input, p, -amount(), static_cast<std::uint32_t>(pick(5)), 0.01F * static_cast<float>(1 + pick(50)));
         }
         for (std::int32_t n = 0; n < 6; ++n) {
             const std::int32_t g = elementary[static_cast<std::size_t>(pick(static_cast<std::uint32_t>(elementary.size())))];
             const bool resource = compartments->getname(environmentalflows->items[g - 1].compartment).starts_with("resource");
-            setentry(false, g, p, resource ? -amount() : amount(), static_cast<std::uint32_t>(pick(5)),
+            putentry(false, g, p, resource ? -amount() : amount(), static_cast<std::uint32_t>(pick(5)),
                      0.001F * static_cast<float>(1 + pick(500)));
         }
     }

@@ -20,19 +20,6 @@ using Shown = ScriptedUiServices::Shown;
 
 const EcospoldStamp stamp{"2024-05-06T07:08:09", "KAVLA 1.0"};
 
-template <class List>
-std::int32_t append(List* list, const std::string& name)
-{
-    list->insertitem(list->count + 1);
-    list->items[list->count - 1].name = name;
-    return list->count;
-}
-
-void setentry(Tnummatrix& m, std::int32_t i, std::int32_t j, float v)
-{
-    m.setelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), v);
-}
-
 // Steel (G1) from electricity (G2) with an emission (E1) and a resource (E2); a second process
 // makes electricity; a third makes steel and slag (G3), partitioned 60/40 and 75/25.
 void buildproject()
