@@ -1,5 +1,6 @@
 #include "exchange/ecospoldwriter.h"
 
+#include "exchange/tabexport.h"
 #include "model/allocationdata.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -8,7 +9,6 @@
 #include "model/processes.h"
 #include "model/settings.h"
 #include "model/simplelists.h"
-#include "exchange/tabexport.h"
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
 #include "toolkit/numtext.h"
@@ -261,6 +261,21 @@ std::string metainformation(const TProcessMetaInformation1& m)
                                           element("administrativeInformation", std::move(administrative)));
 }
 
+// Visits the flows with a non-zero entry in process p: f(economic, flow), economic flows first,
+// each kind in list order.
+template <class F>
+void forEachExchangeOf(std::int32_t p, F f)
+{
+    const auto column = static_cast<std::uint32_t>(p);
+    for (const bool economic : {true, false}) {
+        const Tnummatrix& m = economic ? processdata->tmatrix : processdata->imatrix;
+        if (column > m.usedcolumns) continue;
+        m.forEachInColumn(column, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (v != 0) f(economic, static_cast<std::int32_t>(i));
+        });
+    }
+}
+
 // The flows of one document, each with its record and the one number it carries in every data
 // set: the reader finds a flow by that number ("Data from ecoinvent") and an allocation names
 // exchanges by it, so one number must never name two flows, economic or environmental. A flow
@@ -277,14 +292,7 @@ public:
     void add(bool economic, std::int32_t flow) { m_flows.try_emplace(Key{!economic, flow}); }
     void addexchangesof(std::int32_t p)
     {
-        const auto column = static_cast<std::uint32_t>(p);
-        for (const bool economic : {true, false}) {
-            const Tnummatrix& m = economic ? processdata->tmatrix : processdata->imatrix;
-            if (column > m.usedcolumns) continue;
-            m.forEachInColumn(column, [&](std::uint32_t i, std::uint32_t, long double v) {
-                if (v != 0) add(economic, static_cast<std::int32_t>(i));
-            });
-        }
+        forEachExchangeOf(p, [this](bool economic, std::int32_t flow) { add(economic, flow); });
     }
     void number()
     {
@@ -321,15 +329,9 @@ struct Exchange {
 std::vector<Exchange> exchangesof(std::int32_t p, const DocumentFlows& flows)
 {
     std::vector<Exchange> exchanges;
-    const auto column = static_cast<std::uint32_t>(p);
-    for (const bool economic : {true, false}) {
-        const Tnummatrix& m = economic ? processdata->tmatrix : processdata->imatrix;
-        if (column > m.usedcolumns) continue;
-        m.forEachInColumn(column, [&](std::uint32_t i, std::uint32_t, long double v) {
-            const auto flow = static_cast<std::int32_t>(i);
-            if (v != 0) exchanges.push_back({economic, flow, &flows(economic, flow)});
-        });
-    }
+    forEachExchangeOf(p, [&](bool economic, std::int32_t flow) {
+        exchanges.push_back({economic, flow, &flows(economic, flow)});
+    });
     return exchanges;
 }
 
