@@ -327,7 +327,7 @@ void roundtrip(const Build& build)
         SCOPED_TRACE(o.what);
         EcospoldProject q;
         q.options.ecospold.genuineecoinvent = o.ecoinvent;
-        q.options.ecospold.assigncas = false;
+        q.options.ecospold.assigncas = false;   // else a flow without code gets an ID as its code
         ASSERT_TRUE(q.import(file));
         EXPECT_TRUE(q.user.texts(ScriptedUiServices::Shown::error).empty());
         EXPECT_EQ(q.namequestions, 0);   // one number names one flow
