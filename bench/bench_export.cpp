@@ -1,8 +1,10 @@
 // bench/bench_export.cpp: the exports of the tech20k project. The process matrix (economic and
 // environmental rows by 20,000 processes, about 1 GB of text) streamed into a file, with the
 // growth of the peak memory while it is written; its preview opened in a grid window
-// offscreen (table, preview, window shown); the whole project as hypertext with frames.
+// offscreen (table, preview, window shown); the whole project as hypertext with frames; every
+// process and environmental flow as one EcoSpold 1 document.
 #include "bench/benchproject.h"
+#include "exchange/ecospoldwriter.h"
 #include "exchange/htmlexport.h"
 #include "exchange/tabexport.h"
 #include "toolkit/dialogs.h"
@@ -89,5 +91,22 @@ void BM_ExportHypertext(benchmark::State& state)
     for (const std::string& name : {files.main, files.contents, files.data}) std::filesystem::remove(name);
 }
 BENCHMARK(BM_ExportHypertext)->Arg(20000)->Iterations(2)->Unit(benchmark::kSecond);
+
+void BM_ExportEcospold(benchmark::State& state)
+{
+    const auto project = buildbenchproject(state.range(0), false);
+    const std::filesystem::path file = benchfile("Data.xml");
+    std::string selection;
+    for (std::int32_t p = 1; p <= processes->count; ++p) selection += "[P" + std::to_string(p) + "],";
+    for (std::int32_t g = 1; g <= environmentalflows->count; ++g) selection += "[E" + std::to_string(g) + "],";
+    selection.pop_back();
+    for (auto _ : state) benchmark::DoNotOptimize(ExportEcospoldData(file.string(), selection));
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    state.counters["processes"] = processes->count;
+    state.counters["entries"] =
+        static_cast<double>(processdata->tmatrix.countnonzero() + processdata->imatrix.countnonzero());
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_ExportEcospold)->Arg(2000)->Arg(20000)->Iterations(2)->Unit(benchmark::kSecond);
 
 }  // namespace

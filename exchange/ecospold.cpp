@@ -1065,7 +1065,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             k = economicflow(flow, added);
             if (added && m_page.withmetainformation) addflowmeta(true, k, exchangemeta(x, true, flow.name));
         } else {
-            const std::string compartment = ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments, true);
+            const std::string compartment = ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments);
             if (m_page.mergebiogenic) {
                 k = biogenicflow(biogenictarget(x.name, compartment), x.CASNumber, sourceid(x.number).number, unit,
                                  flowregion);
@@ -1205,7 +1205,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         flow.sourceid = sourceid(x.number);
         flow.unit = findorhyphen(units, x.unit);
         flow.region = findorhyphen(regions, x.location);
-        flow.compartment = compartmentnamed(ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments, false));
+        flow.compartment = compartmentnamed(ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments));
         std::int32_t g = 0;
         if (merging()) {
             flow.sourceid = Tsourceid{};
@@ -1237,7 +1237,7 @@ void EcospoldImport::elementaryflow(const EcospoldDataSet& d)
 {
     const TProcessMetaInformation1& m = d.meta;
     const std::int32_t unit = findorhyphen(units, m.unit);
-    const std::string compartment = ecospoldcompartment(m.category, m.subCategory, m_page.mergesubcompartments, false);
+    const std::string compartment = ecospoldcompartment(m.category, m.subCategory, m_page.mergesubcompartments);
     const std::int32_t region = findorhyphen(regions, m.location);
     const std::string code = idcode(m.CASNumber, d.number);
     if (m_page.mergebiogenic) {
@@ -1550,10 +1550,9 @@ EntryUncertainty uncertaintyfromecospold(std::int32_t type, std::string_view sd9
     return {kind, parameter};
 }
 
-std::string ecospoldcompartment(const std::string& category, const std::string& subcategory, bool merge,
-                                bool dropemptysub)
+std::string ecospoldcompartment(const std::string& category, const std::string& subcategory, bool merge)
 {
-    if (!merge) return dropemptysub && subcategory.empty() ? category : category + "_" + subcategory;
+    if (!merge) return subcategory.empty() ? category : category + "_" + subcategory;
     if (category == "air") return "air";
     if (category == "water") return subcategory == "ocean" ? "marine water" : "fresh water";
     if (category == "soil") return subcategory == "agricultural" || subcategory == "forestry" ? "agric. soil" : "indus. soil";

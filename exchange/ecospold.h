@@ -61,10 +61,10 @@ EntryUncertainty uncertaintyfromecospold(std::int32_t type, std::string_view sd9
                                          float maxvalue);
 
 // The compartment of a category and subcategory: merged as the ecoinvent categories ask
-// ("water"/"ocean" is "marine water", ...), else category + "_" + subcategory, where an empty
-// subcategory leaves the "_" out only when `dropemptysub`.
-std::string ecospoldcompartment(const std::string& category, const std::string& subcategory, bool merge,
-                                bool dropemptysub);
+// ("water"/"ocean" is "marine water", ...), else category + "_" + subcategory, or the category
+// alone when the subcategory is empty. The rule is one for exchanges, impact-category factors
+// and elementary-flow data sets: a flow that a file names in each of them is one flow.
+std::string ecospoldcompartment(const std::string& category, const std::string& subcategory, bool merge);
 
 struct EcospoldExchange {
     std::int32_t number = 0;

@@ -1,5 +1,6 @@
 #include "exchange/ecospoldwriter.h"
 
+#include "exchange/tabexport.h"
 #include "model/allocationdata.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -7,6 +8,7 @@
 #include "model/metainfo.h"
 #include "model/processes.h"
 #include "model/settings.h"
+#include "model/simplelists.h"
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
 #include "toolkit/numtext.h"
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <set>
 
 namespace {
@@ -131,6 +135,17 @@ auto ecospoldrecord(List& list, std::int32_t i, const auto& fill)
     return Record(*list.items[i - 1].metainformation1);
 }
 
+// A compartment the reader made of a category and a subcategory ("air_low population density")
+// goes back into the two, so that peers see the category and the reader joins them again; a name
+// with nothing after its first "_" stays whole in the category, which the reader takes alone.
+void splitcompartment(TFlowMetaInformation1& record)
+{
+    const std::size_t cut = record.category.find('_');
+    if (cut == std::string::npos || cut + 1 == record.category.size()) return;
+    record.subCategory = record.category.substr(cut + 1);
+    record.category.resize(cut);
+}
+
 TProcessMetaInformation1 processrecord(std::int32_t p)
 {
     return ecospoldrecord(*processes, p, [](std::int32_t i) {
@@ -150,6 +165,7 @@ TFlowMetaInformation1 flowrecord(bool economic, std::int32_t k)
     return ecospoldrecord(*environmentalflows, k, [](std::int32_t i) {
         environmentalflows->newmetainformation(i, metaformat_ecospold);
         environmentalflows->fillmetainformation(i);
+        splitcompartment(*environmentalflows->items[i - 1].metainformation1);
     });
 }
 
@@ -245,53 +261,109 @@ std::string metainformation(const TProcessMetaInformation1& m)
                                           element("administrativeInformation", std::move(administrative)));
 }
 
-// One exchange of a process: the flow, its record and the number it is written under.
+// Visits the flows with a non-zero entry in process p: f(economic, flow), economic flows first,
+// each kind in list order.
+template <class F>
+void forEachExchangeOf(std::int32_t p, F f)
+{
+    const auto column = static_cast<std::uint32_t>(p);
+    for (const bool economic : {true, false}) {
+        const Tnummatrix& m = economic ? processdata->tmatrix : processdata->imatrix;
+        if (column > m.usedcolumns) continue;
+        m.forEachInColumn(column, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (v != 0) f(economic, static_cast<std::int32_t>(i));
+        });
+    }
+}
+
+// The flows of one document, each with its record and the one number it carries in every data
+// set: the reader finds a flow by that number ("Data from ecoinvent") and an allocation names
+// exchanges by it, so one number must never name two flows, economic or environmental. A flow
+// keeps its record's number (its item number when the record has none) unless an earlier flow
+// took it; economic flows come first, each kind in list order, and a flow that gives way gets a
+// number above all others.
+class DocumentFlows {
+public:
+    struct Flow {
+        TFlowMetaInformation1 record;
+        std::int32_t number = 0;
+    };
+
+    void add(bool economic, std::int32_t flow) { m_flows.try_emplace(Key{!economic, flow}); }
+    void addexchangesof(std::int32_t p)
+    {
+        forEachExchangeOf(p, [this](bool economic, std::int32_t flow) { add(economic, flow); });
+    }
+    void number()
+    {
+        std::int64_t highest = 0;
+        for (auto& [key, flow] : m_flows) {
+            flow.record = flowrecord(!key.first, key.second);
+            flow.number = flow.record.number != 0 ? flow.record.number : key.second;
+            highest = std::max<std::int64_t>(highest, flow.number);
+        }
+        std::set<std::int32_t> used;
+        std::int64_t next = highest < std::numeric_limits<std::int32_t>::max() ? highest + 1 : 1;
+        for (auto& [key, flow] : m_flows) {
+            if (used.insert(flow.number).second) continue;
+            while (used.contains(static_cast<std::int32_t>(next))) ++next;
+            flow.number = static_cast<std::int32_t>(next);
+            used.insert(flow.number);
+        }
+    }
+    const Flow& operator()(bool economic, std::int32_t flow) const { return m_flows.at(Key{!economic, flow}); }
+
+private:
+    using Key = std::pair<bool, std::int32_t>;   // environmental, item number
+    std::map<Key, Flow> m_flows;
+};
+
+// One exchange of a process.
 struct Exchange {
     bool economic = true;
     std::int32_t flow = 0;
-    TFlowMetaInformation1 record;
-    std::int32_t number = 0;
+    const DocumentFlows::Flow* file = nullptr;
 };
 
-// The exchanges of process p, economic flows first, each in list order. A record without a
-// number is written under the item's index; a number already used in the data set gives way
-// to one above all others, so that every allocation reference names one exchange.
-std::vector<Exchange> exchangesof(std::int32_t p)
+// The exchanges of process p, economic flows first, each in list order.
+std::vector<Exchange> exchangesof(std::int32_t p, const DocumentFlows& flows)
 {
     std::vector<Exchange> exchanges;
-    const auto column = static_cast<std::uint32_t>(p);
-    const auto collect = [&](const Tnummatrix& m, bool economic) {
-        if (column > m.usedcolumns) return;
-        m.forEachInColumn(column, [&](std::uint32_t i, std::uint32_t, long double v) {
-            if (v != 0) exchanges.push_back({economic, static_cast<std::int32_t>(i), {}, 0});
-        });
-    };
-    collect(processdata->tmatrix, true);
-    collect(processdata->imatrix, false);
-    std::int32_t highest = 0;
-    for (Exchange& x : exchanges) {
-        x.record = flowrecord(x.economic, x.flow);
-        x.number = x.record.number != 0 ? x.record.number : x.flow;
-        highest = std::max(highest, x.number);
-    }
-    std::set<std::int32_t> used;
-    for (Exchange& x : exchanges)
-        if (!used.insert(x.number).second) used.insert(x.number = ++highest);
+    forEachExchangeOf(p, [&](bool economic, std::int32_t flow) {
+        exchanges.push_back({economic, flow, &flows(economic, flow)});
+    });
     return exchanges;
+}
+
+// The group of an economic entry. A good goes out as a product (0) and comes in from the
+// technosphere (5). A waste always stands in "waste to treatment" (3), the only group the reader
+// takes for a waste, with its signed amount: a waste given off is a positive output, which is
+// no product; a waste taken in for treatment a negative one, the treatment's function.
+struct Group {
+    const char* element;
+    const char* code;
+    bool signedamount;
+};
+Group groupof(bool economic, bool waste, float v)
+{
+    if (!economic) return v > 0 ? Group{"outputGroup", "4", false} : Group{"inputGroup", "4", false};
+    if (waste) return {"outputGroup", "3", true};
+    return v > 0 ? Group{"outputGroup", "0", false} : Group{"inputGroup", "5", false};
 }
 
 std::string exchangeelement(std::int32_t p, const Exchange& x)
 {
-    const TFlowMetaInformation1& r = x.record;
+    const TFlowMetaInformation1& r = x.file->record;
     const Tprocessdata& data = *processdata;
     const Tnummatrix& values = x.economic ? data.tmatrix : data.imatrix;
     const float v = static_cast<float>(entry(values, x.flow, p));
     const auto distr = static_cast<std::int32_t>(entry(x.economic ? data.tmatrixdistr : data.imatrixdistr, x.flow, p));
     const float unc = static_cast<float>(entry(x.economic ? data.tmatrixunc : data.imatrixunc, x.flow, p));
     const std::string comment = entry(x.economic ? data.tmatrixcom : data.imatrixcom, x.flow, p);
+    const Group group = groupof(x.economic, x.economic && economicflows->items[x.flow - 1].kind != 0, v);
 
     Attributes a;
-    a.add("number", x.number)
+    a.add("number", x.file->number)
         .add("category", r.category)
         .add("subCategory", r.subCategory)
         .add("localCategory", r.localCategory)
@@ -300,19 +372,24 @@ std::string exchangeelement(std::int32_t p, const Exchange& x)
         .add("name", r.name)
         .add("location", r.location)
         .add("unit", r.unit);
-    const float amount = std::fabs(v);
+    const float amount = group.signedamount ? v : std::fabs(v);
     std::int32_t kind = distr;
     float parameter = unc;
     float low = amount;
     if (distr >= 1 && distr <= 4) convertuncertainty(UncertaintyDirection::toecospold, kind, parameter, low);
+    // The amount in full; spreads and bounds in the digits that read back as the same single,
+    // so that the reader gets the same parameter back, also for a range narrow beside its amount.
     switch (distr) {
     case 4:
     case 1:
-        a.add("uncertaintyType", kind).add("meanValue", num7(amount)).add("standardDeviation95", num7(parameter));
+        a.add("uncertaintyType", kind).add("meanValue", num18(amount)).add("standardDeviation95", storedtext(parameter));
         break;
     case 3:
     case 2:
-        a.add("uncertaintyType", kind).add("meanValue", num18(amount)).add("minValue", num7(low)).add("maxValue", num7(parameter));
+        a.add("uncertaintyType", kind)
+            .add("meanValue", num18(amount))
+            .add("minValue", storedtext(low))
+            .add("maxValue", storedtext(parameter));
         break;
     default: a.add("uncertaintyType", "0").add("meanValue", num18(amount)); break;
     }
@@ -320,9 +397,7 @@ std::string exchangeelement(std::int32_t p, const Exchange& x)
         .add("generalComment", comment)
         .add("localName", r.localName)
         .add("infrastructureProcess", booleantext(r.infrastructureProcess));
-    const bool output = v > 0;
-    const char* code = x.economic ? (output ? "0" : "5") : "4";
-    return element("exchange", a, element(output ? "outputGroup" : "inputGroup", code));
+    return element("exchange", a, element(group.element, group.code));
 }
 
 // Partitioning factors of a process allocated by partitioning1: per functional flow, one
@@ -342,28 +417,40 @@ std::string allocationelements(std::int32_t p, const std::vector<Exchange>& exch
             const long double factor = readfactor(store, x.flow, p, static_cast<std::int32_t>(s) + 1);
             out += element("allocation",
                            Attributes()
-                               .add("referenceToCoProduct", product->number)
+                               .add("referenceToCoProduct", product->file->number)
                                .add("allocationMethod", "-1")
                                .add("fraction", num18(factor * 100)),
-                           element("referenceToInputOutput", std::to_string(x.number)));
+                           element("referenceToInputOutput", std::to_string(x.file->number)));
         }
     }
     return out;
 }
 
-std::string processdataset(std::int32_t p, const EcospoldStamp& stamp)
+// The unit of the process's reference function: that of its first functional flow.
+std::string referenceunit(std::int32_t p)
 {
-    const std::string meta = metainformation(processrecord(p));
-    const std::vector<Exchange> exchanges = exchangesof(p);
+    const std::vector<std::int32_t> functional = functionalflowsof(p);
+    return functional.empty() ? std::string() : units->getname(economicflows->items[functional.front() - 1].unit);
+}
+
+std::string processdataset(std::int32_t p, const DocumentFlows& flows, const EcospoldStamp& stamp)
+{
+    TProcessMetaInformation1 record = processrecord(p);
+    if (record.unit.empty()) record.unit = referenceunit(p);
+    const std::string meta = metainformation(record);
+    const std::vector<Exchange> exchanges = exchangesof(p, flows);
     std::string flowdata;
     for (const Exchange& x : exchanges) flowdata += exchangeelement(p, x);
     flowdata += allocationelements(p, exchanges);
     return element("dataset", datasetattributes(p, stamp), meta + element("flowData", std::move(flowdata)));
 }
 
-std::string flowdataset(std::int32_t g, const EcospoldStamp& stamp)
+// Numbered as the flow's exchanges are, and with its code and region, so that the data set and
+// the exchanges name one flow, found by number ("Data from ecoinvent") or by name.
+std::string flowdataset(std::int32_t g, const DocumentFlows& flows, const EcospoldStamp& stamp)
 {
-    const TFlowMetaInformation1 r = flowrecord(false, g);
+    const DocumentFlows::Flow& flow = flows(false, g);
+    const TFlowMetaInformation1& r = flow.record;
     const std::string information =
         emptyelement("referenceFunction", Attributes()
                                               .add("name", r.name)
@@ -375,8 +462,11 @@ std::string flowdataset(std::int32_t g, const EcospoldStamp& stamp)
                                               .add("localCategory", r.localCategory)
                                               .add("localSubCategory", r.localSubCategory)
                                               .add("amount", "1")
+                                              .add("formula", r.formula)
+                                              .add("CASNumber", r.CASNumber)
                                               .flag("infrastructureIncluded", false)
                                               .flag("datasetRelatesToProduct", false)) +
+        emptyelement("geography", Attributes().add("location", r.location)) +
         emptyelement("dataSetInformation", Attributes()
                                                .add("type", "3")
                                                .flag("impactAssessmentResult", false)
@@ -386,7 +476,7 @@ std::string flowdataset(std::int32_t g, const EcospoldStamp& stamp)
                                                .add("energyValues", "0")
                                                .add("languageCode", "en")
                                                .add("localLanguageCode", "de"));
-    return element("dataset", datasetattributes(g, stamp),
+    return element("dataset", datasetattributes(flow.number, stamp),
                    element("metaInformation", element("processInformation", information)));
 }
 
@@ -397,11 +487,11 @@ std::string_view trimmedlabel(std::string_view s)
     return s;
 }
 
-}  // namespace
-
-std::string ecospolddocument(const std::string& selection, const EcospoldStamp& stamp, std::vector<std::string>& notes)
+// The labels of the selection that name a process or an environmental flow, in order up to the
+// first empty one; the others told in `notes`.
+std::vector<Titemlabel> selectedlabels(const std::string& selection, std::vector<std::string>& notes)
 {
-    std::string datasets;
+    std::vector<Titemlabel> labels;
     std::size_t from = 0;
     while (from <= selection.size()) {
         const std::size_t comma = std::min(selection.find(',', from), selection.size());
@@ -410,16 +500,34 @@ std::string ecospolddocument(const std::string& selection, const EcospoldStamp& 
         if (text.empty()) break;
         Titemlabel label;
         parseitemlabel(text, label);
-        if (label.kind == 'P' && processes->isitem(label.number)) {
-            datasets += processdataset(label.number, stamp);
-        } else if (label.kind == 'E' && environmentalflows->isitem(label.number)) {
-            datasets += flowdataset(label.number, stamp);
+        if ((label.kind == 'P' && processes->isitem(label.number)) ||
+            (label.kind == 'E' && environmentalflows->isitem(label.number))) {
+            labels.push_back(label);
         } else if (label.kind == 'P' || label.kind == 'E') {
             notes.push_back(std::string(text) + ": no such item");
         } else {
             notes.push_back(std::string(text) + ": only processes and environmental flows are written");
         }
     }
+    return labels;
+}
+
+}  // namespace
+
+std::string ecospolddocument(const std::string& selection, const EcospoldStamp& stamp, std::vector<std::string>& notes)
+{
+    const std::vector<Titemlabel> labels = selectedlabels(selection, notes);
+    DocumentFlows flows;
+    for (const Titemlabel& label : labels) {
+        if (label.kind == 'P')
+            flows.addexchangesof(label.number);
+        else
+            flows.add(false, label.number);
+    }
+    flows.number();
+    std::string datasets;
+    for (const Titemlabel& label : labels)
+        datasets += label.kind == 'P' ? processdataset(label.number, flows, stamp) : flowdataset(label.number, flows, stamp);
     const std::string root = element("ecoSpold",
                                      Attributes()
                                          .add("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance")
@@ -431,10 +539,18 @@ std::string ecospolddocument(const std::string& selection, const EcospoldStamp& 
     return declaration + crlf + root + crlf;
 }
 
+std::string ecospoldgenerator()
+{
+    std::string generator = settingsprog().programname;
+    for (const auto& [name, value] : buildversionresource())
+        if (name == "ProductVersion") generator += " " + value;
+    return generator;
+}
+
 bool ExportEcospoldData(const std::string& filename, const std::string& selection)
 {
     std::vector<std::string> notes;
-    const std::string document = ecospolddocument(selection, {isodatetime(), settingsprog().namever}, notes);
+    const std::string document = ecospolddocument(selection, {isodatetime(), ecospoldgenerator()}, notes);
     try {
         write_file_atomically(filename, document);
     } catch (const EFileError&) {

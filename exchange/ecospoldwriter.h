@@ -3,6 +3,11 @@
 // The selection is the text of the export page: item labels separated by commas, "[P3],[E12]".
 // Items without an EcoSpold record are written from their own fields through a record made
 // for the export and taken back afterwards; the project is left as it was.
+//
+// What is written reads back as it was: each flow has one number in the whole document, a waste
+// stands in the group of wastes with its sign, a compartment goes out as the category and
+// subcategory it is read back from, a code of CAS form as the CAS number, and amounts, spreads and
+// bounds with the digits that give the same single again.
 #pragma once
 
 #include <string>
@@ -18,6 +23,9 @@ struct EcospoldStamp {
 // written in order up to the first empty one; a label that names no process or environmental
 // flow of the project is skipped and told in `notes`.
 std::string ecospolddocument(const std::string& selection, const EcospoldStamp& stamp, std::vector<std::string>& notes);
+
+// The data sets' generator: the program's name and the version of this build.
+std::string ecospoldgenerator();
 
 // Writes the document to the file (replacing it atomically: a failed write leaves the old file
 // whole) and tells the user what was skipped. "File could not be exported" when the file

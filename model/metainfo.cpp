@@ -252,9 +252,12 @@ void fillcategorymetainformation1(TCategoryMetaInformation1& record, const Categ
 
 bool iscasnumber(std::string_view text)
 {
-    if (text.size() != 11 || text[6] != '-' || text[9] != '-') return false;
+    // Registry numbers are written without leading zeros ("124-38-9"); EcoSpold files pad the
+    // first part to six digits ("000124-38-9"). Both are CAS numbers.
+    const std::size_t first = text.find('-');
+    if (first < 2 || first > 7 || text.size() != first + 5 || text[first + 3] != '-') return false;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (i != 6 && i != 9 && (text[i] < '0' || text[i] > '9')) return false;
+        if (i != first && i != first + 3 && (text[i] < '0' || text[i] > '9')) return false;
     return true;
 }
 

@@ -419,7 +419,8 @@ void fillcategorymetainformation1(TCategoryMetaInformation1& record, const Categ
 
 // --- small routines
 
-// Six digits, "-", two digits, "-", one digit (the check digit is not verified).
+// Two to seven digits, "-", two digits, "-", one digit: the usual form and EcoSpold's padded
+// one (the check digit is not verified).
 bool iscasnumber(std::string_view text);
 
 // Today's local date as yyyy-mm-dd (the date of every new item).

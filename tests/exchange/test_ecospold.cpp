@@ -325,6 +325,34 @@ TEST(readecospoldfile, CompartmentsAndClassesDifferingInLetterCaseOnlyAreOne)
     EXPECT_EQ(at(categorydata->cmatrixdistr, 1, methane), 0U);
 }
 
+// A category without subcategory is one compartment wherever a file names it: a process's
+// exchange, an impact category's factor and an elementary flow's data set give one flow "air",
+// not "air" beside "air_".
+TEST(readecospoldfile, ACategoryWithoutSubcategoryIsOneCompartmentInEveryKindOfDataSet)
+{
+    EcospoldProject p;
+    const std::string file = p.write(
+        "air.xml",
+        "<ecoSpold><dataset number='1'><metaInformation><processInformation><referenceFunction name='p' unit='kg'/>"
+        "<dataSetInformation type='1'/></processInformation></metaInformation><flowData>"
+        "<exchange number='1' name='steel' unit='kg' meanValue='1'><outputGroup>0</outputGroup></exchange>"
+        "<exchange number='2' name='carbon dioxide' category='air' subCategory='' unit='kg' meanValue='2'>"
+        "<outputGroup>4</outputGroup></exchange></flowData></dataset>"
+        "<dataset number='2'><metaInformation><processInformation><referenceFunction name='carbon dioxide' "
+        "unit='kg' category='air' subCategory='' CASNumber='124-38-9'/><dataSetInformation type='3'/>"
+        "</processInformation></metaInformation></dataset>"
+        "<dataset number='3'><metaInformation><processInformation><referenceFunction name='GWP' unit='kg' "
+        "category='method' subCategory='climate'/><dataSetInformation type='4'/></processInformation>"
+        "</metaInformation><flowData><exchange number='2' name='carbon dioxide' category='air' unit='kg' "
+        "meanValue='1'/></flowData></dataset></ecoSpold>");
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(environmentalflows->count, 1);
+    EXPECT_EQ(compartments->getname(environmentalflows->items[0].compartment), "air");
+    EXPECT_EQ(environmentalflows->items[0].code, "124-38-9");   // the data set's CAS number fills it
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), 2.0F);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 1, 1), 1.0F);
+}
+
 TEST(readecospoldfile, MultioutputDataSetIsPartitionedByItsAllocation)
 {
     EcospoldProject p;

@@ -1,6 +1,8 @@
-// The EcoSpold 1 writer: groups, signs, number forms and uncertainty of the exchanges, the
-// selection text, escaping, the records made for the export and taken back, a file that
-// cannot be written, and a write-read round trip with partitioning.
+// The EcoSpold 1 writer: groups, signs, number forms and uncertainty of the exchanges, wastes,
+// one number per flow in the document, compartments, codes and the reference unit, the
+// generator, the selection text, escaping, the records made for the export and taken back, a
+// file that cannot be written, and a write-read round trip with partitioning (whole projects go
+// through export and import in test_ecospoldroundtrip.cpp).
 #include "exchange/ecospoldwriter.h"
 
 #include "model/allocationdata.h"
@@ -17,19 +19,6 @@ namespace {
 using Shown = ScriptedUiServices::Shown;
 
 const EcospoldStamp stamp{"2024-05-06T07:08:09", "KAVLA 1.0"};
-
-template <class List>
-std::int32_t append(List* list, const std::string& name)
-{
-    list->insertitem(list->count + 1);
-    list->items[list->count - 1].name = name;
-    return list->count;
-}
-
-void setentry(Tnummatrix& m, std::int32_t i, std::int32_t j, float v)
-{
-    m.setelement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), v);
-}
 
 // Steel (G1) from electricity (G2) with an emission (E1) and a resource (E2); a second process
 // makes electricity; a third makes steel and slag (G3), partitioned 60/40 and 75/25.
@@ -180,6 +169,90 @@ TEST(ecospolddocument, RecordNumbersGiveWayAndBooleansAreLowerCase)
         ASSERT_NE(at, std::string::npos);
         EXPECT_NE(doc.substr(at, doc.find("</exchange>", at) - at).find(r.flag), std::string::npos);
     }
+}
+
+// A waste stands in the group of wastes with its sign: given off, it is no product; taken in, it
+// is the treatment's function. Each flow has one number in all data sets, the flow data set's
+// too, and a number is never shared by an economic and an environmental flow.
+TEST(ecospolddocument, WastesKeepTheirGroupAndSignAndAFlowHasOneNumberInTheDocument)
+{
+    EcospoldProject p;
+    buildproject();
+    economicflows->items[2].kind = 1;   // slag: a waste the furnace gives off
+    const std::int32_t landfill = append(processes, "landfill");
+    setentry(processdata->tmatrix, 3, landfill, -0.5F);
+    processdata->tmatrixdistr.setelement(3, static_cast<std::uint32_t>(landfill), 2);
+    setentry(processdata->tmatrixunc, 3, landfill, 0.2F);
+    setentry(processdata->imatrix, 2, landfill, -1);
+    std::vector<std::string> notes;
+    const std::string doc = ecospolddocument("[P3],[P4],[E1],[E2]", stamp, notes);
+    const std::string slag = "<exchange number=\"3\" category=\"-\" subCategory=\"\" localCategory=\"\" "
+                             "localSubCategory=\"\" CASNumber=\"\" name=\"slag\"";
+    EXPECT_NE(doc.find(slag + " location=\"-\" unit=\"kg\" uncertaintyType=\"0\" meanValue=\"1\""), std::string::npos);
+    EXPECT_NE(doc.find(slag + " location=\"-\" unit=\"kg\" uncertaintyType=\"4\" meanValue=\"-0.5\" minValue=\"-0.6\" "
+                              "maxValue=\"-0.4\""),
+              std::string::npos);
+    EXPECT_EQ(occurrences(doc, "<outputGroup>3</outputGroup>"), 2U);
+    EXPECT_EQ(occurrences(doc, "<outputGroup>0</outputGroup>"), 1U);   // steel; slag is no co-product
+    // Steel 1, electricity 2, slag 3 in both processes; CO2 and iron, whose indices the goods
+    // hold, above them, in their exchanges and their own data sets alike.
+    EXPECT_EQ(occurrences(doc, "<exchange number=\"3\""), 2U);
+    EXPECT_NE(doc.find("<exchange number=\"4\" category=\"air\""), std::string::npos);
+    EXPECT_NE(doc.find("<exchange number=\"5\" category=\"resources\""), std::string::npos);
+    EXPECT_NE(doc.find("validUnits=\"Units.xml\" number=\"4\""), std::string::npos);
+    EXPECT_NE(doc.find("validUnits=\"Units.xml\" number=\"5\""), std::string::npos);
+}
+
+// A compartment goes out as the category and subcategory the reader joins again, a code of CAS
+// form (usual or padded) as the CAS number and any other as formula, and the reference function
+// has the unit of the process's product.
+TEST(ecospolddocument, CompartmentsCodesAndTheReferenceUnitGoWhereTheyAreReadFrom)
+{
+    EcospoldProject p;
+    buildproject();
+    struct Case {
+        const char* compartment;
+        const char* code;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"air_low population density", "124-38-9",
+         "category=\"air\" subCategory=\"low population density\" localCategory=\"\" localSubCategory=\"\" "
+         "CASNumber=\"124-38-9\""},
+        {"air_", "000074-82-8", "category=\"air_\" subCategory=\"\" localCategory=\"\" localSubCategory=\"\" CASNumber=\"000074-82-8\""},
+    };
+    for (std::int32_t g = 1; g <= 2; ++g) {
+        environmentalflows->items[g - 1].compartment = compartments->findoradd(cases[g - 1].compartment);
+        environmentalflows->items[g - 1].code = cases[g - 1].code;
+    }
+    economicflows->items[1].code = "EL-1";
+    std::vector<std::string> notes;
+    const std::string doc = ecospolddocument("[P1],[E1]", stamp, notes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compartment);
+        EXPECT_NE(doc.find(c.written), std::string::npos);
+    }
+    EXPECT_NE(doc.find("CASNumber=\"\" name=\"electricity\""), std::string::npos);
+    EXPECT_NE(doc.find("formula=\"EL-1\""), std::string::npos);
+    EXPECT_NE(doc.find("<referenceFunction name=\"steel &amp; &lt;alloy&gt;\" localName=\"\" infrastructureProcess=\"false\" "
+                       "unit=\"kg\""),
+              std::string::npos);
+    // The flow's own data set with its code and region.
+    EXPECT_NE(doc.find("amount=\"1\" formula=\"\" CASNumber=\"124-38-9\" infrastructureIncluded=\"false\" "
+                       "datasetRelatesToProduct=\"false\" /><geography location=\"-\" />"),
+              std::string::npos);
+}
+
+// The generator names this build's version, as the About window does, also where no splash
+// has shown it.
+TEST(ecospolddocument, TheGeneratorIsTheProgramAndItsVersion)
+{
+    EcospoldProject p;
+    const std::string generator = ecospoldgenerator();
+    p.app.versionresource = buildversionresource();
+    p.app.showsplash("");
+    EXPECT_EQ(generator, p.app.namever);
+    EXPECT_NE(generator, "KAVLA 0");
 }
 
 TEST(ecospolddocument, SkipsLabelsOfNoItemAndWritesEnvironmentalFlows)

@@ -137,12 +137,12 @@ TEST(flowmetainformation1, FillAndTakeGiveTheFlowBack)
 TEST(flowmetainformation1, CodeGoesToCasNumberOnlyInCasShape)
 {
     FlowFields flow = water();
-    flow.code = "7732-18-5";
+    flow.code = "H2O";
     flow.sourceid = sourceid(1, 88);
     TFlowMetaInformation1 record = newflowmetainformation1(true);
     record.CASNumber = "kept";
     fillflowmetainformation1(record, flow);
-    EXPECT_EQ(record.formula, "7732-18-5");
+    EXPECT_EQ(record.formula, "H2O");
     EXPECT_EQ(record.CASNumber, "kept");
     EXPECT_EQ(record.number, 88);
 
@@ -323,14 +323,16 @@ TEST(MetaRecord, CopyOfAnItemOwnsRecordsOfItsOwn)
     EXPECT_FALSE(original);
 }
 
-TEST(iscasnumber, SixDigitsTwoDigitsOneDigit)
+TEST(iscasnumber, UsualAndPaddedFormsButNoOtherShape)
 {
     struct Case {
         const char* text;
         bool cas;
     };
-    const Case cases[] = {{"000050-00-0", true}, {"007732-18-5", true}, {"50-00-0", false},
-                          {"00005-000-0", false}, {"00005a-00-0", false}, {"000050-00-00", false},
+    const Case cases[] = {{"000050-00-0", true}, {"007732-18-5", true}, {"50-00-0", true}, {"124-38-9", true},
+                          {"7440-44-0", true}, {"1234567-89-0", true}, {"12345678-90-1", false},
+                          {"5-00-0", false}, {"00005-000-0", false}, {"00005a-00-0", false},
+                          {"000050-00-00", false}, {"50-00-", false}, {"-50-00-0", false},
                           {"000050 00 0", false}, {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

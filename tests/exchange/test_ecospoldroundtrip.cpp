@@ -1,0 +1,360 @@
+// What the EcoSpold 1 export writes reads back as it was: the example project with wastes, a
+// treatment, CAS codes, every distribution and awkward names, and a generated project of a few
+// hundred processes, each exported whole and imported into an empty project, then compared item
+// by item and value by value. What the file does not hold is left out of the comparison (see
+// `held`): alternatives, categories, families and totals are not written; a code that is no CAS
+// number travels as formula; a process's code, author, time unit and partitioning description
+// are not written.
+#include "exchange/ecospoldwriter.h"
+
+#include "model/allocationdata.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/metainfo.h"
+#include "model/processes.h"
+#include "model/projectreader.h"
+#include "model/simplelists.h"
+#include "tests/exchange/ecospoldfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+namespace {
+
+// An entry as the comparison sees it: value, distribution and parameter, comment.
+struct Entry {
+    float value = 0;
+    std::uint32_t distr = 0;
+    float parameter = 0;
+    std::string comment;
+};
+
+// The project as named things, so that two projects whose lists are in another order compare.
+// Economic flows are tagged "G:", environmental ones "E:".
+struct Snapshot {
+    std::map<std::string, std::string> flows;       // tag: class, code, infrastructure
+    std::int32_t environmental = 0;                 // how many, the names alike included
+    std::map<std::string, std::string> processes;   // name: stage, region, description, date, allocation
+    std::map<std::pair<std::string, std::string>, Entry> entries;      // process, flow tag
+    std::map<std::string, float> factors;           // process / product tag / flow tag: partitioning1 factor
+};
+
+// A flow by what tells it from others of its name, as the reader finds it.
+std::string tag(bool economic, std::int32_t k)
+{
+    if (economic) {
+        const Teconomicflow& f = economicflows->items[k - 1];
+        return "G:" + f.name + " (" + (f.kind == 0 ? "good" : "waste") + ", " + units->getname(f.unit) + ", " +
+               regions->getname(f.region) + ")";
+    }
+    const Tenvironmentalflow& f = environmentalflows->items[k - 1];
+    return "E:" + f.name + " (" + compartments->getname(f.compartment) + ", " + units->getname(f.unit) + ", " +
+           regions->getname(f.region) + ")";
+}
+
+// What the file holds of the project: flows that an exported process uses or that are exported
+// themselves (every environmental flow here), with codes of CAS form only.
+Snapshot held()
+{
+    Snapshot s;
+    const auto code = [](const std::string& c) { return iscasnumber(c) ? c : std::string(); };
+    s.environmental = environmentalflows->count;
+    for (std::int32_t g = 1; g <= environmentalflows->count; ++g) {
+        const Tenvironmentalflow& f = environmentalflows->items[g - 1];
+        s.flows[tag(false, g)] = "code " + code(f.code);
+    }
+    const Tprocessdata& d = *processdata;
+    for (std::int32_t p = 1; p <= processes->count; ++p) {
+        const Tprocess& process = processes->items[p - 1];
+        std::string text = "stage " + stages->getname(process.stage) + ", region " + regions->getname(process.region) +
+                           ", date " + process.date + ", description " + process.description + ", functional " +
+                           std::to_string(processdata->countfunctionalflows(p));
+        const bool partitioned = process.allocationmethod == allocationpartitioning1;
+        if (partitioned) text += ", partitioning1 on basis " + std::to_string(process.basis1);
+        s.processes[process.name] = text;
+        const std::vector<std::int32_t> functional = functionalflowsof(p);
+        for (const bool economic : {true, false}) {
+            const Tnummatrix& m = economic ? d.tmatrix : d.imatrix;
+            if (static_cast<std::uint32_t>(p) > m.usedcolumns) continue;
+            m.forEachInColumn(static_cast<std::uint32_t>(p), [&](std::uint32_t i, std::uint32_t, long double v) {
+                if (v == 0) return;
+                const auto k = static_cast<std::int32_t>(i);
+                if (economic) {
+                    const Teconomicflow& f = economicflows->items[k - 1];
+                    s.flows[tag(true, k)] = "class " + klasses->getname(f.klass) + ", code " + code(f.code) +
+                                            (f.infra != 0 ? ", infrastructure" : "");
+                }
+                s.entries[{process.name, tag(economic, k)}] =
+                    Entry{static_cast<float>(v), at(economic ? d.tmatrixdistr : d.imatrixdistr, k, p),
+                          static_cast<float>(at(economic ? d.tmatrixunc : d.imatrixunc, k, p)),
+                          at(economic ? d.tmatrixcom : d.imatrixcom, k, p)};
+                if (!partitioned) return;
+                const Tnummatrix3& store = economic ? allocationfields->tmatrixall1 : allocationfields->imatrixall1;
+                for (std::size_t slot = 0; slot < functional.size(); ++slot)
+                    s.factors[process.name + " / " + tag(true, functional[slot]) + " / " + tag(economic, k)] =
+                        static_cast<float>(readfactor(store, k, p, static_cast<std::int32_t>(slot) + 1));
+            });
+        }
+    }
+    return s;
+}
+
+// The gap between x and the next single above it.
+float spacing(float x) { return std::nextafter(std::fabs(x), INFINITY) - std::fabs(x); }
+
+// Values and distributions come back as they were. A parameter that the file carries as bounds
+// or as a geometric deviation is read back in single precision: a width within a step of its
+// bounds, a lognormal within a step of its deviation.
+void expectsame(const Snapshot& was, const Snapshot& is)
+{
+    EXPECT_EQ(is.environmental, was.environmental);
+    EXPECT_EQ(is.flows, was.flows);
+    EXPECT_EQ(is.processes, was.processes);
+    ASSERT_EQ(is.entries.size(), was.entries.size());
+    for (const auto& [key, e] : was.entries) {
+        SCOPED_TRACE(key.first + " / " + key.second);
+        const auto found = is.entries.find(key);
+        ASSERT_NE(found, is.entries.end());
+        const Entry& back = found->second;
+        EXPECT_EQ(back.value, e.value);
+        EXPECT_EQ(back.comment, e.comment);
+        EXPECT_EQ(back.distr, e.distr);
+        switch (e.distr) {
+        case 1: EXPECT_EQ(back.parameter, e.parameter); break;
+        case 2:
+        case 3:
+            EXPECT_LE(std::fabs(back.parameter - e.parameter), 2 * spacing(std::fabs(e.value) + e.parameter / 2));
+            // A range that does not reach below 0 does not come back reaching below it.
+            if (e.parameter / 2 <= std::fabs(e.value)) EXPECT_LE(back.parameter / 2, std::fabs(back.value));
+            break;
+        case 4: EXPECT_LE(std::fabs(back.parameter - e.parameter), 2 * spacing(std::exp(2 * e.parameter))); break;
+        default: break;
+        }
+    }
+    ASSERT_EQ(is.factors.size(), was.factors.size());
+    for (const auto& [key, factor] : was.factors) {
+        SCOPED_TRACE(key);
+        const auto found = is.factors.find(key);
+        ASSERT_NE(found, is.factors.end());
+        EXPECT_FLOAT_EQ(found->second, factor);   // the file holds percent
+    }
+}
+
+// Every process and every environmental flow, as "All processes" and "All env. flows" name them.
+std::string everything()
+{
+    std::string selection;
+    for (std::int32_t p = 1; p <= processes->count; ++p) selection += "[P" + std::to_string(p) + "],";
+    for (std::int32_t g = 1; g <= environmentalflows->count; ++g) selection += "[E" + std::to_string(g) + "],";
+    selection.pop_back();
+    return selection;
+}
+
+// An entry with a distribution and, where given, a comment.
+void putentry(bool economic, std::int32_t k, std::int32_t p, float v, std::uint32_t distr = 0, float parameter = 0,
+              const std::string& comment = {})
+{
+    Tprocessdata& d = *processdata;
+    setentry(economic ? d.tmatrix : d.imatrix, k, p, v);
+    if (distr != 0) {
+        (economic ? d.tmatrixdistr : d.imatrixdistr).setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), distr);
+        setentry(economic ? d.tmatrixunc : d.imatrixunc, k, p, parameter);
+    }
+    if (!comment.empty()) {
+        (economic ? d.tmatrixinfo : d.imatrixinfo).setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), 1);
+        (economic ? d.tmatrixcom : d.imatrixcom).setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), comment);
+    }
+}
+
+std::int32_t environmental(const std::string& name, const std::string& compartment, const std::string& unit,
+                           const std::string& code)
+{
+    const std::int32_t g = append(environmentalflows, name);
+    Tenvironmentalflow& f = environmentalflows->items[g - 1];
+    f.compartment = compartments->findoradd(compartment);
+    f.unit = units->findoradd(unit);
+    f.code = code;
+    return g;
+}
+
+std::int32_t economic(const std::string& name, std::uint8_t kind, const std::string& unit, const std::string& code)
+{
+    const std::int32_t k = append(economicflows, name);
+    Teconomicflow& f = economicflows->items[k - 1];
+    f.kind = kind;
+    f.unit = units->findoradd(unit);
+    f.code = code;
+    return k;
+}
+
+// The example project, read from its file, with more of what practitioners hand on: the plant's
+// ash (a waste) goes to a landfill, whose function is to take it; the boilers give off waste
+// heat that nobody treats; a boiler is an infrastructure good; flows in subcompartments, in a
+// compartment whose name ends in "_", a resource taken in, codes of CAS form with and without
+// leading zeros and codes of no CAS form; names with quotes, markup, non-ASCII letters and commas;
+// each distribution, a range narrow beside its amount, one that reaches down to 0, and one on
+// the waste taken in.
+void buildteamproject()
+{
+    readproject(KAVLA_TEST_DATA_DIR "/../../examples/demo.lca", false);
+    ASSERT_EQ(processes->count, 4);
+    const std::int32_t ash = economic("ash & <slag>, \"fly\"", 1, "kg", "");
+    const std::int32_t heat = economic("waste heat", 1, "MJ", "WH-1");
+    const std::int32_t boiler = economic("boiler 'Ökotherm', 24 kW", 0, "p", "");
+    economicflows->items[boiler - 1].infra = 1;
+    economicflows->items[boiler - 1].region = regions->findoradd("CH");
+    const std::int32_t acid = economic("sulphuric acid", 0, "kg", "7664-93-9");
+    economicflows->items[acid - 1].klass = klasses->findoradd("chemicals, inorganic");
+    const std::int32_t water = environmental("Kühlwasser, Typ <A> & B", "water_ground-, long-term", "m3", "007732-18-5");
+    const std::int32_t iron = environmental("Iron, 46% in ore", "resource_in ground", "kg", "7439-89-6");
+    const std::int32_t zinc = environmental("zinc", "soil", "kg", "Zn");
+    const std::int32_t dust = environmental("dust", "air_", "kg", "");
+    environmentalflows->items[zinc - 1].region = regions->findoradd("RER");
+    environmental("noise, unused", "air_urban", "dB", "");   // in no process: its data set alone carries it
+
+    const std::int32_t landfill = append(processes, "landfill \"Deponie Süd\"");
+    Tprocess& l = processes->items[landfill - 1];
+    l.region = regions->findoradd("CH");
+    l.stage = stages->findoradd("waste & disposal");
+    l.description = "sanitary landfill\nwith gas collection";
+    l.date = "2024-02-29";
+    const std::int32_t factory = append(processes, "boiler factory");
+
+    putentry(true, ash, 2, 0.02F, 3, 0.004F, "measured, <2 %>");           // waste given off, triangular
+    putentry(true, ash, landfill, -1, 2, 0.2F);                            // waste taken in: the function
+    putentry(false, 2, landfill, 0.05F, 2, 0.1F, "range down to 0");       // uniform reaching 0
+    putentry(false, dust, landfill, 2.5F, 2, 2.9e-6F);                     // uniform, narrow beside 2.5
+    putentry(false, water, landfill, -0.3F, 1, 0.05F, "line one\nline\ttwo");
+    putentry(false, zinc, landfill, 1e-6F, 4, 0.35F);
+    putentry(true, heat, 3, 0.1F);
+    putentry(true, heat, 4, 0.12F, 4, 0.02F);
+    putentry(true, boiler, factory, 1);
+    putentry(false, iron, factory, -350, 3, 50);
+    putentry(true, acid, factory, -2.5F, 1, 0.25F);
+    putentry(true, boiler, 4, -6.7e-6F);
+}
+
+// A project of a few hundred processes, the same each time: each process makes its own good,
+// some a second one (partitioned), some give off a waste that a treatment takes; inputs of other
+// goods, emissions and resources in compartments with and without subcompartments, with every
+// distribution.
+void buildgeneratedproject(std::int32_t count)
+{
+    std::mt19937 random(63);
+    const auto pick = [&random](std::uint32_t n) { return static_cast<std::int32_t>(random() % n); };
+    const auto amount = [&random]() {
+        return static_cast<float>(std::ldexp(static_cast<double>(random() % 1000000 + 1), -static_cast<int>(random() % 30)));
+    };
+    const char* compartmentnames[] = {"air", "air_low population density", "water_river", "soil_agricultural", "resource_in ground"};
+    std::vector<std::int32_t> elementary;
+    for (std::int32_t g = 1; g <= count / 4; ++g) {
+        const std::string code = g % 3 == 0 ? std::to_string(100 + g) + "-" + std::to_string(10 + g % 90) + "-" + std::to_string(g % 10)
+                                            : "";
+        elementary.push_back(environmental("substance " + std::to_string(g), compartmentnames[g % 5], "kg", code));
+    }
+    const std::int32_t kg = units->findoradd("kg");
+    for (std::int32_t p = 1; p <= count; ++p) {
+        append(processes, "process " + std::to_string(p) + (p % 7 == 0 ? " & <co>" : ""));
+        processes->items[p - 1].stage = stages->findoradd("stage " + std::to_string(p % 5));
+        const std::int32_t good = economic("good " + std::to_string(p), 0, p % 2 == 0 ? "kg" : "MJ", "");
+        putentry(true, good, p, amount());
+        if (p % 10 == 5) {   // a treatment of the waste of the process before
+            const std::int32_t waste = economic("waste of " + std::to_string(p - 1), 1, "kg", "");
+            putentry(true, waste, p - 1, amount(), 3, 0.01F);
+            putentry(true, waste, p, -amount(), 2, 0.5F);
+        }
+        if (p % 6 == 0) {    // a co-product, partitioned 60/40
+            const std::int32_t second = economic("by-product " + std::to_string(p), 0, "kg", "");
+            economicflows->items[second - 1].unit = kg;
+            putentry(true, second, p, amount());
+            Tprocess& process = processes->items[p - 1];
+            process.allocationmethod = allocationpartitioning1;
+            process.basis1 = basisflexible;
+        }
+        for (std::int32_t n = 0; n < 4 && p > 1; ++n) {
+            const std::int32_t input = 1 + pick(static_cast<std::uint32_t>(economicflows->count));
+            if (economicflows->items[input - 1].kind == 0 && at(processdata->tmatrix, input, p) == 0)
+                putentry(true, input, p, -amount(), static_cast<std::uint32_t>(pick(5)), 0.01F * static_cast<float>(1 + pick(50)));
+        }
+        for (std::int32_t n = 0; n < 6; ++n) {
+            const std::int32_t g = elementary[static_cast<std::size_t>(pick(static_cast<std::uint32_t>(elementary.size())))];
+            const bool resource = compartments->getname(environmentalflows->items[g - 1].compartment).starts_with("resource");
+            putentry(false, g, p, resource ? -amount() : amount(), static_cast<std::uint32_t>(pick(5)),
+                     0.001F * static_cast<float>(1 + pick(500)));
+        }
+    }
+    for (std::int32_t p = 6; p <= count; p += 6) {
+        const std::vector<std::int32_t> functional = functionalflowsof(p);
+        ASSERT_EQ(functional.size(), 2U);
+        for (const bool economic : {true, false}) {
+            const Tnummatrix& m = economic ? processdata->tmatrix : processdata->imatrix;
+            Tnummatrix3& store = economic ? allocationfields->tmatrixall1 : allocationfields->imatrixall1;
+            m.forEachInColumn(static_cast<std::uint32_t>(p), [&](std::uint32_t i, std::uint32_t, long double) {
+                const auto k = static_cast<std::int32_t>(i);
+                const bool product = economic && (k == functional[0] || k == functional[1]);
+                writefactor(store, k, p, 1, product ? (k == functional[0] ? 1.0F : 0.0F) : 0.6F);
+                writefactor(store, k, p, 2, product ? (k == functional[1] ? 1.0F : 0.0F) : 0.4F);
+            });
+        }
+    }
+}
+
+struct Options {
+    const char* what;
+    bool ecoinvent;
+};
+
+// Exports the project that `build` makes into a file, and imports it into an empty project under
+// each set of options; the project that comes back is the one that left.
+template <class Build>
+void roundtrip(const Build& build)
+{
+    testfiles::TempFolder keep;
+    const std::string file = (keep.path / "Data.xml").string();
+    Snapshot was;
+    {
+        EcospoldProject p;
+        build(p);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        was = held();
+        ASSERT_TRUE(ExportEcospoldData(file, everything()));
+        EXPECT_TRUE(p.user.shown.empty());
+    }
+    for (const Options& o : {Options{"as the page starts", false}, Options{"Data from ecoinvent", true}}) {
+        SCOPED_TRACE(o.what);
+        EcospoldProject q;
+        q.options.ecospold.genuineecoinvent = o.ecoinvent;
+        q.options.ecospold.assigncas = false;   // else a flow without code gets an ID as its code
+        ASSERT_TRUE(q.import(file));
+        EXPECT_TRUE(q.user.texts(ScriptedUiServices::Shown::error).empty());
+        EXPECT_EQ(q.namequestions, 0);   // one number names one flow
+        expectsame(was, held());
+    }
+}
+
+TEST(ExportEcospoldData, TheExampleProjectWithWastesAndEveryDistributionReadsBackAsItWas)
+{
+    roundtrip([](EcospoldProject&) { buildteamproject(); });
+}
+
+TEST(ExportEcospoldData, AGeneratedProjectOfHundredsOfProcessesReadsBackAsItWas)
+{
+    roundtrip([](EcospoldProject&) { buildgeneratedproject(300); });
+}
+
+// Data sets as published, with records of their own: written from those records, they come back
+// as they were read.
+TEST(ExportEcospoldData, ImportedDataSetsReadBackAsTheyWereRead)
+{
+    roundtrip([](EcospoldProject& p) {
+        ASSERT_TRUE(p.import({ecospolddata("unitprocess.xml"), ecospolddata("multioutput.xml"),
+                              ecospolddata("repeatedflows.xml"), ecospolddata("uncertainty.xml"),
+                              ecospolddata("elementaryflow.xml"), ecospolddata("mixed.xml")}));
+        p.user.shown.clear();
+    });
+}
+
+}  // namespace
