@@ -367,7 +367,7 @@ void TComparativeAnalysisForm::griddoubleclick(StringGrid* grid, int col, int ro
 
 void showcomparativeanalysis(const ComparativeOpening& opening)
 {
-    auto form = std::make_unique<TComparativeAnalysisForm>();
+    auto form = std::make_unique<TComparativeAnalysisForm>(ownerwindow());
     if (form->unsolved) return;
     if (opening.onlylevel)
         form->fixlevel(opening.level);

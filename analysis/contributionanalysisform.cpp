@@ -307,7 +307,7 @@ void TContributionAnalysisForm::griddoubleclick(StringGrid* grid, int col, int r
 
 void showcontributionanalysis(const ContributionOpening& opening)
 {
-    auto form = std::make_unique<TContributionAnalysisForm>();
+    auto form = std::make_unique<TContributionAnalysisForm>(ownerwindow());
     if (form->unsolved) return;
     form->alternative = opening.lastalternative ? trans->activealternatives : opening.alternative;
     if (opening.level >= 1 && opening.level <= levelcount) form->itemnumber(opening.level) = opening.item;

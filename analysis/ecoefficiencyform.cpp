@@ -157,7 +157,7 @@ void TEcoEfficiencyAnalysisForm::griddoubleclick(StringGrid* grid, int col, int 
 
 void showecoefficiencyanalysis()
 {
-    auto form = std::make_unique<TEcoEfficiencyAnalysisForm>();
+    auto form = std::make_unique<TEcoEfficiencyAnalysisForm>(ownerwindow());
     if (form->unsolved) return;
     for (int level = 1; level <= levelcount; ++level) form->itemnumber(level) = 1;
     form->showpage(form->InventoryAnalysisTabSheet);

@@ -815,14 +815,14 @@ void TStructuralAnalysisForm::showlinksonly(std::uint32_t alternative, const std
 
 void showstructuralanalysis()
 {
-    TStructuralAnalysisForm form;
+    TStructuralAnalysisForm form(ownerwindow());
     form.FormClick();
     form.exec();
 }
 
 void showfunctionallinks(const FunctionalLinksRequest& request)
 {
-    TStructuralAnalysisForm form;
+    TStructuralAnalysisForm form(ownerwindow());
     form.showlinksonly(request.alternative, request.process);
     form.FormClick();
     form.CalculateButtonClick();

@@ -437,7 +437,9 @@ void TFamiliesForm::AddItemButtonClick()
     row = 1;
     showpage(NameTabSheet);
     FormClick();
+    // The made-up name is there to be typed over.
     NameEdit->setFocus();
+    NameEdit->selectAll();
 }
 
 void TFamiliesForm::CopyItemButtonClick()

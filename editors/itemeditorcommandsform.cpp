@@ -38,7 +38,9 @@ void backtoname(TDataForm& form)
 {
     form.showpage(form.NameTabSheet);
     form.FormClick();
+    // The made-up name ("new process", "Copy of ...") is there to be typed over.
     form.NameEdit->setFocus();
+    form.NameEdit->selectAll();
 }
 
 // The page's Connect, as its button runs it: the chooser, the unit entry, the value editor.

@@ -1,4 +1,5 @@
 #include "toolkit/qtcanvas.h"
+#include "toolkit/formlayout.h"
 
 #include "toolkit/widgets.h"
 #include "toolkit/dialogs.h"
@@ -129,7 +130,7 @@ ChartWindow installchartwindow(PictureWindow show, QSize size)
 ChartWindow installplotwindow()
 {
     return installchartwindow([](const std::string& caption, const QImage& picture) {
-        TPlotForm form;
+        TPlotForm form(ownerwindow());
         form.setWindowTitle(qt(caption));
         form.Image->setimage(picture);
         form.exec();

@@ -20,6 +20,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -290,6 +291,12 @@ void TZorForm::showEvent(QShowEvent* event)
     // After the refresh, which may have grown the window.
     growtolayout(this);
     placeinsidescreen(this);
+    // A window that opens comes up in front, also over the window a task's progress window
+    // handed the keyboard back to while this one was being made (without a window manager
+    // nothing else puts it there).
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) raise();
+    });
 }
 
 void TZorForm::mouseReleaseEvent(QMouseEvent* event)

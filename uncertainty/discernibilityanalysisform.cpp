@@ -232,7 +232,7 @@ void TDiscernibilityAnalysisForm::done(int result)
 
 void showdiscernibilityanalysis()
 {
-    auto form = std::make_unique<TDiscernibilityAnalysisForm>();
+    auto form = std::make_unique<TDiscernibilityAnalysisForm>(ownerwindow());
     if (form->unsolved) return;
     form->alternative = 0;
     form->process = form->flow = form->category = form->index = 1;

@@ -153,7 +153,7 @@ void TKeyIssueAnalysisForm::griddoubleclick(StringGrid* /*grid*/, int /*col*/, i
 
 void showkeyissueanalysis()
 {
-    auto form = std::make_unique<TKeyIssueAnalysisForm>();
+    auto form = std::make_unique<TKeyIssueAnalysisForm>(ownerwindow());
     if (form->unsolved) return;
     form->alternative = 1;
     form->process = form->flow = form->category = form->index = 1;

@@ -195,7 +195,7 @@ void TPerturbationAnalysisForm::griddoubleclick(StringGrid* /*grid*/, int /*col*
 
 void showperturbationanalysis()
 {
-    auto form = std::make_unique<TPerturbationAnalysisForm>();
+    auto form = std::make_unique<TPerturbationAnalysisForm>(ownerwindow());
     if (form->unsolved) return;
     form->showpage(form->InventoryAnalysisTabSheet);
     form->FormClick();

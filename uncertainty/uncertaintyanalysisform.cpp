@@ -321,7 +321,7 @@ void TUncertaintyAnalysisForm::griddoubleclick(StringGrid* grid, int /*col*/, in
 
 void showuncertaintyanalysis(const UncertaintyOpening& opening)
 {
-    auto form = std::make_unique<TUncertaintyAnalysisForm>();
+    auto form = std::make_unique<TUncertaintyAnalysisForm>(ownerwindow());
     if (form->unsolved) return;
     form->alternative = opening.alternative;
     form->process = opening.items[0];

@@ -993,15 +993,16 @@ TEST_F(Workflow, TheManualsFirstStudyFromNothingGivesTheResultsItWorksOutByHand)
         pick(list, str(list->itemText(list->count() - 1)));
         EXPECT_NE(str(list->currentText()).find(name), std::string::npos) << str(list->currentText());
     };
-    // "New" in an item editor: the keyboard is in "Name", whose text is replaced by `name`.
+    // "New" in an item editor: the keyboard is in "Name", whose made-up text the name typed
+    // replaces.
     const auto newitem = [this](auto& editor, const std::string& appears, const std::string& name) {
         clickon(editor.AddItemButton);
         EXPECT_NE(str(editor.ItemComboBox->currentText()).find(appears), std::string::npos)
             << str(editor.ItemComboBox->currentText());
         EXPECT_EQ(QApplication::focusWidget(), editor.NameEdit);
         EXPECT_EQ(str(editor.NameEdit->text()), appears.substr(appears.find("] ") + 2));
-        press(Qt::Key_A, Qt::ControlModifier);
         typetext(name);
+        EXPECT_EQ(str(editor.NameEdit->text()), name);
     };
 
     // 2. to 4. The two processes.
@@ -1101,8 +1102,8 @@ TEST_F(Workflow, TheManualsFirstStudyFromNothingGivesTheResultsItWorksOutByHand)
     whenactive<TFamiliesForm>([&](TFamiliesForm& window) {
         clickon(window.AddItemButton);
         EXPECT_EQ(QApplication::focusWidget(), window.NameEdit);
-        press(Qt::Key_A, Qt::ControlModifier);
         typetext("my method");
+        EXPECT_EQ(str(window.NameEdit->text()), "my method");
         EXPECT_EQ(shown(window.SelectFamilyCheckBox->text()), "Select this family");
         clickon(window.SelectFamilyCheckBox);
         showsstatus({"[F1] my method (0 selected categories)"});
