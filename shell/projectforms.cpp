@@ -80,19 +80,6 @@ QWidget* WindowProjectDialogs::owner() const
     return m_parent;
 }
 
-namespace {
-
-// Shows a window modally, true when accepted; once it closes, the window it belongs to has the
-// keyboard again, which the system (with no window manager, or one whose focus follows the
-// mouse) may not give.
-bool runmodal(QDialog& form)
-{
-    const bool ok = form.exec() == QDialog::Accepted;
-    if (QWidget* owner = form.parentWidget(); owner != nullptr && owner->isVisible()) owner->activateWindow();
-    return ok;
-}
-
-}  // namespace
 
 std::optional<OpenProjectChoice> WindowProjectDialogs::openproject(const OpenProjectChoice& preset,
                                                                    bool saveboxenabled, bool actionchoice)
@@ -102,28 +89,28 @@ std::optional<OpenProjectChoice> WindowProjectDialogs::openproject(const OpenPro
     form.ActionRadioGroup->setEnabled(actionchoice);
     form.SaveCheckBox->setChecked(preset.savefirst);
     form.SaveCheckBox->setEnabled(saveboxenabled);
-    if (!runmodal(form)) return std::nullopt;
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
     return OpenProjectChoice{form.action(), form.SaveCheckBox->isChecked()};
 }
 
 std::optional<int> WindowProjectDialogs::saveproject(bool specialonly)
 {
     TSaveProjectForm form(owner(), specialonly);
-    if (!runmodal(form)) return std::nullopt;
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.action();
 }
 
 std::optional<SaveSpecialChoice> WindowProjectDialogs::savespecial()
 {
     TSaveSelectionForm form(owner());
-    if (!runmodal(form)) return std::nullopt;
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.choice();
 }
 
 std::optional<bool> WindowProjectDialogs::closeproject(bool modified)
 {
     TCloseProjectForm form(owner(), modified);
-    if (!runmodal(form)) return std::nullopt;
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.action() == 0;
 }
 
@@ -145,7 +132,7 @@ void installprojectwindows()
 {
     setcommandhook(Cmd::manageproject, [](const CommandPreset&) {
         TManageProjectForm form(KAVLAForm);
-        runmodal(form);
+        form.exec();
     });
     setcommandhook(Cmd::newproject, unshownmanageproject(&TManageProjectForm::NewProjectButtonClick));
     setcommandhook(Cmd::openproject, unshownmanageproject(&TManageProjectForm::OpenProjectButtonClick));
@@ -157,11 +144,11 @@ void installprojectwindows()
     setcommandhook(Cmd::selectalternatives, [](const CommandPreset&) {
         TSelectAlternativesForm form(KAVLAForm);
         form.FormClick();
-        runmodal(form);
+        form.exec();
     });
     setcommandhook(Cmd::functionalunit, [](const CommandPreset&) {
         TFunctionalUnitForm form(KAVLAForm);
-        runmodal(form);
+        form.exec();
     });
     setcloseprojectdialog([] {
         WindowProjectDialogs dialogs(KAVLAForm);
@@ -172,7 +159,7 @@ void installprojectwindows()
     hooks.manageprojectadvanced = [] {
         TManageProjectForm form(KAVLAForm);
         form.showadvancedonly();
-        runmodal(form);
+        form.exec();
     };
     setresultwindowhooks(std::move(hooks));
 }
