@@ -13,6 +13,7 @@
 #include "toolkit/atomicfile.h"
 #include "toolkit/numtext.h"
 #include "toolkit/prog.h"
+#include "toolkit/scoped.h"
 #include "toolkit/uiservices.h"
 #include "toolkit/xml.h"
 
@@ -26,9 +27,15 @@ namespace {
 
 constexpr const char* crlf = "\r\n";
 
+// The texts of the document being written that held characters XML does not allow, each once
+// however often it is written (a flow's name stands in every exchange of the flow); none while
+// no document is written.
+std::set<std::string>* mendedtexts = nullptr;
+
 // Attribute values and element content alike: the characters XML gives a meaning to as
 // entities, and line breaks and tabs as references, which an attribute would otherwise read
-// back as blanks and content as a plain line feed.
+// back as blanks and content as a plain line feed. Characters XML does not allow are left out,
+// and the text is counted among the mended ones.
 std::string escaped(std::string_view text)
 {
     std::string out;
@@ -46,6 +53,7 @@ std::string escaped(std::string_view text)
         default: out += c;
         }
     }
+    if (Txml::drop_disallowed_characters(out) && mendedtexts) mendedtexts->emplace(text);
     return out;
 }
 
@@ -512,11 +520,30 @@ std::vector<Titemlabel> selectedlabels(const std::string& selection, std::vector
     return labels;
 }
 
+// The report as the user reads it; empty when there is nothing to tell.
+std::string ecospoldreporttext(const EcospoldReport& report)
+{
+    std::string text;
+    if (!report.notes.empty()) {
+        text = "Not exported:";
+        for (const std::string& n : report.notes) text += "\n" + n;
+    }
+    if (report.mendedtexts > 0) {
+        if (!text.empty()) text += "\n\n";
+        text += std::to_string(report.mendedtexts) + (report.mendedtexts == 1 ? " text" : " texts") +
+                " held control characters, which XML does not allow; " +
+                (report.mendedtexts == 1 ? "it is" : "they are") + " written without them.";
+    }
+    return text;
+}
+
 }  // namespace
 
-std::string ecospolddocument(const std::string& selection, const EcospoldStamp& stamp, std::vector<std::string>& notes)
+std::string ecospolddocument(const std::string& selection, const EcospoldStamp& stamp, EcospoldReport& report)
 {
-    const std::vector<Titemlabel> labels = selectedlabels(selection, notes);
+    std::set<std::string> mended;
+    const ScopedValue counting(mendedtexts, &mended);
+    const std::vector<Titemlabel> labels = selectedlabels(selection, report.notes);
     DocumentFlows flows;
     for (const Titemlabel& label : labels) {
         if (label.kind == 'P')
@@ -536,6 +563,7 @@ std::string ecospolddocument(const std::string& selection, const EcospoldStamp& 
                                      std::move(datasets));
     std::string declaration;
     Txml::header(declaration);
+    report.mendedtexts = static_cast<std::int32_t>(mended.size());
     return declaration + crlf + root + crlf;
 }
 
@@ -549,18 +577,14 @@ std::string ecospoldgenerator()
 
 bool ExportEcospoldData(const std::string& filename, const std::string& selection)
 {
-    std::vector<std::string> notes;
-    const std::string document = ecospolddocument(selection, {isodatetime(), ecospoldgenerator()}, notes);
+    EcospoldReport report;
+    const std::string document = ecospolddocument(selection, {isodatetime(), ecospoldgenerator()}, report);
     try {
         write_file_atomically(filename, document);
     } catch (const EFileError&) {
         ui().message(MessageKind::information, "File could not be exported");
         return false;
     }
-    if (!notes.empty()) {
-        std::string text = "Not exported:";
-        for (const std::string& n : notes) text += "\n" + n;
-        ui().message(MessageKind::information, text);
-    }
+    if (const std::string text = ecospoldreporttext(report); !text.empty()) ui().message(MessageKind::information, text);
     return true;
 }

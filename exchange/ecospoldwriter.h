@@ -7,9 +7,11 @@
 // What is written reads back as it was: each flow has one number in the whole document, a waste
 // stands in the group of wastes with its sign, a compartment goes out as the category and
 // subcategory it is read back from, a code of CAS form as the CAS number, and amounts, spreads and
-// bounds with the digits that give the same single again.
+// bounds with the digits that give the same single again. A control character of a text, which
+// no XML document may hold, is left out, so that every reader reads the document.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,16 +21,24 @@ struct EcospoldStamp {
     std::string generator;   // the program's name and version
 };
 
+// What the user is told of an export besides whether its file was written.
+struct EcospoldReport {
+    std::vector<std::string> notes;   // the labels skipped, each with its reason
+    // The texts (names, comments, any field) that held control characters, which no XML
+    // document may hold: the document has them without those characters.
+    std::int32_t mendedtexts = 0;
+};
+
 // The document: the declaration and the root element, each a line ended by CR LF. Labels are
 // written in order up to the first empty one; a label that names no process or environmental
-// flow of the project is skipped and told in `notes`.
-std::string ecospolddocument(const std::string& selection, const EcospoldStamp& stamp, std::vector<std::string>& notes);
+// flow of the project is skipped and told in the report's notes.
+std::string ecospolddocument(const std::string& selection, const EcospoldStamp& stamp, EcospoldReport& report);
 
 // The data sets' generator: the program's name and the version of this build.
 std::string ecospoldgenerator();
 
 // Writes the document to the file (replacing it atomically: a failed write leaves the old file
-// whole) and tells the user what was skipped. "File could not be exported" when the file
-// cannot be written, also when it is one the user may not write (it keeps its bytes and its
-// mode); false then.
+// whole) and tells the user what was skipped and how many texts lost control characters. "File
+// could not be exported" when the file cannot be written, also when it is one the user may not
+// write (it keeps its bytes and its mode); false then.
 bool ExportEcospoldData(const std::string& filename, const std::string& selection);

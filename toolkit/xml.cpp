@@ -56,6 +56,40 @@ std::size_t append_character_reference(std::string& out, std::string_view text)
     return i + 1;
 }
 
+// The length of the character at s[i] when XML allows it in no document, else 0: a control
+// character other than tab, line feed and carriage return, or U+FFFE or U+FFFF (EF BF BE, EF BF BF).
+std::size_t disallowed_at(std::string_view s, std::size_t i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20) return c == '\t' || c == '\n' || c == '\r' ? 0 : 1;
+    if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE)
+        return 3;
+    return 0;
+}
+
+// Where the first character XML does not allow begins; npos when there is none. A block of bytes
+// is looked at whole first: every level of a document wraps its content again, so the test runs
+// over large texts many times and must keep up with the copy beside it.
+std::size_t first_disallowed(std::string_view s)
+{
+    constexpr std::size_t block = 32;
+    std::size_t i = 0;
+    for (; i + block <= s.size(); i += block) {
+        unsigned suspect = 0;
+        for (std::size_t j = i; j < i + block; ++j) {
+            const auto c = static_cast<unsigned char>(s[j]);
+            suspect |= static_cast<unsigned>(c < 0x20) | static_cast<unsigned>(c == 0xEF);
+        }
+        if (suspect == 0) continue;
+        for (std::size_t j = i; j < i + block; ++j)
+            if (disallowed_at(s, j) != 0) return j;
+    }
+    for (; i < s.size(); ++i)
+        if (disallowed_at(s, i) != 0) return i;
+    return std::string_view::npos;
+}
+
 void check_name(std::string_view name)
 {
     if (!Txml::validname(name)) throw EInvalidArgument();
@@ -229,18 +263,27 @@ void Txml::header(std::string& s) { s = "<?xml version=\"1.0\" encoding=\"UTF-8\
 void Txml::element(std::string& s, std::string_view name)
 {
     check_name(name);
+    drop_disallowed_characters(s);
     s = concat({"<", name, ">", s, "</", name, ">"});
 }
 
 void Txml::elementwithattributes(std::string& s, std::string_view name, std::string_view attributes)
 {
     check_name(name);
+    std::string legal;
+    if (first_disallowed(attributes) != std::string_view::npos) {
+        legal = attributes;
+        drop_disallowed_characters(legal);
+        attributes = legal;
+    }
+    drop_disallowed_characters(s);
     s = concat({"<", name, " ", attributes, ">", s, "</", name, ">"});
 }
 
 void Txml::emptyelement(std::string& s, std::string_view name)
 {
     check_name(name);
+    drop_disallowed_characters(s);
     s = concat({"<", name, " ", s, " />"});
 }
 
@@ -249,6 +292,7 @@ void Txml::addattribute(std::string& s, std::string_view name, std::string_view 
     check_name(name);
     std::string escaped(value);
     escape(escaped);
+    drop_disallowed_characters(escaped);
     s.append(concat({" ", name, "=\"", escaped, "\""}));
 }
 
@@ -388,6 +432,23 @@ void Txml::unescape(std::string& s)
         }
     }
     s = std::move(out);
+}
+
+bool Txml::drop_disallowed_characters(std::string& s)
+{
+    const std::size_t first = first_disallowed(s);
+    if (first == std::string::npos) return false;
+    // Kept characters move down over the dropped ones; the bytes ahead are still unread.
+    std::size_t write = first;
+    for (std::size_t read = first; read < s.size();) {
+        if (const std::size_t length = disallowed_at(s, read)) {
+            read += length;
+            continue;
+        }
+        s[write++] = s[read++];
+    }
+    s.resize(write);
+    return true;
 }
 
 bool Txml::validname(std::string_view name) { return name.find_first_of("<>'\"&") == std::string_view::npos; }

@@ -55,6 +55,11 @@ private:
 class Txml {
 public:
     // Every writer and reader raises EInvalidArgument "Invalid argument" for an invalid name.
+    //
+    // The writers leave out of what they wrap the characters no XML document may hold (see
+    // drop_disallowed_characters), so that what is built of them is well-formed whatever the
+    // texts hold: a name with a control character pasted into it would otherwise make the whole
+    // file unreadable to every XML reader.
 
     // s := <?xml version="1.0" encoding="UTF-8" ?>
     static void header(std::string& s);
@@ -65,6 +70,11 @@ public:
     static void emptyelement(std::string& s, std::string_view name);
     // s += " " name "=" quote escaped-value quote
     static void addattribute(std::string& s, std::string_view name, std::string_view value);
+
+    // Takes out of s the characters XML 1.0 allows in no document, not even as a character
+    // reference: the control characters below the blank other than tab, line feed and carriage
+    // return, and U+FFFE and U+FFFF. Whether there were any.
+    static bool drop_disallowed_characters(std::string& s);
 
     // The first "<name>" and the first "</name>" after it: content between them.
     static void takeelement(XmlBuffer& buffer, std::string_view name, std::string& content);

@@ -13,6 +13,9 @@
 #include "tests/exchange/ecospoldfixture.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,9 +84,10 @@ TEST(ecospolddocument, WritesGroupsAbsoluteValuesAndUncertainty)
 {
     EcospoldProject p;
     buildproject();
-    std::vector<std::string> notes;
-    const std::string doc = ecospolddocument("[P1],,[P2]", stamp, notes);
-    EXPECT_TRUE(notes.empty());
+    EcospoldReport report;
+    const std::string doc = ecospolddocument("[P1],,[P2]", stamp, report);
+    EXPECT_TRUE(report.notes.empty());
+    EXPECT_EQ(report.mendedtexts, 0);
     EXPECT_TRUE(doc.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<ecoSpold xmlns:xsi="));
     EXPECT_TRUE(doc.ends_with("</ecoSpold>\r\n"));
     EXPECT_EQ(occurrences(doc, "\r\n"), 2U);
@@ -160,8 +164,8 @@ TEST(ecospolddocument, RecordNumbersGiveWayAndBooleansAreLowerCase)
         else
             fill(environmentalflows);
     }
-    std::vector<std::string> notes;
-    const std::string doc = ecospolddocument("[P1]", stamp, notes);
+    EcospoldReport report;
+    const std::string doc = ecospolddocument("[P1]", stamp, report);
     EXPECT_EQ(occurrences(doc, "<exchange "), 4U);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.written);
@@ -184,8 +188,8 @@ TEST(ecospolddocument, WastesKeepTheirGroupAndSignAndAFlowHasOneNumberInTheDocum
     processdata->tmatrixdistr.setelement(3, static_cast<std::uint32_t>(landfill), 2);
     setentry(processdata->tmatrixunc, 3, landfill, 0.2F);
     setentry(processdata->imatrix, 2, landfill, -1);
-    std::vector<std::string> notes;
-    const std::string doc = ecospolddocument("[P3],[P4],[E1],[E2]", stamp, notes);
+    EcospoldReport report;
+    const std::string doc = ecospolddocument("[P3],[P4],[E1],[E2]", stamp, report);
     const std::string slag = "<exchange number=\"3\" category=\"-\" subCategory=\"\" localCategory=\"\" "
                              "localSubCategory=\"\" CASNumber=\"\" name=\"slag\"";
     EXPECT_NE(doc.find(slag + " location=\"-\" unit=\"kg\" uncertaintyType=\"0\" meanValue=\"1\""), std::string::npos);
@@ -226,8 +230,8 @@ TEST(ecospolddocument, CompartmentsCodesAndTheReferenceUnitGoWhereTheyAreReadFro
         environmentalflows->items[g - 1].code = cases[g - 1].code;
     }
     economicflows->items[1].code = "EL-1";
-    std::vector<std::string> notes;
-    const std::string doc = ecospolddocument("[P1],[E1]", stamp, notes);
+    EcospoldReport report;
+    const std::string doc = ecospolddocument("[P1],[E1]", stamp, report);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.compartment);
         EXPECT_NE(doc.find(c.written), std::string::npos);
@@ -259,9 +263,9 @@ TEST(ecospolddocument, SkipsLabelsOfNoItemAndWritesEnvironmentalFlows)
 {
     EcospoldProject p;
     buildproject();
-    std::vector<std::string> notes;
-    const std::string doc = ecospolddocument(" [P9] ,[C1],[E2], x", stamp, notes);
-    EXPECT_EQ(notes, (std::vector<std::string>{"[P9]: no such item", "[C1]: only processes and environmental flows are written",
+    EcospoldReport report;
+    const std::string doc = ecospolddocument(" [P9] ,[C1],[E2], x", stamp, report);
+    EXPECT_EQ(report.notes, (std::vector<std::string>{"[P9]: no such item", "[C1]: only processes and environmental flows are written",
                                                "x: only processes and environmental flows are written"}));
     EXPECT_EQ(occurrences(doc, "<dataset "), 1U);
     EXPECT_NE(doc.find("<referenceFunction name=\"Iron\" localName=\"\" infrastructureProcess=\"false\" unit=\"kg\" "
@@ -329,20 +333,69 @@ TEST(ExportEcospoldData, RoundTripKeepsProcessesFlowsValuesUncertaintyAndPartiti
     EXPECT_FLOAT_EQ(readfactor(a.imatrixall1, 1, 3, 2), 0.25F);
 }
 
+// Regression: a name or comment holding a control character went into the document as it
+// stood, and no XML reader read the file, ours included.
+TEST(ExportEcospoldData, LeavesOutControlCharactersAndCountsTheTextsThatHeldThem)
+{
+    std::string file;
+    testfiles::TempFolder keep;
+    {
+        EcospoldProject p;
+        buildproject();
+        processes->items[0].name = "steel\x01 & <alloy>";
+        processes->items[0].description = "one\x0B heat";                           // the process's comment
+        processdata->tmatrixcom.setelement(2, 1, "line one\nline two\x1F & more");   // an exchange's
+        // In the exchanges of two processes and in its own data set: one text all the same.
+        environmentalflows->items[0].name = "CO2 <fossil>\x02 & more";
+        file = (keep.path / "Data.xml").string();
+        ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2],[P3],[E1],[C1]"));
+        EXPECT_EQ(p.user.texts(Shown::information),
+                  std::vector<std::string>{"Not exported:\n[C1]: only processes and environmental flows are written\n\n"
+                                           "4 texts held control characters, which XML does not allow; they are "
+                                           "written without them."});
+        EXPECT_EQ(processes->items[0].name, "steel\x01 & <alloy>");   // the project keeps its texts
+
+        // Items whose texts are clean: nothing to tell.
+        p.user.shown.clear();
+        ASSERT_TRUE(ExportEcospoldData((keep.path / "Clean.xml").string(), "[P2],[E2]"));
+        EXPECT_TRUE(p.user.shown.empty());
+    }
+    const std::string doc = testfiles::slurp(file);
+    EXPECT_EQ(std::count_if(doc.begin(), doc.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n'; }),
+              0);
+    EXPECT_NE(doc.find("<referenceFunction name=\"steel &amp; &lt;alloy&gt;\""), std::string::npos);
+    // A reader that is not ours takes it as well-formed.
+    xmlDocPtr parsed = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "Data.xml", nullptr,
+                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    EXPECT_NE(parsed, nullptr);
+    xmlFreeDoc(parsed);
+
+    EcospoldProject q;
+    ASSERT_TRUE(q.import(file));
+    EXPECT_TRUE(q.user.texts(Shown::error).empty());
+    ASSERT_EQ(processes->count, 3);
+    EXPECT_EQ(processes->items[0].name, "steel & <alloy>");
+    EXPECT_EQ(processes->items[0].description, "one heat");
+    EXPECT_EQ(at(processdata->tmatrixcom, 2, 1), "line one\nline two & more");
+    ASSERT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(environmentalflows->items[0].name, "CO2 <fossil> & more");
+}
+
 TEST(ExportEcospoldData, KeepsTheRecordsOfImportedItemsAndAnIlcdRecord)
 {
     EcospoldProject p;
     ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
     // Written from its record, element content escaped as attribute values are.
     processes->items[0].metainformation1->startYear = "2000 & <later>";
-    std::vector<std::string> notes;
-    const std::string own = ecospolddocument("[P1]", stamp, notes);
+    EcospoldReport report;
+    const std::string own = ecospolddocument("[P1]", stamp, report);
     EXPECT_NE(own.find("<geography location=\"RER\" text=\"European production\" />"), std::string::npos);
     EXPECT_NE(own.find("<startYear>2000 &amp; &lt;later&gt;</startYear>"), std::string::npos);
 
     processes->items[0].metaformat = metaformat_elcd;   // a second format beside the first
     processes->items[0].metainformation2.create(newprocessmetainformation2());
-    const std::string doc = ecospolddocument("[P1]", stamp, notes);
+    const std::string doc = ecospolddocument("[P1]", stamp, report);
     // Written from a record of the process's fields, the imported one left alone.
     EXPECT_NE(doc.find("<geography location=\"RER\" text=\"\" />"), std::string::npos);
     EXPECT_EQ(processes->items[0].metaformat, metaformat_elcd);

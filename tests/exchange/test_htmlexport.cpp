@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -203,6 +204,33 @@ TEST(ExportHypertextData, ImportedNamesAndCodesCannotBringMarkupIntoThePages)
     EXPECT_NE(page.find("\r\ncode = &lt;X-12&gt;<br>\r\nEIID = 0<br>\r\n"), std::string::npos);
     EXPECT_NE(page.find(R"(<a href="#[P1]">[P1]</a> )" + script + ": 1 kg<br>"), std::string::npos);
     EXPECT_NE(page.find(R"(<a href="#[G1]">[G1]</a> steel &quot;hot&quot; &amp; cold: 2.5 kg<br>)"), std::string::npos);
+}
+
+// Regression: a control character of a name went into the pages as it stood, which HTML
+// readers report as an error of the page.
+TEST(ExportHypertextData, ThePagesLeaveOutControlCharacters)
+{
+    HypertextProject p;
+    p.fill();
+    p.project.project.name = "steel\x01 & sons.lca";
+    processes->items[0].name = "fur\x1Fnace";
+    processes->items[0].description = "one\x0B heat";
+    HypertextOptions options;
+    options.filename = (p.dir.path / "Report.html").string();
+    options.withmetainformation = true;
+    ASSERT_TRUE(ExportHypertextData(options));
+    for (const char* page : {"Report.html", "Report_index.html", "Report_data.html"}) {
+        SCOPED_TRACE(page);
+        const std::string text = testfiles::slurp(p.dir.path / page);
+        EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n'; }),
+                  0);
+    }
+    EXPECT_NE(testfiles::slurp(p.dir.path / "Report.html").find("<title>steel &amp; sons.lca</title>"), std::string::npos);
+    const std::string data = testfiles::slurp(p.dir.path / "Report_data.html");
+    EXPECT_NE(data.find("\r\nname = steel &amp; sons.lca<br>\r\n"), std::string::npos);
+    EXPECT_NE(data.find(R"(<h2><a name="[P1]">[P1] furnace)"), std::string::npos);
+    EXPECT_NE(data.find("\r\ndescription = one heat<br>\r\n"), std::string::npos);
 }
 
 TEST(ExportHypertextData, AFailedWriteReplacesNoFileAndSaysSo)

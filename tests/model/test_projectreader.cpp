@@ -766,6 +766,71 @@ TEST_F(ReaderFixture, TwoFlowsAlikeInTheAppendedFileStayTwo)
     }
 }
 
+// Two projects hold steel and CO2 under the same data-set numbers, names and codes, but in other
+// units; their electricity and SO2 agree in unit too. Appending one to the other (which takes no
+// data-set numbers), a flow joins only a flow of its own unit: the open project's steel and CO2
+// keep their amounts, the appended process's go to a steel in t and a CO2 in g of their own, and
+// electricity and SO2 stay one flow each. Alike for flows found by name and by code.
+TEST_F(ReaderFixture, AnAppendedFlowJoinsOnlyAFlowOfItsOwnUnit)
+{
+    struct Flow { const char* name; const char* unit; std::int32_t number; float amount; };
+    // Builds a project of one process with these economic and environmental flows.
+    const auto build = [this](const char* process, bool coded, std::initializer_list<Flow> goods,
+                              std::initializer_list<Flow> emissions) {
+        project.newproject();
+        processes->insertitem(1);
+        processes->items[0].name = process;
+        const auto put = [coded](auto& list, Tnummatrix& entries, const Flow& f) {
+            const std::int32_t k = list.count + 1;
+            list.insertitem(k);
+            auto& flow = list.items[static_cast<std::size_t>(k - 1)];
+            flow.name = f.name;
+            flow.code = coded ? std::string("C-") + f.name : "";
+            flow.unit = units->findoradd(f.unit);
+            flow.sourceid = Tsourceid{1, f.number, {}};
+            entries.setelement(static_cast<std::uint32_t>(k), 1, f.amount);
+        };
+        for (const Flow& f : goods) put(*economicflows, processdata->tmatrix, f);
+        for (const Flow& f : emissions) put(*environmentalflows, processdata->imatrix, f);
+    };
+    for (const bool coded : {false, true}) {
+        SCOPED_TRACE(coded ? "by code" : "by name");
+        build("rolling mill", coded, {{"steel", "t", 7, 1}, {"electricity", "kWh", 8, -200}},
+              {{"CO2", "g", 11, 500}, {"SO2", "kg", 12, 0.25F}});
+        const std::string path = (folder.path / "mill.lca").string();
+        ASSERT_TRUE(writeproject(path, true, nullptr, ""));
+
+        build("furnace", coded, {{"steel", "kg", 7, 1}, {"electricity", "kWh", 8, -0.5F}},
+              {{"CO2", "kg", 11, 2}, {"SO2", "kg", 12, 0.01F}});
+        user.shown.clear();
+        readproject(path, true);
+        EXPECT_TRUE(informations().empty());
+        ASSERT_EQ(processes->count, 2);
+        ASSERT_EQ(economicflows->count, 3);
+        ASSERT_EQ(environmentalflows->count, 3);
+        const auto unitof = [](const auto& flow) { return units->getname(flow.unit); };
+        EXPECT_EQ(unitof(economicflows->items[0]), "kg");
+        EXPECT_EQ(economicflows->items[2].name, "steel");
+        EXPECT_EQ(unitof(economicflows->items[2]), "t");
+        EXPECT_EQ(unitof(environmentalflows->items[0]), "kg");
+        EXPECT_EQ(environmentalflows->items[2].name, "CO2");
+        EXPECT_EQ(unitof(environmentalflows->items[2]), "g");
+        // Rows: steel kg, electricity, steel t; CO2 kg, SO2, CO2 g. Columns: furnace, mill.
+        const float technology[3][2] = {{1, 0}, {-0.5F, -200}, {0, 1}};
+        const float intervention[3][2] = {{2, 0}, {0.01F, 0.25F}, {0, 500}};
+        for (std::uint32_t i = 1; i <= 3; ++i)
+            for (std::uint32_t j = 1; j <= 2; ++j) {
+                SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
+                EXPECT_FLOAT_EQ(at(processdata->tmatrix, i, j), technology[i - 1][j - 1]);
+                EXPECT_FLOAT_EQ(at(processdata->imatrix, i, j), intervention[i - 1][j - 1]);
+            }
+        EXPECT_EQ(sourceidof(economicflows->items[0]).number, 7);
+        EXPECT_EQ(user.shown.back().lines,
+                  (std::vector<std::string>{"1 new processes", "1 new economic flows", "1 new environmental flows",
+                                            "2 new units"}));
+    }
+}
+
 TEST_F(ReaderFixture, AppendedAttributeValuesGoToTheAttributeOfTheSameName)
 {
     attributes->findoradd("volume");

@@ -83,6 +83,44 @@ TEST(Txml, WritersNestFromTheInsideOut)
     EXPECT_EQ(head.size(), 39u);
 }
 
+// Regression: a control character of a name went into the document as it stood, and no XML
+// reader reads a document that holds one (not even written as a reference).
+TEST(Txml, WritersLeaveOutTheCharactersXmlDoesNotAllow)
+{
+    using namespace std::string_literals;
+    const std::string past_a_block = std::string(70, 'a') + "\x02" + std::string(40, 'b');
+    struct Case { std::string text, legal; };
+    const Case cases[] = {
+        {"Steel\x01plate", "Steelplate"},
+        {"a\0b"s, "ab"},
+        {"\x1Fx\x0B\x0C", "x"},
+        {"\xEF\xBF\xBE" "a\xEF\xBF\xBF", "a"},                  // U+FFFE, U+FFFF
+        {past_a_block, std::string(70, 'a') + std::string(40, 'b')},
+        {"tab\tline\ncr\r", "tab\tline\ncr\r"},                 // the three XML allows
+        {"\x7F \xC2\x85 \xEF\xBF\xBD \xEF\xBC\x81", "\x7F \xC2\x85 \xEF\xBF\xBD \xEF\xBC\x81"},   // DEL, NEL, U+FFFD, U+FF01
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string s = c.text;
+        EXPECT_EQ(Txml::drop_disallowed_characters(s), c.text != c.legal);
+        EXPECT_EQ(s, c.legal);
+
+        s = c.text;
+        Txml::element(s, "n");
+        EXPECT_EQ(s, "<n>" + c.legal + "</n>");
+        s = c.text;
+        Txml::elementwithattributes(s, "n", "v=\"" + c.text + "\"");
+        EXPECT_EQ(s, "<n v=\"" + c.legal + "\">" + c.legal + "</n>");
+        s = "v=\"" + c.text + "\"";
+        Txml::emptyelement(s, "n");
+        EXPECT_EQ(s, "<n v=\"" + c.legal + "\" />");
+        s.clear();
+        Txml::addattribute(s, "v", c.text);
+        EXPECT_EQ(s, " v=\"" + c.legal + "\"");
+    }
+}
+
 TEST(Txml, InvalidNamesRaiseInEveryWriterAndReader)
 {
     for (const char* name : {"a<b", "a>b", "a'b", "a\"b", "a&b"}) {
