@@ -26,6 +26,15 @@ void nosolution()
     askconfirmation("Could not solve inventory. Give diagnosis?");
 }
 
+void tell_no_producer(const std::string& text)
+{
+    if (installed().no_producer) {
+        installed().no_producer(text);
+        return;
+    }
+    showwarning(text);
+}
+
 // --- The result windows
 
 namespace {
