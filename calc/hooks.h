@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct CalcHooks {
     // A solve left the results unsolved: the main window offers its diagnosis. Default: asks
@@ -21,8 +22,26 @@ struct CalcHooks {
 CalcHooks setcalchooks(CalcHooks hooks);
 // TKAVLAForm.nosolution through the installed hook.
 void nosolution();
-// The no-producer report through the installed hook.
+// The no-producer report through the installed hook; held while a HeldReports lives.
 void tell_no_producer(const std::string& text);
+
+// Holds the reports of the calculation for one scope: a box shown in the middle of a solve
+// would stand over the progress window and before the page it explains. On leaving the scope
+// what was held is told (to the next holder out, when scopes nest); when an exception passes,
+// it is dropped, as the failure has its own message.
+class HeldReports {
+public:
+    HeldReports();
+    ~HeldReports();
+    HeldReports(const HeldReports&) = delete;
+    HeldReports& operator=(const HeldReports&) = delete;
+
+private:
+    friend void tell_no_producer(const std::string& text);
+    HeldReports* m_outer;
+    int m_exceptions;
+    std::vector<std::string> m_texts;
+};
 
 // --- The result windows: the analyses, the item editor and Manage project they open.
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 TEST(nosolution, AsksForTheDiagnosisUntilTheMainWindowInstallsItsOwn)
 {
     ScriptedUiServices user;
@@ -39,5 +41,30 @@ TEST(tell_no_producer, WarnsThroughTheUiServicesUntilAHandlerIsInstalled)
     const ScopedHook<CalcHooks> installed{setcalchooks, handler};
     tell_no_producer("text");
     EXPECT_EQ(handled, std::vector<std::string>{"text"});
+    EXPECT_EQ(user.shown.size(), 1U);
+}
+
+// A report in the middle of a solve waits until the progress window is gone and the page is
+// filled: nested holders pass it out, and an exception drops it with the holder it passes.
+TEST(tell_no_producer, IsHeldUntilTheOutermostHolderEnds)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    {
+        const HeldReports page;
+        {
+            const HeldReports progress;
+            tell_no_producer("held");
+        }
+        EXPECT_TRUE(user.shown.empty());
+    }
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning), std::vector<std::string>{"held"});
+
+    try {
+        const HeldReports failing;
+        tell_no_producer("dropped");
+        throw std::runtime_error("Singular matrix");
+    } catch (const std::runtime_error&) {
+    }
     EXPECT_EQ(user.shown.size(), 1U);
 }
