@@ -1,6 +1,6 @@
 #include "calc/coefficientcheck.h"
 
-#include "model/itemlabel.h"
+#include "calc/detail/itemnames.h"
 #include "toolkit/numtext.h"
 
 #include <algorithm>
@@ -42,27 +42,6 @@ std::optional<Found> firstnonfinite(const std::vector<float>& v, std::uint32_t c
     return std::nullopt;
 }
 
-// "economic flow [G1] steel": the kind's word, the label and, where the project gives one, the
-// name.
-std::string itemname(const SystemInput& in, char kind, std::uint32_t item)
-{
-    static const std::pair<char, const char*> words[] = {{'G', "economic flow"}, {'W', "economic flow"},
-                                                          {'E', "environmental flow"}, {'P', "process"},
-                                                          {'I', "industry"}, {'A', "alternative"},
-                                                          {'C', "category"}, {'T', "total"}, {'F', "family"}};
-    const auto number = static_cast<std::int32_t>(item);
-    if (kind == 'G' && item <= in.flowkind.size() && in.flowkind[item - 1] == 1) kind = 'W';
-    std::string text;
-    for (const auto& [letter, word] : words)
-        if (letter == kind) text = word;
-    text += " " + makeitemlabel(Titemlabel{kind, number, ' '});
-    if (in.itemtext) {
-        const std::string name = in.itemtext(kind, number, ItemText::name);
-        if (!name.empty()) text += " " + name;
-    }
-    return text;
-}
-
 std::string message(const std::string& what, const std::string& of, const std::string& where, long double value)
 {
     return "The " + what + " of " + of + " in " + where + " is " + numtostr(static_cast<float>(value)) +
@@ -97,16 +76,16 @@ std::string find_nonfinite_coefficient(const SystemInput& in)
         tables.push_back({"normalisation total", in.totmatrix, 'E', 'T', in.environmentalflows, set, set});
     for (const Table& t : tables)
         if (const auto found = firstnonfinite(t.matrix, t.rows, t.firstcolumn, t.lastcolumn)) {
-            const std::string row = itemname(in, t.rowkind, found->row);
-            const std::string column = itemname(in, t.columnkind, found->column);
+            const std::string row = item_with_kind(in, t.rowkind, found->row);
+            const std::string column = item_with_kind(in, t.columnkind, found->column);
             return t.rowkind == 'C' ? message(t.what, column, row, found->value)
                                     : message(t.what, row, column, found->value);
         }
     if (!family) return {};
-    const auto current = [&in] { return itemname(in, 'F', static_cast<std::uint32_t>(in.currentfamily)); };
+    const auto current = [&in] { return item_with_kind(in, 'F', static_cast<std::uint32_t>(in.currentfamily)); };
     if (const auto found = firstnonfinite(in.familytotals, in.categories))
-        return message("normalisation value", itemname(in, 'C', found->row), current(), found->value);
+        return message("normalisation value", item_with_kind(in, 'C', found->row), current(), found->value);
     if (const auto found = firstnonfinite(in.familyweights, in.categories))
-        return message("weight", itemname(in, 'C', found->row), current(), found->value);
+        return message("weight", item_with_kind(in, 'C', found->row), current(), found->value);
     return {};
 }

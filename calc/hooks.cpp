@@ -3,6 +3,7 @@
 
 #include "toolkit/uiservices.h"
 
+#include <exception>
 #include <utility>
 
 namespace {
@@ -24,6 +25,44 @@ void nosolution()
         return;
     }
     askconfirmation("Could not solve inventory. Give diagnosis?");
+}
+
+namespace {
+
+HeldReports*& innermostholder()
+{
+    static HeldReports* holder = nullptr;
+    return holder;
+}
+
+}  // namespace
+
+HeldReports::HeldReports() : m_outer(innermostholder()), m_exceptions(std::uncaught_exceptions())
+{
+    innermostholder() = this;
+}
+
+HeldReports::~HeldReports()
+{
+    innermostholder() = m_outer;
+    if (std::uncaught_exceptions() > m_exceptions) return;
+    try {
+        for (const std::string& text : m_texts) tell_no_producer(text);
+    } catch (...) {   // a box that cannot be shown must not end the program from a destructor
+    }
+}
+
+void tell_no_producer(const std::string& text)
+{
+    if (HeldReports* holder = innermostholder()) {
+        holder->m_texts.push_back(text);
+        return;
+    }
+    if (installed().no_producer) {
+        installed().no_producer(text);
+        return;
+    }
+    showwarning(text);
 }
 
 // --- The result windows

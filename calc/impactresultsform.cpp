@@ -188,6 +188,7 @@ void TImpactAssessmentResultsForm::FormCreate()
 
 void TImpactAssessmentResultsForm::FormClick()
 {
+    const HeldReports held;   // a report of the solve comes after the page it explains
     const bool details = showdetails();
     const bool client = programsettings != nullptr && programsettings->clientedition;
     setpagevisible(MatricesTabSheet, details && !client);

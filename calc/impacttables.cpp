@@ -145,11 +145,15 @@ std::string alternativedisplayname(const ResultSource& src, std::uint32_t a)
 std::vector<std::string> impactinformationlines(const ResultSource& src, std::int32_t categorycount)
 {
     const std::uint32_t solved = src.results.solvedalternative;
-    return {"Number of categories: " + std::to_string(categorycount),
-            "Number of selected categories: " + std::to_string(src.trans.categories),
-            "Number of environmental flows: " + std::to_string(src.trans.input.environmentalflows),
-            "Impact assessment status: solved",
-            "Alternative solved: " + (solved == 0 ? std::string("none") : alternativedisplayname(src, solved))};
+    std::vector<std::string> lines{
+        "Number of categories: " + std::to_string(categorycount),
+        "Number of selected categories: " + std::to_string(src.trans.categories),
+        "Number of environmental flows: " + std::to_string(src.trans.input.environmentalflows),
+        "Impact assessment status: solved",
+        "Alternative solved: " + (solved == 0 ? std::string("none") : alternativedisplayname(src, solved))};
+    for (const std::string& flow : flows_without_producer(src.trans, solved))
+        lines.push_back("No process provides " + flow + ": its demand is missing from the results");
+    return lines;
 }
 
 GraphData normalisationgraph(const ResultSource& src, std::int32_t timeunit, const std::vector<std::uint32_t>& order)

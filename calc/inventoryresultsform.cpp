@@ -424,6 +424,7 @@ void TInventoryResultsForm::FormCreate()
 
 void TInventoryResultsForm::FormClick()
 {
+    const HeldReports held;   // a report of the solve comes after the page it explains
     const bool details = showdetails();
     setpagevisible(ScalingFactorsTabSheet, details);
     setpagevisible(EconomicFlowsTabSheet, details);

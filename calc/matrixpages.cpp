@@ -177,6 +177,8 @@ std::vector<std::string> inventoryinformationlines(const ResultSource& src, cons
         if (results.solved != 0) {
             if (results.solvedalternative != 0 && alternative != 0) {
                 lines.push_back("* alternative solved: " + alternativedisplayname(src, results.solvedalternative));
+                for (const std::string& flow : flows_without_producer(trans, results.solvedalternative))
+                    lines.push_back("* no process provides " + flow + ": its demand is missing from the results");
                 lines.push_back("* minimum residual = " + numtostr(results.residualnorm()));
                 lines.push_back("* condition number = " + numtostr(results.conditionnumber));
             } else {

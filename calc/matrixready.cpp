@@ -1,5 +1,6 @@
 #include "calc/matrixready.h"
 
+#include "calc/hooks.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/projectdata.h"
@@ -8,6 +9,7 @@
 
 bool solvewithprogress(std::uint32_t alternative)
 {
+    const HeldReports held;   // told once the progress window is gone
     ProgressTask task(results->solveprogresstext(alternative));
     try {
         results->solve(alternative);

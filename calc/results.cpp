@@ -2,6 +2,7 @@
 #include "calc/results.h"
 
 #include "calc/coefficientcheck.h"
+#include "calc/hooks.h"
 #include "calc/trans.h"
 #include "model/costs.h"
 #include "numerics/algebra.h"
@@ -129,6 +130,7 @@ void Tresults::clear()
     inversiontime = 0;
     intensitytime = 0;
     montecarlotime = 0;
+    m_told_no_producer = false;
 }
 
 void Tresults::fail()
@@ -189,6 +191,17 @@ void Tresults::solve(std::uint32_t a)
     computenormalisation();
     computeweighting();
     solvedalternative = a;
+    tell_no_producer_once(a);
+}
+
+void Tresults::tell_no_producer_once(std::uint32_t a)
+{
+    if (m_told_no_producer) return;
+    const std::vector<DemandWithoutProducer>& demands = trans->demands_without_producer;
+    if (std::none_of(demands.begin(), demands.end(), [a](const DemandWithoutProducer& d) { return d.alternative == a; }))
+        return;
+    m_told_no_producer = true;
+    tell_no_producer(no_producer_message(*trans));
 }
 
 namespace {

@@ -77,6 +77,8 @@ public:
     // Solves the system when needed and computes the levels of active alternative a (0: the
     // system only). Messages for a project without processes or flows; a failed solve leaves
     // solved at 0 (the caller offers the diagnosis). Exceptions of the full inverter pass.
+    // When a demands a flow no process provides, the user is told once until the next clear
+    // (once per calculation), naming every alternative and flow concerned.
     void solve(std::uint32_t a);
     // Rescales a copy of A, runs the solution method and leaves A as built, also when the
     // solver throws or the user cancels; `solved` tells the outcome.
@@ -135,10 +137,14 @@ private:
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
     void fail();
     void unscaleinverse();
+    // Tells the user about the demands without producer when a has one and nobody was told since
+    // the last clear: a refresh, another alternative or a Monte Carlo run must not repeat it.
+    void tell_no_producer_once(std::uint32_t a);
     void sumflows(Tnumvector& target, bool truncatedonly);
 
     FactorCache m_factors;
     std::vector<float> m_factorscale;   // the column factors m_factors was made with
+    bool m_told_no_producer = false;
 };
 
 extern Tresults* results;

@@ -1,6 +1,7 @@
 // calc/trans.cpp: dimensioning and building of the system matrices.
 #include "calc/trans.h"
 
+#include "calc/detail/itemnames.h"
 #include "calc/results.h"
 #include "model/itemdata.h"
 #include "model/itemlabel.h"
@@ -143,6 +144,7 @@ void Ttrans::reset()
     stages = StageSet();
     demandalternative = 0;
     unplacedsubstitutions.clear();
+    demands_without_producer.clear();
     m_functional.clear();
     if (results != nullptr) {
         results->solved = 0;
@@ -257,6 +259,14 @@ void Ttrans::dimension()
         if (in.alternativeactive[x - 1] != 0) alternativeindex.setelement(x, ++activealternatives);
         if (static_cast<std::int32_t>(x) == in.currentalternative) currentalternative = activealternatives;
     }
+    if (in.blockA11)
+        for (std::uint32_t x = 1; x <= in.alternatives; ++x) {
+            const auto a = static_cast<std::uint32_t>(alternativeindex.getelement(x));
+            if (a == 0) continue;
+            forcolumn(in.fmatrix, x, in.economicflows, [&](std::uint32_t e, long double) {
+                if (in.flowcutoff[e - 1] == 2) demands_without_producer.push_back({a, static_cast<std::int32_t>(e)});
+            });
+        }
     sizevector(categoryindex, in.categories);
     categories = 0;
     if (in.currentfamily != 0)
@@ -269,6 +279,31 @@ void Ttrans::dimension()
         results->solvedalternative = 0;
     }
     dimensioned = true;
+}
+
+std::string no_producer_message(const Ttrans& t)
+{
+    const std::vector<DemandWithoutProducer>& demands = t.demands_without_producer;
+    if (demands.empty()) return {};
+    // A project made by "Create all alternatives" may hold many: the box stays on the screen.
+    constexpr std::size_t listed = 20;
+    std::string text = "No process provides a flow that an alternative demands. The automatic cut-off takes such "
+                       "a flow out of the system, so its demand is missing from the results of the alternative:";
+    for (std::size_t i = 0; i < demands.size() && i < listed; ++i) {
+        const auto item = static_cast<std::uint32_t>(t.alternativeitem(demands[i].alternative));
+        text += "\n* " + item_with_kind(t.input, 'A', item) + ": " +
+                item_with_kind(t.input, 'G', static_cast<std::uint32_t>(demands[i].flow));
+    }
+    if (demands.size() > listed) text += "\n* and " + std::to_string(demands.size() - listed) + " more";
+    return text + "\nAdd a process that provides the flow, or change the reference flows of the alternative.";
+}
+
+std::vector<std::string> flows_without_producer(const Ttrans& t, std::uint32_t a)
+{
+    std::vector<std::string> flows;
+    for (const DemandWithoutProducer& d : t.demands_without_producer)
+        if (d.alternative == a) flows.push_back(item_with_kind(t.input, 'G', static_cast<std::uint32_t>(d.flow)));
+    return flows;
 }
 
 const SystemInput& Ttrans::processfacts() const

@@ -34,6 +34,14 @@ private:
     stage::Stage m_stage;
 };
 
+// An active alternative's demand on an economic flow that no process provides. The automatic
+// cut-off gives such a flow no row, so its demand reaches no process and is missing from the
+// alternative's results (which are all zero when it is the alternative's only reference flow).
+struct DemandWithoutProducer {
+    std::uint32_t alternative = 0;   // active number
+    std::int32_t flow = 0;           // economic flow
+};
+
 class Ttrans {
 public:
     // The done flags, one per build stage (model/stages.h). Each is also reachable by its
@@ -92,6 +100,10 @@ public:
     // Substituted flows whose equivalent flow has no row: their entries cannot enter A, so the
     // dimensioning lists them here (one line each) for the diagnosis instead of dropping them.
     std::vector<std::string> unplacedsubstitutions;
+    // The demands of the active alternatives on flows cut off automatically (state 2: no process
+    // provides them), by alternative and flow; the dimensioning lists them so that the results
+    // can say so instead of passing zeros for a result.
+    std::vector<DemandWithoutProducer> demands_without_producer;
 
     // The six matrices in the index-map storage form; everything empty.
     Ttrans();
@@ -253,6 +265,14 @@ private:
     mutable SystemInput m_facts;   // the project as last asked for outside the dimensioned state
     mutable bool m_factsfresh = false;
 };
+
+// What the user is told once per calculation: every alternative and flow of
+// `demands_without_producer`, why the demand is missing and what to do about it. Empty when
+// every demand has a producer.
+std::string no_producer_message(const Ttrans& t);
+// The flows of active alternative a that no process provides, each named as "economic flow
+// [G3] name", for the information pages.
+std::vector<std::string> flows_without_producer(const Ttrans& t, std::uint32_t a);
 
 // Created by the project object (through the creation hook the calculation installs); null
 // before start-up and after shut-down.

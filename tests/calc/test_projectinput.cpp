@@ -12,6 +12,7 @@
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/settings.h"
+#include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,42 @@ TEST_F(ProjectInput, TheProjectObjectMakesTheCalculationAndItSolvesTheProject)
     EXPECT_EQ(trans->getrowname(1), "steel");
     results->computecutoffflows();
     EXPECT_FLOAT_EQ(static_cast<float>(results->cutoffflows.getelement(3)), -4.0F);
+}
+
+// A second alternative on G3, which no process provides ("Save special" keeps such
+// alternatives): the dimensioning cuts G3 off automatically, so that alternative has no result.
+// The user is told which alternative and which flow; the first alternative keeps its numbers
+// (by hand: s = (1, 0.5), g = 2 + 0.5 = 2.5, h = 2 x 2.5 = 5, n = 5 / 5 = 1, w = 1).
+TEST_F(ProjectInput, AnAlternativeOnAFlowNoProcessProvidesIsToldAndTheOtherSolvesAsBefore)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    const auto told = [&user] { return user.texts(ScriptedUiServices::Shown::warning); };
+    results->solve(1);
+    EXPECT_TRUE(user.shown.empty());   // G3 has no producer, but no alternative asks for it
+
+    economicflows->items[2].name = "slag";
+    alternatives->insertitem(2);
+    alternatives->items[1].name = "slag only";
+    alternativedata->fmatrix.setelement(3, 2, 1);
+    alternatives->invalidatecalculation();
+    results->solve(2);
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_EQ(economicflows->items[2].cutoff, 2);
+    ASSERT_EQ(told().size(), 1U);
+    EXPECT_NE(told()[0].find("* alternative [A2] slag only: economic flow [G3] slag\n"), std::string::npos);
+    EXPECT_EQ(told()[0].find("[A1]"), std::string::npos);
+    EXPECT_EQ(results->inventory.getelement(1), 0);
+
+    results->solve(1);
+    EXPECT_FLOAT_EQ(static_cast<float>(results->scaling.getelement(1)), 1.0F);
+    EXPECT_FLOAT_EQ(static_cast<float>(results->scaling.getelement(2)), 0.5F);
+    EXPECT_FLOAT_EQ(static_cast<float>(results->inventory.getelement(1)), 2.5F);
+    EXPECT_FLOAT_EQ(static_cast<float>(results->characterised.getelement(1)), 5.0F);
+    EXPECT_FLOAT_EQ(static_cast<float>(results->normalised.getelement(1)), 1.0F);
+    EXPECT_FLOAT_EQ(results->weightedindex, 1.0F);
+    results->solve(2);
+    EXPECT_EQ(told().size(), 1U);   // once per calculation
 }
 
 TEST_F(ProjectInput, ListChangesReachTheDoneFlags)

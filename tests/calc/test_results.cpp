@@ -440,6 +440,71 @@ TEST_F(Results, ProjectWithoutProcessesOrFlowsSaysSo)
     EXPECT_EQ(results->solved, 0);
 }
 
+// G3 comes from no process and is cut off automatically: it has no row, so a demand on it
+// reaches no process. Before, such an alternative showed zeros as its result and nobody said
+// why. A1 asks for one G1 (the chain by hand: s = (1, 0.5), g = (2.5, 1.5), h = (5.5, 1.25),
+// w = 5.5 / 10 + 2 x 1.25 / 4 = 1.175); A2 for one G3 alone; A3 for two G2 and one G3 (s = (0, 2),
+// g = (2, 6)).
+TEST_F(Results, ADemandWithoutProducerIsToldOncePerCalculationAndTheOthersSolveAsBefore)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    chain(*this);
+    method();
+    lists(3, 2, 2, 3);
+    in.flowcutoff = {1, 1, 2};
+    fm.setelement(3, 2, 1);
+    fm.setelement(2, 3, 2);
+    fm.setelement(3, 3, 1);
+    const auto told = [&user] { return user.texts(ScriptedUiServices::Shown::warning); };
+
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_TRUE(user.shown.empty());   // nothing to say while A1's levels are computed
+    EXPECT_TRUE(near6(element(results->scaling, 1), 1));
+    EXPECT_TRUE(near6(element(results->scaling, 2), 0.5));
+    EXPECT_TRUE(near6(element(results->inventory, 1), 2.5));
+    EXPECT_TRUE(near6(element(results->inventory, 2), 1.5));
+    EXPECT_TRUE(near6(element(results->characterised, 1), 5.5));
+    EXPECT_TRUE(near6(element(results->characterised, 2), 1.25));
+    EXPECT_TRUE(near6(results->weightedindex, 1.175));
+
+    results->solve(2);
+    const std::vector<std::string> message{
+        "No process provides a flow that an alternative demands. The automatic cut-off takes such a flow out of "
+        "the system, so its demand is missing from the results of the alternative:\n"
+        "* alternative [A2]: economic flow [G3]\n"
+        "* alternative [A3]: economic flow [G3]\n"
+        "Add a process that provides the flow, or change the reference flows of the alternative."};
+    EXPECT_EQ(told(), message);
+    EXPECT_EQ(element(results->scaling, 1), 0);
+    EXPECT_EQ(element(results->inventory, 1), 0);
+
+    // The same calculation: other alternatives, a refresh, the first again.
+    for (const std::uint32_t a : {3U, 3U, 1U, 2U, 3U}) results->solve(a);
+    EXPECT_EQ(told().size(), 1U);
+    EXPECT_TRUE(near6(element(results->scaling, 1), 0));
+    EXPECT_TRUE(near6(element(results->scaling, 2), 2));
+    EXPECT_TRUE(near6(element(results->inventory, 1), 2));
+    EXPECT_TRUE(near6(element(results->inventory, 2), 6));
+
+    // Calculate: a new calculation, told again when an alternative concerned is computed.
+    results->clear();
+    results->solve(1);
+    EXPECT_EQ(told().size(), 1U);
+    EXPECT_TRUE(near6(results->weightedindex, 1.175));
+    results->solve(3);
+    EXPECT_EQ(told().size(), 2U);
+
+    // An inactive alternative is no part of the system and is not named; A3 is now active number 2.
+    in.alternativeactive = {1, 0, 1};
+    trans->reset();
+    results->solve(2);
+    ASSERT_EQ(told().size(), 3U);
+    EXPECT_EQ(told().back().find("[A2]"), std::string::npos);
+    EXPECT_NE(told().back().find("* alternative [A3]: economic flow [G3]"), std::string::npos);
+}
+
 TEST_F(Results, CutOffAmountsOfAPartitionedProcessAreSharedOutNotCountedPerOutput)
 {
     // The partitioned system above plus 5 units of the cut-off flow G4 entering P1 (factors

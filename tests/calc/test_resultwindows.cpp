@@ -345,6 +345,61 @@ TEST_F(ResultWindows, NoSolutionShowsTheInformationPageAndOffersTheDiagnosis)
     EXPECT_EQ(user.shown.back().text, "Could not solve inventory. Give diagnosis?");
 }
 
+// A3 asks for G3, which no process provides: the automatic cut-off leaves G3 without a row and
+// A3's results are empty. The user is told once per calculation, when A3 is computed, and the
+// information pages of both windows say it for A3.
+TEST_F(ResultWindows, AnAlternativeOnAFlowNoProcessProvidesIsToldOnceAndItsInformationSaysSo)
+{
+    in.economicflows = 3;
+    in.flowcutoff = {1, 1, 2};
+    in.alternatives = 3;
+    fm.setelement(3, 3, 1);
+    const auto told = [this] { return user.texts(ScriptedUiServices::Shown::warning).size(); };
+    const std::string line = "no process provides economic flow [G3] g3: its demand is missing from the results";
+
+    TInventoryResultsForm form(nullptr, itemfacts());
+    // The box comes when the page shows what it explains, not over the progress window.
+    int rowsshown = -1;
+    CalcHooks watching;
+    watching.no_producer = [&form, &rowsshown](const std::string& text) {
+        rowsshown = form.InventoryTableStringGrid->gridrows();
+        showwarning(text);
+    };
+    const ScopedHook<CalcHooks> hook{setcalchooks, watching};
+    form.alternative = 1;
+    form.showpage(form.InventoryTableTabSheet);
+    form.FormClick();
+    form.NextAlternativeButton->click();
+    EXPECT_EQ(form.InventoryTableStringGrid->celltext(2, 2), "3");   // A2: one G2 of P2 emits 3 E2
+    EXPECT_EQ(told(), 0U);
+    form.NextAlternativeButton->click();
+    ASSERT_EQ(told(), 1U);
+    EXPECT_NE(user.texts(ScriptedUiServices::Shown::warning)[0].find("* alternative [A3] a3: economic flow [G3] g3\n"),
+              std::string::npos);
+    EXPECT_EQ(rowsshown, 1);   // A3's table, with nothing to list, not A2's
+
+    form.showpage(form.InformationTabSheet);
+    form.FormClick();
+    EXPECT_NE(memotext(form.InformationMemo).find("* alternative solved: [A3] a3\n* " + line + "\n"), std::string::npos);
+    savescreenshot(form, "noproducerinformation.png");
+    form.showpage(form.InventoryTableTabSheet);
+    form.PreviousAlternativeButton->click();
+    form.NextAlternativeButton->click();
+    form.FormClick();
+    EXPECT_EQ(told(), 1U);   // the same calculation, refreshed
+    form.showpage(form.InformationTabSheet);
+    form.CalculateButtonClick();
+    EXPECT_EQ(told(), 2U);   // Calculate: a new one
+
+    TImpactAssessmentResultsForm impact(nullptr, itemfacts());
+    impact.alternative = 3;
+    impact.showpage(impact.InformationTabSheet);
+    impact.FormClick();
+    EXPECT_EQ(told(), 3U);   // the window dimensions the system anew
+    EXPECT_NE(memotext(impact.InformationMemo).find("Alternative solved: [A3] a3\nN" + line.substr(1)), std::string::npos);
+    EXPECT_EQ(user.pending(), 0u);
+}
+
 TEST_F(ResultWindows, InvertedUnderPartialCompletenessLeavesTheOptionAsItWas)
 {
     TInventoryResultsForm form(nullptr, itemfacts());
