@@ -1,5 +1,6 @@
 #include "exchange/ecospold.h"
 
+#include "exchange/detail/ecospoldentries.h"
 #include "exchange/detail/importhelpers.h"
 #include "exchange/importfiles.h"
 #include "exchange/importoptions.h"
@@ -401,66 +402,6 @@ struct EnvironmentalTarget {
     std::int32_t number = 0;   // the renaming's flow number, 0 none
 };
 
-// The entries of one process's column as the data set gives them: each the signed sum of every
-// exchange of its flow (an input and an output of one flow net to their difference), as the
-// file means it. Found by the flow's number in tables stamped per data set, so that adding an
-// exchange costs no search over the entries made before it.
-class ColumnSums {
-public:
-    struct Entry {
-        bool economic = false;
-        std::int32_t flow = 0;
-        double sum = 0;   // one rounding to single, at the end
-        int exchanges = 0;
-        int distributed = 0;   // of them, those with a distribution
-        EntryUncertainty uncertainty;   // the last of those
-    };
-
-    void start()
-    {
-        m_entries.clear();
-        ++m_stamp;
-    }
-    void add(bool economic, std::int32_t flow, float value, const EntryUncertainty& uncertainty)
-    {
-        std::vector<Slot>& slots = economic ? m_economic : m_environmental;
-        if (static_cast<std::size_t>(flow) >= slots.size()) slots.resize(static_cast<std::size_t>(flow) + 1);
-        Slot& slot = slots[static_cast<std::size_t>(flow)];
-        if (slot.stamp != m_stamp) {
-            slot = {m_stamp, m_entries.size()};
-            m_entries.push_back({economic, flow});
-        }
-        Entry& e = m_entries[slot.entry];
-        e.sum += value;
-        ++e.exchanges;
-        if (uncertainty.distr != 0) {
-            ++e.distributed;
-            e.uncertainty = uncertainty;
-        }
-    }
-    const std::vector<Entry>& entries() const { return m_entries; }
-
-    // A distribution describes one amount. Added to amounts that are certain, a normal, uniform
-    // or triangular one is the same distribution moved by a constant, its parameter exact; a
-    // lognormal is not, and two distributions give a spread their parameters do not tell.
-    static EntryUncertainty of(const Entry& e)
-    {
-        if (e.exchanges == 1) return e.uncertainty;
-        const bool shifts = e.uncertainty.distr == 1 || e.uncertainty.distr == 2 || e.uncertainty.distr == 3;
-        return e.distributed == 1 && shifts ? e.uncertainty : EntryUncertainty{};
-    }
-
-private:
-    struct Slot {
-        std::uint64_t stamp = 0;
-        std::size_t entry = 0;
-    };
-    std::vector<Entry> m_entries;
-    std::vector<Slot> m_economic;
-    std::vector<Slot> m_environmental;
-    std::uint64_t m_stamp = 0;
-};
-
 // The flow look-ups of a run, kept from file to file: indexing the lists once per file would
 // cost the list's length for every file of a folder.
 struct EcospoldRunState {
@@ -731,6 +672,8 @@ constexpr const char* otherenvironmentalunittally =
     "Environmental exchanges whose number names a flow of another unit, kept on a flow of their own";
 constexpr const char* summedtally = "Exchanges added to others of the same flow in one data set";
 constexpr const char* summeddatasetstally = "Data sets that list a flow more than once";
+constexpr const char* joinedtally =
+    "Exchanges added to others of another flow in one data set, as the import joins the flows";
 constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
 
 class EcospoldImport {
@@ -757,6 +700,7 @@ private:
     void category(const EcospoldDataSet& d);
     void elementaryflow(const EcospoldDataSet& d);
     void allocate(std::int32_t p, const EcospoldDataSet& d, const std::unordered_map<std::int32_t, std::int32_t>& map);
+    void tallysums(const EcospoldDataSet& d);
 
     std::int32_t economicflow(const Timportedflow& flow, bool& added);
     std::int32_t environmentalflow(const Timportedflow& flow, bool& added);
@@ -1044,10 +988,10 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     std::unordered_map<std::int32_t, std::int32_t> map;   // exchange number: flow, environmental negative
     ColumnSums& sums = m_state.sums;
     sums.start();
-    for (const EcospoldExchange& x : d.exchanges) {
+    for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
+        const EcospoldExchange& x = d.exchanges[n];
         if (x.group == ExchangeGroup::none) continue;
         const bool iseconomic = x.group == ExchangeGroup::economicinput || x.group == ExchangeGroup::economicoutput;
-        const bool input = x.group == ExchangeGroup::economicinput || x.group == ExchangeGroup::environmentalinput;
         const std::int32_t unit = findorhyphen(units, x.unit);
         const std::int32_t flowregion = findorhyphen(regions, x.location);
         std::int32_t k = 0;
@@ -1088,7 +1032,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         // An exchange without a value leaves its entry alone: no value, comment or uncertainty.
         if (!x.meanValue) continue;
         const EntryTables& t = iseconomic ? economic : environmental;
-        sums.add(iseconomic, k, input ? -*x.meanValue : *x.meanValue, x.uncertainty);
+        sums.add(iseconomic, k, isinput(x) ? -*x.meanValue : *x.meanValue, x.uncertainty, n);
         if (x.group == ExchangeGroup::economicoutput && x.infrastructure) {
             m_journal.keep(true, k);
             economicflows->items[k - 1].infra = 1;
@@ -1100,7 +1044,6 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         if (x.uncertainty.nospread) m_run.tally(nospreadtally);
     }
     // The process's column is empty here (new, or cleared for replacing): each entry is set once.
-    bool summed = false;
     for (const ColumnSums::Entry& e : sums.entries()) {
         const EntryTables& t = e.economic ? economic : environmental;
         const auto i = static_cast<std::uint32_t>(e.flow), j = static_cast<std::uint32_t>(p);
@@ -1110,12 +1053,25 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             t.distr.setelement(i, j, static_cast<std::uint32_t>(u.distr));
             t.unc.setelement(i, j, u.parameter);
         }
-        if (e.exchanges == 1) continue;
-        m_run.tally(summedtally, e.exchanges);
-        if (!std::exchange(summed, true)) m_run.tally(summeddatasetstally);
-        if (e.distributed != 0 && u.distr == 0) m_run.tally(summeddroppedtally);
     }
+    if (sums.summed()) tallysums(d);
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
+}
+
+// What the report counts of the entries summed in a data set: the exchanges that list a flow
+// again, those the import added to the entry of another flow, and the distributions lost.
+void EcospoldImport::tallysums(const EcospoldDataSet& d)
+{
+    bool repeated = false;
+    for (const ColumnSums::Summed& summed : m_state.sums.summedentries(d.exchanges)) {
+        if (summed.exchanges > summed.flows) {
+            m_run.tally(summedtally, summed.exchanges - summed.flows);
+            if (!std::exchange(repeated, true)) m_run.tally(summeddatasetstally);
+        }
+        if (summed.flows > 1) m_run.tally(joinedtally, summed.flows - 1);
+        if (summed.entry->distributed != 0 && ColumnSums::of(*summed.entry).distr == 0)
+            m_run.tally(summeddroppedtally);
+    }
 }
 
 void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d,

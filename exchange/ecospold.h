@@ -13,9 +13,11 @@
 // absent or empty read as 0 and false, as the schema allows them to be left out.
 //
 // A flow that a process data set lists more than once gets one entry, the signed sum of its
-// exchanges (an input and an output of one flow net to their difference); the run's report
-// counts them. With "Data from &ecoinvent" an exchange found by its number only on a flow of
-// another unit (or kind) finds or makes a flow of its own unit, and the report counts these too.
+// exchanges (an input and an output of one flow net to their difference), and so do flows the
+// import joins (the merge options, a compartment's letter case, an ecoinvent number). The run's
+// report counts the exchanges added either way. With "Data from &ecoinvent" an exchange found by
+// its number only on a flow of another unit (or kind) finds or makes a flow of its own unit, and
+// the report counts these too.
 #pragma once
 
 #include "model/metainfo.h"

@@ -1,8 +1,9 @@
 // The EcoSpold 1 reader: a unit process with every meta attribute and the same without optional
 // attributes, on one line, with LF ends, tabs after names or prefixed names; waste outputs and a
 // foreign root; data sets of each type; the uncertainty table; flows listed more than once in a
-// data set; the merge options; flows shared between files; numbers of flows of other units;
-// replacing; the translation list; and broken files that leave the project as it was.
+// data set and their report; the merge options; flows shared between files; numbers of flows
+// of other units; replacing; the translation list; and broken files that leave the project as
+// it was.
 #include "exchange/ecospold.h"
 
 #include "model/allocationdata.h"
@@ -415,10 +416,49 @@ TEST(readecospoldfile, AFlowListedMoreThanOnceInADataSetGetsTheSumOfItsExchanges
             EXPECT_EQ(at(processdata->tmatrixdistr, 1, 2), 4U);
             EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 2), 0.004F);
             EXPECT_EQ(p.notes(), (std::vector<std::string>{
-                                     "Exchanges added to others of the same flow in one data set: 9",
+                                     "Exchanges added to others of the same flow in one data set: 5",
                                      "Data sets that list a flow more than once: 1",
                                      "Entries so added whose distributions were not kept: 2"}));
         }
+    }
+}
+
+// The report counts what the file lists: an exchange added to others of a flow the file names
+// alike repeats that flow (n - 1 of an entry of n); the merge options that join fossil and
+// biogenic carbon dioxide make no data set list a flow twice, their join has a line of its own.
+TEST(readecospoldfile, TheReportCountsTheFlowsAFileListsMoreThanOnceApartFromThoseTheImportJoins)
+{
+    const std::string threetimes =
+        "<?xml version=\"1.0\"?>\n<ecoSpold xmlns=\"http://www.EcoInvent.org/EcoSpold01\">\n"
+        "<dataset number=\"1\"><metaInformation><processInformation><referenceFunction name=\"steel\" unit=\"kg\"/>"
+        "<dataSetInformation type=\"1\"/></processInformation></metaInformation><flowData>\n"
+        "<exchange number=\"1\" name=\"steel\" unit=\"kg\" meanValue=\"1\" infrastructureProcess=\"false\">"
+        "<outputGroup>0</outputGroup></exchange>\n"
+        "<exchange number=\"2\" name=\"power\" unit=\"kWh\" meanValue=\"1\"><inputGroup>5</inputGroup></exchange>\n"
+        "<exchange number=\"3\" name=\"power\" unit=\"kWh\" meanValue=\"2\"><inputGroup>5</inputGroup></exchange>\n"
+        "<exchange number=\"4\" name=\"power\" unit=\"kWh\" meanValue=\"4\"><inputGroup>5</inputGroup></exchange>\n"
+        "</flowData></dataset></ecoSpold>\n";
+    struct Case {
+        const char* name;
+        bool merge;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"carbondioxide.xml", true,
+         {"Exchanges added to others of another flow in one data set, as the import joins the flows: 1"}},
+        {"carbondioxide.xml", false, {}},
+        {"threetimes.xml", false,
+         {"Exchanges added to others of the same flow in one data set: 2", "Data sets that list a flow more than once: 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(c.merge ? " merged" : ""));
+        EcospoldProject p;
+        p.write("bin/EIID.txt", "Name\tCompartment\tUnit\tID\n");
+        p.options.ecospold.mergebiogenic = c.merge;
+        p.options.ecospold.mergesubcompartments = c.merge;
+        const std::string file = c.name == std::string("threetimes.xml") ? p.write(c.name, threetimes) : ecospolddata(c.name);
+        ASSERT_TRUE(p.import(file));
+        EXPECT_EQ(p.notes(), c.notes);
     }
 }
 
