@@ -676,6 +676,14 @@ constexpr const char* joinedtally =
     "Exchanges added to others of another flow in one data set, as the import joins the flows";
 constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
 
+// An exchange number of a multioutput data set: the flow it names (environmental negative) and
+// the signed amount of the exchanges of that number.
+struct NumberedExchange {
+    std::int32_t flow = 0;
+    double amount = 0;
+};
+using ExchangeNumbers = std::unordered_map<std::int32_t, NumberedExchange>;
+
 class EcospoldImport {
 public:
     EcospoldImport(ImportRun& run, const std::string& filename)
@@ -699,7 +707,7 @@ private:
     void process(const EcospoldDataSet& d);
     void category(const EcospoldDataSet& d);
     void elementaryflow(const EcospoldDataSet& d);
-    void allocate(std::int32_t p, const EcospoldDataSet& d, const std::unordered_map<std::int32_t, std::int32_t>& map);
+    void allocate(std::int32_t p, const EcospoldDataSet& d, const ExchangeNumbers& map);
     void tallysums(const EcospoldDataSet& d);
 
     std::int32_t economicflow(const Timportedflow& flow, bool& added);
@@ -985,7 +993,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     Tprocessdata& data = *processdata;
     const EntryTables economic{data.tmatrix, data.tmatrixdistr, data.tmatrixunc, data.tmatrixinfo, data.tmatrixcom};
     const EntryTables environmental{data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom};
-    std::unordered_map<std::int32_t, std::int32_t> map;   // exchange number: flow, environmental negative
+    ExchangeNumbers map;
     ColumnSums& sums = m_state.sums;
     sums.start();
     for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
@@ -1027,7 +1035,18 @@ void EcospoldImport::process(const EcospoldDataSet& d)
                 if (added && m_page.withmetainformation) addflowmeta(false, k, exchangemeta(x, false, flow.name));
             }
         }
-        if (d.type == ecospoldtype::multioutput) map.insert_or_assign(x.number, iseconomic ? k : -k);
+        if (d.type == ecospoldtype::multioutput) {
+            // A number given twice names the flow of its last exchange, with the amounts of
+            // that flow's exchanges of the number.
+            const float amount = signedamount(x);
+            const NumberedExchange numbered{iseconomic ? k : -k, amount};
+            if (const auto [at, added] = map.try_emplace(x.number, numbered); !added) {
+                if (at->second.flow == numbered.flow)
+                    at->second.amount += amount;
+                else
+                    at->second = numbered;
+            }
+        }
 
         // An exchange without a value leaves its entry alone: no value, comment or uncertainty.
         if (!x.meanValue) continue;
@@ -1054,7 +1073,10 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             t.unc.setelement(i, j, u.parameter);
         }
     }
-    if (sums.summed()) tallysums(d);
+    if (sums.summed()) {
+        sums.weigh(d.exchanges);
+        tallysums(d);
+    }
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
 }
 
@@ -1074,16 +1096,18 @@ void EcospoldImport::tallysums(const EcospoldDataSet& d)
     }
 }
 
-void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d,
-                              const std::unordered_map<std::int32_t, std::int32_t>& map)
+void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const ExchangeNumbers& map)
 {
     const std::string label = processes->getlabel(p);
     const std::vector<std::int32_t> functional = functionalflowsof(p);
+    // Entries summed from several exchanges are weighed once every allocation is read.
+    SummedShares shares;
     for (const EcospoldAllocation& a : d.allocations) {
         if (!a.referenceToCoProduct) continue;
         const auto coproduct = map.find(*a.referenceToCoProduct);
-        const auto own = coproduct == map.end() ? functional.end()
-                                                : std::find(functional.begin(), functional.end(), coproduct->second);
+        const auto own = coproduct == map.end()
+                             ? functional.end()
+                             : std::find(functional.begin(), functional.end(), coproduct->second.flow);
         if (own == functional.end()) {
             note(label + ": the co-product " + std::to_string(*a.referenceToCoProduct) +
                  " is no product of the data set; its allocation is not read");
@@ -1107,12 +1131,32 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d,
                      ", which the data set does not have");
                 continue;
             }
-            if (flow->second > 0)
-                writefactor(allocationfields->tmatrixall1, flow->second, p, slot, factor);
-            else
-                writefactor(allocationfields->imatrixall1, -flow->second, p, slot, factor);
+            const std::int32_t k = flow->second.flow;
+            if (const ColumnSums::Entry* entry = m_state.sums.find(k > 0, std::abs(k));
+                entry != nullptr && entry->exchanges > 1) {
+                shares.set(k, slot, number, factor);
+                continue;
+            }
+            writefactor(k > 0 ? allocationfields->tmatrixall1 : allocationfields->imatrixall1, std::abs(k), p, slot,
+                        factor);
         }
     }
+    // An entry of several exchanges gives each co-product the amounts the file allocates to
+    // it: each slot's fractions weighed by the amounts they refer to, over the entry's sum.
+    // Where the amounts cancel, no factor carries them.
+    shares.allocated([&map](std::int32_t number) { return map.at(number).amount; },
+                     [&](std::int32_t k, std::int32_t slot, double allocated) {
+                         const ColumnSums::Entry& entry = *m_state.sums.find(k > 0, std::abs(k));
+                         if (ColumnSums::netszero(entry)) {
+                             const std::string flow = k > 0 ? economicflows->items[k - 1].name
+                                                            : environmentalflows->items[-k - 1].name;
+                             m_run.note("Allocation of an entry not kept, its exchanges net to zero: " +
+                                        ecospolddatasetname(p, d.number, m_filename) + ", " + flow);
+                             return;
+                         }
+                         writefactor(k > 0 ? allocationfields->tmatrixall1 : allocationfields->imatrixall1,
+                                     std::abs(k), p, slot, static_cast<float>(allocated / entry.sum));
+                     });
 }
 
 void EcospoldImport::category(const EcospoldDataSet& d)

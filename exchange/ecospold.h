@@ -15,9 +15,12 @@
 // A flow that a process data set lists more than once gets one entry, the signed sum of its
 // exchanges (an input and an output of one flow net to their difference), and so do flows the
 // import joins (the merge options, a compartment's letter case, an ecoinvent number). The run's
-// report counts the exchanges added either way. With "Data from &ecoinvent" an exchange found by
-// its number only on a flow of another unit (or kind) finds or makes a flow of its own unit, and
-// the report counts these too.
+// report counts the exchanges added either way. A summed entry's partition factor for a
+// co-product is its exchanges' fractions weighed by their amounts, so that each co-product
+// carries the amounts the file allocates to it; where they net to zero the report says it was
+// not kept.
+// With "Data from &ecoinvent" an exchange found by its number only on a flow of another unit (or
+// kind) finds or makes a flow of its own unit, and the report counts these too.
 #pragma once
 
 #include "model/metainfo.h"

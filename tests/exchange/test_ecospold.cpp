@@ -1,9 +1,9 @@
 // The EcoSpold 1 reader: a unit process with every meta attribute and the same without optional
 // attributes, on one line, with LF ends, tabs after names or prefixed names; waste outputs and a
 // foreign root; data sets of each type; the uncertainty table; flows listed more than once in a
-// data set and their report; the merge options; flows shared between files; numbers of flows
-// of other units; replacing; the translation list; and broken files that leave the project as
-// it was.
+// data set, their report and their allocation; the merge options; flows shared between files;
+// numbers of flows of other units; replacing; the translation list; and broken files that leave
+// the project as it was.
 #include "exchange/ecospold.h"
 
 #include "model/allocationdata.h"
@@ -460,6 +460,38 @@ TEST(readecospoldfile, TheReportCountsTheFlowsAFileListsMoreThanOnceApartFromTho
         ASSERT_TRUE(p.import(file));
         EXPECT_EQ(p.notes(), c.notes);
     }
+}
+
+// A multioutput data set that lists electricity and an emission twice, each exchange allocated
+// to another co-product: the summed entry carries each co-product's share of the amounts, 10 of
+// 40 kWh and 1 of 4 kg to heat, 30 of 40 and 3 of 4 to steam. Water in and out nets to 0: its
+// allocation is not kept, and the report says so. A flow listed once keeps its fraction.
+TEST(readecospoldfile, AnEntrySummedFromExchangesOfOtherFractionsIsAllocatedByTheirAmounts)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("allocatedsums.xml")));
+    ASSERT_EQ(economicflows->count, 5);   // heat, steam, electricity, water, lubricating oil
+    ASSERT_EQ(environmentalflows->count, 1);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 3, 1), -40.0F);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), 4.0F);
+    const Tnummatrix3& t = allocationfields->tmatrixall1;
+    struct Factor {
+        const Tnummatrix3* store;
+        std::int32_t flow;
+        float heat, steam;
+    };
+    const Factor factors[] = {{&t, 1, 1, 0}, {&t, 2, 0, 1}, {&t, 3, 0.25F, 0.75F},
+                              {&allocationfields->imatrixall1, 1, 0.25F, 0.75F}, {&t, 4, 0, 0}, {&t, 5, 0.6F, 0.4F}};
+    for (const Factor& f : factors) {
+        SCOPED_TRACE(f.flow);
+        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 1), f.heat);
+        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 2), f.steam);
+    }
+    EXPECT_EQ(p.notes(), (std::vector<std::string>{
+                             "Exchanges added to others of the same flow in one data set: 3",
+                             "Data sets that list a flow more than once: 1",
+                             "Allocation of an entry not kept, its exchanges net to zero: [P1] combined heat and "
+                             "power (data set 300 of allocatedsums.xml), water, deionised"}));
 }
 
 // With "Data from ecoinvent" a number names a flow only in its unit and kind: electricity in MJ
