@@ -268,6 +268,7 @@ EcospoldExchange parseexchange(const XmlElement& e, const Converter& c, bool gro
         const std::string outputgroup = output == nullptr ? std::string() : std::string(trimmed(output->text));
         x.group = exchangegroup(input, outputgroup);
         x.waste = x.group == ExchangeGroup::economicoutput && !input && outputgroup == "3";
+        x.reference = x.group == ExchangeGroup::economicoutput && !input && outputgroup == "0";
         if (x.group == ExchangeGroup::economicoutput && x.meanValue)
             x.infrastructure = c.boolean(&e, "infrastructureProcess") != 0;
     }
@@ -413,6 +414,7 @@ struct EcospoldRunState {
     CaselessNames<Tcompartments> compartmentnames{compartments};
     CaselessNames<Tklasses> classnames{klasses};
     ColumnSums sums;
+    std::vector<std::int32_t> references;   // the flows of a data set's reference product
 };
 
 EcospoldRunState& runstate(ImportRun& run)
@@ -709,6 +711,7 @@ private:
     void elementaryflow(const EcospoldDataSet& d);
     void allocate(std::int32_t p, const EcospoldDataSet& d, const ExchangeNumbers& map);
     void tallysums(const EcospoldDataSet& d);
+    void checkreference(std::int32_t p, const EcospoldDataSet& d);
 
     std::int32_t economicflow(const Timportedflow& flow, bool& added);
     std::int32_t environmentalflow(const Timportedflow& flow, bool& added);
@@ -996,6 +999,8 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     ExchangeNumbers map;
     ColumnSums& sums = m_state.sums;
     sums.start();
+    std::vector<std::int32_t>& references = m_state.references;
+    references.clear();
     for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
         const EcospoldExchange& x = d.exchanges[n];
         if (x.group == ExchangeGroup::none) continue;
@@ -1035,6 +1040,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
                 if (added && m_page.withmetainformation) addflowmeta(false, k, exchangemeta(x, false, flow.name));
             }
         }
+        if (x.reference) references.push_back(k);
         if (d.type == ecospoldtype::multioutput) {
             // A number given twice names the flow of its last exchange, with the amounts of
             // that flow's exchanges of the number.
@@ -1077,6 +1083,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         sums.weigh(d.exchanges);
         tallysums(d);
     }
+    if (!references.empty()) checkreference(p, d);
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
 }
 
@@ -1093,6 +1100,20 @@ void EcospoldImport::tallysums(const EcospoldDataSet& d)
         if (summed.flows > 1) m_run.tally(joinedtally, summed.flows - 1);
         if (summed.entry->distributed != 0 && ColumnSums::of(*summed.entry).distr == 0)
             m_run.tally(summeddroppedtally);
+    }
+}
+
+// A data set whose reference product nets to zero or less (listed again as an input, say)
+// makes nothing and drops out of every system; its sum is what the file says, and it is named.
+void EcospoldImport::checkreference(std::int32_t p, const EcospoldDataSet& d)
+{
+    for (const std::int32_t e : m_state.references) {
+        const ColumnSums::Entry* entry = m_state.sums.find(true, e);
+        if (entry == nullptr || entry->sum <= 0 || ColumnSums::netszero(*entry)) {
+            m_run.note("Makes nothing, its reference product nets to zero or less: " +
+                       ecospolddatasetname(p, d.number, m_filename));
+            return;
+        }
     }
 }
 

@@ -1,9 +1,9 @@
 // The EcoSpold 1 reader: a unit process with every meta attribute and the same without optional
 // attributes, on one line, with LF ends, tabs after names or prefixed names; waste outputs and a
 // foreign root; data sets of each type; the uncertainty table; flows listed more than once in a
-// data set, their report and their allocation; the merge options; flows shared between files;
-// numbers of flows of other units; replacing; the translation list; and broken files that leave
-// the project as it was.
+// data set, their report, their allocation and products that so net to nothing; the merge
+// options; flows shared between files; numbers of flows of other units; replacing; the
+// translation list; and broken files that leave the project as it was.
 #include "exchange/ecospold.h"
 
 #include "model/allocationdata.h"
@@ -492,6 +492,25 @@ TEST(readecospoldfile, AnEntrySummedFromExchangesOfOtherFractionsIsAllocatedByTh
                              "Data sets that list a flow more than once: 1",
                              "Allocation of an entry not kept, its exchanges net to zero: [P1] combined heat and "
                              "power (data set 300 of allocatedsums.xml), water, deionised"}));
+}
+
+// Published data sets list their product again as an input: 1 out and 1.032 in, or as much in
+// as out. The entry keeps the sum, and the report names each data set that so makes nothing.
+TEST(readecospoldfile, ADataSetWhoseProductNetsToZeroOrLessIsNamed)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("productagain.xml")));
+    ASSERT_EQ(processes->count, 3);
+    EXPECT_NEAR(value(processdata->tmatrix, 1, 1), -0.032F, 1e-6);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 3, 2), 0.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 4, 3), 0.99F);
+    EXPECT_EQ(p.notes(), (std::vector<std::string>{
+                             "Exchanges added to others of the same flow in one data set: 3",
+                             "Data sets that list a flow more than once: 3",
+                             "Makes nothing, its reference product nets to zero or less: [P1] limestone, milled, "
+                             "loose, at plant (data set 401 of productagain.xml)",
+                             "Makes nothing, its reference product nets to zero or less: [P2] sand, at mine (data "
+                             "set 402 of productagain.xml)"}));
 }
 
 // With "Data from ecoinvent" a number names a flow only in its unit and kind: electricity in MJ
