@@ -1,5 +1,6 @@
 #include "exchange/ecospold.h"
 
+#include "exchange/detail/ecospoldentries.h"
 #include "exchange/detail/importhelpers.h"
 #include "exchange/importfiles.h"
 #include "exchange/importoptions.h"
@@ -267,6 +268,7 @@ EcospoldExchange parseexchange(const XmlElement& e, const Converter& c, bool gro
         const std::string outputgroup = output == nullptr ? std::string() : std::string(trimmed(output->text));
         x.group = exchangegroup(input, outputgroup);
         x.waste = x.group == ExchangeGroup::economicoutput && !input && outputgroup == "3";
+        x.reference = x.group == ExchangeGroup::economicoutput && !input && outputgroup == "0";
         if (x.group == ExchangeGroup::economicoutput && x.meanValue)
             x.infrastructure = c.boolean(&e, "infrastructureProcess") != 0;
     }
@@ -401,66 +403,6 @@ struct EnvironmentalTarget {
     std::int32_t number = 0;   // the renaming's flow number, 0 none
 };
 
-// The entries of one process's column as the data set gives them: each the signed sum of every
-// exchange of its flow (an input and an output of one flow net to their difference), as the
-// file means it. Found by the flow's number in tables stamped per data set, so that adding an
-// exchange costs no search over the entries made before it.
-class ColumnSums {
-public:
-    struct Entry {
-        bool economic = false;
-        std::int32_t flow = 0;
-        double sum = 0;   // one rounding to single, at the end
-        int exchanges = 0;
-        int distributed = 0;   // of them, those with a distribution
-        EntryUncertainty uncertainty;   // the last of those
-    };
-
-    void start()
-    {
-        m_entries.clear();
-        ++m_stamp;
-    }
-    void add(bool economic, std::int32_t flow, float value, const EntryUncertainty& uncertainty)
-    {
-        std::vector<Slot>& slots = economic ? m_economic : m_environmental;
-        if (static_cast<std::size_t>(flow) >= slots.size()) slots.resize(static_cast<std::size_t>(flow) + 1);
-        Slot& slot = slots[static_cast<std::size_t>(flow)];
-        if (slot.stamp != m_stamp) {
-            slot = {m_stamp, m_entries.size()};
-            m_entries.push_back({economic, flow});
-        }
-        Entry& e = m_entries[slot.entry];
-        e.sum += value;
-        ++e.exchanges;
-        if (uncertainty.distr != 0) {
-            ++e.distributed;
-            e.uncertainty = uncertainty;
-        }
-    }
-    const std::vector<Entry>& entries() const { return m_entries; }
-
-    // A distribution describes one amount. Added to amounts that are certain, a normal, uniform
-    // or triangular one is the same distribution moved by a constant, its parameter exact; a
-    // lognormal is not, and two distributions give a spread their parameters do not tell.
-    static EntryUncertainty of(const Entry& e)
-    {
-        if (e.exchanges == 1) return e.uncertainty;
-        const bool shifts = e.uncertainty.distr == 1 || e.uncertainty.distr == 2 || e.uncertainty.distr == 3;
-        return e.distributed == 1 && shifts ? e.uncertainty : EntryUncertainty{};
-    }
-
-private:
-    struct Slot {
-        std::uint64_t stamp = 0;
-        std::size_t entry = 0;
-    };
-    std::vector<Entry> m_entries;
-    std::vector<Slot> m_economic;
-    std::vector<Slot> m_environmental;
-    std::uint64_t m_stamp = 0;
-};
-
 // The flow look-ups of a run, kept from file to file: indexing the lists once per file would
 // cost the list's length for every file of a folder.
 struct EcospoldRunState {
@@ -472,6 +414,7 @@ struct EcospoldRunState {
     CaselessNames<Tcompartments> compartmentnames{compartments};
     CaselessNames<Tklasses> classnames{klasses};
     ColumnSums sums;
+    std::vector<std::int32_t> references;   // the flows of a data set's reference product
 };
 
 EcospoldRunState& runstate(ImportRun& run)
@@ -731,7 +674,17 @@ constexpr const char* otherenvironmentalunittally =
     "Environmental exchanges whose number names a flow of another unit, kept on a flow of their own";
 constexpr const char* summedtally = "Exchanges added to others of the same flow in one data set";
 constexpr const char* summeddatasetstally = "Data sets that list a flow more than once";
+constexpr const char* joinedtally =
+    "Exchanges added to others of another flow in one data set, as the import joins the flows";
 constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
+
+// An exchange number of a multioutput data set: the flow it names (environmental negative) and
+// the signed amount of the exchanges of that number.
+struct NumberedExchange {
+    std::int32_t flow = 0;
+    double amount = 0;
+};
+using ExchangeNumbers = std::unordered_map<std::int32_t, NumberedExchange>;
 
 class EcospoldImport {
 public:
@@ -756,7 +709,9 @@ private:
     void process(const EcospoldDataSet& d);
     void category(const EcospoldDataSet& d);
     void elementaryflow(const EcospoldDataSet& d);
-    void allocate(std::int32_t p, const EcospoldDataSet& d, const std::unordered_map<std::int32_t, std::int32_t>& map);
+    void allocate(std::int32_t p, const EcospoldDataSet& d, const ExchangeNumbers& map);
+    void tallysums(const EcospoldDataSet& d);
+    void checkreference(std::int32_t p, const EcospoldDataSet& d);
 
     std::int32_t economicflow(const Timportedflow& flow, bool& added);
     std::int32_t environmentalflow(const Timportedflow& flow, bool& added);
@@ -1041,13 +996,15 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     Tprocessdata& data = *processdata;
     const EntryTables economic{data.tmatrix, data.tmatrixdistr, data.tmatrixunc, data.tmatrixinfo, data.tmatrixcom};
     const EntryTables environmental{data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom};
-    std::unordered_map<std::int32_t, std::int32_t> map;   // exchange number: flow, environmental negative
+    ExchangeNumbers map;
     ColumnSums& sums = m_state.sums;
     sums.start();
-    for (const EcospoldExchange& x : d.exchanges) {
+    std::vector<std::int32_t>& references = m_state.references;
+    references.clear();
+    for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
+        const EcospoldExchange& x = d.exchanges[n];
         if (x.group == ExchangeGroup::none) continue;
         const bool iseconomic = x.group == ExchangeGroup::economicinput || x.group == ExchangeGroup::economicoutput;
-        const bool input = x.group == ExchangeGroup::economicinput || x.group == ExchangeGroup::environmentalinput;
         const std::int32_t unit = findorhyphen(units, x.unit);
         const std::int32_t flowregion = findorhyphen(regions, x.location);
         std::int32_t k = 0;
@@ -1083,12 +1040,24 @@ void EcospoldImport::process(const EcospoldDataSet& d)
                 if (added && m_page.withmetainformation) addflowmeta(false, k, exchangemeta(x, false, flow.name));
             }
         }
-        if (d.type == ecospoldtype::multioutput) map.insert_or_assign(x.number, iseconomic ? k : -k);
+        if (x.reference) references.push_back(k);
+        if (d.type == ecospoldtype::multioutput) {
+            // A number given twice names the flow of its last exchange, with the amounts of
+            // that flow's exchanges of the number.
+            const float amount = signedamount(x);
+            const NumberedExchange numbered{iseconomic ? k : -k, amount};
+            if (const auto [at, added] = map.try_emplace(x.number, numbered); !added) {
+                if (at->second.flow == numbered.flow)
+                    at->second.amount += amount;
+                else
+                    at->second = numbered;
+            }
+        }
 
         // An exchange without a value leaves its entry alone: no value, comment or uncertainty.
         if (!x.meanValue) continue;
         const EntryTables& t = iseconomic ? economic : environmental;
-        sums.add(iseconomic, k, input ? -*x.meanValue : *x.meanValue, x.uncertainty);
+        sums.add(iseconomic, k, isinput(x) ? -*x.meanValue : *x.meanValue, x.uncertainty, n);
         if (x.group == ExchangeGroup::economicoutput && x.infrastructure) {
             m_journal.keep(true, k);
             economicflows->items[k - 1].infra = 1;
@@ -1100,7 +1069,6 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         if (x.uncertainty.nospread) m_run.tally(nospreadtally);
     }
     // The process's column is empty here (new, or cleared for replacing): each entry is set once.
-    bool summed = false;
     for (const ColumnSums::Entry& e : sums.entries()) {
         const EntryTables& t = e.economic ? economic : environmental;
         const auto i = static_cast<std::uint32_t>(e.flow), j = static_cast<std::uint32_t>(p);
@@ -1110,24 +1078,57 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             t.distr.setelement(i, j, static_cast<std::uint32_t>(u.distr));
             t.unc.setelement(i, j, u.parameter);
         }
-        if (e.exchanges == 1) continue;
-        m_run.tally(summedtally, e.exchanges);
-        if (!std::exchange(summed, true)) m_run.tally(summeddatasetstally);
-        if (e.distributed != 0 && u.distr == 0) m_run.tally(summeddroppedtally);
     }
+    if (sums.summed()) {
+        sums.weigh(d.exchanges);
+        tallysums(d);
+    }
+    if (!references.empty()) checkreference(p, d);
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
 }
 
-void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d,
-                              const std::unordered_map<std::int32_t, std::int32_t>& map)
+// What the report counts of the entries summed in a data set: the exchanges that list a flow
+// again, those the import added to the entry of another flow, and the distributions lost.
+void EcospoldImport::tallysums(const EcospoldDataSet& d)
+{
+    bool repeated = false;
+    for (const ColumnSums::Summed& summed : m_state.sums.summedentries(d.exchanges)) {
+        if (summed.exchanges > summed.flows) {
+            m_run.tally(summedtally, summed.exchanges - summed.flows);
+            if (!std::exchange(repeated, true)) m_run.tally(summeddatasetstally);
+        }
+        if (summed.flows > 1) m_run.tally(joinedtally, summed.flows - 1);
+        if (summed.entry->distributed != 0 && ColumnSums::of(*summed.entry).distr == 0)
+            m_run.tally(summeddroppedtally);
+    }
+}
+
+// A data set whose reference product nets to zero or less (listed again as an input, say)
+// makes nothing and drops out of every system; its sum is what the file says, and it is named.
+void EcospoldImport::checkreference(std::int32_t p, const EcospoldDataSet& d)
+{
+    for (const std::int32_t e : m_state.references) {
+        const ColumnSums::Entry* entry = m_state.sums.find(true, e);
+        if (entry == nullptr || entry->sum <= 0 || ColumnSums::netszero(*entry)) {
+            m_run.note("Makes nothing, its reference product nets to zero or less: " +
+                       ecospolddatasetname(p, d.number, m_filename));
+            return;
+        }
+    }
+}
+
+void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const ExchangeNumbers& map)
 {
     const std::string label = processes->getlabel(p);
     const std::vector<std::int32_t> functional = functionalflowsof(p);
+    // Entries summed from several exchanges are weighed once every allocation is read.
+    SummedShares shares;
     for (const EcospoldAllocation& a : d.allocations) {
         if (!a.referenceToCoProduct) continue;
         const auto coproduct = map.find(*a.referenceToCoProduct);
-        const auto own = coproduct == map.end() ? functional.end()
-                                                : std::find(functional.begin(), functional.end(), coproduct->second);
+        const auto own = coproduct == map.end()
+                             ? functional.end()
+                             : std::find(functional.begin(), functional.end(), coproduct->second.flow);
         if (own == functional.end()) {
             note(label + ": the co-product " + std::to_string(*a.referenceToCoProduct) +
                  " is no product of the data set; its allocation is not read");
@@ -1151,12 +1152,32 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d,
                      ", which the data set does not have");
                 continue;
             }
-            if (flow->second > 0)
-                writefactor(allocationfields->tmatrixall1, flow->second, p, slot, factor);
-            else
-                writefactor(allocationfields->imatrixall1, -flow->second, p, slot, factor);
+            const std::int32_t k = flow->second.flow;
+            if (const ColumnSums::Entry* entry = m_state.sums.find(k > 0, std::abs(k));
+                entry != nullptr && entry->exchanges > 1) {
+                shares.set(k, slot, number, factor);
+                continue;
+            }
+            writefactor(k > 0 ? allocationfields->tmatrixall1 : allocationfields->imatrixall1, std::abs(k), p, slot,
+                        factor);
         }
     }
+    // An entry of several exchanges gives each co-product the amounts the file allocates to
+    // it: each slot's fractions weighed by the amounts they refer to, over the entry's sum.
+    // Where the amounts cancel, no factor carries them.
+    shares.allocated([&map](std::int32_t number) { return map.at(number).amount; },
+                     [&](std::int32_t k, std::int32_t slot, double allocated) {
+                         const ColumnSums::Entry& entry = *m_state.sums.find(k > 0, std::abs(k));
+                         if (ColumnSums::netszero(entry)) {
+                             const std::string flow = k > 0 ? economicflows->items[k - 1].name
+                                                            : environmentalflows->items[-k - 1].name;
+                             m_run.note("Allocation of an entry not kept, its exchanges net to zero: " +
+                                        ecospolddatasetname(p, d.number, m_filename) + ", " + flow);
+                             return;
+                         }
+                         writefactor(k > 0 ? allocationfields->tmatrixall1 : allocationfields->imatrixall1,
+                                     std::abs(k), p, slot, static_cast<float>(allocated / entry.sum));
+                     });
 }
 
 void EcospoldImport::category(const EcospoldDataSet& d)

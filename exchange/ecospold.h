@@ -13,9 +13,14 @@
 // absent or empty read as 0 and false, as the schema allows them to be left out.
 //
 // A flow that a process data set lists more than once gets one entry, the signed sum of its
-// exchanges (an input and an output of one flow net to their difference); the run's report
-// counts them. With "Data from &ecoinvent" an exchange found by its number only on a flow of
-// another unit (or kind) finds or makes a flow of its own unit, and the report counts these too.
+// exchanges (an input and an output of one flow net to their difference), and so do flows the
+// import joins (the merge options, a compartment's letter case, an ecoinvent number). The run's
+// report counts the exchanges added either way, and names the data sets whose reference product
+// nets to zero or less: they make nothing. A summed entry's partition factor for a co-product
+// is its exchanges' fractions weighed by their amounts, so that each co-product carries the
+// amounts the file allocates to it; where they net to zero the report says it was not kept.
+// With "Data from &ecoinvent" an exchange found by its number only on a flow of another unit (or
+// kind) finds or makes a flow of its own unit, and the report counts these too.
 #pragma once
 
 #include "model/metainfo.h"
@@ -86,6 +91,7 @@ struct EcospoldExchange {
     EntryUncertainty uncertainty;
     ExchangeGroup group = ExchangeGroup::none;
     bool waste = false;                  // an economic output in outputGroup 3: waste to treatment
+    bool reference = false;              // an economic output in outputGroup 0: the reference product
     bool infrastructure = false;         // an economic output's infrastructureProcess read as a boolean
 };
 

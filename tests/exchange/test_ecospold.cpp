@@ -1,8 +1,9 @@
 // The EcoSpold 1 reader: a unit process with every meta attribute and the same without optional
 // attributes, on one line, with LF ends, tabs after names or prefixed names; waste outputs and a
 // foreign root; data sets of each type; the uncertainty table; flows listed more than once in a
-// data set; the merge options; flows shared between files; numbers of flows of other units;
-// replacing; the translation list; and broken files that leave the project as it was.
+// data set, their report, their allocation and products that so net to nothing; the merge
+// options; flows shared between files; numbers of flows of other units; replacing; the
+// translation list; and broken files that leave the project as it was.
 #include "exchange/ecospold.h"
 
 #include "model/allocationdata.h"
@@ -415,11 +416,101 @@ TEST(readecospoldfile, AFlowListedMoreThanOnceInADataSetGetsTheSumOfItsExchanges
             EXPECT_EQ(at(processdata->tmatrixdistr, 1, 2), 4U);
             EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 2), 0.004F);
             EXPECT_EQ(p.notes(), (std::vector<std::string>{
-                                     "Exchanges added to others of the same flow in one data set: 9",
+                                     "Exchanges added to others of the same flow in one data set: 5",
                                      "Data sets that list a flow more than once: 1",
                                      "Entries so added whose distributions were not kept: 2"}));
         }
     }
+}
+
+// The report counts what the file lists: an exchange added to others of a flow the file names
+// alike repeats that flow (n - 1 of an entry of n); the merge options that join fossil and
+// biogenic carbon dioxide make no data set list a flow twice, their join has a line of its own.
+TEST(readecospoldfile, TheReportCountsTheFlowsAFileListsMoreThanOnceApartFromThoseTheImportJoins)
+{
+    const std::string threetimes =
+        "<?xml version=\"1.0\"?>\n<ecoSpold xmlns=\"http://www.EcoInvent.org/EcoSpold01\">\n"
+        "<dataset number=\"1\"><metaInformation><processInformation><referenceFunction name=\"steel\" unit=\"kg\"/>"
+        "<dataSetInformation type=\"1\"/></processInformation></metaInformation><flowData>\n"
+        "<exchange number=\"1\" name=\"steel\" unit=\"kg\" meanValue=\"1\" infrastructureProcess=\"false\">"
+        "<outputGroup>0</outputGroup></exchange>\n"
+        "<exchange number=\"2\" name=\"power\" unit=\"kWh\" meanValue=\"1\"><inputGroup>5</inputGroup></exchange>\n"
+        "<exchange number=\"3\" name=\"power\" unit=\"kWh\" meanValue=\"2\"><inputGroup>5</inputGroup></exchange>\n"
+        "<exchange number=\"4\" name=\"power\" unit=\"kWh\" meanValue=\"4\"><inputGroup>5</inputGroup></exchange>\n"
+        "</flowData></dataset></ecoSpold>\n";
+    struct Case {
+        const char* name;
+        bool merge;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"carbondioxide.xml", true,
+         {"Exchanges added to others of another flow in one data set, as the import joins the flows: 1"}},
+        {"carbondioxide.xml", false, {}},
+        {"threetimes.xml", false,
+         {"Exchanges added to others of the same flow in one data set: 2", "Data sets that list a flow more than once: 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(c.merge ? " merged" : ""));
+        EcospoldProject p;
+        p.write("bin/EIID.txt", "Name\tCompartment\tUnit\tID\n");
+        p.options.ecospold.mergebiogenic = c.merge;
+        p.options.ecospold.mergesubcompartments = c.merge;
+        const std::string file = c.name == std::string("threetimes.xml") ? p.write(c.name, threetimes) : ecospolddata(c.name);
+        ASSERT_TRUE(p.import(file));
+        EXPECT_EQ(p.notes(), c.notes);
+    }
+}
+
+// A multioutput data set that lists electricity and an emission twice, each exchange allocated
+// to another co-product: the summed entry carries each co-product's share of the amounts, 10 of
+// 40 kWh and 1 of 4 kg to heat, 30 of 40 and 3 of 4 to steam. Water in and out nets to 0: its
+// allocation is not kept, and the report says so. A flow listed once keeps its fraction.
+TEST(readecospoldfile, AnEntrySummedFromExchangesOfOtherFractionsIsAllocatedByTheirAmounts)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("allocatedsums.xml")));
+    ASSERT_EQ(economicflows->count, 5);   // heat, steam, electricity, water, lubricating oil
+    ASSERT_EQ(environmentalflows->count, 1);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 3, 1), -40.0F);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), 4.0F);
+    const Tnummatrix3& t = allocationfields->tmatrixall1;
+    struct Factor {
+        const Tnummatrix3* store;
+        std::int32_t flow;
+        float heat, steam;
+    };
+    const Factor factors[] = {{&t, 1, 1, 0}, {&t, 2, 0, 1}, {&t, 3, 0.25F, 0.75F},
+                              {&allocationfields->imatrixall1, 1, 0.25F, 0.75F}, {&t, 4, 0, 0}, {&t, 5, 0.6F, 0.4F}};
+    for (const Factor& f : factors) {
+        SCOPED_TRACE(f.flow);
+        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 1), f.heat);
+        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 2), f.steam);
+    }
+    EXPECT_EQ(p.notes(), (std::vector<std::string>{
+                             "Exchanges added to others of the same flow in one data set: 3",
+                             "Data sets that list a flow more than once: 1",
+                             "Allocation of an entry not kept, its exchanges net to zero: [P1] combined heat and "
+                             "power (data set 300 of allocatedsums.xml), water, deionised"}));
+}
+
+// Published data sets list their product again as an input: 1 out and 1.032 in, or as much in
+// as out. The entry keeps the sum, and the report names each data set that so makes nothing.
+TEST(readecospoldfile, ADataSetWhoseProductNetsToZeroOrLessIsNamed)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("productagain.xml")));
+    ASSERT_EQ(processes->count, 3);
+    EXPECT_NEAR(value(processdata->tmatrix, 1, 1), -0.032F, 1e-6);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 3, 2), 0.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 4, 3), 0.99F);
+    EXPECT_EQ(p.notes(), (std::vector<std::string>{
+                             "Exchanges added to others of the same flow in one data set: 3",
+                             "Data sets that list a flow more than once: 3",
+                             "Makes nothing, its reference product nets to zero or less: [P1] limestone, milled, "
+                             "loose, at plant (data set 401 of productagain.xml)",
+                             "Makes nothing, its reference product nets to zero or less: [P2] sand, at mine (data "
+                             "set 402 of productagain.xml)"}));
 }
 
 // With "Data from ecoinvent" a number names a flow only in its unit and kind: electricity in MJ
