@@ -358,10 +358,12 @@ private:
     }
 
     // A block stands on one page, and a heading on the page of what it heads. Qt would draw the
-    // last line of a block above a page's area on the next page as well, clipped but still in
-    // the text. A block whose lines run over a page's foot, or a heading at the foot of a page
-    // whose text begins on the next, moves to the next page: the heading with its block. In
-    // order, since each move shifts what follows.
+    // lines of a block on one page above the next page's area as well, clipped but still in the
+    // text. A block whose lines run over a page's foot, or a heading at the foot of a page whose
+    // text begins on the next, moves to the next page: the heading with its block. A table
+    // whose cell runs over a page's foot moves as a whole, when it fits on a page: Qt would split
+    // the cell's row and draw its lines twice as well. In order, since each move shifts what
+    // follows.
     void keeptogether()
     {
         QTextFrame* root = m_doc->rootFrame();
@@ -370,16 +372,47 @@ private:
             const bool heading = block.blockFormat().headingLevel() > 0;
             const bool runsover = pageof(block) != pageof(block, true);
             if (!(runsover || (heading && next.isValid() && pageof(block) != pageof(next)))) continue;
-            QTextBlock moves = block;
-            const QTextBlock previous = block.previous();
-            if (previous.isValid() && previous.blockFormat().headingLevel() > 0 && pageof(previous) == pageof(block))
-                moves = previous;
+            auto* table = qobject_cast<QTextTable*>(QTextCursor(block).currentFrame());
+            QTextBlock moves = table != nullptr ? table->firstCursorPosition().block() : block;
+            const QTextBlock previous = moves.previous();
+            const bool headed =
+                previous.isValid() && previous.blockFormat().headingLevel() > 0 && pageof(previous) == pageof(moves);
+            if (headed) moves = previous;
+            if (table != nullptr) {
+                movetable(*table, headed ? moves : QTextBlock());
+                block = table->lastCursorPosition().block();
+                continue;
+            }
             if (QTextCursor(moves).currentFrame() != root ||
                 moves.blockFormat().pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore)
-                continue;   // in a table, or longer than a page
+                continue;   // in a frame of its own, or longer than a page
             setbreakbefore(moves);
             m_doc->documentLayout()->documentSize();
         }
+    }
+
+    // The table to the next page, with its heading when it has one, unless it does not fit on a
+    // page there either.
+    void movetable(QTextTable& table, const QTextBlock& heading)
+    {
+        const auto breakbefore = [&](QTextFormat::PageBreakFlags policy) {
+            if (heading.isValid()) {
+                QTextBlockFormat format = heading.blockFormat();
+                format.setPageBreakPolicy(policy);
+                QTextCursor(heading).setBlockFormat(format);
+            } else {
+                QTextTableFormat format = table.format();
+                format.setPageBreakPolicy(policy);
+                table.setFormat(format);
+            }
+            m_doc->documentLayout()->documentSize();
+        };
+        const QTextFormat::PageBreakFlags before =
+            heading.isValid() ? heading.blockFormat().pageBreakPolicy() : table.format().pageBreakPolicy();
+        if (before == QTextFormat::PageBreak_AlwaysBefore) return;   // longer than a page
+        breakbefore(QTextFormat::PageBreak_AlwaysBefore);
+        if (pageof(table.firstCursorPosition().block()) != pageof(table.lastCursorPosition().block(), true))
+            breakbefore(before);
     }
 
     // A point in the writer's pixels. The layout takes the margins of blocks in a table's cells in

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,57 @@ std::string_view withoutend(std::string_view line)
     return line;
 }
 
+std::size_t indentof(std::string_view line) { return std::min(line.find_first_not_of(' '), line.size()); }
+
+// Where the text of a list item begins ("- text", "12. text"): the column after its marker and
+// the blanks that follow it; 0 for a line that starts no list item.
+std::size_t itemtextcolumn(std::string_view line)
+{
+    std::size_t at = indentof(line);
+    if (at < line.size() && (line[at] == '-' || line[at] == '*' || line[at] == '+')) {
+        ++at;
+    } else {
+        const std::size_t digits = at;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+        if (at == digits || at >= line.size() || (line[at] != '.' && line[at] != ')')) return 0;
+        ++at;
+    }
+    if (at < line.size() && line[at] != ' ') return 0;
+    return std::min(line.find_first_not_of(' ', at), line.size());
+}
+
+// Follows the list items of a page. A line right after an item's text, with no blank line
+// between, that stands left of the item's text is read by Markdown as more of that text, not as
+// the paragraph its writer meant: on paper and on screen it runs on inside the item. A heading,
+// a fence, a comment, a quote or a rule may follow an item so; they start blocks of their own.
+class ListItems {
+public:
+    // Whether the line runs on into the item before it in that way.
+    bool runsintoitem(std::string_view line)
+    {
+        if (line.empty()) {
+            m_blank = true;
+            return false;
+        }
+        const bool blank = std::exchange(m_blank, false);
+        if (const std::size_t column = itemtextcolumn(line); column != 0) {
+            m_column = column;
+            return false;
+        }
+        if (m_column == 0 || indentof(line) >= m_column) return false;
+        const std::string_view start = line.substr(indentof(line));
+        const bool ownblock = start.starts_with("#") || start.starts_with("```") || start.starts_with("<!--") ||
+                              start.starts_with(">") || start.starts_with("---");
+        m_column = 0;   // the list has ended; a run-on paragraph is told once, at its first line
+        return !(blank || ownblock);
+    }
+    void restart() { *this = ListItems(); }
+
+private:
+    std::size_t m_column = 0;   // of the text of the list item the lines belong to; 0 in no list
+    bool m_blank = false;       // the line before was blank
+};
+
 }  // namespace
 
 ManualSource readmanual(std::string_view source)
@@ -39,6 +91,7 @@ ManualSource readmanual(std::string_view source)
     auto fault = [&manual](int line, const std::string& what) { manual.faults.push_back({line, what}); };
     std::set<std::string> names;
     bool infence = false;   // inside a fenced code block, where "# " is no title
+    ListItems items;
     int number = 0;
     for (std::size_t at = 0; at < source.size();) {
         const std::size_t end = std::min(source.find('\n', at), source.size());
@@ -56,11 +109,15 @@ ManualSource readmanual(std::string_view source)
             if (!names.insert(std::string(w[0])).second) fault(number, "a second page \"" + std::string(w[0]) + "\"");
             manual.pages.push_back({std::string(w[0]), {}, chapter, number, {}});
             infence = false;
+            items.restart();
             continue;
         }
         if (manual.pages.empty()) continue;
         ManualPage& page = manual.pages.back();
         if (line.starts_with("```")) infence = !infence;
+        if (!infence && !line.starts_with("```") && items.runsintoitem(line))
+            fault(number, "this line runs on into the list item above it: leave a blank line before a paragraph "
+                          "that follows a list, or indent the line as far as the item's text");
         if (page.title.empty() && !line.empty()) {
             const bool title = line.starts_with("# ");
             if (!title) fault(number, "the page \"" + page.name + "\" begins with its title, \"# Title\"");

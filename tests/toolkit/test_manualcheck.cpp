@@ -48,6 +48,39 @@ TEST(calls, FindsTheCallsOfARoutineWithTheirArgumentsAndLinesButNotItsDeclaratio
     EXPECT_EQ(found[2].line, 7);
 }
 
+// A paragraph written right under a list, without the blank line between, would run on inside the
+// list's last item on paper and on screen: the reader tells it as a fault of the source, and
+// leaves alone what Markdown reads as the writer meant.
+TEST(readmanual, TellsALineThatRunsOnIntoTheListItemAboveIt)
+{
+    struct Case {
+        const char* text;   // the lines after the page's title
+        int faultline;      // 0 none
+    };
+    const Case cases[] = {
+        {"- an item\n  that goes on\n- another\n\nA paragraph after the list.\n", 0},
+        {"- an item\nA paragraph meant after the list,\nof two lines.\n", 4},
+        {"- an item\n Press F1, set in by one blank only.\n", 4},
+        {"1. a step\n   that goes on\n2. the next\nA paragraph meant after the steps.\n", 6},
+        {"- an item\n\n  its second paragraph\nruns on into it\n", 6},
+        {"- an item\n## A heading\nIts text.\n", 0},
+        {"- an item\n<!-- contents -->\nText.\n", 0},
+        {"```\n- in code\nno item\n```\n", 0},
+        {"1.5 kg is no list item\nand the next line no run-on.\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ManualSource manual = readmanual(std::string("<!-- page: contents -->\n# Contents\n") + c.text);
+        if (c.faultline == 0) {
+            EXPECT_TRUE(manual.faults.empty()) << manual.faults.front().line << ": " << manual.faults.front().what;
+        } else {
+            ASSERT_EQ(manual.faults.size(), 1U);
+            EXPECT_EQ(manual.faults.front().line, c.faultline);
+            EXPECT_NE(manual.faults.front().what.find("runs on into the list item"), std::string::npos);
+        }
+    }
+}
+
 TEST(checkmanual, TellsEveryFaultByFileAndLine)
 {
     ManualCheck check;

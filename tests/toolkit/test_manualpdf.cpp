@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <set>
@@ -48,6 +50,33 @@ std::map<std::string, int> places(const char* manual)
     return result;
 }
 
+// Every word of a PDF after its title page, with the page it is on (from 2) and its top and
+// bottom in points from the page's top.
+struct PdfWord {
+    int page = 0;
+    double top = 0;
+    double bottom = 0;
+    std::string text;
+};
+std::vector<PdfWord> pdfwords(const fs::path& pdf)
+{
+    static const std::regex word(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+    const std::string boxes = run("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
+    std::vector<PdfWord> words;
+    int page = 0;
+    for (std::size_t at = boxes.find("<page "); at != std::string::npos; at = boxes.find("<page ", at + 1)) {
+        if (++page == 1) continue;   // the title page
+        const std::string body = boxes.substr(at, boxes.find("</page>", at) - at);
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), word); it != std::sregex_iterator(); ++it)
+            words.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+    }
+    return words;
+}
+
+const double margin = 18 / 25.4 * 72;   // the page's top and bottom margins, in points
+
+bool withinmargins(const PdfWord& w) { return w.top >= margin - 1 && w.bottom <= 842 - margin + 1; }
+
 std::vector<ManualPage> manualpages()
 {
     return readmanual(testfiles::slurp(fs::path(KAVLA_TEST_DATA_DIR) / ".." / ".." / "docs" / "manual.md")).pages;
@@ -55,10 +84,7 @@ std::vector<ManualPage> manualpages()
 
 TEST(ManualPdf, ItsWordsAreFoundAsWrittenAndStandWithinThePages)
 {
-    const double top = 18 / 25.4 * 72;   // the page's margin, in points
-    const double bottom = 842 - top;
-    const double footer = bottom - 24;
-    static const std::regex word(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+    const double footer = 842 - margin - 24;
     for (const char* manual : {"KAVLA.pdf", "GREBE.pdf"}) {
         SCOPED_TRACE(manual);
         const std::string text = tool("pdftotext", "", manual);
@@ -66,23 +92,51 @@ TEST(ManualPdf, ItsWordsAreFoundAsWrittenAndStandWithinThePages)
             EXPECT_NE(text.find(found), std::string::npos) << found;
         EXPECT_EQ(text.find("\xEF\xAC"), std::string::npos) << "a ligature, U+FB00 to U+FB06";
         // Every word of a page stands between its margins; at the foot only the footer's line.
-        const std::string boxes = tool("pdftotext", "-bbox", manual);
-        int page = 0;
-        for (std::size_t at = boxes.find("<page "); at != std::string::npos; at = boxes.find("<page ", at + 1)) {
-            if (++page == 1) continue;   // the title page
-            const std::string body = boxes.substr(at, boxes.find("</page>", at) - at);
-            std::vector<std::pair<double, std::string>> foot;
-            for (auto it = std::sregex_iterator(body.begin(), body.end(), word); it != std::sregex_iterator(); ++it) {
-                const double y0 = std::stod((*it)[1]);
-                const double y1 = std::stod((*it)[2]);
-                EXPECT_TRUE(y0 >= top - 1 && y1 <= bottom + 1) << "page " << page << ": " << (*it)[3];
-                if (y0 >= footer) foot.emplace_back(y0, (*it)[3]);
-            }
+        std::map<int, std::vector<PdfWord>> feet;
+        int pages = 1;
+        for (const PdfWord& w : pdfwords(programfolder / manual)) {
+            EXPECT_TRUE(withinmargins(w)) << "page " << w.page << ": " << w.text;
+            if (w.top >= footer) feet[w.page].push_back(w);
+            pages = std::max(pages, w.page);
+        }
+        for (int page = 2; page <= pages; ++page) {
+            const std::vector<PdfWord>& foot = feet[page];
             ASSERT_FALSE(foot.empty()) << "page " << page;
-            for (const auto& [y, w] : foot) EXPECT_NEAR(y, foot.back().first, 0.5) << "page " << page << ": " << w;
-            EXPECT_EQ(foot.back().second, std::to_string(page));
+            for (const PdfWord& w : foot) EXPECT_NEAR(w.top, foot.back().top, 0.5) << "page " << page << ": " << w.text;
+            EXPECT_EQ(foot.back().text, std::to_string(page));
         }
     }
+}
+
+// A table that a page's foot would cut moves whole to the next page, so that no row is split
+// and drawn twice: tables of rows of three lines, after paragraphs of one to seven lines, fall
+// on every place of the pages.
+TEST(ManualPdf, ATableStandsWholeOnOnePage)
+{
+    std::string source = "<!-- page: contents -->\n# Contents\n\nThe pages.\n\n<!-- page: tables chapter -->\n# Tables\n";
+    const std::string line = "Words that fill a line of a paragraph before the table of this example, ";
+    for (int t = 1; t <= 40; ++t) {
+        source += "\n";
+        for (int l = 0; l < t % 7 + 1; ++l) source += line + line.substr(0, 20) + "\n";
+        source += "\n| Kind | What it says |\n|---|---|\n";
+        for (int r = 1; r <= 3; ++r)
+            source += "| row" + std::to_string(r) + " | mark" + std::to_string(t) + " " + line + line + line + " |\n";
+    }
+    const testfiles::TempFolder folder;
+    testfiles::spit(folder.path / "manual.md", source);
+    const fs::path images = fs::path(KAVLA_TEST_DATA_DIR) / ".." / ".." / "resources" / "images";
+    ASSERT_EQ(std::system(("QT_QPA_PLATFORM=offscreen '" KAVLA_MAKEMANUAL "' '" + (folder.path / "manual.md").string() +
+                           "' '" + (images / "program-256.png").string() + "' '" + (images / "client-256.png").string() +
+                           "' '" + folder.path.string() + "' 2>/dev/null")
+                              .c_str()),
+              0);
+    std::map<std::string, std::set<int>> tables;   // the pages each table's words stand on
+    for (const PdfWord& w : pdfwords(folder.path / "KAVLA.pdf")) {
+        EXPECT_TRUE(withinmargins(w)) << "page " << w.page << ": " << w.text;
+        if (w.text.starts_with("mark")) tables[w.text].insert(w.page);
+    }
+    ASSERT_EQ(tables.size(), 40U);
+    for (const auto& [table, pages] : tables) EXPECT_EQ(pages.size(), 1U) << table;
 }
 
 TEST(ManualPdf, ContentsAndCrossReferencesGiveThePagesWhereTheirPagesBeginAndLinksStayInside)
