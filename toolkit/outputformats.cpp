@@ -4,6 +4,7 @@
 #include "toolkit/atomicfile.h"
 #include "toolkit/fileio.h"
 #include "toolkit/griddata.h"
+#include "toolkit/xml.h"
 
 #include <cctype>
 #include <charconv>
@@ -143,6 +144,9 @@ std::string htmlescape(std::string_view text)
         default: result += c;
         }
     }
+    // A control character pasted into a name makes the page faulty HTML, as it makes a document
+    // faulty XML.
+    Txml::drop_disallowed_characters(result);
     return result;
 }
 

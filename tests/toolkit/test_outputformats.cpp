@@ -97,6 +97,15 @@ TEST(OutputText, ALineWithALineBreakStaysOneLine)
     EXPECT_EQ(joinoutputlines(out.lines()), "steel  from ore and scrap now\tkg\nsecond\n");   // the clipboard text
 }
 
+// A control character pasted into a name would make the HTML output a faulty page.
+TEST(OutputText, HtmlLeavesOutControlCharacters)
+{
+    OutputText out(outputformat::html, false, '.');
+    out.writeline("steel\x01 plate\x1F");
+    out.writegrid(makegrid({{"bo\x0B" "ard", "kg"}}));
+    EXPECT_EQ(out.lines(), (Lines{"steel plate<br>", "<table>", "  <tr><td> board </td><td> kg </td></tr>", "</table>"}));
+}
+
 TEST(OutputText, WritesTheTwoByThreeGridInEachTableForm)
 {
     const GridData letters = makegrid({{"a", "b", "c"}, {"d", "e", "f"}});
