@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
-// arguments[0] is the program file; a further argument names a project file to open.
+// arguments[0] is the program file; a further argument names a project file to open, whose
+// folder the project dialogs then start in.
 void startprogram(const std::vector<std::string>& arguments);
 void stopprogram();

@@ -109,10 +109,7 @@ public:
             if (QApplication::activeWindow() == nullptr && returnsfocus(widget->window())) activate(widget->window());
             break;
         case QEvent::Show:
-            if (returnsfocus(widget)) {
-                QWidget* active = QApplication::activeWindow();
-                m_openers[widget] = active != widget ? active : nullptr;
-            }
+            if (returnsfocus(widget)) m_openers[widget] = opener(widget);
             break;
         case QEvent::Hide:
             if (returnsfocus(widget)) handback(widget);
@@ -127,6 +124,18 @@ private:
     {
         const Qt::WindowType type = widget->windowType();
         return widget->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool);
+    }
+
+    // The window that was active when `shown` came up. Qt sees none active while a task's
+    // progress window has just closed and the keyboard's return from it is still pending: a
+    // window that opens after the work of its opener (the item manager fills its table, an
+    // analysis solves) comes up in that moment, and its opener is then the window it belongs
+    // to, else the main window.
+    static QWidget* opener(const QWidget* shown)
+    {
+        QWidget* active = QApplication::activeWindow();
+        if (active == nullptr) active = shown->parentWidget() != nullptr ? shown->parentWidget()->window() : mainwindow();
+        return active != shown ? active : nullptr;
     }
 
     // Only a window the keys may reach: the modal window on top, or any while none is up.

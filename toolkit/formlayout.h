@@ -48,8 +48,9 @@ void placeinsidescreen(QWidget* form);
 
 // Once installed (the window frame installs it), a window that closes hands the keyboard back to
 // the window that opened it: the modal window still up, else the window that was active when
-// the closed one came up; and a key that reaches a window while Qt sees no window active makes
-// that window the active one, so that its shortcuts fire.
+// the closed one came up (when Qt saw none active then, the window it belongs to); and a key
+// that reaches a window while Qt sees no window active makes that window the active one, so
+// that its shortcuts fire.
 void installkeyboardreturn();
 
 // The window the program's windows are centred on: the first visible main window, else
