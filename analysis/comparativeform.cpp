@@ -2,6 +2,7 @@
 #include "analysis/comparativeform.h"
 
 #include "analysis/contributionanalysisform.h"
+#include "calc/hooks.h"
 #include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
@@ -255,6 +256,8 @@ void TComparativeAnalysisForm::CalculateButtonClick()
     std::vector<float> costs;
     for (std::uint32_t a = 1; a <= trans->activealternatives; ++a) costs.push_back(trans->getalternativecost(a));
     ConstructionResult built;
+    // A report of the solves (a demand no process provides) comes after the progress window.
+    const HeldReports held;
     {
         const BusyCursor busy;
         ProgressTask task(results->solveprogresstext(1));

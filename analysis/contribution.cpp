@@ -2,6 +2,7 @@
 #include "analysis/contribution.h"
 
 #include "calc/factorcache.h"
+#include "calc/hooks.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/itemlabel.h"
@@ -430,6 +431,8 @@ ContributionTable decomposecontribution(const ContributionChoice& choice, const 
     };
     std::vector<Column> done;
     std::string failure;
+    // A report of the solves (a demand no process provides) comes after the progress window.
+    const HeldReports held;
     {
         ProgressTask task(results->solveprogresstext(1));
         task->showcancel();

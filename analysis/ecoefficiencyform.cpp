@@ -2,6 +2,7 @@
 #include "analysis/ecoefficiencyform.h"
 
 #include "analysis/framerules.h"
+#include "calc/hooks.h"
 #include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
@@ -114,6 +115,8 @@ void TEcoEfficiencyAnalysisForm::CalculateButtonClick()
     StringGrid* grid = levelgrid(level);
     GridData table = grid->griddata();
     ConstructionResult done;
+    // A report of the solves (a demand no process provides) comes after the progress window.
+    const HeldReports held;
     {
         const BusyCursor busy;
         ProgressTask task(results->solveprogresstext(1));

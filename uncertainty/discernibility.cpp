@@ -2,6 +2,7 @@
 #include "uncertainty/discernibility.h"
 
 #include "analysis/framerules.h"
+#include "calc/hooks.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/categories.h"
@@ -109,6 +110,8 @@ std::vector<float> discernibilitybaselines(int level, std::uint32_t item, bool r
 {
     const std::uint32_t n = trans->activealternatives;
     std::vector<float> values(n, 0.0F);
+    // A report of the solves (a demand no process provides) comes after the progress window.
+    const HeldReports held;
     ProgressTask progress;
     progress->startsteps(n);
     auto at = [](const Tnumvector& v, std::uint32_t i) { return i >= 1 && i <= v.length ? static_cast<float>(v.readelement(i)) : 0.0F; };

@@ -2,6 +2,7 @@
 #include "uncertainty/propagation.h"
 
 #include "calc/derivatives.h"
+#include "calc/hooks.h"
 #include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
@@ -246,6 +247,8 @@ PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result)
     const std::uint32_t items = levelitemcount(view.level);
     if (k > items) throw ERangeError();
 
+    // A report of the solves (a demand no process provides) comes after the progress window.
+    const HeldReports held;
     ProgressTask progress("Constructing sd technology matrix");
     EntrySpread technology(EntrySpread::Matrix::technology);
     progress->setmessage("Constructing sd intervention matrix");
