@@ -166,6 +166,8 @@ TEditFlowForm::TEditFlowForm(QWidget* owner) : TZorForm(owner, "Edit flow")
     onclick(AttributesButton, [this] { AttributesButtonClick(); });
 
     m_details = programsettings->viewdetails;
+    // The fields wait for OK: a refresh from the stored flow would throw away what was typed.
+    keepinputonclick();
     dialogsize(this, 460, 560);
 }
 

@@ -93,6 +93,8 @@ TSelectFlowForm::TSelectFlowForm(QWidget* owner) : TZorForm(owner, "Select flow"
     resize(480, 520);
     setformlayout(this, formlayout::child);
     selectflowdetails = programsettings->viewdetails;
+    // The row chosen waits for OK: the list built anew would stand on its first row again.
+    keepinputonclick();
 }
 
 void TSelectFlowForm::FormShow()

@@ -19,8 +19,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 QLineEdit* readonlyedit()
 {
@@ -162,6 +169,8 @@ TAdjustNameForm::TAdjustNameForm(QWidget* owner) : TZorForm(owner, "Adjust name 
     ResidentKindCompartmentLabel = new QLabel("Kind/Comp.");
     ResidentFlowComboBox = new QComboBox;
     ResidentFlowComboBox->setMinimumContentsLength(24);
+    // Its width follows the texts shown, not the longest name of the whole list.
+    ResidentFlowComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // The merge goes into the flow the matching found: the list shows it and cannot be changed.
     ResidentFlowComboBox->setEnabled(false);
     QLabel* flowlabel = buddylabel("&Flow", ResidentFlowComboBox);
@@ -175,10 +184,10 @@ TAdjustNameForm::TAdjustNameForm(QWidget* owner) : TZorForm(owner, "Adjust name 
     residentform->addRow(flowlabel, ResidentFlowComboBox);
     residentform->addRow("ID", ResidentIDEdit);
 
-    auto* sides = new QHBoxLayout;
-    sides->addWidget(imported);
-    sides->addWidget(resident);
-    body()->addLayout(sides);
+    m_sides = new QHBoxLayout;
+    m_sides->addWidget(imported, 1);
+    m_sides->addWidget(resident, 1);
+    body()->addLayout(m_sides);
 
     ActionButtons = new QButtonGroup(this);
     ActionRadioGroup = radiogroup("Action",
@@ -201,6 +210,79 @@ void TAdjustNameForm::FormClick()
         label->setText(environmental ? "Comp." : "Kind");
     setcurrent(ResidentFlowComboBox, resident - 1);
     ResidentFlowComboBoxChange();
+}
+
+void TAdjustNameForm::FormShow()
+{
+    FormClick();
+    fitfields();
+}
+
+namespace {
+
+// The width of a field that shows `text` whole in its font: the text, the two pixels the field
+// keeps on each side of it and one for the cursor behind it, its margins and its frame.
+int fieldwidthfor(const QLineEdit* edit, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QMargins margins = edit->textMargins() + edit->contentsMargins();
+    const int inner = edit->fontMetrics().horizontalAdvance(text) + 2 * 2 + 1 + margins.left() + margins.right();
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, edit->sizeHint().height()), edit).width();
+}
+
+// The same for the entry a pick list shows, its arrow included.
+int combowidthfor(const QComboBox* box, const QString& text)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QSize contents(box->fontMetrics().horizontalAdvance(text), box->fontMetrics().height());
+    return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, box).width();
+}
+
+}  // namespace
+
+void TAdjustNameForm::fitfields()
+{
+    const std::vector<QLineEdit*> edits{ImportedNameEdit,  ImportedCodeEdit,  ImportedRegionEdit, ImportedUnitEdit,
+                                        ImportedKindCompartmentEdit, ImportedFlowEdit, ImportedIDEdit,
+                                        ResidentNameEdit,  ResidentCodeEdit,  ResidentRegionEdit, ResidentUnitEdit,
+                                        ResidentKindCompartmentEdit, ResidentIDEdit};
+    int width = combowidthfor(ResidentFlowComboBox, ResidentFlowComboBox->currentText());
+    for (QLineEdit* edit : edits) {
+        width = std::max(width, fieldwidthfor(edit, edit->text()));
+        setedithint(edit, false);   // a text wider than the screen allows is read in the hint
+        edit->setCursorPosition(0);
+    }
+    const auto apply = [&](int w) {
+        for (QLineEdit* edit : edits) edit->setMinimumWidth(w);
+        ResidentFlowComboBox->setMinimumWidth(w);
+        layout()->activate();
+    };
+    apply(width);
+    // Within the screen, less what a window manager's frame takes: sides too wide to stand side
+    // by side stand one above the other, and a text wider than the screen is cut at its end.
+    if (const QScreen* shown = screen()) {
+        const int room = shown->availableGeometry().width() - 16;
+        m_sides->setDirection(QBoxLayout::LeftToRight);
+        layout()->activate();
+        if (layout()->totalMinimumSize().width() > room) {
+            m_sides->setDirection(QBoxLayout::TopToBottom);
+            layout()->activate();
+        }
+        const int excess = layout()->totalMinimumSize().width() - room;
+        const int sides = m_sides->direction() == QBoxLayout::LeftToRight ? 2 : 1;
+        if (excess > 0) apply(std::max(width - (excess + sides - 1) / sides, ImportedNameEdit->sizeHint().width()));
+    }
+    // The dialog's size is fixed at its design size: it grows about its middle to what the fields
+    // now need.
+    const QSize before = size();
+    setFixedSize(before.expandedTo(sizeHint()));
+    const QSize grown = size() - before;
+    move(pos() - QPoint(grown.width() / 2, grown.height() / 2));
 }
 
 void TAdjustNameForm::ResidentFlowComboBoxChange()

@@ -81,7 +81,14 @@ public:
 
     // Fills the resident list for the kind and shows the resident flow.
     void FormClick() override;
+    // Then every field as wide as the longest text of the two sides, so that both show their
+    // texts whole: side by side, or one above the other where the screen is too narrow for that.
+    void FormShow() override;
     void ResidentFlowComboBoxChange();
+
+private:
+    void fitfields();
+    QBoxLayout* m_sides;   // the imported side, then the resident side
 };
 
 class TChangeUnitForm : public TZorForm {

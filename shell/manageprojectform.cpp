@@ -124,6 +124,9 @@ TManageProjectForm::TManageProjectForm(QWidget* parent)
     // Wide and high enough for the fullest page: no caption is cut.
     resize(QSize(640, 480).expandedTo(sizeHint()));
     setformlayout(this, formlayout::child);
+    // A text is stored when its field is left, and a click on the window leaves no field: the
+    // project's data shown again would put the old text back over the one typed.
+    keepinputonclick();
     showpage(NameTabSheet);
     if (!status->modified) OpenProjectButton->setFocus();
     FormClick();

@@ -81,6 +81,9 @@ TProgramOptionsForm::TProgramOptionsForm(QWidget* parent) : TZorForm(parent, "Pr
     // Every tab shows its caption whole: the window is as wide as the row of tabs.
     PageControl->tabBar()->setUsesScrollButtons(false);
     setformlayout(this, formlayout::dialog);
+    // A number half typed into a spin box (5 of 50 in "Width of label column") is not a setting
+    // yet: the settings shown again would put the old number back over it.
+    keepinputonclick();
     showpage(UserInterfacePage);
 }
 

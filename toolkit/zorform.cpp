@@ -302,6 +302,6 @@ void TZorForm::showEvent(QShowEvent* event)
 void TZorForm::mouseReleaseEvent(QMouseEvent* event)
 {
     QDialog::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr)
+    if (m_clickrefreshes && event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr)
         guarded([this] { FormClick(); });
 }

@@ -1,8 +1,9 @@
 // toolkit/zorform.h: the frame every window of the program stands on (TZorForm). It gives the
 // standard buttons with their roles, pages held by the window as members and chosen by pointer,
 // the one refresh routine FormClick (run when the window is shown, when the page changes, when
-// the window itself is clicked and when a control of a page handed to refreshonchange changes),
-// guarded handlers, printing through the output dialog, progress, and a screenshot for tests.
+// the window itself is clicked, unless the window keeps its input on a click, and when a
+// control of a page handed to refreshonchange changes), guarded handlers, printing through the
+// output dialog, progress, and a screenshot for tests.
 #pragma once
 
 #include <QDialog>
@@ -87,6 +88,12 @@ protected:
     // "^ Less" while the details flag is set, else "v More"; returns the flag.
     bool showdetails();
 
+    // For a window whose refresh would reload the stored data over what the user typed or chose
+    // and has not stored yet (a dialog read after OK, a field stored when it is left): a click on
+    // its empty area leaves the window as it is. A window that only shows what is stored, or
+    // whose refresh reads its controls first, refreshes on the click.
+    void keepinputonclick() { m_clickrefreshes = false; }
+
     // A page at the end of the page control, which joins the body on the first call.
     QWidget* addpage(const std::string& caption);
     // Every check box, radio button and combo box on the page, but those named, refreshes the
@@ -112,11 +119,13 @@ protected:
     void inprogress(const std::string& message, const std::function<void()>& work);
 
     void showEvent(QShowEvent* event) override;
-    // A click on the window itself, not on one of its controls, refreshes it.
+    // A left click on the window itself, not on one of its controls, refreshes it, unless the
+    // window keeps its input on a click.
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QVBoxLayout* m_body;
     QHBoxLayout* m_buttons;
     bool* m_details = nullptr;
+    bool m_clickrefreshes = true;
 };

@@ -23,9 +23,11 @@
 #include "editors/selectflowform.h"
 #include "editors/smalldialogsform.h"
 #include "editors/valueeditorform.h"
+#include "model/flowmatching.h"
 #include "model/flows.h"
 #include "model/projectdata.h"
 #include "model/settings.h"
+#include "model/simplelists.h"
 #include "shell/commands.h"
 #include "shell/kavlaform.h"
 #include "tests/toolkit/tempfolder.h"
@@ -848,6 +850,78 @@ TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
 
 INSTANTIATE_TEST_SUITE_P(Projects, WindowCheck, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Example" : "Empty"; });
+
+// The whole text of a field is drawn: with the cursor at its end the field still shows its start.
+bool showswhole(QLineEdit* edit)
+{
+    edit->setCursorPosition(static_cast<int>(edit->text().size()));
+    edit->grab();   // the field decides what of its text it shows when it is drawn
+    const int before = QFontMetrics(edit->font()).horizontalAdvance(edit->text());
+    const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - before;
+    const bool whole = start >= edit->contentsRect().left();
+    edit->setCursorPosition(0);
+    return whole;
+}
+
+// The adjust-name dialog as an import of ecoinvent data opens it (the compartment named after
+// category and subcategory), in a project whose flow list holds a name far longer than a side
+// could show: both sides show every text whole, the imported side as wide as the resident one;
+// side by side on a screen of 1280 pixels, one above the other on one of 1024.
+using AdjustNameCheck = WindowCheck;
+
+TEST_P(AdjustNameCheck, BothSidesShowTheirTextsWhole)
+{
+    compartments->insertitem(compartments->count + 1);
+    compartments->item(compartments->count).name = "air_low population density";
+    const std::int32_t compartment = compartments->count;
+    const auto add = [compartment](const std::string& name, std::int32_t number) {
+        environmentalflows->insertitem(environmentalflows->count + 1);
+        Tenvironmentalflow& flow = environmentalflows->item(environmentalflows->count);
+        flow.name = name;
+        flow.code = "124-38-9";
+        flow.unit = 2;
+        flow.compartment = compartment;
+        flow.sourceid = {1, number, {}};
+        return environmentalflows->count;
+    };
+    add("Particulates, > 2.5 um, and < 10um, from the abrasion of brakes, tyres and road surfaces in urban "
+        "traffic of passenger cars, vans and lorries", 7);
+    std::int32_t index = add("Carbon dioxide, fossil", 3);
+    Timportedflow imported;
+    imported.name = "Carbon dioxide, fossil, from soil or biomass stock";
+    imported.code = "124-38-9";
+    imported.sourceid = {1, 3, {}};
+    imported.unit = 2;
+    imported.region = 1;
+    imported.compartment = compartment;
+    std::uint8_t choice = 0;
+    bool checked = false;
+    openmodal("adjust name", [&] { adjustimportedflowname(choice, 'E', index, imported); }, [&](QWidget* window) {
+        auto* form = qobject_cast<TAdjustNameForm*>(window);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(s(form->ImportedFlowEdit->text()),
+                  "Carbon dioxide, fossil, from soil or biomass stock[air_low population density]");
+        EXPECT_EQ(s(form->ResidentNameEdit->text()), "Carbon dioxide, fossil");
+        for (QLineEdit* edit : {form->ImportedNameEdit, form->ImportedCodeEdit, form->ImportedRegionEdit,
+                                form->ImportedUnitEdit, form->ImportedKindCompartmentEdit, form->ImportedFlowEdit,
+                                form->ImportedIDEdit, form->ResidentNameEdit, form->ResidentCodeEdit,
+                                form->ResidentRegionEdit, form->ResidentUnitEdit, form->ResidentKindCompartmentEdit,
+                                form->ResidentIDEdit})
+            EXPECT_TRUE(showswhole(edit)) << "\"" << s(edit->text()) << "\" in " << edit->width() << " pixels";
+        QComboBox* list = form->ResidentFlowComboBox;
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        EXPECT_GE(field.width(), QFontMetrics(list->font()).horizontalAdvance(list->currentText())) << s(list->currentText());
+        EXPECT_EQ(form->ImportedFlowEdit->width(), form->ResidentNameEdit->width());
+        EXPECT_EQ(form->ImportedNameEdit->parentWidget()->width(), form->ResidentNameEdit->parentWidget()->width());
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, AdjustNameCheck, ::testing::Values(true),
+                         [](const auto&) { return "Example"; });
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "editors/selectflowform.h"
 #include "editors/smalldialogsform.h"
 #include "editors/valueeditorform.h"
+#include "editors/wizardsform.h"
 #include "exchange/exportform.h"
 #include "exchange/importform.h"
 #include "model/categories.h"
@@ -29,6 +30,7 @@
 #include "shell/kavlaform.h"
 #include "shell/manageitemsform.h"
 #include "shell/manageprojectform.h"
+#include "shell/programoptionsform.h"
 #include "shell/projectforms.h"
 #include "shell/savespecialform.h"
 #include "tests/app/demoproject.h"
@@ -60,6 +62,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -1255,6 +1258,218 @@ TEST_F(Workflow, TheManualsFirstStudyFromNothingGivesTheResultsItWorksOutByHand)
     });
     press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
     expectdialogs("Ctrl+Alt+W");
+}
+
+
+// --- A click beside the fields
+
+// A press and release of the left button on the window's empty area, where no control is (from
+// the middle of the window down), through the window as the screen delivers it.
+void clickbeside(QWidget& window)
+{
+    for (int y = window.height() / 2; y < window.height() - 4; y += 2)
+        for (int x = 8; x < window.width() - 8; x += 2)
+            if (window.childAt(x, y) == nullptr) {
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+                QApplication::processEvents();
+                return;
+            }
+    ADD_FAILURE() << str(window.windowTitle()) << " has no empty area";
+}
+
+// Keys typed into a field as the user types them: its text selected first, so that they replace it.
+void typeinto(QWidget* field, const std::string& keys)
+{
+    field->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+    QTest::keyClicks(field, qt(keys));
+}
+
+// F9, E, Ctrl+Ins, the name typed over the made-up one, a unit chosen with the keys, a click
+// into the empty area below "Placement" (a newcomer clicks beside the fields before OK), Return:
+// the flow keeps the name and unit typed, not the made-up ones the stored flow had.
+TEST_F(Workflow, AClickBesideTheFlowEditorsFieldsKeepsTheNameAndUnitTyped)
+{
+    demo::builddemoproject();
+    QtUiServices screen;
+    const ScopedUiServices onscreen(screen);
+    const std::int32_t before = environmentalflows->count;
+    std::int32_t unit = 0;
+    inmanagerbykeys([this, &unit](TManageItemsForm& manager) {
+        press('e');
+        ASSERT_EQ(manager.kind(), ItemKind::environmentalflows);
+        whenactive<TEditFlowForm>([this, &unit](TEditFlowForm& editor) {
+            typetext("test gas");
+            press(Qt::Key_U, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), editor.UnitComboBox);
+            press(Qt::Key_Down);
+            unit = editor.UnitComboBox->currentIndex() + 1;
+            EXPECT_GT(unit, 1) << "no other unit chosen";
+            QPoint below(editor.width() / 2, editor.PlacementGroupBox->geometry().bottom() + 2);
+            while (below.y() < editor.height() && editor.childAt(below) != nullptr) below.ry() += 2;
+            ASSERT_EQ(editor.childAt(below), nullptr) << "nothing empty below Placement";
+            QTest::mouseClick(editor.windowHandle(), Qt::LeftButton, Qt::NoModifier, below);
+            EXPECT_EQ(str(editor.NameEdit->text()), "test gas");
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        expectdialogs("Ctrl+Ins");
+    });
+    ASSERT_EQ(environmentalflows->count, before + 1);
+    EXPECT_EQ(environmentalflows->item(before + 1).name, "test gas");
+    EXPECT_EQ(environmentalflows->item(before + 1).unit, unit);
+}
+
+// Every window that holds what the user types or chooses keeps it across a click beside its
+// fields: one case per window, made as its caller makes it, on the example project. `held` is
+// what the window holds of the input, as text.
+TEST_F(Workflow, AClickBesideTheFieldsOfAnyWindowKeepsWhatWasTypedOrChosen)
+{
+    demo::builddemoproject();
+    struct Case {
+        const char* window;
+        std::function<std::unique_ptr<TZorForm>()> make;
+        std::function<void(TZorForm&)> enter;
+        std::function<std::string(TZorForm&)> held;
+        std::string expected;
+    };
+    const auto editflow = [] {
+        auto form = std::make_unique<TEditFlowForm>();
+        form->index = 1;
+        return form;
+    };
+    const auto selectflow = [] {
+        auto form = std::make_unique<TSelectFlowForm>();
+        form->flowkind = 'G';
+        return form;
+    };
+    const auto selectitem = [] {
+        auto form = std::make_unique<TSelectItemForm>();
+        form->kind = 'P';
+        return form;
+    };
+    const auto value = [] {
+        auto form = std::make_unique<TEditValueAndUncertaintyForm>();
+        form->value = 1;
+        form->withuncertainty = true;
+        return form;
+    };
+    const auto adjustname = [] {
+        auto form = std::make_unique<TAdjustNameForm>();
+        form->kind = 'E';
+        form->resident = 1;
+        return form;
+    };
+    const auto family = [] {
+        auto form = std::make_unique<TFamiliesForm>();
+        form->family = 1;
+        return form;
+    };
+    const Case cases[] = {
+        {"Edit economic flow", editflow,
+         [](TZorForm& f) {
+             auto& form = static_cast<TEditFlowForm&>(f);
+             typeinto(form.NameEdit, "natural gas, high pressure");
+             form.UnitComboBox->setFocus();
+             QTest::keyClick(form.UnitComboBox, Qt::Key_Home);   // from MJ
+         },
+         [](TZorForm& f) {
+             auto& form = static_cast<TEditFlowForm&>(f);
+             return str(form.NameEdit->text()) + " | " + str(form.UnitComboBox->currentText());
+         },
+         "natural gas, high pressure | [U1] -"},
+        {"Select flow", selectflow,
+         [](TZorForm& f) { clickrow(static_cast<TSelectFlowForm&>(f).FlowStringGrid, "[G2]"); },
+         [](TZorForm& f) {
+             const StringGrid* grid = static_cast<TSelectFlowForm&>(f).FlowStringGrid;
+             return grid->celltext(0, grid->griddata().Row);
+         },
+         "[G2]"},
+        {"New flow", [] { return std::make_unique<TNewFlowForm>(); },
+         [](TZorForm& f) { clickon(static_cast<TNewFlowForm&>(f).ItemTypeButtons->button(1)); },
+         [](TZorForm& f) { return std::to_string(static_cast<TNewFlowForm&>(f).ItemTypeButtons->checkedId()); }, "1"},
+        {"Wizard new environmental flow, name page", [] { return std::make_unique<TWizardNewEnvironmentalFlowForm>(); },
+         [](TZorForm& f) {
+             auto& form = static_cast<TWizardForm&>(f);
+             clickon(form.NextButton);
+             typeinto(form.NameEdit, "carbon dioxide");
+         },
+         [](TZorForm& f) {
+             auto& form = static_cast<TWizardForm&>(f);
+             return str(form.NameEdit->text()) + (form.NextButton->isEnabled() ? "" : " (Next disabled)");
+         },
+         "carbon dioxide"},
+        {"Wizard new economic flow, unit page", [] { return std::make_unique<TWizardNewEconomicFlowForm>(); },
+         [](TZorForm& f) {
+             auto& form = static_cast<TWizardForm&>(f);
+             clickon(form.NextButton);   // a good
+             clickon(form.NextButton);
+             typeinto(form.NameEdit, "steel");
+             clickon(form.NextButton);
+             form.UnitComboBox->setFocus();
+             QTest::keyClick(form.UnitComboBox, Qt::Key_Down);
+         },
+         [](TZorForm& f) { return std::to_string(static_cast<TWizardForm&>(f).UnitComboBox->currentIndex()); }, "1"},
+        {"Select item", selectitem,
+         [](TZorForm& f) {
+             QComboBox* list = static_cast<TSelectItemForm&>(f).ItemComboBox;
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Down);
+         },
+         [](TZorForm& f) { return std::to_string(static_cast<TSelectItemForm&>(f).ItemComboBox->currentIndex()); }, "1"},
+        {"Change unit", [] { return std::make_unique<TChangeUnitForm>(); },
+         [](TZorForm& f) { typeinto(static_cast<TChangeUnitForm&>(f).ConversionEdit, "1000"); },
+         [](TZorForm& f) { return str(static_cast<TChangeUnitForm&>(f).ConversionEdit->text()); }, "1000"},
+        {"Edit attribute", [] { return std::make_unique<TEditAttributeForm>(); },
+         [](TZorForm& f) { typeinto(static_cast<TEditAttributeForm&>(f).NameEdit, "dry mass"); },
+         [](TZorForm& f) { return str(static_cast<TEditAttributeForm&>(f).NameEdit->text()); }, "dry mass"},
+        {"Adjust name of imported flow", adjustname,
+         [](TZorForm& f) { clickon(static_cast<TAdjustNameForm&>(f).ActionButtons->button(2)); },
+         [](TZorForm& f) { return std::to_string(static_cast<TAdjustNameForm&>(f).ActionButtons->checkedId()); }, "2"},
+        {"Edit value and uncertainty", value,
+         [](TZorForm& f) { typeinto(static_cast<TEditValueAndUncertaintyForm&>(f).ValueEdit, "2.5"); },
+         [](TZorForm& f) { return str(static_cast<TEditValueAndUncertaintyForm&>(f).ValueEdit->text()); }, "2.5"},
+        {"Families", family,   // stored at each key, and shown again from there
+         [](TZorForm& f) { typeinto(static_cast<TFamiliesForm&>(f).NameEdit, "my method"); },
+         [](TZorForm& f) { return str(static_cast<TFamiliesForm&>(f).NameEdit->text()) + " | " + families->item(1).name; },
+         "my method | my method"},
+        {"Program options", [] { return std::make_unique<TProgramOptionsForm>(); },
+         [](TZorForm& f) {
+             auto& form = static_cast<TProgramOptionsForm&>(f);
+             clickpage(form, form.VisualSettingsPage);
+             typeinto(form.LabelWidthSpinEdit, "5");   // of 50: below the least width, not a setting yet
+         },
+         [](TZorForm& f) { return str(static_cast<TProgramOptionsForm&>(f).LabelWidthSpinEdit->text()); }, "5"},
+        {"Manage project", [] { return std::make_unique<TManageProjectForm>(); },
+         [](TZorForm& f) { typeinto(static_cast<TManageProjectForm&>(f).DescriptionEdit, "Two boilers"); },
+         [](TZorForm& f) { return str(static_cast<TManageProjectForm&>(f).DescriptionEdit->text()); }, "Two boilers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const std::unique_ptr<TZorForm> form = c.make();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        c.enter(*form);
+        ASSERT_EQ(c.held(*form), c.expected) << "the input did not reach the window";
+        clickbeside(*form);
+        EXPECT_EQ(c.held(*form), c.expected);
+        form->hide();   // as a closed window: a field left stores its text while the window still stands
+    }
+}
+
+// A window that only shows what is stored shows it anew on a click beside its controls.
+TEST_F(Workflow, AClickBesideTheControlsOfAWindowOfStoredDataShowsItAnew)
+{
+    demo::builddemoproject();
+    TFamiliesForm form;
+    form.family = 1;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    families->item(1).name = "renamed in the project";
+    clickbeside(form);
+    EXPECT_EQ(str(form.NameEdit->text()), "renamed in the project");
 }
 
 }  // namespace

@@ -128,6 +128,49 @@ TEST_F(ZorForm, AFailingHandlerIsShownAndTheWindowStaysOpen)
     EXPECT_TRUE(form.isVisible());
 }
 
+// A window whose refresh puts the stored text back into its field, as a dialog read after OK does.
+class StoredText : public TZorForm {
+public:
+    explicit StoredText(bool keep)
+    {
+        Field = new QLineEdit;
+        body()->addWidget(Field);
+        body()->addStretch(1);   // the window's empty area, below the field
+        buttonrow()->addWidget(closebutton());
+        if (keep) keepinputonclick();
+    }
+    void FormClick() override
+    {
+        ++refreshes;
+        Field->setText("stored");
+    }
+    QLineEdit* Field;
+    int refreshes = 0;
+};
+
+TEST_F(ZorForm, AClickOnTheEmptyAreaRefreshesUnlessTheWindowKeepsItsInput)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keeps its input" : "refreshes on a click");
+        StoredText form(keep);
+        form.setAttribute(Qt::WA_DontShowOnScreen, true);
+        form.show();   // showing refreshes
+        ASSERT_EQ(form.refreshes, 1);
+        form.Field->selectAll();
+        QTest::keyClicks(form.Field, "typed");
+        const QPoint empty(form.width() / 2, form.Field->geometry().bottom() + 20);
+        ASSERT_EQ(form.childAt(empty), nullptr);
+        QTest::mouseClick(&form, Qt::RightButton, Qt::NoModifier, empty);   // no refresh on the right button
+        EXPECT_EQ(form.refreshes, 1);
+        QTest::mouseClick(&form, Qt::LeftButton, Qt::NoModifier, empty);
+        EXPECT_EQ(form.refreshes, keep ? 1 : 2);
+        EXPECT_EQ(str(form.Field->text()), keep ? "typed" : "stored");
+        const int before = form.refreshes;
+        QTest::mouseClick(form.Field, Qt::LeftButton);   // a click on a control is the control's
+        EXPECT_EQ(form.refreshes, before);
+    }
+}
+
 TEST_F(ZorForm, DetailsTogglesItsFlagAndCaptionAndCalculateRunsItsHandler)
 {
     const ScopedValue shown(details, false);
