@@ -1199,9 +1199,7 @@ TEST_F(Workflow, TheManualsFirstStudyFromNothingGivesTheResultsItWorksOutByHand)
     });
     press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     expectdialogs("Ctrl+Alt+C");
-    // The contribution analysis hands the keyboard back to no window when it closes (under X
-    // the next key makes the main window active): the user clicks into the main window.
-    main->activateWindow();
+    // The contribution analysis hands the keyboard back to the main window when it closes.
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
 
     // 11. Save, close and open again.
