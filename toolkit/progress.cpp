@@ -69,7 +69,7 @@ void ProgressReporter::pump()
         processmessages();
 }
 
-void ProgressReporter::keepalive() { processrepaints(); }
+void ProgressReporter::keepalive() { pump(); }
 
 bool ProgressReporter::cancelled()
 {
@@ -167,21 +167,26 @@ int busytasks() { return busycount; }
 BusyScope::BusyScope() { ++busycount; }
 BusyScope::~BusyScope() { --busycount; }
 
-NoCancelStep::NoCancelStep(ProgressReporter* reporter) : m_reporter(reporter)
+KeepWindowAlive::KeepWindowAlive(ProgressReporter* reporter) : m_installed(reporter != nullptr)
 {
-    if (m_reporter == nullptr) return;
-    m_found = m_reporter->cancelstate();
-    m_reporter->shownocancel();
-    // The numerics' loops that cannot stop keep this window painted, and no other: a window of
-    // another task, or none, is not theirs to drive.
-    m_outerkeepalive = numerics::setkeepalive([reporter] { reporter->keepalive(); });
+    if (m_installed) m_outer = numerics::setkeepalive([reporter] { reporter->keepalive(); });
+}
+
+KeepWindowAlive::~KeepWindowAlive()
+{
+    if (m_installed) numerics::setkeepalive(std::move(m_outer));
+}
+
+NoCancelStep::NoCancelStep(ProgressReporter* reporter)
+    : m_reporter(reporter), m_found(reporter != nullptr ? reporter->cancelstate() : ProgressReporter::CancelState{}),
+      m_alive(reporter)
+{
+    if (m_reporter != nullptr) m_reporter->shownocancel();
 }
 
 NoCancelStep::~NoCancelStep()
 {
-    if (m_reporter == nullptr) return;
-    numerics::setkeepalive(std::move(m_outerkeepalive));
-    m_reporter->restorecancel(m_found);
+    if (m_reporter != nullptr) m_reporter->restorecancel(m_found);
 }
 
 ProgressTask::ProgressTask(const std::string& message)

@@ -59,8 +59,9 @@ public:
     // a key or by closing the window is not taken. Until the step ends the window lets no user
     // input run: no key or click may start other work in the middle of it.
     void shownocancel();
-    // Lets pending window events other than user input run (repaints, the caption's timer)
-    // during a step that polls no Cancel.
+    // What the numerics' loops that cannot stop call (through KeepWindowAlive): lets pending
+    // window events run, during a step that cannot be cancelled all but user input (repaints,
+    // the caption's timer).
     void keepalive();
 
     // Where Cancel stands: shown or not, pressed or not, or the note of a step that cannot be
@@ -166,10 +167,24 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
 };
 
-// A step of the task that cannot be cancelled, for one scope: shownocancel on entry, and the
-// reporter's keep-alive installed for the numerics' loops that cannot stop; on exit the
-// keep-alive and Cancel as they were before (a Cancel pressed just before is still pressed).
+// For one scope, the numerics' loops that cannot stop (a decomposition) keep the window of
+// this reporter painted, and of no other; the keep-alive in force before comes back on exit.
 // Without a reporter (nullptr) nothing.
+class KeepWindowAlive {
+public:
+    explicit KeepWindowAlive(ProgressReporter* reporter);
+    ~KeepWindowAlive();
+    KeepWindowAlive(const KeepWindowAlive&) = delete;
+    KeepWindowAlive& operator=(const KeepWindowAlive&) = delete;
+
+private:
+    bool m_installed;
+    numerics::KeepAlive m_outer;
+};
+
+// A step of the task that cannot be cancelled, for one scope: shownocancel on entry, and the
+// window kept alive (KeepWindowAlive); on exit Cancel as it was before (a Cancel pressed just
+// before is still pressed). Without a reporter (nullptr) nothing.
 class NoCancelStep {
 public:
     explicit NoCancelStep(ProgressReporter* reporter);
@@ -180,7 +195,7 @@ public:
 private:
     ProgressReporter* m_reporter;
     ProgressReporter::CancelState m_found;
-    numerics::KeepAlive m_outerkeepalive;
+    KeepWindowAlive m_alive;
 };
 
 // One long task, busy while it lasts: makes the reporter, makes it `progressform` and shows

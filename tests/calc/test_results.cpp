@@ -302,6 +302,36 @@ TEST_F(Results, ThePseudoInverseSaysItCannotBeCancelledAndKeepsTheWindowAlive)
     }
 }
 
+// The normal inverse by the singular value decomposition decomposes A before its first poll of
+// Cancel: meanwhile the loops of the decomposition keep the window painted, and its events run
+// (a click on Cancel is seen at the next poll); after the inversion the keep-alive is gone.
+TEST_F(Results, TheDecompositionOfTheNormalInverseKeepsTheWindowAlive)
+{
+    lists(2, 0, 2);
+    tm.setelement(1, 1, 3);
+    tm.setelement(2, 1, 4);
+    tm.setelement(1, 2, -5);
+    tm.setelement(2, 2, 2);
+    fm.setelement(1, 1, 1);
+    project.inversionmethod = 3;
+    project.completeness = true;
+    const SteppingKeepAliveClock clock;
+    struct : ProgressReporter {
+        int messages = 0;
+        void processmessages() override { ++messages; }
+    } reporter;
+    {
+        const ScopedValue<ProgressReporter*> window(progressform, &reporter);
+        results->solve(1);
+    }
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_GT(clock.readings, 0);   // read only while a keep-alive is installed
+    EXPECT_GE(reporter.messages, clock.readings);
+    const int readings = clock.readings;
+    numerics::keepalive();
+    EXPECT_EQ(clock.readings, readings);
+}
+
 TEST_F(Results, SolveGivesTheProgressWindowTheNoticeSettings)
 {
     chain(*this);
