@@ -187,8 +187,10 @@ TEST_F(MatrixPages, APageRepaintedWhileASolveRunsShowsItsOldCellsOrNothing)
             ++repaints;
             const GridData now = shown.grid();
             for (int r = 1; r < now.RowCount(); ++r)
-                for (int col = 1; col < now.ColCount(); ++col)
-                    if (!now.Cells[col][r].empty()) EXPECT_EQ(now.Cells[col][r], before.Cells[col][r]) << col << ", " << r;
+                for (int col = 1; col < now.ColCount(); ++col) {
+                    if (now.Cells[col][r].empty()) continue;   // nothing: allowed
+                    EXPECT_EQ(now.Cells[col][r], before.Cells[col][r]) << col << ", " << r;
+                }
         };
         {
             const ScopedValue<ProgressReporter*> progress(progressform, &window);
