@@ -91,18 +91,23 @@ protected:
 
 void otherhook(bool& cancel) { cancel = false; }
 
+// Columns (3, 4) and (-5, 2): A = [[3, -5], [4, 2]], whose inverse is [[2, 5], [-4, 3]] / 26.
+void regular(CalcProject& p)
+{
+    p.lists(2, 0, 2);
+    p.tm.setelement(1, 1, 3);
+    p.tm.setelement(2, 1, 4);
+    p.tm.setelement(1, 2, -5);
+    p.tm.setelement(2, 2, 2);
+}
+
 }  // namespace
 
 TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
 {
-    // Columns (3, 4) and (-5, 2): standardising gives 1/5 to the first, normalising 1/5 to the second.
-    lists(2, 0, 2);
-    tm.setelement(1, 1, 3);
-    tm.setelement(2, 1, 4);
-    tm.setelement(1, 2, -5);
-    tm.setelement(2, 2, 2);
+    // Standardising gives 1/5 to the first column, normalising 1/5 to the second.
+    regular(*this);
     project.completeness = true;
-    // The inverse of [[3, -5], [4, 2]] is [[2, 5], [-4, 3]] / 26.
     const double expected[2][2] = {{2.0 / 26, 5.0 / 26}, {-4.0 / 26, 3.0 / 26}};
     const struct {
         std::int32_t rescaling;
@@ -307,11 +312,7 @@ TEST_F(Results, ThePseudoInverseSaysItCannotBeCancelledAndKeepsTheWindowAlive)
 // (a click on Cancel is seen at the next poll); after the inversion the keep-alive is gone.
 TEST_F(Results, TheDecompositionOfTheNormalInverseKeepsTheWindowAlive)
 {
-    lists(2, 0, 2);
-    tm.setelement(1, 1, 3);
-    tm.setelement(2, 1, 4);
-    tm.setelement(1, 2, -5);
-    tm.setelement(2, 2, 2);
+    regular(*this);
     fm.setelement(1, 1, 1);
     project.inversionmethod = 3;
     project.completeness = true;
