@@ -397,6 +397,14 @@ public:
         const int rr = static_cast<int>(src.trans.rows);
         const int cc = static_cast<int>(src.trans.columns);
         const int s = static_cast<int>(src.trans.categories);
+        // What a table of results shows stands while the solution it was made from stands. A
+        // solve (Recalculate, or a page that needs the whole inverse) empties the results and
+        // fills them anew, and its window's keep-alive repaints this page meanwhile: the cells
+        // show nothing then, never zeros or a half-filled matrix.
+        const std::uint32_t shown = choice.alternative;
+        const std::function<bool()> solution = [res] { return res->solved != 0; };
+        const std::function<bool()> levels = [res, shown] { return res->solved != 0 && res->solvedalternative == shown; };
+        const std::function<bool()> intensity = [res] { return res->solved != 0 && res->intensitybuilt; };
         switch (choice.kind) {
         case MatrixKind::technology:
             if (v == variety::original)
@@ -409,16 +417,16 @@ public:
             if (v == variety::scaled)
                 return make(concat({systemcolumns(choice.columnid), alternative(true, false)}),
                             concat({systemrows(choice.rowid), alternativerow()}),
-                            [&a, f, sc, rr, cc, value](int i, int j) -> std::string {
+                            whilestanding(levels, [&a, f, sc, rr, cc, value](int i, int j) -> std::string {
                                 if (i > rr && j > cc) return {};
                                 if (i > rr) return value(sc(j));
                                 if (j > cc) return value(f(i));
                                 return value(entry(a, i, j) * sc(j));
-                            });
+                            }));
             if (v == variety::inverted) {
                 const Tnummatrix& inv = src.results.inverse;
                 return make(systemrows(choice.columnid), systemcolumns(choice.rowid),
-                            [&inv, value](int i, int j) { return value(entry(inv, i, j)); });
+                            whilestanding(solution, [&inv, value](int i, int j) { return value(entry(inv, i, j)); }));
             }
             break;
         case MatrixKind::intervention:
@@ -434,12 +442,12 @@ public:
             if (v == variety::scaled)
                 return make(concat({systemcolumns(choice.columnid), alternative(true, false)}),
                             concat({items('E', n, choice.rowid), alternativerow()}),
-                            [&b, g, sc, n, cc, value](int i, int j) -> std::string {
+                            whilestanding(levels, [&b, g, sc, n, cc, value](int i, int j) -> std::string {
                                 if (i > n && j > cc) return {};
                                 if (i > n) return value(sc(j));
                                 if (j > cc) return value(g(i));
                                 return value(entry(b, i, j) * sc(j));
-                            });
+                            }));
             break;
         case MatrixKind::process:
             if (v == variety::original)
@@ -458,11 +466,11 @@ public:
             if (v == variety::scaled)
                 return make(concat({systemcolumns(choice.columnid), alternative(true, false)}),
                             concat({systemrows(choice.rowid), items('E', n, choice.rowid), alternativerow()}),
-                            [&a, &b, f, g, sc, rr, cc, n, value](int i, int j) -> std::string {
+                            whilestanding(levels, [&a, &b, f, g, sc, rr, cc, n, value](int i, int j) -> std::string {
                                 if (i > rr + n) return j > cc ? std::string() : value(sc(j));
                                 if (j > cc) return value(i <= rr ? f(i) : g(i - rr));
                                 return value((i <= rr ? entry(a, i, j) : entry(b, i - rr, j)) * sc(j));
-                            });
+                            }));
             break;
         case MatrixKind::intensity: {
             const bool transpose = v == variety::transformed;
@@ -471,7 +479,9 @@ public:
             Axis flows = concat({items('E', n, transpose ? choice.columnid : choice.rowid), alternative(withalt, false, !transpose)});
             Axis sysrows = concat({systemrows(transpose ? choice.rowid : choice.columnid), alternative(withalt, false, transpose)});
             // cell(flow k, system row r)
-            const auto cell = [&m, f, g, n, rr, scaledvariety, value](int k, int r) -> std::string {
+            const auto stands = [intensity, levels, withalt] { return intensity() && (!withalt || levels()); };
+            const auto cell = [&m, f, g, n, rr, scaledvariety, value, stands](int k, int r) -> std::string {
+                if (!stands()) return {};
                 if (k > n && r > rr) return {};
                 if (k > n) return value(f(r));
                 if (r > rr) return value(g(k));
@@ -491,12 +501,12 @@ public:
                 const auto h = [res](std::uint32_t k) { return element(res->characterised, k); };
                 return make(concat({items('E', n, choice.columnid), alternative(true, false)}),
                             concat({selectedcategories(), alternativerow()}),
-                            [&q, g, h, n, s, value](int i, int j) -> std::string {
+                            whilestanding(levels, [&q, g, h, n, s, value](int i, int j) -> std::string {
                                 if (i > s && j > n) return {};
                                 if (i > s) return value(g(j));
                                 if (j > n) return value(h(i));
                                 return value(entry(q, i, j) * g(j));
-                            });
+                            }));
             }
             break;
         case MatrixKind::characterisedintervention: {
@@ -515,12 +525,12 @@ public:
                 const auto h = [res](std::uint32_t k) { return element(res->characterised, k); };
                 return make(concat({systemcolumns(choice.columnid), alternative(true, false)}),
                             concat({selectedcategories(), alternativerow()}),
-                            [product, h, sc, s, cc, value](int i, int j) -> std::string {
+                            whilestanding(levels, [product, h, sc, s, cc, value](int i, int j) -> std::string {
                                 if (i > s && j > cc) return {};
                                 if (i > s) return value(sc(j));
                                 if (j > cc) return value(h(i));
                                 return value(entry(*product, i, j) * sc(j));
-                            });
+                            }));
             }
             break;
         }
@@ -570,6 +580,15 @@ private:
         return {1, [text](int) { return text; }};
     }
     Axis alternativerow() const { return alternative(true, false, true); }
+
+    using CellMaker = std::function<std::string(int i, int j)>;
+    // The cells of a table of results: blank while what they read does not stand.
+    static CellMaker whilestanding(std::function<bool()> stands, CellMaker cell)
+    {
+        return [stands = std::move(stands), cell = std::move(cell)](int i, int j) {
+            return stands() ? cell(i, j) : std::string();
+        };
+    }
 
     static MatrixTable make(Axis columns, Axis rows, std::function<std::string(int i, int j)> cell)
     {

@@ -89,7 +89,9 @@ std::string formatmatrixcell(long double x, bool nozeros, bool onlysign);
 
 // A matrix page: its size in grid cells (heading row and column included) and the maker of
 // each cell (grid coordinates). It reads `trans`, `results` and the data matrices when a cell
-// is made: they must outlive it and stay unchanged while it is shown.
+// is made: they must outlive it. The cells that read the results are blank while the solution
+// (or the alternative's levels, or the intensity matrix) they were made from does not stand,
+// as during a solve, whose progress window lets the page repaint.
 struct MatrixTable {
     int cols = 1;
     int rows = 1;

@@ -70,11 +70,12 @@ bool levelsstand(const Tresults& r, std::uint32_t a)
 
 }  // namespace
 
-// The Cancel button and the step-counting cancel hook for the length of one inversion. Puts
-// back the hook that was in force and hides Cancel and the steps however the scope is left.
+// The Cancel button and the step-counting cancel hook for the length of one inversion, and the
+// window kept painted while a decomposition runs between two polls. Puts back the hook that was
+// in force and hides Cancel and the steps however the scope is left.
 class Tresults::SolveProgress {
 public:
-    SolveProgress() : m_reporter(progressform), m_oldhook(prog.cancelhook)
+    SolveProgress() : m_reporter(progressform), m_oldhook(prog.cancelhook), m_alive(progressform)
     {
         if (m_reporter == nullptr) return;
         m_reporter->showcancel();
@@ -101,6 +102,7 @@ public:
 private:
     ProgressReporter* m_reporter;
     CancelHook m_oldhook;
+    KeepWindowAlive m_alive;
 };
 
 ResultInputProvider& resultinputprovider()

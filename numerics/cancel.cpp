@@ -1,6 +1,6 @@
 #include "numerics/cancel.h"
 
-#include <chrono>
+#include <optional>
 #include <utility>
 
 namespace numerics {
@@ -11,10 +11,17 @@ CancelPoll& installed_poll()
     return poll;
 }
 
-KeepAlive& installed_keepalive()
+struct KeepAliveState {
+    KeepAlive keepalive;
+    KeepAliveClock clock;
+    // When the keep-alive last ran; none since it or the clock was installed.
+    std::optional<std::chrono::steady_clock::time_point> last;
+};
+
+KeepAliveState& keepalivestate()
 {
-    static KeepAlive keepalive;
-    return keepalive;
+    static KeepAliveState state;
+    return state;
 }
 }  // namespace
 
@@ -26,17 +33,29 @@ bool pollcancel()
     return poll ? poll() : false;
 }
 
-void setkeepalive(KeepAlive keepalive) { installed_keepalive() = std::move(keepalive); }
+KeepAlive setkeepalive(KeepAlive keepalive)
+{
+    KeepAliveState& state = keepalivestate();
+    state.last.reset();
+    return std::exchange(state.keepalive, std::move(keepalive));
+}
+
+KeepAliveClock setkeepaliveclock(KeepAliveClock clock)
+{
+    KeepAliveState& state = keepalivestate();
+    state.last.reset();
+    return std::exchange(state.clock, std::move(clock));
+}
 
 void keepalive()
 {
-    const KeepAlive& alive = installed_keepalive();
-    if (!alive) return;
-    using clock = std::chrono::steady_clock;
-    static clock::time_point last;
-    const clock::time_point now = clock::now();
-    if (now - last < std::chrono::milliseconds(50)) return;
-    last = now;
+    KeepAliveState& state = keepalivestate();
+    if (!state.keepalive) return;
+    const std::chrono::steady_clock::time_point now = state.clock ? state.clock() : std::chrono::steady_clock::now();
+    if (state.last && now - *state.last < keepalivepause) return;
+    state.last = now;
+    // A copy: the function may install another for its own steps.
+    const KeepAlive alive = state.keepalive;
     alive();
 }
 

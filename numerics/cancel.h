@@ -1,10 +1,11 @@
 // numerics/cancel.h: how the long loops of the numerics ask whether the user cancelled, and
 // how the loops that cannot stop keep the user's window alive. The numerics sit below the
 // application object, so they cannot call it; the application object installs its own poll
-// here at start-up, the progress dialog its repaint. Until then every poll answers "go on" and
-// keeping alive does nothing.
+// here at start-up, a step of a task that cannot be cancelled its window's repaint for as long
+// as the step lasts. Until then every poll answers "go on" and keeping alive does nothing.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace numerics {
@@ -22,11 +23,22 @@ bool pollcancel();
 using KeepAlive = std::function<void()>;
 
 // Installs what a loop that cannot be cancelled calls to let the window of the running task
-// repaint; an empty function puts back the default that does nothing.
-void setkeepalive(KeepAlive keepalive);
+// repaint, and returns the one in force before; an empty function is the default that does
+// nothing.
+KeepAlive setkeepalive(KeepAlive keepalive);
 
-// Called as often as a loop likes (once per row or sweep); the installed function runs at most
-// every 50 ms, so a call costs a clock reading.
+using KeepAliveClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// The clock of the pause between two keep-alives, and the one in force before; an empty
+// function is the steady clock.
+KeepAliveClock setkeepaliveclock(KeepAliveClock clock);
+
+// The shortest pause between two runs of the installed keep-alive.
+inline constexpr std::chrono::milliseconds keepalivepause{50};
+
+// Called as often as a loop likes (once per row or sweep): the installed function runs at the
+// first call after it (or the clock) was installed and then at most once per pause, so a call
+// costs a clock reading. Without one installed a call costs nothing more than the test.
 void keepalive();
 
 }  // namespace numerics

@@ -1,6 +1,5 @@
 #include "toolkit/progress.h"
 
-#include "numerics/cancel.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
@@ -39,29 +38,42 @@ double ProgressReporter::elapsedseconds() const
 void ProgressReporter::setmessage(const std::string& text)
 {
     drawmessage(text);
-    processmessages();
+    pump();
 }
 
-void ProgressReporter::showcancel() { setcancel(true, false); }
+void ProgressReporter::showcancel() { setcancel(true, false, false); }
 
-void ProgressReporter::hidecancel() { setcancel(false, false); }
+void ProgressReporter::hidecancel() { setcancel(false, false, false); }
 
-void ProgressReporter::shownocancel() { setcancel(false, true); }
+void ProgressReporter::shownocancel() { setcancel(false, false, true); }
 
-void ProgressReporter::setcancel(bool cancel, bool nocancel)
+void ProgressReporter::restorecancel(const CancelState& state) { setcancel(state.visible, state.pressed, state.nocancel); }
+
+void ProgressReporter::setcancel(bool cancel, bool pressed, bool nocancel)
 {
-    m_cancelflag = false;
+    m_cancelflag = pressed;
+    m_cancelvisible = cancel;
     m_nocancel = nocancel;
     drawcancel(cancel);
     drawnocancel(nocancel);
-    processmessages();
+    // The window paints its note itself; a step that cannot be cancelled lets events run only
+    // through its keep-alive.
+    if (!nocancel) pump();
 }
 
-void ProgressReporter::keepalive() { processmessages(); }
+void ProgressReporter::pump()
+{
+    if (m_nocancel)
+        processrepaints();
+    else
+        processmessages();
+}
+
+void ProgressReporter::keepalive() { pump(); }
 
 bool ProgressReporter::cancelled()
 {
-    processmessages();
+    pump();
     return m_cancelflag;
 }
 
@@ -81,7 +93,7 @@ void ProgressReporter::startsteps(std::uint32_t n)
     m_stepsdone = 0;
     drawsteps(true);
     drawbar();
-    processmessages();
+    pump();
 }
 
 void ProgressReporter::step()
@@ -103,13 +115,13 @@ void ProgressReporter::step()
         }
         drawbar();
     }
-    processmessages();
+    pump();
 }
 
 void ProgressReporter::hidesteps()
 {
     drawsteps(false);
-    processmessages();
+    pump();
 }
 
 void ProgressReporter::tick()
@@ -119,7 +131,7 @@ void ProgressReporter::tick()
     m_caption = captionprogramname() + dots[m_animation];
     m_apptitle = m_caption;
     drawtitles();
-    processmessages();
+    pump();
 }
 
 void ProgressReporter::finish()
@@ -149,28 +161,32 @@ std::unique_ptr<ProgressReporter> makeprogress()
 
 namespace {
 int busycount = 0;
-
-// The numerics' loops that cannot stop keep the running task's window painted.
-const bool keepalive_installed = [] {
-    numerics::setkeepalive([] {
-        if (progressform != nullptr) progressform->keepalive();
-    });
-    return true;
-}();
 }  // namespace
 
 int busytasks() { return busycount; }
 BusyScope::BusyScope() { ++busycount; }
 BusyScope::~BusyScope() { --busycount; }
 
-NoCancelStep::NoCancelStep(ProgressReporter* reporter) : m_reporter(reporter)
+KeepWindowAlive::KeepWindowAlive(ProgressReporter* reporter) : m_installed(reporter != nullptr)
+{
+    if (m_installed) m_outer = numerics::setkeepalive([reporter] { reporter->keepalive(); });
+}
+
+KeepWindowAlive::~KeepWindowAlive()
+{
+    if (m_installed) numerics::setkeepalive(std::move(m_outer));
+}
+
+NoCancelStep::NoCancelStep(ProgressReporter* reporter)
+    : m_reporter(reporter), m_found(reporter != nullptr ? reporter->cancelstate() : ProgressReporter::CancelState{}),
+      m_alive(reporter)
 {
     if (m_reporter != nullptr) m_reporter->shownocancel();
 }
 
 NoCancelStep::~NoCancelStep()
 {
-    if (m_reporter != nullptr) m_reporter->hidecancel();
+    if (m_reporter != nullptr) m_reporter->restorecancel(m_found);
 }
 
 ProgressTask::ProgressTask(const std::string& message)

@@ -6,6 +6,8 @@
 // `progressform`; the application object's cancel hooks and the calculation reach it there.
 #pragma once
 
+#include "numerics/cancel.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -54,11 +56,23 @@ public:
     void showcancel();
     void hidecancel();
     // A step that cannot be cancelled: Cancel goes, the window says so, and Cancel asked for by
-    // a key or by closing the window is not taken.
+    // a key or by closing the window is not taken. Until the step ends the window lets no user
+    // input run: no key or click may start other work in the middle of it.
     void shownocancel();
-    // Lets pending window events run (repaints, the caption's timer) during a step that polls
-    // no Cancel.
+    // What the numerics' loops that cannot stop call (through KeepWindowAlive): lets pending
+    // window events run, during a step that cannot be cancelled all but user input (repaints,
+    // the caption's timer).
     void keepalive();
+
+    // Where Cancel stands: shown or not, pressed or not, or the note of a step that cannot be
+    // cancelled. A step that cannot be cancelled takes it and gives it back as it found it.
+    struct CancelState {
+        bool visible = false;
+        bool pressed = false;
+        bool nocancel = false;
+    };
+    CancelState cancelstate() const { return {m_cancelvisible, m_cancelflag, m_nocancel}; }
+    void restorecancel(const CancelState& state);
     // Lets pending window events run (a click on Cancel among them), then answers whether
     // Cancel was pressed since the last showcancel or hidecancel.
     bool cancelled();
@@ -95,6 +109,8 @@ public:
 protected:
     // Drawing, for the window to give; the defaults draw nothing.
     virtual void processmessages() {}
+    // Pending events as processmessages, but no user input (keys, clicks): those wait.
+    virtual void processrepaints() {}
     virtual void drawmessage(const std::string&) {}
     virtual void drawcancel(bool /*visible*/) {}
     virtual void drawnocancel(bool /*visible*/) {}
@@ -109,7 +125,9 @@ protected:
 private:
     void settitles(const std::string& suffix, bool caption_too);
     // Cancel shown or not, or in its place the note that the step cannot be cancelled.
-    void setcancel(bool cancel, bool nocancel);
+    void setcancel(bool cancel, bool pressed, bool nocancel);
+    // Pending events; user input only outside a step that cannot be cancelled.
+    void pump();
 
     std::chrono::steady_clock::time_point m_start;
     std::uint32_t m_stepsdone = 0;
@@ -118,6 +136,7 @@ private:
     int m_maximum = 0;
     std::string m_percent;
     bool m_cancelflag = false;
+    bool m_cancelvisible = false;
     bool m_nocancel = false;
     bool m_taskcancelled = false;
     bool m_finished = false;
@@ -148,8 +167,24 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
 };
 
-// A step of the task that cannot be cancelled, for one scope: shownocancel on entry, hidecancel
-// on exit. Without a reporter (nullptr) nothing.
+// For one scope, the numerics' loops that cannot stop (a decomposition) keep the window of
+// this reporter painted, and of no other; the keep-alive in force before comes back on exit.
+// Without a reporter (nullptr) nothing.
+class KeepWindowAlive {
+public:
+    explicit KeepWindowAlive(ProgressReporter* reporter);
+    ~KeepWindowAlive();
+    KeepWindowAlive(const KeepWindowAlive&) = delete;
+    KeepWindowAlive& operator=(const KeepWindowAlive&) = delete;
+
+private:
+    bool m_installed;
+    numerics::KeepAlive m_outer;
+};
+
+// A step of the task that cannot be cancelled, for one scope: shownocancel on entry, and the
+// window kept alive (KeepWindowAlive); on exit Cancel as it was before (a Cancel pressed just
+// before is still pressed). Without a reporter (nullptr) nothing.
 class NoCancelStep {
 public:
     explicit NoCancelStep(ProgressReporter* reporter);
@@ -159,6 +194,8 @@ public:
 
 private:
     ProgressReporter* m_reporter;
+    ProgressReporter::CancelState m_found;
+    KeepWindowAlive m_alive;
 };
 
 // One long task, busy while it lasts: makes the reporter, makes it `progressform` and shows

@@ -10,13 +10,16 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 
 TBalloonTrayIcon* balloontrayicon = nullptr;
@@ -121,6 +124,62 @@ void TProgressForm::processmessages()
     // The drawing hooks asked for updates; the paint events run here with the rest. No
     // repaint of its own: a task of a million steps calls this a million times.
     QCoreApplication::processEvents();
+}
+
+namespace {
+// The input events that can start work. Those of the window system wait in its queue while
+// events run without user input; those a program posts wait here in the same way: they go back
+// into the queue, for the first call that lets user input run.
+bool startswork(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class InputHold : public QObject {
+public:
+    InputHold() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputHold() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (auto& [receiver, event] : m_held)
+            if (receiver != nullptr) QCoreApplication::postEvent(receiver, event.release());
+    }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (!startswork(*event)) return false;
+        m_held.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
+        return true;
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
+};
+}  // namespace
+
+void TProgressForm::processrepaints()
+{
+    const InputHold hold;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TProgressForm::drawmessage(const std::string& text)

@@ -1,8 +1,9 @@
 // toolkit/progressform.h: the progress dialog of long tasks. It draws what its
 // ProgressReporter base (toolkit/progress.h) counts and lets window events run at every
-// call, so Cancel, repaints and its one-second caption timer work while the task computes.
-// It is application-modal while shown: no other window can start work in the middle of a
-// calculation.
+// call, so Cancel, repaints and its one-second caption timer work while the task computes;
+// during a step that cannot be cancelled only repaints and timers run, and keys and clicks
+// wait for the step's end. It is application-modal while shown: no other window can start
+// work in the middle of a calculation.
 #pragma once
 
 #include "toolkit/progress.h"
@@ -42,6 +43,7 @@ public slots:
 
 protected:
     void processmessages() override;
+    void processrepaints() override;
     void drawmessage(const std::string& text) override;
     void drawcancel(bool visible) override;
     void drawnocancel(bool visible) override;

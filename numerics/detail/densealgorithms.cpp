@@ -459,6 +459,8 @@ bool invertbylu(const Dense& a, Dense& x, std::uint8_t precision)
     Dense inverse(n, n, x.type());
     DenseVector unit(n, precision), column(n, precision);
     for (std::uint32_t i = 1; i <= n; ++i) {
+        // The pseudo-inverse by the normal equations inverts here, in a step that cannot stop.
+        numerics::keepalive();
         unit = DenseVector(n, precision);
         unit.set(i, 1);
         lusubstitute(f, unit, perm, column);

@@ -2,6 +2,8 @@
 #include "calc/matrixpages.h"
 
 #include "tests/calc/resultfixture.h"
+#include "toolkit/progress.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,60 @@ TEST_F(MatrixPages, InverseAndIntensityMatrices)
 
     g = table(choice(MatrixKind::intensity, variety::scaled));   // M x f: only G1 is demanded
     EXPECT_EQ(row(g, 1), (Cells{"[E1]", "2.5", "", "2.5"}));
+}
+
+namespace {
+// The progress window of a solve, whose keep-alive lets the pages behind it repaint.
+class RepaintingReporter : public ProgressReporter {
+public:
+    std::function<void()> repaint;
+
+protected:
+    void processrepaints() override { repaint(); }
+};
+}  // namespace
+
+// A page of results that repaints while a solve runs (the pseudo-inverse keeps its window
+// painted, and the pages behind it with it) shows what it showed or nothing: never the zeros of
+// the emptied results or a half-made inverse. Afterwards the same table shows the new results.
+TEST_F(MatrixPages, APageRepaintedWhileASolveRunsShowsItsOldCellsOrNothing)
+{
+    chain();
+    project.solutionmethod = 2;
+    project.completeness = true;
+    const std::pair<MatrixKind, int> pages[] = {{MatrixKind::technology, variety::inverted},
+                                                {MatrixKind::technology, variety::scaled},
+                                                {MatrixKind::intervention, variety::scaled},
+                                                {MatrixKind::intensity, variety::original}};
+    for (const auto& [kind, v] : pages) {
+        SCOPED_TRACE(varietyentries(kind)[static_cast<std::size_t>(v)]);
+        solve();
+        results->buildintensitymatrix();
+        MatrixChoice c = choice(kind, v);
+        c.nozeros = false;   // a zero would show as "0"
+        const MatrixTable shown = build_matrix_table(source(), c);
+        const GridData before = shown.grid();
+        int repaints = 0;
+        RepaintingReporter window;
+        window.repaint = [&] {
+            ++repaints;
+            const GridData now = shown.grid();
+            for (int r = 1; r < now.RowCount(); ++r)
+                for (int col = 1; col < now.ColCount(); ++col) {
+                    if (now.Cells[col][r].empty()) continue;   // nothing: allowed
+                    EXPECT_EQ(now.Cells[col][r], before.Cells[col][r]) << col << ", " << r;
+                }
+        };
+        {
+            const ScopedValue<ProgressReporter*> progress(progressform, &window);
+            results->clear();   // Recalculate
+            results->solve(1);
+        }
+        EXPECT_GT(repaints, 0);
+        results->buildintensitymatrix();
+        const GridData after = shown.grid();
+        for (int r = 0; r < after.RowCount(); ++r) EXPECT_EQ(row(after, r), row(before, r));
+    }
 }
 
 TEST_F(MatrixPages, CharacterisationMatricesOfTheImpactWindow)

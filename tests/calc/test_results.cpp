@@ -5,17 +5,17 @@
 #include "numerics/errors.h"
 #include "tests/calc/calcfixture.h"
 #include "tests/calc/handsystems.h"
+#include "tests/numerics/numfixtures.h"
 #include "toolkit/prog.h"
 #include "toolkit/progress.h"
+#include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <string>
@@ -91,18 +91,23 @@ protected:
 
 void otherhook(bool& cancel) { cancel = false; }
 
+// Columns (3, 4) and (-5, 2): A = [[3, -5], [4, 2]], whose inverse is [[2, 5], [-4, 3]] / 26.
+void regular(CalcProject& p)
+{
+    p.lists(2, 0, 2);
+    p.tm.setelement(1, 1, 3);
+    p.tm.setelement(2, 1, 4);
+    p.tm.setelement(1, 2, -5);
+    p.tm.setelement(2, 2, 2);
+}
+
 }  // namespace
 
 TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
 {
-    // Columns (3, 4) and (-5, 2): standardising gives 1/5 to the first, normalising 1/5 to the second.
-    lists(2, 0, 2);
-    tm.setelement(1, 1, 3);
-    tm.setelement(2, 1, 4);
-    tm.setelement(1, 2, -5);
-    tm.setelement(2, 2, 2);
+    // Standardising gives 1/5 to the first column, normalising 1/5 to the second.
+    regular(*this);
     project.completeness = true;
-    // The inverse of [[3, -5], [4, 2]] is [[2, 5], [-4, 3]] / 26.
     const double expected[2][2] = {{2.0 / 26, 5.0 / 26}, {-4.0 / 26, 3.0 / 26}};
     const struct {
         std::int32_t rescaling;
@@ -250,42 +255,82 @@ TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
 
 namespace {
 // A window that records what it shows while the step cannot be cancelled, and whose user
-// presses Escape whenever events run.
+// presses Escape whenever it repaints.
 class NoCancelReporter : public ProgressReporter {
 public:
     int shown = 0;      // "This step cannot be cancelled" shown
-    int keptalive = 0;  // events let run while it was
-    bool cancelvisible = false;
+    int keptalive = 0;  // repaints let run by the numerics' keep-alive
 
 protected:
-    void processmessages() override
+    void processrepaints() override
     {
-        if (!nocancel()) return;
         ++keptalive;
         requestcancel();
     }
-    void drawcancel(bool visible) override { cancelvisible = visible; }
     void drawnocancel(bool visible) override { shown += visible ? 1 : 0; }
 };
 }  // namespace
 
-// The pseudo-inverse has no point to stop at: the window says so, its events run during the
-// decomposition (repaints), and a Cancel pressed meanwhile is not taken for one.
+// The pseudo-inverse has no point to stop at: the window says so, the loops of the
+// decomposition keep it painted (every call of theirs reaches it, with a clock that lets each
+// one through), a Cancel pressed meanwhile is not taken for one, and afterwards Cancel is as the
+// step found it: hidden as the calculation leaves it, or shown and pressed as an analysis may
+// have it, which then stops.
 TEST_F(Results, ThePseudoInverseSaysItCannotBeCancelledAndKeepsTheWindowAlive)
 {
     proportional(*this);
     project.solutionmethod = 2;
-    NoCancelReporter reporter;
-    ProgressReporter* outer = std::exchange(progressform, &reporter);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));   // past the keep-alive's pause
-    results->solve(1);
-    progressform = outer;
-    EXPECT_EQ(results->solved, 2);
-    EXPECT_EQ(reporter.shown, 1);
-    EXPECT_GE(reporter.keptalive, 1);
-    EXPECT_FALSE(reporter.nocancel());
-    EXPECT_FALSE(reporter.cancelvisible);
-    EXPECT_FALSE(reporter.taskcancelled());
+    for (const bool pressedbefore : {false, true}) {
+        SCOPED_TRACE(pressedbefore);
+        const SteppingKeepAliveClock clock;
+        NoCancelReporter reporter;
+        if (pressedbefore) {
+            reporter.showcancel();
+            reporter.requestcancel();
+        }
+        {
+            const ScopedValue<ProgressReporter*> window(progressform, &reporter);
+            results->clear();
+            results->solve(1);
+        }
+        EXPECT_EQ(results->solved, 2);
+        EXPECT_EQ(reporter.shown, 1);
+        EXPECT_GT(reporter.keptalive, 0);
+        EXPECT_EQ(reporter.keptalive, clock.readings);
+        EXPECT_FALSE(reporter.nocancel());
+        EXPECT_EQ(reporter.cancelstate().visible, pressedbefore);
+        EXPECT_EQ(reporter.cancelled(), pressedbefore);
+        EXPECT_EQ(reporter.taskcancelled(), pressedbefore);
+        // The keep-alive was the step's: later loops do not reach the window.
+        numerics::keepalive();
+        EXPECT_EQ(reporter.keptalive, clock.readings);
+    }
+}
+
+// The normal inverse by the singular value decomposition decomposes A before its first poll of
+// Cancel: meanwhile the loops of the decomposition keep the window painted, and its events run
+// (a click on Cancel is seen at the next poll); after the inversion the keep-alive is gone.
+TEST_F(Results, TheDecompositionOfTheNormalInverseKeepsTheWindowAlive)
+{
+    regular(*this);
+    fm.setelement(1, 1, 1);
+    project.inversionmethod = 3;
+    project.completeness = true;
+    const SteppingKeepAliveClock clock;
+    struct : ProgressReporter {
+        int messages = 0;
+        void processmessages() override { ++messages; }
+    } reporter;
+    {
+        const ScopedValue<ProgressReporter*> window(progressform, &reporter);
+        results->solve(1);
+    }
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_GT(clock.readings, 0);   // read only while a keep-alive is installed
+    EXPECT_GE(reporter.messages, clock.readings);
+    const int readings = clock.readings;
+    numerics::keepalive();
+    EXPECT_EQ(clock.readings, readings);
 }
 
 TEST_F(Results, SolveGivesTheProgressWindowTheNoticeSettings)

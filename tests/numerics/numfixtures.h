@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -66,6 +67,26 @@ public:
     ~ScopedCancel() { numerics::setcancelpoll({}); }
     ScopedCancel(const ScopedCancel&) = delete;
     ScopedCancel& operator=(const ScopedCancel&) = delete;
+};
+
+// The keep-alive's clock for one scope, and the one in force before back on exit. It advances
+// by the pause at every reading, so that every call of numerics::keepalive runs the installed
+// function, and counts its readings: one per call while a keep-alive is installed.
+class SteppingKeepAliveClock {
+public:
+    int readings = 0;
+
+    SteppingKeepAliveClock()
+        : m_old(numerics::setkeepaliveclock(
+              [this] { return std::chrono::steady_clock::time_point{} + ++readings * numerics::keepalivepause; }))
+    {
+    }
+    ~SteppingKeepAliveClock() { numerics::setkeepaliveclock(std::move(m_old)); }
+    SteppingKeepAliveClock(const SteppingKeepAliveClock&) = delete;
+    SteppingKeepAliveClock& operator=(const SteppingKeepAliveClock&) = delete;
+
+private:
+    numerics::KeepAliveClock m_old;
 };
 
 // A reproducible diagonally dominant n x n system in the given storage form.

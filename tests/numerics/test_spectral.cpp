@@ -2,6 +2,7 @@
 
 #include "numerics/errors.h"
 #include "tests/numerics/numfixtures.h"
+#include "tests/toolkit/scopedhook.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,25 @@ TEST(pseudoinverse, OptionsRoutesAndScaling)
         ADD_FAILURE();
     } catch (const EInvalidArgument& e) {
         EXPECT_STREQ(e.what(), "Elements of set are incompatible");
+    }
+}
+
+// The pseudo-inverse has no point to stop at: its loops keep the window of the task painted,
+// on both routes, at least once per column of the result.
+TEST(pseudoinverse, LoopsThatCannotStopKeepTheWindowAlive)
+{
+    const Tnummatrix a = makematrix({{4, 1, 0}, {1, 3, 1}, {0, 1, 2}, {1, 0, 1}});
+    for (const std::uint8_t options : {0x00, 0x02}) {
+        SCOPED_TRACE("options " + std::to_string(options));
+        const SteppingKeepAliveClock clock;
+        int runs = 0;
+        const ScopedHook<numerics::KeepAlive> hook(numerics::setkeepalive, [&runs] { ++runs; });
+        Tnummatrix x(3, 4);
+        Tsolvestatistics result;
+        pseudoinverse(a, options, x, result);
+        ASSERT_EQ(result.failureflag, 0);
+        EXPECT_GE(runs, 3);
+        EXPECT_EQ(runs, clock.readings);   // every call of the loops let the window repaint
     }
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/progress.h"
 
 #include "toolkit/scripteduiservices.h"
+#include "tests/numerics/numfixtures.h"
 #include "tests/toolkit/scopedhook.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,62 @@ TEST(TProgressForm, CancelledOnlyAfterCancelSinceLastShowOrHide)
     p.showcancel();
     EXPECT_FALSE(p.cancelled());
     EXPECT_TRUE(p.taskcancelled());
+}
+
+namespace {
+// A reporter that counts which events it let run: all of them, or all but user input.
+class PumpCount : public ProgressReporter {
+public:
+    int messages = 0;
+    int repaints = 0;
+
+protected:
+    void processmessages() override { ++messages; }
+    void processrepaints() override { ++repaints; }
+};
+}  // namespace
+
+// A step that cannot be cancelled gives Cancel back as it found it: shown or hidden, and a
+// Cancel pressed just before the step is still seen after it. While the step lasts the
+// numerics' keep-alive repaints its window (and no other), no call of the window lets user
+// input run, and Cancel asked for is not taken.
+TEST(NoCancelStep, GivesBackCancelAsItFoundItAndKeepsItsWindowAliveMeanwhile)
+{
+    struct Case {
+        bool visible, pressed;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.visible) + std::to_string(c.pressed));
+        const SteppingKeepAliveClock clock;
+        int outer = 0;
+        const ScopedHook<numerics::KeepAlive> outerhook(numerics::setkeepalive, [&outer] { ++outer; });
+        PumpCount p;
+        if (c.visible) p.showcancel();
+        if (c.pressed) p.requestcancel();
+        const int messages = p.messages;
+        {
+            const NoCancelStep step(&p);
+            EXPECT_TRUE(p.nocancel());
+            EXPECT_FALSE(p.cancelstate().visible);
+            numerics::keepalive();
+            numerics::keepalive();
+            EXPECT_EQ(p.repaints, 2);
+            p.requestcancel();
+            EXPECT_FALSE(p.cancelled());   // a poll inside the step does not stop it
+            p.tick();
+            EXPECT_EQ(p.messages, messages);
+        }
+        EXPECT_EQ(outer, 0);
+        EXPECT_FALSE(p.nocancel());
+        EXPECT_EQ(p.cancelstate().visible, c.visible);
+        EXPECT_EQ(p.cancelled(), c.pressed);
+        EXPECT_EQ(p.taskcancelled(), c.pressed);
+        const int repaints = p.repaints;
+        numerics::keepalive();
+        EXPECT_EQ(outer, 1);
+        EXPECT_EQ(p.repaints, repaints);
+    }
+    const NoCancelStep none(nullptr);   // no window, nothing to do
 }
 
 TEST(TProgressForm, NoticesAfterLongTasksOnlyAndInOrder)

@@ -1,11 +1,14 @@
 #include "toolkit/progressform.h"
 
+#include "tests/numerics/numfixtures.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/trayicon.h"
 #include "toolkit/widgets.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -103,6 +106,51 @@ TEST(TProgressForm, EndOfTaskNoticesOfTheWindow)
     freeballoontrayicon();
     EXPECT_EQ(balloontrayicon, nullptr);
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::information), std::vector<std::string>{longtaskready});
+}
+
+namespace {
+// A window of the program that counts the keys and clicks it is given, and its paints.
+class InputCount : public QWidget {
+public:
+    int keys = 0;
+    int clicks = 0;
+    int paints = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+    void mousePressEvent(QMouseEvent*) override { ++clicks; }
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+}  // namespace
+
+// No key or click can start other work in the middle of a step that cannot be cancelled: its
+// keep-alive lets repaints run and nothing more. What the user typed or clicked meanwhile is not lost;
+// it waits for the end of the step.
+TEST(TProgressForm, KeysAndClicksWaitForTheEndOfAStepThatCannotBeCancelled)
+{
+    const SteppingKeepAliveClock clock;
+    InputCount window;
+    window.show();
+    TProgressForm form;
+    {
+        const NoCancelStep step(&form);
+        QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier));
+        QCoreApplication::postEvent(&window, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        numerics::keepalive();
+        numerics::keepalive();
+        EXPECT_EQ(clock.readings, 2);
+        EXPECT_EQ(window.keys, 0);
+        EXPECT_EQ(window.clicks, 0);
+        const int paints = window.paints;
+        window.update();
+        numerics::keepalive();
+        EXPECT_GT(window.paints, paints);   // repaints run
+        EXPECT_EQ(window.keys, 0);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.keys, 1);
+    EXPECT_EQ(window.clicks, 1);
 }
 
 namespace {
