@@ -549,6 +549,8 @@ void TStructuralAnalysisForm::calculatestability()
     inprogress("Constructing technology matrix", [&] {
         const Tnummatrix& a = technologymatrix();
         WorkSteps steps(progressform, "", a.usedcolumns);   // the computation says what it works on
+        // The dense decompositions of a system of a few hundred processes poll no Cancel.
+        const KeepWindowAlive alive(progressform);
         values = stabilityof(a, &steps);
     });
     if (values.cancelled) return;
