@@ -11,7 +11,8 @@ packages=(
   libxlsxwriter-dev zlib1g-dev liborcus-dev libfreexl-dev poppler-utils
   clang libclang-rt-14-dev
   # bench/bench_streamimport.cpp measures the import readers beside a plain pass of libxml2's
-  # reader over the same files; the program does not use it
+  # reader over the same files, and the EcoSpold writer's test has it judge whether a document
+  # is well-formed; the program does not use it
   libxml2-dev
   # scripts/run.sh starts the program under a virtual X server on a machine without a display
   xvfb xauth
