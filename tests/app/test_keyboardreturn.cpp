@@ -14,9 +14,7 @@
 #include "shell/manageitemsform.h"
 #include "tests/app/demoproject.h"
 #include "tests/shell/shellfixture.h"
-#include "tests/toolkit/offscreenscreen.h"
 #include "tests/toolkit/scopedhook.h"
-#include "tests/toolkit/tempfolder.h"
 #include "toolkit/progressform.h"
 #include "uncertainty/discernibilityanalysisform.h"
 #include "uncertainty/keyissueanalysisform.h"
@@ -140,12 +138,3 @@ TEST_F(KeyboardReturn, EscInAWindowOpenedByKeyGivesTheMainWindowTheKeyboardBack)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    const testfiles::TempFolder folder;
-    useoffscreenscreen(folder.path, 1280, 1024);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

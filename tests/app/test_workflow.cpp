@@ -35,7 +35,6 @@
 #include "shell/savespecialform.h"
 #include "tests/app/demoproject.h"
 #include "tests/shell/shellfixture.h"
-#include "tests/toolkit/offscreenscreen.h"
 #include "tests/toolkit/scopedhook.h"
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/dialogs.h"
@@ -1471,13 +1470,3 @@ TEST_F(Workflow, AClickBesideTheControlsOfAWindowOfStoredDataShowsItAnew)
 }
 
 }  // namespace
-
-// The practitioner's screen, on which the item manager's tool bar shows its filter box whole.
-int main(int argc, char** argv)
-{
-    const testfiles::TempFolder folder;
-    useoffscreenscreen(folder.path, 1280, 1024);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
