@@ -15,7 +15,6 @@
 #include "toolkit/progress.h"
 #include "toolkit/scoped.h"
 #include "toolkit/uiservices.h"
-#include "toolkit/xml.h"
 
 #include <filesystem>
 #include <memory>
@@ -442,13 +441,9 @@ bool ExportHypertextData(const HypertextOptions& options)
             contents = std::make_unique<AtomicFileWriter>(files.contents);
             data = std::make_unique<AtomicFileWriter>(files.data);
         }
-        // A control character of a name or description makes the page faulty HTML, as it would
-        // make a document faulty XML: it is left out, as in the EcoSpold documents.
         const auto into = [](AtomicFileWriter& file) {
             return [&file](std::string_view line) {
-                std::string legal(line);
-                Txml::drop_disallowed_characters(legal);
-                file.write(legal);
+                file.write(line);
                 file.write("\r\n");
             };
         };

@@ -3,7 +3,7 @@
 // anchor named by its label and links to the items it is connected to, optionally with the
 // quantities; with frames also a frameset page and a contents page beside it. Every text of
 // the project is escaped, so imported names cannot bring markup or script into pages the
-// program opens in the browser, and the pages written leave out the control characters that
+// program opens in the browser; the escaping also leaves out the control characters that
 // XML allows in no document.
 #pragma once
 

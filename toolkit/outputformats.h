@@ -51,7 +51,7 @@ std::string replaceextension(const std::string& name, const std::string& extensi
 // range of a double.
 std::optional<double> cellnumber(std::string_view text, char separator);
 
-// & < > " ' as character references.
+// & < > " ' as character references; the control characters XML allows in no document left out.
 std::string htmlescape(std::string_view text);
 // Every character TeX treats specially is made to print as itself, in text and in math
 // mode alike (a grid is a math-mode array).
