@@ -1057,7 +1057,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         // An exchange without a value leaves its entry alone: no value, comment or uncertainty.
         if (!x.meanValue) continue;
         const EntryTables& t = iseconomic ? economic : environmental;
-        sums.add(iseconomic, k, isinput(x) ? -*x.meanValue : *x.meanValue, x.uncertainty, n);
+        sums.add(iseconomic, k, signedamount(x), x.uncertainty, n);
         if (x.group == ExchangeGroup::economicoutput && x.infrastructure) {
             m_journal.keep(true, k);
             economicflows->items[k - 1].infra = 1;
