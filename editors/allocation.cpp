@@ -315,7 +315,8 @@ AllocationEnables allocationenables(std::int32_t p, AllocationPage page, int row
         on.clear = basis != basisnone && !locked;
         on.select = basis != basisnone && !locked;
         on.description = basis >= basisstandard && !locked;
-        on.edit = basis >= basisstandard && row > 0 && col > 1 && !locked;
+        // Only the factors of Standard and Flexible are typed; the other principles compute them.
+        on.edit = (basis == basisstandard || basis == basisflexible) && row > 0 && col > 1 && !locked;
         on.attribute = basis == basisattribute && !locked;
         break;
     }
@@ -402,6 +403,8 @@ void choosepartitioningprinciple(std::int32_t p, int w, int position, int attrib
         if (attributes->count > 0) {
             basis = basisattribute;
             attributeindex = attribute >= 0 ? attribute + 1 : 1;
+            // A new basis names itself; the description typed for the old one goes.
+            (w == 1 ? allocationdata->descr1 : allocationdata->descr2).setelement(u32(p), "");
         } else {
             showwarning("No attributes defined");
             basis = basisnone;

@@ -179,6 +179,18 @@ TEST(TAllocationForm, TheExchangeRateReadsAsEquivalentUnitPerFunctionalUnit)
     EXPECT_NEAR(results->inventory.getelement(1), 0.14, 1e-6);
 }
 
+// Equal, Physical, Economic and Attribute compute their factors: Edit has nothing to do there.
+TEST(TAllocationForm, EditActsOnlyWhereTheFactorsAreTyped)
+{
+    AllocationProject project;
+    for (std::uint8_t basis = basisequal; basis <= basisattribute; ++basis) {
+        SCOPED_TRACE(static_cast<int>(basis));
+        processes->item(4).basis1 = basis;
+        EXPECT_EQ(allocationenables(4, AllocationPage::partitioning1, 1, 2).edit,
+                  basis == basisstandard || basis == basisflexible);
+    }
+}
+
 TEST(TAllocationForm, TheLocksDisableEveryControlThatChangesData)
 {
     AllocationProject project;
@@ -196,7 +208,7 @@ TEST(TAllocationForm, TheLocksDisableEveryControlThatChangesData)
     }
     processes->item(4).locked = 0;
     const AllocationEnables open = allocationenables(4, AllocationPage::partitioning1, 1, 2);
-    EXPECT_TRUE(open.select && open.edit && open.clear && open.principle && open.description && open.attribute);
+    EXPECT_TRUE(open.select && open.clear && open.principle && open.description && open.attribute);
     EXPECT_TRUE(allocationenables(4, AllocationPage::substitution, 1, 2).edit);
     EXPECT_FALSE(allocationenables(4, AllocationPage::substitution, 1, 3).edit);   // no equivalent flow to rate
 }
