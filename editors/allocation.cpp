@@ -116,6 +116,13 @@ std::string outputlabelprefix(std::int32_t p, std::int32_t k)
     return itemlabelprefix(trans->functiondisplaytext(p, k));
 }
 
+// The unit of the exchange rate of functional flow e replaced by flow a: the rate turns an
+// amount of e into one of a, so it is a's unit per e's unit ("MJ/kg": MJ of fuel per kg of chips).
+std::string exchangerateunit(std::int32_t e, std::int32_t a)
+{
+    return economicflows->getunitname(a) + "/" + economicflows->getunitname(e);
+}
+
 bool confirmfactor(float value)
 {
     if (value > 1 || (value < 0 && programsettings->notifyallocationerrors))
@@ -232,7 +239,7 @@ GridData substitutiontable(std::int32_t p)
         if (economicflows->isitem(equivalent)) {
             g.Cells[2][r] = economicflows->getdisplayname(equivalent);
             g.Cells[3][r] = extendedtostr(storedcell(allocationdata->processexchange, e, p));
-            g.Cells[4][r] = economicflows->getunitname(e) + "/" + economicflows->getunitname(equivalent);
+            g.Cells[4][r] = exchangerateunit(e, equivalent);
         } else {
             g.Cells[2][r] = "none";
         }
@@ -308,7 +315,8 @@ AllocationEnables allocationenables(std::int32_t p, AllocationPage page, int row
         on.clear = basis != basisnone && !locked;
         on.select = basis != basisnone && !locked;
         on.description = basis >= basisstandard && !locked;
-        on.edit = basis >= basisstandard && row > 0 && col > 1 && !locked;
+        // Only the factors of Standard and Flexible are typed; the other principles compute them.
+        on.edit = (basis == basisstandard || basis == basisflexible) && row > 0 && col > 1 && !locked;
         on.attribute = basis == basisattribute && !locked;
         break;
     }
@@ -347,8 +355,14 @@ bool setequivalentflow(std::int32_t p, std::int32_t e, std::int32_t equivalent)
 
 bool editexchangerate(std::int32_t p, std::int32_t e)
 {
+    const auto equivalent = static_cast<std::int32_t>(storedcell(allocationdata->equivalentflow, e, p));
+    std::string prompt = "Edit exchange rate";
+    // Said in full, since a rate between flows of one unit ("kg/kg") shows no direction.
+    if (economicflows->isitem(equivalent))
+        prompt += ": " + economicflows->getunitname(equivalent) + " " + economicflows->getname(equivalent) + " per " +
+                  economicflows->getunitname(e) + " " + economicflows->getname(e);
     float rate = static_cast<float>(storedcell(allocationdata->processexchange, e, p));
-    if (inputnum(rate, "Edit exchange rate") != 1) return false;
+    if (inputnum(rate, prompt) != 1) return false;
     allocationdata->processexchange.setelement(u32(e), u32(p), rate);
     changed();
     return true;
@@ -389,6 +403,8 @@ void choosepartitioningprinciple(std::int32_t p, int w, int position, int attrib
         if (attributes->count > 0) {
             basis = basisattribute;
             attributeindex = attribute >= 0 ? attribute + 1 : 1;
+            // A new basis names itself; the description typed for the old one goes.
+            (w == 1 ? allocationdata->descr1 : allocationdata->descr2).setelement(u32(p), "");
         } else {
             showwarning("No attributes defined");
             basis = basisnone;

@@ -42,7 +42,8 @@ GridData functionalflowstable(std::int32_t p);
 // "Label", "Functional flow", "Surplus": "yes" or "-".
 GridData surplustable(std::int32_t p);
 // "Label", "Functional flow", "Equivalent flow", "Exchange rate", "Unit"; "none" and two empty
-// cells without an equivalent flow. One row more than the functional flows, as the grid keeps.
+// cells without an equivalent flow. The unit is that of the rate: the equivalent flow's unit per
+// the functional flow's ("MJ/kg"). One row more than the functional flows, as the grid keeps.
 GridData substitutiontable(std::int32_t p);
 // "Label", "Name" and one column per functional output; the economic flows, the industries and
 // the environmental flows with an entry in p, each with its factors of partitioning w.
@@ -76,7 +77,8 @@ void togglesurplus(std::int32_t p, std::int32_t e);
 // "Equivalent flow already in use by process" and nothing changes. The exchange rate becomes 1.
 // Returns whether it changed.
 bool setequivalentflow(std::int32_t p, std::int32_t e, std::int32_t equivalent);
-// The prompt "Edit exchange rate"; OK stores the number. Returns whether it changed.
+// The prompt "Edit exchange rate", which says what the rate is ("Edit exchange rate: MJ fuel per
+// kg wood chips"); OK stores the number. Returns whether it changed.
 bool editexchangerate(std::int32_t p, std::int32_t e);
 
 // The principle at position 0..5 of partitioning w (Equal .. Attribute), with the questions of

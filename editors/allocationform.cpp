@@ -539,7 +539,8 @@ void TAllocationForm::PrintButtonClick()
 
 void openallocationwindow(std::int32_t process, bool onlythisprocess)
 {
-    TAllocationForm form(mainwindow());
+    // Opened from the item editor, it belongs to the editor and stays in front of it.
+    TAllocationForm form(ownerwindow());
     form.process = process;
     if (onlythisprocess) form.restricttoprocess();
     form.exec();

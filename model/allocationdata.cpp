@@ -375,7 +375,11 @@ void Tallocationdata::applysharebasis(std::int32_t p, int w, std::uint8_t basis,
     }
     if (basis == basisattribute && attribute >= 1 && attribute <= attributes->count)
         name = attributes->getdisplayname(attribute);
-    (w == 1 ? descr1 : descr2).setelement(u32(p), basisdescription(basis, w, n, name));
+    Tstrvector& description = w == 1 ? descr1 : descr2;
+    // Under the attribute basis the description is the user's to type: the attribute's name only
+    // fills an empty one, so that a typed text outlives every later recompute.
+    if (basis == basisattribute && u32(p) <= description.length && !description.getelement(u32(p)).empty()) return;
+    description.setelement(u32(p), basisdescription(basis, w, n, name));
 }
 
 void Tallocationdata::applybasis(std::int32_t p, int w)

@@ -139,7 +139,8 @@ public:
     float getinterventionfactor(std::int32_t g, std::int32_t p, std::int32_t k) const;
     // Exchange rate 1 wherever no equivalent flow is set.
     void setdefaultexchangerates();
-    // The factors of partitioning w of p from its basis.
+    // The factors of partitioning w of p from its basis, and the description of a computed
+    // basis (the attribute basis writes only into an empty description: it may be typed).
     void applybasis(std::int32_t p, int w);
 
     // --- texts and checks

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +32,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -97,11 +99,29 @@ void TInputForm::prepare(const InputRequest& request)
 {
     m_request = request;
     setWindowTitle(qt(formcaption(request.prompt.empty() ? "Input" : request.prompt)));
+    fitcaption();
     Edit->setEchoMode(request.kind == InputKind::password ? QLineEdit::Password : QLineEdit::Normal);
     Edit->setText(qt(request.kind == InputKind::password ? std::string() : request.initial));
     Edit->selectAll();
     ForeignButton->setVisible(allowforeign && request.kind != InputKind::number);
     validate();
+}
+
+void TInputForm::fitcaption()
+{
+    // The caption is all the prompt says, so the title bar shows it whole: title bars set their
+    // text larger than the window's, in bold, and hold buttons at both ends.
+    QFont title = font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.25);
+    const int needed = QFontMetrics(title).horizontalAdvance(windowTitle()) + 96;
+    const int available = screen() != nullptr ? screen()->availableGeometry().width() : needed;
+    const int fitted = std::min(needed, available);
+    if (fitted <= width()) return;
+    const QPoint centre = geometry().center();
+    setFixedWidth(fitted);
+    move(centre.x() - fitted / 2, y());
+    placeinsidescreen(this);
 }
 
 void TInputForm::validate()

@@ -39,6 +39,8 @@ public:
 
     // Caption, text, echo and foreign-character button for one prompt; validates.
     void prepare(const InputRequest& request);
+    // As wide as its caption needs (a prompt says no more than its caption), within the screen.
+    void fitcaption();
     // Enables OK only while the text passes the check, and tells why not.
     void validate();
     std::string text() const;

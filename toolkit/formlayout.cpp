@@ -216,8 +216,12 @@ void setformlayout(QWidget* form, int kind)
         break;
     case formlayout::child:
         form->setMinimumSize(form->size());
-        form->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                             Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+        // A window that belongs to another is a dialog to the window system, which then knows
+        // whose it is (the transient-for hint) and keeps it in front of that window; as a plain
+        // window it falls behind the main window when that one is raised, for instance while
+        // it has a dialog of its own open.
+        form->setWindowFlags((form->parentWidget() != nullptr ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
         centre(form);
         break;
     case formlayout::dialog:

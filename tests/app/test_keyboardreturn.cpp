@@ -8,6 +8,7 @@
 #include "analysis/ecoefficiencyform.h"
 #include "analysis/structuralform.h"
 #include "app/windows.h"
+#include "editors/editflowform.h"
 #include "model/projectdata.h"
 #include "model/settings.h"
 #include "shell/kavlaform.h"
@@ -135,6 +136,39 @@ TEST_F(KeyboardReturn, EscInAWindowOpenedByKeyGivesTheMainWindowTheKeyboardBack)
             ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         }
     }
+}
+
+// The window system keeps a window in front of the one it belongs to only when it is told whose
+// it is: a dialog-type window with that one as its transient parent. A plain window, as the item
+// manager was, fell behind the main window once that one was raised while the item manager's
+// flow dialog was open.
+TEST_F(KeyboardReturn, TheItemManagerAndItsFlowDialogBelongToTheWindowsThatOpenedThem)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QWindow* managerwindow = nullptr;
+    QWindow* managerowner = nullptr;
+    QWindow* dialogowner = nullptr;
+    Qt::WindowType managertype = Qt::Widget;
+    Qt::WindowType dialogtype = Qt::Widget;
+    whenup(&TManageItemsForm::staticMetaObject, [&](QWidget& manager) {
+        managerwindow = manager.windowHandle();
+        managerowner = managerwindow->transientParent();
+        managertype = manager.windowType();
+        ASSERT_TRUE(QTest::qWaitFor([&manager] { return QApplication::activeWindow() == &manager; }));
+        whenup(&TEditFlowForm::staticMetaObject, [&](QWidget& dialog) {
+            dialogowner = dialog.windowHandle()->transientParent();
+            dialogtype = dialog.windowType();
+            static_cast<QDialog&>(dialog).reject();
+        });
+        QTest::keyClick(managerwindow, Qt::Key_F2);   // Edit, on the first economic flow
+        static_cast<QDialog&>(manager).reject();
+    });
+    QTest::keyClick(main->windowHandle(), Qt::Key_F9);
+    ASSERT_NE(managerwindow, nullptr);
+    EXPECT_EQ(managertype, Qt::Dialog);
+    EXPECT_EQ(managerowner, main->windowHandle());
+    EXPECT_EQ(dialogtype, Qt::Dialog);
+    EXPECT_EQ(dialogowner, managerwindow);
 }
 
 }  // namespace

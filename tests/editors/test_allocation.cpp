@@ -129,8 +129,66 @@ TEST(TAllocationForm, SurplusAndSubstitutionChangesAndTheirRefusal)
     EXPECT_EQ(project.user.texts(Shown::information).back(), "Equivalent flow already in use by process");
     ASSERT_TRUE(setequivalentflow(4, 2, 6));
     const GridData table = substitutiontable(4);
-    EXPECT_EQ(editortest::row(table, 1), (editortest::Cells{"[G2]", "electricity", "coal", "1", "kWh/kg"}));
+    // The rate is kg of coal per kWh of electricity.
+    EXPECT_EQ(editortest::row(table, 1), (editortest::Cells{"[G2]", "electricity", "coal", "1", "kg/kWh"}));
     EXPECT_EQ(editortest::row(table, 2), (editortest::Cells{"[G5]", "heat", "none", "", ""}));
+}
+
+// The sawmill of the manual with fuel in MJ: 4 kg boards and 6 kg wood chips, 2 kg carbon dioxide;
+// "fuel production" makes 1 MJ fuel with 0.3 kg carbon dioxide; the alternative asks 1 kg boards.
+struct Sawmill : InstalledProject {
+    Sawmill()
+    {
+        using namespace editortest;
+        programsettings->includelabels = false;
+        addnames(*units, {"kg", "MJ"});   // 2, 3
+        addnames(*economicflows, {"boards", "wood chips", "fuel"});
+        economic(1, 2);
+        economic(2, 2);
+        economic(3, 3);
+        addnames(*environmentalflows, {"carbon dioxide"});
+        environmental(1, 2);
+        addnames(*processes, {"sawmill", "fuel production"});
+        Tprocessdata& pd = *processdata;
+        pd.tmatrix.setelement(1, 1, 4);
+        pd.tmatrix.setelement(2, 1, 6);
+        pd.imatrix.setelement(1, 1, 2);
+        pd.tmatrix.setelement(3, 2, 1);
+        pd.imatrix.setelement(1, 2, 0.3F);
+        addnames(*alternatives, {"1 kg boards"});
+        alternativedata->fmatrix.setelement(1, 1, 1);
+    }
+};
+
+TEST(TAllocationForm, TheExchangeRateReadsAsEquivalentUnitPerFunctionalUnit)
+{
+    Sawmill project;
+    setallocationmethod(1, allocationsubstitution);
+    ASSERT_TRUE(setequivalentflow(1, 2, 3));
+    project.user.answertext("0.8");
+    ASSERT_TRUE(editexchangerate(1, 2));
+    EXPECT_EQ(project.user.texts(Shown::prompt).back(), "Edit exchange rate: MJ fuel per kg wood chips");
+    EXPECT_EQ(editortest::row(substitutiontable(1), 2),
+              (editortest::Cells{"[G2]", "wood chips", "fuel", "0.8", "MJ/kg"}));
+    // By hand: the sawmill runs 1/4 for 1 kg boards, emits 0.5 kg and gives 1.5 kg chips, which
+    // count as 1.5 x 0.8 = 1.2 MJ fuel: fuel production runs -1.2 and credits 0.36 kg.
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_NEAR(results->scaling.getelement(1), 0.25, 1e-6);
+    EXPECT_NEAR(results->scaling.getelement(2), -1.2, 1e-6);
+    EXPECT_NEAR(results->inventory.getelement(1), 0.14, 1e-6);
+}
+
+// Equal, Physical, Economic and Attribute compute their factors: Edit has nothing to do there.
+TEST(TAllocationForm, EditActsOnlyWhereTheFactorsAreTyped)
+{
+    AllocationProject project;
+    for (std::uint8_t basis = basisequal; basis <= basisattribute; ++basis) {
+        SCOPED_TRACE(static_cast<int>(basis));
+        processes->item(4).basis1 = basis;
+        EXPECT_EQ(allocationenables(4, AllocationPage::partitioning1, 1, 2).edit,
+                  basis == basisstandard || basis == basisflexible);
+    }
 }
 
 TEST(TAllocationForm, TheLocksDisableEveryControlThatChangesData)
@@ -150,7 +208,7 @@ TEST(TAllocationForm, TheLocksDisableEveryControlThatChangesData)
     }
     processes->item(4).locked = 0;
     const AllocationEnables open = allocationenables(4, AllocationPage::partitioning1, 1, 2);
-    EXPECT_TRUE(open.select && open.edit && open.clear && open.principle && open.description && open.attribute);
+    EXPECT_TRUE(open.select && open.clear && open.principle && open.description && open.attribute);
     EXPECT_TRUE(allocationenables(4, AllocationPage::substitution, 1, 2).edit);
     EXPECT_FALSE(allocationenables(4, AllocationPage::substitution, 1, 3).edit);   // no equivalent flow to rate
 }

@@ -13,7 +13,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -70,6 +72,32 @@ TEST(TAllocationForm, PhysicalCancelledLeavesEqualChosenAndStored)
     EXPECT_TRUE(page.principle->button(0)->isChecked());
     EXPECT_EQ(page.grid->celltext(2, 2), "0.5");   // gas shared equally
     form.screenshot().save(testpicture("allocation_partitioning.png"));
+}
+
+TEST(TAllocationForm, UnderTheAttributePrincipleATypedDescriptionStaysAndEditIsOff)
+{
+    AllocationWindow project;
+    editortest::addnames(*attributes, {"energy", "mass"});
+    TAllocationForm form;
+    form.process = 4;
+    form.show();
+    TAllocationForm::DetailsPage& page = form.Details[2];
+    form.PageControl->setCurrentWidget(page.sheet);
+    page.principle->button(basisattribute - 1)->click();
+    ASSERT_EQ(page.description->text().toStdString(), "energy");
+    page.description->selectAll();
+    QTest::keyClicks(page.description, "by heating value");
+    // A click into a factor cell refreshes the window, which recomputes the factors.
+    StringGrid* grid = page.grid;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    ASSERT_EQ(grid->griddata().Col, 2);
+    EXPECT_EQ(page.description->text().toStdString(), "by heating value");
+    EXPECT_EQ(allocationdata->descr1.getelement(4), "by heating value");
+    EXPECT_FALSE(page.edit->isEnabled());
+    // Another attribute is another basis: its name replaces the text.
+    page.attribute->setCurrentIndex(1);
+    emit page.attribute->activated(1);
+    EXPECT_EQ(page.description->text().toStdString(), "mass");
 }
 
 TEST(TAllocationForm, ALockedProcessOffersNoChange)

@@ -40,10 +40,14 @@ TEST_F(ItemCommandsForm, AUnitNothingUsesGoesWithoutAQuestion)
 {
     named(*units, {"Bq"});
     open(ItemKind::units, "[U4]");
+    const std::int32_t room = units->capacity;
     form.runcommand(ImCommand::deleteitem);
     EXPECT_EQ(units->count, 3);
     EXPECT_TRUE(status->modified);
     EXPECT_TRUE(user.shown.empty());
+    // The title counts at once; the list keeps its room for items to come (Minimize gives it back).
+    EXPECT_EQ(units->capacity, room);
+    EXPECT_EQ(str(form.windowTitle()), "Manage units (3/" + std::to_string(room) + ")");
 }
 
 TEST_F(ItemCommandsForm, AUnitInUseAsksWhatBecomesOfItsUsers)

@@ -13,12 +13,14 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -91,6 +93,21 @@ TEST(TInputForm, NumberChecksEnableOkOnlyForPassingText)
     form.OKButton->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.text(), "3");
+}
+
+// The caption is all a prompt says: a long one widens the window, which stays on the screen.
+TEST(TInputForm, ALongCaptionWidensThePromptWithinTheScreen)
+{
+    TInputForm form;
+    form.prepare({InputKind::number, InputCheck::none, "Factor", "1"});
+    EXPECT_EQ(form.width(), 288);
+    const std::string prompt = "Edit exchange rate: kg hot water, gas per MJ district heat";
+    form.prepare({InputKind::number, InputCheck::none, prompt, "1"});
+    EXPECT_GT(form.width(), QFontMetrics(form.font()).horizontalAdvance(form.windowTitle()));
+    form.prepare({InputKind::number, InputCheck::none, std::string(1000, 'x'), "1"});
+    const QRect area = form.screen()->availableGeometry();
+    EXPECT_EQ(form.width(), area.width());
+    EXPECT_TRUE(area.contains(form.frameGeometry()));
 }
 
 TEST(TInputForm, PasswordHidesTheOldTextAndNeedsOneCharacter)

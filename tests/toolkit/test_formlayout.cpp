@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QWindow>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,22 @@ TEST(setformlayout, ChildWindowsKeepTheirSizeAsMinimumDialogsAreFixed)
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     EXPECT_GE(dialog.width(), 288);
     EXPECT_THROW(setformlayout(&dialog, 3), EInvalidArgument);
+}
+
+// Only a dialog-type window gets the hint that keeps it in front of its owner from the window system.
+TEST(setformlayout, AChildWindowWithAnOwnerIsADialogTransientForIt)
+{
+    QWidget owner;
+    owner.show();
+    QDialog child(&owner);
+    setformlayout(&child, formlayout::child);
+    EXPECT_EQ(child.windowType(), Qt::Dialog);
+    EXPECT_TRUE(child.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    child.show();
+    EXPECT_EQ(child.windowHandle()->transientParent(), owner.windowHandle());
+    QDialog alone;
+    setformlayout(&alone, formlayout::child);
+    EXPECT_EQ(alone.windowType(), Qt::Window);
 }
 
 TEST(setlinklabel, LinkLookUnlessPlain)
