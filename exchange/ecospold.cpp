@@ -19,6 +19,7 @@
 #include "toolkit/progress.h"
 #include "toolkit/uiservices.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <functional>
@@ -1121,9 +1122,14 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
 {
     const std::string label = processes->getlabel(p);
     const std::vector<std::int32_t> functional = functionalflowsof(p);
-    // Entries summed from several exchanges are weighed once every allocation is read.
-    SummedShares shares;
-    for (const EcospoldAllocation& a : d.allocations) {
+    // The output slot of each allocation element (0: not read), and the slots that more than
+    // one co-product falls on (listed twice, or joined by the import into one flow): these add
+    // the fractions of their co-products.
+    std::vector<std::int32_t> slots(d.allocations.size(), 0);
+    std::vector<std::optional<std::int32_t>> coproductof(outputslots + 1);
+    std::vector<bool> shared(outputslots + 1, false);
+    for (std::size_t i = 0; i < d.allocations.size(); ++i) {
+        const EcospoldAllocation& a = d.allocations[i];
         if (!a.referenceToCoProduct) continue;
         const auto coproduct = map.find(*a.referenceToCoProduct);
         const auto own = coproduct == map.end()
@@ -1140,10 +1146,34 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                  std::to_string(*a.referenceToCoProduct) + " is not read");
             continue;
         }
-        Tprocess& process = processes->items[p - 1];
-        process.allocationmethod = allocationpartitioning1;
-        process.basis1 = basisflexible;
-        allocationfields->descr1.setelement(static_cast<std::uint32_t>(p), "ecoinvent");
+        slots[i] = slot;
+        std::optional<std::int32_t>& first = coproductof[static_cast<std::size_t>(slot)];
+        if (!first)
+            first = *a.referenceToCoProduct;
+        else if (*first != *a.referenceToCoProduct)
+            shared[static_cast<std::size_t>(slot)] = true;
+    }
+    if (std::all_of(slots.begin(), slots.end(), [](std::int32_t slot) { return slot == 0; })) return;
+    Tprocess& process = processes->items[p - 1];
+    process.allocationmethod = allocationpartitioning1;
+    process.basis1 = basisflexible;
+    allocationfields->descr1.setelement(static_cast<std::uint32_t>(p), "ecoinvent");
+
+    const auto store = [](std::int32_t k) -> Tnummatrix3& {
+        return k > 0 ? allocationfields->tmatrixall1 : allocationfields->imatrixall1;
+    };
+    const auto flowname = [](std::int32_t k) {
+        return k > 0 ? economicflows->items[k - 1].name : environmentalflows->items[-k - 1].name;
+    };
+    const std::string dataset = ecospolddatasetname(p, d.number, m_filename);
+    // Entries summed from several exchanges, and the entries of a shared slot, are weighed once
+    // every allocation is read.
+    SummedShares summed;
+    SummedShares inshared;
+    for (std::size_t i = 0; i < d.allocations.size(); ++i) {
+        const std::int32_t slot = slots[i];
+        if (slot == 0) continue;
+        const EcospoldAllocation& a = d.allocations[i];
         const float factor = a.fraction / 100.0F;
         for (const std::int32_t number : a.referenceToInputOutput) {
             const auto flow = map.find(number);
@@ -1155,28 +1185,30 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
             const std::int32_t k = flow->second.flow;
             if (const ColumnSums::Entry* entry = m_state.sums.find(k > 0, std::abs(k));
                 entry != nullptr && entry->exchanges > 1) {
-                shares.set(k, slot, number, factor);
-                continue;
+                summed.set(k, slot, *a.referenceToCoProduct, number, factor);
+            } else if (shared[static_cast<std::size_t>(slot)]) {
+                // One exchange: the fraction each co-product gives the flow, whatever the number.
+                inshared.set(k, slot, *a.referenceToCoProduct, 0, factor);
+            } else {
+                writefactor(store(k), std::abs(k), p, slot, factor);
             }
-            writefactor(k > 0 ? allocationfields->tmatrixall1 : allocationfields->imatrixall1, std::abs(k), p, slot,
-                        factor);
         }
     }
+    inshared.allocated([](std::int32_t) { return 1.0; }, [&](std::int32_t k, std::int32_t slot, double fraction) {
+        writefactor(store(k), std::abs(k), p, slot, static_cast<float>(fraction));
+    });
     // An entry of several exchanges gives each co-product the amounts the file allocates to
     // it: each slot's fractions weighed by the amounts they refer to, over the entry's sum.
     // Where the amounts cancel, no factor carries them.
-    shares.allocated([&map](std::int32_t number) { return map.at(number).amount; },
+    summed.allocated([&map](std::int32_t number) { return map.at(number).amount; },
                      [&](std::int32_t k, std::int32_t slot, double allocated) {
                          const ColumnSums::Entry& entry = *m_state.sums.find(k > 0, std::abs(k));
                          if (ColumnSums::netszero(entry)) {
-                             const std::string flow = k > 0 ? economicflows->items[k - 1].name
-                                                            : environmentalflows->items[-k - 1].name;
-                             m_run.note("Allocation of an entry not kept, its exchanges net to zero: " +
-                                        ecospolddatasetname(p, d.number, m_filename) + ", " + flow);
+                             m_run.note("Allocation of an entry not kept, its exchanges net to zero: " + dataset +
+                                        ", " + flowname(k));
                              return;
                          }
-                         writefactor(k > 0 ? allocationfields->tmatrixall1 : allocationfields->imatrixall1,
-                                     std::abs(k), p, slot, static_cast<float>(allocated / entry.sum));
+                         writefactor(store(k), std::abs(k), p, slot, static_cast<float>(allocated / entry.sum));
                      });
 }
 

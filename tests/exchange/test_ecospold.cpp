@@ -494,6 +494,38 @@ TEST(readecospoldfile, AnEntrySummedFromExchangesOfOtherFractionsIsAllocatedByTh
                              "power (data set 300 of allocatedsums.xml), water, deionised"}));
 }
 
+// Heat is listed twice, 60 MJ as the reference product (#1) and 40 MJ as a co-product (#5): both
+// fall on heat's output slot, which takes the fractions of both. Electricity and CO2 are
+// allocated 50 % to #1, 25 % to #5 and 25 % to steam: heat 0.5 + 0.25 = 0.75, steam 0.25. Gas,
+// listed twice too, 30 MJ (50 %, 30 %, 20 %) and 10 MJ (all to steam): heat (0.8 x 30) / 40 = 0.6,
+// steam (0.2 x 30 + 10) / 40 = 0.4. Heat itself: (60 + 40) / 100 = 1 in its own slot.
+TEST(readecospoldfile, ACoProductListedTwiceTakesTheFractionsOfBothItsExchanges)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("heatsteam.xml")));
+    ASSERT_EQ(economicflows->count, 4);   // heat, steam, electricity, gas
+    ASSERT_EQ(environmentalflows->count, 1);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 1), 100.0F);
+    const Tnummatrix3& t = allocationfields->tmatrixall1;
+    struct Factor {
+        const Tnummatrix3* store;
+        std::int32_t flow;
+        float heat, steam;
+    };
+    const Factor factors[] = {{&t, 1, 1, 0}, {&t, 2, 0, 1}, {&t, 3, 0.75F, 0.25F},
+                              {&allocationfields->imatrixall1, 1, 0.75F, 0.25F}, {&t, 4, 0.6F, 0.4F}};
+    for (const Factor& f : factors) {
+        SCOPED_TRACE(f.flow);
+        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 1), f.heat);
+        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 2), f.steam);
+    }
+    std::string status;
+    allocationdata->getstatustext(1, allocationpartitioning1, status, true);
+    EXPECT_EQ(status, "-");
+    EXPECT_EQ(p.notes(), (std::vector<std::string>{"Exchanges added to others of the same flow in one data set: 2",
+                                                   "Data sets that list a flow more than once: 1"}));
+}
+
 // Published data sets list their product again as an input: 1 out and 1.032 in, or as much in
 // as out. The entry keeps the sum, and the report names each data set that so makes nothing.
 TEST(readecospoldfile, ADataSetWhoseProductNetsToZeroOrLessIsNamed)
