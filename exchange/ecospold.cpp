@@ -416,6 +416,8 @@ struct EcospoldRunState {
     CaselessNames<Tklasses> classnames{klasses};
     ColumnSums sums;
     std::vector<std::int32_t> references;   // the flows of a data set's reference product
+    // The flow of each exchange of a multioutput data set (environmental negative, 0: none).
+    std::vector<std::int32_t> flows;
 };
 
 EcospoldRunState& runstate(ImportRun& run)
@@ -678,6 +680,9 @@ constexpr const char* summeddatasetstally = "Data sets that list a flow more tha
 constexpr const char* joinedtally =
     "Exchanges added to others of another flow in one data set, as the import joins the flows";
 constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
+constexpr const char* unallocatedtally =
+    "Data sets of more than one product and no allocation, \"not allocated\", which need an allocation before "
+    "the system can be solved with the normal inverse";
 
 // An exchange number of a multioutput data set: the flow it names (environmental negative) and
 // the signed amount of the exchanges of that number.
@@ -1002,6 +1007,8 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     sums.start();
     std::vector<std::int32_t>& references = m_state.references;
     references.clear();
+    std::vector<std::int32_t>& flows = m_state.flows;
+    flows.assign(d.type == ecospoldtype::multioutput ? d.exchanges.size() : 0, 0);
     for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
         const EcospoldExchange& x = d.exchanges[n];
         if (x.group == ExchangeGroup::none) continue;
@@ -1043,6 +1050,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         }
         if (x.reference) references.push_back(k);
         if (d.type == ecospoldtype::multioutput) {
+            flows[n] = iseconomic ? k : -k;
             // A number given twice names the flow of its last exchange, with the amounts of
             // that flow's exchanges of the number.
             const float amount = signedamount(x);
@@ -1086,6 +1094,15 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     }
     if (!references.empty()) checkreference(p, d);
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
+    // A process of more than one product that its data set does not allocate makes every
+    // system that uses it one the normal inverse cannot solve, until the user allocates it.
+    if (processes->items[p - 1].allocationmethod == allocationnone) {
+        std::int32_t products = 0;
+        for (const ColumnSums::Entry& e : sums.entries())
+            if (e.economic && isfunctionalentry(economicflows->items[e.flow - 1].kind, static_cast<float>(e.sum)))
+                ++products;
+        if (products > 1) m_run.tally(unallocatedtally, ecospolddatasetname(p, d.number, m_filename));
+    }
 }
 
 // What the report counts of the entries summed in a data set: the exchanges that list a flow
@@ -1170,6 +1187,7 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
     // every allocation is read.
     SummedShares summed;
     SummedShares inshared;
+    std::unordered_set<std::int32_t> named;   // the exchange numbers an allocation read refers to
     for (std::size_t i = 0; i < d.allocations.size(); ++i) {
         const std::int32_t slot = slots[i];
         if (slot == 0) continue;
@@ -1182,6 +1200,7 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                      ", which the data set does not have");
                 continue;
             }
+            named.insert(number);
             const std::int32_t k = flow->second.flow;
             if (const ColumnSums::Entry* entry = m_state.sums.find(k > 0, std::abs(k));
                 entry != nullptr && entry->exchanges > 1) {
@@ -1199,7 +1218,8 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
     });
     // An entry of several exchanges gives each co-product the amounts the file allocates to
     // it: each slot's fractions weighed by the amounts they refer to, over the entry's sum.
-    // Where the amounts cancel, no factor carries them.
+    // Where the amounts cancel, no factor carries them; an input and an output of other
+    // fractions need factors outside 0..1, which the Allocation window's check calls invalid.
     summed.allocated([&map](std::int32_t number) { return map.at(number).amount; },
                      [&](std::int32_t k, std::int32_t slot, double allocated) {
                          const ColumnSums::Entry& entry = *m_state.sums.find(k > 0, std::abs(k));
@@ -1208,8 +1228,25 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                                         ", " + flowname(k));
                              return;
                          }
-                         writefactor(store(k), std::abs(k), p, slot, static_cast<float>(allocated / entry.sum));
+                         const auto factor = static_cast<float>(allocated / entry.sum);
+                         writefactor(store(k), std::abs(k), p, slot, factor);
+                         if (factor < 0 || factor > 1)
+                             m_run.note("Allocation factors outside 0 to 1 that carry the amounts the file "
+                                        "allocates; the Allocation window's check calls them invalid: " +
+                                        dataset + ", " + flowname(k));
                      });
+    // An exchange no allocation names has the factor 0 for every product: its amount is in no
+    // result.
+    if (functional.size() < 2) return;
+    const std::vector<std::int32_t>& flows = m_state.flows;
+    for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
+        const EcospoldExchange& x = d.exchanges[n];
+        if (flows[n] == 0 || signedamount(x) == 0) continue;
+        // A number given twice names the flow of its last exchange only.
+        if (named.contains(x.number) && map.at(x.number).flow == flows[n]) continue;
+        m_run.note("In no result, no allocation of its data set names the exchange: " + dataset + ", " +
+                   flowname(flows[n]) + " (exchange " + std::to_string(x.number) + ")");
+    }
 }
 
 void EcospoldImport::category(const EcospoldDataSet& d)
