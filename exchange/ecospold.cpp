@@ -19,6 +19,7 @@
 #include "toolkit/progress.h"
 #include "toolkit/uiservices.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <functional>
@@ -415,6 +416,8 @@ struct EcospoldRunState {
     CaselessNames<Tklasses> classnames{klasses};
     ColumnSums sums;
     std::vector<std::int32_t> references;   // the flows of a data set's reference product
+    // The flow of each exchange of a multioutput data set (environmental negative, 0: none).
+    std::vector<std::int32_t> flows;
 };
 
 EcospoldRunState& runstate(ImportRun& run)
@@ -677,6 +680,9 @@ constexpr const char* summeddatasetstally = "Data sets that list a flow more tha
 constexpr const char* joinedtally =
     "Exchanges added to others of another flow in one data set, as the import joins the flows";
 constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
+constexpr const char* unallocatedtally =
+    "Data sets of more than one product and no allocation, \"not allocated\", which need an allocation before "
+    "the system can be solved with the normal inverse";
 
 // An exchange number of a multioutput data set: the flow it names (environmental negative) and
 // the signed amount of the exchanges of that number.
@@ -1001,6 +1007,8 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     sums.start();
     std::vector<std::int32_t>& references = m_state.references;
     references.clear();
+    std::vector<std::int32_t>& flows = m_state.flows;
+    flows.assign(d.type == ecospoldtype::multioutput ? d.exchanges.size() : 0, 0);
     for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
         const EcospoldExchange& x = d.exchanges[n];
         if (x.group == ExchangeGroup::none) continue;
@@ -1042,6 +1050,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         }
         if (x.reference) references.push_back(k);
         if (d.type == ecospoldtype::multioutput) {
+            flows[n] = iseconomic ? k : -k;
             // A number given twice names the flow of its last exchange, with the amounts of
             // that flow's exchanges of the number.
             const float amount = signedamount(x);
@@ -1085,6 +1094,15 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     }
     if (!references.empty()) checkreference(p, d);
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
+    // A process of more than one product that its data set does not allocate makes every
+    // system that uses it one the normal inverse cannot solve, until the user allocates it.
+    if (processes->items[p - 1].allocationmethod == allocationnone) {
+        std::int32_t products = 0;
+        for (const ColumnSums::Entry& e : sums.entries())
+            if (e.economic && isfunctionalentry(economicflows->items[e.flow - 1].kind, static_cast<float>(e.sum)))
+                ++products;
+        if (products > 1) m_run.tally(unallocatedtally, ecospolddatasetname(p, d.number, m_filename));
+    }
 }
 
 // What the report counts of the entries summed in a data set: the exchanges that list a flow
@@ -1121,9 +1139,14 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
 {
     const std::string label = processes->getlabel(p);
     const std::vector<std::int32_t> functional = functionalflowsof(p);
-    // Entries summed from several exchanges are weighed once every allocation is read.
-    SummedShares shares;
-    for (const EcospoldAllocation& a : d.allocations) {
+    // The output slot of each allocation element (0: not read), and the slots that more than
+    // one co-product falls on (listed twice, or joined by the import into one flow): these add
+    // the fractions of their co-products.
+    std::vector<std::int32_t> slots(d.allocations.size(), 0);
+    std::vector<std::optional<std::int32_t>> coproductof(outputslots + 1);
+    std::vector<bool> shared(outputslots + 1, false);
+    for (std::size_t i = 0; i < d.allocations.size(); ++i) {
+        const EcospoldAllocation& a = d.allocations[i];
         if (!a.referenceToCoProduct) continue;
         const auto coproduct = map.find(*a.referenceToCoProduct);
         const auto own = coproduct == map.end()
@@ -1140,10 +1163,35 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                  std::to_string(*a.referenceToCoProduct) + " is not read");
             continue;
         }
-        Tprocess& process = processes->items[p - 1];
-        process.allocationmethod = allocationpartitioning1;
-        process.basis1 = basisflexible;
-        allocationfields->descr1.setelement(static_cast<std::uint32_t>(p), "ecoinvent");
+        slots[i] = slot;
+        std::optional<std::int32_t>& first = coproductof[static_cast<std::size_t>(slot)];
+        if (!first)
+            first = *a.referenceToCoProduct;
+        else if (*first != *a.referenceToCoProduct)
+            shared[static_cast<std::size_t>(slot)] = true;
+    }
+    if (std::all_of(slots.begin(), slots.end(), [](std::int32_t slot) { return slot == 0; })) return;
+    Tprocess& process = processes->items[p - 1];
+    process.allocationmethod = allocationpartitioning1;
+    process.basis1 = basisflexible;
+    allocationfields->descr1.setelement(static_cast<std::uint32_t>(p), "ecoinvent");
+
+    const auto store = [](std::int32_t k) -> Tnummatrix3& {
+        return k > 0 ? allocationfields->tmatrixall1 : allocationfields->imatrixall1;
+    };
+    const auto flowname = [](std::int32_t k) {
+        return k > 0 ? economicflows->items[k - 1].name : environmentalflows->items[-k - 1].name;
+    };
+    const std::string dataset = ecospolddatasetname(p, d.number, m_filename);
+    // Entries summed from several exchanges, and the entries of a shared slot, are weighed once
+    // every allocation is read.
+    SummedShares summed;
+    SummedShares inshared;
+    std::unordered_set<std::int32_t> named;   // the exchange numbers an allocation read refers to
+    for (std::size_t i = 0; i < d.allocations.size(); ++i) {
+        const std::int32_t slot = slots[i];
+        if (slot == 0) continue;
+        const EcospoldAllocation& a = d.allocations[i];
         const float factor = a.fraction / 100.0F;
         for (const std::int32_t number : a.referenceToInputOutput) {
             const auto flow = map.find(number);
@@ -1152,32 +1200,53 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                      ", which the data set does not have");
                 continue;
             }
+            named.insert(number);
             const std::int32_t k = flow->second.flow;
             if (const ColumnSums::Entry* entry = m_state.sums.find(k > 0, std::abs(k));
                 entry != nullptr && entry->exchanges > 1) {
-                shares.set(k, slot, number, factor);
-                continue;
+                summed.set(k, slot, *a.referenceToCoProduct, number, factor);
+            } else if (shared[static_cast<std::size_t>(slot)]) {
+                // One exchange: the fraction each co-product gives the flow, whatever the number.
+                inshared.set(k, slot, *a.referenceToCoProduct, 0, factor);
+            } else {
+                writefactor(store(k), std::abs(k), p, slot, factor);
             }
-            writefactor(k > 0 ? allocationfields->tmatrixall1 : allocationfields->imatrixall1, std::abs(k), p, slot,
-                        factor);
         }
     }
+    inshared.allocated([](std::int32_t) { return 1.0; }, [&](std::int32_t k, std::int32_t slot, double fraction) {
+        writefactor(store(k), std::abs(k), p, slot, static_cast<float>(fraction));
+    });
     // An entry of several exchanges gives each co-product the amounts the file allocates to
     // it: each slot's fractions weighed by the amounts they refer to, over the entry's sum.
-    // Where the amounts cancel, no factor carries them.
-    shares.allocated([&map](std::int32_t number) { return map.at(number).amount; },
+    // Where the amounts cancel, no factor carries them; an input and an output of other
+    // fractions need factors outside 0..1, which the Allocation window's check calls invalid.
+    summed.allocated([&map](std::int32_t number) { return map.at(number).amount; },
                      [&](std::int32_t k, std::int32_t slot, double allocated) {
                          const ColumnSums::Entry& entry = *m_state.sums.find(k > 0, std::abs(k));
                          if (ColumnSums::netszero(entry)) {
-                             const std::string flow = k > 0 ? economicflows->items[k - 1].name
-                                                            : environmentalflows->items[-k - 1].name;
-                             m_run.note("Allocation of an entry not kept, its exchanges net to zero: " +
-                                        ecospolddatasetname(p, d.number, m_filename) + ", " + flow);
+                             m_run.note("Allocation of an entry not kept, its exchanges net to zero: " + dataset +
+                                        ", " + flowname(k));
                              return;
                          }
-                         writefactor(k > 0 ? allocationfields->tmatrixall1 : allocationfields->imatrixall1,
-                                     std::abs(k), p, slot, static_cast<float>(allocated / entry.sum));
+                         const auto factor = static_cast<float>(allocated / entry.sum);
+                         writefactor(store(k), std::abs(k), p, slot, factor);
+                         if (factor < 0 || factor > 1)
+                             m_run.note("Allocation factors outside 0 to 1 that carry the amounts the file "
+                                        "allocates; the Allocation window's check calls them invalid: " +
+                                        dataset + ", " + flowname(k));
                      });
+    // An exchange no allocation names has the factor 0 for every product: its amount is in no
+    // result.
+    if (functional.size() < 2) return;
+    const std::vector<std::int32_t>& flows = m_state.flows;
+    for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
+        const EcospoldExchange& x = d.exchanges[n];
+        if (flows[n] == 0 || signedamount(x) == 0) continue;
+        // A number given twice names the flow of its last exchange only.
+        if (named.contains(x.number) && map.at(x.number).flow == flows[n]) continue;
+        m_run.note("In no result, no allocation of its data set names the exchange: " + dataset + ", " +
+                   flowname(flows[n]) + " (exchange " + std::to_string(x.number) + ")");
+    }
 }
 
 void EcospoldImport::category(const EcospoldDataSet& d)

@@ -18,7 +18,11 @@
 // report counts the exchanges added either way, and names the data sets whose reference product
 // nets to zero or less: they make nothing. A summed entry's partition factor for a co-product
 // is its exchanges' fractions weighed by their amounts, so that each co-product carries the
-// amounts the file allocates to it; where they net to zero the report says it was not kept.
+// amounts the file allocates to it; where they net to zero the report says it was not kept, and
+// where they need factors outside 0..1 (an input and an output of other fractions) it names
+// them. A co-product listed twice (or two the import joins) has one output slot, which adds the
+// fractions of both. The report also names the exchanges no allocation names (in no result) and
+// the data sets of more than one product that come in without an allocation.
 // With "Data from &ecoinvent" an exchange found by its number only on a flow of another unit (or
 // kind) finds or makes a flow of its own unit, and the report counts these too.
 #pragma once

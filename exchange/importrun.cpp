@@ -60,6 +60,9 @@ void truncatelist(List* list, std::int32_t count)
 
 std::string filenameonly(const std::string& filename) { return fs::path(filename).filename().string(); }
 
+// How many of what a line counts it names.
+constexpr std::size_t talliednames = 5;
+
 }  // namespace
 
 std::vector<std::string> ecospoldfiles(const ImportPageOptions& options)
@@ -186,8 +189,11 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
     }
     // Whatever the reader had appended of this file goes again before the user is told.
     truncatelists(before);
-    for (const auto& [k, count] : m_tallied)
-        if (k < notesbefore) m_notes[k].count = count;
+    for (const auto& [k, was] : m_tallied) {
+        if (k >= notesbefore) continue;
+        m_notes[k].count = was.count;
+        m_notes[k].names.resize(was.names);
+    }
     for (std::size_t k = notesbefore; k < m_notes.size(); ++k) m_noted.erase(m_notes[k].text);
     m_notes.resize(notesbefore);
     m_failed = true;
@@ -212,22 +218,41 @@ bool ImportRun::loosechanges()
 
 void ImportRun::note(const std::string& line)
 {
-    if (m_noted.try_emplace(line, m_notes.size()).second) m_notes.push_back({line});
+    if (m_noted.try_emplace(line, m_notes.size()).second) m_notes.push_back({line, -1, {}});
 }
 
 void ImportRun::tally(const std::string& text, std::int64_t count)
 {
     const auto [at, added] = m_noted.try_emplace(text, m_notes.size());
-    if (added) m_notes.push_back({text, 0});
+    if (added) m_notes.push_back({text, 0, {}});
     Note& n = m_notes[at->second];
-    m_tallied.try_emplace(at->second, n.count);
+    m_tallied.try_emplace(at->second, Tallied{n.count, n.names.size()});
     n.count = std::max<std::int64_t>(n.count, 0) + count;
+}
+
+void ImportRun::tally(const std::string& text, const std::string& name)
+{
+    tally(text);
+    std::vector<std::string>& names = m_notes[m_noted.at(text)].names;
+    if (names.size() < talliednames) names.push_back(name);
 }
 
 std::vector<std::string> ImportRun::notelines() const
 {
     std::vector<std::string> lines;
-    for (const Note& n : m_notes) lines.push_back(n.count < 0 ? n.text : n.text + ": " + std::to_string(n.count));
+    for (const Note& n : m_notes) {
+        if (n.count < 0) {
+            lines.push_back(n.text);
+            continue;
+        }
+        std::string line = n.text + ": " + std::to_string(n.count);
+        if (!n.names.empty()) {
+            line += n.count > static_cast<std::int64_t>(n.names.size()) ? " (the first ones: " : " (";
+            for (std::size_t k = 0; k < n.names.size(); ++k) line += (k == 0 ? "" : "; ") + n.names[k];
+            line += ")";
+        }
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 

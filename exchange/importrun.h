@@ -237,6 +237,9 @@ public:
     void note(const std::string& line);
     // One more of what the report gives as a count, in the line text + ": " + count.
     void tally(const std::string& text, std::int64_t count = 1);
+    // One more, named: the line gives the count and then the first ones named, text + ": " +
+    // count + " (" + names + ")", so that a long list stays one line.
+    void tally(const std::string& text, const std::string& name);
     // The notes and counts in the order they first came.
     std::vector<std::string> notelines() const;
     // What the reader of the run's format keeps from one file to the next (the EcoSpold
@@ -276,10 +279,15 @@ private:
     struct Note {
         std::string text;
         std::int64_t count = -1;   // -1: a plain line
+        std::vector<std::string> names;   // the first ones a tally names
+    };
+    struct Tallied {
+        std::int64_t count;
+        std::size_t names;
     };
     std::vector<Note> m_notes;
     std::unordered_map<std::string, std::size_t> m_noted;   // text: its note
-    std::unordered_map<std::size_t, std::int64_t> m_tallied;   // of the file being read: note, count before
+    std::unordered_map<std::size_t, Tallied> m_tallied;   // of the file being read: note, as it was before
 };
 
 // Takes every item appended after `before` out again, last first.

@@ -54,7 +54,7 @@ void SummedShares::allocated(const std::function<double(std::int32_t number)>& a
         const std::int32_t flow = std::get<0>(at->first), slot = std::get<1>(at->first);
         double sum = 0;
         for (; at != m_fractions.end() && std::get<0>(at->first) == flow && std::get<1>(at->first) == slot; ++at)
-            sum += at->second * amount(std::get<2>(at->first));
+            sum += at->second * amount(std::get<3>(at->first));
         to(flow, slot, sum);
     }
 }

@@ -122,19 +122,22 @@ private:
     std::uint64_t m_stamp = 0;
 };
 
-// The allocation of entries summed from exchanges of other fractions: the fraction of each
-// exchange number for a flow (environmental negative) and an output slot, the last one given.
+// The allocation of entries summed from exchanges of other fractions, and of entries in a slot
+// that more than one co-product falls on (a co-product listed twice, or two the import joins):
+// the fraction of each exchange number for a flow (environmental negative), an output slot and
+// a co-product's exchange number, the last one given. The co-products of one slot add theirs.
 class SummedShares {
 public:
-    void set(std::int32_t flow, std::int32_t slot, std::int32_t number, float fraction)
+    void set(std::int32_t flow, std::int32_t slot, std::int32_t coproduct, std::int32_t number, float fraction)
     {
-        m_fractions[{flow, slot, number}] = fraction;
+        m_fractions[{flow, slot, coproduct, number}] = fraction;
     }
     // Each flow and slot given, with the amount allocated to the slot: the sum of fraction x
-    // amount over the numbers, `amount` giving the signed amount of a number's exchanges.
+    // amount over the co-products and numbers, `amount` giving the signed amount of a number's
+    // exchanges.
     void allocated(const std::function<double(std::int32_t number)>& amount,
                    const std::function<void(std::int32_t flow, std::int32_t slot, double allocated)>& to) const;
 
 private:
-    std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, float> m_fractions;
+    std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>, float> m_fractions;
 };

@@ -494,6 +494,71 @@ TEST(readecospoldfile, AnEntrySummedFromExchangesOfOtherFractionsIsAllocatedByTh
                              "power (data set 300 of allocatedsums.xml), water, deionised"}));
 }
 
+// Heat is listed twice, 60 MJ as the reference product (#1) and 40 MJ as a co-product (#5): both
+// fall on heat's output slot, which takes the fractions of both. Electricity and CO2 are
+// allocated 50 % to #1, 25 % to #5 and 25 % to steam: heat 0.5 + 0.25 = 0.75, steam 0.25. Gas,
+// listed twice too, 30 MJ (50 %, 30 %, 20 %) and 10 MJ (all to steam): heat (0.8 x 30) / 40 = 0.6,
+// steam (0.2 x 30 + 10) / 40 = 0.4. Heat itself: (60 + 40) / 100 = 1 in its own slot.
+TEST(readecospoldfile, ACoProductListedTwiceTakesTheFractionsOfBothItsExchanges)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("heatsteam.xml")));
+    ASSERT_EQ(economicflows->count, 4);   // heat, steam, electricity, gas
+    ASSERT_EQ(environmentalflows->count, 1);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 1), 100.0F);
+    const Tnummatrix3& t = allocationfields->tmatrixall1;
+    struct Factor {
+        const Tnummatrix3* store;
+        std::int32_t flow;
+        float heat, steam;
+    };
+    const Factor factors[] = {{&t, 1, 1, 0}, {&t, 2, 0, 1}, {&t, 3, 0.75F, 0.25F},
+                              {&allocationfields->imatrixall1, 1, 0.75F, 0.25F}, {&t, 4, 0.6F, 0.4F}};
+    for (const Factor& f : factors) {
+        SCOPED_TRACE(f.flow);
+        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 1), f.heat);
+        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 2), f.steam);
+    }
+    std::string status;
+    allocationdata->getstatustext(1, allocationpartitioning1, status, true);
+    EXPECT_EQ(status, "-");
+    EXPECT_EQ(p.notes(), (std::vector<std::string>{"Exchanges added to others of the same flow in one data set: 2",
+                                                   "Data sets that list a flow more than once: 1"}));
+}
+
+// What the allocation leaves out is named: the data sets of two products that come in "not
+// allocated" (two multioutput ones without allocation, a unit process with a co-product), the
+// water that no allocation of "cleaning" names (factor 0 for both products), and acetone, 5 kg
+// in allocated to the part and 3 kg out to the solvent: its entry of -2 carries -5 and +3 only
+// with the factors -5 / -2 = 2.5 and 3 / -2 = -1.5, kept, which the window's check calls invalid.
+TEST(readecospoldfile, TheReportNamesWhatTheAllocationLeavesOut)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("allocationgaps.xml")));
+    ASSERT_EQ(processes->count, 4);
+    for (std::int32_t k = 1; k <= 3; ++k) EXPECT_EQ(processes->items[k - 1].allocationmethod, allocationnone);
+    const std::int32_t acetone = 10;
+    ASSERT_EQ(economicflows->items[acetone - 1].name, "acetone");
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, acetone, 4), -2.0F);
+    EXPECT_FLOAT_EQ(readfactor(allocationfields->tmatrixall1, acetone, 4, 1), 2.5F);
+    EXPECT_FLOAT_EQ(readfactor(allocationfields->tmatrixall1, acetone, 4, 2), -1.5F);
+    std::string status;
+    allocationdata->getstatustext(4, allocationpartitioning1, status, true);
+    EXPECT_EQ(status, "invalid partitioning");
+    const std::string file = " of allocationgaps.xml)";
+    EXPECT_EQ(p.notes(),
+              (std::vector<std::string>{
+                  "Data sets of more than one product and no allocation, \"not allocated\", which need an allocation "
+                  "before the system can be solved with the normal inverse: 3 ([P1] sawing (data set 601" + file +
+                      "; [P2] refinery (data set 602" + file + "; [P3] dairy (data set 603" + file + ")",
+                  "Exchanges added to others of the same flow in one data set: 1",
+                  "Data sets that list a flow more than once: 1",
+                  "Allocation factors outside 0 to 1 that carry the amounts the file allocates; the Allocation "
+                  "window's check calls them invalid: [P4] cleaning (data set 604" + file + ", acetone",
+                  "In no result, no allocation of its data set names the exchange: [P4] cleaning (data set 604" +
+                      file + ", Water, well, in ground (exchange 4)"}));
+}
+
 // Published data sets list their product again as an input: 1 out and 1.032 in, or as much in
 // as out. The entry keeps the sum, and the report names each data set that so makes nothing.
 TEST(readecospoldfile, ADataSetWhoseProductNetsToZeroOrLessIsNamed)

@@ -229,6 +229,26 @@ TEST(ImportRun, AFailedFileLeavesNothingOfItselfAndTheRunStopsThere)
     EXPECT_TRUE(status->modified);
 }
 
+// A line that counts and names stays one line: the count, then the first five names. A file that
+// fails takes back what it counted and named on a line an earlier file began.
+TEST(ImportRun, ALineThatNamesWhatItCountsNamesTheFirstOnesAndAFailedFileTakesBackItsOwn)
+{
+    ExchangeProject p;
+    const ImportFileReader reader = [](ImportRun& run, const std::string& file) {
+        const std::string name = fs::path(file).filename().string();
+        run.tally("Odd", name);
+        if (name == "b.xml") throw EImportFailed("broken\nFile: " + file);
+    };
+    const auto installed = ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{reader, reader, {}});
+    p.options.ecospold.files = "\"/d/a.xml\" \"/d/b.xml\"";
+    ASSERT_TRUE(p.run(ImportPage::ecospold));
+    EXPECT_EQ(p.notes().front(), "Odd: 1 (a.xml)");
+
+    p.options.ecospold.files = "\"/d/c.xml\" \"/d/d.xml\" \"/d/e.xml\" \"/d/f.xml\" \"/d/g.xml\" \"/d/h.xml\"";
+    ASSERT_TRUE(p.run(ImportPage::ecospold));
+    EXPECT_EQ(p.notes(), std::vector<std::string>{"Odd: 6 (the first ones: c.xml; d.xml; e.xml; f.xml; g.xml)"});
+}
+
 TEST(pagereadersready, APageWaitsForAllOfItsReaders)
 {
     EXPECT_TRUE(pagereadersready(ImportPage::tabdelimited));
