@@ -30,6 +30,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -362,8 +363,9 @@ private:
     // text. A block whose lines run over a page's foot, or a heading at the foot of a page whose
     // text begins on the next, moves to the next page: the heading with its block. A table
     // whose cell runs over a page's foot moves as a whole, when it fits on a page: Qt would split
-    // the cell's row and draw its lines twice as well. In order, since each move shifts what
-    // follows.
+    // the cell's row and draw its lines twice as well. A table whose heading row would stand at
+    // a page's foot with fewer than two of its rows moves too: a heading and a row alone say
+    // nothing. In order, since each move shifts what follows.
     void keeptogether()
     {
         QTextFrame* root = m_doc->rootFrame();
@@ -371,15 +373,17 @@ private:
             const QTextBlock next = block.next();
             const bool heading = block.blockFormat().headingLevel() > 0;
             const bool runsover = pageof(block) != pageof(block, true);
-            if (!(runsover || (heading && next.isValid() && pageof(block) != pageof(next)))) continue;
             auto* table = qobject_cast<QTextTable*>(QTextCursor(block).currentFrame());
+            const bool headalone =
+                table != nullptr && block == table->firstCursorPosition().block() && !headtogether(*table);
+            if (!(runsover || headalone || (heading && next.isValid() && pageof(block) != pageof(next)))) continue;
             QTextBlock moves = table != nullptr ? table->firstCursorPosition().block() : block;
             const QTextBlock previous = moves.previous();
             const bool headed =
                 previous.isValid() && previous.blockFormat().headingLevel() > 0 && pageof(previous) == pageof(moves);
             if (headed) moves = previous;
             if (table != nullptr) {
-                movetable(*table, headed ? moves : QTextBlock());
+                movetable(*table, headed ? moves : QTextBlock(), headalone);
                 block = table->lastCursorPosition().block();
                 continue;
             }
@@ -391,9 +395,23 @@ private:
         }
     }
 
+    // Whether a table's heading row stands on one page with the two rows under it (with all its
+    // rows when it has fewer); a table without a heading row has nothing to keep together.
+    bool headtogether(const QTextTable& table) const
+    {
+        if (table.format().headerRowCount() == 0) return true;
+        const int last = std::min(2, table.rows() - 1);
+        for (int column = 0; column < table.columns(); ++column)
+            if (pageof(table.cellAt(last, column).lastCursorPosition().block(), true) !=
+                pageof(table.firstCursorPosition().block()))
+                return false;
+        return true;
+    }
+
     // The table to the next page, with its heading when it has one, unless it does not fit on a
-    // page there either.
-    void movetable(QTextTable& table, const QTextBlock& heading)
+    // page there either; a table moved for its heading row stays moved when the row stands with
+    // the rows under it there.
+    void movetable(QTextTable& table, const QTextBlock& heading, bool forheadrow)
     {
         const auto breakbefore = [&](QTextFormat::PageBreakFlags policy) {
             if (heading.isValid()) {
@@ -411,8 +429,9 @@ private:
             heading.isValid() ? heading.blockFormat().pageBreakPolicy() : table.format().pageBreakPolicy();
         if (before == QTextFormat::PageBreak_AlwaysBefore) return;   // longer than a page
         breakbefore(QTextFormat::PageBreak_AlwaysBefore);
-        if (pageof(table.firstCursorPosition().block()) != pageof(table.lastCursorPosition().block(), true))
-            breakbefore(before);
+        const bool whole =
+            pageof(table.firstCursorPosition().block()) == pageof(table.lastCursorPosition().block(), true);
+        if (!whole && !(forheadrow && headtogether(table))) breakbefore(before);
     }
 
     // A point in the writer's pixels. The layout takes the margins of blocks in a table's cells in

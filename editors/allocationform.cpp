@@ -12,6 +12,7 @@
 #include "model/status.h"
 #include "shell/printprojectform.h"
 #include "toolkit/formlayout.h"
+#include "toolkit/help.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
@@ -56,6 +57,9 @@ public:
         NewFlowCheckBox->setText("&No equivalent flow");
         newflow.wizard = [](char) { return false; };
         newflow.asktype = [] { return -1; };
+        // F1 opens the allocation page, which tells what an equivalent flow is and what its box
+        // does, not the flow chooser's page of new flows.
+        sethelpcontext(this, 330);
     }
     void FormClick() override
     {

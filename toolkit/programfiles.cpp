@@ -69,6 +69,7 @@ static_assert(increasing(), "one page per context, looked up in order");
 // the page of the window that opened it.
 constexpr WindowHelp windows[] = {
     {"TKAVLAForm", contentspage},
+    {"TAboutForm", "termsofuse"},   // the page of the Help menu's commands
     {"TManageProjectForm", "manageproject"},
     {"TCloseProjectForm", "closeproject"},
     {"TOpenProjectForm", "openproject"},

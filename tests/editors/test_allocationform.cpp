@@ -4,6 +4,8 @@
 
 #include "tests/editors/allocationproject.h"
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/helpfolder.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/testpictures.h"
 
 #include <QAbstractButton>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -137,6 +140,34 @@ TEST(TAllocationForm, TheSurplusToggleMarksTheProjectAndCloseChecksTheStatusAgai
     form.CloseButton->click();
     EXPECT_TRUE(project.user.texts(Shown::question).empty());
     EXPECT_FALSE(form.isVisible());
+}
+
+// F1 in "Select equivalent flow", as a double click on a row without one opens it, lands on the
+// allocation page, which tells what the flow and its box "No equivalent flow" are, and not on the
+// flow chooser's page, which tells of a box "New flow" the window does not have.
+TEST(TAllocationForm, F1InSelectEquivalentFlowOpensTheAllocationPage)
+{
+    AllocationWindow project;
+    const testfiles::HelpFolder help;
+    TAllocationForm form;
+    form.process = 4;
+    form.show();
+    form.PageControl->setCurrentWidget(form.Details[1].sheet);
+    std::string title;
+    std::string opened;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (chooser == nullptr) return;
+        title = chooser->windowTitle().toStdString();
+        // The keys reach it once it is the application's active window, a moment after it shows.
+        if (QTest::qWaitFor([chooser] { return QApplication::activeWindow() == chooser; }))
+            opened = testfiles::pressF1(project.user);
+        chooser->reject();
+    });
+    AllocationWindow::doubleclick(form.Details[1].grid, 1, 2);
+    EXPECT_EQ(title, "Select equivalent flow");
+    EXPECT_EQ(opened, help.page("allocation"));
+    EXPECT_NE(testfiles::manualpage("allocation").find("\"Select equivalent flow\""), std::string::npos);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/toolkit/testpictures.h"
 #include "tests/toolkit/helpfolder.h"
 #include "tests/toolkit/helpkey.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/help.h"
 #include "toolkit/imagelist.h"
 #include "toolkit/scoped.h"
@@ -339,6 +340,33 @@ TEST(TKAVLAForm, HelpTopicsOpensTheContentsAndF1InAMenuTheEntrysPage)
     project->close();
     EXPECT_EQ(w.user.texts(Shown::opened).back(), help.page("exit"));
     EXPECT_TRUE(w.form->isVisible());
+}
+
+// F1 in the about box, as Help > About shows it, opens the page that tells what the box shows,
+// not the contents.
+TEST(TKAVLAForm, F1InAboutOpensThePageThatDescribesIt)
+{
+    const testfiles::HelpFolder help;
+    MainWindow w;
+    const ScopedValue hooks(prog.hooks, prog.hooks);
+    prog.hooks.showabout = [](const TProg& p) { showaboutbox(p.namever, p.exename, p.link, p.splashbitmap); };
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    bool shown = false;
+    std::string opened;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<TAboutForm*>(QApplication::activeModalWidget());
+        if (about == nullptr) return;
+        // The keys reach the box once it is the application's active window, a moment after it
+        // shows.
+        shown = QTest::qWaitFor([about] { return QApplication::activeWindow() == about; });
+        if (shown) opened = testfiles::pressF1(w.user);
+        about->reject();
+    });
+    w.item(Cmd::about)->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(opened, help.page("termsofuse"));
+    EXPECT_NE(testfiles::manualpage("termsofuse").find("\"About\" opens a window"), std::string::npos);
 }
 
 // F1 in an open menu opens the page of the highlighted entry, by the entry's help context or,

@@ -14,16 +14,29 @@
 
 namespace testfiles {
 
+inline std::string manualsource() { return slurp(fs::path(KAVLA_TEST_DATA_DIR) / ".." / ".." / "docs" / "manual.md"); }
+
+inline const std::string pagemark = "<!-- page: ";
+
 inline std::set<std::string> manualpages()
 {
-    const std::string source = slurp(fs::path(KAVLA_TEST_DATA_DIR) / ".." / ".." / "docs" / "manual.md");
-    const std::string mark = "<!-- page: ";
+    const std::string source = manualsource();
     std::set<std::string> pages;
-    for (std::size_t at = source.find(mark); at != std::string::npos; at = source.find(mark, at + 1)) {
-        const std::size_t begin = at + mark.size();
+    for (std::size_t at = source.find(pagemark); at != std::string::npos; at = source.find(pagemark, at + 1)) {
+        const std::size_t begin = at + pagemark.size();
         pages.insert(source.substr(begin, source.find(' ', begin) - begin));
     }
     return pages;
+}
+
+// The source of one page of the manual, from its start line to the next page's; empty for a
+// page that is not there.
+inline std::string manualpage(const std::string& name)
+{
+    const std::string source = manualsource();
+    const std::size_t begin = source.find(pagemark + name + " ");
+    if (begin == std::string::npos) return {};
+    return source.substr(begin, source.find(pagemark, begin + 1) - begin);
 }
 
 struct HelpFolder {

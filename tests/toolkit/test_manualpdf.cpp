@@ -108,35 +108,82 @@ TEST(ManualPdf, ItsWordsAreFoundAsWrittenAndStandWithinThePages)
     }
 }
 
+// The words of KAVLA.pdf made in the folder from a manual of one chapter, "Tables", whose text
+// is `body`.
+std::vector<PdfWord> madepdfwords(const testfiles::TempFolder& folder, const std::string& body)
+{
+    testfiles::spit(folder.path / "manual.md", "<!-- page: contents -->\n# Contents\n\nThe pages.\n\n"
+                                               "<!-- page: tables chapter -->\n# Tables\n" + body);
+    const fs::path images = fs::path(KAVLA_TEST_DATA_DIR) / ".." / ".." / "resources" / "images";
+    EXPECT_EQ(std::system(("QT_QPA_PLATFORM=offscreen '" KAVLA_MAKEMANUAL "' '" + (folder.path / "manual.md").string() +
+                           "' '" + (images / "program-256.png").string() + "' '" + (images / "client-256.png").string() +
+                           "' '" + folder.path.string() + "' 2>/dev/null")
+                              .c_str()),
+              0);
+    return pdfwords(folder.path / "KAVLA.pdf");
+}
+
+const std::string filler = "Words that fill a line of a paragraph before the table of this example, ";
+
+// A paragraph of `lines` lines before a table.
+std::string paragraph(int lines)
+{
+    std::string text = "\n";
+    for (int l = 0; l < lines; ++l) text += filler + filler.substr(0, 20) + "\n";
+    return text;
+}
+
 // A table that a page's foot would cut moves whole to the next page, so that no row is split
 // and drawn twice: tables of rows of three lines, after paragraphs of one to seven lines, fall
 // on every place of the pages.
 TEST(ManualPdf, ATableStandsWholeOnOnePage)
 {
-    std::string source = "<!-- page: contents -->\n# Contents\n\nThe pages.\n\n<!-- page: tables chapter -->\n# Tables\n";
-    const std::string line = "Words that fill a line of a paragraph before the table of this example, ";
+    std::string source;
     for (int t = 1; t <= 40; ++t) {
-        source += "\n";
-        for (int l = 0; l < t % 7 + 1; ++l) source += line + line.substr(0, 20) + "\n";
+        source += paragraph(t % 7 + 1);
         source += "\n| Kind | What it says |\n|---|---|\n";
         for (int r = 1; r <= 3; ++r)
-            source += "| row" + std::to_string(r) + " | mark" + std::to_string(t) + " " + line + line + line + " |\n";
+            source += "| row" + std::to_string(r) + " | mark" + std::to_string(t) + " " + filler + filler + filler + " |\n";
     }
     const testfiles::TempFolder folder;
-    testfiles::spit(folder.path / "manual.md", source);
-    const fs::path images = fs::path(KAVLA_TEST_DATA_DIR) / ".." / ".." / "resources" / "images";
-    ASSERT_EQ(std::system(("QT_QPA_PLATFORM=offscreen '" KAVLA_MAKEMANUAL "' '" + (folder.path / "manual.md").string() +
-                           "' '" + (images / "program-256.png").string() + "' '" + (images / "client-256.png").string() +
-                           "' '" + folder.path.string() + "' 2>/dev/null")
-                              .c_str()),
-              0);
     std::map<std::string, std::set<int>> tables;   // the pages each table's words stand on
-    for (const PdfWord& w : pdfwords(folder.path / "KAVLA.pdf")) {
+    for (const PdfWord& w : madepdfwords(folder, source)) {
         EXPECT_TRUE(withinmargins(w)) << "page " << w.page << ": " << w.text;
         if (w.text.starts_with("mark")) tables[w.text].insert(w.page);
     }
     ASSERT_EQ(tables.size(), 40U);
     for (const auto& [table, pages] : tables) EXPECT_EQ(pages.size(), 1U) << table;
+}
+
+// A table's heading row never stands at a page's foot with fewer than two of its rows (a table
+// of one row stands whole): a hundred short tables of one to four rows of one line, after
+// paragraphs of one to three lines, fall on every place of the pages, among them feet between a
+// first and a second row. A table that runs on repeats its heading on the next page; its first
+// place is the one that counts.
+TEST(ManualPdf, ATablesHeadingRowStandsWithItsFirstTwoRows)
+{
+    std::string source;
+    for (int t = 1; t <= 100; ++t) {
+        const std::string n = std::to_string(t);
+        source += paragraph(t % 3 + 1) + "\n| head" + n + " | What it says |\n|---|---|\n";
+        for (int r = 1; r <= t % 4 + 1; ++r)
+            source += "| " + std::string(r == 1 ? "first" : r == 2 ? "second" : "later") + n + " | one line |\n";
+    }
+    const testfiles::TempFolder folder;
+    std::map<std::string, int> first;   // the first page of each word
+    for (const PdfWord& w : madepdfwords(folder, source))
+        if (!first.contains(w.text)) first[w.text] = w.page;
+    for (int t = 1; t <= 100; ++t) {
+        const std::string n = std::to_string(t);
+        SCOPED_TRACE("table " + n);
+        const std::vector<std::string> together =
+            t % 4 + 1 >= 2 ? std::vector<std::string>{"first" + n, "second" + n} : std::vector<std::string>{"first" + n};
+        ASSERT_TRUE(first.contains("head" + n));
+        for (const std::string& row : together) {
+            ASSERT_TRUE(first.contains(row)) << row;
+            EXPECT_EQ(first.at(row), first.at("head" + n)) << row;
+        }
+    }
 }
 
 TEST(ManualPdf, ContentsAndCrossReferencesGiveThePagesWhereTheirPagesBeginAndLinksStayInside)
