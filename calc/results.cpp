@@ -132,7 +132,8 @@ void Tresults::clear()
     inversiontime = 0;
     intensitytime = 0;
     montecarlotime = 0;
-    m_told_no_producer = false;
+    m_told_dropped = false;
+    ++m_calculation;
 }
 
 void Tresults::fail()
@@ -183,8 +184,12 @@ void Tresults::solve(std::uint32_t a)
     if (!trans->totalsbuilt) trans->buildnormalisationtotals();
     if (!trans->weightsbuilt) trans->buildweights();
     // The levels of a stand while f is still a's demand: other callers set f for other
-    // alternatives, and a change of the demand data clears the flag.
-    if (levelsstand(*this, a)) return;
+    // alternatives, and a change of the demand data clears the flag. A warning about them that
+    // went unseen (its page failed) is still due.
+    if (levelsstand(*this, a)) {
+        tell_dropped_demands_once(a);
+        return;
+    }
     trans->setfinaldemand(a);
     computescaling();
     computeinventory();
@@ -193,17 +198,18 @@ void Tresults::solve(std::uint32_t a)
     computenormalisation();
     computeweighting();
     solvedalternative = a;
-    tell_no_producer_once(a);
+    tell_dropped_demands_once(a);
 }
 
-void Tresults::tell_no_producer_once(std::uint32_t a)
+void Tresults::tell_dropped_demands_once(std::uint32_t a)
 {
-    if (m_told_no_producer) return;
-    const std::vector<DemandWithoutProducer>& demands = trans->demands_without_producer;
-    if (std::none_of(demands.begin(), demands.end(), [a](const DemandWithoutProducer& d) { return d.alternative == a; }))
+    if (m_told_dropped) return;
+    const std::vector<DroppedDemand>& demands = trans->dropped_demands;
+    if (std::none_of(demands.begin(), demands.end(), [a](const DroppedDemand& d) { return d.alternative == a; }))
         return;
-    m_told_no_producer = true;
-    tell_no_producer(no_producer_message(*trans));
+    tell_dropped_demands(dropped_demands_message(*trans), [this, calculation = m_calculation] {
+        if (calculation == m_calculation) m_told_dropped = true;
+    });
 }
 
 namespace {
