@@ -71,11 +71,17 @@ bool levelsstand(const Tresults& r, std::uint32_t a)
 }  // namespace
 
 // The Cancel button and the step-counting cancel hook for the length of one inversion, and the
-// window kept painted while a decomposition runs between two polls. Puts back the hook that was
-// in force and hides Cancel and the steps however the scope is left.
+// window kept painted while a decomposition runs between two polls. However the scope is left it
+// puts back the hook that was in force, hides the steps and gives Cancel back as it found it:
+// an analysis that solves alternative after alternative keeps its Cancel, a Cancel pressed before
+// the inversion still stops it afterwards, and one pressed during the inversion stops it too.
 class Tresults::SolveProgress {
 public:
-    SolveProgress() : m_reporter(progressform), m_oldhook(prog.cancelhook), m_alive(progressform)
+    SolveProgress()
+        : m_reporter(progressform),
+          m_found(m_reporter != nullptr ? m_reporter->cancelstate() : ProgressReporter::CancelState{}),
+          m_oldhook(prog.cancelhook),
+          m_alive(progressform)
     {
         if (m_reporter == nullptr) return;
         m_reporter->showcancel();
@@ -85,7 +91,9 @@ public:
     {
         prog.setcancelhook(m_oldhook);
         if (m_reporter != nullptr) {
-            m_reporter->hidecancel();
+            ProgressReporter::CancelState back = m_found;
+            back.pressed = back.pressed || (back.visible && m_reporter->cancelflag());
+            m_reporter->restorecancel(back);
             m_reporter->hidesteps();
         }
     }
@@ -101,6 +109,7 @@ public:
 
 private:
     ProgressReporter* m_reporter;
+    ProgressReporter::CancelState m_found;
     CancelHook m_oldhook;
     KeepWindowAlive m_alive;
 };

@@ -217,6 +217,55 @@ TEST_F(Results, CancelLeavesTheResultsUnsolvedAndTheNextSolveAsWithoutIt)
     }
 }
 
+namespace {
+// A window whose user presses its Cancel, while it shows, once the inversion's own steps run.
+class PressingReporter : public ProgressReporter {
+public:
+    bool pressduring = false;
+
+protected:
+    void processmessages() override
+    {
+        if (pressduring && stepcount() > 0 && cancelstate().visible) requestcancel();
+    }
+};
+}  // namespace
+
+// An inversion shows Cancel for its own steps and then gives it back as it found it: an analysis
+// that solves alternative after alternative keeps its Cancel (it lost it after the first
+// inversion), a Cancel pressed before the inversion still stands, and one pressed during it
+// fails the solve and stops the task too where the task offered Cancel.
+TEST_F(Results, AnInversionGivesCancelBackAsItFoundIt)
+{
+    chain(*this);
+    method();
+    struct Case {
+        const char* what;
+        bool shown, pressedbefore, pressduring;
+        bool solved, shownafter, pressedafter;
+    };
+    const Case cases[] = {
+        {"no Cancel", false, false, false, true, false, false},
+        {"Cancel shown", true, false, false, true, true, false},
+        {"Cancel pressed before", true, true, false, true, true, true},
+        {"Cancel pressed during", true, false, true, false, true, true},
+        {"pressed during, the task without Cancel", false, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PressingReporter reporter;
+        if (c.shown) reporter.showcancel();
+        if (c.pressedbefore) reporter.requestcancel();
+        reporter.pressduring = c.pressduring;
+        const ScopedValue<ProgressReporter*> running(progressform, &reporter);
+        results->clear();
+        results->solve(1);
+        EXPECT_EQ(results->solved != 0, c.solved);
+        EXPECT_EQ(reporter.cancelstate().visible, c.shownafter);
+        EXPECT_EQ(reporter.cancelflag(), c.pressedafter);
+    }
+}
+
 TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
 {
     // Three goods, two processes, no empty line: removing empty lines leaves A non-square.
