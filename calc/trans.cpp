@@ -316,7 +316,7 @@ void Ttrans::listdroppeddemands()
 namespace {
 
 // Economic flows named for a message: kind, label and name, and, where another flow bears the
-// same name (a published database lists two "Diesel, at refinery"), its region and unit.
+// same name (a large database may list two flows of one name), its region and unit.
 class FlowNames {
 public:
     explicit FlowNames(const SystemInput& in) : m_in(in)
