@@ -256,7 +256,7 @@ void TComparativeAnalysisForm::CalculateButtonClick()
     std::vector<float> costs;
     for (std::uint32_t a = 1; a <= trans->activealternatives; ++a) costs.push_back(trans->getalternativecost(a));
     ConstructionResult built;
-    // A report of the solves (a demand no process provides) comes after the progress window.
+    // A report of the solves (a demand that drops out) comes after the progress window.
     const HeldReports held;
     {
         const BusyCursor busy;

@@ -431,7 +431,7 @@ ContributionTable decomposecontribution(const ContributionChoice& choice, const 
     };
     std::vector<Column> done;
     std::string failure;
-    // A report of the solves (a demand no process provides) comes after the progress window.
+    // A report of the solves (a demand that drops out) comes after the progress window.
     const HeldReports held;
     {
         ProgressTask task(results->solveprogresstext(1));

@@ -115,7 +115,7 @@ void TEcoEfficiencyAnalysisForm::CalculateButtonClick()
     StringGrid* grid = levelgrid(level);
     GridData table = grid->griddata();
     ConstructionResult done;
-    // A report of the solves (a demand no process provides) comes after the progress window.
+    // A report of the solves (a demand that drops out) comes after the progress window.
     const HeldReports held;
     {
         const BusyCursor busy;

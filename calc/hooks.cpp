@@ -3,7 +3,9 @@
 
 #include "toolkit/uiservices.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -47,22 +49,28 @@ HeldReports::~HeldReports()
     innermostholder() = m_outer;
     if (std::uncaught_exceptions() > m_exceptions) return;
     try {
-        for (const std::string& text : m_texts) tell_no_producer(text);
+        for (Report& report : m_reports)
+            tell_dropped_demands(report.text, [shown = std::move(report.shown)] {
+                for (const std::function<void()>& f : shown) f();
+            });
     } catch (...) {   // a box that cannot be shown must not end the program from a destructor
     }
 }
 
-void tell_no_producer(const std::string& text)
+void tell_dropped_demands(const std::string& text, std::function<void()> shown)
 {
     if (HeldReports* holder = innermostholder()) {
-        holder->m_texts.push_back(text);
-        return;
-    }
-    if (installed().no_producer) {
-        installed().no_producer(text);
+        std::vector<HeldReports::Report>& reports = holder->m_reports;
+        auto same = std::find_if(reports.begin(), reports.end(), [&text](const auto& r) { return r.text == text; });
+        if (same == reports.end()) {
+            reports.push_back({text, {}});
+            same = std::prev(reports.end());
+        }
+        if (shown) same->shown.push_back(std::move(shown));
         return;
     }
     showwarning(text);
+    if (shown) shown();
 }
 
 // --- The result windows

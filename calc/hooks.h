@@ -1,5 +1,6 @@
 // calc/hooks.h: the calls from the calculation up into windows that are built later (the main
-// window's diagnosis offer, the report of a demand that no process provides). Each has a plain
+// window's diagnosis offer), and the warning of demands that drop out of the system, held until
+// the progress window is gone and the page it explains is filled. Each hook has a plain
 // default; the window fills it in when it exists.
 #pragma once
 
@@ -12,23 +13,21 @@ struct CalcHooks {
     // A solve left the results unsolved: the main window offers its diagnosis. Default: asks
     // "Could not solve inventory. Give diagnosis?" and, having no diagnosis window, does no more.
     std::function<void()> nosolution;
-    // The levels of an alternative that demands a flow no process provides were computed: the
-    // text names every such alternative and flow. Told once per calculation. Default: a
-    // warning through the UI services.
-    std::function<void(const std::string& text)> no_producer;
 };
 
 // Installs the hooks; an empty member keeps the default. Returns the hooks in force before.
 CalcHooks setcalchooks(CalcHooks hooks);
 // TKAVLAForm.nosolution through the installed hook.
 void nosolution();
-// The no-producer report through the installed hook; held while a HeldReports lives.
-void tell_no_producer(const std::string& text);
+// Warns through the UI services that demands drop out of the system; held while a HeldReports
+// lives. `shown` runs once the user has been shown the text, and not when it is dropped, so that
+// the caller counts it as told only then.
+void tell_dropped_demands(const std::string& text, std::function<void()> shown = {});
 
 // Holds the reports of the calculation for one scope: a box shown in the middle of a solve
 // would stand over the progress window and before the page it explains. On leaving the scope
-// what was held is told (to the next holder out, when scopes nest); when an exception passes,
-// it is dropped, as the failure has its own message.
+// what was held is told (to the next holder out, when scopes nest), each text once however
+// often it came; when an exception passes, it is dropped, as the failure has its own message.
 class HeldReports {
 public:
     HeldReports();
@@ -37,10 +36,14 @@ public:
     HeldReports& operator=(const HeldReports&) = delete;
 
 private:
-    friend void tell_no_producer(const std::string& text);
+    friend void tell_dropped_demands(const std::string& text, std::function<void()> shown);
+    struct Report {
+        std::string text;
+        std::vector<std::function<void()>> shown;
+    };
     HeldReports* m_outer;
     int m_exceptions;
-    std::vector<std::string> m_texts;
+    std::vector<Report> m_reports;
 };
 
 // --- The result windows: the analyses, the item editor and Manage project they open.

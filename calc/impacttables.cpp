@@ -151,8 +151,10 @@ std::vector<std::string> impactinformationlines(const ResultSource& src, std::in
         "Number of environmental flows: " + std::to_string(src.trans.input.environmentalflows),
         "Impact assessment status: solved",
         "Alternative solved: " + (solved == 0 ? std::string("none") : alternativedisplayname(src, solved))};
-    for (const std::string& flow : flows_without_producer(src.trans, solved))
-        lines.push_back("No process provides " + flow + ": its demand is missing from the results");
+    for (std::string flow : dropped_flows(src.trans, solved)) {
+        flow[0] = 'E';   // "economic flow ..." begins the line
+        lines.push_back(flow + ": its demand is missing from the results");
+    }
     return lines;
 }
 

@@ -662,6 +662,7 @@ void TInventoryResultsForm::PrintButtonClick()
 
 void TInventoryResultsForm::CalculateButtonClick()
 {
+    const HeldReports held;   // a report of the solve comes once the page shows the new numbers
     recalculate(alternative);
     FormClick();
 }

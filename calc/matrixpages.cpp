@@ -177,8 +177,8 @@ std::vector<std::string> inventoryinformationlines(const ResultSource& src, cons
         if (results.solved != 0) {
             if (results.solvedalternative != 0 && alternative != 0) {
                 lines.push_back("* alternative solved: " + alternativedisplayname(src, results.solvedalternative));
-                for (const std::string& flow : flows_without_producer(trans, results.solvedalternative))
-                    lines.push_back("* no process provides " + flow + ": its demand is missing from the results");
+                for (const std::string& flow : dropped_flows(trans, results.solvedalternative))
+                    lines.push_back("* " + flow + ": its demand is missing from the results");
                 lines.push_back("* minimum residual = " + numtostr(results.residualnorm()));
                 lines.push_back("* condition number = " + numtostr(results.conditionnumber));
             } else {
@@ -264,6 +264,11 @@ std::vector<std::string> diagnosislines(const ResultSource& src, const Diagnosis
         lines.push_back("Empty columns in the technology matrix:");
         for (std::uint32_t p = 1; p <= in.processes; ++p)
             if (n.entries[p] == 0) lines.push_back("* Column " + std::to_string(p) + " (" + pname(p) + ")");
+    }
+    // Whatever is ticked: these amounts are left out of every result, and nothing else says so.
+    if (!src.trans.unplacedsubstitutions.empty()) {
+        lines.push_back("Substituted economic flows whose equivalent flow has no row in the system:");
+        for (const std::string& line : src.trans.unplacedsubstitutions) lines.push_back("* " + line);
     }
     return lines;
 }

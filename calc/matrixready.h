@@ -13,7 +13,7 @@
 // Solves the alternative (active number; 0 only inverts) under a progress window with the
 // solve message. True when solved; false leaves the results unsolved for the diagnosis. What
 // the solve raises leaves the results unsolved and passes on. What the solve reports (an
-// alternative on a flow no process provides) is told once the progress window is gone.
+// alternative whose demand drops out of the system) is told once the progress window is gone.
 bool solvewithprogress(std::uint32_t alternative);
 // Calculate: the results forgotten, then solved anew as solvewithprogress does.
 bool recalculate(std::uint32_t alternative);

@@ -71,11 +71,17 @@ bool levelsstand(const Tresults& r, std::uint32_t a)
 }  // namespace
 
 // The Cancel button and the step-counting cancel hook for the length of one inversion, and the
-// window kept painted while a decomposition runs between two polls. Puts back the hook that was
-// in force and hides Cancel and the steps however the scope is left.
+// window kept painted while a decomposition runs between two polls. However the scope is left it
+// puts back the hook that was in force, hides the steps and gives Cancel back as it found it:
+// an analysis that solves alternative after alternative keeps its Cancel, a Cancel pressed before
+// the inversion still stops it afterwards, and one pressed during the inversion stops it too.
 class Tresults::SolveProgress {
 public:
-    SolveProgress() : m_reporter(progressform), m_oldhook(prog.cancelhook), m_alive(progressform)
+    SolveProgress()
+        : m_reporter(progressform),
+          m_found(m_reporter != nullptr ? m_reporter->cancelstate() : ProgressReporter::CancelState{}),
+          m_oldhook(prog.cancelhook),
+          m_alive(progressform)
     {
         if (m_reporter == nullptr) return;
         m_reporter->showcancel();
@@ -85,7 +91,9 @@ public:
     {
         prog.setcancelhook(m_oldhook);
         if (m_reporter != nullptr) {
-            m_reporter->hidecancel();
+            ProgressReporter::CancelState back = m_found;
+            back.pressed = back.pressed || (back.visible && m_reporter->cancelflag());
+            m_reporter->restorecancel(back);
             m_reporter->hidesteps();
         }
     }
@@ -101,6 +109,7 @@ public:
 
 private:
     ProgressReporter* m_reporter;
+    ProgressReporter::CancelState m_found;
     CancelHook m_oldhook;
     KeepWindowAlive m_alive;
 };
@@ -132,7 +141,8 @@ void Tresults::clear()
     inversiontime = 0;
     intensitytime = 0;
     montecarlotime = 0;
-    m_told_no_producer = false;
+    m_told_dropped = false;
+    ++m_calculation;
 }
 
 void Tresults::fail()
@@ -183,8 +193,12 @@ void Tresults::solve(std::uint32_t a)
     if (!trans->totalsbuilt) trans->buildnormalisationtotals();
     if (!trans->weightsbuilt) trans->buildweights();
     // The levels of a stand while f is still a's demand: other callers set f for other
-    // alternatives, and a change of the demand data clears the flag.
-    if (levelsstand(*this, a)) return;
+    // alternatives, and a change of the demand data clears the flag. A warning about them that
+    // went unseen (its page failed) is still due.
+    if (levelsstand(*this, a)) {
+        tell_dropped_demands_once(a);
+        return;
+    }
     trans->setfinaldemand(a);
     computescaling();
     computeinventory();
@@ -193,17 +207,18 @@ void Tresults::solve(std::uint32_t a)
     computenormalisation();
     computeweighting();
     solvedalternative = a;
-    tell_no_producer_once(a);
+    tell_dropped_demands_once(a);
 }
 
-void Tresults::tell_no_producer_once(std::uint32_t a)
+void Tresults::tell_dropped_demands_once(std::uint32_t a)
 {
-    if (m_told_no_producer) return;
-    const std::vector<DemandWithoutProducer>& demands = trans->demands_without_producer;
-    if (std::none_of(demands.begin(), demands.end(), [a](const DemandWithoutProducer& d) { return d.alternative == a; }))
+    if (m_told_dropped) return;
+    const std::vector<DroppedDemand>& demands = trans->dropped_demands;
+    if (std::none_of(demands.begin(), demands.end(), [a](const DroppedDemand& d) { return d.alternative == a; }))
         return;
-    m_told_no_producer = true;
-    tell_no_producer(no_producer_message(*trans));
+    tell_dropped_demands(dropped_demands_message(*trans), [this, calculation = m_calculation] {
+        if (calculation == m_calculation) m_told_dropped = true;
+    });
 }
 
 namespace {

@@ -77,8 +77,8 @@ public:
     // Solves the system when needed and computes the levels of active alternative a (0: the
     // system only). Messages for a project without processes or flows; a failed solve leaves
     // solved at 0 (the caller offers the diagnosis). Exceptions of the full inverter pass.
-    // When a demands a flow no process provides, the user is told once until the next clear
-    // (once per calculation), naming every alternative and flow concerned.
+    // When a demand of a drops out of the system (its flow has no row), the user is told once
+    // until the next clear (once per calculation), naming every alternative, flow and cause.
     void solve(std::uint32_t a);
     // Rescales a copy of A, runs the solution method and leaves A as built, also when the
     // solver throws or the user cancels; `solved` tells the outcome.
@@ -137,14 +137,16 @@ private:
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
     void fail();
     void unscaleinverse();
-    // Tells the user about the demands without producer when a has one and nobody was told since
-    // the last clear: a refresh, another alternative or a Monte Carlo run must not repeat it.
-    void tell_no_producer_once(std::uint32_t a);
+    // Tells the user about the demands that drop out when a has one and the user has not seen the
+    // warning since the last clear: a refresh, another alternative or a Monte Carlo run must not
+    // repeat it, but a warning held and then dropped with an exception was never seen.
+    void tell_dropped_demands_once(std::uint32_t a);
     void sumflows(Tnumvector& target, bool truncatedonly);
 
     FactorCache m_factors;
     std::vector<float> m_factorscale;   // the column factors m_factors was made with
-    bool m_told_no_producer = false;
+    bool m_told_dropped = false;
+    std::uint32_t m_calculation = 0;   // counts the clears: a warning seen late marks only its own
 };
 
 extern Tresults* results;

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 Ttrans* trans = nullptr;
@@ -144,7 +146,7 @@ void Ttrans::reset()
     stages = StageSet();
     demandalternative = 0;
     unplacedsubstitutions.clear();
-    demands_without_producer.clear();
+    dropped_demands.clear();
     m_functional.clear();
     if (results != nullptr) {
         results->solved = 0;
@@ -222,8 +224,8 @@ void Ttrans::dimension()
             const std::int32_t shared = known ? rowindex.getelement(equivalent) : 0;
             rowindex.setelement(e, shared);
             if (shared == 0)
-                unplacedsubstitutions.push_back(label(in.flowkind[e - 1] != 0 ? 'W' : 'G', e) + " counts as " +
-                                                (known ? label(in.flowkind[equivalent - 1] != 0 ? 'W' : 'G', equivalent)
+                unplacedsubstitutions.push_back(item_with_kind(in, 'G', e) + " counts as " +
+                                                (known ? item_with_kind(in, 'G', static_cast<std::uint32_t>(equivalent))
                                                        : "economic flow " + std::to_string(equivalent)) +
                                                 ", which has no row in the system: its amounts are left out");
         }
@@ -259,14 +261,7 @@ void Ttrans::dimension()
         if (in.alternativeactive[x - 1] != 0) alternativeindex.setelement(x, ++activealternatives);
         if (static_cast<std::int32_t>(x) == in.currentalternative) currentalternative = activealternatives;
     }
-    if (in.blockA11)
-        for (std::uint32_t x = 1; x <= in.alternatives; ++x) {
-            const auto a = static_cast<std::uint32_t>(alternativeindex.getelement(x));
-            if (a == 0) continue;
-            forcolumn(in.fmatrix, x, in.economicflows, [&](std::uint32_t e, long double) {
-                if (in.flowcutoff[e - 1] == 2) demands_without_producer.push_back({a, static_cast<std::int32_t>(e)});
-            });
-        }
+    if (in.blockA11) listdroppeddemands();
     sizevector(categoryindex, in.categories);
     categories = 0;
     if (in.currentfamily != 0)
@@ -281,28 +276,131 @@ void Ttrans::dimension()
     dimensioned = true;
 }
 
-std::string no_producer_message(const Ttrans& t)
+void Ttrans::listdroppeddemands()
 {
-    const std::vector<DemandWithoutProducer>& demands = t.demands_without_producer;
+    const SystemInput& in = input;
+    // Per economic flow, the first process that provides it and the first of those allocated by
+    // surplus; made at the first demand that drops, as most calculations have none.
+    std::vector<std::int32_t> producer, surplus;
+    const auto dropped = [&](std::uint32_t a, std::uint32_t e) {
+        if (producer.empty()) {
+            producer.assign(in.economicflows + 1, 0);
+            surplus.assign(in.economicflows + 1, 0);
+            for (std::uint32_t p = 1; p <= m_functional.size(); ++p)
+                for (const std::int32_t f : m_functional[p - 1]) {
+                    if (producer[f] == 0) producer[f] = static_cast<std::int32_t>(p);
+                    if (surplus[f] == 0 && in.allocationmethod[p - 1] == 2) surplus[f] = static_cast<std::int32_t>(p);
+                }
+        }
+        DroppedDemand d{a, static_cast<std::int32_t>(e)};
+        if (in.flowcutoff[e - 1] != 1) {
+            d.cause = producer[e] == 0 ? DropCause::noproducer : DropCause::cutbyhand;
+        } else if (in.truncated[e - 1] != 0) {
+            d.cause = DropCause::truncated;
+            d.other = surplus[e];
+        } else {
+            d.cause = DropCause::substitution;
+            d.other = in.equivalentflow[e - 1];
+        }
+        return d;
+    };
+    for (std::uint32_t x = 1; x <= in.alternatives; ++x) {
+        const auto a = static_cast<std::uint32_t>(alternativeindex.getelement(x));
+        if (a == 0) continue;
+        forcolumn(in.fmatrix, x, in.economicflows, [&](std::uint32_t e, long double) {
+            if (rowindex.getelement(e) == 0) dropped_demands.push_back(dropped(a, e));
+        });
+    }
+}
+
+namespace {
+
+// Economic flows named for a message: kind, label and name, and, where another flow bears the
+// same name (a large database may list two flows of one name), its region and unit.
+class FlowNames {
+public:
+    explicit FlowNames(const SystemInput& in) : m_in(in)
+    {
+        if (!in.itemtext) return;
+        for (std::uint32_t e = 1; e <= in.economicflows; ++e)
+            ++m_count[in.itemtext('G', static_cast<std::int32_t>(e), ItemText::name)];
+    }
+
+    std::string operator()(std::int32_t e) const
+    {
+        std::string text = item_with_kind(m_in, 'G', static_cast<std::uint32_t>(e));
+        if (!m_in.itemtext) return text;
+        const auto shared = m_count.find(m_in.itemtext('G', e, ItemText::name));
+        if (shared == m_count.end() || shared->second < 2) return text;
+        const std::string region = m_in.itemtext('G', e, ItemText::regiontext);
+        return text + " (" + (region.empty() ? "" : "region " + region + ", ") + "unit " +
+               m_in.itemtext('G', e, ItemText::unitname) + ")";
+    }
+
+private:
+    const SystemInput& m_in;
+    std::unordered_map<std::string, int> m_count;
+};
+
+// The flow of a dropped demand and why it has no row.
+std::string droppedflow(const SystemInput& in, const FlowNames& flow, const DroppedDemand& d)
+{
+    std::string text = flow(d.flow);
+    switch (d.cause) {
+    case DropCause::noproducer: return text + " comes from no process";
+    case DropCause::cutbyhand: return text + " is cut off by hand";
+    case DropCause::truncated:
+        return text + " is truncated by the surplus allocation of " +
+               (d.other != 0 ? item_with_kind(in, 'P', static_cast<std::uint32_t>(d.other)) : std::string("a process"));
+    case DropCause::substitution:
+        return text + " counts as " + flow(d.other) + ", which has no row in the system";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string dropped_demands_message(const Ttrans& t)
+{
+    const std::vector<DroppedDemand>& demands = t.dropped_demands;
     if (demands.empty()) return {};
     // A project made by "Create all alternatives" may hold many: the box stays on the screen.
     constexpr std::size_t listed = 20;
-    std::string text = "No process provides a flow that an alternative demands. The automatic cut-off takes such "
-                       "a flow out of the system, so its demand is missing from the results of the alternative:";
-    for (std::size_t i = 0; i < demands.size() && i < listed; ++i) {
+    const FlowNames flow(t.input);
+    std::string text = "A demand of an alternative drops out of the system: its flow has no row, so the demand is "
+                       "missing from the results of the alternative:";
+    bool causes[4] = {};
+    for (std::size_t i = 0; i < demands.size(); ++i) {
+        causes[static_cast<int>(demands[i].cause)] = true;
+        if (i >= listed) continue;
         const auto item = static_cast<std::uint32_t>(t.alternativeitem(demands[i].alternative));
-        text += "\n* " + item_with_kind(t.input, 'A', item) + ": " +
-                item_with_kind(t.input, 'G', static_cast<std::uint32_t>(demands[i].flow));
+        text += "\n* " + item_with_kind(t.input, 'A', item) + ": " + droppedflow(t.input, flow, demands[i]);
     }
     if (demands.size() > listed) text += "\n* and " + std::to_string(demands.size() - listed) + " more";
-    return text + "\nAdd a process that provides the flow, or change the reference flows of the alternative.";
+    static const char* const whattodo[] = {
+        "a flow that comes from no process: add a process that provides it, or change the reference flows of the "
+        "alternative",
+        "a flow cut off by hand: put it back in the system (Uncut in the Cut-off window)",
+        "a flow truncated by a surplus allocation: change the allocation of the process (Allocation window)",
+        "a flow that counts as an equivalent flow without a row: give the equivalent flow a process that provides "
+        "it, or put it back in the system",
+    };
+    text += "\nWhat to do:";
+    for (int c = 0; c < 4; ++c)
+        if (causes[c]) text += std::string("\n* ") + whattodo[c];
+    return text;
 }
 
-std::vector<std::string> flows_without_producer(const Ttrans& t, std::uint32_t a)
+std::vector<std::string> dropped_flows(const Ttrans& t, std::uint32_t a)
 {
     std::vector<std::string> flows;
-    for (const DemandWithoutProducer& d : t.demands_without_producer)
-        if (d.alternative == a) flows.push_back(item_with_kind(t.input, 'G', static_cast<std::uint32_t>(d.flow)));
+    if (a == 0) return flows;
+    std::optional<FlowNames> flow;
+    for (const DroppedDemand& d : t.dropped_demands) {
+        if (d.alternative != a) continue;
+        if (!flow) flow.emplace(t.input);
+        flows.push_back(droppedflow(t.input, *flow, d));
+    }
     return flows;
 }
 

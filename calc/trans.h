@@ -34,12 +34,23 @@ private:
     stage::Stage m_stage;
 };
 
-// An active alternative's demand on an economic flow that no process provides. The automatic
-// cut-off gives such a flow no row, so its demand reaches no process and is missing from the
-// alternative's results (which are all zero when it is the alternative's only reference flow).
-struct DemandWithoutProducer {
+// Why an economic flow has no row of its own in the system, so that a demand on it reaches no
+// process and is missing from the alternative's results (all zero when it is the alternative's
+// only reference flow). The first that applies, in the order the dimensioning tests them.
+enum class DropCause : std::uint8_t {
+    noproducer,     // cut off (automatically, or by hand) and no process provides it
+    cutbyhand,      // cut off by hand although a process provides it
+    truncated,      // treated as surplus by the surplus allocation of a process
+    substitution,   // counts as an equivalent flow that has no row itself
+};
+
+// An active alternative's demand on an economic flow without a row.
+struct DroppedDemand {
     std::uint32_t alternative = 0;   // active number
     std::int32_t flow = 0;           // economic flow
+    DropCause cause = DropCause::noproducer;
+    // The surplus-allocated process that truncates the flow, or the equivalent flow; 0 none.
+    std::int32_t other = 0;
 };
 
 class Ttrans {
@@ -100,10 +111,10 @@ public:
     // Substituted flows whose equivalent flow has no row: their entries cannot enter A, so the
     // dimensioning lists them here (one line each) for the diagnosis instead of dropping them.
     std::vector<std::string> unplacedsubstitutions;
-    // The demands of the active alternatives on flows cut off automatically (state 2: no process
-    // provides them), by alternative and flow; the dimensioning lists them so that the results
-    // can say so instead of passing zeros for a result.
-    std::vector<DemandWithoutProducer> demands_without_producer;
+    // Every demand of an active alternative on an economic flow without a row, whatever keeps
+    // the flow out of the system, by alternative in list order; the dimensioning lists them so
+    // that the results can say so instead of passing zeros for a result.
+    std::vector<DroppedDemand> dropped_demands;
 
     // The six matrices in the index-map storage form; everything empty.
     Ttrans();
@@ -256,6 +267,8 @@ private:
     std::string alternativetext(std::uint32_t a, ItemText text) const;
     std::string categorytext(std::uint32_t c, ItemText text) const;
     void computefunctionalflows();
+    // Fills `dropped_demands` from the rows just numbered.
+    void listdroppeddemands();
     // Functional flows of p in list order.
     std::vector<std::int32_t> functionalflows(std::int32_t p) const;
 
@@ -266,13 +279,12 @@ private:
     mutable bool m_factsfresh = false;
 };
 
-// What the user is told once per calculation: every alternative and flow of
-// `demands_without_producer`, why the demand is missing and what to do about it. Empty when
-// every demand has a producer.
-std::string no_producer_message(const Ttrans& t);
-// The flows of active alternative a that no process provides, each named as "economic flow
-// [G3] name", for the information pages.
-std::vector<std::string> flows_without_producer(const Ttrans& t, std::uint32_t a);
+// What the user is told once per calculation: every alternative and flow of `dropped_demands`
+// with its cause, and what to do for each cause. Empty when every demand reaches the system.
+std::string dropped_demands_message(const Ttrans& t);
+// The flows of active alternative a whose demand drops out, each named with its cause
+// ("economic flow [G3] slag is cut off by hand"), for the information pages.
+std::vector<std::string> dropped_flows(const Ttrans& t, std::uint32_t a);
 
 // Created by the project object (through the creation hook the calculation installs); null
 // before start-up and after shut-down.

@@ -39,6 +39,7 @@ void systemexpansionclick()
     if (!askconfirmation(systemexpansionquestion)) return;
     ExpansionResult expansion;
     {
+        const HeldReports held;   // a report of the solves comes once the progress window is gone
         ProgressTask task;
         expansion = systemexpansion(*task);
         task.finish();

@@ -110,7 +110,7 @@ std::vector<float> discernibilitybaselines(int level, std::uint32_t item, bool r
 {
     const std::uint32_t n = trans->activealternatives;
     std::vector<float> values(n, 0.0F);
-    // A report of the solves (a demand no process provides) comes after the progress window.
+    // A report of the solves (a demand that drops out) comes after the progress window.
     const HeldReports held;
     ProgressTask progress;
     progress->startsteps(n);

@@ -247,7 +247,7 @@ PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result)
     const std::uint32_t items = levelitemcount(view.level);
     if (k > items) throw ERangeError();
 
-    // A report of the solves (a demand no process provides) comes after the progress window.
+    // A report of the solves (a demand that drops out) comes after the progress window.
     const HeldReports held;
     ProgressTask progress("Constructing sd technology matrix");
     EntrySpread technology(EntrySpread::Matrix::technology);

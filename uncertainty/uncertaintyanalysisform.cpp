@@ -179,6 +179,7 @@ void TUncertaintyAnalysisForm::showleftout()
 
 void TUncertaintyAnalysisForm::FormClick()
 {
+    const HeldReports held;   // a report of the solves comes once the table shows what it explains
     const bool details = uncertaintyanalysisdetails;
     setpagevisible(MatricesTabSheet, details);
     // Opened on one page by a result window: with details tab 1 shows again too.
@@ -223,6 +224,7 @@ void TUncertaintyAnalysisForm::CalculateButtonClick()
 
 void TUncertaintyAnalysisForm::UpdateClick()
 {
+    const HeldReports held;   // a report of the solves comes once the table shows what it explains
     CalculateButton->setEnabled(false);
     // What stands can be printed however the calculation ends.
     const EnabledAtEnd enable{CalculateButton, PrintButton};

@@ -40,6 +40,16 @@ protected:
     void processmessages() override { requestcancel(); }
 };
 
+// A progress window whose user presses its Cancel, while it shows, once the first alternative
+// is solved.
+class CancelAfterFirstProgress : public ProgressReporter {
+protected:
+    void processmessages() override
+    {
+        if (cancelstate().visible && results->solvedalternative != 0) requestcancel();
+    }
+};
+
 }  // namespace
 
 TEST_F(Contribution, OneAlternativeSplitsEachLevelByTheTickedGroupings)
@@ -199,6 +209,20 @@ TEST_F(Contribution, CancelStopsTheAllAlternativesLoopAndKeepsTheColumnsDone)
     secondalternative();
     solve(0);
     const ScopedHook<ProgressFactory> cancelling(setprogressfactory, [] { return std::make_unique<CancellingProgress>(); });
+    const ContributionTable t = table(2, 1, ticks("P"), 0);
+    EXPECT_FALSE(t.complete);
+    EXPECT_EQ(gridrows(t.grid), (Rows{{"Process", "[A1] a1", "[A2] a2"}, {"[P1] p1", "50", ""}, {"[P2] p2", "50", ""}}));
+}
+
+// The loop's first solve inverts the system (the results were cleared): the inversion took the
+// task's Cancel away, and the user could not stop the loop after it.
+TEST_F(Contribution, CancelPressedAfterTheFirstInversionStopsTheAllAlternativesLoop)
+{
+    secondalternative();
+    solve(0);
+    results->clear();
+    const ScopedHook<ProgressFactory> cancelling(setprogressfactory,
+                                                 [] { return std::make_unique<CancelAfterFirstProgress>(); });
     const ContributionTable t = table(2, 1, ticks("P"), 0);
     EXPECT_FALSE(t.complete);
     EXPECT_EQ(gridrows(t.grid), (Rows{{"Process", "[A1] a1", "[A2] a2"}, {"[P1] p1", "50", ""}, {"[P2] p2", "50", ""}}));

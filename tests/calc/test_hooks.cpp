@@ -1,7 +1,6 @@
 // The calls from the calculation into windows built later.
 #include "calc/hooks.h"
 
-#include "tests/toolkit/scopedhook.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -27,44 +26,38 @@ TEST(nosolution, AsksForTheDiagnosisUntilTheMainWindowInstallsItsOwn)
     setcalchooks(before);
 }
 
-TEST(tell_no_producer, WarnsThroughTheUiServicesUntilAHandlerIsInstalled)
-{
-    ScriptedUiServices user;
-    const ScopedUiServices scope(user);
-    tell_no_producer("No process provides a flow that an alternative demands.");
-    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning),
-              (std::vector<std::string>{"No process provides a flow that an alternative demands."}));
-
-    std::vector<std::string> handled;
-    CalcHooks handler;
-    handler.no_producer = [&handled](const std::string& text) { handled.push_back(text); };
-    const ScopedHook<CalcHooks> installed{setcalchooks, handler};
-    tell_no_producer("text");
-    EXPECT_EQ(handled, std::vector<std::string>{"text"});
-    EXPECT_EQ(user.shown.size(), 1U);
-}
-
 // A report in the middle of a solve waits until the progress window is gone and the page is
-// filled: nested holders pass it out, and an exception drops it with the holder it passes.
-TEST(tell_no_producer, IsHeldUntilTheOutermostHolderEnds)
+// filled: nested holders pass it out, a text that came twice is told once, and only a text the
+// user was shown counts as told; an exception drops it, unseen, with the holder it passes.
+TEST(tell_dropped_demands, IsHeldUntilTheOutermostHolderEndsAndCountsAsToldOnlyOnceShown)
 {
     ScriptedUiServices user;
     const ScopedUiServices scope(user);
+    int seen = 0;
+    const auto count = [&seen] { ++seen; };
+    tell_dropped_demands("at once", count);
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning), std::vector<std::string>{"at once"});
+    EXPECT_EQ(seen, 1);
+
     {
         const HeldReports page;
         {
             const HeldReports progress;
-            tell_no_producer("held");
+            tell_dropped_demands("held", count);
+            tell_dropped_demands("held", count);   // a second alternative of the same calculation
         }
-        EXPECT_TRUE(user.shown.empty());
+        EXPECT_EQ(user.shown.size(), 1U);
+        EXPECT_EQ(seen, 1);
     }
-    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning), std::vector<std::string>{"held"});
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning), (std::vector<std::string>{"at once", "held"}));
+    EXPECT_EQ(seen, 3);
 
     try {
         const HeldReports failing;
-        tell_no_producer("dropped");
+        tell_dropped_demands("dropped", count);
         throw std::runtime_error("Singular matrix");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(user.shown.size(), 1U);
+    EXPECT_EQ(user.shown.size(), 2U);
+    EXPECT_EQ(seen, 3);
 }

@@ -321,6 +321,22 @@ TEST_F(MatrixPages, DiagnosisFindsTheDataProblemsOfEachSection)
                      "Economic flows that come from more than one process:"}));
 }
 
+// P1 makes G1 from 2 G2, which counts as G3; G3 is cut off by hand, so G2 has no row to count
+// on and its amounts are in no result. The diagnosis says so whatever is ticked.
+TEST_F(MatrixPages, DiagnosisNamesASubstitutedFlowWhoseEquivalentHasNoRow)
+{
+    chain();
+    lists(3, 1, 1);
+    in.flowcutoff = {1, 1, 0};
+    in.equivalentflow = {0, 3, 0};
+    tm.setelement(2, 1, -2);
+    trans->dimension();
+    EXPECT_EQ(diagnosislines(source(), DiagnosisChoice{false, false, false, false, false, false, false, false, false}),
+              (Cells{"Substituted economic flows whose equivalent flow has no row in the system:",
+                     "* economic flow [G2] g2 counts as economic flow [G3] g3, which has no row in the system: its "
+                     "amounts are left out"}));
+}
+
 TEST(estimatefullinverse, SizeAndQuestion)
 {
     const InverseEstimate e = estimatefullinverse(20000, 20000, 100000);

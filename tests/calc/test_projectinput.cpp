@@ -95,7 +95,7 @@ TEST_F(ProjectInput, AnAlternativeOnAFlowNoProcessProvidesIsToldAndTheOtherSolve
     ASSERT_EQ(results->solved, 1);
     EXPECT_EQ(economicflows->items[2].cutoff, 2);
     ASSERT_EQ(told().size(), 1U);
-    EXPECT_NE(told()[0].find("* alternative [A2] slag only: economic flow [G3] slag\n"), std::string::npos);
+    EXPECT_NE(told()[0].find("* alternative [A2] slag only: economic flow [G3] slag comes from no process\n"), std::string::npos);
     EXPECT_EQ(told()[0].find("[A1]"), std::string::npos);
     EXPECT_EQ(results->inventory.getelement(1), 0);
 

@@ -1,6 +1,7 @@
 // Solving and the five result levels on small systems computed by hand.
 #include "calc/results.h"
 
+#include "calc/hooks.h"
 #include "calc/trans.h"
 #include "numerics/errors.h"
 #include "tests/calc/calcfixture.h"
@@ -213,6 +214,55 @@ TEST_F(Results, CancelLeavesTheResultsUnsolvedAndTheNextSolveAsWithoutIt)
         EXPECT_EQ(static_cast<float>(results->scaling.getelement(1)), reference[0]);
         EXPECT_EQ(static_cast<float>(results->scaling.getelement(2)), reference[1]);
         prog.resetcancelhook();
+    }
+}
+
+namespace {
+// A window whose user presses its Cancel, while it shows, once the inversion's own steps run.
+class PressingReporter : public ProgressReporter {
+public:
+    bool pressduring = false;
+
+protected:
+    void processmessages() override
+    {
+        if (pressduring && stepcount() > 0 && cancelstate().visible) requestcancel();
+    }
+};
+}  // namespace
+
+// An inversion shows Cancel for its own steps and then gives it back as it found it: an analysis
+// that solves alternative after alternative keeps its Cancel (it lost it after the first
+// inversion), a Cancel pressed before the inversion still stands, and one pressed during it
+// fails the solve and stops the task too where the task offered Cancel.
+TEST_F(Results, AnInversionGivesCancelBackAsItFoundIt)
+{
+    chain(*this);
+    method();
+    struct Case {
+        const char* what;
+        bool shown, pressedbefore, pressduring;
+        bool solved, shownafter, pressedafter;
+    };
+    const Case cases[] = {
+        {"no Cancel", false, false, false, true, false, false},
+        {"Cancel shown", true, false, false, true, true, false},
+        {"Cancel pressed before", true, true, false, true, true, true},
+        {"Cancel pressed during", true, false, true, false, true, true},
+        {"pressed during, the task without Cancel", false, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PressingReporter reporter;
+        if (c.shown) reporter.showcancel();
+        if (c.pressedbefore) reporter.requestcancel();
+        reporter.pressduring = c.pressduring;
+        const ScopedValue<ProgressReporter*> running(progressform, &reporter);
+        results->clear();
+        results->solve(1);
+        EXPECT_EQ(results->solved != 0, c.solved);
+        EXPECT_EQ(reporter.cancelstate().visible, c.shownafter);
+        EXPECT_EQ(reporter.cancelflag(), c.pressedafter);
     }
 }
 
@@ -490,7 +540,7 @@ TEST_F(Results, ProjectWithoutProcessesOrFlowsSaysSo)
 // why. A1 asks for one G1 (the chain by hand: s = (1, 0.5), g = (2.5, 1.5), h = (5.5, 1.25),
 // w = 5.5 / 10 + 2 x 1.25 / 4 = 1.175); A2 for one G3 alone; A3 for two G2 and one G3 (s = (0, 2),
 // g = (2, 6)).
-TEST_F(Results, ADemandWithoutProducerIsToldOncePerCalculationAndTheOthersSolveAsBefore)
+TEST_F(Results, ADemandThatDropsOutIsToldOncePerCalculationAndTheOthersSolveAsBefore)
 {
     ScriptedUiServices user;
     const ScopedUiServices scoped(user);
@@ -514,13 +564,23 @@ TEST_F(Results, ADemandWithoutProducerIsToldOncePerCalculationAndTheOthersSolveA
     EXPECT_TRUE(near6(element(results->characterised, 2), 1.25));
     EXPECT_TRUE(near6(results->weightedindex, 1.175));
 
+    // Held for a page that then fails: the user saw nothing, so the next solve still tells.
+    try {
+        const HeldReports page;
+        results->solve(2);
+        throw EInvalidOp("too many iterations");
+    } catch (const EInvalidOp&) {
+    }
+    EXPECT_TRUE(user.shown.empty());
     results->solve(2);
     const std::vector<std::string> message{
-        "No process provides a flow that an alternative demands. The automatic cut-off takes such a flow out of "
-        "the system, so its demand is missing from the results of the alternative:\n"
-        "* alternative [A2]: economic flow [G3]\n"
-        "* alternative [A3]: economic flow [G3]\n"
-        "Add a process that provides the flow, or change the reference flows of the alternative."};
+        "A demand of an alternative drops out of the system: its flow has no row, so the demand is missing from the "
+        "results of the alternative:\n"
+        "* alternative [A2]: economic flow [G3] comes from no process\n"
+        "* alternative [A3]: economic flow [G3] comes from no process\n"
+        "What to do:\n"
+        "* a flow that comes from no process: add a process that provides it, or change the reference flows of the "
+        "alternative"};
     EXPECT_EQ(told(), message);
     EXPECT_EQ(element(results->scaling, 1), 0);
     EXPECT_EQ(element(results->inventory, 1), 0);
@@ -547,7 +607,71 @@ TEST_F(Results, ADemandWithoutProducerIsToldOncePerCalculationAndTheOthersSolveA
     results->solve(2);
     ASSERT_EQ(told().size(), 3U);
     EXPECT_EQ(told().back().find("[A2]"), std::string::npos);
-    EXPECT_NE(told().back().find("* alternative [A3]: economic flow [G3]"), std::string::npos);
+    EXPECT_NE(told().back().find("* alternative [A3]: economic flow [G3] comes from no process"), std::string::npos);
+}
+
+// The chain plus: G3 "slag", which nothing makes; G4 "heat", made by P3 but cut off by hand;
+// G5 "steam", the surplus of P4, which also makes G6 "power"; G7 "diesel" counts as G3, which has
+// no row; G8 is another "diesel", which nothing makes either. Ak demands one unit of each in turn (A1 G1, A2 G3 ... A5 G7).
+// Every cause is named with what to do about it, the diesel by its region and unit as well; A1
+// keeps the chain's numbers (s = (1, 0.5, 0), g = (2.5, 1.5), w = 1.175, as above).
+TEST_F(Results, TheWarningNamesEveryCauseWithWhatToDoAndAFlowOfASharedNameByRegionAndUnit)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    chain(*this);
+    method();
+    lists(8, 2, 4, 5);
+    in.flowcutoff = {1, 1, 2, 0, 1, 1, 1, 2};
+    in.truncated = {0, 0, 0, 0, 1, 0, 0, 0};
+    in.equivalentflow = {0, 0, 0, 0, 0, 0, 3, 0};
+    in.allocationmethod = {1, 1, 1, 2};
+    tm.setelement(4, 3, 1);
+    tm.setelement(6, 4, 1);
+    tm.setelement(5, 4, 2);
+    const std::uint32_t demanded[] = {1, 3, 4, 5, 7};
+    for (std::uint32_t a = 1; a <= 5; ++a) fm.setelement(demanded[a - 1], a, 1);
+    const std::vector<std::string> names{"steel", "ore", "slag", "heat", "steam", "power", "diesel", "diesel"};
+    in.itemtext = [&names](char kind, std::int32_t item, ItemText text) -> std::string {
+        if (kind == 'P') return text == ItemText::name ? "p" + std::to_string(item) : "";
+        if (kind != 'G' && kind != 'W') return "";
+        switch (text) {
+        case ItemText::name: return names[static_cast<std::size_t>(item - 1)];
+        case ItemText::regiontext: return item == 7 ? "RER" : item == 8 ? "CH" : "";
+        case ItemText::unitname: return item == 8 ? "l" : "kg";
+        default: return "";
+        }
+    };
+
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_TRUE(user.shown.empty());
+    EXPECT_TRUE(near6(element(results->scaling, 1), 1));
+    EXPECT_TRUE(near6(element(results->scaling, 2), 0.5));
+    EXPECT_TRUE(near6(element(results->scaling, 3), 0));
+    EXPECT_TRUE(near6(element(results->inventory, 1), 2.5));
+    EXPECT_TRUE(near6(element(results->inventory, 2), 1.5));
+    EXPECT_TRUE(near6(results->weightedindex, 1.175));
+    results->solve(4);
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning),
+              std::vector<std::string>{
+                  "A demand of an alternative drops out of the system: its flow has no row, so the demand is missing "
+                  "from the results of the alternative:\n"
+                  "* alternative [A2]: economic flow [G3] slag comes from no process\n"
+                  "* alternative [A3]: economic flow [G4] heat is cut off by hand\n"
+                  "* alternative [A4]: economic flow [G5] steam is truncated by the surplus allocation of process "
+                  "[P4] p4\n"
+                  "* alternative [A5]: economic flow [G7] diesel (region RER, unit kg) counts as economic flow [G3] "
+                  "slag, which has no row in the system\n"
+                  "What to do:\n"
+                  "* a flow that comes from no process: add a process that provides it, or change the reference "
+                  "flows of the alternative\n"
+                  "* a flow cut off by hand: put it back in the system (Uncut in the Cut-off window)\n"
+                  "* a flow truncated by a surplus allocation: change the allocation of the process (Allocation "
+                  "window)\n"
+                  "* a flow that counts as an equivalent flow without a row: give the equivalent flow a process that "
+                  "provides it, or put it back in the system"});
+    EXPECT_EQ(element(results->scaling, 3), 0);   // P4 runs for nothing: its steam is cut away
 }
 
 TEST_F(Results, CutOffAmountsOfAPartitionedProcessAreSharedOutNotCountedPerOutput)

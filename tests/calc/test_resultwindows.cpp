@@ -10,6 +10,7 @@
 #include "model/processes.h"
 #include "model/status.h"
 #include "tests/calc/resultfixture.h"
+#include "tests/calc/watchinguser.h"
 #include "tests/toolkit/helpfolder.h"
 #include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/scopedhook.h"
@@ -354,18 +355,14 @@ TEST_F(ResultWindows, AnAlternativeOnAFlowNoProcessProvidesIsToldOnceAndItsInfor
     in.flowcutoff = {1, 1, 2};
     in.alternatives = 3;
     fm.setelement(3, 3, 1);
-    const auto told = [this] { return user.texts(ScriptedUiServices::Shown::warning).size(); };
-    const std::string line = "no process provides economic flow [G3] g3: its demand is missing from the results";
+    WatchingUser watching;
+    const ScopedUiServices watched(watching);
+    const auto told = [&watching] { return watching.texts(ScriptedUiServices::Shown::warning).size(); };
+    const std::string line = "economic flow [G3] g3 comes from no process: its demand is missing from the results";
 
     TInventoryResultsForm form(nullptr, itemfacts());
     // The box comes when the page shows what it explains, not over the progress window.
-    int rowsshown = -1;
-    CalcHooks watching;
-    watching.no_producer = [&form, &rowsshown](const std::string& text) {
-        rowsshown = form.InventoryTableStringGrid->gridrows();
-        showwarning(text);
-    };
-    const ScopedHook<CalcHooks> hook{setcalchooks, watching};
+    watching.look = [&form] { return std::to_string(form.InventoryTableStringGrid->gridrows()) + " rows"; };
     form.alternative = 1;
     form.showpage(form.InventoryTableTabSheet);
     form.FormClick();
@@ -374,9 +371,10 @@ TEST_F(ResultWindows, AnAlternativeOnAFlowNoProcessProvidesIsToldOnceAndItsInfor
     EXPECT_EQ(told(), 0U);
     form.NextAlternativeButton->click();
     ASSERT_EQ(told(), 1U);
-    EXPECT_NE(user.texts(ScriptedUiServices::Shown::warning)[0].find("* alternative [A3] a3: economic flow [G3] g3\n"),
+    EXPECT_NE(watching.texts(ScriptedUiServices::Shown::warning)[0].find(
+                  "* alternative [A3] a3: economic flow [G3] g3 comes from no process\n"),
               std::string::npos);
-    EXPECT_EQ(rowsshown, 1);   // A3's table, with nothing to list, not A2's
+    EXPECT_EQ(watching.log, std::vector<std::string>{"warning over: 1 rows"});   // A3's table, with nothing to list, not A2's
 
     form.showpage(form.InformationTabSheet);
     form.FormClick();
@@ -388,7 +386,7 @@ TEST_F(ResultWindows, AnAlternativeOnAFlowNoProcessProvidesIsToldOnceAndItsInfor
     form.FormClick();
     EXPECT_EQ(told(), 1U);   // the same calculation, refreshed
     form.showpage(form.InformationTabSheet);
-    form.CalculateButtonClick();
+    form.CalculateButton->click();
     EXPECT_EQ(told(), 2U);   // Calculate: a new one
 
     TImpactAssessmentResultsForm impact(nullptr, itemfacts());
@@ -396,8 +394,8 @@ TEST_F(ResultWindows, AnAlternativeOnAFlowNoProcessProvidesIsToldOnceAndItsInfor
     impact.showpage(impact.InformationTabSheet);
     impact.FormClick();
     EXPECT_EQ(told(), 3U);   // the window dimensions the system anew
-    EXPECT_NE(memotext(impact.InformationMemo).find("Alternative solved: [A3] a3\nN" + line.substr(1)), std::string::npos);
-    EXPECT_EQ(user.pending(), 0u);
+    EXPECT_NE(memotext(impact.InformationMemo).find("Alternative solved: [A3] a3\nE" + line.substr(1)), std::string::npos);
+    EXPECT_EQ(watching.pending(), 0u);
 }
 
 TEST_F(ResultWindows, InvertedUnderPartialCompletenessLeavesTheOptionAsItWas)

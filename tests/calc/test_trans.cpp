@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,53 @@ TEST_F(Dimension, FlowsOutsideTheSystemGetNoRowAndSubstitutedFlowsShareTheirEqui
     for (std::uint32_t e = 1; e <= 6; ++e) EXPECT_EQ(trans->rowindex.getelement(e), rowof[e - 1]) << "G" << e;
     // G6's amounts cannot enter the system: that is reported, not dropped in silence.
     ASSERT_EQ(trans->unplacedsubstitutions.size(), 1U);
-    EXPECT_EQ(trans->unplacedsubstitutions[0].rfind("[G6] counts as [G2]", 0), 0U);
+    EXPECT_EQ(trans->unplacedsubstitutions[0],
+              "economic flow [G6] counts as economic flow [G2], which has no row in the system: its amounts are left out");
+}
+
+// Each alternative Ak demands one unit of Gk. Whatever keeps a flow out of the system, a demand
+// on it reaches no process and is listed with the cause: G2 is cut off by hand though P2 makes
+// it; G3 is cut off by hand (as "Automatic" unticked leaves a flow) and nothing makes it; G4 is
+// cut off automatically; G5 is the surplus of P3; G6 counts as G3, which has no row. G7 counts
+// as G1 and shares its row, so A1 and A7 lose nothing; A8 is inactive and no part of the system.
+TEST_F(Dimension, EveryDemandOnAFlowWithoutARowIsListedWithWhatKeepsTheFlowOut)
+{
+    lists(7, 0, 3, 8);
+    in.flowcutoff = {1, 0, 0, 2, 1, 1, 1};
+    in.truncated = {0, 0, 0, 0, 1, 0, 0};
+    in.equivalentflow = {0, 0, 0, 0, 0, 3, 1};
+    in.allocationmethod = {1, 1, 2};
+    in.alternativeactive = {1, 1, 1, 1, 1, 1, 1, 0};
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 2, 1);
+    tm.setelement(1, 3, 1);
+    tm.setelement(5, 3, 0.5);
+    for (std::uint32_t k = 1; k <= 7; ++k) fm.setelement(k, k, 1);
+    fm.setelement(4, 8, 1);
+    trans->dimension();
+    struct Dropped {
+        std::uint32_t alternative;
+        std::int32_t flow;
+        DropCause cause;
+        std::int32_t other;
+    };
+    const Dropped expected[] = {{2, 2, DropCause::cutbyhand, 0},
+                                {3, 3, DropCause::noproducer, 0},
+                                {4, 4, DropCause::noproducer, 0},
+                                {5, 5, DropCause::truncated, 3},
+                                {6, 6, DropCause::substitution, 3}};
+    ASSERT_EQ(trans->dropped_demands.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const DroppedDemand& d = trans->dropped_demands[i];
+        EXPECT_EQ(d.alternative, expected[i].alternative);
+        EXPECT_EQ(d.flow, expected[i].flow);
+        EXPECT_EQ(d.cause, expected[i].cause);
+        EXPECT_EQ(d.other, expected[i].other);
+    }
+    EXPECT_EQ(dropped_flows(*trans, 5), std::vector<std::string>{
+                                            "economic flow [G5] is truncated by the surplus allocation of process [P3]"});
+    EXPECT_TRUE(dropped_flows(*trans, 7).empty());
 }
 
 TEST_F(Dimension, IndustriesFollowTheProcessPartOrStandAlone)

@@ -9,9 +9,11 @@
 #include "model/processes.h"
 #include "shell/commands.h"
 #include "shell/specialfunctions.h"
+#include "tests/calc/watchinguser.h"
 #include "tests/shell/scopedcommandhook.h"
 #include "tests/shell/shellfixture.h"
 #include "tests/toolkit/scopedhook.h"
+#include "toolkit/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,28 @@ TEST_F(SpecialMenu, OkRunsTheOperationAndShowsWhatItEndsWith)
     run(Cmd::standardize, DialogButton::ok);
     EXPECT_EQ(processdata->tmatrix.getelement(1, 1), 1);
     EXPECT_TRUE(status->modified);
+}
+
+// An alternative on slag, which no process makes: the expansion's solve of that alternative drops
+// its demand, and the warning comes once the progress window is gone, not over it in the middle
+// of the loop.
+TEST_F(SpecialMenu, SystemExpansionWarnsOfADemandThatDropsOutOnceItsProgressWindowIsGone)
+{
+    economicflows->insertitem(2);
+    economicflows->item(2).name = "slag";
+    alternatives->insertitem(1);
+    alternatives->item(1).name = "slag heap";
+    alternativedata->fmatrix.setelement(2, 1, 1);
+    WatchingUser watching;
+    const ScopedUiServices watched(watching);
+    watching.look = [] { return std::string(progressform != nullptr ? "the progress window" : "the main window"); };
+    watching.answerbutton(DialogButton::ok);
+    ASSERT_TRUE(runcommandhook(Cmd::systemexpansion, commandspec(Cmd::systemexpansion).preset));
+    EXPECT_EQ(watching.log, Lines{"warning over: the main window"});
+    ASSERT_EQ(watching.shown.size(), 3U);   // the question, the warning, then the expansion's report
+    EXPECT_NE(watching.shown[1].text.find("* alternative [A1] slag heap: economic flow [G2] slag comes from no process"),
+              std::string::npos);
+    EXPECT_EQ(watching.shown[2].text, "System expansion");
 }
 
 TEST_F(SpecialMenu, RefusalsAreWarnedAndAFailedSolveOffersTheDiagnosis)
