@@ -2,11 +2,15 @@
 #include "calc/uncertain.h"
 
 #include "calc/trans.h"
+#include "model/itemlabel.h"
+#include "model/metainfo.h"
 #include "numerics/errors.h"
 #include "numerics/random.h"
 
 #include <algorithm>
 #include <span>
+#include <string>
+#include <utility>
 
 Tuncertaintrans* uncertaintrans = nullptr;
 Tuncertainresults* uncertainresults = nullptr;
@@ -18,7 +22,41 @@ using calc::detail::SystemPlan;
 
 namespace {
 
-void sample(const SystemPlan& plan, std::vector<double>& values) { plan.draw(values); }
+// The data entry of a plan as the windows name its position: the matrix and the labels of
+// its (first) row and column.
+std::string entryname(const SystemPlan& plan, std::size_t k, char matrix)
+{
+    const calc::detail::PlanEntry& entry = plan.entries[k];
+    if (entry.terms == 0) return "a data entry";
+    const std::uint32_t slot = plan.terms[entry.firstterm].slot;
+    const auto row = static_cast<std::uint32_t>(plan.pattern.rowindex[slot] + 1);
+    const std::uint32_t column = plan.slotcolumn[slot] + 1;
+    const auto flow = [](std::uint32_t e) { return makeitemlabel(Titemlabel{'E', static_cast<std::int32_t>(e), ' '}); };
+    switch (matrix) {
+    case 'A': return "the technology coefficient of " + trans->getrowlabel(row) + " in " + trans->getcolumnlabel(column);
+    case 'B': return "the intervention of " + flow(row) + " in " + trans->getcolumnlabel(column);
+    case 'Q': return "the characterisation factor of " + trans->getcategorylabel(row) + " for " + flow(column);
+    case 'T': return "the normalisation total of " + flow(row);
+    default: return "the weight of " + trans->getcategorylabel(row);
+    }
+}
+
+// One draw of a plan's entries into values. An entry whose distribution the library refuses
+// (a dispersion below 0) is named, instead of a bare "Invalid argument": the first draw meets
+// it before any solve.
+void sample(const SystemPlan& plan, std::vector<double>& values, char matrix)
+{
+    try {
+        plan.draw(values);
+    } catch (const EInvalidArgument&) {
+        const std::int64_t k = plan.refusedentry();
+        if (k < 0) throw;
+        const calc::detail::PlanEntry& e = plan.entries[static_cast<std::size_t>(k)];
+        throw EInvalidArgument("Monte Carlo runs cannot draw " + entryname(plan, static_cast<std::size_t>(k), matrix) +
+                               ": its distribution " + distributiontext(static_cast<std::int32_t>(e.kind), e.a) +
+                               " has a negative or undefined dispersion. Correct its uncertainty.");
+    }
+}
 
 RunSystem& runsystem()
 {
@@ -31,16 +69,16 @@ RunSystem& runsystem()
 // than the factorisation on a large system.
 void samplelevels(RunSystem& s, std::uint8_t level)
 {
-    if (level > 1) sample(s.b, s.bvalues);
-    if (level > 2) sample(s.q, s.qvalues);
-    if (level > 3) sample(s.totals, s.tvalues);
-    if (level > 4) sample(s.weights, s.wvalues);
+    if (level > 1) sample(s.b, s.bvalues, 'B');
+    if (level > 2) sample(s.q, s.qvalues, 'Q');
+    if (level > 3) sample(s.totals, s.tvalues, 'T');
+    if (level > 4) sample(s.weights, s.wvalues, 'W');
 }
 
 void sampletechnology(RunSystem& s)
 {
     s.changedtechnology();   // first: a draw that raises must not leave the old factors in force
-    sample(s.a, s.avalues);
+    sample(s.a, s.avalues, 'A');
 }
 
 void checklevel(std::uint8_t level)
@@ -48,7 +86,46 @@ void checklevel(std::uint8_t level)
     if (level < 1 || level > 5) throw EInvalidArgument("Invalid argument");
 }
 
+// Rows and columns of A as a run solves it: without the empty ones where the runs leave them out.
+std::pair<std::uint32_t, std::uint32_t> runsize(const Ttrans& t)
+{
+    if (!calc::detail::runsremoveempty(t)) return {t.rows, t.columns};
+    std::vector<char> rowused(t.rows + 1, 0);
+    std::vector<char> columnused(t.columns + 1, 0);
+    t.technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (v != 0 && i <= t.rows && j <= t.columns) rowused[i] = columnused[j] = 1;
+    });
+    const auto used = [](const std::vector<char>& flags) {
+        return static_cast<std::uint32_t>(std::count(flags.begin() + 1, flags.end(), 1));
+    };
+    return {used(rowused), used(columnused)};
+}
+
+std::string counted(std::uint32_t n, const char* what)
+{
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 }  // namespace
+
+void checkrunsystem(SystemRuns runs)
+{
+    if (trans == nullptr || !trans->dimensioned || !trans->technologybuilt) throw ENotExecuted("Prior method not executed");
+    const auto [rows, columns] = runsize(*trans);
+    if (rows == columns) return;
+    const bool moreprocesses = columns > rows;
+    std::string text = runs == SystemRuns::montecarlo ? "Monte Carlo runs cannot solve this system"
+                                                      : "The numerical method cannot perturb the technology matrix of this system";
+    const std::string size = "(" + counted(columns, "process column") + ", " + counted(rows, "flow row") + ")";
+    text += moreprocesses ? ": it has more processes than flows " + size : ": it has more flows than processes " + size;
+    text += ". Only the pseudo-inverse solves such a system, but every run solves its changed system with the normal "
+            "inverse, which needs one process for each flow. ";
+    text += moreprocesses ? "Allocate the multi-functional processes and leave one process for each flow"
+                          : "Allocate the multi-functional processes, or cut off the flows that no process makes";
+    text += runs == SystemRuns::montecarlo ? ", or use the analytical method of the uncertainty analysis."
+                                           : ", or use the analytical method (Settings).";
+    throw ERectangularSystem(text);
+}
 
 Tuncertaintrans::Tuncertaintrans() = default;
 
@@ -64,28 +141,28 @@ void Tuncertaintrans::sampletechnologymatrix()
 void Tuncertaintrans::sampleinterventionmatrix()
 {
     RunSystem& s = system();
-    sample(s.b, s.bvalues);
+    sample(s.b, s.bvalues, 'B');
     s.b.store(s.bvalues, interventionmatrix);
 }
 
 void Tuncertaintrans::samplecharacterisationmatrix()
 {
     RunSystem& s = system();
-    sample(s.q, s.qvalues);
+    sample(s.q, s.qvalues, 'Q');
     s.q.store(s.qvalues, characterisationmatrix);
 }
 
 void Tuncertaintrans::sampletotals()
 {
     RunSystem& s = system();
-    sample(s.totals, s.tvalues);
+    sample(s.totals, s.tvalues, 'T');
     calc::detail::storevector(normalisationtotals, s.totals.column(s.tvalues));
 }
 
 void Tuncertaintrans::sampleweights()
 {
     RunSystem& s = system();
-    sample(s.weights, s.wvalues);
+    sample(s.weights, s.wvalues, 'W');
     calc::detail::storevector(weights, s.weights.column(s.wvalues));
 }
 

@@ -72,8 +72,8 @@ TDiscernibilityAnalysisForm::TDiscernibilityAnalysisForm(QWidget* parent, ItemFa
     runsline->addWidget(RunsEdit);
     auto* calculation = group("Calculation", {calculatebutton("Run discernibility analysis"), runs});
     CalculateButton->setText(qt("&Calculate"));
-    CalculateButton->setDefault(true);
     grouprow()->insertWidget(0, calculation);
+    CalculateButton->setDefault(true);   // once in the window, else Close keeps the default and Return closes
 
     MethodButtons = new QButtonGroup(this);
     MethodRadioGroup = radiogroup("&Method", {"Value", "Rank"}, MethodButtons);
@@ -177,14 +177,18 @@ void TDiscernibilityAnalysisForm::RunsEditChange()
 void TDiscernibilityAnalysisForm::CalculateButtonClick()
 {
     CalculateButton->setEnabled(false);
-    // What stands can be printed however the calculation ends.
-    const EnabledAtEnd enable{CalculateButton, PrintButton};
+    const EnabledAtEnd enable{CalculateButton};
     const DiscernibilityKey k = key();
-    if (!discernibilityruns.stored()) {
-        const PropagationEnd end = discernibilityruns.draw(k);
-        if (end == PropagationEnd::nosolution) nosolution();
-        if (end != PropagationEnd::done) return;
+    // A system the runs cannot solve, or none, leaves nothing calculated and nothing to print.
+    const PropagationEnd end = discernibilityruns.stored() ? PropagationEnd::done : discernibilityruns.draw(k);
+    if (end == PropagationEnd::nosolution) {
+        nosolution();
+        return;
     }
+    // From here what stands can be printed however the calculation ends: after Cancel the
+    // headings, after an error of the tables the rows before it.
+    const EnabledAtEnd printable{PrintButton};
+    if (end != PropagationEnd::done) return;
     const DiscernibilityTable t = table();
     StringGrid* grid = levelgrid(k.level);
     GridData g = discernibilityheadings(t, m_headings, m_baselines);

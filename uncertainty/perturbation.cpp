@@ -5,6 +5,7 @@
 #include "calc/perturbed.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "calc/uncertain.h"
 #include "model/categories.h"
 #include "model/itemlabel.h"
 #include "model/projectdata.h"
@@ -402,6 +403,9 @@ PerturbationEnd calculatemultipliers(const PerturbationChoice& choice, Multiplie
     const std::uint32_t items = every ? levelitems(choice.level) : 1;
     out = Multipliers(columns, rows, {}, false, items);
     if (!trans->interventionbuilt) trans->buildinterventionmatrix();
+    // Only a changed technology matrix is solved again; the other inputs change the levels of
+    // the solved system.
+    if (choice.code == 1 && !choice.settings.analytical) checkrunsystem(SystemRuns::perturbation);
 
     ProgressTask progress("Calculating multipliers");
     progress->showcancel();

@@ -112,7 +112,8 @@ enum class PerturbationEnd : std::uint8_t { done, cancelled, zeroresult };
 // task's progress window with Cancel; R = 0 gives none (zeroresult). Item 0: the multipliers of
 // the result of every item of the level, an item whose R is 0 giving none (zeroresult when
 // every R is 0). Builds the intervention matrix where stale. EInvalidArgument for a code the
-// level does not offer.
+// level does not offer; ERectangularSystem, before any multiplier, for the numerical method on
+// the technology matrix of a system only the pseudo-inverse solves.
 PerturbationEnd calculatemultipliers(const PerturbationChoice& choice, Multipliers& out);
 
 // The table of the choice: its headings alone without multipliers, else filled. The list has

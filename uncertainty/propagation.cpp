@@ -187,6 +187,7 @@ PropagationEnd drawruns(const UncertaintyView& view, RunStore& store)
     if (layoutof(view.alternative, view.item()) == UncertaintyLayout::none) return PropagationEnd::done;
     if (view.level < 1 || view.level > 5 || view.runs == 0) throw EInvalidArgument();
     if (!solvewithprogress(view.alternative)) return PropagationEnd::nosolution;
+    checkrunsystem(SystemRuns::montecarlo);
     const bool all = view.alternative == 0;
     const std::uint32_t columns = all ? trans->activealternatives : levelitemcount(view.level);
     const auto level = static_cast<std::uint8_t>(view.level);

@@ -28,6 +28,7 @@ std::uint32_t levelitemcount(int level);
 // has no solution is counted in the store and left out. The engine's final demand and the
 // alternative `results` reports as solved stay together. Writes Tresults.montecarlotime, the
 // processor seconds per run. A cancel leaves the store empty. Layout A draws nothing.
+// ERectangularSystem, before any run, for a system only the pseudo-inverse solves.
 PropagationEnd drawruns(const UncertaintyView& view, RunStore& store);
 
 // The deterministic result of item `item` of a level for the alternative `results` has solved

@@ -69,8 +69,8 @@ TUncertaintyAnalysisForm::TUncertaintyAnalysisForm(QWidget* parent, ItemFactsSou
 {
     SettingsButton = button("&Settings ...", "Choose the method and the tables of the results");
     auto* calculation = group("Calculation", {calculatebutton("Start calculation"), SettingsButton});
-    CalculateButton->setDefault(true);
     grouprow()->insertWidget(0, calculation);
+    CalculateButton->setDefault(true);   // once in the window, else Close keeps the default and Return closes
     onclick(SettingsButton, [this] { SettingsButtonClick(); });
     addexpert(AnalyzeGroupBox);
 
@@ -226,8 +226,7 @@ void TUncertaintyAnalysisForm::UpdateClick()
 {
     const HeldReports held;   // a report of the solves comes once the table shows what it explains
     CalculateButton->setEnabled(false);
-    // What stands can be printed however the calculation ends.
-    const EnabledAtEnd enable{CalculateButton, PrintButton};
+    const EnabledAtEnd enable{CalculateButton};
 
     if (activepage() == MatricesTabSheet) {
         calculatematrices();
@@ -236,18 +235,27 @@ void TUncertaintyAnalysisForm::UpdateClick()
     const UncertaintyView v = view();
     const int level = v.level;
     PropagationEnd end = PropagationEnd::done;
+    // A system the runs cannot solve, or none, leaves nothing calculated and nothing to print.
     if (uncertaintysampling) {
         if (!m_stored.tabulates(v)) {
             end = drawruns(v, uncertaintyruns);
             if (end == PropagationEnd::done) m_stored.store(v);
         }
-        if (end == PropagationEnd::done) tabulatesampled(m_table, v, samplingresultsmode, m_level, uncertaintyruns);
     } else {
         end = firstorder(v, m_firstorder);
-        if (end == PropagationEnd::done) tabulatefirstorder(m_table, v, m_firstorder);
     }
-    if (end == PropagationEnd::nosolution) nosolution();
+    if (end == PropagationEnd::nosolution) {
+        nosolution();
+        return;
+    }
+    // From here what stands can be printed however the calculation ends: after Cancel the
+    // headings and baselines, after an error of the tables the rows before it.
+    const EnabledAtEnd printable{PrintButton};
     if (end != PropagationEnd::done) return;
+    if (uncertaintysampling)
+        tabulatesampled(m_table, v, samplingresultsmode, m_level, uncertaintyruns);
+    else
+        tabulatefirstorder(m_table, v, m_firstorder);
     showtable(levelgrid(level));
     showleftout();
     calculated(m_table.filled, m_table.graph);
@@ -266,7 +274,11 @@ void TUncertaintyAnalysisForm::calculatematrices()
     const auto matrix = static_cast<InputMatrix>(MatrixComboBox->currentIndex());
     const PropagationEnd end =
         inputmatrixstatistics(matrix, uncertaintysampling, static_cast<std::uint32_t>(sessionsettings->montecarloruns), m_matrix);
-    if (end == PropagationEnd::nosolution) nosolution();
+    if (end == PropagationEnd::nosolution) {
+        nosolution();
+        return;
+    }
+    const EnabledAtEnd printable{PrintButton};
     if (end != PropagationEnd::done) return;
     const MatrixTable table = inputmatrixtable(matrix, static_cast<InputValues>(ValuesComboBox->currentIndex()), &m_matrix, m_facts);
     showmatrixtable(MatricesStringGrid, table, gridstyle());
@@ -291,8 +303,9 @@ void TUncertaintyAnalysisForm::SettingsButtonClick()
         sessionsettings->montecarloruns = static_cast<std::int32_t>(settings.runs());
         samplingresultsmode = settings.SamplingResultsComboBox->currentIndex();
     }
-    CalculateButton->setFocus();
     FormClick();
+    // After the refresh, which disables Calculate for a moment and so would pass the focus on.
+    CalculateButton->setFocus();
 }
 
 void TUncertaintyAnalysisForm::GraphButtonClick()

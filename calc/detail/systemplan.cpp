@@ -195,6 +195,15 @@ long double distributionvariance(std::uint32_t kind, long double a, long double 
     }
 }
 
+std::int64_t SystemPlan::refusedentry() const
+{
+    constexpr std::uint8_t refused = 5;   // Tpreparedvalue's kind of an entry drawvalue refuses
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (preparevalue(static_cast<int>(entries[k].kind), entries[k].a, entries[k].b).kind == refused)
+            return static_cast<std::int64_t>(k);
+    return -1;
+}
+
 void SystemPlan::draw(std::vector<double>& values) const
 {
     if (m_prepared.size() != entries.size()) {
@@ -383,6 +392,14 @@ namespace {
 double plainvalue(const PlanEntry& e) { return e.b; }
 }  // namespace
 
+bool runsremoveempty(const Ttrans& t)
+{
+    // "When necessary" too: the results stand on A without them, and a run that kept an empty
+    // row would have a system with no solution where the results have one.
+    const std::int32_t skipempty = results != nullptr ? results->input.skipempty : 0;
+    return skipempty == 1 || (skipempty == 2 && t.hasemptyrowcolumn());
+}
+
 RunSystem::RunSystem(const Ttrans& t)
     : a(plantechnology(t)), b(planintervention(t)), q(plancharacterisation(t)), totals(plantotals(t)),
       weights(planweights(t)), familyvalues(plannormalisationvalues(t)),
@@ -397,8 +414,8 @@ RunSystem::RunSystem(const Ttrans& t)
     familyvalues.evaluate(nvalues, plainvalue);
     const ResultInput options = results != nullptr ? results->input : ResultInput();
     const std::int32_t method = options.inversionmethod;
-    const bool removeempty = options.skipempty == 1;
-    m_sparse = method == 1 && t.rows == t.columns && t.rows > 0 && !(removeempty && t.hasemptyrowcolumn());
+    m_removeempty = runsremoveempty(t);
+    m_sparse = method == 1 && t.rows == t.columns && t.rows > 0 && !(m_removeempty && t.hasemptyrowcolumn());
 }
 
 bool RunSystem::factorise(numerics::detail::SparseLu& lu, const std::vector<double>& values)
@@ -474,7 +491,7 @@ bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint3
     // The library's driver with the project's algorithm; columns scaled by their spread.
     std::uint16_t options = solveoption::scale | solveoption::nocondition;
     if (results != nullptr) {
-        if (results->input.skipempty == 1) options |= solveoption::removeempty;
+        if (m_removeempty) options |= solveoption::removeempty;
         static const std::uint16_t algorithm[] = {0, 0, solveoption::gaussjordan, solveoption::svd,
                                                   solveoption::powerseries};
         options |= algorithm[std::clamp(results->input.inversionmethod, 1, 4)];

@@ -70,6 +70,9 @@ public:
     std::int64_t slot(std::uint32_t row, std::uint32_t column) const;
     // The one-column plans (totals, weights, normalisation values) as a vector of rows.
     std::vector<double> column(const std::vector<double>& values) const;
+    // The first entry whose distribution cannot be drawn (draw raises for it: a negative or
+    // undefined dispersion), -1 when every one can.
+    std::int64_t refusedentry() const;
 
 private:
     mutable std::vector<Tpreparedvalue> m_prepared;
@@ -99,6 +102,10 @@ struct LevelVectors {
     std::vector<double> s, g, h, N, n;
     float w = 0;   // summed in single precision, as the deterministic weighted index is
 };
+
+// Whether a run leaves out the empty rows and columns of A, as the solve of `results` does:
+// skip-empty "Always", or "When necessary" where A has an empty row or column.
+bool runsremoveempty(const Ttrans& t);
 
 // The system of one run: the plans of A, B, Q, T, W and the family's normalisation values
 // with the values of the run in them, and the sparse LU of A, whose analysis of the pattern is
@@ -138,6 +145,7 @@ private:
     bool refine(std::span<const double> f, std::span<double> s) const;
 
     bool m_sparse = true;   // LU asked on a square system
+    bool m_removeempty = false;
     std::vector<double> m_plain;   // A as trans has it
     bool m_changed = false;
     int m_plainstate = -1;   // factors of the plain A: -1 not made yet, 0 singular, 1 made

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace handsystems;
@@ -394,21 +396,127 @@ TEST(Tuncertainresults, CountsARunThatCannotBeSolvedAndKeepsNothingOfIt)
     EXPECT_EQ(all.weightedindex.length, 0U);
 }
 
-TEST(Tuncertainresults, ANegativeDispersionRaisesAndIsNoFailedRun)
+// The library refuses the draw; the message names the entry, which a bare "Invalid argument"
+// left the user to find among thousands.
+TEST(Tuncertainresults, ANegativeDispersionRaisesNamingTheEntryAndIsNoFailedRun)
+{
+    struct Case {
+        bool technology;   // else the intervention
+        std::uint32_t kind;
+        const char* says;
+    };
+    const Case cases[] = {{true, 1, "Monte Carlo runs cannot draw the technology coefficient of [G1] in [P1]: its "
+                                    "distribution N(-0.5) has a negative or undefined dispersion. Correct its uncertainty."},
+                          {false, 2, "Monte Carlo runs cannot draw the intervention of [E1] in [P1]: its "
+                                     "distribution U(-0.5) has a negative or undefined dispersion. Correct its uncertainty."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        CalcProject f;
+        f.lists(1, 1, 1);
+        f.tm.setelement(1, 1, 2);
+        f.im.setelement(1, 1, 1);
+        f.fm.setelement(1, 1, 1);
+        Spread spread;
+        spread.set(1, 1, c.kind, -0.5F);
+        (c.technology ? f.in.tspread : f.in.ispread) = spread.borrowed();
+        results->solve(1);
+        const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+        Tuncertainresults run;
+        try {
+            run.montecarlorun(2);
+            ADD_FAILURE() << "no exception";
+        } catch (const EInvalidArgument& e) {
+            EXPECT_EQ(std::string(e.what()), c.says);
+        }
+        EXPECT_EQ(run.failedruns, 0U);
+    }
+}
+
+// Every run solves its changed system with the normal inverse. A system with more columns than
+// rows, or more rows than columns once the runs leave out the empty ones, is refused in words
+// before any run; an empty row that "When necessary" leaves out, as the results do, is solved.
+TEST(checkrunsystem, RefusesASystemOnlyThePseudoInverseSolvesAndNoOther)
+{
+    const auto chainwith = [](std::uint32_t flows) {
+        return [flows](CalcProject& f) {
+            chain(f);
+            f.in.economicflows = flows;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CalcProject&)> setup;
+        std::int32_t skipempty;
+        const char* says;   // empty: the runs solve it, to s = (1, 0.5) of the chain
+    };
+    const Case cases[] = {
+        {"two processes make G1", [](CalcProject& f) {
+             f.lists(1, 1, 2);
+             f.tm.setelement(1, 1, 1);
+             f.tm.setelement(1, 2, 1);
+             f.fm.setelement(1, 1, 1);
+         }, 0, "more processes than flows (2 process columns, 1 flow row)."},
+        {"P1 uses G3, which no process makes", [](CalcProject& f) {
+             chain(f);
+             f.in.economicflows = 3;
+             f.tm.setelement(3, 1, -0.1);
+         }, 1, "more flows than processes (2 process columns, 3 flow rows)."},
+        {"G3 in no process, never left out", chainwith(3), 0, "more flows than processes (2 process columns, 3 flow rows)."},
+        {"G3 in no process, left out when necessary", chainwith(3), 2, ""},
+        {"G3 in no process, always left out", chainwith(3), 1, ""},
+        {"the chain", chainwith(2), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalcProject f;
+        c.setup(f);
+        f.project.solutionmethod = 3;
+        f.project.skipempty = c.skipempty;
+        results->solve(1);
+        ASSERT_NE(results->solved, 0);
+        if (*c.says != 0) {
+            try {
+                checkrunsystem(SystemRuns::montecarlo);
+                ADD_FAILURE() << "not refused";
+            } catch (const ERectangularSystem& e) {
+                EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            }
+            continue;
+        }
+        EXPECT_NO_THROW(checkrunsystem(SystemRuns::montecarlo));
+        const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
+        Tuncertainresults run;
+        ASSERT_TRUE(run.montecarlorun(1));
+        EXPECT_TRUE(near6(CalcProject::element(run.scaling, 1), 1));
+        EXPECT_TRUE(near6(CalcProject::element(run.scaling, 2), 0.5));
+    }
+}
+
+TEST(checkrunsystem, SaysWhyAndWhatToDoInTheWordsOfItsAnalysis)
 {
     CalcProject f;
-    f.lists(1, 1, 1);
-    f.tm.setelement(1, 1, 2);
-    f.im.setelement(1, 1, 1);
+    f.lists(1, 1, 2);
+    f.tm.setelement(1, 1, 1);
+    f.tm.setelement(1, 2, 1);
     f.fm.setelement(1, 1, 1);
-    Spread spread;
-    spread.set(1, 1, 1, -0.5F);
-    f.in.tspread = spread.borrowed();
+    f.project.solutionmethod = 3;
     results->solve(1);
-    const OwnedGlobal<Tuncertaintrans> uncertaintransobject(uncertaintrans);
-    Tuncertainresults run;
-    EXPECT_THROW(run.montecarlorun(1), EInvalidArgument);
-    EXPECT_EQ(run.failedruns, 0U);
+    const std::string why = ": it has more processes than flows (2 process columns, 1 flow row). Only the pseudo-inverse "
+                            "solves such a system, but every run solves its changed system with the normal inverse, which "
+                            "needs one process for each flow. Allocate the multi-functional processes and leave one "
+                            "process for each flow, or use the analytical method";
+    const std::pair<SystemRuns, std::string> cases[] = {
+        {SystemRuns::montecarlo, "Monte Carlo runs cannot solve this system" + why + " of the uncertainty analysis."},
+        {SystemRuns::perturbation,
+         "The numerical method cannot perturb the technology matrix of this system" + why + " (Settings)."}};
+    for (const auto& [runs, says] : cases) {
+        try {
+            checkrunsystem(runs);
+            ADD_FAILURE() << "not refused";
+        } catch (const ERectangularSystem& e) {
+            EXPECT_EQ(std::string(e.what()), says);
+        }
+    }
 }
 
 TEST(Tuncertaintrans, NeedsADimensionedSystemAndAnObjectToRunOn)

@@ -1,6 +1,7 @@
 // tests/uncertainty/sensitivityfixture.h: what the tests of the perturbation, key issue and
 // discernibility windows share: the windows' openers installed for one test (the hooks before
-// come back), and names as a user's project has them for the screenshots.
+// come back), keys pressed as the user presses them, a system only the pseudo-inverse solves,
+// and names as a user's project has them for the screenshots.
 #pragma once
 
 #include "model/flows.h"
@@ -8,7 +9,14 @@
 #include "shell/commands.h"
 #include "tests/uncertainty/uncertaintyfixture.h"
 #include "toolkit/progress.h"
+#include "toolkit/scripteduiservices.h"
 #include "uncertainty/sensitivitywindows.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
@@ -62,6 +70,47 @@ private:
     std::function<bool()> m_when;
     bool m_cancel = false;
 };
+
+// A key as the user presses it in a window shown modally: it reaches the control that has the
+// focus.
+inline void presskey(QWidget* window, Qt::Key key)
+{
+    QTest::keyClick(window->focusWidget() != nullptr ? window->focusWidget() : window, key);
+}
+
+// Opens a window by the main window's command; while it shows, `use` works in it as the user
+// does, and then Escape closes it. True when the window showed, was active and closed.
+template <class Form>
+bool whileshown(Cmd command, const std::function<void(Form&)>& use)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
+        if (form == nullptr) return;
+        shown = QTest::qWaitForWindowActive(form);
+        use(*form);
+        presskey(form, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(runcommandhook(command, commandspec(command).preset));
+    return shown && QApplication::activeModalWidget() == nullptr;
+}
+
+// The user was shown one error message, and it begins with `start`.
+inline void expectoneerror(const ScriptedUiServices& user, const std::string& start)
+{
+    const std::vector<std::string> errors = user.texts(ScriptedUiServices::Shown::error);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0].substr(0, start.size()), start);
+}
+
+// A system that "Try both" solves only with the pseudo-inverse: P3 makes G1 too, so that three
+// process columns stand for two flow rows.
+inline void secondproducer(AnalysisProject& p)
+{
+    p.in.processes = 3;
+    p.tm.setelement(1, 3, 1);
+    p.project.solutionmethod = 3;
+}
 
 // The fixture's items named as in a user's project: `in.itemtext` and the facts of the flows.
 inline void realisticnames(SystemInput& in, ItemFactsSource& facts)

@@ -99,6 +99,24 @@ TEST_F(DiscernibilityWindow, TheMainWindowOpensTabTwoAndCalculatesTheSharesOfThe
     EXPECT_EQ(trans->demandalternative, results->solvedalternative);
 }
 
+// Opened by the main window, Return calculates (Calculate is the default button): the runs
+// refuse the system before drawing, in words, and Print stays disabled. Escape closes.
+TEST_F(DiscernibilityWindow, OnASystemOnlyThePseudoInverseSolvesReturnSaysWhyAndPrintStaysDisabled)
+{
+    secondproducer(*this);
+    const InstalledSensitivity installed;
+    bool open = false, print = true;
+    EXPECT_TRUE(whileshown<TDiscernibilityAnalysisForm>(Cmd::discernibility, [&](TDiscernibilityAnalysisForm& form) {
+        presskey(&form, Qt::Key_Return);
+        open = form.isVisible();
+        print = form.PrintButton->isEnabled();
+    }));
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(print);
+    expectoneerror(user, "Monte Carlo runs cannot solve this system: it has more processes than flows (3 process "
+                         "columns, 2 flow rows).");
+}
+
 // Only the calculation solves: a refresh (tab, item, any choice) opens no progress window.
 TEST_F(DiscernibilityWindow, TheRefreshSolvesNothing)
 {

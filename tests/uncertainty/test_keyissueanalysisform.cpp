@@ -80,6 +80,20 @@ TEST_F(KeyIssueWindow, TheMainWindowOpensTabTwoOnTheFirstItemsAndCalculateFillsT
 
 // The item combos have no key-press jump: a typed key neither chooses "e2" nor refreshes away
 // the table; the alternative combo's key refreshes as in every window.
+// Calculate is the default button and Close the cancel button.
+TEST_F(KeyIssueWindow, ReturnCalculatesAndEscapeCloses)
+{
+    const InstalledSensitivity installed;
+    bool open = false, print = false;
+    EXPECT_TRUE(whileshown<TKeyIssueAnalysisForm>(Cmd::keyissue, [&](TKeyIssueAnalysisForm& form) {
+        presskey(&form, Qt::Key_Return);
+        open = form.isVisible();
+        print = form.PrintButton->isEnabled();
+    }));
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(print);   // the table calculated
+}
+
 TEST_F(KeyIssueWindow, AKeyInAnItemComboDoesNothing)
 {
     const auto form = window();

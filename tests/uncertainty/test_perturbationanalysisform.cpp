@@ -91,6 +91,39 @@ TEST_F(PerturbationWindow, TheMainWindowOpensEveryItemAllWhichTheListCalculatesA
     EXPECT_TRUE(shown);
 }
 
+// The numerical method solves a changed technology matrix for each multiplier: on a system only
+// the pseudo-inverse solves, Return (Calculate is the default button) says why before the first
+// and leaves Print disabled. The analytical method still lists multipliers. Escape closes.
+TEST_F(PerturbationWindow, OnASystemOnlyThePseudoInverseSolvesTheNumericalMethodSaysWhy)
+{
+    secondproducer(*this);
+    const InstalledSensitivity installed;
+    bool open = false, numericalprint = true, analyticalprint = false;
+    EXPECT_TRUE(whileshown<TPerturbationAnalysisForm>(Cmd::perturbation, [&](TPerturbationAnalysisForm& form) {
+        const auto method = [&form](bool analytical) {
+            QTimer::singleShot(0, [analytical] {
+                auto* d = qobject_cast<TPerturbationAnalysisSettingsForm*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                (analytical ? d->AnalyticalRadioButton : d->NumericalRadioButton)->click();
+                d->OKButton->click();
+            });
+            QTest::mouseClick(form.SettingsButton, Qt::LeftButton);
+        };
+        method(false);
+        presskey(&form, Qt::Key_Return);   // "Tech.matr." on tab 2
+        open = form.isVisible();
+        numericalprint = form.PrintButton->isEnabled();
+        method(true);
+        presskey(&form, Qt::Key_Return);
+        analyticalprint = form.PrintButton->isEnabled();
+    }));
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(numericalprint);
+    expectoneerror(user, "The numerical method cannot perturb the technology matrix of this system: it has more "
+                         "processes than flows (3 process columns, 2 flow rows).");
+    EXPECT_TRUE(analyticalprint);
+}
+
 TEST_F(PerturbationWindow, ListAndMatrixOfTheTechnologyMultipliers)
 {
     const auto form = window();

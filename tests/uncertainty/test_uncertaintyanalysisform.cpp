@@ -286,6 +286,42 @@ TEST_F(UncertaintyWindow, CancelLeavesHeadingsBaselinesAndCalculate)
     EXPECT_TRUE(form->PrintButton->isEnabled());
 }
 
+// P3 makes G1 too: A = [[1, 0, 1], [-0.5, 1, 0]]. With the column factors 1/sqrt(1.25), 1, 1
+// the least-norm solution of the scaled system, scaled back, is s = (0.4, 0.2, 0.6), so
+// g1 = 2 x 0.4 + 4 x 0.2 = 1.6.
+TEST_F(UncertaintyWindow, OnASystemOnlyThePseudoInverseSolvesReturnSaysWhyAndPrintStaysDisabled)
+{
+    secondproducer(*this);
+    const InstalledUncertainty installed;
+    bool refusedopen = false, refusedprint = true, focusoncalculate = false, firstorderprint = false;
+    Row firstorder;
+    EXPECT_TRUE(whileshown<TUncertaintyAnalysisForm>(Cmd::uncertainty, [&](TUncertaintyAnalysisForm& form) {
+        presskey(&form, Qt::Key_Return);   // Calculate, the default button: refused before any draw
+        refusedopen = form.isVisible();
+        refusedprint = form.PrintButton->isEnabled();
+
+        answersettings([](TUncertaintyAnalysisSettingsForm& d) { d.AnalyticalRadioButton->setChecked(true); });
+        QTest::mouseClick(form.SettingsButton, Qt::LeftButton);
+        focusoncalculate = form.focusWidget() == form.CalculateButton;
+        presskey(&form, Qt::Key_Return);   // first order works on the pseudo-inverse
+        firstorder = gridrow(form.InventoryAnalysisStringGrid->griddata(), 1);
+        firstorderprint = form.PrintButton->isEnabled();
+    }));
+    EXPECT_TRUE(refusedopen);
+    EXPECT_FALSE(refusedprint);
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error),
+              std::vector<std::string>{"Monte Carlo runs cannot solve this system: it has more processes than flows (3 "
+                                       "process columns, 2 flow rows). Only the pseudo-inverse solves such a system, but "
+                                       "every run solves its changed system with the normal inverse, which needs one process "
+                                       "for each flow. Allocate the multi-functional processes and leave one process for "
+                                       "each flow, or use the analytical method of the uncertainty analysis."});
+    EXPECT_TRUE(focusoncalculate);
+    ASSERT_GE(firstorder.size(), 4U);
+    EXPECT_EQ(firstorder[2], "1.6");   // the baseline
+    EXPECT_EQ(firstorder[3], "1.6");   // the first-order mean is the baseline
+    EXPECT_TRUE(firstorderprint);
+}
+
 TEST_F(UncertaintyWindow, RunsWithoutSolutionAreCountedBesideTheTable)
 {
     technology.set(1, 1, 9, 0.1F);   // an unknown distribution code draws 0: every draw is singular
