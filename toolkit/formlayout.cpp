@@ -54,37 +54,106 @@ void centre(QWidget* form)
     if (area.isValid()) form->move(area.center() - form->rect().center());
 }
 
+// Places its window inside the screen each time it is shown: once the window is made and has the
+// size it shows.
+class PlaceOnShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched == parent())
+            placeinsidescreen(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+void placeonshow(QWidget* form)
+{
+    if (form->findChild<PlaceOnShow*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+        form->installEventFilter(new PlaceOnShow(form));
+}
+
+// The frame of the simplest window managers (twm): a title bar of 23 pixels, and a border of 2
+// around it and the window.
+const QMargins frameallowance(2, 27, 2, 2);
+
+QMargins framemargins(const QWidget* form)
+{
+    const QRect frame = form->frameGeometry();
+    const QRect inner = form->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+QMargins larger(const QMargins& a, const QMargins& b)
+{
+    return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+            std::max(a.bottom(), b.bottom())};
+}
+
 const char* const roleproperty = "kavlabuttonrole";
 // The program's main window is a form like any other: it is known by this mark.
 const char* const mainwindowproperty = "kavlamainwindow";
 
+// The main window is placed by its frame before it is made (setformlayout), which window
+// managers honour, and a maximized window is placed by the window manager; both are moved only
+// where they lie outside the screen.
+bool placedbyframe(const QWidget* form)
+{
+    return form->property(mainwindowproperty).toBool() ||
+           (form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// Qt knows a window's frame only once a window manager has framed it, after the window is
+// placed: placed by its inside alone, a window at the top of the screen gets its title bar above
+// the screen, where nothing can reach it to move the window. So the frame of any other window is
+// taken as at least that of the simplest window managers, and at least that of the main window,
+// which the same window manager framed; without a window manager a window at the edge gives up
+// that strip.
+QMargins expectedframe(const QWidget* form)
+{
+    QMargins border = framemargins(form);
+    if (placedbyframe(form)) return border;
+    border = larger(border, frameallowance);
+    if (const QWidget* main = mainwindow(); main != nullptr && main != form)
+        border = larger(border, framemargins(main));
+    return border;
+}
+
 }  // namespace
+
+QSize screenroom(const QWidget* form)
+{
+    const QScreen* screen = form->screen();
+    if (screen == nullptr) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size().shrunkBy(expectedframe(form));
+}
 
 void placeinsidescreen(QWidget* form)
 {
     const QScreen* screen = form->screen();
-    // Also a maximized window: without a window manager nothing maximizes it, and with one its
-    // normal place is where it returns to.
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
-    // The frame is known once a window manager has framed the window; before that (and without
-    // one) the frame is the window.
-    const QRect frame = form->frameGeometry();
-    const QRect inner = form->geometry();
-    const QMargins border(inner.x() - frame.x(), inner.y() - frame.y(), frame.right() - inner.right(),
-                          frame.bottom() - inner.bottom());
-    const QSize room = area.size().shrunkBy(border);
-    if (form->width() > room.width() || form->height() > room.height()) {
-        const QSize fitting = form->size().boundedTo(room);
-        form->setMinimumSize(form->minimumSize().boundedTo(fitting));
-        form->resize(fitting);
-    }
-    QRect placed = form->frameGeometry();
+    const QMargins border = expectedframe(form);
+    const QSize fitting = form->size().boundedTo(screenroom(form));
+    if (fitting != form->size()) form->setMinimumSize(form->minimumSize().boundedTo(fitting));
+    QRect placed = QRect(form->geometry().topLeft(), fitting).marginsAdded(border);
     placed.moveRight(std::min(placed.right(), area.right()));
     placed.moveBottom(std::min(placed.bottom(), area.bottom()));
     placed.moveLeft(std::max(placed.left(), area.left()));
     placed.moveTop(std::max(placed.top(), area.top()));
-    if (placed.topLeft() != form->frameGeometry().topLeft()) form->move(placed.topLeft());
+    const QRect inside = placed.marginsRemoved(border);
+    if (!placedbyframe(form)) {
+        // The inside is placed, also where it stays: a position given to a window before it is
+        // made is taken by the window manager as its frame's, which would put the frame lower
+        // than reserved.
+        form->setGeometry(inside);
+    } else if (inside != form->geometry()) {
+        // Without a window manager nothing maximizes a window, and with one its normal place is
+        // where it returns to.
+        form->resize(inside.size());
+        form->move(form->pos() + inside.topLeft() - form->geometry().topLeft());
+    }
 }
 
 namespace {
@@ -223,6 +292,7 @@ void setformlayout(QWidget* form, int kind)
         form->setWindowFlags((form->parentWidget() != nullptr ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
         centre(form);
+        placeonshow(form);
         break;
     case formlayout::dialog:
         form->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -230,6 +300,7 @@ void setformlayout(QWidget* form, int kind)
         // Fonts here may be larger than the size was made for: never cut the content.
         form->setFixedSize(form->size().expandedTo(form->sizeHint()));
         centre(form);
+        placeonshow(form);
         break;
     default:
         throw EInvalidArgument();

@@ -3,6 +3,8 @@
 // routines applied to a grid widget.
 #pragma once
 
+#include <QSize>
+
 #include <string>
 
 class QLabel;
@@ -43,8 +45,13 @@ void setlinklabel(QLabel* label, bool plain);
 void setedithint(QLineEdit* edit, bool off);
 
 // Moves a window, and shrinks it where it is larger, so that it lies whole inside the available
-// area of its screen: without a window manager nothing else keeps it there.
+// area of its screen with the frame a window manager gives it, also before the window is framed
+// (its title bar must stay where the user can reach it): without a window manager nothing else
+// keeps it there.
 void placeinsidescreen(QWidget* form);
+// The largest size of a window that lies whole inside the available area of its screen with that
+// frame.
+QSize screenroom(const QWidget* form);
 
 // Once installed (the window frame installs it), a window that closes hands the keyboard back to
 // the window that opened it: the modal window still up, else the window that was active when

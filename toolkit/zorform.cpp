@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -123,10 +124,29 @@ void TZorForm::DetailsButtonClick()
 {
     if (m_details != nullptr) *m_details = !*m_details;
     FormClick();
-    if (isVisible()) {
-        growtolayout(this);
-        placeinsidescreen(this);
+    if (isVisible()) fitscreen();
+}
+
+void TZorForm::fitscreen()
+{
+    growtolayout(this);
+    const QSize least = layout()->totalMinimumSize();
+    const QSize room = screenroom(this);
+    if (m_scroll == nullptr && (least.width() > room.width() || least.height() > room.height())) {
+        // The body moves into a scroll area: its controls keep their places in it.
+        auto* outer = static_cast<QVBoxLayout*>(layout());
+        outer->removeItem(m_body);
+        m_body->setParent(nullptr);
+        auto* content = new QWidget;
+        content->setLayout(m_body);
+        m_scroll = new QScrollArea;
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidget(content);
+        outer->insertWidget(0, m_scroll, 1);
+        m_scroll->show();
     }
+    placeinsidescreen(this);
 }
 
 void TZorForm::guarded(const std::function<void()>& handler)
@@ -289,8 +309,7 @@ void TZorForm::showEvent(QShowEvent* event)
     if (event->spontaneous()) return;
     guarded([this] { FormShow(); });
     // After the refresh, which may have grown the window.
-    growtolayout(this);
-    placeinsidescreen(this);
+    fitscreen();
     // A window that opens comes up in front, also over the window a task's progress window
     // handed the keyboard back to while this one was being made (without a window manager
     // nothing else puts it there).

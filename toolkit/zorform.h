@@ -21,6 +21,7 @@ class QAbstractButton;
 class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QVBoxLayout;
 class StringGrid;
@@ -124,7 +125,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Sized for its content and placed inside the screen; content taller or wider than the screen
+    // allows scrolls, so that nothing is squashed and the button row stays in view.
+    void fitscreen();
+
     QVBoxLayout* m_body;
+    QScrollArea* m_scroll = nullptr;   // around the body once the screen is too small for it
     QHBoxLayout* m_buttons;
     bool* m_details = nullptr;
     bool m_clickrefreshes = true;

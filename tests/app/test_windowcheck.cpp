@@ -1,7 +1,10 @@
 // The window check: the program is started as its main does, offscreen, on the example project
 // and on an empty one, and every window it can open is opened at its default size: from each
-// command of the main window, from the windows those open (the item editor's Connect, the
-// structural analysis' colours, ...), and the toolkit's own windows made directly. Each window is
+// command of the main window, from the windows those open (the item editor's Connect and its
+// meta-information editors, the structural analysis' colours, ...), the windows that need data or
+// a caller the sweep lacks, made as their callers make them, and the toolkit's own windows. The
+// main window is left at its normal size, as a window manager that does not maximize it leaves
+// it, so that the windows are centred on it near the top of the screen. Each window is
 // judged as a user sees it: no visible control overlaps a sibling or lies outside its parent; no
 // caption, heading, label, number or unit is cut (a grid's name cells may be elided only when the
 // name column already has all the spare width); no number lies beyond a grid's right edge while
@@ -9,8 +12,9 @@
 // the screen; a one-line field shows the start of its text; no two visible controls share an
 // Alt mnemonic, and no label draws the "&" of one; no group or panel is smaller than its
 // controls need; the title shown is exactly the window's caption, the caption its description
-// gives; the window lies inside the available screen area. A window with "v More" is judged
-// again with its details shown.
+// gives; the window, with room for a title bar above it, lies inside the available screen area,
+// and its buttons inside it. A window with "v More" is judged again with its details shown. CTest
+// runs the check on a screen of 1280 x 1024 and of 1024 x 768.
 #include "app/startup.h"
 #include "app/windows.h"
 #include "analysis/colorsform.h"
@@ -20,16 +24,32 @@
 #include "editors/conversionform.h"
 #include "editors/dataform.h"
 #include "editors/editflowform.h"
+#include "editors/metainfo2form.h"
+#include "editors/metainfoform.h"
 #include "editors/selectflowform.h"
 #include "editors/smalldialogsform.h"
 #include "editors/valueeditorform.h"
+#include "editors/wizardsform.h"
+#include "exchange/advancedimportoptionsform.h"
+#include "exchange/doubleentryform.h"
+#include "exchange/readingprogressform.h"
+#include "exchange/scanecospoldform.h"
+#include "exchange/scanelcdform.h"
 #include "model/flowmatching.h"
 #include "model/flows.h"
 #include "model/projectdata.h"
 #include "model/settings.h"
 #include "model/simplelists.h"
 #include "shell/commands.h"
+#include "shell/compareitemsform.h"
+#include "shell/copyitemforms.h"
+#include "shell/flowconversionforms.h"
 #include "shell/kavlaform.h"
+#include "shell/mergeforms.h"
+#include "shell/processconversionsform.h"
+#include "shell/projectforms.h"
+#include "shell/rearrangeform.h"
+#include "shell/savespecialform.h"
 #include "tests/toolkit/tempfolder.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/griddata.h"
@@ -64,6 +84,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -222,17 +243,35 @@ public:
 private:
     void fault(const std::string& what) { faults.push_back(m_name + ": " + what); }
 
+    // The frame inside the available area, and every button of the window inside the window.
+    // Without a window manager (offscreen) a window has no title bar, yet one would give it one
+    // above its inside: a window placed by its inside alone at the top of the screen has its
+    // title bar, the only handle to move it by, above the screen. So a window with a title is
+    // judged with at least the title bar and border of the simplest window manager (twm: a title
+    // bar of 23 pixels, a border of 2 around the title bar and the window).
     void placement()
     {
         const QScreen* screen = m_window->screen();
         if (screen == nullptr) return;
         const QRect area = screen->availableGeometry();
-        if (!area.contains(m_window->frameGeometry()))
-            fault("lies outside the available screen area: window " +
-                  std::to_string(m_window->frameGeometry().x()) + "," + std::to_string(m_window->frameGeometry().y()) +
-                  " " + std::to_string(m_window->frameGeometry().width()) + "x" +
-                  std::to_string(m_window->frameGeometry().height()) + ", screen " + std::to_string(area.width()) + "x" +
-                  std::to_string(area.height()));
+        QRect frame = m_window->frameGeometry();
+        // A maximized window's title bar is put inside the screen by the window manager itself.
+        const Qt::WindowType type = m_window->windowType();
+        const bool titled = !(m_window->windowFlags() & Qt::FramelessWindowHint) && type != Qt::SplashScreen &&
+                            type != Qt::Popup && type != Qt::ToolTip && !m_window->isMaximized();
+        if (titled) frame = frame.united(m_window->geometry().adjusted(-2, -27, 2, 2));
+        if (!area.contains(frame))
+            fault("lies outside the available screen area: window " + rect(frame) + " with its frame, screen " +
+                  rect(area));
+        for (const QAbstractButton* b : m_window->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || partofcontrol(b) || b->window() != m_window) continue;
+            bool scrolled = false;
+            for (const QWidget* w = b; w != m_window && !scrolled; w = w->parentWidget())
+                scrolled = inscrolledcontent(w);
+            const QRect where(b->mapTo(m_window, QPoint(0, 0)), b->size());
+            if (!scrolled && !m_window->rect().contains(where))
+                fault(describe(b) + " at " + rect(where) + " lies outside its window of " + rect(m_window->rect()));
+        }
     }
 
     void controls(QWidget* parent)
@@ -539,7 +578,7 @@ const std::map<std::string, std::string>& captions()
         {"TSaveProjectForm", "Save project"},
         {"TCloseProjectForm", "Close project"},
         {"TSaveSelectionForm", "Save special"},
-        {"TCompareItemsForm", "Compare items"},
+        {"TCompareItemsForm", "Compare processes"},   // the caption names the kind: processes here
         {"TFunctionalUnitForm", "Functional unit"},
         {"TSelectAlternativesForm", "Select alternatives"},
         {"TContributionAnalysisForm", "Contribution analysis"},
@@ -592,6 +631,17 @@ public:
 };
 
 // --- Opening every window
+
+// A window made as its caller makes it: created, then set up.
+template <class Form>
+std::function<QDialog*()> makeform(std::function<void(Form&)> setup = {})
+{
+    return [setup] {
+        auto* form = new Form;
+        if (setup) setup(*form);
+        return form;
+    };
+}
 
 // What to do inside a window once it is judged: open the windows it opens in turn.
 using Inside = std::function<void(QWidget* window)>;
@@ -646,8 +696,9 @@ protected:
         }
         // What "v More" shows is judged too, and the window left as it was.
         auto* form = qobject_cast<TZorForm*>(window);
+        const auto toggles = [](const QPushButton* b) { return b->text() == "v More" || b->text() == "^ Less"; };
         if (form != nullptr && form->DetailsButton != nullptr && form->DetailsButton->isVisible() &&
-            form->DetailsButton->isEnabled() && !how.ends_with(" details")) {
+            form->DetailsButton->isEnabled() && toggles(form->DetailsButton) && !how.ends_with(" details")) {
             form->DetailsButton->click();
             const bool shown = form->DetailsButton->text() == "^ Less";
             this->judge(window, how + (shown ? ", with details" : ", without details"));
@@ -722,6 +773,12 @@ TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
     // The project's name after the program's: the file read, or that of a new project.
     EXPECT_EQ(s(main.windowTitle()), GetParam() ? "KAVLA - demo.lca" : "KAVLA - new project.lca");
 
+    // The windows open over the main window as a window manager that does not maximize it leaves
+    // it (twm): at the top of the screen, so that a window taller than it is centred on it would
+    // reach above the screen.
+    main.showNormal();
+    QCoreApplication::processEvents();
+
     // The program options, page by page.
     openmodal("program options", [&] { main.runcommand(Cmd::programoptions); }, [&](QWidget* options) {
         auto* tabs = options->findChild<QTabWidget*>();
@@ -732,6 +789,38 @@ TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
         }
     });
 
+    // The meta-information editors as the user opens them from the process editor: "v More"
+    // shows the format box, a format is chosen in it with a key, "Edit ..." opens the editor; in
+    // each editor the buttons that open its dialogs. Then the process's connections.
+    const Inside ecospold = [&](QWidget* w) {
+        auto* form = qobject_cast<TProcessMetaInformation1Form*>(w);
+        if (form == nullptr) return;
+        openmodal("data set information", [&] { form->DataSetInformationButton->click(); });
+        openmodal("new source", [&] { form->AddSourceButton->click(); });
+        openmodal("new person", [&] { form->AddPersonButton->click(); });
+    };
+    const Inside reference = [&](QWidget* w) {
+        if (auto* form = qobject_cast<TReference2Form*>(w))
+            openmodal("new source data set", [&] { form->NewButton->click(); });
+    };
+    const Inside elcd = [&](QWidget* w) {
+        if (auto* form = qobject_cast<TProcessMetaInformation2Form*>(w))
+            openmodal("reference", [&] { form->DetailsButtons[0]->click(); }, reference);
+    };
+    const auto processwindows = [&](TDataForm* editor) {
+        if (editor->kind != 'P' || editor->DetailsButton == nullptr) return;
+        if (editor->DetailsButton->text() == "v More") editor->DetailsButton->click();
+        const auto choose = [&](Qt::Key key, const std::string& how, const Inside& inside) {
+            QTest::keyClick(editor->MetaInformationFormatComboBox, key);
+            if (editor->ViewMetaInformationButton->isEnabled())
+                openmodal(how, [&] { editor->ViewMetaInformationButton->click(); }, inside);
+        };
+        choose(Qt::Key_Down, "EcoSpold meta-information", ecospold);
+        if (editor->NextItemButton->isEnabled()) editor->NextItemButton->click();
+        choose(Qt::Key_End, "ELCD meta-information", elcd);
+        if (editor->ConnectionsButton->isEnabled())
+            openmodal("connections", [&] { editor->ConnectionsButton->click(); });
+    };
     // What the item editor opens from its pages.
     const Inside itemeditor = [&](QWidget* w) {
         auto* editor = qobject_cast<TDataForm*>(w);
@@ -765,7 +854,11 @@ TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
         });
     };
     const std::map<Cmd, Inside> inside{
-        {Cmd::processeditor, itemeditor},
+        {Cmd::processeditor,
+         [&](QWidget* w) {
+             itemeditor(w);
+             if (auto* editor = qobject_cast<TDataForm*>(w)) processwindows(editor);
+         }},
         {Cmd::alternativeeditor, itemeditor},
         {Cmd::structural, structural},
     };
@@ -796,35 +889,83 @@ TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
                           Cmd::standardize, Cmd::analysetotal})
         openmodal(drawn(QString::fromUtf8(commandspec(cmd).caption)).toStdString(), [&] { main.runcommand(cmd); });
     user.yes = DialogButton::cancel;
+    main.showMaximized();
     judge(&main, "main window at the end");
 
     // Windows that the commands above open only on data the example lacks (eco-efficiency needs
     // costs), or deep inside others, made as their callers make them.
     const bool flows = economicflows->count > 0;
     const std::vector<std::pair<std::string, std::function<QDialog*()>>> direct{
-        {"eco-efficiency", [] { return new TEcoEfficiencyAnalysisForm; }},
-        {"value editor", [] { return new TEditValueAndUncertaintyForm; }},
-        {"conversion", [] { return new TConversionForm; }},
-        {"comparative settings", [] { return new TComparativeAnalysisSettingsForm; }},
-        {"uncertainty settings", [] { return new TUncertaintyAnalysisSettingsForm; }},
-        {"perturbation settings", [] { return new TPerturbationAnalysisSettingsForm; }},
-        {"new flow", [] { return new TNewFlowForm; }},
-        {"select item", [] {
-             auto* form = new TSelectItemForm;
-             form->kind = 'P';
-             return form;
-         }},
-        {"edit flow", [flows] {
-             auto* form = new TEditFlowForm;
-             form->index = flows ? 1 : 0;
-             return form;
-         }},
+        {"eco-efficiency", makeform<TEcoEfficiencyAnalysisForm>()},
+        {"value editor", makeform<TEditValueAndUncertaintyForm>()},
+        {"conversion", makeform<TConversionForm>()},
+        {"comparative settings", makeform<TComparativeAnalysisSettingsForm>()},
+        {"uncertainty settings", makeform<TUncertaintyAnalysisSettingsForm>()},
+        {"perturbation settings", makeform<TPerturbationAnalysisSettingsForm>()},
+        {"new flow", makeform<TNewFlowForm>()},
+        {"select item", makeform<TSelectItemForm>([](TSelectItemForm& f) { f.kind = 'P'; })},
+        {"edit flow", makeform<TEditFlowForm>([flows](TEditFlowForm& f) { f.index = flows ? 1 : 0; })},
+        {"pedigree", makeform<TDataMetaInformation1Form>()},
+        {"change unit", makeform<TChangeUnitForm>()},
+        {"edit attribute", makeform<TEditAttributeForm>()},
+        {"attributes", makeform<TAttributesForm>([flows](TAttributesForm& f) { f.index = flows ? 1 : 0; })},
+        {"flow property", makeform<TFlowPropertyForm>()},
+        {"wizard new economic flow", makeform<TWizardNewEconomicFlowForm>()},
+        {"wizard new environmental flow", makeform<TWizardNewEnvironmentalFlowForm>()},
+        {"wizard select economic flow", makeform<TWizardSelectEconomicFlowForm>()},
+        {"wizard new process", makeform<TWizardNewProcessForm>()},
+        {"wizard new alternative", makeform<TWizardNewAlternativeForm>()},
+        // The item manager's commands.
+        {"move item", makeform<TMoveItemForm>([flows](TMoveItemForm& f) { f.item = flows ? 1 : 0; })},
+        {"change lock", makeform<TChangeLockForm>()},
+        {"change code", makeform<TChangeCodeForm>([](TChangeCodeForm& f) { f.setview(ItemKind::economicflows); })},
+        {"convert waste", makeform<TConvertWasteForm>([](TConvertWasteForm& f) { f.preset(false); })},
+        {"convert economic flow",
+         makeform<TConvertEconomicFlowForm>([flows](TConvertEconomicFlowForm& f) { f.currentflow = flows ? 1 : 0; })},
+        {"convert environmental flow", makeform<TConvertEnvironmentalFlowForm>([](TConvertEnvironmentalFlowForm& f) {
+             f.currentflow = environmentalflows->count > 0 ? 1 : 0;
+         })},
+        {"monetarize", makeform<TMonetarizeEconomicFlowForm>([](TMonetarizeEconomicFlowForm& f) { f.preset(false); })},
+        {"merge flows", makeform<TMergeFlowsForm>([flows](TMergeFlowsForm& f) { f.child = flows ? 1 : 0; })},
+        {"adjust value", makeform<TAdjustValueForm>()},
+        {"copy flow", makeform<TCopyFlowForm>()},
+        {"reassign", makeform<TReassignItemForm>()},
+        {"copy item", makeform<TCopyItemForm>()},
+        {"compare items",
+         makeform<TCompareItemsForm>([](TCompareItemsForm& f) { f.item1 = processes->count > 0 ? 1 : 0; })},
+        {"convert process", makeform<TConvertProcessForm>()},
+        {"allocate process", makeform<TAllocateProcessForm>()},
+        {"rescale processes", makeform<TRescaleProcessesForm>()},
+        // The project's and the import's dialogs that the commands above leave unasked.
+        {"save special", makeform<TSaveSelectionForm>()},
+        {"close project", [] { return new TCloseProjectForm(nullptr, true); }},
+        {"advanced import options", makeform<TAdvancedImportOptionsForm>()},
+        {"double entry", makeform<TDoubleEntryForm>()},
+        {"scan EcoSpold", makeform<TScanEcospoldForm>()},
+        {"scan ELCD", makeform<TScanELCDForm>()},
+        {"reading progress", makeform<TReadingProgressForm>()},
     };
     for (const auto& [how, make] : direct) {
         if (how == "edit flow" && !flows) continue;
         std::unique_ptr<QDialog> window(make());
         window->show();
         judge(window.get(), how);
+    }
+    // The flow meta-information editors as the Edit flow dialog opens them: a format chosen in
+    // its box, then View.
+    if (flows) {
+        TEditFlowForm flow;
+        flow.index = 1;
+        flow.show();
+        if (flow.DetailsButton != nullptr && flow.DetailsButton->text() == "v More") flow.DetailsButton->click();
+        QTest::keyClick(flow.MetaInformationFormatComboBox, Qt::Key_Down);
+        openmodal("flow meta-information (EcoSpold)", [&] { flow.ViewMetaInformationButton->click(); },
+                  [&](QWidget* w) {
+                      if (auto* form = qobject_cast<TFlowMetaInformation1Form*>(w))
+                          openmodal("data set information", [&] { form->DataSetInformationButton->click(); });
+                  });
+        QTest::keyClick(flow.MetaInformationFormatComboBox, Qt::Key_Down);
+        openmodal("flow meta-information (ELCD)", [&] { flow.ViewMetaInformationButton->click(); });
     }
 
     // The toolkit's own windows, as any window opens them.
@@ -845,6 +986,9 @@ TEST_P(WindowCheck, EveryWindowIsWholeAndPlainAtItsDefaultSize)
         window->show();
         judge(window.get(), how);
     }
+    TSplashForm splash;
+    splash.show();
+    judge(&splash, "splash");
     for (const std::string& name : judged) std::printf("judged %s\n", name.c_str());
 }
 

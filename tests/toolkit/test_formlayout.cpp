@@ -6,12 +6,14 @@
 #include "toolkit/widgets.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QWindow>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,41 @@ TEST(setformlayout, AChildWindowWithAnOwnerIsADialogTransientForIt)
     QDialog alone;
     setformlayout(&alone, formlayout::child);
     EXPECT_EQ(alone.windowType(), Qt::Window);
+}
+
+// A window is placed whole inside the available area when it is shown, also one that lies off the
+// screen when it is made (centred on a main window at the screen's edge, or larger than the
+// screen). Offscreen it has no frame, so its inside must leave the room that the title bar and
+// border of the simplest window manager take (twm: 27 pixels above, 2 around): placed by its
+// inside alone at the top edge, a window gets its title bar, its only handle, above the screen.
+TEST(setformlayout, ShownWindowsLieInsideTheScreenWithRoomForTheirTitleBar)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QPoint at;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"above the screen", {100, -200}, {300, 200}},
+        {"at the top left corner", {0, 0}, {300, 200}},
+        {"beyond the bottom right", area.bottomRight() - QPoint(50, 50), {300, 200}},
+        {"taller and wider than the screen", {0, 0}, area.size() + QSize(100, 100)},
+    };
+    for (const int kind : {formlayout::child, formlayout::dialog})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (kind == formlayout::child ? ", child window" : ", dialog"));
+            QDialog form;
+            form.resize(c.size);
+            setformlayout(&form, kind);
+            form.move(c.at);
+            form.show();
+            const QRect inside = form.geometry();
+            EXPECT_GE(inside.top(), area.top() + 27);
+            EXPECT_GE(inside.left(), area.left() + 2);
+            EXPECT_LE(inside.bottom(), area.bottom() - 2);
+            EXPECT_LE(inside.right(), area.right() - 2);
+        }
 }
 
 TEST(setlinklabel, LinkLookUnlessPlain)

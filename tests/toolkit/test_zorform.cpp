@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +28,8 @@
 #include "tests/toolkit/helpfolder.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -168,6 +172,40 @@ TEST_F(ZorForm, AClickOnTheEmptyAreaRefreshesUnlessTheWindowKeepsItsInput)
         const int before = form.refreshes;
         QTest::mouseClick(form.Field, Qt::LeftButton);   // a click on a control is the control's
         EXPECT_EQ(form.refreshes, before);
+    }
+}
+
+// A window of many fields with OK and Cancel below them.
+class Fields : public TZorForm {
+public:
+    explicit Fields(int count)
+    {
+        for (int i = 0; i < count; ++i) body()->addWidget(new QLineEdit);
+        std::tie(OK, std::ignore) = okandcancelbuttons();
+    }
+    QPushButton* OK;
+};
+
+// A window taller than the screen is shrunk into it and its fields scroll, each at its full
+// height, with OK in view below them; a window that fits has no scroll area.
+TEST_F(ZorForm, AWindowTallerThanTheScreenScrollsItsFieldsAndKeepsOKInView)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int tall = area.height() / QLineEdit().sizeHint().height() + 10;
+    for (const int count : {3, tall}) {
+        SCOPED_TRACE(count);
+        Fields form(count);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(form.geometry()));
+        EXPECT_TRUE(form.rect().contains(QRect(form.OK->mapTo(&form, QPoint(0, 0)), form.OK->size())));
+        EXPECT_TRUE(form.OK->isVisible());
+        auto* scroll = form.findChild<QScrollArea*>();
+        EXPECT_EQ(scroll != nullptr, count == tall);
+        for (const QLineEdit* field : form.findChildren<QLineEdit*>()) {
+            EXPECT_TRUE(field->isVisible());
+            EXPECT_GE(field->height(), field->minimumSizeHint().height());
+        }
     }
 }
 

@@ -19,6 +19,7 @@ inline QString testpicture(const std::string& name)
 // What a picture of a window would be looked at for, as checks.
 #include "toolkit/stringgrid.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -27,12 +28,20 @@ inline QString testpicture(const std::string& name)
 
 #include <gtest/gtest.h>
 
-// Every control the user can see lies whole inside its window: none is cut off at an edge.
+// Every control the user can see lies whole inside its window: none is cut off at an edge. What
+// a scroll area holds is reached by scrolling.
 inline void expectinsidewindow(QWidget& window)
 {
     const QRect inside(QPoint(0, 0), window.size());
+    const auto scrolled = [&window](const QWidget* child) {
+        for (const QWidget* w = child->parentWidget(); w != nullptr && w != &window; w = w->parentWidget()) {
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+            if (area != nullptr && area->viewport() == w) return true;
+        }
+        return false;
+    };
     for (const QWidget* child : window.findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(&window) || child->isWindow()) continue;
+        if (!child->isVisibleTo(&window) || child->isWindow() || scrolled(child)) continue;
         const QRect area(child->mapTo(&window, QPoint(0, 0)), child->size());
         EXPECT_TRUE(inside.contains(area)) << child->metaObject()->className() << " "
                                           << child->objectName().toStdString() << " at "
