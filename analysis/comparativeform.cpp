@@ -214,6 +214,7 @@ ComparisonChoice TComparativeAnalysisForm::choice() const
 
 void TComparativeAnalysisForm::FormClick()
 {
+    const HeldReports held;   // a report of the solve comes once the page shows what it explains
     const bool solved = refreshframe();
     if (clientedition() && !m_levelfixed) {
         // The client edition shows the characterisation alone unless details are asked for.

@@ -2,6 +2,7 @@
 #include "analysis/contributionanalysisform.h"
 
 #include "analysis/analysishooks.h"
+#include "calc/hooks.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/settings.h"
@@ -189,6 +190,7 @@ void TContributionAnalysisForm::FormShow()
 
 void TContributionAnalysisForm::FormClick()
 {
+    const HeldReports held;   // a report of the solve comes once the page shows what it explains
     const bool solved = refreshframe();
     const int level = activelevel();
     StringGrid* grid = levelgrid(level);

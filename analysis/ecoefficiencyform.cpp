@@ -92,6 +92,7 @@ StringGrid* TEcoEfficiencyAnalysisForm::levelgrid(int level) const { return leve
 
 void TEcoEfficiencyAnalysisForm::FormClick()
 {
+    const HeldReports held;   // a report of the solve comes once the page shows what it explains
     refreshframe();
     setpagevisible(ScalingFactorsTabSheet, viewmode() == 2);
     if (!pagevisible(activepage())) showpage(InventoryAnalysisTabSheet);

@@ -475,6 +475,7 @@ void TStructuralAnalysisForm::calculated()
 
 void TStructuralAnalysisForm::CalculateButtonClick()
 {
+    const HeldReports held;   // a report of the solve comes once the page shows what it explains
     QWidget* page = activepage();
     if (page == SparsityTabSheet) calculatesparsity();
     else if (page == StabilityTabSheet) calculatestability();

@@ -70,16 +70,17 @@ bool levelsstand(const Tresults& r, std::uint32_t a)
 
 }  // namespace
 
-// The Cancel button and the step-counting cancel hook for the length of one inversion, and the
-// window kept painted while a decomposition runs between two polls. However the scope is left it
-// puts back the hook that was in force, hides the steps and gives Cancel back as it found it:
-// an analysis that solves alternative after alternative keeps its Cancel, a Cancel pressed before
-// the inversion still stops it afterwards, and one pressed during the inversion stops it too.
+// The Cancel button, the steps and the step-counting cancel hook for the length of one
+// inversion, and the window kept painted while a decomposition runs between two polls. However
+// the scope is left it puts back the hook that was in force and gives Cancel and the steps back
+// as it found them: an analysis that solves alternative after alternative keeps its Cancel and
+// its own count of steps, a Cancel pressed before the inversion still stops it afterwards, and
+// one pressed during the inversion stops it too.
 class Tresults::SolveProgress {
 public:
     SolveProgress()
         : m_reporter(progressform),
-          m_found(m_reporter != nullptr ? m_reporter->cancelstate() : ProgressReporter::CancelState{}),
+          m_found(m_reporter != nullptr ? m_reporter->state() : ProgressReporter::State{}),
           m_oldhook(prog.cancelhook),
           m_alive(progressform)
     {
@@ -91,10 +92,9 @@ public:
     {
         prog.setcancelhook(m_oldhook);
         if (m_reporter != nullptr) {
-            ProgressReporter::CancelState back = m_found;
+            ProgressReporter::State back = m_found;
             back.pressed = back.pressed || (back.visible && m_reporter->cancelflag());
-            m_reporter->restorecancel(back);
-            m_reporter->hidesteps();
+            m_reporter->restore(back);
         }
     }
     SolveProgress(const SolveProgress&) = delete;
@@ -109,7 +109,7 @@ public:
 
 private:
     ProgressReporter* m_reporter;
-    ProgressReporter::CancelState m_found;
+    ProgressReporter::State m_found;
     CancelHook m_oldhook;
     KeepWindowAlive m_alive;
 };

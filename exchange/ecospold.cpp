@@ -680,9 +680,6 @@ constexpr const char* summeddatasetstally = "Data sets that list a flow more tha
 constexpr const char* joinedtally =
     "Exchanges added to others of another flow in one data set, as the import joins the flows";
 constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
-constexpr const char* unallocatedtally =
-    "Data sets of more than one product and no allocation, \"not allocated\", which need an allocation before "
-    "the system can be solved with the normal inverse";
 
 // An exchange number of a multioutput data set: the flow it names (environmental negative) and
 // the signed amount of the exchanges of that number.
@@ -1094,15 +1091,11 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     }
     if (!references.empty()) checkreference(p, d);
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
-    // A process of more than one product that its data set does not allocate makes every
-    // system that uses it one the normal inverse cannot solve, until the user allocates it.
-    if (processes->items[p - 1].allocationmethod == allocationnone) {
-        std::int32_t products = 0;
-        for (const ColumnSums::Entry& e : sums.entries())
-            if (e.economic && isfunctionalentry(economicflows->items[e.flow - 1].kind, static_cast<float>(e.sum)))
-                ++products;
-        if (products > 1) m_run.tally(unallocatedtally, ecospolddatasetname(p, d.number, m_filename));
-    }
+    std::int32_t products = 0;
+    for (const ColumnSums::Entry& e : sums.entries())
+        if (e.economic && isfunctionalentry(economicflows->items[e.flow - 1].kind, static_cast<float>(e.sum)))
+            ++products;
+    tallyunallocated(m_run, p, products, "Data sets", ecospolddatasetname(p, d.number, m_filename));
 }
 
 // What the report counts of the entries summed in a data set: the exchanges that list a flow

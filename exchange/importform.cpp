@@ -69,10 +69,13 @@ QLabel* weblinklabel(const char* address)
     return linklabel(address, [address] { openwithshell(address); });
 }
 
-// A file edit with its browse button beside it.
+// A file edit with its browse button beside it. The row is the buddy of its label: it hands
+// the keyboard to the edit, so that the label's Alt key reaches the edit.
 QWidget* filerow(QLineEdit* edit, QPushButton* browse)
 {
     auto* row = new QWidget;
+    row->setFocusPolicy(edit->focusPolicy());
+    row->setFocusProxy(edit);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(edit, 1);

@@ -384,7 +384,7 @@ void ImportRun::eth3setup(bool aggregated)
     m_changed = true;
 }
 
-void ImportRun::eth3allocation()
+void ImportRun::eth3allocation(std::int32_t before)
 {
     m_progress.setmessage("Adding allocation data");
     Tallocationfields& a = *allocationfields;
@@ -393,10 +393,14 @@ void ImportRun::eth3allocation()
         if (p > m.usedcolumns || k > m.usedlayers) return;
         for (std::uint32_t e = 1; e <= std::min(flows, m.usedrows); ++e) m.setelement(e, p, k, 0);
     };
-    for (std::int32_t p = 1; p <= processes->count; ++p) {
+    // Only the processes this run read: the factors of the project's own multifunctional
+    // processes are the user's work, typed or computed from a basis.
+    for (std::int32_t p = before + 1; p <= processes->count; ++p) {
         const std::int32_t outputs = processdata->countfunctionalflows(p);
         if (outputs <= 1) continue;
-        m_progress.setmessage("Adding allocation data for " + processes->getlabel(p));
+        const std::string label = processes->getlabel(p);
+        m_progress.setmessage("Adding allocation data for " + label);
+        tallyunallocated(*this, p, outputs, "Processes", label + " " + processes->items[p - 1].name);
         const auto column = static_cast<std::uint32_t>(p);
         for (std::int32_t k = 1; k <= outputs; ++k) {
             const auto slot = static_cast<std::uint32_t>(k);
@@ -451,6 +455,7 @@ bool ImportRun::runeth3()
     if (m_progress.cancelled()) return true;
 
     openreading();
+    const std::int32_t before = processes->count;
     for (std::size_t k = 0; k < files.size(); ++k) {
         const std::string& file = files[k];
         m_progress.setmessage("Reading " + kind + std::to_string(numbers[k]) + " file");
@@ -465,7 +470,7 @@ bool ImportRun::runeth3()
         if (!goon || ((!aggregated || k + 1 < files.size()) && m_progress.cancelled())) return true;
     }
     if (!aggregated) {
-        eth3allocation();
+        eth3allocation(before);
         setstatus("Import finished");
     }
     if (page.translate) {

@@ -255,7 +255,8 @@ private:
     bool runeth3();
     void runelcd();
     void eth3setup(bool aggregated);
-    void eth3allocation();
+    // The partition factors of the multifunctional processes after the first `before` set to 0.
+    void eth3allocation(std::int32_t before);
     void setstatus(const std::string& text);
     void openreading();
     // The files the run means to read, in order; those it does not come to (after a failed

@@ -1896,7 +1896,8 @@ std::vector<std::string> appendreport(const Added& added)
 std::string cannotopen(const std::string& filename) { return "Can not open file \"" + filename + "\""; }
 
 // The reader proper. `open` gives the file's lines, or raises EFileError when it cannot.
-void readfile(const std::string& filename, bool append, const std::function<FileLines()>& open)
+// `applied` becomes true once the file's project is in place, before the closing reports.
+void readfile(const std::string& filename, bool append, const std::function<FileLines()>& open, bool& applied)
 {
     ProgressTask task("Status: opening file");
     task->noticeflags = programsettings->noticeflags;
@@ -1978,6 +1979,7 @@ void readfile(const std::string& filename, bool append, const std::function<File
         return;
     }
     status->modified = modified;
+    applied = true;
     stage("Status: closing file");
     // Results of the project as it was describe it no longer.
     resetcalculation();
@@ -1996,21 +1998,23 @@ void readfile(const std::string& filename, bool append, const std::function<File
 }
 
 // Nothing is raised to the caller, not even by the progress window or the report at the end.
-void readwith(const std::string& filename, bool append, const std::function<FileLines()>& open)
+bool readwith(const std::string& filename, bool append, const std::function<FileLines()>& open)
 {
     const BusyScope busy;   // also through the failure message, while the project is a new one
+    bool applied = false;
     try {
-        readfile(filename, append, open);
+        readfile(filename, append, open, applied);
     } catch (const std::exception& error) {
         showinformation(cannotopen(filename) + "\n" + error.what());
     }
+    return applied;
 }
 
 }  // namespace
 
-void readproject(const std::string& filename, bool append)
+bool readproject(const std::string& filename, bool append)
 {
-    readwith(filename, append, [&filename]() {
+    return readwith(filename, append, [&filename]() {
         std::FILE* handle = std::fopen(filename.c_str(), "rb");
         if (!handle) throw EFileError(io_error_text(io_result_code(errno)));
         struct stat about {};
@@ -2022,7 +2026,7 @@ void readproject(const std::string& filename, bool append)
     });
 }
 
-void readprojectbytes(std::string_view bytes, const std::string& filename, bool append)
+bool readprojectbytes(std::string_view bytes, const std::string& filename, bool append)
 {
-    readwith(filename, append, [bytes]() { return FileLines(bytes); });
+    return readwith(filename, append, [bytes]() { return FileLines(bytes); });
 }

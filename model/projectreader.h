@@ -9,9 +9,11 @@
 #include <string_view>
 
 // Opens the project file (append false), or adds its items to the open project (append true)
-// and shows what was added. Reports every failure in a message box; never raises.
-void readproject(const std::string& filename, bool append);
+// and shows what was added. Reports every failure in a message box; never raises. True when the
+// file's project was taken: an append leaves the project's modified mark as it was, and the
+// caller marks it.
+bool readproject(const std::string& filename, bool append);
 
 // The same on the bytes of a file already in memory; `filename` names it in messages and
 // becomes the project's file name. The fuzz target reads through it.
-void readprojectbytes(std::string_view bytes, const std::string& filename, bool append);
+bool readprojectbytes(std::string_view bytes, const std::string& filename, bool append);

@@ -77,7 +77,9 @@ std::optional<std::string> ProjectCommands::chooseprojectfile() { return ui().op
 void ProjectCommands::read(const std::string& file, bool append)
 {
     // Reading starts a new project, which reads the stored settings again: the folder is set after.
-    m_files.read(file, append);
+    // The reader leaves an append's project marked as it was; the combined project is a change
+    // that Close must offer to save (a failed append took nothing, and marks nothing).
+    if (m_files.read(file, append) && append) status->markmodified();
     usefolderof(file);
 }
 

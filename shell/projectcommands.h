@@ -39,7 +39,8 @@ public:
 // What the sequences read and write with: the model's reader and writer and its settings store,
 // unless a test lends others.
 struct ProjectFiles {
-    std::function<void(const std::string& filename, bool append)> read;
+    // True when the file's project was taken.
+    std::function<bool(const std::string& filename, bool append)> read;
     std::function<bool(const std::string& filename, bool backupcopy, const Tsaveselection* selection,
                        const std::string& version)>
         write;
@@ -84,6 +85,7 @@ private:
     bool saveas();
     std::optional<std::string> chooseprojectfile();
     // The reader and the writer (not for backup copies); the file's folder is then the one in use.
+    // An append that was taken marks the project modified.
     void read(const std::string& file, bool append);
     bool write(const std::string& file, const Tsaveselection* selection, const std::string& version);
     // A new project, in the folder in use.

@@ -47,7 +47,26 @@ void ProgressReporter::hidecancel() { setcancel(false, false, false); }
 
 void ProgressReporter::shownocancel() { setcancel(false, false, true); }
 
-void ProgressReporter::restorecancel(const CancelState& state) { setcancel(state.visible, state.pressed, state.nocancel); }
+ProgressReporter::State ProgressReporter::state() const
+{
+    return {m_cancelvisible, m_cancelflag, m_nocancel, m_stepsvisible, m_stepcount, m_stepsdone,
+            m_position, m_maximum, m_percent, m_apptitle};
+}
+
+void ProgressReporter::restore(const State& state)
+{
+    m_stepsvisible = state.stepsvisible;
+    m_stepcount = state.stepcount;
+    m_stepsdone = state.stepsdone;
+    m_position = state.position;
+    m_maximum = state.maximum;
+    m_percent = state.percent;
+    m_apptitle = state.apptitle;
+    drawsteps(m_stepsvisible);
+    drawbar();
+    drawtitles();
+    setcancel(state.visible, state.pressed, state.nocancel);
+}
 
 void ProgressReporter::setcancel(bool cancel, bool pressed, bool nocancel)
 {
@@ -91,6 +110,7 @@ void ProgressReporter::startsteps(std::uint32_t n)
     m_percent = n > 0 ? "0%" : "";
     m_stepcount = n;
     m_stepsdone = 0;
+    m_stepsvisible = true;
     drawsteps(true);
     drawbar();
     pump();
@@ -120,6 +140,7 @@ void ProgressReporter::step()
 
 void ProgressReporter::hidesteps()
 {
+    m_stepsvisible = false;
     drawsteps(false);
     pump();
 }
@@ -178,7 +199,7 @@ KeepWindowAlive::~KeepWindowAlive()
 }
 
 NoCancelStep::NoCancelStep(ProgressReporter* reporter)
-    : m_reporter(reporter), m_found(reporter != nullptr ? reporter->cancelstate() : ProgressReporter::CancelState{}),
+    : m_reporter(reporter), m_found(reporter != nullptr ? reporter->state() : ProgressReporter::State{}),
       m_alive(reporter)
 {
     if (m_reporter != nullptr) m_reporter->shownocancel();
@@ -186,7 +207,7 @@ NoCancelStep::NoCancelStep(ProgressReporter* reporter)
 
 NoCancelStep::~NoCancelStep()
 {
-    if (m_reporter != nullptr) m_reporter->restorecancel(m_found);
+    if (m_reporter != nullptr) m_reporter->restore(m_found);
 }
 
 ProgressTask::ProgressTask(const std::string& message)

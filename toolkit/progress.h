@@ -64,15 +64,24 @@ public:
     // the caption's timer).
     void keepalive();
 
-    // Where Cancel stands: shown or not, pressed or not, or the note of a step that cannot be
-    // cancelled. A step that cannot be cancelled takes it and gives it back as it found it.
-    struct CancelState {
-        bool visible = false;
+    // Where the window stands: Cancel (shown or not, pressed or not, or the note of a step that
+    // cannot be cancelled) and the steps (shown or not, how many, how many done, the bar and its
+    // percentage). A part of a task that shows its own (a step that cannot be cancelled, an
+    // inversion inside an analysis) takes it and gives it back as it found it.
+    struct State {
+        bool visible = false;   // Cancel
         bool pressed = false;
         bool nocancel = false;
+        bool stepsvisible = false;
+        std::uint32_t stepcount = 0;
+        std::uint32_t stepsdone = 0;
+        int position = 0;
+        int maximum = 0;
+        std::string percent;
+        std::string apptitle;   // carries the percentage
     };
-    CancelState cancelstate() const { return {m_cancelvisible, m_cancelflag, m_nocancel}; }
-    void restorecancel(const CancelState& state);
+    State state() const;
+    void restore(const State& state);
     // Lets pending window events run (a click on Cancel among them), then answers whether
     // Cancel was pressed since the last showcancel or hidecancel.
     bool cancelled();
@@ -135,6 +144,7 @@ private:
     int m_position = 0;
     int m_maximum = 0;
     std::string m_percent;
+    bool m_stepsvisible = false;
     bool m_cancelflag = false;
     bool m_cancelvisible = false;
     bool m_nocancel = false;
@@ -183,8 +193,8 @@ private:
 };
 
 // A step of the task that cannot be cancelled, for one scope: shownocancel on entry, and the
-// window kept alive (KeepWindowAlive); on exit Cancel as it was before (a Cancel pressed just
-// before is still pressed). Without a reporter (nullptr) nothing.
+// window kept alive (KeepWindowAlive); on exit the window's state as it was before (a Cancel
+// pressed just before is still pressed). Without a reporter (nullptr) nothing.
 class NoCancelStep {
 public:
     explicit NoCancelStep(ProgressReporter* reporter);
@@ -194,7 +204,7 @@ public:
 
 private:
     ProgressReporter* m_reporter;
-    ProgressReporter::CancelState m_found;
+    ProgressReporter::State m_found;
     KeepWindowAlive m_alive;
 };
 

@@ -138,6 +138,7 @@ DiscernibilityTable TDiscernibilityAnalysisForm::table() const
 
 void TDiscernibilityAnalysisForm::FormClick()
 {
+    const HeldReports held;   // a report of the solve comes once the page shows what it explains
     const bool solved = refreshframe();
     PrintButton->setEnabled(false);
     GraphButton->setEnabled(false);

@@ -97,6 +97,7 @@ KeyIssueChoice TKeyIssueAnalysisForm::choice()
 
 void TKeyIssueAnalysisForm::FormClick()
 {
+    const HeldReports held;   // a report of the solve comes once the page shows what it explains
     const bool solved = refreshframe();
     CalculateButton->setEnabled(false);
     PrintButton->setEnabled(false);

@@ -116,6 +116,7 @@ void TPerturbationAnalysisForm::showtable(const PerturbationTable& table)
 
 void TPerturbationAnalysisForm::FormClick()
 {
+    const HeldReports held;   // a report of the solve comes once the page shows what it explains
     const bool solved = refreshframe();
     CalculateButton->setEnabled(false);
     PrintButton->setEnabled(false);

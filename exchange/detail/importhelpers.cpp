@@ -1,5 +1,6 @@
 #include "exchange/detail/importhelpers.h"
 
+#include "exchange/importrun.h"
 #include "model/allocationdata.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
@@ -106,4 +107,13 @@ void clearimportedprocess(std::int32_t p)
     Tprocessdata& data = *processdata;
     clearentries({data.tmatrix, data.tmatrixdistr, data.tmatrixunc, data.tmatrixinfo, data.tmatrixcom}, p, true);
     clearentries({data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom}, p, true);
+}
+
+void tallyunallocated(ImportRun& run, std::int32_t p, std::int32_t products, const std::string& items,
+                      const std::string& name)
+{
+    if (products > 1 && processes->items[p - 1].allocationmethod == allocationnone)
+        run.tally(items + " of more than one product and no allocation, \"not allocated\", which need an allocation "
+                          "before the system can be solved with the normal inverse",
+                  name);
 }

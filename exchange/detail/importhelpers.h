@@ -156,3 +156,11 @@ void clearentries(const EntryTables& t, std::int32_t line, bool column);
 // A process that an import reads anew: its allocation details and every entry of its column in
 // the technology and intervention tables go, so that values are never added to old ones.
 void clearimportedprocess(std::int32_t p);
+
+class ImportRun;
+// A process of more than one product that comes in "not allocated" makes every system that uses
+// it one the normal inverse cannot solve, until the user allocates it: the run's report counts
+// and names it. `items` is what the format's processes are called in the line ("Data sets",
+// "Processes"); `products` the process's functional flows as its reader counted them.
+void tallyunallocated(ImportRun& run, std::int32_t p, std::int32_t products, const std::string& items,
+                      const std::string& name);

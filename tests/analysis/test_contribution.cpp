@@ -46,8 +46,18 @@ class CancelAfterFirstProgress : public ProgressReporter {
 protected:
     void processmessages() override
     {
-        if (cancelstate().visible && results->solvedalternative != 0) requestcancel();
+        if (state().visible && results->solvedalternative != 0) requestcancel();
     }
+};
+
+// A progress window that leaves, when it goes, where its Cancel and steps stood last.
+class StepsKept : public ProgressReporter {
+public:
+    explicit StepsKept(ProgressReporter::State& last) : m_last(last) {}
+    ~StepsKept() override { m_last = state(); }
+
+private:
+    ProgressReporter::State& m_last;
 };
 
 }  // namespace
@@ -226,6 +236,24 @@ TEST_F(Contribution, CancelPressedAfterTheFirstInversionStopsTheAllAlternativesL
     const ContributionTable t = table(2, 1, ticks("P"), 0);
     EXPECT_FALSE(t.complete);
     EXPECT_EQ(gridrows(t.grid), (Rows{{"Process", "[A1] a1", "[A2] a2"}, {"[P1] p1", "50", ""}, {"[P2] p2", "50", ""}}));
+}
+
+// The loop counts one step per alternative. Its first solve inverts the system with steps of
+// its own; the window comes back with the loop's bar shown, its count and its position: after
+// two alternatives 2 of 2, 100 %.
+TEST_F(Contribution, TheAllAlternativesLoopKeepsItsStepsThroughTheFirstInversion)
+{
+    secondalternative();
+    solve(0);
+    results->clear();
+    ProgressReporter::State last;
+    const ScopedHook<ProgressFactory> kept(setprogressfactory, [&last] { return std::make_unique<StepsKept>(last); });
+    ASSERT_TRUE(table(2, 1, ticks("P"), 0).complete);
+    EXPECT_TRUE(last.stepsvisible);
+    EXPECT_EQ(last.stepcount, 2U);
+    EXPECT_EQ(last.stepsdone, 2U);
+    EXPECT_EQ(last.position, 2);
+    EXPECT_EQ(last.percent, "100%");
 }
 
 TEST_F(Contribution, TheChartIsAPieWithTheRestAsOtherOrStackedBarsOfTheAlternatives)

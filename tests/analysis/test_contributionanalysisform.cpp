@@ -8,6 +8,7 @@
 #include "model/flows.h"
 #include "shell/commands.h"
 #include "tests/analysis/analysisfixture.h"
+#include "tests/calc/watchinguser.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
@@ -164,6 +165,35 @@ TEST_F(ContributionWindow, AResultWindowOpensItsLevelAloneWithTheChoiceFixedAndC
                                {"[P1] p1", "2", "50"},
                                {"[P2] p2", "2", "50"},
                                {"All", "4", "100"}}));
+}
+
+// Alternative 2 also demands G3, which no process makes (cut off automatically): opened from a
+// result window, the refresh that solves it tells that the demand drops out once the page shows
+// its table, not over the page before it is filled.
+TEST_F(ContributionWindow, TheWarningOfADroppedDemandComesAfterTheRefreshFilledThePage)
+{
+    in.economicflows = 3;
+    in.flowcutoff = {1, 1, 2};
+    fm.setelement(3, 2, 1);
+    WatchingUser watching;
+    const ScopedUiServices watched(watching);
+    watching.look = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TContributionAnalysisForm*>(w)) {
+                const Rows rows = gridrows(form->InventoryAnalysisStringGrid->griddata());
+                return rows.empty() || rows[0].empty() ? std::string("empty page") : rows[0][0];
+            }
+        return std::string("no window");
+    };
+    const InstalledAnalysis installed;
+    Seen seen;
+    readwhenshown(seen);
+    ContributionPreset preset;
+    preset.level = 2;
+    preset.alternative = 2;
+    opencontributionanalysis(preset);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(watching.log, std::vector<std::string>{"warning over: Process"});
 }
 
 TEST_F(ContributionWindow, TheComparativeWindowOpensAllAlternativesOnItsLevel)

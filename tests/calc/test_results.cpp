@@ -226,7 +226,7 @@ public:
 protected:
     void processmessages() override
     {
-        if (pressduring && stepcount() > 0 && cancelstate().visible) requestcancel();
+        if (pressduring && stepcount() > 0 && state().visible) requestcancel();
     }
 };
 }  // namespace
@@ -261,7 +261,7 @@ TEST_F(Results, AnInversionGivesCancelBackAsItFoundIt)
         results->clear();
         results->solve(1);
         EXPECT_EQ(results->solved != 0, c.solved);
-        EXPECT_EQ(reporter.cancelstate().visible, c.shownafter);
+        EXPECT_EQ(reporter.state().visible, c.shownafter);
         EXPECT_EQ(reporter.cancelflag(), c.pressedafter);
     }
 }
@@ -348,7 +348,7 @@ TEST_F(Results, ThePseudoInverseSaysItCannotBeCancelledAndKeepsTheWindowAlive)
         EXPECT_GT(reporter.keptalive, 0);
         EXPECT_EQ(reporter.keptalive, clock.readings);
         EXPECT_FALSE(reporter.nocancel());
-        EXPECT_EQ(reporter.cancelstate().visible, pressedbefore);
+        EXPECT_EQ(reporter.state().visible, pressedbefore);
         EXPECT_EQ(reporter.cancelled(), pressedbefore);
         EXPECT_EQ(reporter.taskcancelled(), pressedbefore);
         // The keep-alive was the step's: later loops do not reach the window.
@@ -409,12 +409,19 @@ TEST_F(Results, PartialCompletenessSolvesOneColumnPerDemandedRow)
     fm.setelement(3, 2, 2);
     fm.setelement(1, 3, 1);
     in.alternativeactive = {1, 1, 0};
-    ProgressReporter reporter;
+    // The inversion's steps as they were shown: afterwards the window has the task's again.
+    class StepsShown : public ProgressReporter {
+    public:
+        std::uint32_t most = 0;
+
+    protected:
+        void drawbar() override { most = std::max(most, stepcount()); }
+    } reporter;
     ProgressReporter* outer = std::exchange(progressform, &reporter);
     results->solve(2);
     progressform = outer;
     ASSERT_EQ(results->solved, 1);
-    EXPECT_EQ(reporter.stepcount(), 1U);
+    EXPECT_EQ(reporter.most, 1U);
     EXPECT_FALSE(results->fullinverse);
     // Column 3 of the inverse: s for one unit of G3 is (6, 3, 1); the others stay 0.
     EXPECT_TRUE(near6(results->inverse.getelement(1, 3), 6));

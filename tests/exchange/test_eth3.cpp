@@ -4,6 +4,7 @@
 // come in; the first file missing; and broken cells that fail the run naming file and line.
 #include "exchange/eth3.h"
 
+#include "model/allocationdata.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
@@ -266,6 +267,58 @@ TEST(readeth3categoryfile, CategoriesNotInTheTableGiveStageAndClassNone)
     const std::int32_t concrete = named(economicflows, "Beton");
     ASSERT_NE(concrete, 0);
     EXPECT_EQ(economicflows->items[concrete - 1].klass, 1);
+}
+
+// The allocation step at the end of an unaggregated run sets the partition factors of the run's
+// own processes of more than one product to 0 and names them in the report: they come in "not
+// allocated". A process the project had, partitioned by hand, keeps its factors.
+TEST(readeth3categoryfile, TheAllocationStepClearsOnlyTheRunsProcessesAndNamesThoseNotAllocated)
+{
+    ETH3Project p;
+    // The project's sawmill: boards and chips from 2 m3 of logs, with 0.5 kg of dust; its
+    // factors typed, 0.8 and 0.2 of the logs and 0.6 and 0.4 of the dust.
+    for (const char* name : {"boards", "chips", "logs"}) {
+        economicflows->insertitem(economicflows->count + 1);
+        economicflows->items[economicflows->count - 1].name = name;
+    }
+    environmentalflows->insertitem(1);
+    environmentalflows->items[0].name = "dust";
+    processes->insertitem(1);
+    processes->items[0].name = "sawmill";
+    processes->items[0].allocationmethod = allocationpartitioning1;
+    processdata->tmatrix.setelement(1, 1, 1);
+    processdata->tmatrix.setelement(2, 1, 1);
+    processdata->tmatrix.setelement(3, 1, -2);
+    processdata->imatrix.setelement(1, 1, 0.5F);
+    const Tallocationdata::Stores typed = allocationdata->stores(1);
+    const float logs[] = {0.8F, 0.2F}, dust[] = {0.6F, 0.4F};
+    for (std::int32_t k = 1; k <= 2; ++k) {
+        writefactor(typed.economic, 3, 1, k, logs[k - 1]);
+        writefactor(typed.environmental, 1, 1, k, dust[k - 1]);
+    }
+
+    // The fixture's steel mill also delivers 3 kg of heating oil (an output: -3 of a good):
+    // two products.
+    const std::string good = testfiles::slurp(exchangedata("eth3/EIN/Einkat3.xls"));
+    ASSERT_TRUE(p.import("Einkat3.xls", replacedonce(good, "Heizoel EL\tkg\t\t3", "Heizoel EL\tkg\t\t-3"), false));
+    ASSERT_EQ(processes->count, 3);
+    const std::int32_t steel = 3, concrete = named(economicflows, "Beton"), heat = named(environmentalflows, "Abw\xC3\xA4rme");
+    ASSERT_EQ(processes->items[steel - 1].name, "Stahl");
+    ASSERT_EQ(processdata->countfunctionalflows(steel), 2);
+
+    for (std::int32_t k = 1; k <= 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_FLOAT_EQ(readfactor(allocationfields->tmatrixall1, 3, 1, k), logs[k - 1]);
+        EXPECT_FLOAT_EQ(readfactor(allocationfields->imatrixall1, 1, 1, k), dust[k - 1]);
+        EXPECT_EQ(readfactor(allocationfields->tmatrixall1, concrete, steel, k), 0.0F);
+        EXPECT_EQ(readfactor(allocationfields->imatrixall1, heat, steel, k), 0.0F);
+    }
+    EXPECT_EQ(processes->items[0].allocationmethod, allocationpartitioning1);
+    EXPECT_EQ(processes->items[steel - 1].allocationmethod, allocationnone);
+    // Named: the run's process of two products, not the sawmill the project had.
+    EXPECT_TRUE(p.reported("Processes of more than one product and no allocation, \"not allocated\", which need an "
+                           "allocation before the system can be solved with the normal inverse: 1 ([P3] Stahl)"))
+        << ::testing::PrintToString(p.notes());
 }
 
 TEST(readeth3categoryfile, BrokenCellsFailNamingFileAndLineAndLeaveNothingOfTheFile)

@@ -11,6 +11,7 @@
 #include "tests/toolkit/helpfolder.h"
 #include "tests/toolkit/testpictures.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -121,6 +122,36 @@ TEST(TImportForm, TheSampleButtonShowsTheSheetOfTheChosenKind)
     form.SampleButton->click();
     ASSERT_EQ(p.user.texts(Shown::table), std::vector<std::string>{"Sample"});
     EXPECT_EQ(p.user.shown.back().lines.at(2), "CO2\t32-45-98\tto air\t\t1e15\t2e14");
+}
+
+// The "&File", "&File(s)", "&Path" and "&Author" labels name a row of an edit and its button;
+// their Alt key puts the keyboard in the edit.
+TEST(TImportForm, TheAltKeyOfEachEditsLabelPutsTheKeyboardThere)
+{
+    ExchangeProject p;
+    TImportForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case {
+        QWidget* page;
+        Qt::Key key;
+        QLineEdit* edit;
+    };
+    const Case cases[] = {{form.TabPage, Qt::Key_F, form.TabFileEdit},
+                          {form.ETH3Page, Qt::Key_P, form.ETH3PathEdit},
+                          {form.ETH3Page, Qt::Key_A, form.ETH3AuthorEdit},
+                          {form.EcospoldPage, Qt::Key_F, form.EcospoldFilesEdit},
+                          {form.EcospoldPage, Qt::Key_A, form.EcospoldAuthorEdit},
+                          {form.ZEFIAPage, Qt::Key_F, form.ZEFIAFileEdit},
+                          {form.ELCDPage, Qt::Key_P, form.ELCDPathEdit},
+                          {form.ELCDPage, Qt::Key_F, form.ELCDFilesEdit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        form.showpage(c.page);
+        form.CancelButton->setFocus();   // the keyboard elsewhere in the window
+        QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return QApplication::focusWidget() == c.edit; }, 2000));
+    }
 }
 
 // ZEF-IA is the program's own name for the set it reads: its link label opens the manual's page

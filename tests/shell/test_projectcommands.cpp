@@ -152,7 +152,9 @@ TEST(ProjectCommands, RunEachSequenceAsTheAnswersAndTheWriterAllow)
          {"Open project 1 save+"}, {}, "own.lca", true, {}},
         {"new without saving drops the changes", Run::newproject, true, true, {newone}, {}, {}, {}, {}, false,
          {"Open project 0 save+"}, {}, "new project.lca", false, {}},
-        {"append keeps the project's name", Run::open, false, true, {append}, {}, {}, {}, {"other.lca"}, false,
+        {"append keeps the project's name and marks it changed", Run::open, false, true, {append}, {}, {}, {},
+         {"other.lca"}, false, {"Open project 1"}, {"Open project"}, "own.lca", true, {}},
+        {"a failed append marks nothing", Run::open, false, true, {append}, {}, {}, {}, {"gone.lca"}, false,
          {"Open project 1"}, {"Open project"}, "own.lca", false, {}},
 
         {"a project never saved can only be saved specially", Run::save, false, false, {}, {1}, {special("s.lca")},
@@ -235,6 +237,9 @@ TEST(ProjectCommands, RunEachSequenceAsTheAnswersAndTheWriterAllow)
         if (std::string(c.name).starts_with("append")) {
             EXPECT_EQ(static_cast<std::size_t>(alternatives->count), 2 * alternativesbefore - 1);
             EXPECT_EQ(projectdata->project.filename, s.at("own.lca"));
+        }
+        if (std::string(c.name).starts_with("a failed append")) {
+            EXPECT_EQ(static_cast<std::size_t>(alternatives->count), alternativesbefore);
         }
     }
 }

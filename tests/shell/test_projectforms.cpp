@@ -3,6 +3,7 @@
 #include "shell/projectforms.h"
 
 #include "calc/hooks.h"
+#include "model/processes.h"
 #include "model/projectwriter.h"
 #include "model/status.h"
 #include "shell/kavlaform.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -126,6 +128,40 @@ TEST(installprojectwindows, TheMainWindowOffersTheProjectCommandsAndClosesThroug
         dialog->OKButton->click();
     });
     EXPECT_TRUE(j.form->FormCloseQuery());
+}
+
+// "Append existing project" from the main window's Open: the combined project is a change, shown
+// in the title, and closing offers to save it rather than calling it unchanged.
+TEST(installprojectwindows, AnAppendedProjectIsMarkedChangedAndCloseOffersToSaveIt)
+{
+    Joined j;
+    const std::string own = (j.dir.path / "own.lca").string(), other = (j.dir.path / "other.lca").string();
+    ASSERT_TRUE(writeproject(other, true, nullptr, ""));
+    ASSERT_TRUE(writeproject(own, false, nullptr, ""));
+    j.form->FormClick();
+    ASSERT_EQ(j.form->windowTitle(), "KAVLA - own.lca");
+    const std::int32_t alternativesbefore = alternatives->count;
+
+    whenmodal([](QWidget* modal) {
+        auto* dialog = qobject_cast<TOpenProjectForm*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ActionButtons->button(2)->click();   // "&Append existing project"
+        dialog->OKButton->click();
+    });
+    j.user.answertext(other);
+    j.form->MenuItems[static_cast<std::size_t>(Cmd::openproject)]->trigger();
+    ASSERT_EQ(alternatives->count, 2 * alternativesbefore);
+    EXPECT_EQ(j.form->windowTitle(), "KAVLA - [own.lca]");
+
+    std::string asked;
+    whenmodal([&asked](QWidget* modal) {
+        auto* dialog = qobject_cast<TCloseProjectForm*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        asked = dialog->ActionRadioGroup->title().toStdString();
+        dialog->CancelButton->click();
+    });
+    EXPECT_FALSE(j.form->FormCloseQuery());
+    EXPECT_EQ(asked, "Project has been changed");
 }
 
 // F1 in "Close project", as the main window's close query shows it, opens that window's page.

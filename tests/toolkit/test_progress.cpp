@@ -136,7 +136,7 @@ TEST(NoCancelStep, GivesBackCancelAsItFoundItAndKeepsItsWindowAliveMeanwhile)
         {
             const NoCancelStep step(&p);
             EXPECT_TRUE(p.nocancel());
-            EXPECT_FALSE(p.cancelstate().visible);
+            EXPECT_FALSE(p.state().visible);
             numerics::keepalive();
             numerics::keepalive();
             EXPECT_EQ(p.repaints, 2);
@@ -147,7 +147,7 @@ TEST(NoCancelStep, GivesBackCancelAsItFoundItAndKeepsItsWindowAliveMeanwhile)
         }
         EXPECT_EQ(outer, 0);
         EXPECT_FALSE(p.nocancel());
-        EXPECT_EQ(p.cancelstate().visible, c.visible);
+        EXPECT_EQ(p.state().visible, c.visible);
         EXPECT_EQ(p.cancelled(), c.pressed);
         EXPECT_EQ(p.taskcancelled(), c.pressed);
         const int repaints = p.repaints;
