@@ -115,8 +115,7 @@ void TInputForm::fitcaption()
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.25);
     const int needed = QFontMetrics(title).horizontalAdvance(windowTitle()) + 96;
-    const int available = screen() != nullptr ? screen()->availableGeometry().width() : needed;
-    const int fitted = std::min(needed, available);
+    const int fitted = std::min(needed, screenroom(this).width());
     if (fitted <= width()) return;
     const QPoint centre = geometry().center();
     setFixedWidth(fitted);

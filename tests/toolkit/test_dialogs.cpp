@@ -1,4 +1,5 @@
 #include "toolkit/dialogs.h"
+#include "toolkit/formlayout.h"
 
 #include "toolkit/globals.h"
 #include "toolkit/outputform.h"
@@ -20,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include "toolkit/formlayout.h"
+
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -105,9 +108,8 @@ TEST(TInputForm, ALongCaptionWidensThePromptWithinTheScreen)
     form.prepare({InputKind::number, InputCheck::none, prompt, "1"});
     EXPECT_GT(form.width(), QFontMetrics(form.font()).horizontalAdvance(form.windowTitle()));
     form.prepare({InputKind::number, InputCheck::none, std::string(1000, 'x'), "1"});
-    const QRect area = form.screen()->availableGeometry();
-    EXPECT_EQ(form.width(), area.width());
-    EXPECT_TRUE(area.contains(form.frameGeometry()));
+    EXPECT_EQ(form.width(), screenroom(&form).width());
+    EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
 }
 
 TEST(TInputForm, PasswordHidesTheOldTextAndNeedsOneCharacter)
