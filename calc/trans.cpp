@@ -694,15 +694,22 @@ void Ttrans::buildweights()
 
 bool Ttrans::hasemptyrowcolumn() const
 {
+    const auto [usedrows, usedcolumns] = nonemptyrowscolumns();
+    return usedrows < rows || usedcolumns < columns;
+}
+
+std::pair<std::uint32_t, std::uint32_t> Ttrans::nonemptyrowscolumns() const
+{
     std::vector<char> rowused(rows + 1, 0);
     std::vector<char> columnused(columns + 1, 0);
-    for (std::uint32_t j = 1; j <= technologymatrix.usedcolumns; ++j)
+    for (std::uint32_t j = 1; j <= std::min(technologymatrix.usedcolumns, columns); ++j)
         technologymatrix.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
-            if (v != 0) rowused[i] = columnused[j] = 1;
+            if (v != 0 && i <= rows) rowused[i] = columnused[j] = 1;
         });
-    if (columns > 0 && rows == 0) return true;
-    return std::count(columnused.begin() + 1, columnused.end(), 0) > 0 ||
-           std::count(rowused.begin() + 1, rowused.end(), 0) > 0;
+    const auto used = [](const std::vector<char>& flags) {
+        return static_cast<std::uint32_t>(std::count(flags.begin() + 1, flags.end(), 1));
+    };
+    return {used(rowused), used(columnused)};
 }
 
 Ttrans::ColumnItem Ttrans::columnitem(std::uint32_t column) const

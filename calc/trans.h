@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One done flag of a stage set, read and written by name like a plain flag.
@@ -138,6 +139,8 @@ public:
     void buildweights();
     // Some column or some row of A without a non-zero entry (columns first).
     bool hasemptyrowcolumn() const;
+    // The rows and the columns of A that hold a non-zero entry.
+    std::pair<std::uint32_t, std::uint32_t> nonemptyrowscolumns() const;
 
     // Functional flows and partitioned columns of the processes. On the dimensioned system
     // they read what the dimensioning read; otherwise the project as it stands now (see

@@ -89,16 +89,7 @@ void checklevel(std::uint8_t level)
 // Rows and columns of A as a run solves it: without the empty ones where the runs leave them out.
 std::pair<std::uint32_t, std::uint32_t> runsize(const Ttrans& t)
 {
-    if (!calc::detail::runsremoveempty(t)) return {t.rows, t.columns};
-    std::vector<char> rowused(t.rows + 1, 0);
-    std::vector<char> columnused(t.columns + 1, 0);
-    t.technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (v != 0 && i <= t.rows && j <= t.columns) rowused[i] = columnused[j] = 1;
-    });
-    const auto used = [](const std::vector<char>& flags) {
-        return static_cast<std::uint32_t>(std::count(flags.begin() + 1, flags.end(), 1));
-    };
-    return {used(rowused), used(columnused)};
+    return calc::detail::runsremoveempty(t) ? t.nonemptyrowscolumns() : std::pair{t.rows, t.columns};
 }
 
 std::string counted(std::uint32_t n, const char* what)

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,22 @@ TEST(readecospoldfile, TheReportCountsTheFlowsAFileListsMoreThanOnceApartFromTho
     }
 }
 
+// The partition factors of process 1 for heat (slot 1) and steam (slot 2), flow by flow.
+struct Factor {
+    const Tnummatrix3* store;
+    std::int32_t flow;
+    float heat, steam;
+};
+
+void expectfactors(std::initializer_list<Factor> factors)
+{
+    for (const Factor& f : factors) {
+        SCOPED_TRACE(f.flow);
+        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 1), f.heat);
+        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 2), f.steam);
+    }
+}
+
 // A multioutput data set that lists electricity and an emission twice, each exchange allocated
 // to another co-product: the summed entry carries each co-product's share of the amounts, 10 of
 // 40 kWh and 1 of 4 kg to heat, 30 of 40 and 3 of 4 to steam. Water in and out nets to 0: its
@@ -475,18 +492,8 @@ TEST(readecospoldfile, AnEntrySummedFromExchangesOfOtherFractionsIsAllocatedByTh
     EXPECT_FLOAT_EQ(value(processdata->tmatrix, 3, 1), -40.0F);
     EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), 4.0F);
     const Tnummatrix3& t = allocationfields->tmatrixall1;
-    struct Factor {
-        const Tnummatrix3* store;
-        std::int32_t flow;
-        float heat, steam;
-    };
-    const Factor factors[] = {{&t, 1, 1, 0}, {&t, 2, 0, 1}, {&t, 3, 0.25F, 0.75F},
-                              {&allocationfields->imatrixall1, 1, 0.25F, 0.75F}, {&t, 4, 0, 0}, {&t, 5, 0.6F, 0.4F}};
-    for (const Factor& f : factors) {
-        SCOPED_TRACE(f.flow);
-        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 1), f.heat);
-        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 2), f.steam);
-    }
+    expectfactors({{&t, 1, 1, 0}, {&t, 2, 0, 1}, {&t, 3, 0.25F, 0.75F},
+                   {&allocationfields->imatrixall1, 1, 0.25F, 0.75F}, {&t, 4, 0, 0}, {&t, 5, 0.6F, 0.4F}});
     EXPECT_EQ(p.notes(), (std::vector<std::string>{
                              "Exchanges added to others of the same flow in one data set: 3",
                              "Data sets that list a flow more than once: 1",
@@ -507,18 +514,8 @@ TEST(readecospoldfile, ACoProductListedTwiceTakesTheFractionsOfBothItsExchanges)
     ASSERT_EQ(environmentalflows->count, 1);
     EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 1), 100.0F);
     const Tnummatrix3& t = allocationfields->tmatrixall1;
-    struct Factor {
-        const Tnummatrix3* store;
-        std::int32_t flow;
-        float heat, steam;
-    };
-    const Factor factors[] = {{&t, 1, 1, 0}, {&t, 2, 0, 1}, {&t, 3, 0.75F, 0.25F},
-                              {&allocationfields->imatrixall1, 1, 0.75F, 0.25F}, {&t, 4, 0.6F, 0.4F}};
-    for (const Factor& f : factors) {
-        SCOPED_TRACE(f.flow);
-        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 1), f.heat);
-        EXPECT_FLOAT_EQ(readfactor(*f.store, f.flow, 1, 2), f.steam);
-    }
+    expectfactors({{&t, 1, 1, 0}, {&t, 2, 0, 1}, {&t, 3, 0.75F, 0.25F},
+                   {&allocationfields->imatrixall1, 1, 0.75F, 0.25F}, {&t, 4, 0.6F, 0.4F}});
     std::string status;
     allocationdata->getstatustext(1, allocationpartitioning1, status, true);
     EXPECT_EQ(status, "-");
