@@ -1228,6 +1228,15 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                                         "allocates; the Allocation window's check calls them invalid: " +
                                         dataset + ", " + flowname(k));
                      });
+    // Published data sets name the inputs and emissions in their allocations, not the
+    // co-products: a co-product no allocation names has 1 in its own slot and 0 in the others
+    // (where the stores start). One that an allocation names keeps the file's fractions.
+    std::unordered_set<std::int32_t> namedflows;
+    for (const std::int32_t number : named) namedflows.insert(map.at(number).flow);
+    const std::size_t products = std::min<std::size_t>(functional.size(), outputslots);
+    for (std::size_t slot = 1; slot <= products; ++slot)
+        if (!namedflows.contains(functional[slot - 1]))
+            writefactor(allocationfields->tmatrixall1, functional[slot - 1], p, static_cast<std::int32_t>(slot), 1);
     // An exchange no allocation names has the factor 0 for every product: its amount is in no
     // result.
     if (functional.size() < 2) return;
@@ -1235,6 +1244,7 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
     for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
         const EcospoldExchange& x = d.exchanges[n];
         if (flows[n] == 0 || signedamount(x) == 0) continue;
+        if (flows[n] > 0 && std::find(functional.begin(), functional.end(), flows[n]) != functional.end()) continue;
         // A number given twice names the flow of its last exchange only.
         if (named.contains(x.number) && map.at(x.number).flow == flows[n]) continue;
         m_run.note("In no result, no allocation of its data set names the exchange: " + dataset + ", " +

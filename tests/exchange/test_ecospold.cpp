@@ -6,6 +6,7 @@
 // translation list; and broken files that leave the project as it was.
 #include "exchange/ecospold.h"
 
+#include "calc/results.h"
 #include "model/allocationdata.h"
 #include "model/categories.h"
 #include "model/flows.h"
@@ -499,6 +500,44 @@ TEST(readecospoldfile, AnEntrySummedFromExchangesOfOtherFractionsIsAllocatedByTh
                              "Data sets that list a flow more than once: 1",
                              "Allocation of an entry not kept, its exchanges net to zero: [P1] combined heat and "
                              "power (data set 300 of allocatedsums.xml), water, deionised"}));
+}
+
+// Regression: published multi-output data sets name only the inputs and emissions in their
+// allocations, not the co-products; each co-product came in with 0 in its own slot, the
+// partitioning invalid, the system unsolvable with the normal inverse, and the report called the
+// products "in no result". Acetic acid (1 kg) and formic acid (0.5 kg) share 2 kg CO2 and 4 m3
+// water 80 : 20. By hand: 1 kg acetic acid runs slot a once, 1.6 kg CO2 and 3.2 m3 water; 1 kg
+// formic acid runs slot b twice, 2 x 0.2 x 2 = 0.8 kg CO2.
+TEST(readecospoldfile, ACoProductNoAllocationNamesKeepsItsOwnOutput)
+{
+    CalculatedEcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("coproducts.xml")));
+    ASSERT_EQ(processes->count, 1);
+    const std::int32_t acetic = 1, formic = 2;
+    ASSERT_EQ(economicflows->items[acetic - 1].name, "acetic acid, at plant");
+    ASSERT_EQ(economicflows->items[formic - 1].name, "formic acid, at plant");
+    const std::int32_t co2 = envflow("Carbon dioxide, fossil", "air_unspecified");
+    const std::int32_t water = envflow("Water, cooling", "resource_in water");
+    const Tnummatrix3& t = allocationfields->tmatrixall1;
+    const Tnummatrix3& i = allocationfields->imatrixall1;
+    expectfactors({{&t, acetic, 1, 0}, {&t, formic, 0, 1}, {&i, co2, 0.8F, 0.2F}, {&i, water, 0.8F, 0.2F}});
+    std::string status;
+    allocationdata->getstatustext(1, allocationpartitioning1, status, true);
+    EXPECT_EQ(status, "-");
+    EXPECT_EQ(p.notes(), std::vector<std::string>{});
+
+    append(alternatives, "1 kg acetic acid");
+    append(alternatives, "1 kg formic acid");
+    alternativedata->fmatrix.setelement(acetic, 1, 1);
+    alternativedata->fmatrix.setelement(formic, 2, 1);
+    struct Case { std::uint32_t alternative; double co2, water; };
+    for (const Case c : {Case{1, 1.6, -3.2}, Case{2, 0.8, -1.6}}) {
+        SCOPED_TRACE(c.alternative);
+        results->solve(c.alternative);
+        ASSERT_EQ(results->solved, 1);   // the normal inverse
+        EXPECT_NEAR(results->inventory.getelement(static_cast<std::uint32_t>(co2)), c.co2, 1e-6);
+        EXPECT_NEAR(results->inventory.getelement(static_cast<std::uint32_t>(water)), c.water, 1e-6);
+    }
 }
 
 // Heat is listed twice, 60 MJ as the reference product (#1) and 40 MJ as a co-product (#5): both
