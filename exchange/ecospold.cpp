@@ -680,6 +680,9 @@ constexpr const char* summeddatasetstally = "Data sets that list a flow more tha
 constexpr const char* joinedtally =
     "Exchanges added to others of another flow in one data set, as the import joins the flows";
 constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
+constexpr const char* sharefractionstally =
+    "Data sets whose allocation fractions of an exchange add up to 1, not 100: read as percent, as the format "
+    "defines them, they sum to 1 % and carry 1 % of the exchange to the products";
 
 // An exchange number of a multioutput data set: the flow it names (environmental negative) and
 // the signed amount of the exchanges of that number.
@@ -1181,6 +1184,15 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
     SummedShares summed;
     SummedShares inshared;
     std::unordered_set<std::int32_t> named;   // the exchange numbers an allocation read refers to
+    std::unordered_map<std::int32_t, double> fractions;   // of each exchange number, over the co-products
+    // The flows of one exchange whose fractions, as the file gives them, are factors outside
+    // 0..1, in the order they come.
+    std::vector<std::int32_t> outside;
+    const auto written = [&](std::int32_t k, std::int32_t slot, float factor) {
+        writefactor(store(k), std::abs(k), p, slot, factor);
+        if ((factor < 0 || factor > 1) && std::find(outside.begin(), outside.end(), k) == outside.end())
+            outside.push_back(k);
+    };
     for (std::size_t i = 0; i < d.allocations.size(); ++i) {
         const std::int32_t slot = slots[i];
         if (slot == 0) continue;
@@ -1194,6 +1206,7 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                 continue;
             }
             named.insert(number);
+            fractions[number] += a.fraction;
             const std::int32_t k = flow->second.flow;
             if (const ColumnSums::Entry* entry = m_state.sums.find(k > 0, std::abs(k));
                 entry != nullptr && entry->exchanges > 1) {
@@ -1202,13 +1215,22 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                 // One exchange: the fraction each co-product gives the flow, whatever the number.
                 inshared.set(k, slot, *a.referenceToCoProduct, 0, factor);
             } else {
-                writefactor(store(k), std::abs(k), p, slot, factor);
+                written(k, slot, factor);
             }
         }
     }
     inshared.allocated([](std::int32_t) { return 1.0; }, [&](std::int32_t k, std::int32_t slot, double fraction) {
-        writefactor(store(k), std::abs(k), p, slot, static_cast<float>(fraction));
+        written(k, slot, static_cast<float>(fraction));
     });
+    if (!outside.empty()) {
+        std::string line = "Allocation factors outside 0 to 1 as the file's fractions give them, kept; the Allocation "
+                           "window's check calls them invalid: " + dataset;
+        for (const std::int32_t k : outside) line += ", " + flowname(k);
+        m_run.note(line);
+    }
+    // Published files give fractions of 1.0 and 0.0, shares where the format asks for percent.
+    if (std::any_of(fractions.begin(), fractions.end(), [](const auto& f) { return std::abs(f.second - 1) < 1e-3; }))
+        m_run.tally(sharefractionstally, dataset);
     // An entry of several exchanges gives each co-product the amounts the file allocates to
     // it: each slot's fractions weighed by the amounts they refer to, over the entry's sum.
     // Where the amounts cancel, no factor carries them; an input and an output of other

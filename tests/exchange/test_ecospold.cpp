@@ -562,16 +562,19 @@ TEST(readecospoldfile, ACoProductListedTwiceTakesTheFractionsOfBothItsExchanges)
                                                    "Data sets that list a flow more than once: 1"}));
 }
 
-// What the allocation leaves out is named: the data sets of two products that come in "not
-// allocated" (two multioutput ones without allocation, a unit process with a co-product), the
-// water that no allocation of "cleaning" names (factor 0 for both products), and acetone, 5 kg
-// in allocated to the part and 3 kg out to the solvent: its entry of -2 carries -5 and +3 only
-// with the factors -5 / -2 = 2.5 and 3 / -2 = -1.5, kept, which the window's check calls invalid.
+// What the allocation leaves out or reads otherwise than the file may mean is named: the data
+// sets of two products that come in "not allocated" (two multioutput ones without allocation, a
+// unit process with a co-product), the water that no allocation of "cleaning" names (factor 0
+// for both products), and acetone, 5 kg in allocated to the part and 3 kg out to the solvent:
+// its entry of -2 carries -5 and +3 only with the factors -5 / -2 = 2.5 and 3 / -2 = -1.5, kept,
+// which the window's check calls invalid. "blending" allocates its one electricity exchange
+// 120 % and -20 %: kept as 1.2 and -0.2, and said once for the data set. "pressing" gives its
+// fractions as shares, 1.0 and 0.0: read as percent, 0.01 and 0, and said.
 TEST(readecospoldfile, TheReportNamesWhatTheAllocationLeavesOut)
 {
     EcospoldProject p;
     ASSERT_TRUE(p.import(ecospolddata("allocationgaps.xml")));
-    ASSERT_EQ(processes->count, 4);
+    ASSERT_EQ(processes->count, 6);
     for (std::int32_t k = 1; k <= 3; ++k) EXPECT_EQ(processes->items[k - 1].allocationmethod, allocationnone);
     const std::int32_t acetone = 10;
     ASSERT_EQ(economicflows->items[acetone - 1].name, "acetone");
@@ -581,6 +584,14 @@ TEST(readecospoldfile, TheReportNamesWhatTheAllocationLeavesOut)
     std::string status;
     allocationdata->getstatustext(4, allocationpartitioning1, status, true);
     EXPECT_EQ(status, "invalid partitioning");
+    const std::int32_t electricity = 3;
+    ASSERT_EQ(economicflows->items[electricity - 1].name, "electricity, at grid");
+    struct Factors { std::int32_t process; float first, second; };
+    for (const Factors f : {Factors{5, 1.2F, -0.2F}, Factors{6, 0.01F, 0}}) {
+        SCOPED_TRACE(f.process);
+        EXPECT_FLOAT_EQ(readfactor(allocationfields->tmatrixall1, electricity, f.process, 1), f.first);
+        EXPECT_FLOAT_EQ(readfactor(allocationfields->tmatrixall1, electricity, f.process, 2), f.second);
+    }
     const std::string file = " of allocationgaps.xml)";
     EXPECT_EQ(p.notes(),
               (std::vector<std::string>{
@@ -592,7 +603,12 @@ TEST(readecospoldfile, TheReportNamesWhatTheAllocationLeavesOut)
                   "Allocation factors outside 0 to 1 that carry the amounts the file allocates; the Allocation "
                   "window's check calls them invalid: [P4] cleaning (data set 604" + file + ", acetone",
                   "In no result, no allocation of its data set names the exchange: [P4] cleaning (data set 604" +
-                      file + ", Water, well, in ground (exchange 4)"}));
+                      file + ", Water, well, in ground (exchange 4)",
+                  "Allocation factors outside 0 to 1 as the file's fractions give them, kept; the Allocation window's "
+                  "check calls them invalid: [P5] blending (data set 605" + file + ", electricity, at grid",
+                  "Data sets whose allocation fractions of an exchange add up to 1, not 100: read as percent, as the "
+                  "format defines them, they sum to 1 % and carry 1 % of the exchange to the products: 1 ([P6] "
+                  "pressing (data set 606" + file + ")"}));
 }
 
 // Published data sets list their product again as an input: 1 out and 1.032 in, or as much in
