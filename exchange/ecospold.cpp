@@ -15,12 +15,14 @@
 #include "model/simplelists.h"
 #include "numerics/errors.h"
 #include "toolkit/fields.h"
+#include "toolkit/globals.h"
 #include "toolkit/numtext.h"
 #include "toolkit/progress.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <filesystem>
@@ -261,6 +263,12 @@ EcospoldExchange parseexchange(const XmlElement& e, const Converter& c, bool gro
         } catch (const EInvalidArgument& error) {
             c.fail(error.what(), e.name, "standardDeviation95");
         }
+        // The most likely value is only told in the report: a text that is no number there
+        // fails no file.
+        if (range)
+            x.range = EcospoldExchange::Range{minvalue, maxvalue,
+                                              *type == 3 ? parse_num(trimmed(e.value("mostLikelyValue")), '.')
+                                                         : std::nullopt};
     }
     if (grouped) {
         std::optional<std::string> input;
@@ -670,6 +678,33 @@ private:
 };
 
 constexpr const char* nospreadtally = "Lognormal exchanges without spread, stored without a distribution";
+constexpr const char* movedrangetally =
+    "Uniform and triangular ranges not centred on the mean value, kept as the range of the same width centred on it, "
+    "which the runs draw from";
+
+// A uniform or triangular distribution is kept as its width around the entry's value, the mean
+// value: a range the file does not centre on the mean value moves, and a triangle's most likely
+// value moves to the midpoint. The range as the file gives it and as it is drawn ("file 8 to 14,
+// most likely 10, drawn 7 to 13"); empty for a range drawn as the file gives it.
+std::string movedrange(const EcospoldExchange& x)
+{
+    if (!x.range || !x.meanValue || (x.uncertainty.distr != 2 && x.uncertainty.distr != 3)) return {};
+    const EcospoldExchange::Range& r = *x.range;
+    const double mean = *x.meanValue;
+    const double low = r.minValue;
+    const double high = r.maxValue;
+    const double middle = (low + high) / 2;
+    const double tolerance = 1e-4 * std::abs(high - low) + 1e-6 * std::abs(mean);
+    const bool offcentre = std::abs(middle - mean) > tolerance;
+    const bool skewed = r.mostLikelyValue && std::abs(*r.mostLikelyValue - middle) > tolerance;
+    if (!offcentre && !skewed) return {};
+    const auto number = [](double v) { return format_general(v, 4, DecimalSeparator); };
+    const double half = x.uncertainty.parameter / 2.0;
+    std::string text = "file " + number(low) + " to " + number(high);
+    if (r.mostLikelyValue) text += ", most likely " + number(*r.mostLikelyValue);
+    return text + ", drawn " + number(mean - half) + " to " + number(mean + half);
+}
+
 // A number is no flow of its own: the flow it names must have the exchange's unit (and kind).
 constexpr const char* othereconomicunittally =
     "Economic exchanges whose number names a flow of another unit or kind, kept on a flow of their own";
@@ -1086,6 +1121,10 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         if (u.distr != 0) {
             t.distr.setelement(i, j, static_cast<std::uint32_t>(u.distr));
             t.unc.setelement(i, j, u.parameter);
+            // Kept, the distribution is that of its one exchange, moved by the others' amounts.
+            const EcospoldExchange& x = d.exchanges[e.distributedat];
+            if (const std::string moved = movedrange(x); !moved.empty())
+                m_run.tally(movedrangetally, x.name + " in " + ecospolddatasetname(p, d.number, m_filename) + ": " + moved);
         }
     }
     if (sums.summed()) {
@@ -1344,6 +1383,10 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         if (x.uncertainty.distr != 0) {
             factors.distr.setelement(row, column, static_cast<std::uint32_t>(x.uncertainty.distr));
             factors.unc.setelement(row, column, x.uncertainty.parameter);
+            if (const std::string moved = movedrange(x); !moved.empty())
+                m_run.tally(movedrangetally, x.name + " in " + categories->getlabel(c) + " " + name + " (data set " +
+                                                 std::to_string(d.number) + " of " +
+                                                 fs::path(m_filename).filename().string() + "): " + moved);
         }
     }
 }

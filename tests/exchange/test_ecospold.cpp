@@ -693,7 +693,8 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
     const Case cases[] = {{"lognormal one", 0, 0},        {"lognormal one point zero", 0, 0},
                           {"lognormal zero", 0, 0},       {"lognormal two", 4, 0.34657F}, {"normal", 1, 0.25F},
                           {"triangular", 3, 2},           {"uniform", 2, 2},
-                          {"undefined", 0, 0},            {"no value", 0, 0, 0}};
+                          {"undefined", 0, 0},            {"no value", 0, 0, 0},
+                          {"uniform off centre", 2, 0.195F, 0.2676F}, {"triangle asymmetric", 3, 6, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::int32_t g = envflow(c.name, "air");
@@ -705,6 +706,15 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
         EXPECT_EQ(at(processdata->imatrixcom, g, 1), "");
     }
     EXPECT_TRUE(p.reported("Lognormal exchanges without spread, stored without a distribution: 3"));
+    // A range not centred on the mean value keeps the value and its width, and is said: a
+    // uniform at its maximum is drawn half above it, an asymmetric triangle symmetric about its
+    // most likely value. The centred ones above are not named.
+    const std::string dataset = " in [P1] uncertainty cases (data set 77 of uncertainty.xml): ";
+    EXPECT_TRUE(p.reported("Uniform and triangular ranges not centred on the mean value, kept as the range of the same "
+                           "width centred on it, which the runs draw from: 2 (uniform off centre" + dataset +
+                           "file 0.0726 to 0.2676, drawn 0.1701 to 0.3651; triangle asymmetric" + dataset +
+                           "file 8 to 14, most likely 10, drawn 7 to 13)"))
+        << ::testing::PrintToString(p.notes());
 }
 
 TEST(readecospoldfile, BothMergeOptionsJoinBiogenicAndFossilCarbonDioxide)
