@@ -42,6 +42,12 @@ const std::vector<std::string>& representationnames()
     return names;
 }
 
+std::string conversionnote(int distribution, Representation representation)
+{
+    if (distribution != 3 || representation != Representation::ecospold) return {};
+    return "No field for the most likely value: OK puts the value at the midpoint of MinValue and MaxValue.";
+}
+
 ConversionFields conversionfields(int distribution, Representation representation, float v, float q)
 {
     checkdistribution(distribution);

@@ -26,6 +26,11 @@ struct ConversionFields {
 // user. Raises EInvalidArgument "Invalid argument" for a distribution outside 1..4.
 ConversionFields conversionfields(int distribution, Representation representation, float v, float q);
 
+// What a representation's fields do not show: the triangular EcoSpold form has no field for the
+// most likely value, and OK puts the value at the midpoint of its bounds (8 and 14 make it 11).
+// Empty for every other form.
+std::string conversionnote(int distribution, Representation representation);
+
 // The own value and parameter back from the two texts of a representation.
 struct ConvertedParameters {
     float value = 0;

@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TConversionForm::TConversionForm(QWidget* parent) : TZorForm(parent, "Conversion of uncertainty parameters")
 {
     RepresentationComboBox = combo(representationnames());
@@ -29,6 +31,10 @@ TConversionForm::TConversionForm(QWidget* parent) : TZorForm(parent, "Conversion
     form->addRow(buddylabel("&Representation", RepresentationComboBox), RepresentationComboBox);
     form->addRow(Par1Label, Par1Edit);
     form->addRow(Par2Label, Par2Edit);
+    midpointnote = new QLabel;
+    midpointnote->setWordWrap(true);
+    midpointnote->hide();
+    form->addRow(midpointnote);
     body()->addLayout(form);
 
     okcancelbuttons(buttonrow(), OKButton, CancelButton);
@@ -43,6 +49,16 @@ void TConversionForm::accept()
     guarded([this] { OKButtonClick(); });
 }
 
+// A note shown below the fields wraps over lines the dialog's first, fixed size has no room for;
+// without it the dialog takes that size again.
+void TConversionForm::grow_to_contents()
+{
+    if (m_baseheight == 0) m_baseheight = height();
+    layout()->activate();
+    const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    setFixedHeight(std::max(m_baseheight, needed));
+}
+
 void TConversionForm::RepresentationComboBoxChange()
 {
     const int chosen = RepresentationComboBox->currentIndex();
@@ -54,6 +70,10 @@ void TConversionForm::RepresentationComboBoxChange()
         Par2Label->setText(qt(shown.label2));
         Par1Edit->setText(qt(shown.text1));
         Par2Edit->setText(qt(shown.text2));
+        const std::string note = conversionnote(distribution, static_cast<Representation>(chosen));
+        midpointnote->setText(qt(note));
+        midpointnote->setVisible(!note.empty());
+        grow_to_contents();
     } catch (const EInvalidArgument& e) {
         // The stored numbers have no form in this representation: back to no choice.
         const QSignalBlocker quiet(RepresentationComboBox);
@@ -62,6 +82,7 @@ void TConversionForm::RepresentationComboBoxChange()
         Par2Label->setText(QStringLiteral("Par2Label"));
         Par1Edit->clear();
         Par2Edit->clear();
+        midpointnote->hide();
         showwarning(e.what());
     }
 }

@@ -27,6 +27,7 @@ public:
     QLabel* Par2Label;
     QLineEdit* Par1Edit;
     QLineEdit* Par2Edit;
+    QLabel* midpointnote;   // beside the fields of a form that moves the value (conversionnote)
     QPushButton* OKButton;
     QPushButton* CancelButton;
 
@@ -37,4 +38,8 @@ public:
     // message and the dialog stays open. Without a representation chosen nothing changes.
     void OKButtonClick();
     void accept() override;
+
+private:
+    void grow_to_contents();
+    int m_baseheight = 0;   // the fixed height the dialog opened with
 };

@@ -15,12 +15,14 @@
 #include "model/simplelists.h"
 #include "numerics/errors.h"
 #include "toolkit/fields.h"
+#include "toolkit/globals.h"
 #include "toolkit/numtext.h"
 #include "toolkit/progress.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <filesystem>
@@ -261,6 +263,12 @@ EcospoldExchange parseexchange(const XmlElement& e, const Converter& c, bool gro
         } catch (const EInvalidArgument& error) {
             c.fail(error.what(), e.name, "standardDeviation95");
         }
+        // The most likely value is only told in the report: a text that is no number there
+        // fails no file.
+        if (range)
+            x.range = EcospoldExchange::Range{minvalue, maxvalue,
+                                              *type == 3 ? parse_num(trimmed(e.value("mostLikelyValue")), '.')
+                                                         : std::nullopt};
     }
     if (grouped) {
         std::optional<std::string> input;
@@ -670,6 +678,33 @@ private:
 };
 
 constexpr const char* nospreadtally = "Lognormal exchanges without spread, stored without a distribution";
+constexpr const char* movedrangetally =
+    "Uniform and triangular ranges not centred on the mean value, kept as the range of the same width centred on it, "
+    "which the runs draw from";
+
+// A uniform or triangular distribution is kept as its width around the entry's value, the mean
+// value: a range the file does not centre on the mean value moves, and a triangle's most likely
+// value moves to the midpoint. The range as the file gives it and as it is drawn ("file 8 to 14,
+// most likely 10, drawn 7 to 13"); empty for a range drawn as the file gives it.
+std::string movedrange(const EcospoldExchange& x)
+{
+    if (!x.range || !x.meanValue || (x.uncertainty.distr != 2 && x.uncertainty.distr != 3)) return {};
+    const EcospoldExchange::Range& r = *x.range;
+    const double mean = *x.meanValue;
+    const double low = r.minValue;
+    const double high = r.maxValue;
+    const double middle = (low + high) / 2;
+    const double tolerance = 1e-4 * std::abs(high - low) + 1e-6 * std::abs(mean);
+    const bool offcentre = std::abs(middle - mean) > tolerance;
+    const bool skewed = r.mostLikelyValue && std::abs(*r.mostLikelyValue - middle) > tolerance;
+    if (!offcentre && !skewed) return {};
+    const auto number = [](double v) { return format_general(v, 4, DecimalSeparator); };
+    const double half = x.uncertainty.parameter / 2.0;
+    std::string text = "file " + number(low) + " to " + number(high);
+    if (r.mostLikelyValue) text += ", most likely " + number(*r.mostLikelyValue);
+    return text + ", drawn " + number(mean - half) + " to " + number(mean + half);
+}
+
 // A number is no flow of its own: the flow it names must have the exchange's unit (and kind).
 constexpr const char* othereconomicunittally =
     "Economic exchanges whose number names a flow of another unit or kind, kept on a flow of their own";
@@ -680,6 +715,9 @@ constexpr const char* summeddatasetstally = "Data sets that list a flow more tha
 constexpr const char* joinedtally =
     "Exchanges added to others of another flow in one data set, as the import joins the flows";
 constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
+constexpr const char* sharefractionstally =
+    "Data sets whose allocation fractions of an exchange add up to 1, not 100: read as percent, as the format "
+    "defines them, they sum to 1 % and carry 1 % of the exchange to the products";
 
 // An exchange number of a multioutput data set: the flow it names (environmental negative) and
 // the signed amount of the exchanges of that number.
@@ -1083,6 +1121,10 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         if (u.distr != 0) {
             t.distr.setelement(i, j, static_cast<std::uint32_t>(u.distr));
             t.unc.setelement(i, j, u.parameter);
+            // Kept, the distribution is that of its one exchange, moved by the others' amounts.
+            const EcospoldExchange& x = d.exchanges[e.distributedat];
+            if (const std::string moved = movedrange(x); !moved.empty())
+                m_run.tally(movedrangetally, x.name + " in " + ecospolddatasetname(p, d.number, m_filename) + ": " + moved);
         }
     }
     if (sums.summed()) {
@@ -1181,6 +1223,15 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
     SummedShares summed;
     SummedShares inshared;
     std::unordered_set<std::int32_t> named;   // the exchange numbers an allocation read refers to
+    std::unordered_map<std::int32_t, double> fractions;   // of each exchange number, over the co-products
+    // The flows of one exchange whose fractions, as the file gives them, are factors outside
+    // 0..1, in the order they come.
+    std::vector<std::int32_t> outside;
+    const auto written = [&](std::int32_t k, std::int32_t slot, float factor) {
+        writefactor(store(k), std::abs(k), p, slot, factor);
+        if ((factor < 0 || factor > 1) && std::find(outside.begin(), outside.end(), k) == outside.end())
+            outside.push_back(k);
+    };
     for (std::size_t i = 0; i < d.allocations.size(); ++i) {
         const std::int32_t slot = slots[i];
         if (slot == 0) continue;
@@ -1194,6 +1245,7 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                 continue;
             }
             named.insert(number);
+            fractions[number] += a.fraction;
             const std::int32_t k = flow->second.flow;
             if (const ColumnSums::Entry* entry = m_state.sums.find(k > 0, std::abs(k));
                 entry != nullptr && entry->exchanges > 1) {
@@ -1202,13 +1254,22 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                 // One exchange: the fraction each co-product gives the flow, whatever the number.
                 inshared.set(k, slot, *a.referenceToCoProduct, 0, factor);
             } else {
-                writefactor(store(k), std::abs(k), p, slot, factor);
+                written(k, slot, factor);
             }
         }
     }
     inshared.allocated([](std::int32_t) { return 1.0; }, [&](std::int32_t k, std::int32_t slot, double fraction) {
-        writefactor(store(k), std::abs(k), p, slot, static_cast<float>(fraction));
+        written(k, slot, static_cast<float>(fraction));
     });
+    if (!outside.empty()) {
+        std::string line = "Allocation factors outside 0 to 1 as the file's fractions give them, kept; the Allocation "
+                           "window's check calls them invalid: " + dataset;
+        for (const std::int32_t k : outside) line += ", " + flowname(k);
+        m_run.note(line);
+    }
+    // Published files give fractions of 1.0 and 0.0, shares where the format asks for percent.
+    if (std::any_of(fractions.begin(), fractions.end(), [](const auto& f) { return std::abs(f.second - 1) < 1e-3; }))
+        m_run.tally(sharefractionstally, dataset);
     // An entry of several exchanges gives each co-product the amounts the file allocates to
     // it: each slot's fractions weighed by the amounts they refer to, over the entry's sum.
     // Where the amounts cancel, no factor carries them; an input and an output of other
@@ -1228,6 +1289,15 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                                         "allocates; the Allocation window's check calls them invalid: " +
                                         dataset + ", " + flowname(k));
                      });
+    // Published data sets name the inputs and emissions in their allocations, not the
+    // co-products: a co-product no allocation names has 1 in its own slot and 0 in the others
+    // (where the stores start). One that an allocation names keeps the file's fractions.
+    std::unordered_set<std::int32_t> namedflows;
+    for (const std::int32_t number : named) namedflows.insert(map.at(number).flow);
+    const std::size_t products = std::min<std::size_t>(functional.size(), outputslots);
+    for (std::size_t slot = 1; slot <= products; ++slot)
+        if (!namedflows.contains(functional[slot - 1]))
+            writefactor(allocationfields->tmatrixall1, functional[slot - 1], p, static_cast<std::int32_t>(slot), 1);
     // An exchange no allocation names has the factor 0 for every product: its amount is in no
     // result.
     if (functional.size() < 2) return;
@@ -1235,6 +1305,7 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
     for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
         const EcospoldExchange& x = d.exchanges[n];
         if (flows[n] == 0 || signedamount(x) == 0) continue;
+        if (flows[n] > 0 && std::find(functional.begin(), functional.end(), flows[n]) != functional.end()) continue;
         // A number given twice names the flow of its last exchange only.
         if (named.contains(x.number) && map.at(x.number).flow == flows[n]) continue;
         m_run.note("In no result, no allocation of its data set names the exchange: " + dataset + ", " +
@@ -1312,6 +1383,10 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         if (x.uncertainty.distr != 0) {
             factors.distr.setelement(row, column, static_cast<std::uint32_t>(x.uncertainty.distr));
             factors.unc.setelement(row, column, x.uncertainty.parameter);
+            if (const std::string moved = movedrange(x); !moved.empty())
+                m_run.tally(movedrangetally, x.name + " in " + categories->getlabel(c) + " " + name + " (data set " +
+                                                 std::to_string(d.number) + " of " +
+                                                 fs::path(m_filename).filename().string() + "): " + moved);
         }
     }
 }

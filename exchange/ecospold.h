@@ -21,8 +21,14 @@
 // amounts the file allocates to it; where they net to zero the report says it was not kept, and
 // where they need factors outside 0..1 (an input and an output of other fractions) it names
 // them. A co-product listed twice (or two the import joins) has one output slot, which adds the
-// fractions of both. The report also names the exchanges no allocation names (in no result) and
-// the data sets of more than one product that come in without an allocation.
+// fractions of both. Published data sets name only the inputs and emissions in their
+// allocations: a co-product that no allocation names keeps its own output whole (1 in its own
+// slot, 0 in the others). The report also names the exchanges no allocation names (in no
+// result; a co-product never), the data sets whose fractions give one exchange factors outside
+// 0..1 (kept), those whose fractions of an exchange add up to 1 rather than 100 (read as
+// percent all the same), and the data sets of more than one product that come in without an
+// allocation. A uniform or triangular range is kept as its width around the mean value; the
+// report counts and names those the file does not centre on the mean value, which so move.
 // With "Data from &ecoinvent" an exchange found by its number only on a flow of another unit (or
 // kind) finds or makes a flow of its own unit, and the report counts these too.
 #pragma once
@@ -93,6 +99,13 @@ struct EcospoldExchange {
     std::string generalComment;
     std::optional<float> meanValue;      // none: the attribute is absent or empty
     EntryUncertainty uncertainty;
+    // The range of a uniform or triangular distribution as the file gives it.
+    struct Range {
+        float minValue = 0;
+        float maxValue = 0;
+        std::optional<float> mostLikelyValue;   // a triangle's, where given
+    };
+    std::optional<Range> range;
     ExchangeGroup group = ExchangeGroup::none;
     bool waste = false;                  // an economic output in outputGroup 3: waste to treatment
     bool reference = false;              // an economic output in outputGroup 0: the reference product

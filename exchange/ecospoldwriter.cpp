@@ -22,6 +22,8 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -98,7 +100,6 @@ std::string element(std::string_view name, const Attributes& attributes, std::st
     return content;
 }
 
-std::string num7(float x) { return format_general(x, 7, '.'); }
 std::string num18(long double x) { return format_general(x, 18, '.'); }
 
 // A boolean kept as text: "true" or "false" whenever it reads as one, else as written.
@@ -204,7 +205,7 @@ std::string metainformation(const TProcessMetaInformation1& m)
                                               .add("subCategory", m.subCategory)
                                               .add("localCategory", m.localCategory)
                                               .add("localSubCategory", m.localSubCategory)
-                                              .add("amount", num7(m.amount))
+                                              .add("amount", num18(m.amount))
                                               .add("includedProcesses", m.includedProcesses)
                                               .add("generalComment", m.generalComment)
                                               .flag("infrastructureIncluded", m.infrastructureIncluded != 0)
@@ -434,17 +435,27 @@ std::string allocationelements(std::int32_t p, const std::vector<Exchange>& exch
     return out;
 }
 
-// The unit of the process's reference function: that of its first functional flow.
-std::string referenceunit(std::int32_t p)
+// The reference exchange of the process's reference function: the functional flow of the
+// reference function's name, else the first functional flow; 0 when the process has none.
+std::int32_t referenceflow(std::int32_t p, const std::string& name)
 {
     const std::vector<std::int32_t> functional = functionalflowsof(p);
-    return functional.empty() ? std::string() : units->getname(economicflows->items[functional.front() - 1].unit);
+    if (functional.empty()) return 0;
+    const auto named = std::find_if(functional.begin(), functional.end(),
+                                    [&](std::int32_t e) { return economicflows->items[e - 1].name == name; });
+    return named != functional.end() ? *named : functional.front();
 }
 
 std::string processdataset(std::int32_t p, const DocumentFlows& flows, const EcospoldStamp& stamp)
 {
     TProcessMetaInformation1 record = processrecord(p);
-    if (record.unit.empty()) record.unit = referenceunit(p);
+    // The reference function states how much of its reference exchange the data set describes,
+    // so that a reader that scales by it reads the amounts as the project holds them. A waste
+    // treated, a negative amount, gives the amount treated.
+    if (const std::int32_t reference = referenceflow(p, record.name); reference != 0) {
+        if (record.unit.empty()) record.unit = units->getname(economicflows->items[reference - 1].unit);
+        record.amount = std::fabs(static_cast<float>(entry(processdata->tmatrix, reference, p)));
+    }
     const std::string meta = metainformation(record);
     const std::vector<Exchange> exchanges = exchangesof(p, flows);
     std::string flowdata;
@@ -488,6 +499,93 @@ std::string flowdataset(std::int32_t g, const DocumentFlows& flows, const Ecospo
                    element("metaInformation", element("processInformation", information)));
 }
 
+// The partitioning1 factors of the processes written as the calculation computes them: for the
+// time of the export each process's basis is applied again (a price edited since the last
+// calculation changes an economic basis), and what the stores held is put back afterwards, so
+// that the export leaves the project as it was.
+class AppliedBases {
+public:
+    explicit AppliedBases(const std::vector<Titemlabel>& labels)
+    {
+        for (const Titemlabel& label : labels) {
+            if (label.kind != 'P') continue;
+            const Tprocess& process = processes->items[label.number - 1];
+            if (process.allocationmethod == allocationpartitioning1 && process.basis1 != basisflexible)
+                m_processes.insert(static_cast<std::uint32_t>(label.number));
+        }
+        if (m_processes.empty()) return;
+        const Tallocationfields& a = *allocationfields;
+        for (const Tnummatrix3* store : {&a.tmatrixall1, &a.hmatrixall1, &a.imatrixall1})
+            m_kept.push_back(entriesof(*store));
+        for (const std::uint32_t p : m_processes)
+            m_descriptions.emplace_back(p, p <= a.descr1.length ? a.descr1.getelement(p) : std::string());
+        for (const std::uint32_t p : m_processes) allocationdata->applybasis(static_cast<std::int32_t>(p), 1);
+    }
+    ~AppliedBases()
+    {
+        if (m_processes.empty()) return;
+        Tallocationfields& a = *allocationfields;
+        Tnummatrix3* stores[] = {&a.tmatrixall1, &a.hmatrixall1, &a.imatrixall1};
+        for (std::size_t s = 0; s < m_kept.size(); ++s) {
+            for (const Factor& f : entriesof(*stores[s])) stores[s]->setelement(f.i, f.j, f.k, 0);
+            for (const Factor& f : m_kept[s]) stores[s]->setelement(f.i, f.j, f.k, f.x);
+        }
+        for (const auto& [p, text] : m_descriptions)
+            if (p <= a.descr1.length) a.descr1.setelement(p, text);
+    }
+    AppliedBases(const AppliedBases&) = delete;
+    AppliedBases& operator=(const AppliedBases&) = delete;
+
+private:
+    struct Factor {
+        std::uint32_t i, j, k;
+        long double x;
+    };
+    // The factors the store holds for the processes.
+    std::vector<Factor> entriesof(const Tnummatrix3& store) const
+    {
+        std::vector<Factor> found;
+        store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
+            if (m_processes.contains(j)) found.push_back({i, j, k, x});
+        });
+        return found;
+    }
+
+    std::unordered_set<std::uint32_t> m_processes;
+    std::vector<std::vector<Factor>> m_kept;
+    std::vector<std::pair<std::uint32_t, std::string>> m_descriptions;
+};
+
+// What the file leaves out of a process of more than one product whose allocation EcoSpold 1
+// cannot hold (surplus, substitution, partitioning2): the method and its details; empty for
+// any other process.
+std::string allocationleftout(std::int32_t p)
+{
+    const Tprocess& process = processes->items[p - 1];
+    const std::uint8_t method = process.allocationmethod;
+    if (method != allocationsurplus && method != allocationsubstitution && method != allocationpartitioning2) return {};
+    const std::vector<std::int32_t> functional = functionalflowsof(p);
+    if (functional.size() < 2) return {};
+    std::string text;
+    getmethodname(method, text);
+    const Tallocationfields& a = *allocationfields;
+    std::string details;
+    for (const std::int32_t e : functional) {
+        if (method == allocationsurplus && entry(a.truncate, e, p) != 0) {
+            details += (details.empty() ? "" : ", ") + economicflows->getname(e) + " a surplus";
+        } else if (method == allocationsubstitution) {
+            if (const auto equivalent = static_cast<std::int32_t>(entry(a.equivalentflow, e, p)); equivalent != 0)
+                details += (details.empty() ? "" : ", ") + economicflows->getname(e) + " counted as " +
+                           economicflows->getname(equivalent) + " x " +
+                           numtostr(static_cast<float>(entry(a.processexchange, e, p)));
+        }
+    }
+    if (method == allocationpartitioning2 && static_cast<std::uint32_t>(p) <= a.descr2.length)
+        details = a.descr2.getelement(static_cast<std::uint32_t>(p));
+    if (!details.empty()) text += " (" + details + ")";
+    return processes->getlabel(p) + " " + process.name + ": " + text;
+}
+
 std::string_view trimmedlabel(std::string_view s)
 {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -528,6 +626,12 @@ std::string ecospoldreporttext(const EcospoldReport& report)
         text = "Not exported:";
         for (const std::string& n : report.notes) text += "\n" + n;
     }
+    if (!report.allocationleftout.empty()) {
+        if (!text.empty()) text += "\n\n";
+        text += "Written without their allocation, which an EcoSpold 1 file holds only as the factors of "
+                "partitioning1; each of their products stands in the file as a product of the data set:";
+        for (const std::string& line : report.allocationleftout) text += "\n" + line;
+    }
     if (report.mendedtexts > 0) {
         if (!text.empty()) text += "\n\n";
         text += std::to_string(report.mendedtexts) + (report.mendedtexts == 1 ? " text" : " texts") +
@@ -553,8 +657,15 @@ std::string ecospolddocument(const std::string& selection, const EcospoldStamp& 
     }
     flows.number();
     std::string datasets;
+    {
+        const AppliedBases applied(labels);
+        for (const Titemlabel& label : labels)
+            datasets += label.kind == 'P' ? processdataset(label.number, flows, stamp) : flowdataset(label.number, flows, stamp);
+    }
     for (const Titemlabel& label : labels)
-        datasets += label.kind == 'P' ? processdataset(label.number, flows, stamp) : flowdataset(label.number, flows, stamp);
+        if (label.kind == 'P')
+            if (std::string line = allocationleftout(label.number); !line.empty())
+                report.allocationleftout.push_back(std::move(line));
     const std::string root = element("ecoSpold",
                                      Attributes()
                                          .add("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance")

@@ -2,7 +2,10 @@
 // document, each process with its exchanges, their uncertainty and its partitioning factors.
 // The selection is the text of the export page: item labels separated by commas, "[P3],[E12]".
 // Items without an EcoSpold record are written from their own fields through a record made
-// for the export and taken back afterwards; the project is left as it was.
+// for the export and taken back afterwards; the project is left as it was. A partitioning is
+// written with the factors the calculation computes with (its basis applied for the time of
+// the export); surplus, substitution and partitioning2, which the format cannot hold, are left
+// out and named in the report. The reference function's amount is the reference exchange's.
 //
 // What is written reads back as it was: each flow has one number in the whole document, a waste
 // stands in the group of wastes with its sign, a compartment goes out as the category and
@@ -24,6 +27,10 @@ struct EcospoldStamp {
 // What the user is told of an export besides whether its file was written.
 struct EcospoldReport {
     std::vector<std::string> notes;   // the labels skipped, each with its reason
+    // The processes of more than one product whose allocation the file cannot hold (surplus,
+    // substitution, partitioning2), each with the allocation left out: "[P2] chp: substitution
+    // (steam counted as natural gas x 2)".
+    std::vector<std::string> allocationleftout;
     // The texts (names, comments, any field) that held control characters, which no XML
     // document may hold: the document has them without those characters.
     std::int32_t mendedtexts = 0;

@@ -625,7 +625,9 @@ Titemlabel readflow(ElcdState& state, const XmlElement& root, const std::string&
     flow.region = 1;
     Titemlabel label;
     if (elementary) {
-        flow.compartment = state.compartmentnames.findoradd(level0);
+        // The medium is the second level ("Emissions to air", "Emissions to fresh water"): the
+        // top level alone ("Emissions") files carbon dioxide to air and to water as one flow.
+        flow.compartment = state.compartmentnames.findoradd(level1.empty() ? level0 : level1);
         // The unit counts for a flow that is added only.
         if (state.environmental.findimported(flow.name, flow.code, flow.sourceid, 0, 1, flow.compartment, true) == 0)
             flow.unit = flowunit(state, root, filename, flow.name);

@@ -53,7 +53,9 @@ std::int32_t readelcdunitgroup(ImportRun& run, const std::string& filename);
 // A flow property: the reference unit of its unit group; 0 when none is found.
 std::int32_t readelcdflowproperty(ImportRun& run, const std::string& filename);
 // A flow: found by the UUID of its source id or added, with its class or compartment and its
-// unit; its ILCD meta-information with "Import meta-information". The label of the flow ("E",
+// unit; an elementary flow's compartment is its category's second level, its medium
+// ("Emissions to air"), the top level where there is no second. Its ILCD meta-information with
+// "Import meta-information". The label of the flow ("E",
 // "G" or "W" and its number); kind ' ' when the flow's type is another or is not imported.
 Titemlabel readelcdflow(ImportRun& run, const std::string& filename, bool economic, bool environmental,
                         bool fullclassnames);

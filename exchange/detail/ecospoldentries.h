@@ -40,6 +40,7 @@ public:
         int exchanges = 0;
         int distributed = 0;   // of them, those with a distribution
         EntryUncertainty uncertainty{};   // the last of those
+        std::size_t distributedat = 0;    // and its exchange
     };
 
     void start()
@@ -66,6 +67,7 @@ public:
         if (uncertainty.distr != 0) {
             ++e.distributed;
             e.uncertainty = uncertainty;
+            e.distributedat = exchange;
         }
     }
     const std::vector<Entry>& entries() const { return m_entries; }

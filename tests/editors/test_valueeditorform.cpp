@@ -1,5 +1,6 @@
 // The value and uncertainty editor, the conversion and the pedigree dialogs offscreen, with the
 // user played by a script.
+#include "editors/conversion.h"
 #include "editors/conversionform.h"
 #include "editors/valueeditor.h"
 #include "editors/valueeditorform.h"
@@ -257,6 +258,36 @@ TEST_F(ValueEditor, ConversionRefusesBoundsOutOfOrderAndKeepsTheDialogOpen)
               "The value of a lognormal distribution must be greater than 0");
     lognormal.OKButtonClick();   // nothing chosen: nothing changes
     EXPECT_EQ(lognormal.value, 0);
+}
+
+// The triangular EcoSpold form has no field for the most likely value: a triangle 8 / 10 / 14
+// comes back centred on 11, and the dialog says so beside the fields; the other forms, whose
+// fields keep the value where it is, say nothing.
+TEST_F(ValueEditor, TheTriangularEcospoldFormSaysItMovesTheValueToTheMidpoint)
+{
+    TConversionForm dialog;
+    dialog.distribution = 3;
+    dialog.value = 10;
+    dialog.parameter = 6;
+    dialog.show();
+    choose(dialog.RepresentationComboBox, 2);
+    EXPECT_TRUE(dialog.midpointnote->isVisible());
+    EXPECT_EQ(str(dialog.midpointnote->text()),
+              "No field for the most likely value: OK puts the value at the midpoint of MinValue and MaxValue.");
+    EXPECT_TRUE(dialog.screenshot().save(testpicture("conversion-triangular.png"), "PNG"));
+    // The dialog has grown to show the whole note, and takes its size again without it.
+    EXPECT_GE(dialog.midpointnote->height(), dialog.midpointnote->heightForWidth(dialog.midpointnote->width()));
+    const int tall = dialog.height();
+    choose(dialog.RepresentationComboBox, 1);
+    EXPECT_FALSE(dialog.midpointnote->isVisible());
+    EXPECT_LT(dialog.height(), tall);
+    choose(dialog.RepresentationComboBox, 2);
+    dialog.Par1Edit->setText("8");
+    dialog.Par2Edit->setText("14");
+    dialog.OKButtonClick();
+    EXPECT_EQ(dialog.value, 11);
+    EXPECT_EQ(dialog.parameter, 6);
+    for (const int distribution : {1, 2, 4}) EXPECT_EQ(conversionnote(distribution, Representation::ecospold), "");
 }
 
 TEST_F(ValueEditor, AfterEditingTheFlowTheCallerReloadsTheFields)

@@ -8,6 +8,7 @@
 #include "exchange/importfiles.h"
 #include "numerics/nummatrix.h"
 #include "tests/exchange/exchangefixture.h"
+#include "tests/exchange/exportfixture.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,9 @@ struct EcospoldProject : ExchangeProject {
     }
     bool import(const std::string& file) { return import(std::vector<std::string>{file}); }
 };
+
+// The same with the calculation installed, for a test that solves what it imported or exports.
+struct CalculatedEcospoldProject : CalculationInstalled, EcospoldProject {};
 
 template <class Matrix>
 auto at(const Matrix& m, std::int32_t i, std::int32_t j)

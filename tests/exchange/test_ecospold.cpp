@@ -6,6 +6,7 @@
 // translation list; and broken files that leave the project as it was.
 #include "exchange/ecospold.h"
 
+#include "calc/results.h"
 #include "model/allocationdata.h"
 #include "model/categories.h"
 #include "model/flows.h"
@@ -501,6 +502,44 @@ TEST(readecospoldfile, AnEntrySummedFromExchangesOfOtherFractionsIsAllocatedByTh
                              "power (data set 300 of allocatedsums.xml), water, deionised"}));
 }
 
+// Regression: published multi-output data sets name only the inputs and emissions in their
+// allocations, not the co-products; each co-product came in with 0 in its own slot, the
+// partitioning invalid, the system unsolvable with the normal inverse, and the report called the
+// products "in no result". Acetic acid (1 kg) and formic acid (0.5 kg) share 2 kg CO2 and 4 m3
+// water 80 : 20. By hand: 1 kg acetic acid runs slot a once, 1.6 kg CO2 and 3.2 m3 water; 1 kg
+// formic acid runs slot b twice, 2 x 0.2 x 2 = 0.8 kg CO2.
+TEST(readecospoldfile, ACoProductNoAllocationNamesKeepsItsOwnOutput)
+{
+    CalculatedEcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("coproducts.xml")));
+    ASSERT_EQ(processes->count, 1);
+    const std::int32_t acetic = 1, formic = 2;
+    ASSERT_EQ(economicflows->items[acetic - 1].name, "acetic acid, at plant");
+    ASSERT_EQ(economicflows->items[formic - 1].name, "formic acid, at plant");
+    const std::int32_t co2 = envflow("Carbon dioxide, fossil", "air_unspecified");
+    const std::int32_t water = envflow("Water, cooling", "resource_in water");
+    const Tnummatrix3& t = allocationfields->tmatrixall1;
+    const Tnummatrix3& i = allocationfields->imatrixall1;
+    expectfactors({{&t, acetic, 1, 0}, {&t, formic, 0, 1}, {&i, co2, 0.8F, 0.2F}, {&i, water, 0.8F, 0.2F}});
+    std::string status;
+    allocationdata->getstatustext(1, allocationpartitioning1, status, true);
+    EXPECT_EQ(status, "-");
+    EXPECT_EQ(p.notes(), std::vector<std::string>{});
+
+    append(alternatives, "1 kg acetic acid");
+    append(alternatives, "1 kg formic acid");
+    alternativedata->fmatrix.setelement(acetic, 1, 1);
+    alternativedata->fmatrix.setelement(formic, 2, 1);
+    struct Case { std::uint32_t alternative; double co2, water; };
+    for (const Case c : {Case{1, 1.6, -3.2}, Case{2, 0.8, -1.6}}) {
+        SCOPED_TRACE(c.alternative);
+        results->solve(c.alternative);
+        ASSERT_EQ(results->solved, 1);   // the normal inverse
+        EXPECT_NEAR(results->inventory.getelement(static_cast<std::uint32_t>(co2)), c.co2, 1e-6);
+        EXPECT_NEAR(results->inventory.getelement(static_cast<std::uint32_t>(water)), c.water, 1e-6);
+    }
+}
+
 // Heat is listed twice, 60 MJ as the reference product (#1) and 40 MJ as a co-product (#5): both
 // fall on heat's output slot, which takes the fractions of both. Electricity and CO2 are
 // allocated 50 % to #1, 25 % to #5 and 25 % to steam: heat 0.5 + 0.25 = 0.75, steam 0.25. Gas,
@@ -523,16 +562,19 @@ TEST(readecospoldfile, ACoProductListedTwiceTakesTheFractionsOfBothItsExchanges)
                                                    "Data sets that list a flow more than once: 1"}));
 }
 
-// What the allocation leaves out is named: the data sets of two products that come in "not
-// allocated" (two multioutput ones without allocation, a unit process with a co-product), the
-// water that no allocation of "cleaning" names (factor 0 for both products), and acetone, 5 kg
-// in allocated to the part and 3 kg out to the solvent: its entry of -2 carries -5 and +3 only
-// with the factors -5 / -2 = 2.5 and 3 / -2 = -1.5, kept, which the window's check calls invalid.
+// What the allocation leaves out or reads otherwise than the file may mean is named: the data
+// sets of two products that come in "not allocated" (two multioutput ones without allocation, a
+// unit process with a co-product), the water that no allocation of "cleaning" names (factor 0
+// for both products), and acetone, 5 kg in allocated to the part and 3 kg out to the solvent:
+// its entry of -2 carries -5 and +3 only with the factors -5 / -2 = 2.5 and 3 / -2 = -1.5, kept,
+// which the window's check calls invalid. "blending" allocates its one electricity exchange
+// 120 % and -20 %: kept as 1.2 and -0.2, and said once for the data set. "pressing" gives its
+// fractions as shares, 1.0 and 0.0: read as percent, 0.01 and 0, and said.
 TEST(readecospoldfile, TheReportNamesWhatTheAllocationLeavesOut)
 {
     EcospoldProject p;
     ASSERT_TRUE(p.import(ecospolddata("allocationgaps.xml")));
-    ASSERT_EQ(processes->count, 4);
+    ASSERT_EQ(processes->count, 6);
     for (std::int32_t k = 1; k <= 3; ++k) EXPECT_EQ(processes->items[k - 1].allocationmethod, allocationnone);
     const std::int32_t acetone = 10;
     ASSERT_EQ(economicflows->items[acetone - 1].name, "acetone");
@@ -542,6 +584,14 @@ TEST(readecospoldfile, TheReportNamesWhatTheAllocationLeavesOut)
     std::string status;
     allocationdata->getstatustext(4, allocationpartitioning1, status, true);
     EXPECT_EQ(status, "invalid partitioning");
+    const std::int32_t electricity = 3;
+    ASSERT_EQ(economicflows->items[electricity - 1].name, "electricity, at grid");
+    struct Factors { std::int32_t process; float first, second; };
+    for (const Factors f : {Factors{5, 1.2F, -0.2F}, Factors{6, 0.01F, 0}}) {
+        SCOPED_TRACE(f.process);
+        EXPECT_FLOAT_EQ(readfactor(allocationfields->tmatrixall1, electricity, f.process, 1), f.first);
+        EXPECT_FLOAT_EQ(readfactor(allocationfields->tmatrixall1, electricity, f.process, 2), f.second);
+    }
     const std::string file = " of allocationgaps.xml)";
     EXPECT_EQ(p.notes(),
               (std::vector<std::string>{
@@ -553,7 +603,12 @@ TEST(readecospoldfile, TheReportNamesWhatTheAllocationLeavesOut)
                   "Allocation factors outside 0 to 1 that carry the amounts the file allocates; the Allocation "
                   "window's check calls them invalid: [P4] cleaning (data set 604" + file + ", acetone",
                   "In no result, no allocation of its data set names the exchange: [P4] cleaning (data set 604" +
-                      file + ", Water, well, in ground (exchange 4)"}));
+                      file + ", Water, well, in ground (exchange 4)",
+                  "Allocation factors outside 0 to 1 as the file's fractions give them, kept; the Allocation window's "
+                  "check calls them invalid: [P5] blending (data set 605" + file + ", electricity, at grid",
+                  "Data sets whose allocation fractions of an exchange add up to 1, not 100: read as percent, as the "
+                  "format defines them, they sum to 1 % and carry 1 % of the exchange to the products: 1 ([P6] "
+                  "pressing (data set 606" + file + ")"}));
 }
 
 // Published data sets list their product again as an input: 1 out and 1.032 in, or as much in
@@ -638,7 +693,8 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
     const Case cases[] = {{"lognormal one", 0, 0},        {"lognormal one point zero", 0, 0},
                           {"lognormal zero", 0, 0},       {"lognormal two", 4, 0.34657F}, {"normal", 1, 0.25F},
                           {"triangular", 3, 2},           {"uniform", 2, 2},
-                          {"undefined", 0, 0},            {"no value", 0, 0, 0}};
+                          {"undefined", 0, 0},            {"no value", 0, 0, 0},
+                          {"uniform off centre", 2, 0.195F, 0.2676F}, {"triangle asymmetric", 3, 6, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::int32_t g = envflow(c.name, "air");
@@ -650,6 +706,15 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
         EXPECT_EQ(at(processdata->imatrixcom, g, 1), "");
     }
     EXPECT_TRUE(p.reported("Lognormal exchanges without spread, stored without a distribution: 3"));
+    // A range not centred on the mean value keeps the value and its width, and is said: a
+    // uniform at its maximum is drawn half above it, an asymmetric triangle symmetric about its
+    // most likely value. The centred ones above are not named.
+    const std::string dataset = " in [P1] uncertainty cases (data set 77 of uncertainty.xml): ";
+    EXPECT_TRUE(p.reported("Uniform and triangular ranges not centred on the mean value, kept as the range of the same "
+                           "width centred on it, which the runs draw from: 2 (uniform off centre" + dataset +
+                           "file 0.0726 to 0.2676, drawn 0.1701 to 0.3651; triangle asymmetric" + dataset +
+                           "file 8 to 14, most likely 10, drawn 7 to 13)"))
+        << ::testing::PrintToString(p.notes());
 }
 
 TEST(readecospoldfile, BothMergeOptionsJoinBiogenicAndFossilCarbonDioxide)

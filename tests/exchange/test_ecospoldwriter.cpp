@@ -5,6 +5,7 @@
 // through export and import in test_ecospoldroundtrip.cpp).
 #include "exchange/ecospoldwriter.h"
 
+#include "calc/trans.h"
 #include "model/allocationdata.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -16,6 +17,7 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -64,6 +66,7 @@ void buildproject()
     d.imatrixdistr.setelement(1, 3, 3);   // triangular
     setentry(d.imatrixunc, 1, 3, 0.2F);
     processes->items[2].allocationmethod = allocationpartitioning1;
+    processes->items[2].basis1 = basisflexible;   // the factors below are typed
     Tallocationfields& a = *allocationfields;
     writefactor(a.tmatrixall1, 1, 3, 1, 1);
     writefactor(a.tmatrixall1, 3, 3, 2, 1);
@@ -276,6 +279,122 @@ TEST(ecospolddocument, SkipsLabelsOfNoItemAndWritesEnvironmentalFlows)
                        "localLanguageCode=\"de\" />"),
               std::string::npos);
     EXPECT_EQ(doc.find("flowData"), std::string::npos);
+}
+
+// The fraction of the allocation element of co-product `product` for exchange `exchange`, as
+// written; none when there is no such element.
+std::optional<double> fraction(const std::string& doc, std::int32_t product, std::int32_t exchange)
+{
+    const std::string head = "<allocation referenceToCoProduct=\"" + std::to_string(product) + "\"";
+    for (std::size_t at = doc.find(head); at != std::string::npos; at = doc.find(head, at + 1)) {
+        const std::size_t end = doc.find("</allocation>", at);
+        const std::string element = doc.substr(at, end - at);
+        if (!element.ends_with("<referenceToInputOutput>" + std::to_string(exchange) + "</referenceToInputOutput>")) continue;
+        const std::size_t value = element.find("fraction=\"") + 10;
+        return std::stod(element.substr(value, element.find('"', value) - value));
+    }
+    return std::nullopt;
+}
+
+// Regression: the writer took the stored factors, while the calculation applies the basis again
+// first: after a price edit the file said 66.67 % where the calculation uses 80 %. The blast
+// furnace makes 2 steel at price 2 and 1 slag at price 1 (economic basis): by hand steel carries
+// 4 / 5 = 80 % of the electricity, slag 20 %. The factors stored before the edit (prices 1 and
+// 1: 2/3 and 1/3) stay in the project, which the export does not change.
+TEST(ecospolddocument, TheAllocationWrittenIsTheOneTheCalculationUses)
+{
+    CalculatedEcospoldProject p;
+    buildproject();
+    processes->items[2].basis1 = basiseconomic;
+    economicflows->items[0].price = 1;
+    economicflows->items[2].price = 1;
+    allocationdata->applybasis(3, 1);
+    const float stored = readfactor(allocationfields->tmatrixall1, 2, 3, 1);
+    ASSERT_NEAR(stored, 2.0 / 3.0, 1e-6);
+    economicflows->items[0].price = 2;   // the edit; no calculation since
+    EcospoldReport report;
+    const std::string doc = ecospolddocument("[P3]", stamp, report);
+    const std::optional<double> steel = fraction(doc, 1, 2), slag = fraction(doc, 3, 2);
+    ASSERT_TRUE(steel && slag);
+    EXPECT_NEAR(*steel, 80, 1e-4);
+    EXPECT_NEAR(*slag, 20, 1e-4);
+    EXPECT_EQ(readfactor(allocationfields->tmatrixall1, 2, 3, 1), stored);
+    EXPECT_EQ(allocationfields->descr1.getelement(3), "Economic basis");
+
+    // The calculation builds its technology matrix with the factors the file holds.
+    trans->dimension();
+    trans->buildtechnologymatrix();
+    EXPECT_NEAR(readfactor(allocationfields->tmatrixall1, 2, 3, 1) * 100, *steel, 1e-4);
+    EXPECT_NEAR(readfactor(allocationfields->tmatrixall1, 2, 3, 2) * 100, *slag, 1e-4);
+}
+
+// The reference function states how much of the reference exchange the data set describes: that
+// of the function's name, else the first product, a waste treated by its amount taken in.
+TEST(ecospolddocument, TheReferenceAmountIsTheReferenceExchangesAmount)
+{
+    EcospoldProject p;
+    buildproject();
+    setentry(processdata->tmatrix, 2, 2, 2.5F);   // the power plant makes 2.5 kWh
+    processes->items[2].name = "slag";            // the function of the blast furnace's name
+    const std::int32_t waste = append(economicflows, "ash");
+    economicflows->items[waste - 1].kind = 1;
+    const std::int32_t landfill = append(processes, "landfill");
+    setentry(processdata->tmatrix, waste, landfill, -4);
+    struct Case { const char* label; const char* reference; };
+    const Case cases[] = {{"[P1]", "name=\"steel &amp; &lt;alloy&gt;\" localName=\"\" infrastructureProcess=\"false\" "
+                                   "unit=\"kg\" category=\"-\" subCategory=\"\" localCategory=\"\" localSubCategory=\"\" "
+                                   "amount=\"1\""},
+                          {"[P2]", "unit=\"kWh\" category=\"-\" subCategory=\"\" localCategory=\"\" localSubCategory=\"\" "
+                                   "amount=\"2.5\""},
+                          {"[P3]", "localSubCategory=\"\" amount=\"1\""},
+                          {"[P4]", "localSubCategory=\"\" amount=\"4\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EcospoldReport report;
+        const std::string doc = ecospolddocument(c.label, stamp, report);
+        EXPECT_NE(doc.find("<referenceFunction name=\""), std::string::npos);
+        EXPECT_NE(doc.find(c.reference), std::string::npos) << doc.substr(doc.find("<referenceFunction"), 400);
+    }
+}
+
+// Surplus, substitution and partitioning2 have no place in the file: the process goes out without
+// allocation, each product a product of the data set, and the message after the export says
+// which allocation the file leaves out.
+TEST(ExportEcospoldData, TellsTheAllocationTheFileCannotHold)
+{
+    EcospoldProject p;
+    buildproject();
+    Tallocationfields& a = *allocationfields;
+    struct Case {
+        std::uint8_t method;
+        const char* line;
+    };
+    const Case cases[] = {{allocationsurplus, "[P3] blast furnace: surplus (slag a surplus)"},
+                          {allocationsubstitution, "[P3] blast furnace: substitution (slag counted as steel x 0.5)"},
+                          {allocationpartitioning2, "[P3] blast furnace: partitioning2 (by mass)"},
+                          {allocationpartitioning1, nullptr}};
+    testfiles::TempFolder keep;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.method));
+        processes->items[2].allocationmethod = c.method;
+        a.truncate.setelement(3, 3, 1);
+        a.equivalentflow.setelement(3, 3, 1);
+        a.processexchange.setelement(3, 3, 0.5F);
+        a.descr2.setelement(3, "by mass");
+        p.user.shown.clear();
+        ASSERT_TRUE(ExportEcospoldData((keep.path / "Data.xml").string(), "[P1],[P3]"));
+        const std::string doc = testfiles::slurp(keep.path / "Data.xml");
+        if (c.line == nullptr) {
+            EXPECT_TRUE(p.user.shown.empty());
+            EXPECT_NE(doc.find("<allocation "), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(doc.find("<allocation "), std::string::npos);
+        EXPECT_EQ(p.user.texts(Shown::information),
+                  std::vector<std::string>{"Written without their allocation, which an EcoSpold 1 file holds only as "
+                                           "the factors of partitioning1; each of their products stands in the file "
+                                           "as a product of the data set:\n" + std::string(c.line)});
+    }
 }
 
 TEST(ExportEcospoldData, RoundTripKeepsProcessesFlowsValuesUncertaintyAndPartitioning)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -85,7 +86,7 @@ TEST(readelcdflow, EachTypeWithItsUnitClassAndMetaInformation)
     std::string sulphur = testfiles::slurp(p.folder + "/flows/" + co2uuid + ".xml");
     for (const auto& [from, to] : {std::pair{co2uuid, "aaaaaaaa-1111-4222-8333-444444444444"},
                                    {"carbon dioxide", "sulphur dioxide"},
-                                   {"Emissions", "emissions"}})
+                                   {"Emissions to air", "emissions to Air"}})
         sulphur = replacedonce(sulphur, from, to);
     testfiles::spit(p.folder + "/flows/aaaaaaaa-1111-4222-8333-444444444444.xml", sulphur);
     ASSERT_TRUE(p.run(ImportPage::elcd));
@@ -98,14 +99,14 @@ TEST(readelcdflow, EachTypeWithItsUnitClassAndMetaInformation)
     ASSERT_NE(co2, 0);
     const Tenvironmentalflow& f = environmentalflows->items[co2 - 1];
     EXPECT_EQ(f.code, "124-38-9");
-    EXPECT_EQ(compartments->getname(f.compartment), "Emissions");
+    EXPECT_EQ(compartments->getname(f.compartment), "Emissions to air");
     EXPECT_EQ(units->getname(f.unit), "kg");
     EXPECT_EQ(f.sourceid.kind, 2);
     EXPECT_EQ(guidtostr(f.sourceid.uuid), "08A91E70-3DDC-11DD-96A5-0050C2490048");
     ASSERT_EQ(f.metaformat, metaformat_elcd);
     const TFlowMetaInformation2& m = *f.metainformation2;
     EXPECT_EQ(m.baseName, "carbon dioxide");   // stored without its xml:lang
-    EXPECT_EQ(m.category1, "to air");
+    EXPECT_EQ(m.category1, "Emissions to air");
     EXPECT_EQ(m.typeOfDataSet, "Elementary flow");
     EXPECT_EQ(m.dateAndTimeCompleted, "2008-06-18T12:00:00");
     ASSERT_EQ(m.flowPropertiesList.size(), 1U);
@@ -140,6 +141,32 @@ TEST(readelcdflow, EachTypeWithItsUnitClassAndMetaInformation)
     ASSERT_TRUE(p.run(ImportPage::elcd));
     EXPECT_EQ(environmentalflows->count, environmental);
     EXPECT_EQ(economicflows->count, economic + 1);
+}
+
+// Regression: every elementary flow was filed under the top level of its category path, so
+// carbon dioxide to air and to fresh water were two flows alike in name, code, compartment and
+// unit. The medium, the second level, is the compartment; a flow with the top level alone keeps it.
+TEST(readelcdflow, AnElementaryFlowIsFiledUnderItsMedium)
+{
+    ElcdProject p;
+    p.options.elcd.importenvironmentalflows = true;
+    const std::string air = testfiles::slurp(p.folder + "/flows/" + co2uuid + ".xml");
+    const char* const water = "bbbbbbbb-1111-4222-8333-444444444444";
+    testfiles::spit(p.folder + "/flows/" + water + ".xml",
+                    replacedonce(replacedonce(air, co2uuid, water), ">Emissions to air<", ">Emissions to fresh water<"));
+    const char* const top = "cccccccc-1111-4222-8333-444444444444";
+    testfiles::spit(p.folder + "/flows/" + top + ".xml",
+                    replacedonce(replacedonce(replacedonce(air, co2uuid, top), "carbon dioxide", "noise"),
+                                 "<common:category level=\"1\">Emissions to air</common:category>", ""));
+    ASSERT_TRUE(p.run(ImportPage::elcd));
+    std::vector<std::string> media;
+    for (std::int32_t g = 1; g <= environmentalflows->count; ++g)
+        if (environmentalflows->items[g - 1].name == "carbon dioxide")
+            media.push_back(compartments->getname(environmentalflows->items[g - 1].compartment));
+    std::sort(media.begin(), media.end());
+    EXPECT_EQ(media, (std::vector<std::string>{"Emissions to air", "Emissions to fresh water"}));
+    EXPECT_EQ(compartments->getname(environmentalflows->items[named(environmentalflows, "noise") - 1].compartment),
+              "Emissions");
 }
 
 TEST(readelcdflow, AFlowOfAKindNotImportedIsLeftAndFullClassNames)
@@ -189,7 +216,7 @@ TEST(readelcdprocess, ProcessRecordMetaInformationAndTheDefaultDoubleEntryAnswer
     const auto& asked = std::find_if(p.user.shown.begin(), p.user.shown.end(),
                                      [](const auto& r) { return r.kind == Shown::doubleentry; })->lines;
     EXPECT_EQ(asked[0], "Process: [P1] steel; at plant[DE]");
-    EXPECT_EQ(asked[1], "Environmental flow: [E1] carbon dioxide[Emissions]");
+    EXPECT_EQ(asked[1], "Environmental flow: [E1] carbon dioxide[Emissions to air]");
     EXPECT_EQ(asked[2], "Existing value: 2 kg");
     EXPECT_EQ(asked[3], "Imported value: -0.5 kg");
     const std::int32_t co2 = named(environmentalflows, "carbon dioxide");
@@ -215,7 +242,7 @@ TEST(readelcdprocess, EveryTextIsReadWithoutTheLineBreaksAndTabsAroundIt)
     text = replacedonce(text, "type=\"Reference flow(s)\"", "type=\"Reference flow(s) \"");
     std::string flow = testfiles::slurp(p.folder + "/flows/" + co2uuid + ".xml");
     flow = replacedonce(flow, ">Written for the tests.<", ">" + around + "Written for the tests." + around + "<");
-    flow = replacedonce(flow, ">to air<", ">" + around + "to air<");
+    flow = replacedonce(flow, ">Emissions to air<", ">" + around + "Emissions to air<");
     testfiles::spit(p.folder + "/flows/" + co2uuid + ".xml", flow);
     ASSERT_TRUE(p.import(p.write("padded.xml", text)));
     ASSERT_EQ(processes->count, 1);
@@ -237,7 +264,7 @@ TEST(readelcdprocess, EveryTextIsReadWithoutTheLineBreaksAndTabsAroundIt)
         {m.referenceToDataSource.at(1).shortDescription, "Plant records"},
         {m.referenceToPersonOrEntityEnteringTheData.shortDescription, "J\xC3\xB6rg M\xC3\xBCller"},
         {f.generalComment, "Written for the tests."},
-        {f.category1, "to air"}};
+        {f.category1, "Emissions to air"}};
     for (const auto& [got, expected] : read) EXPECT_EQ(got, expected);
 }
 
@@ -409,7 +436,7 @@ TEST(readelcdprocess, EveryPublishedShapeImportsAlike)
         };
         const Exchange expected[] = {{'G', "steel, hot rolled", "Materials production", "kg", 1.0F},
                                      {'G', "electricity, medium voltage", "Energy carriers and technologies", "kWh", -2.5F},
-                                     {'E', "carbon dioxide", "Emissions", "kg", 0.8F}};
+                                     {'E', "carbon dioxide", "Emissions to air", "kg", 0.8F}};
         for (const Exchange& x : expected) {
             SCOPED_TRACE(x.name);
             if (x.letter == 'G') {
