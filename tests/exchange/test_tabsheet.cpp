@@ -80,21 +80,85 @@ TEST(ImportTabDelimitedData, TheProcessesSampleIntoAnEmptyProjectAndAgainWithMat
     EXPECT_EQ(p.user.texts(Shown::text), std::vector<std::string>{"Changes in data"});
     EXPECT_TRUE(status->modified);
 
-    // Again, appended with matching: the flows with codes are found, the one without is not.
+    // Again, appended with matching: the flows with codes are found by them, iron ore, which
+    // has none, by its name and compartment.
     ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, true));
     EXPECT_EQ(processes->count, 6);
     EXPECT_EQ(economicflows->count, 2);
-    EXPECT_EQ(environmentalflows->count, 3);
+    EXPECT_EQ(environmentalflows->count, 2);
     EXPECT_EQ(at(t, 1, 1), -213.0F);
     EXPECT_EQ(at(t, 2, 1), 1e6F);
     EXPECT_EQ(at(t, 1, 4), -213.0F);
     EXPECT_EQ(at(t, 2, 6), -5.3F);
     EXPECT_EQ(at(b, 2, 2), -2300.0F);
-    EXPECT_EQ(at(b, 3, 5), -2300.0F);
+    EXPECT_EQ(at(b, 2, 5), -2300.0F);
     EXPECT_EQ(t.countnonzero(), 10U);
     EXPECT_EQ(b.countnonzero(), 6U);
     EXPECT_EQ(p.namequestions, 0);
-    EXPECT_EQ(p.user.shown.back().lines, (std::vector<std::string>{"3 processes added", "1 environmental flows added"}));
+    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"3 processes added"});
+}
+
+// The processes, categories and totals samples read one after another: the factors and totals
+// sit on the flows the processes emit. Iron ore has no code and the totals' CO2 no unit.
+TEST(ImportTabDelimitedData, TheSamplesReadInTurnMeetOnTheirFlows)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::categories), sheetkind::categories, true));
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::totals), sheetkind::totals, true));
+    EXPECT_EQ(p.namequestions, 0);
+    ASSERT_EQ(environmentalflows->count, 3);   // CO2, iron ore and the categories' Hg
+    EXPECT_EQ(environmentalflows->items[0].name, "CO2");
+    EXPECT_EQ(units->getname(environmentalflows->items[0].unit), "kg");   // kept: the totals gave none
+    EXPECT_EQ(environmentalflows->items[1].name, "iron ore");
+    EXPECT_EQ(environmentalflows->items[2].name, "Hg");
+    EXPECT_TRUE(p.notes().empty());
+
+    // A category's score of a process's own emissions: the sum over flows of factor times amount.
+    const auto score = [](std::uint32_t c, std::uint32_t process) {
+        double sum = 0;
+        for (std::uint32_t g = 1; g <= 3; ++g)
+            sum += double(at(categorydata->cmatrix, c, g)) * at(processdata->imatrix, g, process);
+        return sum;
+    };
+    EXPECT_EQ(score(3, 2), 345000.0);   // resource scarcity of electricity generation: -150 x -2300
+    EXPECT_EQ(score(1, 1), 12.0);       // global warming of steel production: 1 x 12 kg CO2
+    EXPECT_EQ(score(1, 2), 17000.0);
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 1), 1e15F);   // CO2
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 2), 2e14F);
+    EXPECT_EQ(at(totaldata->totmatrix, 2, 1), -1e7F);   // iron ore
+    EXPECT_EQ(at(totaldata->totmatrix, 3, 2), 3e6F);    // Hg
+}
+
+// A row without a code is the flow of its name, compartment and region, in its unit where it gives
+// one; a row that still becomes a flow beside one of its name is named in the report.
+TEST(ImportTabDelimitedData, ARowWithoutACodeMeetsTheFlowOfItsNameAndTheReportNamesNewNamesakes)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    const std::string file = p.write("namesakes.txt",
+                                     "\t\t\t\tnew process\n\n"
+                                     "steel\t\tmaterial\t\t4\n"       // steel, 23-de/x, in kg
+                                     "electricity\t#1\tenergy\tkWh\t5\n"   // no code (#), but not in MJ
+                                     "\n"
+                                     "iron ore\t\tresource\ttonne\t7\n"
+                                     "iron ore\t\tto water\ttonne\t8\n"     // another compartment
+                                     "CO2\t11-11\tto air\t\t9\n");          // another code
+    ASSERT_TRUE(p.importsheet(file, sheetkind::processes));
+    EXPECT_EQ(p.namequestions, 0);
+    ASSERT_EQ(economicflows->count, 3);
+    EXPECT_EQ(at(processdata->tmatrix, 2, 4), 4.0F);
+    EXPECT_EQ(units->getname(economicflows->items[1].unit), "kg");
+    EXPECT_EQ(units->getname(economicflows->items[2].unit), "kWh");
+    EXPECT_EQ(at(processdata->tmatrix, 3, 4), 5.0F);
+    ASSERT_EQ(environmentalflows->count, 4);
+    EXPECT_EQ(at(processdata->imatrix, 2, 4), 7.0F);
+    EXPECT_EQ(at(processdata->imatrix, 3, 4), 8.0F);
+    EXPECT_EQ(at(processdata->imatrix, 4, 4), 9.0F);
+    EXPECT_EQ(p.notes(), std::vector<std::string>{
+                             "Flows added beside a flow of the same name that the project holds, which has another "
+                             "code, unit, compartment, region or kind (good or waste): 3 ([G3] electricity beside "
+                             "[G1]; [E3] iron ore beside [E2]; [E4] CO2 beside [E1])"});
 }
 
 TEST(ImportTabDelimitedData, TheOtherSamplesIntoAnEmptyProject)
