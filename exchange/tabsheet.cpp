@@ -105,6 +105,7 @@ private:
     ProgressReporter& m_progress;
     std::int32_t m_q = 0;                     // the count of the kind's list before the run
     std::vector<std::int32_t> m_columns;      // industry of item j (from 1) in m_columns[j - 1]
+    std::unordered_map<std::string, std::int32_t> m_columnnamed;   // name: industry of its first column
     std::int32_t m_residenteconomic = 0;      // the flows the project held before the sheet
     std::int32_t m_residentenvironmental = 0;
     std::unique_ptr<EconomicFlowMatcher> m_economic;
@@ -171,6 +172,7 @@ void SheetReader::readitems()
                 fill(industries->items[c - 1], name);
             }
             m_columns.push_back(c);
+            m_columnnamed.try_emplace(name, c);
         }
         break;
     default: break;
@@ -311,8 +313,20 @@ std::int32_t SheetReader::industryrow(const SheetRow& row)
     count(CountLabel::stages);
     const std::int32_t unit = units->findoradd(row.unit);
     count(CountLabel::units);
-    std::int32_t r = industries->findbynameandcode(row.name, row.code);
     m_progress.setmessage("Industry = " + row.name);
+    // An input-output table is square: the row of an industry that heads a column is that
+    // column's industry, whatever code either side carries.
+    if (const auto column = m_columnnamed.find(row.name); column != m_columnnamed.end()) {
+        Tindustry& industry = industries->items[column->second - 1];
+        if (industry.code.empty()) industry.code = row.code;
+        // An industry of a code of its own keeps what that code describes.
+        if (industry.code == row.code) {
+            industry.unit = unit;
+            industry.stage = stage;
+        }
+        return column->second;
+    }
+    std::int32_t r = industries->findbynameandcode(row.name, row.code);
     if (r == 0) {
         r = appenditem(*industries);
         industries->items[r - 1].name = row.name;

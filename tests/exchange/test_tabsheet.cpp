@@ -187,16 +187,37 @@ TEST(ImportTabDelimitedData, TheOtherSamplesIntoAnEmptyProject)
     EXPECT_EQ(at(totaldata->totmatrix, 1, 1), 1e15F);
     EXPECT_EQ(at(totaldata->totmatrix, 3, 2), -2e6F);
 
-    p.user.answerbutton(DialogButton::ok);
-    ASSERT_TRUE(p.importsheet(sample(sheetkind::industries), sheetkind::industries, false));
-    // The item line's industries have no code; the rows' codes find none of them.
-    ASSERT_EQ(industries->count, 6);
-    EXPECT_EQ(industries->items[3].code, "QW-12-b");
-    EXPECT_EQ(stages->getname(industries->items[3].stage), "basic materials");
-    EXPECT_EQ(at(industrydata->tmatrix, 4, 1), 0.1F);
-    EXPECT_EQ(at(industrydata->tmatrix, 6, 2), 0.7F);
-    EXPECT_EQ(at(industrydata->imatrix, 1, 2), 17000.0F);
     EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{});
+}
+
+// An input-output table is square: the rows of the industries sample are the industries of its
+// columns, whose codes, stages and units they give. Read again, they are the same three.
+TEST(ImportTabDelimitedData, TheIndustriesSampleIsASquareTableAndReadAgainStaysSo)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::industries), sheetkind::industries, false));
+    const auto table = [](std::uint32_t row) {
+        const Tnummatrix& a = industrydata->tmatrix;
+        return std::vector<float>{at(a, row, 1), at(a, row, 2), at(a, row, 3)};
+    };
+    for (int read = 1; read <= 2; ++read) {
+        SCOPED_TRACE(read);
+        ASSERT_EQ(industries->count, 3);
+        EXPECT_EQ(industries->getname(1), "steel production");
+        EXPECT_EQ(industries->items[0].code, "QW-12-b");
+        EXPECT_EQ(stages->getname(industries->items[0].stage), "basic materials");
+        EXPECT_EQ(units->getname(industries->items[2].unit), "euro");
+        EXPECT_EQ(industries->items[2].code, "13459");
+        // steel production under steel, electricity and mining
+        EXPECT_EQ(table(1), (std::vector<float>{0.1F, 0.3F, 0.6F}));
+        EXPECT_EQ(table(2), (std::vector<float>{0.2F, 0.4F, 0.4F}));
+        EXPECT_EQ(table(3), (std::vector<float>{0.1F, 0.7F, 0.2F}));
+        EXPECT_EQ(at(industrydata->imatrix, 1, 2), 17000.0F);
+        EXPECT_EQ(at(industrydata->imatrix, 2, 2), -2300.0F);
+        EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{});
+        p.options.tab.insertindustries = true;
+        ASSERT_TRUE(p.importsheet(sample(sheetkind::industries), sheetkind::industries, true));
+    }
 }
 
 TEST(ImportTabDelimitedData, InsertMissingIndustriesWritesIntoTheIndustryOfTheSameName)
@@ -210,19 +231,34 @@ TEST(ImportTabDelimitedData, InsertMissingIndustriesWritesIntoTheIndustryOfTheSa
                                      "electricity generation\t\tenergy\teuro\t0.5\t0.25\n");
     p.options.tab.insertindustries = true;
     ASSERT_TRUE(p.importsheet(file, sheetkind::industries));
-    // The row's empty code finds no industry: it is a third one, valued in the columns of the
-    // resident "electricity generation" and the new "steel production".
-    ASSERT_EQ(industries->count, 3);
-    EXPECT_EQ(at(industrydata->tmatrix, 3, 1), 0.5F);
-    EXPECT_EQ(at(industrydata->tmatrix, 3, 2), 0.25F);
+    // The row is the resident "electricity generation" of the first column; its values go into
+    // the columns of that industry and of the new "steel production".
+    ASSERT_EQ(industries->count, 2);
+    EXPECT_EQ(at(industrydata->tmatrix, 1, 1), 0.5F);
+    EXPECT_EQ(at(industrydata->tmatrix, 1, 2), 0.25F);
+    EXPECT_EQ(stages->getname(industries->items[0].stage), "energy");
     EXPECT_EQ(industries->items[1].code, "");   // line 2 is not used with the option
 
+    // Unticked, the columns are new industries with the codes of line 2; the row, of an empty
+    // code, is the first of them, which keeps its own code and stage.
     p.options.tab.insertindustries = false;
     ASSERT_TRUE(p.importsheet(file, sheetkind::industries));
+    ASSERT_EQ(industries->count, 4);
+    EXPECT_EQ(industries->items[2].code, "E1");
+    EXPECT_EQ(industries->items[3].code, "S1");
+    EXPECT_EQ(industries->items[2].stage, 1);
+    EXPECT_EQ(at(industrydata->tmatrix, 3, 3), 0.5F);
+    EXPECT_EQ(at(industrydata->tmatrix, 3, 4), 0.25F);
+    // A row whose name heads no column is found by name and code, or added.
+    ASSERT_TRUE(p.importsheet(p.write("other.txt", "\t\t\t\tsteel production\n\n"
+                                                   "electricity generation\tE1\tpower\teuro\t0.125\n"
+                                                   "coal mining\tC1\tmining\teuro\t0.0625\n"),
+                              sheetkind::industries));
     ASSERT_EQ(industries->count, 6);
-    EXPECT_EQ(industries->items[3].code, "E1");
-    EXPECT_EQ(industries->items[4].code, "S1");
-    EXPECT_EQ(at(industrydata->tmatrix, 6, 4), 0.5F);
+    EXPECT_EQ(at(industrydata->tmatrix, 3, 5), 0.125F);
+    EXPECT_EQ(stages->getname(industries->items[2].stage), "power");
+    EXPECT_EQ(industries->getname(6), "coal mining");
+    EXPECT_EQ(at(industrydata->tmatrix, 6, 5), 0.0625F);
 }
 
 TEST(ImportTabDelimitedData, RowsKeepTheirRulesUnitsRegionsWastesAndSourceNumbers)
@@ -328,16 +364,17 @@ TEST(ImportTabDelimitedData, OverrideNeverKeepsAValueAndFillsAZero)
     p.options.tab.insertindustries = true;
     ASSERT_TRUE(p.importsheet(p.write("grid.txt", "\t\t\t\tgrid\n\ngrid\tG1\tpower\teuro\t0.75\n"),
                               sheetkind::industries));
-    ASSERT_EQ(industries->count, 2);
+    ASSERT_EQ(industries->count, 1);
+    EXPECT_EQ(industries->items[0].code, "G1");
     p.rules.override = overridemode::never;
     const std::string again = p.write("again.txt",
                                       "\t\t\t\tgrid\n\n"
                                       "grid\tG1\tpower\teuro\t0.5\n"
                                       "fuel\tF1\tpower\teuro\t0.25\n");
     ASSERT_TRUE(p.importsheet(again, sheetkind::industries));
-    ASSERT_EQ(industries->count, 3);
-    EXPECT_EQ(at(industrydata->tmatrix, 2, 1), 0.75F);
-    EXPECT_EQ(at(industrydata->tmatrix, 3, 1), 0.25F);
+    ASSERT_EQ(industries->count, 2);
+    EXPECT_EQ(at(industrydata->tmatrix, 1, 1), 0.75F);
+    EXPECT_EQ(at(industrydata->tmatrix, 2, 1), 0.25F);
 }
 
 // The project file of the project now, for byte comparisons.
