@@ -23,6 +23,12 @@
 
 namespace {
 
+constexpr const char* nosheetreason =
+    "Line 1 names no item: the file is no tab-delimited sheet\n"
+    "Line 1 of a sheet holds four cells of headings and then the name of each item, one a cell, the "
+    "cells separated by tabs. An XML file (EcoSpold or ILCD) is read on its own page, \"Ecospold\" or "
+    "\"ELCD\".";
+
 constexpr const char* besideresidenttally =
     "Flows added beside a flow of the same name that the project holds, which has another code, unit, "
     "compartment, region or kind (good or waste)";
@@ -436,6 +442,9 @@ ParsedSheet parsesheet(std::string_view text, int kind, bool matched, const Impo
         for (std::size_t k = 5; k <= cells.size() && !cells[k].empty(); ++k)
             sheet.items.push_back(itemname(options, cells[k]));
     }
+    // Without an item the rows would come in as flows of no item: such a file is no sheet (an
+    // XML file chosen on this page by mistake comes in as one flow per line).
+    if (sheet.items.empty()) fail(nosheetreason);
     const std::size_t n = sheet.items.size();
     if (cursor.next(line)) {
         const TabCells cells(line);

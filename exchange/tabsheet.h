@@ -39,7 +39,8 @@ int sectioncount(int kind);
 
 // Reads the sheet's text without touching the project. `matched`: the flow rows will be
 // matched by their codes, so "<EI-ID-" codes must carry a number. Raises EImportFailed
-// naming the file and line of the first cell that does not convert.
+// naming the file and line of the first cell that does not convert, and for a file whose
+// line 1 names no item: no sheet at all (an XML file chosen on the wrong page).
 ParsedSheet parsesheet(std::string_view text, int kind, bool matched, const ImportOptions& options,
                        const std::string& filename);
 

@@ -421,6 +421,37 @@ TEST(ImportTabDelimitedData, ABrokenSheetLeavesTheProjectExactlyAsItWas)
     EXPECT_EQ(DecimalSeparator, '.');
 }
 
+// An XML file chosen on the page by mistake names no item in its line 1: for every kind of sheet
+// it is refused before the project changes, and the message says what a sheet's line 1 holds.
+TEST(ImportTabDelimitedData, AFileWhoseLine1NamesNoItemIsRefusedForEveryKind)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    industries->insertitem(1);
+    status->modified = false;
+    const std::string before = projectbytes(p, "before.lca");
+    const std::string xml = exchangedata("ecospold/multioutput.xml");
+    for (int kind = sheetkind::alternatives; kind <= sheetkind::industries; ++kind) {
+        for (const bool append : {true, false}) {
+            SCOPED_TRACE(std::to_string(kind) + (append ? " appended" : " new"));
+            p.user.shown.clear();
+            p.options.tab.insertindustries = append;
+            ASSERT_TRUE(p.importsheet(xml, kind, append));
+            EXPECT_EQ(p.user.texts(Shown::error),
+                      std::vector<std::string>{
+                          "Line 1 names no item: the file is no tab-delimited sheet\n"
+                          "Line 1 of a sheet holds four cells of headings and then the name of each item, one a "
+                          "cell, the cells separated by tabs. An XML file (EcoSpold or ILCD) is read on its own "
+                          "page, \"Ecospold\" or \"ELCD\".\nFile: " + xml + "\nLine: 1"});
+            EXPECT_EQ(p.report(), (std::vector<std::string>{"no items added or removed", "",
+                                                            "Not read, it failed (Line 1 names no item: the file "
+                                                            "is no tab-delimited sheet): " + xml}));
+            EXPECT_FALSE(status->modified);
+            EXPECT_EQ(projectbytes(p, "after.lca"), before);
+        }
+    }
+}
+
 TEST(ImportTabDelimitedData, AMissingFileIsReportedAndChangesNothing)
 {
     ExchangeProject p;
