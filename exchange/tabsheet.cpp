@@ -137,6 +137,8 @@ void SheetReader::read()
         for (std::size_t s = 0; goon && s < m_sheet.sections.size(); ++s) goon = readsection(s);
         if (goon) m_progress.setmessage("Closing file");
     }
+    // The reading is over: its progress window goes before the problem report shows.
+    m_run.closeprogress();
     problemreport();
 }
 
