@@ -454,13 +454,13 @@ void TImportForm::OKButtonClick()
     readcontrols();
     if (!refreshimportpage(m_options).ok) return;
     const bool reading = m_options.page == ImportPage::ecospold || m_options.page == ImportPage::eth3;
-    ProgressTask task;
-    ImportRun run(m_options, importoptions, *task,
+    // The run opens its progress window itself, and closes it before it shows its report.
+    ImportRun run(m_options, importoptions,
                   reading ? ReadingProgressFactory([this] { return makereadingprogressform(this); })
                           : ReadingProgressFactory(),
                   ui());
     run.onstatus = [this](const std::string& text) { ETH3StatusLabel->setText(qt(text)); };
-    if (run.run()) task.finish();
+    run.run();
 }
 
 void TImportForm::BrowseButtonClick()

@@ -148,14 +148,37 @@ void truncatelists(const Titemcounts& before)
 
 // ---------------------------------------------------------------------------------------------
 
+ImportRun::ImportRun(const ImportPageOptions& options, const ImportOptions& importoptions,
+                     ReadingProgressFactory reading, UiServices& user)
+    : m_options(options), m_importoptions(importoptions), m_makereading(std::move(reading)), m_user(user)
+{
+}
+
 ImportRun::ImportRun(const ImportPageOptions& options, const ImportOptions& importoptions, ProgressReporter& progress,
                      ReadingProgressFactory reading, UiServices& user)
-    : m_options(options), m_importoptions(importoptions), m_progress(progress), m_makereading(std::move(reading)),
+    : m_options(options), m_importoptions(importoptions), m_given(&progress), m_makereading(std::move(reading)),
       m_user(user)
 {
 }
 
 ImportRun::~ImportRun() = default;
+
+ProgressReporter& ImportRun::progress() const
+{
+    if (m_closed) return *m_closed;
+    if (m_given != nullptr) return *m_given;
+    if (!m_window) m_window = std::make_unique<ProgressTask>();
+    return **m_window;
+}
+
+void ImportRun::closeprogress()
+{
+    m_reading.reset();
+    if (m_given != nullptr) return;
+    if (m_window) m_window->finish();
+    m_window.reset();
+    if (!m_closed) m_closed = std::make_unique<ProgressReporter>();
+}
 
 bool ImportRun::readfile(const std::string& filename, const std::function<void()>& reader)
 {
@@ -198,6 +221,8 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
     m_notes.resize(notesbefore);
     m_failed = true;
     m_failedfile = filename;
+    // The run ends here: the message stands alone, with no progress window behind it.
+    closeprogress();
     m_user.message(MessageKind::error, failure);
     if (why.empty()) why = "it failed (" + failure.substr(0, failure.find('\n')) + ")";
     note("Not read, " + why + ": " + filename);
@@ -258,7 +283,7 @@ std::vector<std::string> ImportRun::notelines() const
 
 void ImportRun::report(const Titemcounts& before)
 {
-    m_reading.reset();
+    closeprogress();
     // The files the run never came to, and why: it stopped at a failed file, or on Cancel.
     const std::string why =
         m_failed ? "the run stopped at " + filenameonly(m_failedfile) : std::string("the run was cancelled");
@@ -349,21 +374,21 @@ void ImportRun::runecospold()
     std::vector<std::string> all = files;
     if (merge) all.insert(all.begin(), list);
     plan(std::move(all));
-    m_progress.startsteps(static_cast<std::uint32_t>(files.size()) + (merge ? 1 : 0));
-    m_progress.showcancel();
-    m_progress.present();
+    progress().startsteps(static_cast<std::uint32_t>(files.size()) + (merge ? 1 : 0));
+    progress().showcancel();
+    progress().present();
     if (merge) {
-        m_progress.setmessage("Reading translation file");
+        progress().setmessage("Reading translation file");
         const bool goon = readfile(list, [&] { readers.readecoinventtranslationlist(*this, list); });
-        m_progress.step();
-        if (!goon || m_progress.cancelled()) return;
+        progress().step();
+        if (!goon || progress().cancelled()) return;
     }
     openreading();
     for (const std::string& file : files) {
-        m_progress.setmessage("Reading file " + filenameonly(file));
+        progress().setmessage("Reading file " + filenameonly(file));
         const bool goon = readfile(file, [&] { readers.readecospoldfile(*this, file); });
-        m_progress.step();
-        if (!goon || m_progress.cancelled()) return;
+        progress().step();
+        if (!goon || progress().cancelled()) return;
     }
 }
 
@@ -386,7 +411,7 @@ void ImportRun::eth3setup(bool aggregated)
 
 void ImportRun::eth3allocation(std::int32_t before)
 {
-    m_progress.setmessage("Adding allocation data");
+    progress().setmessage("Adding allocation data");
     Tallocationfields& a = *allocationfields;
     const auto clear = [](Tnummatrix3& m, std::uint32_t flows, std::uint32_t p, std::uint32_t k) {
         // Beyond the used box every factor already reads 0.
@@ -399,7 +424,7 @@ void ImportRun::eth3allocation(std::int32_t before)
         const std::int32_t outputs = processdata->countfunctionalflows(p);
         if (outputs <= 1) continue;
         const std::string label = processes->getlabel(p);
-        m_progress.setmessage("Adding allocation data for " + label);
+        progress().setmessage("Adding allocation data for " + label);
         tallyunallocated(*this, p, outputs, "Processes", label + " " + processes->items[p - 1].name);
         const auto column = static_cast<std::uint32_t>(p);
         for (std::int32_t k = 1; k <= outputs; ++k) {
@@ -410,7 +435,7 @@ void ImportRun::eth3allocation(std::int32_t before)
             clear(a.imatrixall2, static_cast<std::uint32_t>(environmentalflows->count), column, slot);
         }
     }
-    m_progress.step();
+    progress().step();
 }
 
 bool ImportRun::runeth3()
@@ -434,16 +459,16 @@ bool ImportRun::runeth3()
     plan(std::move(all));
 
     setstatus("Import in progress");
-    m_progress.startsteps(aggregated ? 8 : 21);
-    m_progress.showcancel();
-    m_progress.present();
+    progress().startsteps(aggregated ? 8 : 21);
+    progress().showcancel();
+    progress().present();
 
-    m_progress.setmessage(aggregated ? "Adding compartments" : "Adding compartments, classes and stages");
+    progress().setmessage(aggregated ? "Adding compartments" : "Adding compartments, classes and stages");
     eth3setup(aggregated);
-    m_progress.step();
-    if (m_progress.cancelled()) return true;
+    progress().step();
+    if (progress().cancelled()) return true;
 
-    m_progress.setmessage("Claiming memory");
+    progress().setmessage("Claiming memory");
     const auto raise = [](auto* list, std::int32_t n) {
         if (list->capacity < n) list->setcapacity(n);
     };
@@ -451,30 +476,30 @@ bool ImportRun::runeth3()
     raise(economicflows, 1200);
     raise(environmentalflows, aggregated ? 650 : 600);
     if (aggregated) raise(units, 25);
-    m_progress.step();
-    if (m_progress.cancelled()) return true;
+    progress().step();
+    if (progress().cancelled()) return true;
 
     openreading();
     const std::int32_t before = processes->count;
     for (std::size_t k = 0; k < files.size(); ++k) {
         const std::string& file = files[k];
-        m_progress.setmessage("Reading " + kind + std::to_string(numbers[k]) + " file");
+        progress().setmessage("Reading " + kind + std::to_string(numbers[k]) + " file");
         const bool goon = readfile(file, [&] {
             if (aggregated)
                 readers.readeth3resemisfile(*this, file);
             else
                 readers.readeth3categoryfile(*this, file);
         });
-        m_progress.step();
+        progress().step();
         // The aggregated run asks for Cancel after its first five files only.
-        if (!goon || ((!aggregated || k + 1 < files.size()) && m_progress.cancelled())) return true;
+        if (!goon || ((!aggregated || k + 1 < files.size()) && progress().cancelled())) return true;
     }
     if (!aggregated) {
         eth3allocation(before);
         setstatus("Import finished");
     }
     if (page.translate) {
-        m_progress.setmessage("Reading translation file");
+        progress().setmessage("Reading translation file");
         readfile(translation, [&] { readers.readeth3translationlist(*this, translation); });
     }
     return true;
@@ -484,23 +509,23 @@ void ImportRun::runelcd()
 {
     const ELCDReaders& readers = elcdreaders();
     const ELCDPageOptions& page = m_options.elcd;
-    m_progress.showcancel();
-    m_progress.present();
+    progress().showcancel();
+    progress().present();
     const auto readall = [&](const std::vector<std::string>& files, const std::string& caption,
                              const ImportFileReader& reader) {
         for (const std::string& file : files) {
-            m_progress.setmessage(caption + (caption.ends_with('/') ? filenameonly(file) : file));
+            progress().setmessage(caption + (caption.ends_with('/') ? filenameonly(file) : file));
             const bool goon = readfile(file, [&] { reader(*this, file); });
-            m_progress.step();
-            if (!goon || m_progress.cancelled()) return false;
+            progress().step();
+            if (!goon || progress().cancelled()) return false;
         }
         return true;
     };
     const auto readone = [&](const std::string& name, const std::string& file, const ImportFileReader& reader) {
-        m_progress.setmessage("Reading file " + name);
+        progress().setmessage("Reading file " + name);
         const bool goon = readfile(file, [&] { reader(*this, file); });
-        m_progress.step();
-        return goon && !m_progress.cancelled();
+        progress().step();
+        return goon && !progress().cancelled();
     };
     // Every file of the three phases is known before the first is read, so that a run that
     // stops early can name those it did not read.
@@ -519,17 +544,17 @@ void ImportRun::runelcd()
     plan(std::move(all));
 
     if (page.importunits) {
-        m_progress.startsteps(static_cast<std::uint32_t>(unitgroups.size()) + 2);
+        progress().startsteps(static_cast<std::uint32_t>(unitgroups.size()) + 2);
         if (!readall(unitgroups, "Reading file unitgroups/", readers.readelcdunitgroup)) return;
         if (!readone("ELCDCategories.xml", categories, readers.readelcdcategories)) return;
         if (!readone("ELCDLocations.xml", locations, readers.readelcdlocations)) return;
     }
     if (flows) {
-        m_progress.startsteps(static_cast<std::uint32_t>(flowfiles.size()));
+        progress().startsteps(static_cast<std::uint32_t>(flowfiles.size()));
         if (!readall(flowfiles, "Reading file flows/", readers.readelcdflow)) return;
     }
     if (!files.empty()) {
-        m_progress.startsteps(static_cast<std::uint32_t>(files.size()));
+        progress().startsteps(static_cast<std::uint32_t>(files.size()));
         readall(files, "Reading file ", readers.readelcddataset);
     }
 }

@@ -200,9 +200,18 @@ bool pagereadersready(ImportPage page);
 
 using ReadingProgressFactory = std::function<std::unique_ptr<ReadingProgress>()>;
 
+class ProgressTask;
+
 class ImportRun {
 public:
     // `reading` makes the reading-progress window of the EcoSpold and ETH-3 runs; empty: none.
+    // The run opens its progress window (a ProgressTask) when its steps first report progress,
+    // and closes it, and the reading-progress window, once its reading is over: before a failure
+    // that ends the run is told, before the problem report of a sheet, and before the "Changes in
+    // data" report, so that what the run shows after its reading stands alone on the screen.
+    ImportRun(const ImportPageOptions& options, const ImportOptions& importoptions, ReadingProgressFactory reading,
+              UiServices& user);
+    // The same with a reporter that outlives the run and is never closed (no window).
     ImportRun(const ImportPageOptions& options, const ImportOptions& importoptions, ProgressReporter& progress,
               ReadingProgressFactory reading, UiServices& user);
     ~ImportRun();
@@ -215,7 +224,11 @@ public:
 
     const ImportPageOptions& options() const { return m_options; }
     const ImportOptions& importoptions() const { return m_importoptions; }
-    ProgressReporter& progress() const { return m_progress; }
+    // The run's progress window, opened on first use; once closed, a reporter that shows nothing.
+    ProgressReporter& progress() const;
+    // Closes the progress and reading-progress windows for the rest of the run (the end-of-task
+    // notices first). What the run shows after this has no progress window behind it.
+    void closeprogress();
     // The reading-progress sink while the run has one, else nullptr.
     ReadingProgress* reading() const { return m_reading.get(); }
     UiServices& user() const { return m_user; }
@@ -265,7 +278,9 @@ private:
 
     const ImportPageOptions& m_options;
     const ImportOptions& m_importoptions;
-    ProgressReporter& m_progress;
+    ProgressReporter* m_given = nullptr;                // the reporter the run was given, if any
+    mutable std::unique_ptr<ProgressTask> m_window;     // the progress window while it is open
+    mutable std::unique_ptr<ProgressReporter> m_closed;   // after closeprogress: shows nothing
     ReadingProgressFactory m_makereading;
     std::unique_ptr<ReadingProgress> m_reading;
     UiServices& m_user;

@@ -18,8 +18,20 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <unordered_map>
 
 namespace {
+
+constexpr const char* nosheetreason =
+    "Line 1 names no item: the file is no tab-delimited sheet\n"
+    "Line 1 of a sheet holds four cells of headings and then the name of each item, one a cell, the "
+    "cells separated by tabs. An XML file (EcoSpold or ILCD) is read on its own page, \"Ecospold\" or "
+    "\"ELCD\".";
+
+constexpr const char* besideresidenttally =
+    "Flows added beside a flow of the same name that the project holds, which has another code, unit, "
+    "compartment, region or kind (good or waste)";
 
 bool sectionend(std::string_view line) { return line.empty() || line.front() == '\t' || line.front() == '\x1a'; }
 
@@ -79,6 +91,13 @@ private:
     Tnummatrix* target(std::size_t section);
     void writevalues(const SheetRow& row, std::size_t section, std::int32_t r);
     void problemreport();
+    // Whether a code gives nothing to match by: empty, blanks, unknown, or missing by the rules.
+    bool nocode(const std::string& code) const
+    {
+        return !usablecode(code) || normalisecode(code, m_options.tolerance).empty();
+    }
+    template <class List, class Matcher>
+    void notebeside(const List& list, Matcher& matcher, std::int32_t resident, std::int32_t added);
     void count(CountLabel label)
     {
         if (m_run.reading() != nullptr) m_run.reading()->updatecount(label);
@@ -92,6 +111,9 @@ private:
     ProgressReporter& m_progress;
     std::int32_t m_q = 0;                     // the count of the kind's list before the run
     std::vector<std::int32_t> m_columns;      // industry of item j (from 1) in m_columns[j - 1]
+    std::unordered_map<std::string, std::int32_t> m_columnnamed;   // name: industry of its first column
+    std::int32_t m_residenteconomic = 0;      // the flows the project held before the sheet
+    std::int32_t m_residentenvironmental = 0;
     std::unique_ptr<EconomicFlowMatcher> m_economic;
     std::unique_ptr<EnvironmentalFlowMatcher> m_environmental;
     Tstrvector m_labels = Tstrvector::createempty();
@@ -105,6 +127,8 @@ void SheetReader::read()
     m_progress.startsteps(static_cast<std::uint32_t>(m_sheet.lines));
     m_progress.showcancel();
     if (!m_page.append) projectdata->newproject();
+    m_residenteconomic = economicflows->count;
+    m_residentenvironmental = environmentalflows->count;
     if (!m_progress.cancelled()) {
         m_progress.step();
         readitems();
@@ -113,6 +137,8 @@ void SheetReader::read()
         for (std::size_t s = 0; goon && s < m_sheet.sections.size(); ++s) goon = readsection(s);
         if (goon) m_progress.setmessage("Closing file");
     }
+    // The reading is over: its progress window goes before the problem report shows.
+    m_run.closeprogress();
     problemreport();
 }
 
@@ -154,6 +180,7 @@ void SheetReader::readitems()
                 fill(industries->items[c - 1], name);
             }
             m_columns.push_back(c);
+            m_columnnamed.try_emplace(name, c);
         }
         break;
     default: break;
@@ -196,8 +223,12 @@ std::int32_t SheetReader::economicrow(const SheetRow& row, std::size_t k, std::s
     std::int32_t r = static_cast<std::int32_t>(k);
     if (matched()) {
         if (!m_economic) m_economic = std::make_unique<EconomicFlowMatcher>(*economicflows);
-        r = row.sourcenumber != 0 ? m_economic->findmatching(row.code, row.sourcenumber, 0, unit, region, kind)
-                                  : m_economic->findmatching(row.code, 0, m_options.tolerance, unit, region, kind);
+        // An empty unit cell matches a flow of any unit, which then keeps its own.
+        const std::int32_t matchunit = row.unitgiven ? unit : 0;
+        r = row.sourcenumber != 0 ? m_economic->findmatching(row.code, row.sourcenumber, 0, matchunit, region, kind)
+                                  : m_economic->findmatching(row.code, 0, m_options.tolerance, matchunit, region, kind);
+        // A row without a code has its name: the flow of that name, unit, region and kind.
+        if (r == 0 && nocode(row.code)) r = m_economic->findnamed(name, matchunit, region, kind);
         if (r != 0 && economicflows->items[r - 1].name != name) {
             Timportedflow flow;
             flow.name = name;
@@ -219,6 +250,7 @@ std::int32_t SheetReader::economicrow(const SheetRow& row, std::size_t k, std::s
         flow.kind = kind;
         flow.region = region;
         flow.unit = unit;
+        if (matched()) notebeside(*economicflows, *m_economic, m_residenteconomic, r);
     }
     return r;
 }
@@ -234,10 +266,14 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
     if (matched()) {
         if (!m_environmental) m_environmental = std::make_unique<EnvironmentalFlowMatcher>(*environmentalflows);
         r = 0;
+        // An empty unit cell matches a flow of any unit, which then keeps its own.
+        const std::int32_t matchunit = row.unitgiven ? unit : 0;
         if (row.sourcenumber != 0)
-            r = m_environmental->findmatching(row.code, row.sourcenumber, 0, unit, region, compartment);
+            r = m_environmental->findmatching(row.code, row.sourcenumber, 0, matchunit, region, compartment);
         // Without a flow of that data-set number the code decides, as for any other code.
-        if (r == 0) r = m_environmental->findmatching(row.code, 0, m_options.tolerance, unit, region, compartment);
+        if (r == 0) r = m_environmental->findmatching(row.code, 0, m_options.tolerance, matchunit, region, compartment);
+        // A row without a code has its name: the flow of that name, compartment, region and unit.
+        if (r == 0 && nocode(row.code)) r = m_environmental->findnamed(name, matchunit, region, compartment);
         if (r != 0 && environmentalflows->items[r - 1].name != name) {
             Timportedflow flow;
             flow.name = name;
@@ -258,8 +294,25 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
         flow.compartment = compartment;
         flow.region = region;
         flow.unit = unit;
+        if (matched()) notebeside(*environmentalflows, *m_environmental, m_residentenvironmental, r);
     }
     return r;
+}
+
+// A row that became a new flow although the project held one of the same name before the sheet
+// (code, unit, compartment, region or kind told them apart): the report names it, so that the
+// user sees where a sheet may have meant a flow the project has.
+template <class List, class Matcher>
+void SheetReader::notebeside(const List& list, Matcher& matcher, std::int32_t resident, std::int32_t added)
+{
+    const std::string& name = list.items[added - 1].name;
+    std::int32_t same = 0;
+    if constexpr (std::is_same_v<List, Teconomicflows>)
+        same = matcher.findnamed(name, 0, 0, 2);
+    else
+        same = matcher.findnamed(name, 0, 0, 0);
+    if (same == 0 || same > resident) return;
+    m_run.tally(besideresidenttally, list.getlabel(added) + " " + name + " beside " + list.getlabel(same));
 }
 
 std::int32_t SheetReader::industryrow(const SheetRow& row)
@@ -268,8 +321,20 @@ std::int32_t SheetReader::industryrow(const SheetRow& row)
     count(CountLabel::stages);
     const std::int32_t unit = units->findoradd(row.unit);
     count(CountLabel::units);
-    std::int32_t r = industries->findbynameandcode(row.name, row.code);
     m_progress.setmessage("Industry = " + row.name);
+    // An input-output table is square: the row of an industry that heads a column is that
+    // column's industry, whatever code either side carries.
+    if (const auto column = m_columnnamed.find(row.name); column != m_columnnamed.end()) {
+        Tindustry& industry = industries->items[column->second - 1];
+        if (industry.code.empty()) industry.code = row.code;
+        // An industry of a code of its own keeps what that code describes.
+        if (industry.code == row.code) {
+            industry.unit = unit;
+            industry.stage = stage;
+        }
+        return column->second;
+    }
+    std::int32_t r = industries->findbynameandcode(row.name, row.code);
     if (r == 0) {
         r = appenditem(*industries);
         industries->items[r - 1].name = row.name;
@@ -379,6 +444,9 @@ ParsedSheet parsesheet(std::string_view text, int kind, bool matched, const Impo
         for (std::size_t k = 5; k <= cells.size() && !cells[k].empty(); ++k)
             sheet.items.push_back(itemname(options, cells[k]));
     }
+    // Without an item the rows would come in as flows of no item: such a file is no sheet (an
+    // XML file chosen on this page by mistake comes in as one flow per line).
+    if (sheet.items.empty()) fail(nosheetreason);
     const std::size_t n = sheet.items.size();
     if (cursor.next(line)) {
         const TabCells cells(line);
@@ -399,6 +467,7 @@ ParsedSheet parsesheet(std::string_view text, int kind, bool matched, const Impo
             normalisemissingcode(options, row.code);
             row.third = orhyphen(cells[3]);
             row.unit = orhyphen(cells[4]);
+            row.unitgiven = !cells[4].empty();
             try {
                 const bool flowrow = rowkind(kind, static_cast<std::size_t>(s)) != RowKind::industry;
                 if (matched && flowrow) row.sourcenumber = eiidnumber(row.code);

@@ -21,6 +21,7 @@ struct SheetRow {
     std::string code;                  // after the missing-code rule
     std::string third;                 // class, compartment or stage; "-" for an empty cell
     std::string unit;                  // "-" for an empty cell
+    bool unitgiven = false;            // the unit cell was not empty: a flow row matches only that unit
     std::int32_t sourcenumber = 0;     // of a code "<EI-ID-n>", when the rows are matched
     std::vector<std::pair<std::int32_t, float>> values;   // item (from 1) and its non-zero value
     std::size_t line = 0;
@@ -38,7 +39,8 @@ int sectioncount(int kind);
 
 // Reads the sheet's text without touching the project. `matched`: the flow rows will be
 // matched by their codes, so "<EI-ID-" codes must carry a number. Raises EImportFailed
-// naming the file and line of the first cell that does not convert.
+// naming the file and line of the first cell that does not convert, and for a file whose
+// line 1 names no item: no sheet at all (an XML file chosen on the wrong page).
 ParsedSheet parsesheet(std::string_view text, int kind, bool matched, const ImportOptions& options,
                        const std::string& filename);
 

@@ -295,6 +295,19 @@ void settle(List& list, FlowIndex<List>& index, char letter, std::uint8_t& choic
     if (list.isitem(e) && list.items[e - 1].name != oldname) index.renamed(e, oldname);
 }
 
+// Whether a flow has what a matching row gives: unit and region unless 0, kind unless 2 (either),
+// compartment unless 0.
+bool alike(const Teconomicflow& f, std::int32_t unit, std::int32_t region, std::uint8_t kind)
+{
+    return (unit == 0 || f.unit == unit) && (region == 0 || f.region == region) && (kind == 2 || f.kind == kind);
+}
+
+bool alike(const Tenvironmentalflow& f, std::int32_t unit, std::int32_t region, std::int32_t compartment)
+{
+    return (unit == 0 || f.unit == unit) && (region == 0 || f.region == region) &&
+           (compartment == 0 || f.compartment == compartment);
+}
+
 // Appends a flow at the end of the list; the caller fills it.
 template <class List>
 std::int32_t appendflow(List& list)
@@ -332,10 +345,14 @@ std::int32_t FlowMatcher<Teconomicflows>::findmatching(std::string_view code, st
     if (!usablecode(code)) return 0;
     const std::string key = normalisecode(code, flags);
     if (key.empty()) return 0;
-    return firstin(m_index->bykey(flags), key, [&](std::int32_t k) {
-        const Teconomicflow& f = m_list.items[k - 1];
-        return f.unit == unit && (region == 0 || f.region == region) && (kind == 2 || f.kind == kind);
-    });
+    return firstin(m_index->bykey(flags), key, [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, kind); });
+}
+
+std::int32_t FlowMatcher<Teconomicflows>::findnamed(const std::string& name, std::int32_t unit, std::int32_t region,
+                                                    std::uint8_t kind)
+{
+    m_index->sync();
+    return firstin(m_index->byname(), name, [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, kind); });
 }
 
 std::int32_t FlowMatcher<Teconomicflows>::findimported(const std::string& name, const std::string& code,
@@ -420,11 +437,16 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findmatching(std::string_view cod
     if (!usablecode(code)) return 0;
     const std::string key = normalisecode(code, flags);
     if (key.empty()) return 0;
-    return firstin(m_index->bykey(flags), key, [&](std::int32_t k) {
-        const Tenvironmentalflow& f = m_list.items[k - 1];
-        return f.unit == unit && (region == 0 || f.region == region) &&
-               (compartment == 0 || f.compartment == compartment);
-    });
+    return firstin(m_index->bykey(flags), key,
+                   [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, compartment); });
+}
+
+std::int32_t FlowMatcher<Tenvironmentalflows>::findnamed(const std::string& name, std::int32_t unit,
+                                                         std::int32_t region, std::int32_t compartment)
+{
+    m_index->sync();
+    return firstin(m_index->byname(), name,
+                   [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, compartment); });
 }
 
 std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& name, const std::string& code,

@@ -140,10 +140,13 @@ public:
     void residentonly();
 
     // By data-set number when it is not 0 (codes are then not looked at), else by the
-    // normalised code with equal unit, region (unless 0) and kind (unless 2). A code whose key
-    // comes out empty matches nothing. 0 when none.
+    // normalised code with equal unit (unless 0), region (unless 0) and kind (unless 2). A code
+    // whose key comes out empty matches nothing. 0 when none.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,
                               std::int32_t region, std::uint8_t kind);
+    // The first flow of exactly this name with equal unit (unless 0), region (unless 0) and kind
+    // (unless 2); 0 when none. For a row that has no code to be matched by.
+    std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::uint8_t kind);
     // By data-set number (the first flow of that number with equal unit and kind, unless 2),
     // then UUID; then, unless noname, by the exact code when it is usable, else by the exact
     // name (an empty code only), with equal unit, region (unless 0) and kind (unless 2). 0 when
@@ -177,6 +180,7 @@ public:
     // As for economic flows, with the compartment (unless 0) in place of the kind.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,
                               std::int32_t region, std::int32_t compartment);
+    std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::int32_t compartment);
     // By data-set number (the first flow of that number with equal unit), then UUID; then,
     // unless noname: nothing for a code that is not usable; by the exact code for a non-empty
     // code, by the exact name for an empty one, each with unit, region and compartment all

@@ -6,9 +6,11 @@
 #include "model/settings.h"
 #include "model/status.h"
 #include "shell/commands.h"
+#include "toolkit/progressform.h"
 #include "tests/exchange/exchangefixture.h"
 #include "tests/shell/scopedcommandhook.h"
 #include "tests/toolkit/helpfolder.h"
+#include "tests/toolkit/scopedhook.h"
 #include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
@@ -112,6 +114,69 @@ TEST(TImportForm, OkImportsTheSheetOfThePageAndClosesTheWindow)
     EXPECT_EQ(processes->items[3].author, "J. Doe");
     EXPECT_EQ(p.user.texts(Shown::text), std::vector<std::string>{"Changes in data"});
     EXPECT_TRUE(status->modified);
+}
+
+// The progress windows on the screen now.
+int progresswindows()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TProgressForm*>(w) != nullptr && w->isVisible()) ++n;
+    return n;
+}
+
+// The user of the scripted services, who also notes how many progress windows stand on the screen
+// when each text is shown.
+struct WindowWatchingUser : ScriptedUiServices {
+    std::vector<std::pair<std::string, int>> seen;   // caption or message, progress windows then
+    void message(MessageKind kind, const std::string& text) override
+    {
+        seen.emplace_back(text.substr(0, text.find('\n')), progresswindows());
+        ScriptedUiServices::message(kind, text);
+    }
+    void showtext(const std::string& caption, const std::vector<std::string>& lines) override
+    {
+        seen.emplace_back(caption, progresswindows());
+        ScriptedUiServices::showtext(caption, lines);
+    }
+    void showtable(const std::string& caption, const GridData& grid) override
+    {
+        seen.emplace_back(caption, progresswindows());
+        ScriptedUiServices::showtable(caption, grid);
+    }
+};
+
+// On the window's own path, with the real progress window: it stands while the sheet is read
+// (behind the name question) and is gone before the problem report and "Changes in data"; a file
+// that fails is told with no progress window behind the message either.
+TEST(TImportForm, TheProgressWindowClosesBeforeWhatTheRunShowsAfterItsReading)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(exchangedata("sample-processes.txt"), sheetkind::processes, false));
+    const ScopedHook<ProgressFactory> windows(setprogressfactory, [] { return std::make_unique<TProgressForm>(); });
+    WindowWatchingUser user;
+    const ScopedUiServices watched(user);
+    setadjustnamedialog([&user](AdjustNameFields&) { user.seen.emplace_back("Adjust name", progresswindows()); });
+    const std::string renamed = p.write("renamed.txt", "\t\t\t\tnew process\n\npower\tQW-12-b\tenergy\tMJ\t5\n");
+    const std::string xml = exchangedata("ecospold/multioutput.xml");
+    for (const std::string& file : {renamed, xml}) {
+        SCOPED_TRACE(file);
+        user.seen.clear();
+        TImportForm form;
+        form.TabFileEdit->setText(QString::fromStdString(file));
+        form.show();
+        form.OKButton->click();
+        EXPECT_EQ(progresswindows(), 0);
+        const std::vector<std::pair<std::string, int>> expected =
+            file == renamed ? std::vector<std::pair<std::string, int>>{{"Adjust name", 1},
+                                                                       {"Detected problems in matching flows", 0},
+                                                                       {"Changes in data", 0}}
+                            : std::vector<std::pair<std::string, int>>{
+                                  {"Line 1 names no item: the file is no tab-delimited sheet", 0},
+                                  {"Changes in data", 0}};
+        EXPECT_EQ(user.seen, expected);
+    }
+    EXPECT_EQ(processes->count, 4);   // the sheet's, and nothing of the XML file
 }
 
 TEST(TImportForm, TheSampleButtonShowsTheSheetOfTheChosenKind)

@@ -80,21 +80,85 @@ TEST(ImportTabDelimitedData, TheProcessesSampleIntoAnEmptyProjectAndAgainWithMat
     EXPECT_EQ(p.user.texts(Shown::text), std::vector<std::string>{"Changes in data"});
     EXPECT_TRUE(status->modified);
 
-    // Again, appended with matching: the flows with codes are found, the one without is not.
+    // Again, appended with matching: the flows with codes are found by them, iron ore, which
+    // has none, by its name and compartment.
     ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, true));
     EXPECT_EQ(processes->count, 6);
     EXPECT_EQ(economicflows->count, 2);
-    EXPECT_EQ(environmentalflows->count, 3);
+    EXPECT_EQ(environmentalflows->count, 2);
     EXPECT_EQ(at(t, 1, 1), -213.0F);
     EXPECT_EQ(at(t, 2, 1), 1e6F);
     EXPECT_EQ(at(t, 1, 4), -213.0F);
     EXPECT_EQ(at(t, 2, 6), -5.3F);
     EXPECT_EQ(at(b, 2, 2), -2300.0F);
-    EXPECT_EQ(at(b, 3, 5), -2300.0F);
+    EXPECT_EQ(at(b, 2, 5), -2300.0F);
     EXPECT_EQ(t.countnonzero(), 10U);
     EXPECT_EQ(b.countnonzero(), 6U);
     EXPECT_EQ(p.namequestions, 0);
-    EXPECT_EQ(p.user.shown.back().lines, (std::vector<std::string>{"3 processes added", "1 environmental flows added"}));
+    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"3 processes added"});
+}
+
+// The processes, categories and totals samples read one after another: the factors and totals
+// sit on the flows the processes emit. Iron ore has no code and the totals' CO2 no unit.
+TEST(ImportTabDelimitedData, TheSamplesReadInTurnMeetOnTheirFlows)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::categories), sheetkind::categories, true));
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::totals), sheetkind::totals, true));
+    EXPECT_EQ(p.namequestions, 0);
+    ASSERT_EQ(environmentalflows->count, 3);   // CO2, iron ore and the categories' Hg
+    EXPECT_EQ(environmentalflows->items[0].name, "CO2");
+    EXPECT_EQ(units->getname(environmentalflows->items[0].unit), "kg");   // kept: the totals gave none
+    EXPECT_EQ(environmentalflows->items[1].name, "iron ore");
+    EXPECT_EQ(environmentalflows->items[2].name, "Hg");
+    EXPECT_TRUE(p.notes().empty());
+
+    // A category's score of a process's own emissions: the sum over flows of factor times amount.
+    const auto score = [](std::uint32_t c, std::uint32_t process) {
+        double sum = 0;
+        for (std::uint32_t g = 1; g <= 3; ++g)
+            sum += double(at(categorydata->cmatrix, c, g)) * at(processdata->imatrix, g, process);
+        return sum;
+    };
+    EXPECT_EQ(score(3, 2), 345000.0);   // resource scarcity of electricity generation: -150 x -2300
+    EXPECT_EQ(score(1, 1), 12.0);       // global warming of steel production: 1 x 12 kg CO2
+    EXPECT_EQ(score(1, 2), 17000.0);
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 1), 1e15F);   // CO2
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 2), 2e14F);
+    EXPECT_EQ(at(totaldata->totmatrix, 2, 1), -1e7F);   // iron ore
+    EXPECT_EQ(at(totaldata->totmatrix, 3, 2), 3e6F);    // Hg
+}
+
+// A row without a code is the flow of its name, compartment and region, in its unit where it gives
+// one; a row that still becomes a flow beside one of its name is named in the report.
+TEST(ImportTabDelimitedData, ARowWithoutACodeMeetsTheFlowOfItsNameAndTheReportNamesNewNamesakes)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    const std::string file = p.write("namesakes.txt",
+                                     "\t\t\t\tnew process\n\n"
+                                     "steel\t\tmaterial\t\t4\n"       // steel, 23-de/x, in kg
+                                     "electricity\t#1\tenergy\tkWh\t5\n"   // no code (#), but not in MJ
+                                     "\n"
+                                     "iron ore\t\tresource\ttonne\t7\n"
+                                     "iron ore\t\tto water\ttonne\t8\n"     // another compartment
+                                     "CO2\t11-11\tto air\t\t9\n");          // another code
+    ASSERT_TRUE(p.importsheet(file, sheetkind::processes));
+    EXPECT_EQ(p.namequestions, 0);
+    ASSERT_EQ(economicflows->count, 3);
+    EXPECT_EQ(at(processdata->tmatrix, 2, 4), 4.0F);
+    EXPECT_EQ(units->getname(economicflows->items[1].unit), "kg");
+    EXPECT_EQ(units->getname(economicflows->items[2].unit), "kWh");
+    EXPECT_EQ(at(processdata->tmatrix, 3, 4), 5.0F);
+    ASSERT_EQ(environmentalflows->count, 4);
+    EXPECT_EQ(at(processdata->imatrix, 2, 4), 7.0F);
+    EXPECT_EQ(at(processdata->imatrix, 3, 4), 8.0F);
+    EXPECT_EQ(at(processdata->imatrix, 4, 4), 9.0F);
+    EXPECT_EQ(p.notes(), std::vector<std::string>{
+                             "Flows added beside a flow of the same name that the project holds, which has another "
+                             "code, unit, compartment, region or kind (good or waste): 3 ([G3] electricity beside "
+                             "[G1]; [E3] iron ore beside [E2]; [E4] CO2 beside [E1])"});
 }
 
 TEST(ImportTabDelimitedData, TheOtherSamplesIntoAnEmptyProject)
@@ -123,16 +187,37 @@ TEST(ImportTabDelimitedData, TheOtherSamplesIntoAnEmptyProject)
     EXPECT_EQ(at(totaldata->totmatrix, 1, 1), 1e15F);
     EXPECT_EQ(at(totaldata->totmatrix, 3, 2), -2e6F);
 
-    p.user.answerbutton(DialogButton::ok);
-    ASSERT_TRUE(p.importsheet(sample(sheetkind::industries), sheetkind::industries, false));
-    // The item line's industries have no code; the rows' codes find none of them.
-    ASSERT_EQ(industries->count, 6);
-    EXPECT_EQ(industries->items[3].code, "QW-12-b");
-    EXPECT_EQ(stages->getname(industries->items[3].stage), "basic materials");
-    EXPECT_EQ(at(industrydata->tmatrix, 4, 1), 0.1F);
-    EXPECT_EQ(at(industrydata->tmatrix, 6, 2), 0.7F);
-    EXPECT_EQ(at(industrydata->imatrix, 1, 2), 17000.0F);
     EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{});
+}
+
+// An input-output table is square: the rows of the industries sample are the industries of its
+// columns, whose codes, stages and units they give. Read again, they are the same three.
+TEST(ImportTabDelimitedData, TheIndustriesSampleIsASquareTableAndReadAgainStaysSo)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::industries), sheetkind::industries, false));
+    const auto table = [](std::uint32_t row) {
+        const Tnummatrix& a = industrydata->tmatrix;
+        return std::vector<float>{at(a, row, 1), at(a, row, 2), at(a, row, 3)};
+    };
+    for (int read = 1; read <= 2; ++read) {
+        SCOPED_TRACE(read);
+        ASSERT_EQ(industries->count, 3);
+        EXPECT_EQ(industries->getname(1), "steel production");
+        EXPECT_EQ(industries->items[0].code, "QW-12-b");
+        EXPECT_EQ(stages->getname(industries->items[0].stage), "basic materials");
+        EXPECT_EQ(units->getname(industries->items[2].unit), "euro");
+        EXPECT_EQ(industries->items[2].code, "13459");
+        // steel production under steel, electricity and mining
+        EXPECT_EQ(table(1), (std::vector<float>{0.1F, 0.3F, 0.6F}));
+        EXPECT_EQ(table(2), (std::vector<float>{0.2F, 0.4F, 0.4F}));
+        EXPECT_EQ(table(3), (std::vector<float>{0.1F, 0.7F, 0.2F}));
+        EXPECT_EQ(at(industrydata->imatrix, 1, 2), 17000.0F);
+        EXPECT_EQ(at(industrydata->imatrix, 2, 2), -2300.0F);
+        EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{});
+        p.options.tab.insertindustries = true;
+        ASSERT_TRUE(p.importsheet(sample(sheetkind::industries), sheetkind::industries, true));
+    }
 }
 
 TEST(ImportTabDelimitedData, InsertMissingIndustriesWritesIntoTheIndustryOfTheSameName)
@@ -146,19 +231,34 @@ TEST(ImportTabDelimitedData, InsertMissingIndustriesWritesIntoTheIndustryOfTheSa
                                      "electricity generation\t\tenergy\teuro\t0.5\t0.25\n");
     p.options.tab.insertindustries = true;
     ASSERT_TRUE(p.importsheet(file, sheetkind::industries));
-    // The row's empty code finds no industry: it is a third one, valued in the columns of the
-    // resident "electricity generation" and the new "steel production".
-    ASSERT_EQ(industries->count, 3);
-    EXPECT_EQ(at(industrydata->tmatrix, 3, 1), 0.5F);
-    EXPECT_EQ(at(industrydata->tmatrix, 3, 2), 0.25F);
+    // The row is the resident "electricity generation" of the first column; its values go into
+    // the columns of that industry and of the new "steel production".
+    ASSERT_EQ(industries->count, 2);
+    EXPECT_EQ(at(industrydata->tmatrix, 1, 1), 0.5F);
+    EXPECT_EQ(at(industrydata->tmatrix, 1, 2), 0.25F);
+    EXPECT_EQ(stages->getname(industries->items[0].stage), "energy");
     EXPECT_EQ(industries->items[1].code, "");   // line 2 is not used with the option
 
+    // Unticked, the columns are new industries with the codes of line 2; the row, of an empty
+    // code, is the first of them, which keeps its own code and stage.
     p.options.tab.insertindustries = false;
     ASSERT_TRUE(p.importsheet(file, sheetkind::industries));
+    ASSERT_EQ(industries->count, 4);
+    EXPECT_EQ(industries->items[2].code, "E1");
+    EXPECT_EQ(industries->items[3].code, "S1");
+    EXPECT_EQ(industries->items[2].stage, 1);
+    EXPECT_EQ(at(industrydata->tmatrix, 3, 3), 0.5F);
+    EXPECT_EQ(at(industrydata->tmatrix, 3, 4), 0.25F);
+    // A row whose name heads no column is found by name and code, or added.
+    ASSERT_TRUE(p.importsheet(p.write("other.txt", "\t\t\t\tsteel production\n\n"
+                                                   "electricity generation\tE1\tpower\teuro\t0.125\n"
+                                                   "coal mining\tC1\tmining\teuro\t0.0625\n"),
+                              sheetkind::industries));
     ASSERT_EQ(industries->count, 6);
-    EXPECT_EQ(industries->items[3].code, "E1");
-    EXPECT_EQ(industries->items[4].code, "S1");
-    EXPECT_EQ(at(industrydata->tmatrix, 6, 4), 0.5F);
+    EXPECT_EQ(at(industrydata->tmatrix, 3, 5), 0.125F);
+    EXPECT_EQ(stages->getname(industries->items[2].stage), "power");
+    EXPECT_EQ(industries->getname(6), "coal mining");
+    EXPECT_EQ(at(industrydata->tmatrix, 6, 5), 0.0625F);
 }
 
 TEST(ImportTabDelimitedData, RowsKeepTheirRulesUnitsRegionsWastesAndSourceNumbers)
@@ -264,16 +364,17 @@ TEST(ImportTabDelimitedData, OverrideNeverKeepsAValueAndFillsAZero)
     p.options.tab.insertindustries = true;
     ASSERT_TRUE(p.importsheet(p.write("grid.txt", "\t\t\t\tgrid\n\ngrid\tG1\tpower\teuro\t0.75\n"),
                               sheetkind::industries));
-    ASSERT_EQ(industries->count, 2);
+    ASSERT_EQ(industries->count, 1);
+    EXPECT_EQ(industries->items[0].code, "G1");
     p.rules.override = overridemode::never;
     const std::string again = p.write("again.txt",
                                       "\t\t\t\tgrid\n\n"
                                       "grid\tG1\tpower\teuro\t0.5\n"
                                       "fuel\tF1\tpower\teuro\t0.25\n");
     ASSERT_TRUE(p.importsheet(again, sheetkind::industries));
-    ASSERT_EQ(industries->count, 3);
-    EXPECT_EQ(at(industrydata->tmatrix, 2, 1), 0.75F);
-    EXPECT_EQ(at(industrydata->tmatrix, 3, 1), 0.25F);
+    ASSERT_EQ(industries->count, 2);
+    EXPECT_EQ(at(industrydata->tmatrix, 1, 1), 0.75F);
+    EXPECT_EQ(at(industrydata->tmatrix, 2, 1), 0.25F);
 }
 
 // The project file of the project now, for byte comparisons.
@@ -318,6 +419,37 @@ TEST(ImportTabDelimitedData, ABrokenSheetLeavesTheProjectExactlyAsItWas)
         EXPECT_EQ(projectbytes(p, "after.lca"), before);
     }
     EXPECT_EQ(DecimalSeparator, '.');
+}
+
+// An XML file chosen on the page by mistake names no item in its line 1: for every kind of sheet
+// it is refused before the project changes, and the message says what a sheet's line 1 holds.
+TEST(ImportTabDelimitedData, AFileWhoseLine1NamesNoItemIsRefusedForEveryKind)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    industries->insertitem(1);
+    status->modified = false;
+    const std::string before = projectbytes(p, "before.lca");
+    const std::string xml = exchangedata("ecospold/multioutput.xml");
+    for (int kind = sheetkind::alternatives; kind <= sheetkind::industries; ++kind) {
+        for (const bool append : {true, false}) {
+            SCOPED_TRACE(std::to_string(kind) + (append ? " appended" : " new"));
+            p.user.shown.clear();
+            p.options.tab.insertindustries = append;
+            ASSERT_TRUE(p.importsheet(xml, kind, append));
+            EXPECT_EQ(p.user.texts(Shown::error),
+                      std::vector<std::string>{
+                          "Line 1 names no item: the file is no tab-delimited sheet\n"
+                          "Line 1 of a sheet holds four cells of headings and then the name of each item, one a "
+                          "cell, the cells separated by tabs. An XML file (EcoSpold or ILCD) is read on its own "
+                          "page, \"Ecospold\" or \"ELCD\".\nFile: " + xml + "\nLine: 1"});
+            EXPECT_EQ(p.report(), (std::vector<std::string>{"no items added or removed", "",
+                                                            "Not read, it failed (Line 1 names no item: the file "
+                                                            "is no tab-delimited sheet): " + xml}));
+            EXPECT_FALSE(status->modified);
+            EXPECT_EQ(projectbytes(p, "after.lca"), before);
+        }
+    }
 }
 
 TEST(ImportTabDelimitedData, AMissingFileIsReportedAndChangesNothing)
