@@ -596,7 +596,7 @@ void TInventoryResultsForm::fillvalueadded()
     ValueAddedLabel->setText(qt("Value added:\r" + numtostr(results->totalvalueadded())));
     // "none" has no costs: its item number 0 names no column of the alternatives' data.
     LifeCycleCostsLabel->setText(qt("Life-cycle costs:\r" + (alternativeitem != 0
-                                                                 ? numtostr(getcosts(*alternativedata, alternativeitem))
+                                                                 ? numtostr(lifecyclecosts(source(), alternativeitem))
                                                                  : std::string("-"))));
     const bool financial = projectdata->financialalternatives;
     const bool known = financial && alternatives != nullptr && alternatives->isitem(alternativeitem);
@@ -678,12 +678,15 @@ void TInventoryResultsForm::StatisticsButtonClick()
 
 void TInventoryResultsForm::UploadCostsButtonClick()
 {
-    if (alternatives != nullptr && alternatives->isitem(alternativeitem)) {
+    // The figure the page shows, for the alternative solved as the page shows it.
+    if (alternatives != nullptr && alternatives->isitem(alternativeitem) && solveshown(alternative)) {
         float& cost = alternatives->item(alternativeitem).cost;
-        const float lifecyclecosts = getcosts(*alternativedata, alternativeitem);
-        // The cost is saved with the project: a change nobody is asked to save would be lost.
-        if (cost != lifecyclecosts) {
-            cost = lifecyclecosts;
+        const float shown = lifecyclecosts(source(), alternativeitem);
+        // The cost is saved with the project: a change nobody is asked to save would be lost;
+        // the calculation keeps the costs it read.
+        if (cost != shown) {
+            cost = shown;
+            alternatives->invalidatecalculation();
             status->markmodified();
         }
     }

@@ -5,7 +5,10 @@
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/categories.h"
+#include "model/costs.h"
 #include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/itemlabel.h"
 #include "model/processes.h"
 #include "model/simplelists.h"
 #include "numerics/errors.h"
@@ -362,6 +365,41 @@ GridData build_valueadded_table(const ResultSource& src, const ColumnFilter& fil
     if (src.style.separatecolumns) last.push_back("");
     last.push_back(numtostr(static_cast<float>(total)));
     return t.finish(src.style);
+}
+
+namespace {
+
+// The column of the process or industry that delivers `flow` to an alternative: the column of its
+// output `flow` when the process is partitioned; 0 when it has none in the system.
+std::uint32_t deliveringcolumn(const Ttrans& t, const Titemlabel& item, std::int32_t flow)
+{
+    const auto index = [&t](std::int32_t i) {
+        return i >= 1 && static_cast<std::uint32_t>(i) <= t.columnindex.length
+                   ? static_cast<std::uint32_t>(t.columnindex.getelement(static_cast<std::uint32_t>(i)))
+                   : 0U;
+    };
+    const auto processcount = static_cast<std::int32_t>(t.input.processes);
+    if (item.kind == 'I' && item.number >= 1) return index(processcount + item.number);
+    if (item.kind != 'P' || item.number < 1 || item.number > processcount) return 0;
+    const std::uint32_t first = index(item.number);
+    if (first == 0 || !t.ispartitioned(item.number)) return first;
+    for (std::int32_t k = 1; k <= t.countfunctionalflows(item.number); ++k)
+        if (t.getfunctionalflow(item.number, k) == flow) return first + static_cast<std::uint32_t>(k) - 1;
+    return 0;
+}
+
+}  // namespace
+
+float lifecyclecosts(const ResultSource& src, std::int32_t alternativeitem)
+{
+    if (alternativedata == nullptr || alternatives == nullptr || !alternatives->isitem(alternativeitem)) return 0;
+    Titemlabel delivering{};
+    alternativedata->getdeliveringitem(alternativeitem, delivering);
+    Titemlabel reference{};
+    parseitemlabel(alternativedata->getsingleflowlabel(alternativeitem), reference);
+    const std::uint32_t column = deliveringcolumn(src.trans, delivering, reference.number);
+    if (column == 0) return 0;
+    return getcosts(*alternativedata, alternativeitem) * static_cast<float>(element(src.results.scaling, column));
 }
 
 LabelledValues discrepancy_values(const ResultSource& src, const EconomicFlowsFilter& filter)

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +109,29 @@ void fillallocation(SystemInput& in)
     }
 }
 
+// The family's flags decide over what it holds: a file may keep a total set, totals of 0 or
+// weights beside a flag that says they do not count. Without normalisation every normalisation
+// value is 1 and no set is used, so the normalised results are the characterised ones; with
+// equal weights every category weighs 1; without weighting none weighs anything. Values the
+// flags fix carry no spread.
+void honourfamilyflags(const Tfamily& family, SystemInput& in)
+{
+    const auto fix = [&in](std::vector<float>& values, std::vector<std::uint8_t>& distr, std::vector<float>& unc,
+                           float value) {
+        values.assign(in.categories, value);
+        distr.assign(in.categories, 0);
+        unc.assign(in.categories, 0.0F);
+    };
+    if (family.withoutnormalisation != 0) {
+        in.totalset = 0;
+        fix(in.familytotals, in.familytotalsdistr, in.familytotalsunc, 1.0F);
+    }
+    if (family.withoutweighting != 0)
+        fix(in.familyweights, in.familyweightsdistr, in.familyweightsunc, 0.0F);
+    else if (family.equalweights != 0)
+        fix(in.familyweights, in.familyweightsdistr, in.familyweightsunc, 1.0F);
+}
+
 float partitionfactorof(char store, std::int32_t x, std::int32_t p, std::int32_t k)
 {
     switch (store) {
@@ -194,6 +218,7 @@ void fillsysteminput(SystemInput& in)
             in.familyweightsdistr[c - 1] = static_cast<std::uint8_t>(cell(familydata->weightmatrixdistr, f, c));
             in.familyweightsunc[c - 1] = static_cast<float>(cell(familydata->weightmatrixunc, f, c));
         }
+        if (families->isitem(f)) honourfamilyflags(families->item(f), in);
     }
 
     in.imatrix = &processdata->imatrix;

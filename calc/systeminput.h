@@ -57,7 +57,7 @@ struct SystemInput {
     std::int32_t currentalternative = 0;
 
     // The current family (0 none): selected categories, per-category normalisation values and
-    // weights, and its total set (0: its own values per category).
+    // weights, and its total set (0: its own values per category), all as its flags make them.
     std::int32_t currentfamily = 0;
     std::vector<std::uint8_t> categoryselected;
     std::vector<float> familytotals;

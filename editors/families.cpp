@@ -52,6 +52,12 @@ void storevalue(const ValueMatrices& m, std::int32_t f, std::int32_t c, float va
     m.unc.setelement(u32(f), u32(c), unc);
 }
 
+// Every category's value of f := `value`, without a distribution: what ticking a flag leaves.
+void storeeverycategory(const ValueMatrices& m, std::int32_t f, float value)
+{
+    for (std::int32_t c = 1; c <= categories->count; ++c) storevalue(m, f, c, value, 0, 0);
+}
+
 // Whether setting every category's value to `value` (no distribution) would change one.
 bool wouldoverwrite(const ValueMatrices& m, std::int32_t f, float value)
 {
@@ -76,7 +82,7 @@ bool setflag(std::int32_t f, std::uint8_t Tfamily::*flag, bool checked, FamilyVa
     const ValueMatrices m = matricesof(which);
     if (family.*flag == 0 && wouldoverwrite(m, f, value) && !askconfirmation(question)) return false;
     family.*flag = 1;
-    for (std::int32_t c = 1; c <= categories->count; ++c) storevalue(m, f, c, value, 0, 0);
+    storeeverycategory(m, f, value);
     changed();
     return true;
 }
@@ -394,6 +400,12 @@ std::int32_t copyfamily(std::int32_t f, const FamilyCopy& options)
                 m.unc.setelement(u32(copy), u32(c), storedcell(m.unc, f, c));
             }
         }
+    } else {
+        // The flags came without the values: the copy holds what ticking them gives, as if
+        // the user had ticked them on it, so that unticking one later starts from there.
+        if (to.withoutnormalisation != 0) storeeverycategory(matricesof(FamilyValue::total), copy, 1);
+        if (to.equalweights != 0 && to.withoutweighting == 0)
+            storeeverycategory(matricesof(FamilyValue::weight), copy, 1);
     }
     changed();
     return copy;

@@ -118,7 +118,8 @@ CopyItemOptions familycopypreset(std::int32_t f);
 // What the dialog left: a box counts only when it is enabled and checked.
 FamilyCopy familycopy(const CopyItemOptions& options);
 // Appends a copy of f; returns its number. The copy is never locked and keeps "without
-// weighting" with its descriptive data.
+// weighting" with its descriptive data. Flags copied without the values leave the copy the
+// totals or weights of 1 that ticking them gives.
 std::int32_t copyfamily(std::int32_t f, const FamilyCopy& options);
 // Deletes f, asking "Family [Fn] is in use. Delete anyhow?" when it selects categories.
 // Returns the family to show afterwards (f, or 1 past the end; 0 when none is left), or -1 when

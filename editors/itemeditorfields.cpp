@@ -350,6 +350,9 @@ bool storecosts(const ItemEditorPosition& position, const std::string& text)
     if (!value) return false;
     if (!storechoice(position.kind == 'A' ? alternatives->item(item).cost : industries->item(item).price, *value))
         return true;   // a number, the one stored: nothing to mark
+    // The calculation keeps the alternatives' costs it read (eco-efficiency, per unit cost); an
+    // industry's price it reads where it is used.
+    if (position.kind == 'A') alternatives->invalidatecalculation();
     status->markmodified();
     return true;
 }

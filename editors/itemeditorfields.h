@@ -96,7 +96,7 @@ bool storestage(const ItemEditorPosition& position, int comboposition);
 bool storeregion(const ItemEditorPosition& position, int comboposition);
 bool toggleitemlocked(const ItemEditorPosition& position);
 // Alternatives and industries: the text as a number into the costs or the price; false, with
-// nothing stored, when it is no number.
+// nothing stored, when it is no number. New costs of an alternative invalidate the calculation.
 bool storecosts(const ItemEditorPosition& position, const std::string& text);
 // The costs as the field shows them: every digit a single holds, so that showing them and
 // storing what is shown changes nothing.

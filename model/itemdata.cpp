@@ -547,7 +547,8 @@ std::int32_t Tfamilydata::gettotalset(std::int32_t f) const
 void Tfamilydata::computenormalisationvalues(std::int32_t f)
 {
     const std::int32_t t = gettotalset(f);
-    if (t == 0) return;
+    // A family without normalisation keeps the totals of 1 its flag gave, whatever set it names.
+    if (t == 0 || families->item(f).withoutnormalisation != 0) return;
     const auto row = static_cast<std::uint32_t>(f);
     for (std::int32_t c = 1; c <= categories->count; ++c) {
         const auto column = static_cast<std::uint32_t>(c);

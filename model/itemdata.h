@@ -203,8 +203,8 @@ public:
     Tfamilydata();
     std::int32_t selectedcategorycount(std::int32_t f) const;   // 0 for f = 0
     std::int32_t gettotalset(std::int32_t f) const;             // 0 for f = 0
-    // Row f of totalmatrix from the family's total set (single-precision sums); categories
-    // outside the family get 0. Nothing without a total set.
+    // Row f of totalmatrix from the family's total set (single-precision sums); categories outside
+    // the family get 0. Nothing without a total set, nor for a family without normalisation.
     void computenormalisationvalues(std::int32_t f);
     void preparefamily(std::int32_t /*f*/) {}
     // Empties the seven matrices, clears the family list, no current family.

@@ -1,6 +1,7 @@
 // The calculation on a project held in the lists and data objects.
 #include "calc/projectinput.h"
 
+#include "calc/inventorytables.h"
 #include "calc/results.h"
 #include "calc/trees.h"
 #include "calc/trans.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -288,4 +290,21 @@ TEST_F(PartitionedProject, ValueAddedComesFromTheCostsAndIsSharedLikeTheEntries)
     EXPECT_FLOAT_EQ(trans->getcolumnvalueadded(3), 2.5F);
     EXPECT_FLOAT_EQ(getcosts(*processdata, 1), -11.0F);
     EXPECT_FLOAT_EQ(results->totalvalueadded(), 10.5F);
+}
+
+// The life-cycle costs of an alternative delivered by a partitioned process count the process's
+// costs at the scaling factor of the output asked for. One G1: P1 pays 10 x 2 for G3 and 10 x 0.5
+// for E1 and earns 1 for G2: 14, at s(P1a) = 1. Two G2: it earns 3 for G1 instead, 12 at
+// s(P1b) = 2: 24.
+TEST_F(PartitionedProject, LifeCycleCostsTakeTheScalingOfTheOutputAskedFor)
+{
+    alternatives->insertitem(2);
+    alternativedata->fmatrix.setelement(2, 2, 2);
+    const ResultSource src{*trans, *results, projectitemfacts, {}};
+    for (const auto& [a, costs] : {std::pair{1U, 14.0F}, std::pair{2U, 24.0F}}) {
+        SCOPED_TRACE(a);
+        results->solve(a);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_FLOAT_EQ(lifecyclecosts(src, static_cast<std::int32_t>(a)), costs);
+    }
 }

@@ -191,6 +191,28 @@ TEST(TFamiliesForm, ACopyKeepsWithoutWeightingButNotTheLock)
     EXPECT_EQ(familydata->selectedcategorycount(copy), 2);
 }
 
+// Regression: a copy without its values took the flags but kept weights of 0 (undefined) under
+// "equal weights", and totals of 0 under "without normalisation".
+TEST(TFamiliesForm, ACopyWithoutValuesHoldsWhatItsFlagsGive)
+{
+    FamiliesProject project;
+    families->item(1).withoutnormalisation = 1;
+    families->item(1).equalweights = 1;
+    const std::int32_t copy = copyfamily(1, {"Copy of Alpha", true, false});
+    EXPECT_EQ(families->item(copy).equalweights, 1);
+    EXPECT_EQ(familydata->selectedcategorycount(copy), 0);
+    for (const std::int32_t c : {1, 2, 3}) {
+        EXPECT_EQ(total(copy, c), 1.0F);
+        EXPECT_EQ(weight(copy, c), 1.0F);
+    }
+    // Without the flags nothing is made up.
+    families->item(1).withoutnormalisation = 0;
+    families->item(1).equalweights = 0;
+    const std::int32_t plain = copyfamily(1, {"Plain copy", true, false});
+    EXPECT_EQ(total(plain, 1), 0.0F);
+    EXPECT_EQ(weight(plain, 1), 0.0F);
+}
+
 TEST(TFamiliesForm, ALockedFamilyOffersOnlyItsLockAndTheFamilyCommands)
 {
     FamiliesProject project;
