@@ -8,6 +8,7 @@
 #include "model/itemlabel.h"
 
 #include <algorithm>
+#include <cctype>
 
 using resulttables::element;
 using resulttables::entry;
@@ -152,7 +153,7 @@ std::vector<std::string> impactinformationlines(const ResultSource& src, std::in
         "Impact assessment status: solved",
         "Alternative solved: " + (solved == 0 ? std::string("none") : alternativedisplayname(src, solved))};
     for (std::string flow : dropped_flows(src.trans, solved)) {
-        flow[0] = 'E';   // "economic flow ..." begins the line
+        flow[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(flow[0])));   // begins the line
         lines.push_back(flow + ": its demand is missing from the results");
     }
     return lines;

@@ -381,10 +381,9 @@ std::uint32_t deliveringcolumn(const Ttrans& t, const Titemlabel& item, std::int
     const auto processcount = static_cast<std::int32_t>(t.input.processes);
     if (item.kind == 'I' && item.number >= 1) return index(processcount + item.number);
     if (item.kind != 'P' || item.number < 1 || item.number > processcount) return 0;
-    const std::uint32_t first = index(item.number);
-    if (first == 0 || !t.ispartitioned(item.number)) return first;
+    if (!t.ispartitioned(item.number)) return index(item.number);
     for (std::int32_t k = 1; k <= t.countfunctionalflows(item.number); ++k)
-        if (t.getfunctionalflow(item.number, k) == flow) return first + static_cast<std::uint32_t>(k) - 1;
+        if (t.getfunctionalflow(item.number, k) == flow) return t.output_column(item.number, k);
     return 0;
 }
 

@@ -184,6 +184,7 @@ std::vector<std::string> inventoryinformationlines(const ResultSource& src, cons
             } else {
                 lines.push_back("* alternative solved: none");
             }
+            for (const AllocationWarning& warning : trans.allocation_warnings) lines.push_back("* " + warning.text);
             lines.push_back("* time for constructing inverse technology matrix: " + numtostrfull(results.inversiontime) +
                             " s");
             lines.push_back("* time for constructing intensity matrix: " + numtostrfull(results.intensitytime) + " s");

@@ -99,13 +99,27 @@ void fillallocation(SystemInput& in)
 {
     const Tallocationdata& data = *allocationdata;
     in.truncated.resize(in.economicflows);
+    in.truncated_by.resize(in.economicflows);
     in.equivalentflow.resize(in.economicflows);
     in.exchangerate.resize(in.economicflows);
     for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
         const auto flow = static_cast<std::int32_t>(e);
-        in.truncated[e - 1] = data.istruncated(flow) ? 1 : 0;
+        in.truncated_by[e - 1] = data.truncating_process(flow);
+        in.truncated[e - 1] = in.truncated_by[e - 1] != 0 ? 1 : 0;
         in.equivalentflow[e - 1] = data.getequivalentflow(flow);
         in.exchangerate[e - 1] = data.getexchangerate(flow);
+    }
+    in.substitutions_of = [](std::int32_t e) {
+        std::vector<SystemInput::Substitution> found;
+        for (const Tallocationdata::Substitution& s : allocationdata->substitutions_of(e))
+            found.push_back({s.process, s.equivalent, s.rate});
+        return found;
+    };
+    in.partition_basis.assign(in.processes, 0);
+    for (std::uint32_t p = 1; p <= in.processes; ++p) {
+        const Tprocess& process = processes->items[p - 1];
+        if (process.allocationmethod == allocationpartitioning1) in.partition_basis[p - 1] = process.basis1;
+        if (process.allocationmethod == allocationpartitioning2) in.partition_basis[p - 1] = process.basis2;
     }
 }
 

@@ -142,6 +142,7 @@ void Tresults::clear()
     intensitytime = 0;
     montecarlotime = 0;
     m_told_dropped = false;
+    m_told_allocation = false;
     ++m_calculation;
 }
 
@@ -197,6 +198,7 @@ void Tresults::solve(std::uint32_t a)
     // went unseen (its page failed) is still due.
     if (levelsstand(*this, a)) {
         tell_dropped_demands_once(a);
+        tell_allocation_warnings_once(a);
         return;
     }
     trans->setfinaldemand(a);
@@ -208,6 +210,17 @@ void Tresults::solve(std::uint32_t a)
     computeweighting();
     solvedalternative = a;
     tell_dropped_demands_once(a);
+    tell_allocation_warnings_once(a);
+}
+
+void Tresults::tell_allocation_warnings_once(std::uint32_t a)
+{
+    if (m_told_allocation || a == 0) return;
+    const std::string text = allocation_warnings_message(*trans);
+    if (text.empty()) return;
+    tell_dropped_demands(text, [this, calculation = m_calculation] {
+        if (calculation == m_calculation) m_told_allocation = true;
+    });
 }
 
 void Tresults::tell_dropped_demands_once(std::uint32_t a)
@@ -651,10 +664,21 @@ void Tresults::sumflows(Tnumvector& target, bool truncatedonly)
                     return;
                 }
                 // Each output carries its share of the entry, not the whole entry again.
+                long double run = 0;   // the process's runs: the scaling of largest size of its columns
+                std::int32_t own = 0;  // x as an output of p cut off with its column
                 for (std::int32_t k = 1; k <= trans->countfunctionalflows(p); ++k) {
+                    const std::uint32_t column = trans->output_column(p, k);
+                    if (column == 0) {
+                        if (trans->getfunctionalflow(p, k) == static_cast<std::int32_t>(x)) own = k;
+                        continue;
+                    }
                     const long double f = in.partitionfactor ? in.partitionfactor('G', x, p, k) : 1.0F;
-                    sum += v * f * s(c + k - 1);
+                    sum += v * f * s(static_cast<std::int32_t>(column));
+                    if (std::fabs(s(static_cast<std::int32_t>(column))) > std::fabs(run)) run = s(static_cast<std::int32_t>(column));
                 }
+                // A co-product cut off by hand is made as often as the process runs for its other
+                // outputs; it leaves the system there, with its share of the burdens.
+                if (own != 0) sum += v * run;
             });
         if (in.blockA12 && in.industryhmatrix != nullptr && x <= in.industryhmatrix->usedrows)
             in.industryhmatrix->forEachInRow(x, [&](std::uint32_t, std::uint32_t i, long double v) {

@@ -78,7 +78,8 @@ public:
     // system only). Messages for a project without processes or flows; a failed solve leaves
     // solved at 0 (the caller offers the diagnosis). Exceptions of the full inverter pass.
     // When a demand of a drops out of the system (its flow has no row), the user is told once
-    // until the next clear (once per calculation), naming every alternative, flow and cause.
+    // until the next clear (once per calculation), naming every alternative, flow and cause; and
+    // so of an allocation that does not hold as set (trans's allocation_warnings).
     void solve(std::uint32_t a);
     // Rescales a copy of A, runs the solution method and leaves A as built, also when the
     // solver throws or the user cancels; `solved` tells the outcome.
@@ -141,11 +142,14 @@ private:
     // warning since the last clear: a refresh, another alternative or a Monte Carlo run must not
     // repeat it, but a warning held and then dropped with an exception was never seen.
     void tell_dropped_demands_once(std::uint32_t a);
+    // The same, once per calculation, for an allocation that does not hold as set (a != 0).
+    void tell_allocation_warnings_once(std::uint32_t a);
     void sumflows(Tnumvector& target, bool truncatedonly);
 
     FactorCache m_factors;
     std::vector<float> m_factorscale;   // the column factors m_factors was made with
     bool m_told_dropped = false;
+    bool m_told_allocation = false;
     std::uint32_t m_calculation = 0;   // counts the clears: a warning seen late marks only its own
 };
 

@@ -42,9 +42,23 @@ struct SystemInput {
     std::vector<std::uint8_t> truncated;
     std::vector<std::int32_t> equivalentflow;
     std::vector<float> exchangerate;
+    // Per economic flow, the process whose surplus allocation truncates it (the first in list
+    // order), 0 none or not given.
+    std::vector<std::int32_t> truncated_by;
+    // The processes allocated by substitution that replace economic flow e, in list order, with
+    // the flow each counts it as and its rate; the calculation takes the first for all. Unset: none.
+    struct Substitution {
+        std::int32_t process = 0;
+        std::int32_t equivalent = 0;
+        float rate = 1;
+    };
+    std::function<std::vector<Substitution>(std::int32_t e)> substitutions_of;
 
     // Processes: allocation method 1 none, 2 surplus, 3 substitution, 4, 5 partitioning.
     std::vector<std::uint8_t> allocationmethod;
+    // The basis of the partitioning a partitioned process uses (0 none .. 6 attribute, as the
+    // process record keeps it); 0 for the others or not given.
+    std::vector<std::uint8_t> partition_basis;
     // Column value added (costs) per process and per industry, where the caller gives them;
     // beyond these vectors `valueadded` is asked (kind 'P' or 'I'), and without it they are 0.
     std::vector<float> processvalueadded;

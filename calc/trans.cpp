@@ -3,16 +3,22 @@
 
 #include "calc/detail/itemnames.h"
 #include "calc/results.h"
+#include "model/allocationdata.h"
 #include "model/itemdata.h"
 #include "model/itemlabel.h"
 #include "model/status.h"
 #include "numerics/errors.h"
+#include "numerics/special.h"
+#include "toolkit/numtext.h"
 #include "toolkit/scoped.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -147,6 +153,7 @@ void Ttrans::reset()
     demandalternative = 0;
     unplacedsubstitutions.clear();
     dropped_demands.clear();
+    allocation_warnings.clear();
     m_functional.clear();
     if (results != nullptr) {
         results->solved = 0;
@@ -177,7 +184,9 @@ void Ttrans::dimension()
     fit(in.truncated, in.economicflows, std::uint8_t{0});
     fit(in.equivalentflow, in.economicflows, 0);
     fit(in.exchangerate, in.economicflows, 1.0F);
+    fit(in.truncated_by, in.economicflows, 0);
     fit(in.allocationmethod, in.processes, std::uint8_t{1});
+    fit(in.partition_basis, in.processes, std::uint8_t{0});
     fit(in.alternativeactive, in.alternatives, std::uint8_t{1});
     fit(in.alternativecost, in.alternatives, 0.0F);
     fit(in.categoryselected, in.categories, std::uint8_t{0});
@@ -202,10 +211,15 @@ void Ttrans::dimension()
         }
         for (std::uint32_t p = 1; p <= in.processes; ++p) {
             if (ispartitioned(p)) {
-                columnindex.setelement(p, column + 1);
-                const std::int32_t n = countfunctionalflows(p);
-                for (std::int32_t k = 1; k <= n; ++k) columnnames.push_back(partitionedlabel(p, k));
-                column += n;
+                // An output cut off by hand has no row: its column would deliver nothing the
+                // system asks for, so it leaves with the row. The others keep their letters.
+                const std::vector<std::int32_t>& outputs = m_functional[p - 1];
+                for (std::size_t k = 1; k <= outputs.size(); ++k) {
+                    if (in.flowcutoff[outputs[k - 1] - 1] != 1) continue;
+                    if (columnindex.getelement(p) == 0) columnindex.setelement(p, column + 1);
+                    columnnames.push_back(partitionedlabel(p, static_cast<std::int32_t>(k)));
+                    ++column;
+                }
             } else if (getsystemfunctioncount(p) >= 1) {
                 columnindex.setelement(p, ++column);
                 columnnames.push_back(label('P', p));
@@ -261,7 +275,7 @@ void Ttrans::dimension()
         if (in.alternativeactive[x - 1] != 0) alternativeindex.setelement(x, ++activealternatives);
         if (static_cast<std::int32_t>(x) == in.currentalternative) currentalternative = activealternatives;
     }
-    if (in.blockA11) listdroppeddemands();
+    listdroppeddemands();
     sizevector(categoryindex, in.categories);
     categories = 0;
     if (in.currentfamily != 0)
@@ -279,25 +293,27 @@ void Ttrans::dimension()
 void Ttrans::listdroppeddemands()
 {
     const SystemInput& in = input;
-    // Per economic flow, the first process that provides it and the first of those allocated by
-    // surplus; made at the first demand that drops, as most calculations have none.
-    std::vector<std::int32_t> producer, surplus;
+    // Per economic flow, whether some process provides it; made at the first demand that drops,
+    // as most calculations have none.
+    std::vector<char> provided;
     const auto dropped = [&](std::uint32_t a, std::uint32_t e) {
-        if (producer.empty()) {
-            producer.assign(in.economicflows + 1, 0);
-            surplus.assign(in.economicflows + 1, 0);
-            for (std::uint32_t p = 1; p <= m_functional.size(); ++p)
-                for (const std::int32_t f : m_functional[p - 1]) {
-                    if (producer[f] == 0) producer[f] = static_cast<std::int32_t>(p);
-                    if (surplus[f] == 0 && in.allocationmethod[p - 1] == 2) surplus[f] = static_cast<std::int32_t>(p);
-                }
-        }
         DroppedDemand d{a, static_cast<std::int32_t>(e)};
+        if (!in.blockA11) {
+            d.cause = DropCause::processblockoff;
+            return d;
+        }
+        if (provided.empty()) {
+            provided.assign(in.economicflows + 1, 0);
+            for (const std::vector<std::int32_t>& outputs : m_functional)
+                for (const std::int32_t f : outputs) provided[f] = 1;
+        }
         if (in.flowcutoff[e - 1] != 1) {
-            d.cause = producer[e] == 0 ? DropCause::noproducer : DropCause::cutbyhand;
+            // A flow cut off by hand stays cut off when a process comes to make it.
+            if (provided[e] != 0) d.cause = DropCause::cutbyhand;
+            else d.cause = in.flowcutoff[e - 1] == 0 ? DropCause::cutbyhandunmade : DropCause::noproducer;
         } else if (in.truncated[e - 1] != 0) {
             d.cause = DropCause::truncated;
-            d.other = surplus[e];
+            d.other = in.truncated_by[e - 1];
         } else {
             d.cause = DropCause::substitution;
             d.other = in.equivalentflow[e - 1];
@@ -308,8 +324,13 @@ void Ttrans::listdroppeddemands()
         const auto a = static_cast<std::uint32_t>(alternativeindex.getelement(x));
         if (a == 0) continue;
         forcolumn(in.fmatrix, x, in.economicflows, [&](std::uint32_t e, long double) {
-            if (rowindex.getelement(e) == 0) dropped_demands.push_back(dropped(a, e));
+            if (!in.blockA11 || rowindex.getelement(e) == 0) dropped_demands.push_back(dropped(a, e));
         });
+        // With the industry block on every industry has a row.
+        if (!in.blockA22)
+            forcolumn(in.ymatrix, x, in.industries, [&](std::uint32_t j, long double) {
+                dropped_demands.push_back({a, static_cast<std::int32_t>(j), DropCause::industryblockoff, 0, true});
+            });
     }
 }
 
@@ -342,10 +363,29 @@ private:
     std::unordered_map<std::string, int> m_count;
 };
 
+// A report of the calculation: its heading, a line per item (at most 20, then the count of the
+// rest: a project made by "Create all alternatives" may hold many, and the box must stay on the
+// screen), then "What to do:" with the advice for each kind of item that occurs, in kind order.
+std::string reportmessage(std::string text, std::size_t count, const std::function<std::size_t(std::size_t)>& kind,
+                          const std::function<std::string(std::size_t)>& line, std::span<const char* const> advice)
+{
+    constexpr std::size_t listed = 20;
+    std::vector<char> occurs(advice.size(), 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        occurs.at(kind(i)) = 1;
+        if (i < listed) text += "\n* " + line(i);
+    }
+    if (count > listed) text += "\n* and " + std::to_string(count - listed) + " more";
+    text += "\nWhat to do:";
+    for (std::size_t k = 0; k < advice.size(); ++k)
+        if (occurs[k] != 0) text += std::string("\n* ") + advice[k];
+    return text;
+}
+
 // The flow of a dropped demand and why it has no row.
 std::string droppedflow(const SystemInput& in, const FlowNames& flow, const DroppedDemand& d)
 {
-    std::string text = flow(d.flow);
+    std::string text = d.industry ? item_with_kind(in, 'I', static_cast<std::uint32_t>(d.flow)) : flow(d.flow);
     switch (d.cause) {
     case DropCause::noproducer: return text + " comes from no process";
     case DropCause::cutbyhand: return text + " is cut off by hand";
@@ -354,6 +394,9 @@ std::string droppedflow(const SystemInput& in, const FlowNames& flow, const Drop
                (d.other != 0 ? item_with_kind(in, 'P', static_cast<std::uint32_t>(d.other)) : std::string("a process"));
     case DropCause::substitution:
         return text + " counts as " + flow(d.other) + ", which has no row in the system";
+    case DropCause::cutbyhandunmade: return text + " is cut off by hand and comes from no process";
+    case DropCause::processblockoff: return text + " has no row while the process block (A11) is off";
+    case DropCause::industryblockoff: return text + " has no row while the industry block (A22) is off";
     }
     return text;
 }
@@ -364,31 +407,30 @@ std::string dropped_demands_message(const Ttrans& t)
 {
     const std::vector<DroppedDemand>& demands = t.dropped_demands;
     if (demands.empty()) return {};
-    // A project made by "Create all alternatives" may hold many: the box stays on the screen.
-    constexpr std::size_t listed = 20;
     const FlowNames flow(t.input);
-    std::string text = "A demand of an alternative drops out of the system: its flow has no row, so the demand is "
-                       "missing from the results of the alternative:";
-    bool causes[4] = {};
-    for (std::size_t i = 0; i < demands.size(); ++i) {
-        causes[static_cast<int>(demands[i].cause)] = true;
-        if (i >= listed) continue;
-        const auto item = static_cast<std::uint32_t>(t.alternativeitem(demands[i].alternative));
-        text += "\n* " + item_with_kind(t.input, 'A', item) + ": " + droppedflow(t.input, flow, demands[i]);
-    }
-    if (demands.size() > listed) text += "\n* and " + std::to_string(demands.size() - listed) + " more";
-    static const char* const whattodo[] = {
+    static const char* const whattodo[] = {   // by DropCause
         "a flow that comes from no process: add a process that provides it, or change the reference flows of the "
         "alternative",
         "a flow cut off by hand: put it back in the system (Uncut in the Cut-off window)",
         "a flow truncated by a surplus allocation: change the allocation of the process (Allocation window)",
         "a flow that counts as an equivalent flow without a row: give the equivalent flow a process that provides "
         "it, or put it back in the system",
+        "a flow cut off by hand that comes from no process: add a process that provides it and put the flow back in "
+        "the system (Uncut in the Cut-off window), or change the reference flows of the alternative",
+        "a demand on an economic flow while the process block is off: switch the block A11 on (Manage project, page "
+        "Settings), or demand industries",
+        "a demand on an industry while the industry block is off: switch the block A22 on (Manage project, page "
+        "Settings), or demand economic flows",
     };
-    text += "\nWhat to do:";
-    for (int c = 0; c < 4; ++c)
-        if (causes[c]) text += std::string("\n* ") + whattodo[c];
-    return text;
+    return reportmessage(
+        "A demand of an alternative drops out of the system: its flow has no row, so the demand is missing from the "
+        "results of the alternative:",
+        demands.size(), [&](std::size_t i) { return static_cast<std::size_t>(demands[i].cause); },
+        [&](std::size_t i) {
+            const auto item = static_cast<std::uint32_t>(t.alternativeitem(demands[i].alternative));
+            return item_with_kind(t.input, 'A', item) + ": " + droppedflow(t.input, flow, demands[i]);
+        },
+        whattodo);
 }
 
 std::vector<std::string> dropped_flows(const Ttrans& t, std::uint32_t a)
@@ -402,6 +444,135 @@ std::vector<std::string> dropped_flows(const Ttrans& t, std::uint32_t a)
         flows.push_back(droppedflow(t.input, *flow, d));
     }
     return flows;
+}
+
+namespace {
+
+// "economic flow [G3] natural gas 20 MJ": an entry of a process with its amount (a magnitude).
+std::string entrytext(const SystemInput& in, char kind, std::uint32_t x, long double amount)
+{
+    std::string text = item_with_kind(in, kind, x) + " " + numtostr(static_cast<float>(std::fabs(amount)));
+    const std::string unit = in.itemtext ? in.itemtext(kind, static_cast<std::int32_t>(x), ItemText::unitname) : "";
+    return unit.empty() ? text : text + " " + unit;
+}
+
+// Texts joined by ", ", the first `shown` of them and the count of the rest.
+std::string listtext(const std::vector<std::string>& texts, std::size_t shown = 5)
+{
+    std::string text;
+    for (std::size_t i = 0; i < texts.size() && i < shown; ++i) text += (i == 0 ? "" : ", ") + texts[i];
+    if (texts.size() > shown) text += " and " + std::to_string(texts.size() - shown) + " more";
+    return text;
+}
+
+}  // namespace
+
+void Ttrans::listallocationwarnings()
+{
+    allocation_warnings.clear();
+    const SystemInput& in = input;
+    if (!in.blockA11) return;
+    using Kind = AllocationWarning::Kind;
+    for (std::uint32_t p = 1; p <= in.processes && p <= m_functional.size(); ++p) {
+        const auto process = static_cast<std::int32_t>(p);
+        if (!ispartitioned(process) || !in.partitionfactor) continue;
+        const std::vector<std::int32_t>& outputs = m_functional[p - 1];
+        const std::string w = in.allocationmethod[p - 1] == 4 ? "1" : "2";
+        // Each exchange by the rules of a partitioning, as the allocation window checks them;
+        // the part of it that no output carries is what leaves the system.
+        std::vector<float> factors(outputs.size());
+        std::vector<std::string> leaving, repeated;
+        bool invalid = false;
+        const auto check = [&](char store, const Tnummatrix* m, std::uint32_t rows) {
+            forcolumn(m, p, rows, [&](std::uint32_t x, long double v) {
+                float sum = 0;
+                for (std::size_t k = 1; k <= factors.size(); ++k) {
+                    factors[k - 1] = in.partitionfactor(store, static_cast<std::int32_t>(x), process, static_cast<std::int32_t>(k));
+                    sum += factors[k - 1];
+                }
+                const auto own = store == 'G' ? std::find(outputs.begin(), outputs.end(), static_cast<std::int32_t>(x)) : outputs.end();
+                const auto slot = own == outputs.end() ? 0U : static_cast<std::uint32_t>(own - outputs.begin()) + 1;
+                if (partitionentrysound({factors, slot})) return;
+                invalid = true;
+                if (approxequal(1, sum)) return;
+                if (sum < 1) {
+                    std::string text = entrytext(in, store, x, v * (1 - static_cast<long double>(sum)));
+                    if (sum != 0) text += " of " + numtostr(static_cast<float>(std::fabs(v)));
+                    leaving.push_back(text);
+                } else {
+                    repeated.push_back(entrytext(in, store, x, v) + " x " + numtostr(sum));
+                }
+            });
+        };
+        check('G', in.tmatrix, in.economicflows);
+        check('I', in.hmatrix, in.industries);
+        check('E', in.imatrix, in.environmentalflows);
+        if (invalid) {
+            std::string text = item_with_kind(in, 'P', p) + ": its partitioning" + w + " is invalid";
+            if (!leaving.empty()) text += "; in no output, so out of the system: " + listtext(leaving);
+            if (!repeated.empty()) text += "; in the outputs more than once: " + listtext(repeated);
+            allocation_warnings.push_back({Kind::invalidpartitioning, std::move(text)});
+        }
+
+        // The physical basis adds the amounts as they are: 10 MJ and 4 kWh make 14 of nothing.
+        if (in.partition_basis[p - 1] != 2 || !in.itemvalue || outputs.size() < 2) continue;
+        const auto unitof = [&in](std::int32_t e) { return in.itemvalue('G', e, ItemValue::unit); };
+        if (std::all_of(outputs.begin(), outputs.end(), [&](std::int32_t e) { return unitof(e) == unitof(outputs[0]); }))
+            continue;
+        std::vector<FunctionalAmount> amounts;
+        std::vector<std::string> named;
+        for (const std::int32_t e : outputs) {
+            const long double v = readentry(in.tmatrix, static_cast<std::uint32_t>(e), p);
+            amounts.push_back({static_cast<float>(v), 0});
+            named.push_back(entrytext(in, 'G', static_cast<std::uint32_t>(e), v));
+        }
+        std::vector<std::string> shares;
+        for (const float share : basisshares(basisphysical, amounts)) shares.push_back(numtostr(share));
+        allocation_warnings.push_back({Kind::physicalunits, item_with_kind(in, 'P', p) +
+                                                                ": the physical basis of its partitioning" + w +
+                                                                " adds amounts of different units into the shares " +
+                                                                listtext(shares, shares.size()) + ": " +
+                                                                listtext(named, named.size())});
+    }
+
+    // A substituted flow counts in every process as the first substitution says.
+    if (!in.substitutions_of) return;
+    for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
+        if (in.equivalentflow[e - 1] == 0 || in.flowcutoff[e - 1] != 1 || in.truncated[e - 1] != 0) continue;
+        const std::vector<SystemInput::Substitution> all = in.substitutions_of(static_cast<std::int32_t>(e));
+        if (all.size() < 2 || std::all_of(all.begin(), all.end(), [&](const SystemInput::Substitution& x) {
+                return x.equivalent == all[0].equivalent && x.rate == all[0].rate;
+            }))
+            continue;
+        const auto as = [&in](const SystemInput::Substitution& x) {
+            return item_with_kind(in, 'G', static_cast<std::uint32_t>(x.equivalent)) + " x " + numtostr(x.rate);
+        };
+        std::vector<std::string> by;
+        for (const SystemInput::Substitution& x : all)
+            by.push_back(item_with_kind(in, 'P', static_cast<std::uint32_t>(x.process)) + " as " + as(x));
+        allocation_warnings.push_back(
+            {Kind::substitutionrates, item_with_kind(in, 'G', e) + " is substituted by " + listtext(by, by.size()) +
+                                          ": the calculation uses " + as(all[0]) + " of " + label('P', all[0].process) +
+                                          (all.size() == 2 ? " for both" : " for all " + std::to_string(all.size()))});
+    }
+}
+
+std::string allocation_warnings_message(const Ttrans& t)
+{
+    const std::vector<AllocationWarning>& warnings = t.allocation_warnings;
+    if (warnings.empty()) return {};
+    static const char* const whattodo[] = {   // by AllocationWarning::Kind
+        "an invalid partitioning: give every exchange of the process factors that add up to 1 over its outputs "
+        "(Check in the Allocation window lists each one): under the economic basis the functional flows need prices, "
+        "under the standard basis each output one factor for every exchange; or choose another principle",
+        "a physical basis over different units: choose another principle, or give the functional flows one unit",
+        "one flow substituted differently: give every process that substitutes it the same equivalent flow and "
+        "exchange rate (Allocation window, page Substitution details)",
+    };
+    return reportmessage(
+        "An allocation does not hold as it is set; the results follow what the calculation makes of it:",
+        warnings.size(), [&](std::size_t i) { return static_cast<std::size_t>(warnings[i].kind); },
+        [&](std::size_t i) { return warnings[i].text; }, whattodo);
 }
 
 const SystemInput& Ttrans::processfacts() const
@@ -467,6 +638,20 @@ bool Ttrans::ispartitioned(std::int32_t p) const
 {
     const std::uint8_t method = itemof(processfacts().allocationmethod, p, std::uint8_t{1});
     return method == 4 || method == 5;
+}
+
+std::uint32_t Ttrans::output_column(std::int32_t p, std::int32_t k) const
+{
+    if (p < 1 || static_cast<std::uint32_t>(p) > columnindex.length) return 0;
+    auto column = static_cast<std::uint32_t>(columnindex.getelement(static_cast<std::uint32_t>(p)));
+    if (column == 0 || !ispartitioned(p)) return column;
+    const std::vector<std::int32_t> outputs = functionalflows(p);
+    if (k < 1 || static_cast<std::size_t>(k) > outputs.size()) return 0;
+    const SystemInput& in = processfacts();
+    const auto kept = [&in](std::int32_t e) { return itemof(in.flowcutoff, e, std::uint8_t{1}) == 1; };
+    if (!kept(outputs[k - 1])) return 0;
+    for (std::int32_t i = 1; i < k; ++i) column += kept(outputs[i - 1]) ? 1 : 0;
+    return column;
 }
 
 std::string Ttrans::partitionedlabel(std::int32_t p, std::int32_t k)
@@ -549,7 +734,8 @@ std::vector<Ttrans::ColumnItem> Ttrans::columnsources() const
             continue;
         }
         for (std::int32_t k = 1; k <= countfunctionalflows(static_cast<std::int32_t>(p)); ++k)
-            place(c + k - 1, {'P', static_cast<std::int32_t>(p), k});
+            if (const std::uint32_t column = output_column(static_cast<std::int32_t>(p), k); column != 0)
+                place(static_cast<std::int32_t>(column), {'P', static_cast<std::int32_t>(p), k});
     }
     for (std::uint32_t i = 1; i <= input.industries && input.processes + i <= columnindex.length; ++i)
         place(columnindex.getelement(input.processes + i), {'I', static_cast<std::int32_t>(i), 0});
@@ -604,6 +790,7 @@ void Ttrans::buildtechnologymatrix()
         a.next();
     }
     a.into(technologymatrix, rows, columns);
+    listallocationwarnings();
     technologybuilt = true;
     if (results != nullptr) {
         results->intensitybuilt = false;

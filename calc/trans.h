@@ -39,19 +39,35 @@ private:
 // process and is missing from the alternative's results (all zero when it is the alternative's
 // only reference flow). The first that applies, in the order the dimensioning tests them.
 enum class DropCause : std::uint8_t {
-    noproducer,     // cut off (automatically, or by hand) and no process provides it
-    cutbyhand,      // cut off by hand although a process provides it
-    truncated,      // treated as surplus by the surplus allocation of a process
-    substitution,   // counts as an equivalent flow that has no row itself
+    noproducer,        // cut off automatically: no process provides it
+    cutbyhand,         // cut off by hand although a process provides it
+    truncated,         // treated as surplus by the surplus allocation of a process
+    substitution,      // counts as an equivalent flow that has no row itself
+    cutbyhandunmade,   // cut off by hand, and no process provides it either
+    processblockoff,   // an economic flow, while the process block (A11) is off
+    industryblockoff,  // an industry, while the industry block (A22) is off
 };
 
-// An active alternative's demand on an economic flow without a row.
+// An active alternative's demand on an economic flow or an industry without a row.
 struct DroppedDemand {
     std::uint32_t alternative = 0;   // active number
-    std::int32_t flow = 0;           // economic flow
+    std::int32_t flow = 0;           // economic flow, or industry where `industry` is set
     DropCause cause = DropCause::noproducer;
     // The surplus-allocated process that truncates the flow, or the equivalent flow; 0 none.
     std::int32_t other = 0;
+    bool industry = false;
+};
+
+// Allocation that the calculation carries out otherwise than the allocation window's settings
+// suggest, found when A is built (after the bases are applied), so that the results can say so.
+struct AllocationWarning {
+    enum class Kind : std::uint8_t {
+        invalidpartitioning,   // an exchange's factors do not add up to 1 (or break another rule)
+        physicalunits,         // a physical basis adds amounts of different units
+        substitutionrates,     // processes substitute one flow differently; the first serves all
+    };
+    Kind kind = Kind::invalidpartitioning;
+    std::string text;   // "process [P1] CHP plant: ...", without a leading "* "
 };
 
 class Ttrans {
@@ -116,6 +132,9 @@ public:
     // the flow out of the system, by alternative in list order; the dimensioning lists them so
     // that the results can say so instead of passing zeros for a result.
     std::vector<DroppedDemand> dropped_demands;
+    // What the allocation does otherwise than set, in process and flow order; made by the
+    // technology builder, emptied by a reset.
+    std::vector<AllocationWarning> allocation_warnings;
 
     // The six matrices in the index-map storage form; everything empty.
     Ttrans();
@@ -150,6 +169,10 @@ public:
     std::int32_t getfunctionalflow(std::int32_t p, std::int32_t k) const;   // 0 when fewer than k
     std::int32_t getsystemfunctioncount(std::int32_t p) const;
     bool ispartitioned(std::int32_t p) const;
+    // The column of output k (1..26) of partitioned process p, or of p itself when it is not
+    // partitioned (k then does not matter); 0 when p has no column or output k none: an output
+    // cut off by hand leaves the system with its column (and its share of p's burdens).
+    std::uint32_t output_column(std::int32_t p, std::int32_t k) const;
     bool isfunctional(std::uint32_t row, std::uint32_t column) const;   // reads A
     static std::string partitionedlabel(std::int32_t p, std::int32_t k);
     // The output text of output k of process p: the output text and the flow's name for a good
@@ -272,6 +295,8 @@ private:
     void computefunctionalflows();
     // Fills `dropped_demands` from the rows just numbered.
     void listdroppeddemands();
+    // Fills `allocation_warnings` from the partition factors as the builder just read them.
+    void listallocationwarnings();
     // Functional flows of p in list order.
     std::vector<std::int32_t> functionalflows(std::int32_t p) const;
 
@@ -288,6 +313,9 @@ std::string dropped_demands_message(const Ttrans& t);
 // The flows of active alternative a whose demand drops out, each named with its cause
 // ("economic flow [G3] slag is cut off by hand"), for the information pages.
 std::vector<std::string> dropped_flows(const Ttrans& t, std::uint32_t a);
+// What the user is told once per calculation of `allocation_warnings`: each process or flow,
+// and what to do for each kind. Empty when the allocation holds as set.
+std::string allocation_warnings_message(const Ttrans& t);
 
 // Created by the project object (through the creation hook the calculation installs); null
 // before start-up and after shut-down.

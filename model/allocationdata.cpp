@@ -253,14 +253,17 @@ Tallocationdata::Stores Tallocationdata::stores(int w)
     return {tmatrixall1, hmatrixall1, imatrixall1};
 }
 
-bool Tallocationdata::istruncated(std::int32_t e) const
+bool Tallocationdata::istruncated(std::int32_t e) const { return truncating_process(e) != 0; }
+
+std::int32_t Tallocationdata::truncating_process(std::int32_t e) const
 {
-    if (e < 1 || u32(e) > truncate.usedrows) return false;
-    bool found = false;
+    if (e < 1 || u32(e) > truncate.usedrows) return 0;
+    std::int32_t first = 0;
     truncate.forEachInRow(u32(e), [&](std::uint32_t, std::uint32_t p, std::uint32_t marked) {
-        if (marked != 0 && methodof(static_cast<std::int32_t>(p)) == allocationsurplus) found = true;
+        const auto q = static_cast<std::int32_t>(p);
+        if (marked != 0 && methodof(q) == allocationsurplus && (first == 0 || q < first)) first = q;
     });
-    return found;
+    return first;
 }
 
 namespace {
@@ -271,7 +274,7 @@ std::int32_t firstsubstitution(const Tcountmatrix& equivalentflow, std::int32_t 
     std::int32_t first = 0;
     equivalentflow.forEachInRow(u32(e), [&](std::uint32_t, std::uint32_t p, std::uint32_t a) {
         const auto q = static_cast<std::int32_t>(p);
-        if (first == 0 && a != 0 && methodof(q) == allocationsubstitution) first = q;
+        if (a != 0 && methodof(q) == allocationsubstitution && (first == 0 || q < first)) first = q;
     });
     return first;
 }
@@ -287,6 +290,19 @@ float Tallocationdata::getexchangerate(std::int32_t e) const
 {
     const std::int32_t p = firstsubstitution(equivalentflow, e);
     return p == 0 ? 1.0F : matrixvalue(processexchange, e, p);
+}
+
+std::vector<Tallocationdata::Substitution> Tallocationdata::substitutions_of(std::int32_t e) const
+{
+    std::vector<Substitution> found;
+    if (e < 1 || u32(e) > equivalentflow.usedrows) return found;
+    equivalentflow.forEachInRow(u32(e), [&](std::uint32_t, std::uint32_t p, std::uint32_t a) {
+        const auto q = static_cast<std::int32_t>(p);
+        if (a != 0 && methodof(q) == allocationsubstitution)
+            found.push_back({q, static_cast<std::int32_t>(a), matrixvalue(processexchange, e, q)});
+    });
+    std::sort(found.begin(), found.end(), [](const Substitution& x, const Substitution& y) { return x.process < y.process; });
+    return found;
 }
 
 namespace {
@@ -456,17 +472,18 @@ std::vector<std::string> Tallocationdata::substitutionconflicts(std::int32_t p) 
         const auto a = static_cast<std::int32_t>(equivalentflow.getelement(u32(x), u32(p)));
         if (a == 0) continue;
         const float rate = matrixvalue(processexchange, x, p);
-        equivalentflow.forEachInRow(u32(x), [&](std::uint32_t, std::uint32_t column, std::uint32_t stored) {
-            const auto other = static_cast<std::int32_t>(stored);
-            const auto q = static_cast<std::int32_t>(column);
-            if (q == p || other == 0 || methodof(q) != allocationsubstitution) return;
-            const float otherrate = matrixvalue(processexchange, x, q);
-            if (other == a && otherrate == rate) return;
-            lines.push_back(economicflows->getdisplayname(x) + ": substituted by " +
-                            economicflows->getdisplayname(a) + " x " + numtostr(rate) + " here, by " +
-                            economicflows->getdisplayname(other) + " x " + numtostr(otherrate) + " in " +
-                            processes->getlabel(q));
-        });
+        const std::vector<Substitution> all = substitutions_of(x);
+        for (const Substitution& other : all) {
+            if (other.process == p || (other.equivalent == a && other.rate == rate)) continue;
+            // The calculation keeps one substitution per flow: the first process's, for every process.
+            const Substitution& used = all.front();
+            lines.push_back(economicflows->getdisplayname(x) + ": substituted by " + economicflows->getdisplayname(a) +
+                            " x " + numtostr(rate) + " here, by " + economicflows->getdisplayname(other.equivalent) +
+                            " x " + numtostr(other.rate) + " in " + processes->getlabel(other.process) +
+                            "; the calculation uses " + economicflows->getdisplayname(used.equivalent) + " x " +
+                            numtostr(used.rate) + " of " + processes->getlabel(used.process) + " for " +
+                            (all.size() == 2 ? std::string("both") : "all " + std::to_string(all.size())));
+        }
     }
     return lines;
 }
@@ -494,7 +511,7 @@ void Tallocationdata::getstatustext(std::int32_t p, std::uint8_t m, std::string&
             return;
         }
         std::vector<std::string> lines;
-        diagnose(p, m, lines);
+        partitioningfaults(p, m, lines);
         if (!lines.empty()) text = full ? "invalid partitioning" : "invalid";
         return;
     }
@@ -518,6 +535,28 @@ void Tallocationdata::diagnose(std::int32_t p, std::uint8_t m, std::vector<std::
         return;
     }
     if (m != allocationpartitioning1 && m != allocationpartitioning2) return;
+    partitioningfaults(p, m, lines);
+    const std::vector<std::int32_t> mixed = physical_units_differ(p, m == allocationpartitioning1 ? 1 : 2);
+    if (mixed.empty()) return;
+    std::string units;
+    for (const std::int32_t x : mixed)
+        units += (units.empty() ? "" : ", ") + economicflows->getdisplayname(x) + " in " + economicflows->getunitname(x);
+    lines.push_back("Physical basis over different units: " + units + " (their amounts are added as they are) => one unit");
+}
+
+std::vector<std::int32_t> Tallocationdata::physical_units_differ(std::int32_t p, int w) const
+{
+    const Tprocess& process = processes->item(p);
+    if ((w == 1 ? process.basis1 : process.basis2) != basisphysical) return {};
+    std::vector<std::int32_t> functional = functionalflowsof(p);
+    if (functional.size() < 2 || getcommonunit(functional) != 0) return {};
+    return functional;
+}
+
+void Tallocationdata::partitioningfaults(std::int32_t p, std::uint8_t m, std::vector<std::string>& lines) const
+{
+    const std::vector<std::int32_t> functional = functionalflowsof(p);
+    const auto n = static_cast<std::uint32_t>(functional.size());
     if (n > outputslots) {
         lines.push_back("Functional flows = " + std::to_string(n) + " => at most " + std::to_string(outputslots));
         return;

@@ -128,6 +128,16 @@ public:
     // --- read by the calculation
     // Whether a process allocated by surplus marks e as a surplus.
     bool istruncated(std::int32_t e) const;
+    // The first process (list order) allocated by surplus that marks e as a surplus; 0 none.
+    std::int32_t truncating_process(std::int32_t e) const;
+    // A process allocated by substitution that replaces e: the flow it counts e as, at its rate.
+    struct Substitution {
+        std::int32_t process = 0;
+        std::int32_t equivalent = 0;
+        float rate = 1;
+    };
+    // Every process that substitutes e, in list order; the calculation takes the first for all.
+    std::vector<Substitution> substitutions_of(std::int32_t e) const;
     // The equivalent flow of e in the first process (list order) that substitutes it; 0 none.
     std::int32_t getequivalentflow(std::int32_t e) const;
     // The exchange rate of that same process; 1 when none substitutes e.
@@ -148,8 +158,13 @@ public:
     std::string getdetailstext(std::int32_t p) const;
     // "-" when the details of method m are sound for p, else the short or the full fault text.
     void getstatustext(std::int32_t p, std::uint8_t m, std::string& text, bool full) const;
-    // Appends one line per fault of method m for p.
+    // Appends one line per fault of method m for p, then a line for a physical basis over
+    // functional flows of different units (which the status does not count as a fault: the basis
+    // gives its factors, but adds amounts of different units).
     void diagnose(std::int32_t p, std::uint8_t m, std::vector<std::string>& lines) const;
+    // The functional flows of p when partitioning w adds their amounts on the physical basis
+    // although their units differ; empty otherwise.
+    std::vector<std::int32_t> physical_units_differ(std::int32_t p, int w) const;
     // The common non-zero factor of slot k of partitioning w over p's non-functional entries.
     float getuniformfactor(std::int32_t p, std::int32_t k, int w) const;
 
@@ -191,6 +206,8 @@ private:
     void ensureslots(std::uint32_t n);
     // Conflicting substitutions of p's functional flows by other processes.
     std::vector<std::string> substitutionconflicts(std::int32_t p) const;
+    // The lines of the partitioning rules that p breaks under method m (4 or 5).
+    void partitioningfaults(std::int32_t p, std::uint8_t m, std::vector<std::string>& lines) const;
 };
 
 // Created by the project object; null before start-up and after shut-down.

@@ -459,12 +459,12 @@ void alternativegrid(Built& b, const ItemView& v, const GridWidths& w, ProgressR
 std::string transprocesstext(std::int32_t p)
 {
     if (!hascalculation() || p > static_cast<std::int32_t>(trans->columnindex.length)) return "-";
-    const std::int32_t first = trans->columnindex.getelement(u32(p));
-    if (first == 0) return "-";
-    std::string text = std::to_string(first);
+    std::string text;
     const std::int32_t n = trans->ispartitioned(p) ? trans->countfunctionalflows(p) : 1;
-    for (std::int32_t k = 1; k < n; ++k) text += ", " + std::to_string(first + k);
-    return text;
+    for (std::int32_t k = 1; k <= n; ++k)   // an output cut off by hand has no column
+        if (const std::uint32_t column = trans->output_column(p, k); column != 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(column);
+    return text.empty() ? "-" : text;
 }
 
 void processgrid(Built& b, const ItemView& v, const GridWidths& w, ProgressReporter* progress)

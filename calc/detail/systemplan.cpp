@@ -148,13 +148,14 @@ double partitionfactor(const SystemInput& in, char store, std::uint32_t x, std::
 void processterms(const Ttrans& t, PlanBuilder& plan, char store, std::uint32_t x, std::uint32_t p, std::uint32_t r,
                   double coefficient)
 {
-    const std::int32_t c = t.columnindex.getelement(p);
-    if (!t.ispartitioned(static_cast<std::int32_t>(p))) {
-        plan.term(r, static_cast<std::uint32_t>(c), coefficient);
+    const auto process = static_cast<std::int32_t>(p);
+    if (!t.ispartitioned(process)) {
+        plan.term(r, static_cast<std::uint32_t>(t.columnindex.getelement(p)), coefficient);
         return;
     }
-    for (std::int32_t k = 1; k <= t.countfunctionalflows(static_cast<std::int32_t>(p)); ++k)
-        plan.term(r, static_cast<std::uint32_t>(c + k - 1), coefficient * partitionfactor(t.input, store, x, p, k));
+    for (std::int32_t k = 1; k <= t.countfunctionalflows(process); ++k)
+        if (const std::uint32_t c = t.output_column(process, k); c != 0)
+            plan.term(r, c, coefficient * partitionfactor(t.input, store, x, p, k));
 }
 
 // A plan of one column from per-category values of the family.

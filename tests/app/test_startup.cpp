@@ -56,12 +56,12 @@ TEST(startprogram, OpensTheProjectOfTheCommandLineReadyToSolve)
     EXPECT_EQ(projectdata->project.filename, file);
     ASSERT_NE(trans, nullptr);
     ASSERT_NE(results, nullptr);
-    // The project asks for the pseudo-inverse of A = (1 0): P1 makes G1 and the G2 it
-    // partitions away. The normal equations cannot invert a wide A; the SVD can.
+    // The project asks for the pseudo-inverse of A = (1): P1 makes G1 and the G2 it partitions
+    // away, which is cut off by hand and so takes its column with its row.
     projectdata->pseudoinversionmethod = 1;
     results->solve(1);
     EXPECT_EQ(results->solved, 2);
-    ASSERT_EQ(trans->columns, 2U);
+    ASSERT_EQ(trans->columns, 1U);
     EXPECT_FLOAT_EQ(static_cast<float>(results->scaling.getelement(1)), 1.0F);
     stopprogram();
     EXPECT_EQ(projectdata, nullptr);

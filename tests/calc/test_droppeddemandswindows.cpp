@@ -1,7 +1,7 @@
 // A demand that drops out of the system, as the user meets it in the windows of a project: the
 // inventory results window warns once its progress window is gone and its page shows what the
 // warning explains, whatever keeps the flow out of the system, and still after "Automatic" is
-// unticked in the cut-off window.
+// unticked in the cut-off window. An allocation that does not hold as set is told alike.
 #include "calc/inventoryresultsform.h"
 
 #include "editors/cutoffform.h"
@@ -41,6 +41,15 @@ private:
     std::vector<std::string>& m_log;
 };
 
+// A project whose user notes, in one log, the progress windows coming and going and what the
+// window showed when each warning came.
+struct WatchedProject : FlowProject {
+    WatchingUser watching;
+    ScopedUiServices watched{watching};
+    ScopedHook<ProgressFactory> logged{setprogressfactory,
+                                       [this] { return std::make_unique<LoggedProgress>(watching.log); }};
+};
+
 // P1 "steel making" makes 1 steel from 0.5 ore and 2 water, emitting 2 kg carbon dioxide; P2
 // "mining" makes ore, emitting 1 kg. Nothing makes water: the automatic cut-off takes it out. The
 // boiler P3 makes heat (4 kg), but the user cut heat off by hand. The cogeneration P4 makes 1
@@ -48,12 +57,7 @@ private:
 // 1 steel, A2 1 heat, A3 1 steam.
 // A1 by hand: rows steel, ore, power, columns P1, P2, P4 (P3 makes nothing of the system), so
 // s = (1, 0.5, 0) and carbon dioxide 2 x 1 + 1 x 0.5 = 2.5 kg.
-struct DroppedDemands : FlowProject {
-    WatchingUser watching;
-    ScopedUiServices watched{watching};
-    ScopedHook<ProgressFactory> logged{setprogressfactory,
-                                       [this] { return std::make_unique<LoggedProgress>(watching.log); }};
-
+struct DroppedDemands : WatchedProject {
     DroppedDemands()
     {
         programsettings->viewmode = 2;   // the Calculate button of the information page
@@ -173,4 +177,65 @@ TEST_F(DroppedDemands, TheResultsWindowTellsEveryDemandThatDropsOutAfterItsPageA
                                                       "warning over: [A2] hot water:"}));
     EXPECT_EQ(warnings(), (std::vector<std::string>{warning, warning}));
     EXPECT_EQ(watching.pending(), 0U);
+}
+
+namespace {
+
+// The CHP plant P1 makes 10 MJ of heat and 4 kWh of electricity from 20 MJ of natural gas, which
+// nothing makes, and emits 8 kg of carbon dioxide. It is partitioned on the economic basis, but
+// neither output has a price: every share is 0. A1 asks for 10 MJ of heat.
+struct InvalidPartitioning : WatchedProject {
+    InvalidPartitioning()
+    {
+        programsettings->viewmode = 2;
+        programsettings->includelabels = true;
+        const std::int32_t heat = economic("heat"), electricity = economic("electricity"), gas = economic("natural gas");
+        economicflows->item(heat).unit = units->findoradd("MJ");
+        economicflows->item(electricity).unit = units->findoradd("kWh");
+        economicflows->item(gas).unit = units->findoradd("MJ");
+        const std::int32_t co2 = environmental("carbon dioxide", 2);
+        const auto plant = static_cast<std::uint32_t>(producer(heat));
+        processes->item(static_cast<std::int32_t>(plant)).name = "CHP plant";
+        Tprocessdata& pd = *processdata;
+        pd.tmatrix.setelement(static_cast<std::uint32_t>(heat), plant, 10);
+        pd.tmatrix.setelement(static_cast<std::uint32_t>(electricity), plant, 4);
+        pd.tmatrix.setelement(static_cast<std::uint32_t>(gas), plant, -20);
+        pd.imatrix.setelement(static_cast<std::uint32_t>(co2), plant, 8);
+        processes->item(static_cast<std::int32_t>(plant)).allocationmethod = 4;
+        processes->item(static_cast<std::int32_t>(plant)).basis1 = 3;
+        alternatives->insertitem(1);
+        alternatives->item(1).name = "district heat";
+        alternativedata->fmatrix.setelement(static_cast<std::uint32_t>(heat), 1, 10);
+    }
+};
+
+}  // namespace
+
+// Calculate on the information page: the warning comes after the progress window, over the page
+// that lists the process, and once per calculation; the heat carries none of the 8 kg.
+TEST_F(InvalidPartitioning, TheResultsWindowSaysWhatLeavesTheSystemAfterItsPageAndTheInformationPageListsIt)
+{
+    const char* const line = "* process [P1] CHP plant: its partitioning1 is invalid; in no output, so out of the "
+                             "system: economic flow [G3] natural gas 20 MJ, environmental flow [E1] carbon dioxide 8 kg";
+    auto window = std::make_unique<TInventoryResultsForm>();
+    window->alternative = 1;
+    window->showpage(window->InformationTabSheet);
+    window->show();
+    const auto memo = [&window] { return str(window->InformationMemo->toPlainText()); };
+    watching.look = [&memo, line] {
+        return memo().find(line) != std::string::npos ? std::string("the page listing P1") : std::string("another page");
+    };
+    window->CalculateButton->click();
+    EXPECT_EQ(watching.log, (std::vector<std::string>{"progress window: Solving alternative [A1]", "progress window gone",
+                                                      "warning over: the page listing P1"}));
+    const std::vector<std::string> warnings = watching.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(warnings.size(), 1U);
+    EXPECT_NE(warnings[0].find(std::string(line) + "\n"), std::string::npos);
+    EXPECT_NE(warnings[0].find("\n* an invalid partitioning: give every exchange of the process factors that add up "
+                               "to 1 over its outputs"),
+              std::string::npos);
+
+    window->PageControl->setCurrentWidget(window->InventoryTableTabSheet);
+    EXPECT_EQ(DroppedDemands::table(*window), "[A1] district heat:");   // the 8 kg left: nothing to list
+    EXPECT_EQ(watching.texts(ScriptedUiServices::Shown::warning).size(), 1U);
 }

@@ -1,6 +1,7 @@
 // The calculation on a project held in the lists and data objects.
 #include "calc/projectinput.h"
 
+#include "calc/detail/systemplan.h"
 #include "calc/inventorytables.h"
 #include "calc/results.h"
 #include "calc/trees.h"
@@ -17,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -307,4 +310,217 @@ TEST_F(PartitionedProject, LifeCycleCostsTakeTheScalingOfTheOutputAskedFor)
         ASSERT_EQ(results->solved, 1);
         EXPECT_FLOAT_EQ(lifecyclecosts(src, static_cast<std::int32_t>(a)), costs);
     }
+}
+
+// G2 cut off by hand: its column leaves with its row, and with it the 30 % of P1's gas and
+// emission that the partitioning gives G2. Columns P1a, P2: A = (1 0; -7 1), s = (1, 7),
+// g = 7 + 7 = 14 by every solution method (the pseudo-inverse of "Try both" and of system
+// expansion among them); the runs see the same A. On the Cut-off page G2 leaves the system with
+// the 1 that P1 makes while it runs once for G1.
+TEST_F(PartitionedProject, ACoProductCutOffByHandLeavesWithItsColumnAndItsShareOfTheBurdens)
+{
+    economicflows->items[1].cutoff = 0;
+    for (const std::int32_t method : {1, 2, 3}) {
+        SCOPED_TRACE(method);
+        project.solutionmethod = method;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, method == 2 ? 2 : 1);
+        ASSERT_EQ(trans->columns, 2U);
+        EXPECT_EQ(trans->getcolumnlabel(1), "[P1a]");
+        EXPECT_EQ(trans->getcolumnlabel(2), "[P2]");
+        EXPECT_EQ(trans->output_column(1, 1), 1U);
+        EXPECT_EQ(trans->output_column(1, 2), 0U);
+        EXPECT_NEAR(results->scaling.getelement(1), 1, 1e-6);
+        EXPECT_NEAR(results->scaling.getelement(2), 7, 1e-5);
+        EXPECT_NEAR(results->inventory.getelement(1), 14, 1e-4);
+        Tnummatrix planned;
+        const calc::detail::SystemPlan plan = calc::detail::plantechnology(*trans);
+        std::vector<double> values;
+        plan.evaluate(values, [](const calc::detail::PlanEntry& e) { return static_cast<double>(e.b); });
+        plan.store(values, planned);
+        for (std::uint32_t i = 1; i <= 2; ++i)
+            for (std::uint32_t j = 1; j <= 2; ++j) EXPECT_EQ(at(planned, i, j), at(trans->technologymatrix, i, j));
+    }
+    results->computecutoffflows();
+    const GridData page = build_economicflows_table({*trans, *results, projectitemfacts, {}}, EconomicFlowsFilter{});
+    ASSERT_EQ(page.RowCount(), 2);
+    EXPECT_EQ(page.Cells[0][1], "[G2]");
+    EXPECT_EQ(page.Cells[2][1], "1");
+}
+
+// Two plants make steam by surplus: P3 drops its heat, P4 its steam. A demand on the steam names
+// P4, the plant whose allocation truncates it, though P3 makes steam first in the list. Slag is
+// cut off by hand and nothing makes it: the advice brings it back, where adding a process alone
+// would leave it cut off.
+TEST_F(ProjectInput, ADroppedDemandNamesTheProcessThatTruncatesItAndHowToBringBackAFlowCutByHand)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    for (const char* name : {"steam", "heat", "power"}) {
+        economicflows->insertitem(economicflows->count + 1);
+        economicflows->items[economicflows->count - 1].name = name;
+    }
+    economicflows->items[2].name = "slag";
+    economicflows->items[2].cutoff = 0;
+    for (const char* name : {"first plant", "second plant"}) {
+        processes->insertitem(processes->count + 1);
+        processes->items[processes->count - 1].name = name;
+        processes->items[processes->count - 1].allocationmethod = 2;
+    }
+    processdata->tmatrix.setelement(4, 3, 1);
+    processdata->tmatrix.setelement(5, 3, 1);
+    processdata->tmatrix.setelement(4, 4, 1);
+    processdata->tmatrix.setelement(6, 4, 1);
+    allocationdata->truncate.setelement(5, 3, 1);
+    allocationdata->truncate.setelement(4, 4, 1);
+    for (const auto& [name, flow] : {std::pair{"steam", 4}, std::pair{"slag", 3}}) {
+        alternatives->insertitem(alternatives->count + 1);
+        alternatives->items[alternatives->count - 1].name = name;
+        alternativedata->fmatrix.setelement(static_cast<std::uint32_t>(flow), static_cast<std::uint32_t>(alternatives->count), 1);
+    }
+    // P3's column keeps no function in the system (its steam is truncated, its heat its own
+    // surplus): the pseudo-inverse of "Try both" solves the wide system.
+    project.solutionmethod = 3;
+    results->solve(2);
+    ASSERT_NE(results->solved, 0);
+    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find("* alternative [A2] steam: economic flow [G4] steam is truncated by the surplus allocation "
+                           "of process [P4] second plant\n"),
+              std::string::npos);
+    EXPECT_NE(told[0].find("* alternative [A3] slag: economic flow [G3] slag is cut off by hand and comes from no "
+                           "process\n"),
+              std::string::npos);
+    EXPECT_NE(told[0].find("\n* a flow cut off by hand that comes from no process: add a process that provides it and "
+                           "put the flow back in the system (Uncut in the Cut-off window)"),
+              std::string::npos);
+}
+
+namespace {
+
+// The CHP plant P1 makes 10 MJ of heat and 4 kWh of electricity from 20 MJ of natural gas and
+// emits 8 kg of carbon dioxide; nothing makes the gas, so the cut-off takes it out. The
+// alternative asks for 10 MJ of heat, P1a's whole output: s(P1a) = 1 and the heat carries 8 kg
+// times its share. The heat's price is 0.05, the electricity's 0.2 (0.5 : 0.8).
+class ChpProject : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { installcalculation(); }
+
+    ChpProject()
+    {
+        programsettings->includelabels = true;
+        const std::pair<const char*, const char*> flows[] = {{"heat", "MJ"}, {"electricity", "kWh"}, {"natural gas", "MJ"}};
+        for (const auto& [name, unit] : flows) {
+            economicflows->insertitem(economicflows->count + 1);
+            economicflows->items[economicflows->count - 1].name = name;
+            economicflows->items[economicflows->count - 1].unit = units->findoradd(unit);
+        }
+        environmentalflows->insertitem(1);
+        environmentalflows->items[0].name = "carbon dioxide";
+        environmentalflows->items[0].unit = units->findoradd("kg");
+        processes->insertitem(1);
+        processes->items[0].name = "CHP plant";
+        processes->items[0].allocationmethod = allocationpartitioning1;
+        alternatives->insertitem(1);
+        processdata->tmatrix.setelement(1, 1, 10);
+        processdata->tmatrix.setelement(2, 1, 4);
+        processdata->tmatrix.setelement(3, 1, -20);
+        processdata->imatrix.setelement(1, 1, 8);
+        alternativedata->fmatrix.setelement(1, 1, 10);
+    }
+
+    Tprojectdata project;
+};
+
+}  // namespace
+
+// Economic basis without prices: every share 0, so the gas and the carbon dioxide are in no
+// output and the heat carries 0 kg. Physical basis: 10 MJ + 4 kWh = 14 "units", shares 0.714 and
+// 0.286, 8 x 10 / 14 = 5.714 kg. Economic basis with prices: 0.5 and 0.8, shares 5/13 and 8/13,
+// 8 x 5 / 13 = 3.077 kg and nothing to say. The factors stay those of the basis.
+TEST_F(ChpProject, TheCalculationSaysAnAllocationThatDoesNotHoldAsSet)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t basis;
+        float heatprice, electricityprice;
+        float co2;
+        const char* told;   // the line of the process; null: nothing told
+    };
+    const Case cases[] = {
+        {"economic, no prices", basiseconomic, 0, 0, 0,
+         "* process [P1] CHP plant: its partitioning1 is invalid; in no output, so out of the system: economic flow "
+         "[G3] natural gas 20 MJ, environmental flow [E1] carbon dioxide 8 kg\n"},
+        {"physical, MJ and kWh", basisphysical, 0, 0, 8.0F * 10 / 14,
+         "* process [P1] CHP plant: the physical basis of its partitioning1 adds amounts of different units into the "
+         "shares 0.714, 0.286: economic flow [G1] heat 10 MJ, economic flow [G2] electricity 4 kWh\n"},
+        {"economic, priced", basiseconomic, 0.05F, 0.2F, 8.0F * 5 / 13, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        processes->items[0].basis1 = c.basis;
+        economicflows->items[0].price = c.heatprice;
+        economicflows->items[1].price = c.electricityprice;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_NEAR(results->scaling.getelement(1), 1, 1e-6);
+        EXPECT_NEAR(results->inventory.getelement(1), c.co2, 1e-5);
+        const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+        if (c.told == nullptr) {
+            EXPECT_TRUE(told.empty());
+            EXPECT_TRUE(trans->allocation_warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_EQ(told[0].rfind("An allocation does not hold as it is set; the results follow what the calculation "
+                                "makes of it:\n",
+                                0),
+                  0U);
+        EXPECT_NE(told[0].find(c.told), std::string::npos);
+        results->solve(1);   // once per calculation
+        EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning).size(), 1U);
+    }
+}
+
+// Boiler A makes 1 paper and 10 MJ of steam, boiler B 1 board and 5 MJ of steam; both substitute
+// the steam by natural gas, A at 2 and B at 1.5. The rate is kept per flow: A's 2 serves both.
+TEST_F(ProjectInput, TwoProcessesThatSubstituteOneFlowDifferentlyAreSaidWithTheRateUsedForBoth)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    const char* names[] = {"steam", "paper", "natural gas", "board"};
+    for (const char* name : names) {
+        economicflows->insertitem(economicflows->count + 1);
+        economicflows->items[economicflows->count - 1].name = name;
+    }
+    const std::pair<const char*, std::int32_t> boilers[] = {{"boiler A", 5}, {"boiler B", 7}};
+    for (const auto& [name, product] : boilers) {
+        processes->insertitem(processes->count + 1);
+        processes->items[processes->count - 1].name = name;
+        processes->items[processes->count - 1].allocationmethod = 3;
+        processdata->tmatrix.setelement(static_cast<std::uint32_t>(product), static_cast<std::uint32_t>(processes->count), 1);
+    }
+    processes->insertitem(5);   // makes the gas
+    processdata->tmatrix.setelement(6, 5, 1);
+    processdata->tmatrix.setelement(4, 3, 10);
+    processdata->tmatrix.setelement(4, 4, 5);
+    for (const auto& [boiler, rate] : {std::pair{3U, 2.0F}, std::pair{4U, 1.5F}}) {
+        allocationdata->equivalentflow.setelement(4, boiler, 6U);
+        allocationdata->processexchange.setelement(4, boiler, rate);
+    }
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find("\n* economic flow [G4] steam is substituted by process [P3] boiler A as economic flow [G6] "
+                           "natural gas x 2, process [P4] boiler B as economic flow [G6] natural gas x 1.5: the "
+                           "calculation uses economic flow [G6] natural gas x 2 of [P3] for both\n"),
+              std::string::npos);
+    EXPECT_NE(told[0].find("\n* one flow substituted differently: give every process that substitutes it the same "
+                           "equivalent flow and exchange rate"),
+              std::string::npos);
 }

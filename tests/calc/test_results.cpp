@@ -631,6 +631,7 @@ TEST_F(Results, TheWarningNamesEveryCauseWithWhatToDoAndAFlowOfASharedNameByRegi
     lists(8, 2, 4, 5);
     in.flowcutoff = {1, 1, 2, 0, 1, 1, 1, 2};
     in.truncated = {0, 0, 0, 0, 1, 0, 0, 0};
+    in.truncated_by = {0, 0, 0, 0, 4, 0, 0, 0};
     in.equivalentflow = {0, 0, 0, 0, 0, 0, 3, 0};
     in.allocationmethod = {1, 1, 1, 2};
     tm.setelement(4, 3, 1);

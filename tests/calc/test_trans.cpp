@@ -82,14 +82,16 @@ TEST_F(Dimension, FlowsOutsideTheSystemGetNoRowAndSubstitutedFlowsShareTheirEqui
 
 // Each alternative Ak demands one unit of Gk. Whatever keeps a flow out of the system, a demand
 // on it reaches no process and is listed with the cause: G2 is cut off by hand though P2 makes
-// it; G3 is cut off by hand (as "Automatic" unticked leaves a flow) and nothing makes it; G4 is
-// cut off automatically; G5 is the surplus of P3; G6 counts as G3, which has no row. G7 counts
-// as G1 and shares its row, so A1 and A7 lose nothing; A8 is inactive and no part of the system.
+// it; G3 is cut off by hand (as "Automatic" unticked leaves a flow) and nothing makes it, so a
+// process that comes to make it would not bring it back; G4 is cut off automatically; G5 is the
+// surplus of P3; G6 counts as G3, which has no row. G7 counts as G1 and shares its row, so A1 and
+// A7 lose nothing; A8 is inactive and no part of the system.
 TEST_F(Dimension, EveryDemandOnAFlowWithoutARowIsListedWithWhatKeepsTheFlowOut)
 {
     lists(7, 0, 3, 8);
     in.flowcutoff = {1, 0, 0, 2, 1, 1, 1};
     in.truncated = {0, 0, 0, 0, 1, 0, 0};
+    in.truncated_by = {0, 0, 0, 0, 3, 0, 0};
     in.equivalentflow = {0, 0, 0, 0, 0, 3, 1};
     in.allocationmethod = {1, 1, 2};
     in.alternativeactive = {1, 1, 1, 1, 1, 1, 1, 0};
@@ -107,7 +109,7 @@ TEST_F(Dimension, EveryDemandOnAFlowWithoutARowIsListedWithWhatKeepsTheFlowOut)
         std::int32_t other;
     };
     const Dropped expected[] = {{2, 2, DropCause::cutbyhand, 0},
-                                {3, 3, DropCause::noproducer, 0},
+                                {3, 3, DropCause::cutbyhandunmade, 0},
                                 {4, 4, DropCause::noproducer, 0},
                                 {5, 5, DropCause::truncated, 3},
                                 {6, 6, DropCause::substitution, 3}};
@@ -122,7 +124,43 @@ TEST_F(Dimension, EveryDemandOnAFlowWithoutARowIsListedWithWhatKeepsTheFlowOut)
     }
     EXPECT_EQ(dropped_flows(*trans, 5), std::vector<std::string>{
                                             "economic flow [G5] is truncated by the surplus allocation of process [P3]"});
+    EXPECT_EQ(dropped_flows(*trans, 3),
+              std::vector<std::string>{"economic flow [G3] is cut off by hand and comes from no process"});
     EXPECT_TRUE(dropped_flows(*trans, 7).empty());
+    const std::string message = dropped_demands_message(*trans);
+    EXPECT_NE(message.find("\n* a flow cut off by hand that comes from no process: add a process that provides it and "
+                           "put the flow back in the system (Uncut in the Cut-off window), or change the reference "
+                           "flows of the alternative"),
+              std::string::npos);
+}
+
+// A1 demands 1 of G1 and 2 of industry I1, each of which the system serves only while its block
+// is on: the process block (A11) for an economic flow, the industry block (A22) for an industry.
+TEST_F(Dimension, ADemandOnABlockThatIsOffIsListedWithTheBlock)
+{
+    lists(1, 0, 1, 1, 1);
+    tm.setelement(1, 1, 1);
+    fm.setelement(1, 1, 1);
+    ym.setelement(1, 1, 2);
+    struct Case {
+        bool a11, a22;
+        std::vector<std::string> dropped;
+    };
+    const Case cases[] = {
+        {true, false, {"industry [I1] has no row while the industry block (A22) is off"}},
+        {false, true, {"economic flow [G1] has no row while the process block (A11) is off"}},
+        {true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a11 << c.a22);
+        in.blockA11 = c.a11;
+        in.blockA22 = c.a22;
+        trans->dimension();
+        EXPECT_EQ(dropped_flows(*trans, 1), c.dropped);
+        const std::string message = dropped_demands_message(*trans);
+        EXPECT_EQ(message.find("switch the block A11 on") != std::string::npos, !c.a11);
+        EXPECT_EQ(message.find("switch the block A22 on") != std::string::npos, !c.a22);
+    }
 }
 
 TEST_F(Dimension, IndustriesFollowTheProcessPartOrStandAlone)

@@ -61,7 +61,9 @@ TEST(TAllocationForm, FromTheItemEditorOnlyItsProcessIsShown)
     EXPECT_EQ(processes->item(5).allocationmethod, allocationsurplus);
 }
 
-TEST(TAllocationForm, PhysicalCancelledLeavesEqualChosenAndStored)
+// Physical over 1 kWh of electricity and 2 MJ of heat asks. Cancel leaves Equal; OK keeps the
+// factors of the basis (gas 1/3 and 2/3), and Check names the units the basis adds.
+TEST(TAllocationForm, PhysicalCancelledLeavesEqualAndOkdKeepsItsFactorsWithTheUnitsNamedByCheck)
 {
     AllocationWindow project;
     TAllocationForm form;
@@ -75,6 +77,18 @@ TEST(TAllocationForm, PhysicalCancelledLeavesEqualChosenAndStored)
     EXPECT_TRUE(page.principle->button(0)->isChecked());
     EXPECT_EQ(page.grid->celltext(2, 2), "0.5");   // gas shared equally
     form.screenshot().save(testpicture("allocation_partitioning.png"));
+
+    project.user.answerbutton(DialogButton::ok);
+    page.principle->button(basisphysical - 1)->click();
+    ASSERT_EQ(processes->item(4).basis1, basisphysical);
+    EXPECT_EQ(page.grid->celltext(2, 2), "0.333");
+    EXPECT_EQ(page.grid->celltext(3, 2), "0.667");
+    page.check->click();
+    const ScriptedUiServices::Record& shown = project.user.shown.back();
+    EXPECT_EQ(shown.kind, ScriptedUiServices::Shown::text);
+    EXPECT_EQ(shown.text, "Check allocation details: combined heat and power");
+    EXPECT_EQ(shown.lines, std::vector<std::string>{"Physical basis over different units: electricity in kWh, heat in MJ "
+                                                    "(their amounts are added as they are) => one unit"});
 }
 
 TEST(TAllocationForm, UnderTheAttributePrincipleATypedDescriptionStaysAndEditIsOff)

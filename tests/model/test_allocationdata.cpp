@@ -172,11 +172,23 @@ TEST_F(Mill, TheBasesShareOutEveryEntryAndDescribeThemselves)
     }
 }
 
-TEST_F(Mill, PhysicalBasisOverDifferentUnitsNamesNoUnit)
+// 10 kg of flour and 5 m3 of bran give the shares 2/3 and 1/3 all the same: the check says
+// which units the basis adds, while the status keeps the partitioning valid.
+TEST_F(Mill, PhysicalBasisOverDifferentUnitsNamesNoUnitAndTheCheckNamesTheUnits)
 {
     economicflows->items[bran - 1].unit = units->findoradd("m3");
     partition(mill, basisphysical);
     EXPECT_EQ(allocationdata->descr1.getelement(mill), "Physical basis (?)");
+    expectfactors(factors(allocationdata->tmatrixall1, water, mill, 2), {2.0F / 3, 1.0F / 3});
+    EXPECT_EQ(status(mill, allocationpartitioning1), "-");
+    const std::vector<std::string> line{"Physical basis over different units: [G1] flour in kg, [G2] bran in m3 (their "
+                                        "amounts are added as they are) => one unit"};
+    EXPECT_EQ(diagnosis(mill, allocationpartitioning1), line);
+    EXPECT_EQ(allocationdata->physical_units_differ(mill, 1), (std::vector<std::int32_t>{flour, bran}));
+    EXPECT_TRUE(allocationdata->physical_units_differ(mill, 2).empty());   // the second has no basis
+
+    partition(mill, basisequal);   // another principle over the same units: nothing to say
+    EXPECT_TRUE(diagnosis(mill, allocationpartitioning1).empty());
 }
 
 TEST_F(Mill, AttributeBasisWeighsByTheAttributeValue)
@@ -265,6 +277,7 @@ TEST_F(Mill, SurplusAndSubstitutionCountTheRemainingFunctions)
     EXPECT_EQ(diagnosis(mill, allocationsurplus), std::vector<std::string>{"Remaining functionality = 0 => 1"});
     allocationdata->cleardetails(mill, allocationsurplus);
     EXPECT_FALSE(allocationdata->istruncated(bran));
+    EXPECT_EQ(allocationdata->truncating_process(bran), 0);
 
     processes->items[mill - 1].allocationmethod = allocationsubstitution;
     EXPECT_EQ(status(mill, allocationsubstitution, false), "invalid");
@@ -284,6 +297,29 @@ TEST_F(Mill, OnlyPartitioningReadsTheFactorStores)
     }
     processes->items[mill - 1].allocationmethod = allocationpartitioning2;   // empty second set
     EXPECT_EQ(allocationdata->getflowfactor(water, mill, 1), 0);
+}
+
+// Two plants make steam and are allocated by surplus; the first drops its heat, only the second
+// its steam: the second truncates the steam, whichever plant makes it first in the list.
+TEST_F(AllocationFixture, TheProcessThatTruncatesAFlowIsTheOneThatMarksIt)
+{
+    const std::int32_t steam = good("steam");
+    const std::int32_t heat = good("heat");
+    const std::int32_t power = good("power");
+    const std::int32_t first = process("first plant");
+    const std::int32_t second = process("second plant");
+    connect(steam, first, 1);
+    connect(heat, first, 1);
+    connect(steam, second, 1);
+    connect(power, second, 1);
+    for (const std::int32_t p : {first, second}) processes->items[p - 1].allocationmethod = allocationsurplus;
+    allocationdata->truncate.setelement(heat, first, 1);
+    allocationdata->truncate.setelement(steam, second, 1);
+    EXPECT_EQ(allocationdata->truncating_process(steam), second);
+    EXPECT_EQ(allocationdata->truncating_process(heat), first);
+    EXPECT_EQ(allocationdata->truncating_process(power), 0);
+    processes->items[second - 1].allocationmethod = allocationnone;   // a mark counts only under surplus
+    EXPECT_EQ(allocationdata->truncating_process(steam), 0);
 }
 
 TEST_F(AllocationFixture, TheFirstSubstitutingProcessGivesTheRateAndConflictsAreReported)
@@ -317,7 +353,11 @@ TEST_F(AllocationFixture, TheFirstSubstitutingProcessGivesTheRateAndConflictsAre
     EXPECT_EQ(status(first, allocationsubstitution), "invalid substitution: substituted differently by another process");
     EXPECT_EQ(status(second, allocationsubstitution, false), "invalid");
     EXPECT_EQ(diagnosis(first, allocationsubstitution),
-              std::vector<std::string>{"[G1] heat: substituted by [G3] gas x 2 here, by [G4] coal x 3 in [P2]"});
+              std::vector<std::string>{"[G1] heat: substituted by [G3] gas x 2 here, by [G4] coal x 3 in [P2]; the "
+                                       "calculation uses [G3] gas x 2 of [P1] for both"});
+    EXPECT_EQ(diagnosis(second, allocationsubstitution),
+              std::vector<std::string>{"[G1] heat: substituted by [G4] coal x 3 here, by [G3] gas x 2 in [P1]; the "
+                                       "calculation uses [G3] gas x 2 of [P1] for both"});
 
     processes->items[first - 1].allocationmethod = allocationnone;   // only substituting processes count
     EXPECT_EQ(allocationdata->getequivalentflow(heat), coal);
