@@ -354,6 +354,7 @@ std::string droppedflow(const SystemInput& in, const FlowNames& flow, const Drop
                (d.other != 0 ? item_with_kind(in, 'P', static_cast<std::uint32_t>(d.other)) : std::string("a process"));
     case DropCause::substitution:
         return text + " counts as " + flow(d.other) + ", which has no row in the system";
+    case DropCause::emptyrow: return text + " is made and used by no process, so the solve leaves its row out";
     }
     return text;
 }
@@ -369,7 +370,7 @@ std::string dropped_demands_message(const Ttrans& t)
     const FlowNames flow(t.input);
     std::string text = "A demand of an alternative drops out of the system: its flow has no row, so the demand is "
                        "missing from the results of the alternative:";
-    bool causes[4] = {};
+    bool causes[5] = {};
     for (std::size_t i = 0; i < demands.size(); ++i) {
         causes[static_cast<int>(demands[i].cause)] = true;
         if (i >= listed) continue;
@@ -384,9 +385,11 @@ std::string dropped_demands_message(const Ttrans& t)
         "a flow truncated by a surplus allocation: change the allocation of the process (Allocation window)",
         "a flow that counts as an equivalent flow without a row: give the equivalent flow a process that provides "
         "it, or put it back in the system",
+        "a flow that no process makes or uses: add a process that provides it, or change the reference flows of the "
+        "alternative",
     };
     text += "\nWhat to do:";
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 5; ++c)
         if (causes[c]) text += std::string("\n* ") + whattodo[c];
     return text;
 }

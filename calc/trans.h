@@ -43,6 +43,7 @@ enum class DropCause : std::uint8_t {
     cutbyhand,      // cut off by hand although a process provides it
     truncated,      // treated as surplus by the surplus allocation of a process
     substitution,   // counts as an equivalent flow that has no row itself
+    emptyrow,       // kept in the system, but no process makes or uses it: the solve leaves its row out
 };
 
 // An active alternative's demand on an economic flow without a row.
