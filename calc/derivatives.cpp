@@ -6,6 +6,7 @@
 #include "calc/factorcache.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "numerics/detail/sparselu.h"
 #include "numerics/errors.h"
 
 #include <algorithm>
@@ -85,6 +86,13 @@ float technologyterm(ResultChoice result, std::uint32_t k, std::uint32_t j)
 
 }  // namespace
 
+std::string firstordernote()
+{
+    if (results == nullptr || results->solved != 2) return {};
+    return "These are first-order figures of the normal-inverse formula. This system is solved by the pseudo-inverse, "
+           "for which they may be wrong.";
+}
+
 std::vector<double> flowweights(ResultChoice result)
 {
     const Ttrans& t = *trans;
@@ -155,9 +163,35 @@ std::vector<double> resultadjoint(ResultChoice result)
         });
         return adjoint;
     }
+    // A factorised afresh, without the rows and columns that hold nothing: where the solve left
+    // them out as empty (skip empty rows and columns) the normal inverse stands on A without
+    // them, and a demand on such a row reaches no process (lambda 0); a regular A has none.
+    std::vector<std::int64_t> row(n + 1, -1), column(std::size_t{t.columns} + 1, -1);
+    t.technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (v != 0 && i <= n && j <= t.columns) row[i] = column[j] = 0;
+    });
+    std::vector<std::uint32_t> keptrows, keptcolumns;
+    for (std::uint32_t i = 1; i <= n; ++i)
+        if (row[i] == 0) {
+            row[i] = static_cast<std::int64_t>(keptrows.size());
+            keptrows.push_back(i);
+        }
+    for (std::uint32_t j = 1; j <= t.columns; ++j)
+        if (column[j] == 0) {
+            column[j] = static_cast<std::int64_t>(keptcolumns.size());
+            keptcolumns.push_back(j);
+        }
+    numerics::detail::CscBuilder reduced(static_cast<std::int64_t>(keptrows.size()), static_cast<std::int64_t>(keptcolumns.size()));
+    t.technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (v != 0 && i <= n && j <= t.columns) reduced.add(row[i], column[j], static_cast<double>(v));
+    });
+    std::vector<double> keptw(keptcolumns.size()), keptadjoint(keptrows.size());
+    for (std::size_t c = 0; c < keptcolumns.size(); ++c) keptw[c] = w[keptcolumns[c] - 1];
     FactorCache fresh;
-    fresh.factorise(t.technologymatrix);
-    if (!fresh.solve(w, adjoint, true)) throw ENotExecuted("Could not solve inventory");
+    fresh.factorise(reduced.build());
+    if (keptrows.size() != keptcolumns.size() || !fresh.solve(keptw, keptadjoint, true))
+        throw ENotExecuted("Could not solve inventory");
+    for (std::size_t r = 0; r < keptrows.size(); ++r) adjoint[keptrows[r] - 1] = keptadjoint[r];
     return adjoint;
 }
 

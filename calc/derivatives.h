@@ -12,11 +12,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace calc::detail {
 class SystemPlan;
 }
+
+// What the first-order figures (variances, key issues, analytical multipliers) say beside them
+// where the results stand on the pseudo-inverse: they are figures of the normal-inverse
+// formula above, which the solution of such a system does not follow (it has a residual, or
+// is not the only one), so they may be wrong. Empty where the normal inverse solved it.
+std::string firstordernote();
 
 // The result R of a level: 1 scaling factor of column `index`, 2 inventory of environmental
 // flow `index`, 3 characterised and 4 normalised result of selected category `index`,

@@ -169,10 +169,10 @@ std::vector<std::string> inventoryinformationlines(const ResultSource& src, cons
             if (options.inversionprecision >= 0 && options.inversionprecision <= 3)
                 lines.push_back(precisions[options.inversionprecision]);
         } else if (results.solved == 2) {
+            // The pseudo-inverse is taken of A as built: rescaling would change which solution it gives.
             lines.push_back("* solved with: pseudo-inverse");
-            if (options.pseudoinversionmethod == 1)
-                lines.push_back("* inversion method: singular value decomposition" + rescaled);
-            if (options.pseudoinversionmethod == 2) lines.push_back("* inversion method: matrix inversion" + rescaled);
+            if (options.pseudoinversionmethod == 1) lines.push_back("* inversion method: singular value decomposition");
+            if (options.pseudoinversionmethod == 2) lines.push_back("* inversion method: matrix inversion");
         }
         if (results.solved != 0) {
             if (results.solvedalternative != 0 && alternative != 0) {
@@ -180,7 +180,10 @@ std::vector<std::string> inventoryinformationlines(const ResultSource& src, cons
                 for (const std::string& flow : dropped_flows(trans, results.solvedalternative))
                     lines.push_back("* " + flow + ": its demand is missing from the results");
                 lines.push_back("* minimum residual = " + numtostr(results.residualnorm()));
-                lines.push_back("* condition number = " + numtostr(results.conditionnumber));
+                // A condition number is at least 1: 0 says that this solve computed none (the
+                // pseudo-inverse, or an analysis that solved without it).
+                lines.push_back("* condition number = " +
+                                (results.conditionnumber != 0 ? numtostr(results.conditionnumber) : std::string("not computed")));
             } else {
                 lines.push_back("* alternative solved: none");
             }

@@ -2,6 +2,7 @@
 #include "calc/results.h"
 
 #include "calc/coefficientcheck.h"
+#include "calc/detail/itemnames.h"
 #include "calc/hooks.h"
 #include "calc/trans.h"
 #include "model/costs.h"
@@ -13,6 +14,7 @@
 #include "numerics/spectral.h"
 #include "toolkit/prog.h"
 #include "toolkit/progress.h"
+#include "toolkit/numtext.h"
 #include "toolkit/stopwatch.h"
 #include "toolkit/uiservices.h"
 
@@ -143,6 +145,7 @@ void Tresults::clear()
     montecarlotime = 0;
     m_told_dropped = false;
     m_told_allocation = false;
+    m_unmet.clear();
     ++m_calculation;
 }
 
@@ -199,6 +202,7 @@ void Tresults::solve(std::uint32_t a)
     if (levelsstand(*this, a)) {
         tell_dropped_demands_once(a);
         tell_allocation_warnings_once(a);
+        tell_unmet_demand_once(a);
         return;
     }
     trans->setfinaldemand(a);
@@ -209,8 +213,11 @@ void Tresults::solve(std::uint32_t a)
     computenormalisation();
     computeweighting();
     solvedalternative = a;
+    // A new demand of a (its data changed) is checked again.
+    if (a < m_unmet.size() && m_unmet[a] == 1) m_unmet[a] = 0;
     tell_dropped_demands_once(a);
     tell_allocation_warnings_once(a);
+    tell_unmet_demand_once(a);
 }
 
 void Tresults::tell_allocation_warnings_once(std::uint32_t a)
@@ -221,6 +228,131 @@ void Tresults::tell_allocation_warnings_once(std::uint32_t a)
     tell_dropped_demands(text, [this, calculation = m_calculation] {
         if (calculation == m_calculation) m_told_allocation = true;
     });
+}
+
+namespace {
+
+// Above this share of what the terms of a row add up to, a residual is not rounding: the
+// inverse and the scaling factors are stored in single precision (a relative 6e-8 each), and
+// the sums run over many terms.
+constexpr long double unmettolerance = 1e-4L;
+
+std::string rowname(const Ttrans& t, std::uint32_t row)
+{
+    const Ttrans::ColumnItem item = t.rowitem(row);
+    return item.number > 0 ? item_with_kind(t.input, item.kind, static_cast<std::uint32_t>(item.number))
+                           : t.getrowlabel(row);
+}
+
+}  // namespace
+
+void Tresults::tell_unmet_demand_once(std::uint32_t a)
+{
+    if (a == 0 || solved == 0 || a > trans->activealternatives) return;
+    if (m_unmet.size() <= a) m_unmet.resize(std::size_t{trans->activealternatives} + 1, 0);
+    if (m_unmet[a] != 0) return;
+    // The normal inverse by LU (sparse, in double) is backward stable: its solution meets the
+    // demand up to rounding whatever the condition of A, and a large system need not pay for the
+    // check on every alternative. The pseudo-inverse's solution may be a least-squares one, and
+    // an inverse formed in single precision may miss the demand where A is ill-conditioned.
+    if (solved == 1 && input.inversionmethod == 1) {
+        m_unmet[a] = 1;
+        return;
+    }
+    const Ttrans& t = *trans;
+    const std::uint32_t rows = t.rows;
+    const Tnumvector& f = t.finaldemand;
+    auto demand = [&f](std::uint32_t r) { return r <= f.length ? f.readelement(r) : 0.0L; };
+    // The supply A s, and per row what its terms would add up to if none cancelled: A s with
+    // |A| and, for s, |inverse| |f|, the size of the rounding of a demand met.
+    std::vector<long double> magnitude(trans->columns, 0.0L);
+    for (std::uint32_t k = 1; k <= std::min(f.length, inverse.usedcolumns); ++k) {
+        const long double fk = f.readelement(k);
+        if (fk == 0) continue;
+        inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
+            if (j <= magnitude.size()) magnitude[j - 1] += std::fabs(v * fk);
+        });
+    }
+    std::vector<long double> supply(rows, 0.0L), terms(rows, 0.0L);
+    t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
+        if (r > rows || j > magnitude.size()) return;
+        const long double sj = j <= scaling.length ? scaling.readelement(j) : 0.0L;
+        supply[r - 1] += v * sj;
+        terms[r - 1] += std::fabs(v) * magnitude[j - 1];
+    });
+    long double residual = 0, demanded = 0;
+    std::vector<std::uint32_t> unmet;
+    for (std::uint32_t r = 1; r <= rows; ++r) {
+        // A demand the normal inverse left out with its empty row is told as dropped.
+        if (solved == 1 && r < m_emptyrow.size() && m_emptyrow[r] != 0) continue;
+        const long double fr = demand(r), gap = fr - supply[r - 1];
+        demanded += fr * fr;
+        residual += gap * gap;
+        if (std::fabs(gap) > unmettolerance * (terms[r - 1] + std::fabs(fr))) unmet.push_back(r);
+    }
+    if (unmet.empty() || demanded == 0) {
+        m_unmet[a] = 1;
+        return;
+    }
+    residual = std::sqrt(residual);
+    const long double share = residual / std::sqrt(demanded);
+    std::string text = "The demand of " + item_with_kind(t.input, 'A', static_cast<std::uint32_t>(t.alternativeitem(a))) +
+                       " is not met: ";
+    text += solved == 2 ? "the system has no exact solution, and the pseudo-inverse gives the least-squares one"
+                        : "the normal inverse does not solve the system exactly";
+    text += ". The solution leaves a residual of " + extendedtostr(residual) + ", " + extendedtostr(100 * share) +
+            " % of the demand:";
+    constexpr std::size_t listed = 20;
+    for (std::size_t i = 0; i < std::min(unmet.size(), listed); ++i) {
+        const std::uint32_t r = unmet[i];
+        text += "\n* " + rowname(t, r) + ": " + extendedtostr(supply[r - 1]) + " supplied where " +
+                extendedtostr(demand(r)) + " is demanded";
+    }
+    if (unmet.size() > listed) text += "\n* and " + std::to_string(unmet.size() - listed) + " more";
+    text += solved == 2 ? "\nWhat to do: give each flow a process that makes it, or cut off the flows no process "
+                          "makes (the Diagnosis page lists them)."
+                        : "\nWhat to do: the system is nearly singular for the inversion method and precision "
+                          "chosen; choose LU factorisation or a higher precision (Advanced inventory calculation).";
+    tell_dropped_demands(text, [this, a, calculation = m_calculation] {
+        if (calculation == m_calculation && a < m_unmet.size()) m_unmet[a] = 2;
+    });
+}
+
+void Tresults::markemptyrows(bool removeempty)
+{
+    m_emptyrow.clear();
+    if (!removeempty) return;
+    const std::uint32_t rows = trans->rows;
+    std::vector<char> used(std::size_t{rows} + 1, 0);
+    trans->technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t, long double v) {
+        if (v != 0 && i <= rows) used[i] = 1;
+    });
+    if (std::count(used.begin() + 1, used.end(), 1) == rows) return;
+    m_emptyrow.assign(std::size_t{rows} + 1, 0);
+    for (std::uint32_t i = 1; i <= rows; ++i) m_emptyrow[i] = used[i] == 0 ? 1 : 0;
+}
+
+void Tresults::listemptyrowdemands()
+{
+    std::vector<DroppedDemand>& list = trans->dropped_demands;
+    std::erase_if(list, [](const DroppedDemand& d) { return d.cause == DropCause::emptyrow; });
+    // The pseudo-inverse keeps every row: a demand on an empty one is a residual it leaves.
+    if (solved != 1 || m_emptyrow.empty()) return;
+    bool added = false;
+    Tnumvector demand;
+    for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
+        trans->demandof(d, demand);
+        for (std::uint32_t i = 1; i <= std::min<std::size_t>(demand.length, m_emptyrow.size() - 1); ++i) {
+            if (m_emptyrow[i] == 0 || !demand.isnonzero(i)) continue;
+            const Ttrans::ColumnItem row = trans->rowitem(i);
+            if (row.kind == 'I' || row.number <= 0) continue;   // the industry block keeps its diagonal
+            list.push_back({d, row.number, DropCause::emptyrow});
+            added = true;
+        }
+    }
+    if (added)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const DroppedDemand& x, const DroppedDemand& y) { return x.alternative < y.alternative; });
 }
 
 void Tresults::tell_dropped_demands_once(std::uint32_t a)
@@ -316,14 +448,20 @@ void Tresults::solvesystem(bool wantcondition)
     onesvector(trans->columns, columnscale);   // no columns: "Invalid argument" to the caller
 
     // The solvers work on a rescaled copy; A itself is never touched, so it is the built
-    // matrix again whatever the solver throws or the user does.
+    // matrix again whatever the solver throws or the user does. Each factor is a power of two
+    // near 1 / the column's norm (or largest magnitude): the rescaled entries and the unscaled
+    // inverse are then exact, and the rescaling changes nothing but the rounding of the solve.
     if (opt.rescaling == 1 || opt.rescaling == 2) {
         for (std::uint32_t j = 1; j <= built.usedcolumns; ++j) {
-            long double measure = 0;
+            long double squares = 0, smallest = HUGE_VALL, largest = 0;
             built.forEachInColumn(j, [&](std::uint32_t, std::uint32_t, long double v) {
-                measure = opt.rescaling == 1 ? measure + v * v : std::max(measure, std::fabs(v));
+                if (v == 0) return;
+                squares += v * v;
+                smallest = std::min(smallest, std::fabs(v));
+                largest = std::max(largest, std::fabs(v));
             });
-            if (measure > 0) columnscale.setelement(j, 1.0L / (opt.rescaling == 1 ? std::sqrt(measure) : measure));
+            if (largest > 0)
+                columnscale.setelement(j, exactcolumnfactor(opt.rescaling == 1 ? std::sqrt(squares) : largest, smallest, largest));
         }
     }
     ScaledSystem a;
@@ -337,13 +475,15 @@ void Tresults::solvesystem(bool wantcondition)
     conditionnumber = 0;
     conditionestimated = false;
     failed = 0;
+    markemptyrows(opt.skipempty == 1 || skipempty);
     switch (opt.solutionmethod) {
-    case 2: pseudoinvertsystem(a); break;
+    case 2: pseudoinvertsystem(); break;
     case 3:
-        if (!invertsystem(a, wantcondition)) pseudoinvertsystem(a);
+        if (!invertsystem(a, wantcondition)) pseudoinvertsystem();
         break;
     default: invertsystem(a, wantcondition); break;
     }
+    listemptyrowdemands();
     intensitybuilt = false;
 }
 
@@ -426,6 +566,9 @@ bool Tresults::solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t prec
         for (std::uint32_t i = 1; i <= demand.length; ++i)
             if (demand.isnonzero(i)) marked[i] = 1;
     }
+    // A demand on a row left out as empty drops out, as the whole inverse has no column for it.
+    for (std::uint32_t i = 1; i < m_emptyrow.size() && i <= rows; ++i)
+        if (m_emptyrow[i] != 0) marked[i] = 0;
     std::vector<std::uint32_t> demanded;
     for (std::uint32_t i = 1; i <= rows; ++i)
         if (marked[i] != 0) demanded.push_back(i);
@@ -503,24 +646,28 @@ bool Tresults::solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>&
     return true;
 }
 
-bool Tresults::pseudoinvertsystem(ScaledSystem& a)
+bool Tresults::pseudoinvertsystem()
 {
     const ResultInput& opt = input;
     std::uint8_t optionbyte = opt.pseudoinversionmethod == 2 ? 2 : 0;
     static const std::uint8_t precisionbits[] = {0, 0x08, 0x10, 0x20};
     optionbyte |= precisionbits[std::clamp(opt.inversionprecision, 0, 3)];
+    // Of A as built, not rescaled: where A has fewer independent columns than columns the
+    // pseudo-inverse of A D is not D^-1 times that of A, and the rescaling would pick another of
+    // the many solutions. The column factors of this solve are then all 1.
+    onesvector(trans->columns, columnscale);
+    m_factors.drop();
     inverse = Tnummatrix::createempty();
     {
         // The decomposition has no point to stop at: the window says so and stays painted.
         const NoCancelStep step(progressform);
-        pseudoinverse(a.indexmap(), optionbyte, inverse, trans->solvestatus);
+        pseudoinverse(trans->technologymatrix, optionbyte, inverse, trans->solvestatus);
     }
     if (trans->solvestatus.failureflag != 0) {
         fail();
         return false;
     }
     solved = 2;
-    unscaleinverse();
     return true;
 }
 

@@ -77,9 +77,11 @@ public:
     // Solves the system when needed and computes the levels of active alternative a (0: the
     // system only). Messages for a project without processes or flows; a failed solve leaves
     // solved at 0 (the caller offers the diagnosis). Exceptions of the full inverter pass.
-    // When a demand of a drops out of the system (its flow has no row), the user is told once
-    // until the next clear (once per calculation), naming every alternative, flow and cause; and
-    // so of an allocation that does not hold as set (trans's allocation_warnings).
+    // When a demand of a drops out of the system (its flow has no row, or the solve leaves its
+    // empty row out), the user is told once until the next clear (once per calculation), naming
+    // every alternative, flow and cause; and so of an allocation that does not hold as set
+    // (trans's allocation_warnings); so too, for a, when its solution leaves a residual beyond
+    // rounding (a least-squares solution), naming the rows whose demand is not met.
     void solve(std::uint32_t a);
     // Rescales a copy of A, runs the solution method and leaves A as built, also when the
     // solver throws or the user cancels; `solved` tells the outcome.
@@ -128,7 +130,7 @@ private:
     // The installed provider refills `input`.
     void refreshinput();
     bool invertsystem(ScaledSystem& a, bool wantcondition);
-    bool pseudoinvertsystem(ScaledSystem& a);
+    bool pseudoinvertsystem();
     // inversenorm: norm1 of the scaled inverse when the sparse LU gave it; left as it was else.
     bool solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t precision, SolveProgress& progress,
                       float& inversenorm);
@@ -145,11 +147,22 @@ private:
     // The same, once per calculation, for an allocation that does not hold as set (a != 0).
     void tell_allocation_warnings_once(std::uint32_t a);
     void sumflows(Tnumvector& target, bool truncatedonly);
+    // The rows the solve leaves out as empty (skip empty rows and columns), and the demands on
+    // them listed in `Ttrans::dropped_demands` while the normal inverse stands on A without them.
+    void markemptyrows(bool removeempty);
+    void listemptyrowdemands();
+    // Tells the user, once per calculation for each alternative, that the solution of a does not
+    // meet its demand, when it leaves a residual that is not rounding.
+    void tell_unmet_demand_once(std::uint32_t a);
 
     FactorCache m_factors;
+    std::vector<char> m_emptyrow;   // 1-based: the solve left this row out; empty when none
     std::vector<float> m_factorscale;   // the column factors m_factors was made with
     bool m_told_dropped = false;
     bool m_told_allocation = false;
+    // Per active alternative since the last clear: 0 not checked, 1 its demand is met, 2 told
+    // that it is not.
+    std::vector<std::uint8_t> m_unmet;
     std::uint32_t m_calculation = 0;   // counts the clears: a warning seen late marks only its own
 };
 

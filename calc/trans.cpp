@@ -397,6 +397,7 @@ std::string droppedflow(const SystemInput& in, const FlowNames& flow, const Drop
     case DropCause::cutbyhandunmade: return text + " is cut off by hand and comes from no process";
     case DropCause::processblockoff: return text + " has no row while the process block (A11) is off";
     case DropCause::industryblockoff: return text + " has no row while the industry block (A22) is off";
+    case DropCause::emptyrow: return text + " is made and used by no process, so the solve leaves its row out";
     }
     return text;
 }
@@ -421,6 +422,8 @@ std::string dropped_demands_message(const Ttrans& t)
         "Settings), or demand industries",
         "a demand on an industry while the industry block is off: switch the block A22 on (Manage project, page "
         "Settings), or demand economic flows",
+        "a flow that no process makes or uses: add a process that provides it, or change the reference flows of the "
+        "alternative",
     };
     return reportmessage(
         "A demand of an alternative drops out of the system: its flow has no row, so the demand is missing from the "

@@ -46,6 +46,7 @@ enum class DropCause : std::uint8_t {
     cutbyhandunmade,   // cut off by hand, and no process provides it either
     processblockoff,   // an economic flow, while the process block (A11) is off
     industryblockoff,  // an industry, while the industry block (A22) is off
+    emptyrow,          // kept in the system, but no process makes or uses it: the solve leaves its row out
 };
 
 // An active alternative's demand on an economic flow or an industry without a row.

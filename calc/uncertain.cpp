@@ -1,6 +1,7 @@
 // calc/uncertain.cpp
 #include "calc/uncertain.h"
 
+#include "calc/results.h"
 #include "calc/trans.h"
 #include "model/itemlabel.h"
 #include "model/metainfo.h"
@@ -92,6 +93,14 @@ std::pair<std::uint32_t, std::uint32_t> runsize(const Ttrans& t)
     return calc::detail::runsremoveempty(t) ? t.nonemptyrowscolumns() : std::pair{t.rows, t.columns};
 }
 
+// Whether a run solves the system of `trans` as it stands (a singular A fails every run).
+bool runssolve()
+{
+    RunSystem system(*trans);
+    std::vector<double> demand(system.a.rows, 0.0), scaling(system.a.columns, 0.0);
+    return system.solve(demand, scaling);
+}
+
 std::string counted(std::uint32_t n, const char* what)
 {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -103,18 +112,30 @@ void checkrunsystem(SystemRuns runs)
 {
     if (trans == nullptr || !trans->dimensioned || !trans->technologybuilt) throw ENotExecuted("Prior method not executed");
     const auto [rows, columns] = runsize(*trans);
-    if (rows == columns) return;
-    const bool moreprocesses = columns > rows;
+    // A square system the pseudo-inverse solved may still be singular ("Try both" after the
+    // normal inverse failed, or the pseudo-inverse chosen): the runs' own solver decides.
+    if (rows == columns && (results == nullptr || results->solved != 2 || runssolve())) return;
     std::string text = runs == SystemRuns::montecarlo ? "Monte Carlo runs cannot solve this system"
                                                       : "The numerical method cannot perturb the technology matrix of this system";
     const std::string size = "(" + counted(columns, "process column") + ", " + counted(rows, "flow row") + ")";
-    text += moreprocesses ? ": it has more processes than flows " + size : ": it has more flows than processes " + size;
+    if (rows == columns)
+        text += ": its technology matrix is singular " + size + ", so the normal inverse has no solution";
+    else
+        text += columns > rows ? ": it has more processes than flows " + size : ": it has more flows than processes " + size;
     text += ". Only the pseudo-inverse solves such a system, but every run solves its changed system with the normal "
-            "inverse, which needs one process for each flow. ";
-    text += moreprocesses ? "Allocate the multi-functional processes and leave one process for each flow"
-                          : "Allocate the multi-functional processes, or cut off the flows that no process makes";
-    text += runs == SystemRuns::montecarlo ? ", or use the analytical method of the uncertainty analysis."
-                                           : ", or use the analytical method (Settings).";
+            "inverse";
+    text += rows == columns ? ". " : ", which needs one process for each flow. ";
+    if (rows == columns)
+        text += "Allocate the multi-functional processes, give each flow one process that makes it, and cut off the flows "
+                "that no process makes (the Diagnosis page of the inventory results lists them).";
+    else if (columns > rows)
+        text += "Allocate the multi-functional processes and leave one process for each flow.";
+    else
+        text += "Allocate the multi-functional processes, or cut off the flows that no process makes.";
+    // The analytical method is no way out: its figures are those of the normal inverse.
+    text += runs == SystemRuns::montecarlo ? " The analytical method of the uncertainty analysis"
+                                           : " The analytical method (Settings)";
+    text += " gives first-order figures of the normal-inverse formula, which may be wrong for such a system.";
     throw ERectangularSystem(text);
 }
 

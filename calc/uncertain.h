@@ -21,9 +21,10 @@
 #include <vector>
 
 // A system the runs cannot solve. Every Monte Carlo or perturbed run solves its changed system
-// with the normal inverse, which needs as many processes as flows; "Try both" gives results for
-// a system with more of the one than of the other through the pseudo-inverse, but its runs
-// would all fail. The message says so in words, and what the user can do.
+// with the normal inverse, which needs as many processes as flows and a regular matrix; "Try
+// both" gives results for a system with more of the one than of the other, or a singular one,
+// through the pseudo-inverse, but its runs would all fail. The message says so in words, and
+// what the user can do.
 struct ERectangularSystem : KavlaError {
     using KavlaError::KavlaError;
 };
@@ -34,7 +35,8 @@ enum class SystemRuns : std::uint8_t { montecarlo, perturbation };
 
 // Raises ERectangularSystem unless the runs can solve the system of `trans` (dimensioned, A
 // built): as many rows as columns once the empty rows and columns the runs leave out are gone
-// (calc/detail/systemplan.h). Call it before the first run, so that no run fails for it.
+// (calc/detail/systemplan.h), and, where the results stand on the pseudo-inverse, a matrix
+// the runs' solver can solve. Call it before the first run, so that no run fails for it.
 void checkrunsystem(SystemRuns runs);
 
 class Tuncertaintrans : public calc::detail::RunTrans {

@@ -7,6 +7,7 @@
 #include "numerics/errors.h"
 #include "numerics/spectral.h"
 
+#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -130,19 +131,30 @@ std::uint8_t invert(const Algorithm& alg, const Tnummatrix& a, Tnummatrix& x)
 
 // --- column scaling
 
-// 1: population standard deviation of the column (sums in single, zeros included), 2: its
-// largest |a|; 1 where that is 0.
+// The divisors of the columns, powers of two (exactcolumnfactor) near 1: the population
+// standard deviation of the column (sums in single, zeros included), 2: its largest |a|; 1
+// where that is 0. A divisor that is not a power of two would round every scaled entry and
+// every unscaled result, and on an ill-conditioned system that rounding alone moves the answer.
 std::vector<long double> columnfactors(const Tnummatrix& a, std::uint8_t method)
 {
     const std::uint32_t n = a.usedrows, columns = a.usedcolumns;
     std::vector<long double> d(columns + 1, 1);
     std::vector<std::vector<long double>> entries(columns + 1);
     numerics::detail::forentries(a, [&](std::uint32_t, std::uint32_t j, long double v) { entries[j].push_back(v); });
+    const auto divisor = [](long double measure, const std::vector<long double>& column) {
+        long double smallest = HUGE_VALL, largest = 0;
+        for (long double v : column)
+            if (v != 0) {
+                smallest = std::min(smallest, std::fabs(v));
+                largest = std::max(largest, std::fabs(v));
+            }
+        return 1 / exactcolumnfactor(measure, smallest, largest);
+    };
     for (std::uint32_t j = 1; j <= columns; ++j) {
         if (method == 2) {
             long double largest = 0;
             for (long double v : entries[j]) largest = std::max(largest, std::fabs(v));
-            if (largest > 0) d[j] = largest;
+            if (largest > 0) d[j] = divisor(largest, entries[j]);
             continue;
         }
         long double sum = 0;
@@ -159,7 +171,7 @@ std::vector<long double> columnfactors(const Tnummatrix& a, std::uint8_t method)
             for (long double v : entries[j]) ss = single(ss + (v - mean) * (v - mean));
             ss = single(ss + static_cast<long double>(n - entries[j].size()) * mean * mean);
         }
-        if (ss > 0) d[j] = single(std::sqrt(ss / n));
+        if (ss > 0) d[j] = divisor(single(std::sqrt(ss / n)), entries[j]);
     }
     return d;
 }
@@ -368,6 +380,22 @@ void emptyresult(Tnummatrix& result, std::uint32_t rows, std::uint32_t columns)
 
 }  // namespace
 
+long double exactcolumnfactor(long double measure, long double smallest, long double largest)
+{
+    if (!(measure > 0) || !std::isfinite(measure)) return 1;
+    int exponent = 0;
+    // measure = m 2^e with m in [0.5, 1); a measure that is a power of two becomes 1.
+    if (std::frexp(measure, &exponent) == 0.5L) --exponent;
+    long double factor = std::ldexp(1.0L, -exponent);
+    if (smallest > 0 && smallest * factor < FLT_MIN) {
+        // The least power of two that keeps the smallest entry a normal number.
+        std::frexp(FLT_MIN / smallest, &exponent);
+        factor = std::ldexp(1.0L, exponent);
+        if (largest * factor > FLT_MAX) factor = 1;
+    }
+    return factor;
+}
+
 void solvewithoptions(const Tnummatrix& a, const Tnumvector& b, std::uint16_t options, Tsolvestatistics& statistics,
                       Tnumvector& x)
 {
@@ -517,8 +545,14 @@ bool Tsolveequations::execute(const Tnummatrix& a, const Tnummatrix& b)
     statistics = Tsolvestatistics{};
     statistics.rows = a.usedrows;
     statistics.columns = a.usedcolumns;
-    checksizes(a, b.usedrows);
-    emptyresult(result, a.usedrows, b.usedcolumns);
+    // Without its empty rows and columns A may be square where it is not whole: the inverter
+    // asks that of the reduced matrix too, and a system one of them solves the other solves.
+    if (removeempty) {
+        if (b.usedrows != a.usedrows) throw EInvalidArgument(errortext::incompatible_dimension);
+    } else {
+        checksizes(a, b.usedrows);
+    }
+    emptyresult(result, a.usedcolumns, b.usedcolumns);
     static const Method methods[] = {Method::lu,  Method::lu, Method::crout, Method::refined, Method::gaussjordan,
                                      Method::svd, Method::powerseries};
     const Algorithm alg{methods[algorithm], workingprecision(precision), tolerance, iterationlimit};

@@ -34,6 +34,14 @@ inline constexpr std::uint16_t double_ = 0x200;
 inline constexpr std::uint16_t extended = 0x400;
 }  // namespace solveoption
 
+// The column factor that rescales a column whose measure (norm, standard deviation or largest
+// magnitude) is `measure` and whose non-zero magnitudes run from `smallest` to `largest`: the
+// power of two that brings the measure into (0.5, 1], raised where the
+// smallest entry would otherwise fall below the normal range of single, and 1 where no power
+// of two keeps both ends in range. Rescaling by it and back is exact in binary floating point,
+// so it changes nothing but the rounding of the solve itself. 1 for a measure of 0.
+long double exactcolumnfactor(long double measure, long double smallest, long double largest);
+
 // Solves A x = b. Raises "Non-square matrix", "Arrays of incompatible dimension", ERangeError
 // when x cannot take the solution, and "Elements of set are incompatible" for two precision
 // bits. On success the condition number of the matrix solved (scaled, reduced) is computed

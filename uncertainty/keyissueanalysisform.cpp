@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -69,6 +70,8 @@ TKeyIssueAnalysisForm::TKeyIssueAnalysisForm(QWidget* parent, ItemFactsSource fa
         row->addLayout(side);
         pagebody(level)->addLayout(row);
     }
+    FirstOrderLabel = firstordernotelabel();
+    body()->addWidget(FirstOrderLabel);
     FormCreate(0);
 }
 
@@ -102,6 +105,7 @@ void TKeyIssueAnalysisForm::FormClick()
     CalculateButton->setEnabled(false);
     PrintButton->setEnabled(false);
     GraphButton->setEnabled(false);
+    FirstOrderLabel->hide();
     if (solved) {
         const KeyIssueChoice c = choice();
         StringGrid* grid = levelgrid(c.level);
@@ -127,6 +131,7 @@ void TKeyIssueAnalysisForm::CalculateButtonClick()
         return;
     }
     if (table.end != KeyIssueEnd::done) return;
+    showfirstordernote(FirstOrderLabel, table.datarows > 0);
     PrintButton->setEnabled(table.datarows > 0);
     GraphButton->setEnabled(table.datarows > 0);
     CalculateButton->setText(qt("Recalculate"));
@@ -144,7 +149,9 @@ void TKeyIssueAnalysisForm::PrintButtonClick()
 {
     const int level = activelevel();
     const std::string name = str(AlternativeComboBox->currentText());
-    printgrid(sensitivityprintheading(level, &name, str(selector(level).combo->currentText()), true), levelgrid(level));
+    std::vector<std::string> heading = sensitivityprintheading(level, &name, str(selector(level).combo->currentText()), true);
+    addfirstordernote(FirstOrderLabel, heading);
+    printgrid(heading, levelgrid(level));
 }
 
 void TKeyIssueAnalysisForm::griddoubleclick(StringGrid* /*grid*/, int /*col*/, int /*row*/)

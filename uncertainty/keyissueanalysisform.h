@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QLabel;
 class StringGrid;
 
 // Tab 1 shows only at the scientist level; the window has no Details button.
@@ -33,6 +34,8 @@ public:
     StringGrid* CharacterisationStringGrid;
     StringGrid* NormalisationStringGrid;
     StringGrid* WeightingStringGrid;
+    // Under the table of a system the pseudo-inverse solved: what its first-order figures are.
+    QLabel* FirstOrderLabel;
 
     // What the active tab's controls choose.
     KeyIssueChoice choice();

@@ -76,6 +76,8 @@ TPerturbationAnalysisForm::TPerturbationAnalysisForm(QWidget* parent, ItemFactsS
         row->addLayout(side);
         pagebody(level)->addLayout(row);
     }
+    FirstOrderLabel = firstordernotelabel();
+    body()->addWidget(FirstOrderLabel);
     FormCreate(0);
     if (unsolved) return;
     for (int level = 1; level <= levelcount; ++level) {
@@ -121,6 +123,7 @@ void TPerturbationAnalysisForm::FormClick()
     CalculateButton->setEnabled(false);
     PrintButton->setEnabled(false);
     GraphButton->setEnabled(false);
+    FirstOrderLabel->hide();
     if (solved) {
         // The item selectors begin with "All": their numbers run from 0.
         const int level = activelevel();
@@ -146,6 +149,8 @@ void TPerturbationAnalysisForm::CalculateButtonClick()
     showtable(perturbationtable(c, nullptr, m_facts));
     if (calculatemultipliers(c, *m_multipliers) == PerturbationEnd::cancelled) return;
     showtable(perturbationtable(c, m_multipliers, m_facts));
+    // Only the technology multipliers follow the normal-inverse formula; the others stand on s.
+    showfirstordernote(FirstOrderLabel, c.settings.analytical && c.code == 1);
     CalculateButton->setText(qt("Recalculate"));
     PrintButton->setEnabled(true);
     GraphButton->setEnabled(true);
@@ -186,7 +191,9 @@ void TPerturbationAnalysisForm::PrintButtonClick()
 {
     const int level = activelevel();
     const std::string name = str(AlternativeComboBox->currentText());
-    printgrid(sensitivityprintheading(level, &name, str(selector(level).combo->currentText()), false), levelgrid(level));
+    std::vector<std::string> heading = sensitivityprintheading(level, &name, str(selector(level).combo->currentText()), false);
+    addfirstordernote(FirstOrderLabel, heading);
+    printgrid(heading, levelgrid(level));
 }
 
 void TPerturbationAnalysisForm::griddoubleclick(StringGrid* /*grid*/, int /*col*/, int /*row*/)

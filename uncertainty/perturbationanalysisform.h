@@ -14,6 +14,7 @@
 
 class QButtonGroup;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class StringGrid;
 
@@ -35,6 +36,8 @@ public:
     StringGrid* CharacterisationStringGrid;
     StringGrid* NormalisationStringGrid;
     StringGrid* WeightingStringGrid;
+    // Under analytical multipliers of a system the pseudo-inverse solved: what they are.
+    QLabel* FirstOrderLabel;
 
     // Reset at every creation; the settings dialog changes them.
     PerturbationSettings settings;

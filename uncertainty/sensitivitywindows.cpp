@@ -1,6 +1,7 @@
 // uncertainty/sensitivitywindows.cpp
 #include "uncertainty/sensitivitywindows.h"
 
+#include "calc/derivatives.h"
 #include "model/settings.h"
 #include "shell/commands.h"
 #include "toolkit/formlayout.h"
@@ -11,6 +12,7 @@
 #include "uncertainty/perturbationanalysisform.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -63,6 +65,26 @@ void showsensitivitytable(StringGrid* grid, const MatrixTable& table, int fixedc
     look.RowSelect = true;
     for (std::size_t col = 0; col < widths.size(); ++col) look.setcolwidth(static_cast<int>(col), widths[col]);
     grid->setsource(table.cols, table.rows, table.cell, look);
+}
+
+QLabel* firstordernotelabel()
+{
+    auto* label = new QLabel;
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void showfirstordernote(QLabel* label, bool firstorder)
+{
+    const std::string note = firstorder ? firstordernote() : std::string();
+    label->setText(qt(note));
+    label->setVisible(!note.empty());
+}
+
+void addfirstordernote(const QLabel* label, std::vector<std::string>& heading)
+{
+    if (!label->isHidden()) heading.push_back(str(label->text()));
 }
 
 EnabledAtEnd::~EnabledAtEnd()

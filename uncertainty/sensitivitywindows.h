@@ -6,8 +6,10 @@
 #include "toolkit/griddata.h"
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
+class QLabel;
 class QWidget;
 class StringGrid;
 
@@ -22,6 +24,16 @@ void showsensitivitytable(StringGrid* grid, GridData table, int fixedcols);
 // The same for a table whose cells are made when drawn: a large one shows through the grid's
 // cell source; `widths` the least widths of the first columns.
 void showsensitivitytable(StringGrid* grid, const MatrixTable& table, int fixedcols, const std::vector<int>& widths);
+
+// The line under the tables of an analysis that shows first-order figures (the uncertainty
+// analysis's analytical method, the key issues, the analytical multipliers): hidden, until
+// showfirstordernote shows the note of calc/derivatives.h for a system the pseudo-inverse
+// solved. Added to the window's body by its maker.
+QLabel* firstordernotelabel();
+// Shows the note when the figures shown are first-order ones and the system asks for it;
+// hides it otherwise. Print puts a shown note under its heading (addfirstordernote).
+void showfirstordernote(QLabel* label, bool firstorder);
+void addfirstordernote(const QLabel* label, std::vector<std::string>& heading);
 
 // Enables controls when the scope ends: however a calculation ends (done, cancelled, without
 // solution or by an error), the user can start it again.

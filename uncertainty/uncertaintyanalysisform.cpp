@@ -101,6 +101,8 @@ TUncertaintyAnalysisForm::TUncertaintyAnalysisForm(QWidget* parent, ItemFactsSou
     LeftOutLabel = new QLabel;
     LeftOutLabel->hide();
     body()->addWidget(LeftOutLabel);
+    FirstOrderLabel = firstordernotelabel();
+    body()->addWidget(FirstOrderLabel);
 
     FormCreate(0);
     if (unsolved) return;
@@ -189,6 +191,7 @@ void TUncertaintyAnalysisForm::FormClick()
     PrintButton->setEnabled(false);
     GraphButton->setEnabled(false);
     LeftOutLabel->hide();
+    FirstOrderLabel->hide();
     if (!solved) {
         finishrefresh();
         return;
@@ -258,6 +261,7 @@ void TUncertaintyAnalysisForm::UpdateClick()
         tabulatefirstorder(m_table, v, m_firstorder);
     showtable(levelgrid(level));
     showleftout();
+    showfirstordernote(FirstOrderLabel, !uncertaintysampling && m_table.filled);
     calculated(m_table.filled, m_table.graph);
 }
 
@@ -326,6 +330,7 @@ void TUncertaintyAnalysisForm::PrintButtonClick()
         return;
     }
     if (LeftOutLabel->isVisible()) heading.push_back(str(LeftOutLabel->text()));
+    addfirstordernote(FirstOrderLabel, heading);
     printgrid(heading, levelgrid(activelevel()));
 }
 

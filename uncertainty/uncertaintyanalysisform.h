@@ -42,6 +42,8 @@ public:
     QPushButton* SettingsButton;   // "&Settings ..."
     // How many runs were left out because their sampled system had no solution.
     QLabel* LeftOutLabel;
+    // Under a first-order table on a system the pseudo-inverse solved: what its figures are.
+    QLabel* FirstOrderLabel;
 
     // The method (true: Monte Carlo runs), the form of the sampling results (samplingresults),
     // the stored runs and their level.

@@ -417,6 +417,13 @@ RunSystem::RunSystem(const Ttrans& t)
     const std::int32_t method = options.inversionmethod;
     m_removeempty = runsremoveempty(t);
     m_sparse = method == 1 && t.rows == t.columns && t.rows > 0 && !(m_removeempty && t.hasemptyrowcolumn());
+    if (m_removeempty) {
+        // The rows the results leave out as empty: a demand on one drops out of every run too,
+        // as it drops out of the results, instead of failing the run.
+        m_emptyrow.assign(a.rows, 1);
+        for (std::size_t k = 0; k < m_plain.size(); ++k)
+            if (m_plain[k] != 0) m_emptyrow[static_cast<std::size_t>(a.pattern.rowindex[k])] = 0;
+    }
 }
 
 bool RunSystem::factorise(numerics::detail::SparseLu& lu, const std::vector<double>& values)
@@ -505,7 +512,8 @@ bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint3
         demand.setcapacity(n);
         demand.setsize(n);
         for (std::uint32_t i = 0; i < n; ++i)
-            if (f[std::size_t{x} * n + i] != 0) demand.setelement(i + 1, f[std::size_t{x} * n + i]);
+            if (f[std::size_t{x} * n + i] != 0 && (m_emptyrow.empty() || m_emptyrow[i] == 0))
+                demand.setelement(i + 1, f[std::size_t{x} * n + i]);
         solution.setcapacity(m);
         Tsolvestatistics statistics;
         solvewithoptions(matrix, demand, options, statistics, solution);

@@ -146,6 +146,7 @@ private:
 
     bool m_sparse = true;   // LU asked on a square system
     bool m_removeempty = false;
+    std::vector<char> m_emptyrow;   // 0-based: a row of the plain A left out as empty; empty when none is
     std::vector<double> m_plain;   // A as trans has it
     bool m_changed = false;
     int m_plainstate = -1;   // factors of the plain A: -1 not made yet, 0 singular, 1 made

@@ -114,6 +114,19 @@ inline const HandSystem systems[] = {
     {"hybrid", hybrid, {{1, -0.1}, {-0.5, 0.8}}, {1 / 0.9375, 0.625 / 0.9375}, {(1 + 3 * 0.625) / 0.9375, 0}},
 };
 
+// Both processes make G1 and G2 in the same proportion (P2 twice as much): A is singular.
+// P1 emits one E1; the demand is one G1.
+inline void proportional(CalcProject& f)
+{
+    f.lists(2, 1, 2);
+    f.tm.setelement(1, 1, 1);
+    f.tm.setelement(2, 1, 1);
+    f.tm.setelement(1, 2, 2);
+    f.tm.setelement(2, 2, 2);
+    f.im.setelement(1, 1, 1);
+    f.fm.setelement(1, 1, 1);
+}
+
 // Every column also emits E2 (0.7 per process, 1 per industry), so that no result of the
 // second flow is 0 by construction.
 inline void secondemission(CalcProject& f)

@@ -274,7 +274,24 @@ TEST_F(MatrixPages, InformationReportsSystemAndSolve)
     ASSERT_GE(lines.size(), head.size() + 4);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(head.size())), head);
     EXPECT_EQ(lines[head.size()].rfind("* condition number = ", 0), 0u);
+    EXPECT_NE(lines[head.size()], "* condition number = not computed");
     EXPECT_EQ(lines.back().rfind("* time per Monte Carlo run: ", 0), 0u);
+
+    // The pseudo-inverse computes no condition number (0 would read as a perfect one), and it is
+    // taken of A as built, not rescaled.
+    project.solutionmethod = 2;
+    results->clear();
+    solve();
+    results->computesupply();
+    InformationChoice onlystatus;
+    onlystatus.transformed = false;
+    const std::vector<std::string> pseudo = inventoryinformationlines(source(), project, onlystatus, 1);
+    ASSERT_GE(pseudo.size(), 6U);
+    EXPECT_EQ(std::vector<std::string>(pseudo.begin(), pseudo.begin() + 4),
+              (Cells{"Inventory status", "* solved with: pseudo-inverse", "* inversion method: singular value decomposition",
+                     "* alternative solved: [A1] a1"}));
+    EXPECT_EQ(pseudo[5], "* condition number = not computed");
+    project.solutionmethod = 1;
 
     results->clear();
     InformationChoice onlyresults;

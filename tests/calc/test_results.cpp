@@ -3,6 +3,7 @@
 
 #include "calc/hooks.h"
 #include "calc/trans.h"
+#include "calc/uncertain.h"
 #include "numerics/errors.h"
 #include "tests/calc/calcfixture.h"
 #include "tests/calc/handsystems.h"
@@ -106,14 +107,15 @@ void regular(CalcProject& p)
 
 TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
 {
-    // Standardising gives 1/5 to the first column, normalising 1/5 to the second.
+    // Each factor is the power of two that brings the norm (5, sqrt(29)) or the largest
+    // magnitude (4, 5) of its column into (0.5, 1], so that the rescaled entries are exact.
     regular(*this);
     project.completeness = true;
     const double expected[2][2] = {{2.0 / 26, 5.0 / 26}, {-4.0 / 26, 3.0 / 26}};
     const struct {
         std::int32_t rescaling;
         float first, second;
-    } cases[] = {{0, 1, 1}, {1, 0.2F, 1 / std::sqrt(29.0F)}, {2, 0.25F, 0.2F}};
+    } cases[] = {{0, 1, 1}, {1, 0.125F, 0.125F}, {2, 0.25F, 0.125F}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rescaling);
         project.rescaling = c.rescaling;
@@ -128,41 +130,71 @@ TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
     }
 }
 
-namespace {
-// Both processes make G1 and G2 in the same proportion: A is singular.
-void proportional(CalcProject& p)
-{
-    p.lists(2, 0, 2);
-    p.tm.setelement(1, 1, 1);
-    p.tm.setelement(2, 1, 1);
-    p.tm.setelement(1, 2, 2);
-    p.tm.setelement(2, 2, 2);
-    p.fm.setelement(1, 1, 1);
-}
-}  // namespace
-
 TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
 {
     proportional(*this);
     fm.setelement(2, 1, 1);
     project.solutionmethod = 3;
-    for (const bool full : {false, true}) {
-        SCOPED_TRACE(full);
-        project.completeness = full;
-        trans->reset();
-        results->solve(1);
-        EXPECT_EQ(results->failed, 1);
-        EXPECT_EQ(results->solved, 2);
-        // The pseudo-inverse of the rescaled A (both columns (1, 1)/sqrt(2)) is J sqrt(2)/4 for
-        // the all-ones J; unscaled by the factors 1/sqrt(2) and 1/sqrt(8): s = (0.5, 0.25).
-        EXPECT_TRUE(near6(element(results->scaling, 1), 0.5));
-        EXPECT_TRUE(near6(element(results->scaling, 2), 0.25));
-    }
+    for (const std::int32_t rescaling : {0, 1, 2})
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE(std::to_string(rescaling) + (full ? " full" : " partial"));
+            project.rescaling = rescaling;
+            project.completeness = full;
+            trans->reset();
+            results->solve(1);
+            EXPECT_EQ(results->failed, 1);
+            EXPECT_EQ(results->solved, 2);
+            // s1 + 2 s2 = 1 has many solutions; the pseudo-inverse of A = (1, 1)^T (1, 2) gives
+            // the shortest, s = (1, 2) / 5, whatever the rescaling (that of the rescaled A would
+            // be another one: (0.5, 0.25) for the standardized columns). Its factors are all 1.
+            EXPECT_TRUE(near6(element(results->scaling, 1), 0.2));
+            EXPECT_TRUE(near6(element(results->scaling, 2), 0.4));
+            EXPECT_EQ(element(results->columnscale, 1), 1);
+            EXPECT_EQ(element(results->columnscale, 2), 1);
+        }
     project.solutionmethod = 1;
     trans->reset();
     results->solve(1);
     EXPECT_EQ(results->solved, 0);
     EXPECT_EQ(results->scaling.length, 0U);
+}
+
+// A recycling loop, nearly singular (condition 1.4e7): pulp needs 0.7 recovered fibre, fibre
+// recovery needs 1.428571 pulp; CO2 0.3 and 0.1. Solved in double on the stored single values
+// (numpy), one unit of pulp emits 1,131,588.32 kg CO2 and dCO2/dA(2, 1) = -lambda(2) s(1) =
+// -4.94398e12. Rounding every rescaled entry to single moved the first to 1,047,003
+// (standardized) and 1,086,325 (normalized); with factors that are powers of two the rescaled
+// matrix is exact and every option gives the same numbers. The residual is rounding: nothing is said.
+TEST(Tresults, RescalingChangesNothingButTheRoundingOfTheSolve)
+{
+    for (const std::int32_t rescaling : {0, 1, 2})
+        for (const bool full : {false, true})
+            for (const std::int32_t method : {1, 3}) {
+                SCOPED_TRACE(std::to_string(rescaling) + (full ? " full" : " partial") + " method " + std::to_string(method));
+                ScriptedUiServices user;
+                const ScopedUiServices scoped(user);
+                CalcProject f;
+                f.lists(2, 1, 2);
+                f.tm.setelement(1, 1, 1);
+                f.tm.setelement(2, 1, -0.7);
+                f.tm.setelement(1, 2, -1.428571);
+                f.tm.setelement(2, 2, 1);
+                f.im.setelement(1, 1, 0.3);
+                f.im.setelement(1, 2, 0.1);
+                f.fm.setelement(1, 1, 1);
+                f.project.rescaling = rescaling;
+                f.project.completeness = full;
+                f.project.solutionmethod = method;
+                results->solve(1);
+                ASSERT_EQ(results->solved, 1);
+                EXPECT_NEAR(CalcProject::element(results->inventory, 1), 1131588.32, 1e-4 * 1131588.32);
+                EXPECT_NEAR(trans->dinventorydtechnology(1, 2, 1), -4.943984e12, 1e-4 * 4.943984e12);
+                for (std::uint32_t j = 1; j <= 2; ++j) {
+                    int exponent = 0;
+                    EXPECT_EQ(std::frexp(static_cast<double>(CalcProject::element(results->columnscale, j)), &exponent), 0.5);
+                }
+                EXPECT_TRUE(user.shown.empty());
+            }
 }
 
 // Every inversion method and completeness ends a singular system with the failure flag set,
@@ -449,9 +481,10 @@ TEST_F(Results, PartialCompletenessSolvesOneColumnPerDemandedRow)
     trans->reset();
     results->solve(1);
     EXPECT_FALSE(results->conditionestimated);
-    // norm1(A) = 4 (column 3 of the scaled A is (0, -3, 1)/sqrt(10): norm 4/sqrt(10)) ...
-    // compared with the product of the norms of the rescaled A and its inverse, worked by hand.
-    const double c3 = 1 / std::sqrt(10.0), c2 = 1 / std::sqrt(5.0);
+    // The product of the norms of the rescaled A and its inverse, worked by hand: the columns
+    // (-2, 1, 0) and (0, -3, 1) have the norms sqrt(5) and sqrt(10), which the powers of two
+    // 1/4 bring into (0.5, 1].
+    const double c3 = 0.25, c2 = 0.25;
     const double norma = std::max({1.0, 3 * c2, 4 * c3});
     // Inverse of A D = D^-1 A^-1; A^-1 = [[1, 2, 6], [0, 1, 3], [0, 0, 1]], column sums of D^-1 A^-1.
     const double norminverse = std::max({1.0, 2 + 1 / c2, 6 + 3 / c2 + 1 / c3});
@@ -680,6 +713,110 @@ TEST_F(Results, TheWarningNamesEveryCauseWithWhatToDoAndAFlowOfASharedNameByRegi
                   "* a flow that counts as an equivalent flow without a row: give the equivalent flow a process that "
                   "provides it, or put it back in the system"});
     EXPECT_EQ(element(results->scaling, 3), 0);   // P4 runs for nothing: its steam is cut away
+}
+
+// The chain, and G3 kept in the system (automatic cut-off off) though no process makes or uses
+// it: its row is empty. A1 asks for one G1 (s = (1, 0.5), g = (2.5, 1.5)); A2 for one G1 and
+// one G3. Left out as empty, G3's row takes A2's demand with it: said with its cause, and the
+// results and a run (every dispersion 0) give A2 the numbers of A1 under either completeness;
+// before, full completeness dropped it without a word and partial completeness solved neither.
+// Never left out, "Try both" gives the least-squares solution: A1 is met, A2 is not, and
+// that is said instead.
+TEST_F(Results, ADemandOnARowTheSolveLeavesOutIsSaidAndSolvedAlikeEverywhere)
+{
+    chain(*this);
+    lists(3, 2, 2, 2);
+    fm.setelement(1, 2, 1);
+    fm.setelement(3, 2, 1);
+    project.solutionmethod = 3;
+    const std::string dropped =
+        "A demand of an alternative drops out of the system: its flow has no row, so the demand is missing from the "
+        "results of the alternative:\n"
+        "* alternative [A2]: economic flow [G3] is made and used by no process, so the solve leaves its row out\n"
+        "What to do:\n"
+        "* a flow that no process makes or uses: add a process that provides it, or change the reference flows of "
+        "the alternative";
+    const struct {
+        std::int32_t skipempty;
+        bool full;
+    } cases[] = {{1, false}, {1, true}, {2, false}, {2, true}, {0, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.skipempty) + (c.full ? " full" : " partial"));
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.skipempty = c.skipempty;
+        project.completeness = c.full;
+        trans->reset();
+        for (const std::uint32_t a : {1U, 2U}) {
+            SCOPED_TRACE(a);
+            results->solve(a);
+            ASSERT_EQ(results->solved, c.skipempty == 0 ? 2 : 1);
+            EXPECT_TRUE(near6(element(results->scaling, 1), 1));
+            EXPECT_TRUE(near6(element(results->scaling, 2), 0.5));
+            EXPECT_TRUE(near6(element(results->inventory, 1), 2.5));
+            EXPECT_TRUE(near6(element(results->inventory, 2), 1.5));
+        }
+        const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+        ASSERT_EQ(told.size(), 1U);
+        if (c.skipempty != 0) {
+            EXPECT_EQ(told[0], dropped);
+            EXPECT_EQ(dropped_flows(*trans, 2), std::vector<std::string>{"economic flow [G3] is made and used by no "
+                                                                         "process, so the solve leaves its row out"});
+            EXPECT_TRUE(dropped_flows(*trans, 1).empty());
+            const OwnedGlobal<Tuncertaintrans> sampled(uncertaintrans);
+            Tuncertainresults run;
+            ASSERT_TRUE(run.montecarlorun(2U, std::uint8_t{2}));
+            EXPECT_TRUE(near6(element(run.scaling, 1), 1));
+            EXPECT_TRUE(near6(element(run.scaling, 2), 0.5));
+            EXPECT_TRUE(near6(element(run.inventory, 1), 2.5));
+        } else {
+            EXPECT_EQ(told[0].substr(0, 43), "The demand of alternative [A2] is not met: ");
+            EXPECT_NE(told[0].find("* economic flow [G3]: 0 supplied where 1 is demanded"), std::string::npos);
+            EXPECT_TRUE(dropped_flows(*trans, 2).empty());
+        }
+    }
+}
+
+// Automatic cut-off off: P1 makes G1 from 2 G2, which no process makes. A s = f has no
+// solution; "Try both" gives the least-squares one: s = 0.2 minimises (1 - s)^2 + (2 s)^2, so
+// CO2 = 0.2, the supply is (0.2, -0.4) and the residual sqrt(0.8^2 + 0.4^2) = 0.894 of a demand
+// of 1. Said once per calculation, after the progress window, naming the rows.
+TEST_F(Results, ALeastSquaresSolutionIsSaidOncePerCalculationWithItsResidualAndRows)
+{
+    lists(2, 1, 1);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -2);
+    im.setelement(1, 1, 1);
+    fm.setelement(1, 1, 1);
+    project.solutionmethod = 3;
+    const std::vector<std::string> message{
+        "The demand of alternative [A1] is not met: the system has no exact solution, and the pseudo-inverse gives the "
+        "least-squares one. The solution leaves a residual of 0.894, 89.4 % of the demand:\n"
+        "* economic flow [G1]: 0.2 supplied where 1 is demanded\n"
+        "* economic flow [G2]: -0.4 supplied where 0 is demanded\n"
+        "What to do: give each flow a process that makes it, or cut off the flows no process makes (the Diagnosis "
+        "page lists them)."};
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.completeness = full;
+        trans->reset();
+        {
+            const HeldReports progresswindow;
+            results->solve(1);
+            EXPECT_TRUE(user.shown.empty());
+        }
+        ASSERT_EQ(results->solved, 2);
+        EXPECT_TRUE(near6(element(results->scaling, 1), 0.2));
+        EXPECT_TRUE(near6(element(results->inventory, 1), 0.2));
+        EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning), message);
+        results->solve(1);
+        EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning).size(), 1U);
+        results->clear();
+        results->solve(1);
+        EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning).size(), 2U);
+    }
 }
 
 TEST_F(Results, CutOffAmountsOfAPartitionedProcessAreSharedOutNotCountedPerOutput)

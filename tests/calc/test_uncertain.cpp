@@ -2,6 +2,7 @@
 // repeat, the moments of many draws match their distributions, failed runs are counted.
 #include "calc/uncertain.h"
 
+#include "calc/derivatives.h"
 #include "calc/trans.h"
 #include "numerics/errors.h"
 #include "numerics/random.h"
@@ -370,13 +371,7 @@ TEST(Tuncertainresults, CountsARunThatCannotBeSolvedAndKeepsNothingOfIt)
 {
     // Two processes making G1 and G2 in the same ratio: A is singular in every draw.
     CalcProject f;
-    f.lists(2, 1, 2);
-    f.tm.setelement(1, 1, 1);
-    f.tm.setelement(2, 1, 1);
-    f.tm.setelement(1, 2, 2);
-    f.tm.setelement(2, 2, 2);
-    f.im.setelement(1, 1, 1);
-    f.fm.setelement(1, 1, 1);
+    proportional(f);
     trans->dimension();
     trans->buildtechnologymatrix();
     trans->setfinaldemand(1);
@@ -433,8 +428,11 @@ TEST(Tuncertainresults, ANegativeDispersionRaisesNamingTheEntryAndIsNoFailedRun)
 }
 
 // Every run solves its changed system with the normal inverse. A system with more columns than
-// rows, or more rows than columns once the runs leave out the empty ones, is refused in words
-// before any run; an empty row that "When necessary" leaves out, as the results do, is solved.
+// rows, or more rows than columns once the runs leave out the empty ones, or a square one that
+// is singular, is refused in words before any run; an empty row that "When necessary" leaves
+// out, as the results do, is solved, and so is a regular system solved by the pseudo-inverse
+// chosen. On every system the pseudo-inverse solved, the first-order figures say that they
+// follow the normal-inverse formula.
 TEST(checkrunsystem, RefusesASystemOnlyThePseudoInverseSolvesAndNoOther)
 {
     const auto chainwith = [](std::uint32_t flows) {
@@ -448,6 +446,7 @@ TEST(checkrunsystem, RefusesASystemOnlyThePseudoInverseSolvesAndNoOther)
         std::function<void(CalcProject&)> setup;
         std::int32_t skipempty;
         const char* says;   // empty: the runs solve it, to s = (1, 0.5) of the chain
+        std::int32_t solutionmethod = 3;
     };
     const Case cases[] = {
         {"two processes make G1", [](CalcProject& f) {
@@ -465,15 +464,22 @@ TEST(checkrunsystem, RefusesASystemOnlyThePseudoInverseSolvesAndNoOther)
         {"G3 in no process, left out when necessary", chainwith(3), 2, ""},
         {"G3 in no process, always left out", chainwith(3), 1, ""},
         {"the chain", chainwith(2), 0, ""},
+        {"the chain by the pseudo-inverse", chainwith(2), 0, "", 2},
+        {"both processes make G1 and G2 in the same proportion", proportional, 0,
+         ": its technology matrix is singular (2 process columns, 2 flow rows), so the normal inverse has no solution. "
+         "Only the pseudo-inverse solves such a system, but every run solves its changed system with the normal inverse. "
+         "Allocate the multi-functional processes, give each flow one process that makes it, and cut off the flows "
+         "that no process makes (the Diagnosis page of the inventory results lists them)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CalcProject f;
         c.setup(f);
-        f.project.solutionmethod = 3;
+        f.project.solutionmethod = c.solutionmethod;
         f.project.skipempty = c.skipempty;
         results->solve(1);
         ASSERT_NE(results->solved, 0);
+        EXPECT_EQ(firstordernote().empty(), results->solved == 1);
         if (*c.says != 0) {
             try {
                 checkrunsystem(SystemRuns::montecarlo);
@@ -504,11 +510,13 @@ TEST(checkrunsystem, SaysWhyAndWhatToDoInTheWordsOfItsAnalysis)
     const std::string why = ": it has more processes than flows (2 process columns, 1 flow row). Only the pseudo-inverse "
                             "solves such a system, but every run solves its changed system with the normal inverse, which "
                             "needs one process for each flow. Allocate the multi-functional processes and leave one "
-                            "process for each flow, or use the analytical method";
+                            "process for each flow. The analytical method";
+    const std::string firstorder = " gives first-order figures of the normal-inverse formula, which may be wrong for such "
+                                   "a system.";
     const std::pair<SystemRuns, std::string> cases[] = {
-        {SystemRuns::montecarlo, "Monte Carlo runs cannot solve this system" + why + " of the uncertainty analysis."},
+        {SystemRuns::montecarlo, "Monte Carlo runs cannot solve this system" + why + " of the uncertainty analysis" + firstorder},
         {SystemRuns::perturbation,
-         "The numerical method cannot perturb the technology matrix of this system" + why + " (Settings)."}};
+         "The numerical method cannot perturb the technology matrix of this system" + why + " (Settings)" + firstorder}};
     for (const auto& [runs, says] : cases) {
         try {
             checkrunsystem(runs);

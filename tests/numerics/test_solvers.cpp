@@ -348,6 +348,68 @@ TEST(Tsolveequations, RemoveEmptySolvesTheRestOrFailsOnADroppedRightHandSide)
     EXPECT_EQ(stats.failureflag, 1);
 }
 
+// Three flows, two processes, the third flow in no process: without its empty row A is the
+// chain [[1, 0], [-0.5, 1]], whose inverse is [[1, 0], [0.5, 1]]. The equation solver leaves
+// the row out as the inverter does, where it once refused A as not square; without the removal
+// A stays not square.
+TEST(Tsolveequations, LeavesOutTheEmptyRowsOfANonSquareMatrixAsTheInverterDoes)
+{
+    const Rows a = {{1, 0}, {-0.5, 1}, {0, 0}};
+    for (std::uint8_t form : {1, 2}) {
+        SCOPED_TRACE("form " + std::to_string(form));
+        Tinvertmatrix inverter;
+        inverter.setremoveempty(true);
+        ASSERT_TRUE(inverter.execute(makematrix(a, form)));
+        Tnummatrix inverse(2, 3);
+        inverter.getresult(inverse);
+        expectnear(rowsof(inverse), {{1, 0, 0}, {0.5, 1, 0}}, 1e-7);
+
+        Tsolveequations solve;
+        solve.setremoveempty(true);
+        ASSERT_TRUE(solve.execute(makematrix(a, form), makematrix({{1, 0}, {0, 1}, {0, 0}}, form)));
+        Tnummatrix x(2, 2);
+        solve.getresult(x);
+        expectnear(rowsof(x), {{1, 0}, {0.5, 1}}, 1e-7);
+
+        Tsolveequations strict;
+        EXPECT_THROW(strict.execute(makematrix(a, form), makematrix({{1}, {0}, {0}}, form)), EInvalidArgument);
+    }
+}
+
+// A recycling loop near singular (condition 1.4e7), its entries as stored in single. Solved in
+// double on those values (numpy) it gives x = (3058346.716, 2140842.665). Column divisors that are
+// powers of two leave the scaled matrix and the unscaled solution exact: with and without
+// scaling the answer agrees to the solver's own rounding. Divisors rounded to single moved it
+// by several per cent.
+TEST(solvewithoptions, ColumnScalingChangesNothingButTheRounding)
+{
+    const Rows loop = {{1, static_cast<float>(-1.428571)}, {static_cast<float>(-0.7), 1}};
+    for (std::uint8_t form : {1, 2})
+        for (const std::uint16_t scale : {std::uint16_t{0}, solveoption::scale}) {
+            SCOPED_TRACE("form " + std::to_string(form) + " scale " + std::to_string(scale));
+            Tnumvector x(2);
+            x.setnumtype(2);
+            Tsolvestatistics stats;
+            solvewithoptions(makematrix(loop, form), makevector({1, 0}), scale | solveoption::double_ | solveoption::nocondition,
+                             stats, x);
+            ASSERT_EQ(stats.failureflag, 0);
+            EXPECT_NEAR(static_cast<double>(x.readelement(1)), 3058346.716, 1e-6 * 3058346.716);
+            EXPECT_NEAR(static_cast<double>(x.readelement(2)), 2140842.665, 1e-6 * 2140842.665);
+        }
+}
+
+// The factor is the power of two that brings the measure into (0.5, 1]; it is raised where the
+// smallest entry would leave the normal range of single, and 1 where nothing keeps both ends.
+TEST(exactcolumnfactor, IsAPowerOfTwoThatKeepsEveryEntryExact)
+{
+    EXPECT_EQ(exactcolumnfactor(3, 1, 3), 0.25L);
+    EXPECT_EQ(exactcolumnfactor(0.5, 0.5, 0.5), 2.0L);
+    EXPECT_EQ(exactcolumnfactor(0.4, 0.1, 0.4), 2.0L);
+    EXPECT_EQ(exactcolumnfactor(0, 0, 0), 1.0L);
+    EXPECT_EQ(exactcolumnfactor(1e10L, 1e-30L, 1e10L), std::ldexp(1.0L, -26));
+    EXPECT_EQ(exactcolumnfactor(3e38L, 1e-38L, 3e38L), 1.0L);
+}
+
 // Hostile systems: each ends with the failure flag and no result, never with an exception or
 // a non-finite number passed off as a solution.
 TEST(solverobjects, HostileSystemsFailWithTheFlagAndNoResult)

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
@@ -50,6 +51,25 @@ protected:
 };
 
 }  // namespace
+
+// The key issues are first-order figures: on a system that only the pseudo-inverse solves they
+// follow a formula its solution does not, and the window says so under the table once it is
+// calculated, and Print under its heading; on the hand-solved system it says nothing.
+TEST_F(KeyIssueWindow, OnASystemOnlyThePseudoInverseSolvesTheTableSaysWhatItsFiguresAre)
+{
+    for (const bool pseudo : {false, true}) {
+        SCOPED_TRACE(pseudo);
+        if (pseudo) secondproducer(*this);
+        trans->reset();
+        const auto form = window();
+        EXPECT_FALSE(form->FirstOrderLabel->isVisibleTo(form.get()));
+        form->CalculateButton->click();
+        EXPECT_EQ(form->FirstOrderLabel->isVisibleTo(form.get()), pseudo);
+        EXPECT_EQ(str(form->FirstOrderLabel->text()).empty(), !pseudo);
+        form->FormClick();
+        EXPECT_FALSE(form->FirstOrderLabel->isVisibleTo(form.get()));
+    }
+}
 
 TEST_F(KeyIssueWindow, TheMainWindowOpensTabTwoOnTheFirstItemsAndCalculateFillsTheTable)
 {

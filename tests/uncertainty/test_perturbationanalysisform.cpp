@@ -98,7 +98,7 @@ TEST_F(PerturbationWindow, OnASystemOnlyThePseudoInverseSolvesTheNumericalMethod
 {
     secondproducer(*this);
     const InstalledSensitivity installed;
-    bool open = false, numericalprint = true, analyticalprint = false;
+    bool open = false, numericalprint = true, analyticalprint = false, analyticalnote = false;
     EXPECT_TRUE(whileshown<TPerturbationAnalysisForm>(Cmd::perturbation, [&](TPerturbationAnalysisForm& form) {
         const auto method = [&form](bool analytical) {
             QTimer::singleShot(0, [analytical] {
@@ -116,12 +116,14 @@ TEST_F(PerturbationWindow, OnASystemOnlyThePseudoInverseSolvesTheNumericalMethod
         method(true);
         presskey(&form, Qt::Key_Return);
         analyticalprint = form.PrintButton->isEnabled();
+        analyticalnote = form.FirstOrderLabel->isVisible();
     }));
     EXPECT_TRUE(open);
     EXPECT_FALSE(numericalprint);
     expectoneerror(user, "The numerical method cannot perturb the technology matrix of this system: it has more "
                          "processes than flows (3 process columns, 2 flow rows).");
     EXPECT_TRUE(analyticalprint);
+    EXPECT_TRUE(analyticalnote);   // its technology multipliers follow the normal-inverse formula
 }
 
 TEST_F(PerturbationWindow, ListAndMatrixOfTheTechnologyMultipliers)

@@ -286,14 +286,16 @@ TEST_F(UncertaintyWindow, CancelLeavesHeadingsBaselinesAndCalculate)
     EXPECT_TRUE(form->PrintButton->isEnabled());
 }
 
-// P3 makes G1 too: A = [[1, 0, 1], [-0.5, 1, 0]]. With the column factors 1/sqrt(1.25), 1, 1
-// the least-norm solution of the scaled system, scaled back, is s = (0.4, 0.2, 0.6), so
-// g1 = 2 x 0.4 + 4 x 0.2 = 1.6.
+// P3 makes G1 too: A = [[1, 0, 1], [-0.5, 1, 0]]. The pseudo-inverse of A as built gives the
+// least-norm solution s = (4, 2, 5) / 9, so g1 = 2 x 4/9 + 4 x 2/9 = 1.78 (numpy). Its first-order
+// figures follow the normal-inverse formula, and the window says so under the table.
 TEST_F(UncertaintyWindow, OnASystemOnlyThePseudoInverseSolvesReturnSaysWhyAndPrintStaysDisabled)
 {
     secondproducer(*this);
     const InstalledUncertainty installed;
     bool refusedopen = false, refusedprint = true, focusoncalculate = false, firstorderprint = false;
+    bool notebefore = true, noteafter = false;
+    std::string note;
     Row firstorder;
     EXPECT_TRUE(whileshown<TUncertaintyAnalysisForm>(Cmd::uncertainty, [&](TUncertaintyAnalysisForm& form) {
         presskey(&form, Qt::Key_Return);   // Calculate, the default button: refused before any draw
@@ -303,9 +305,12 @@ TEST_F(UncertaintyWindow, OnASystemOnlyThePseudoInverseSolvesReturnSaysWhyAndPri
         answersettings([](TUncertaintyAnalysisSettingsForm& d) { d.AnalyticalRadioButton->setChecked(true); });
         QTest::mouseClick(form.SettingsButton, Qt::LeftButton);
         focusoncalculate = form.focusWidget() == form.CalculateButton;
+        notebefore = form.FirstOrderLabel->isVisible();
         presskey(&form, Qt::Key_Return);   // first order works on the pseudo-inverse
         firstorder = gridrow(form.InventoryAnalysisStringGrid->griddata(), 1);
         firstorderprint = form.PrintButton->isEnabled();
+        noteafter = form.FirstOrderLabel->isVisible();
+        note = str(form.FirstOrderLabel->text());
     }));
     EXPECT_TRUE(refusedopen);
     EXPECT_FALSE(refusedprint);
@@ -314,12 +319,17 @@ TEST_F(UncertaintyWindow, OnASystemOnlyThePseudoInverseSolvesReturnSaysWhyAndPri
                                        "process columns, 2 flow rows). Only the pseudo-inverse solves such a system, but "
                                        "every run solves its changed system with the normal inverse, which needs one process "
                                        "for each flow. Allocate the multi-functional processes and leave one process for "
-                                       "each flow, or use the analytical method of the uncertainty analysis."});
+                                       "each flow. The analytical method of the uncertainty analysis gives first-order "
+                                       "figures of the normal-inverse formula, which may be wrong for such a system."});
     EXPECT_TRUE(focusoncalculate);
     ASSERT_GE(firstorder.size(), 4U);
-    EXPECT_EQ(firstorder[2], "1.6");   // the baseline
-    EXPECT_EQ(firstorder[3], "1.6");   // the first-order mean is the baseline
+    EXPECT_EQ(firstorder[2], "1.78");   // the baseline
+    EXPECT_EQ(firstorder[3], "1.78");   // the first-order mean is the baseline
     EXPECT_TRUE(firstorderprint);
+    EXPECT_FALSE(notebefore);
+    EXPECT_TRUE(noteafter);
+    EXPECT_EQ(note, "These are first-order figures of the normal-inverse formula. This system is solved by the "
+                    "pseudo-inverse, for which they may be wrong.");
 }
 
 TEST_F(UncertaintyWindow, RunsWithoutSolutionAreCountedBesideTheTable)
