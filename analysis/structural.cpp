@@ -165,8 +165,6 @@ bool drawsparsity(Canvas& image, const SparsitySource& source, bool dots, WorkSt
 
 GridData stabilitytable(const StabilityValues* values)
 {
-    // "Spectral radius" is the row's established caption; what it holds is the largest singular
-    // value, which bounds the largest absolute eigenvalue from above (the manual says so).
     static const char* const captions[] = {"Determinant",           "Condition number (L1)",
                                            "Condition number (L2)", "Condition number (LF)",
                                            "Condition number (Linf)", "Spectral radius"};
@@ -183,7 +181,7 @@ GridData stabilitytable(const StabilityValues* values)
     g.Cells[1][3] = text(c ? std::optional<float>(c->norm2) : std::nullopt);
     g.Cells[1][4] = text(c ? std::optional<float>(c->frobenius) : std::nullopt);
     g.Cells[1][5] = text(c ? std::optional<float>(c->norminf) : std::nullopt);
-    g.Cells[1][6] = text(values->largestsingular);
+    g.Cells[1][6] = text(values->spectralradius);
     return g;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numeric>
 
 // --- WorkSteps
@@ -93,6 +94,12 @@ struct Entries {
             column.push_back(j - 1);
             value.push_back(static_cast<double>(v));
         });
+    }
+    // y := A x.
+    void product(std::span<const double> x, std::span<double> y) const
+    {
+        std::fill(y.begin(), y.end(), 0.0);
+        for (std::size_t k = 0; k < value.size(); ++k) y[row[k]] += value[k] * x[column[k]];
     }
     // y := A^T A x, through t := A x.
     void normalproduct(std::span<const double> x, std::span<double> y, std::vector<double>& t) const
@@ -191,11 +198,53 @@ bool implicitql(std::vector<double>& d, std::vector<double>& e, double* vectors,
     return true;
 }
 
+std::optional<float> sparsespectralradius(const Entries& entries, std::uint32_t n, WorkSteps* steps)
+{
+    const std::optional<double> radius = largestmodulus(
+        n,
+        [&entries](std::span<const double> x, std::span<double> y) {
+            entries.product(x, y);
+            return true;
+        },
+        steps);
+    if (!radius) return std::nullopt;
+    return single(*radius);
+}
+
 StabilityValues cancelledstability()
 {
     StabilityValues v;
     v.cancelled = true;
     return v;
+}
+
+// Enough for ten digits of the extreme eigenvalues of any system we meet; the basis of a
+// Krylov space this large is the memory the iterations take (2.4 MB per 1,000 processes).
+constexpr std::uint32_t krylovlimit = 300;
+
+// A start with no structure of its own: never orthogonal to what we look for in practice.
+// `pattern` gives another such vector.
+std::vector<double> startvector(std::uint32_t n, std::uint32_t pattern)
+{
+    std::vector<double> v(n);
+    const std::uint32_t step = 7919u + 104u * pattern;
+    for (std::uint32_t i = 0; i < n; ++i) v[i] = 1.0 + static_cast<double>((i * step + pattern) % 1009u) / 1009.0;
+    return v;
+}
+
+double norm2(const std::vector<double>& v) { return std::sqrt(dot(v.data(), v.data(), v.size())); }
+
+// w := w less its parts along every vector of the basis, twice: rounding would otherwise bring
+// back copies of the values already found. The parts taken out are added to `parts`.
+void orthogonalise(const std::vector<std::vector<double>>& basis, std::vector<double>& w, std::vector<double>& parts)
+{
+    const std::size_t n = w.size();
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t j = 0; j < basis.size(); ++j) {
+            const double c = dot(basis[j].data(), w.data(), n);
+            for (std::size_t i = 0; i < n; ++i) w[i] -= c * basis[j][i];
+            parts[j] += c;
+        }
 }
 
 }  // namespace
@@ -220,7 +269,7 @@ StabilityValues densestability(const Tnummatrix& a, WorkSteps* steps)
     }
     say(steps, "Constructing spectral radius");
     try {
-        v.largestsingular = largestsingularvalue(a);
+        v.spectralradius = spectralradius(a);
     } catch (const KavlaError&) {
     }
     return v;
@@ -245,10 +294,10 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
 
     say(steps, "Constructing condition number");
     // The inverse column by column: each column adds to the three norms and is gone again. Its
-    // largest singular value, 1 / the smallest of A, by A^-1 A^-T with the factors; the 2-norm
-    // of A itself comes with the last row.
+    // largest singular value, 1 / the smallest of A, by A^-1 A^-T with the factors, and the
+    // largest of A by A^T A give the 2-norm.
     NormSums inverse(n);
-    std::optional<double> inverselargest;
+    std::optional<double> inverselargest, largest;
     if (lu.factorised()) {
         std::vector<double> unit(n, 0.0), x(n);
         bool inverted = true;
@@ -270,19 +319,22 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
                 steps);
             if (cancelled()) return cancelledstability();
         }
+        if (inverselargest) {
+            std::vector<double> work(n);
+            largest = largesteigenvalue(
+                n,
+                [&](std::span<const double> x, std::span<double> y) {
+                    entries.normalproduct(x, y, work);
+                    return true;
+                },
+                steps);
+            if (cancelled()) return cancelledstability();
+        }
     }
 
     say(steps, "Constructing spectral radius");
-    std::vector<double> work(n);
-    const std::optional<double> largest = largesteigenvalue(
-        n,
-        [&](std::span<const double> x, std::span<double> y) {
-            entries.normalproduct(x, y, work);
-            return true;
-        },
-        steps);
+    v.spectralradius = sparsespectralradius(entries, n, steps);
     if (cancelled()) return cancelledstability();
-    if (largest) v.largestsingular = single(std::sqrt(std::max(*largest, 0.0)));
 
     if (inverselargest && largest) {
         Tnorms c;
@@ -296,6 +348,12 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
     return v;
 }
 
+std::optional<float> sparsespectralradius(const Tnummatrix& a, WorkSteps* steps)
+{
+    if (a.usedrows == 0 || a.usedcolumns != a.usedrows) return std::nullopt;
+    return sparsespectralradius(Entries(a), a.usedrows, steps);
+}
+
 StabilityValues stabilityof(const Tnummatrix& a, WorkSteps* steps)
 {
     return a.usedrows <= densestabilitylimit && a.usedcolumns <= densestabilitylimit ? densestability(a, steps)
@@ -305,15 +363,11 @@ StabilityValues stabilityof(const Tnummatrix& a, WorkSteps* steps)
 std::optional<double> largesteigenvalue(std::uint32_t n, const SymmetricOperator& apply, WorkSteps* steps)
 {
     if (n == 0) return std::nullopt;
-    // Enough for ten digits of the largest value of any system we meet; the basis is the memory.
-    constexpr std::uint32_t lanczoslimit = 300;
-    const std::uint32_t limit = std::min(n, lanczoslimit);
+    const std::uint32_t limit = std::min(n, krylovlimit);
     std::vector<std::vector<double>> basis;
     std::vector<double> alpha, beta;
-    // A start with no structure of its own: never orthogonal to what we look for in practice.
-    std::vector<double> v(n);
-    for (std::uint32_t i = 0; i < n; ++i) v[i] = 1.0 + static_cast<double>((i * 7919u) % 1009u) / 1009.0;
-    const double start = std::sqrt(dot(v.data(), v.data(), n));
+    std::vector<double> v = startvector(n, 0);
+    const double start = norm2(v);
     for (double& x : v) x /= start;
 
     std::vector<double> w(n);
@@ -323,14 +377,9 @@ std::optional<double> largesteigenvalue(std::uint32_t n, const SymmetricOperator
         basis.push_back(v);
         if (!apply(basis.back(), w)) return std::nullopt;
         alpha.push_back(dot(v.data(), w.data(), n));
-        // Against every earlier vector, twice: rounding would otherwise bring back copies of
-        // the values already found.
-        for (int pass = 0; pass < 2; ++pass)
-            for (const std::vector<double>& q : basis) {
-                const double c = dot(q.data(), w.data(), n);
-                for (std::uint32_t i = 0; i < n; ++i) w[i] -= c * q[i];
-            }
-        const double b = std::sqrt(dot(w.data(), w.data(), n));
+        std::vector<double> parts(basis.size(), 0.0);
+        orthogonalise(basis, w, parts);
+        const double b = norm2(w);
         const std::vector<double> ritz = tridiagonaleigenvalues(alpha, beta);
         const double theta = ritz.back();
         if (!going(steps)) return std::nullopt;
@@ -342,6 +391,83 @@ std::optional<double> largesteigenvalue(std::uint32_t n, const SymmetricOperator
         for (std::uint32_t i = 0; i < n; ++i) v[i] = w[i] / b;
     }
     return previous;
+}
+
+namespace {
+
+// The Ritz values of the Arnoldi step so far are the eigenvalues of the k x k upper Hessenberg
+// matrix whose column j holds the parts of the basis in A q_j (`columns`, each one longer than
+// its index); the largest of their absolute values. None when the QR step fails.
+std::optional<double> largestritzmodulus(const std::vector<std::vector<double>>& columns)
+{
+    const auto k = static_cast<std::uint32_t>(columns.size());
+    std::vector<double> h(std::size_t(k) * k, 0.0);
+    for (std::uint32_t j = 0; j < k; ++j)
+        for (std::uint32_t i = 0; i < k && i <= j + 1; ++i) h[std::size_t(j) * k + i] = columns[j][i];
+    try {
+        double largest = 0;
+        for (const std::complex<double>& z : hessenbergeigenvalues(std::move(h), k)) largest = std::max(largest, std::abs(z));
+        return largest;
+    } catch (const KavlaError&) {
+        return std::nullopt;
+    }
+}
+
+// Ritz values are compared this often: often while the space is small and they are cheap,
+// less often once their QR step costs more than the steps between.
+bool checkpoint(std::uint32_t size) { return size <= 100 ? size % 10 == 0 : size % 25 == 0; }
+
+}  // namespace
+
+std::optional<double> largestmodulus(std::uint32_t n, const LinearOperator& apply, WorkSteps* steps)
+{
+    if (n == 0) return std::nullopt;
+    const std::uint32_t limit = std::min(n, krylovlimit);
+    std::vector<std::vector<double>> basis;
+    std::vector<std::vector<double>> columns;   // of the Hessenberg matrix
+    std::vector<double> v = startvector(n, 0);
+    const double start = norm2(v);
+    for (double& x : v) x /= start;
+    std::vector<double> w(n);
+    std::optional<double> previous;
+    std::uint32_t fresh = 0;
+    while (basis.size() < limit) {
+        basis.push_back(v);
+        if (!apply(basis.back(), w)) return std::nullopt;
+        const double applied = norm2(w);
+        std::vector<double> column(basis.size() + 1, 0.0);
+        orthogonalise(basis, w, column);
+        const double b = norm2(w);
+        // The space is invariant: its Ritz values are eigenvalues of A.
+        const bool exhausted = !(b > 1e-12 * applied);
+        column.back() = exhausted ? 0.0 : b;
+        columns.push_back(std::move(column));
+        const auto size = static_cast<std::uint32_t>(basis.size());
+        if (!going(steps)) return std::nullopt;
+        if (size == n || (exhausted && fresh == 2)) return largestritzmodulus(columns);
+        if (exhausted) {
+            // A start that lay in a smaller invariant space than A's could miss the largest
+            // eigenvalue: go on from a fresh vector outside the space found.
+            v = startvector(n, ++fresh);
+            std::vector<double> parts(basis.size(), 0.0);
+            orthogonalise(basis, v, parts);
+            const double r = norm2(v);
+            if (!(r > 1e-8 * norm2(startvector(n, fresh)))) return largestritzmodulus(columns);
+            for (double& x : v) x /= r;
+            continue;
+        }
+        if (checkpoint(size) || size == limit) {
+            const std::optional<double> theta = largestritzmodulus(columns);
+            if (!theta || !std::isfinite(*theta)) return std::nullopt;
+            // Ten digits settled; at the limit, the digits a single shows, or nothing.
+            const double settled = size == limit ? 1e-6 : 1e-10;
+            if (previous && std::fabs(*theta - *previous) <= settled * *theta) return theta;
+            if (size == limit) return std::nullopt;
+            previous = theta;
+        }
+        for (std::uint32_t i = 0; i < n; ++i) v[i] = w[i] / b;
+    }
+    return std::nullopt;
 }
 
 std::vector<double> tridiagonaleigenvalues(std::vector<double> d, std::vector<double> e)

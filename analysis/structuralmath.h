@@ -1,8 +1,9 @@
 // analysis/structuralmath.h: the numbers of the structural analysis for systems of any size.
 // The stability of a square matrix comes from one sparse factorisation: the determinant from
 // its pivots, the norms of the inverse from one solve per column (never an n x n copy), the
-// extreme singular values by Lanczos iteration with the factors; small matrices keep the dense
-// algorithms of the numerics, and both routes give the same values. Beside them the covariance
+// extreme singular values by Lanczos iteration with the factors, the spectral radius by Arnoldi
+// iteration on A; small matrices keep the dense algorithms of the numerics, and both routes
+// give the same values. Beside them the covariance
 // and correlation of the columns of a dense table, and the eigen decomposition of a symmetric
 // matrix behind the principal components. Every long loop reports through WorkSteps.
 #pragma once
@@ -50,7 +51,7 @@ private:
 struct StabilityValues {
     std::optional<float> determinant;
     std::optional<Tnorms> conditions;   // norm(A) x norm(A^-1): 1-norm, 2-norm, Frobenius, infinity
-    std::optional<float> largestsingular;
+    std::optional<float> spectralradius;   // the largest absolute eigenvalue
     bool cancelled = false;             // the user stopped it: nothing is to be shown
 };
 
@@ -58,20 +59,35 @@ struct StabilityValues {
 inline constexpr std::uint32_t densestabilitylimit = 400;
 
 // The determinant (0 for a singular matrix), the four condition numbers (none for a matrix that
-// cannot be inverted) and the largest singular value. A matrix that is not square, or empty,
-// has none of them. Each route says which of the three it is working on, in that order.
+// cannot be inverted) and the spectral radius. A matrix that is not square, or empty, has none
+// of them. Each route says which of the three it is working on, in that order.
 StabilityValues densestability(const Tnummatrix& a, WorkSteps* steps = nullptr);
 // The same from one sparse LU factorisation of A. Counts one step per column of A.
 StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps = nullptr);
 // The route by the order of A.
 StabilityValues stabilityof(const Tnummatrix& a, WorkSteps* steps = nullptr);
+// The spectral radius of the sparse route alone (largestmodulus with products by A's entries);
+// none for a matrix that is not square or is empty, or after a cancel.
+std::optional<float> sparsespectralradius(const Tnummatrix& a, WorkSteps* steps = nullptr);
 
-// The largest eigenvalue of a symmetric positive semi-definite operator on vectors of length
-// n, by Lanczos iteration with full reorthogonalisation until the estimate settles to about
-// ten digits or the Krylov space is exhausted. `apply` sets y := M x and may fail (false).
-// None when it failed or the user cancelled.
-using SymmetricOperator = std::function<bool(std::span<const double> x, std::span<double> y)>;
+// An operator on vectors of length n: `apply` sets y := M x and may fail (false).
+using LinearOperator = std::function<bool(std::span<const double> x, std::span<double> y)>;
+using SymmetricOperator = LinearOperator;
+
+// The largest eigenvalue of a symmetric positive semi-definite operator, by Lanczos iteration
+// with full reorthogonalisation until the estimate settles to about ten digits or the Krylov
+// space is exhausted. None when `apply` failed or the user cancelled.
 std::optional<double> largesteigenvalue(std::uint32_t n, const SymmetricOperator& apply, WorkSteps* steps = nullptr);
+
+// The largest absolute eigenvalue (spectral radius) of a general operator, by Arnoldi iteration
+// with full reorthogonalisation: the Ritz values, the eigenvalues of the small Hessenberg
+// matrix of the iteration by the numerics' shifted QR in double precision, until the largest
+// settles to about ten digits, or exactly once the space is invariant (then from a fresh
+// start, twice, in case the first missed part of A). It works with M x products and a basis of
+// at most 300 vectors (each step costs the product and 4 n times the basis size operations);
+// a value that has not settled to seven digits there is none. None also when `apply` failed
+// or the user cancelled.
+std::optional<double> largestmodulus(std::uint32_t n, const LinearOperator& apply, WorkSteps* steps = nullptr);
 
 // The eigenvalues of the symmetric tridiagonal matrix with diagonal d and off-diagonal e
 // (e[i] joins i and i + 1; e may be one shorter than d), ascending. EInvalidOp "too many

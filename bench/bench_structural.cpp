@@ -6,15 +6,18 @@
 #include "analysis/dependencytree.h"
 #include "analysis/flowchartpage.h"
 #include "analysis/structural.h"
+#include "analysis/structuralmath.h"
 #include "bench/analysisproject.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "numerics/spectral.h"
 #include "toolkit/flowchart.h"
 #include "toolkit/recordingcanvas.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -130,9 +133,47 @@ void BM_StabilitySparse(benchmark::State& state)
     }
     state.counters["processes"] = trans->columns;
     state.counters["conditionL1"] = v.conditions ? v.conditions->norm1 : -1;
-    state.counters["largestsingular"] = v.largestsingular ? *v.largestsingular : -1;
+    state.counters["spectralradius"] = v.spectralradius ? *v.spectralradius : -1;
 }
 BENCHMARK(BM_StabilitySparse)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The spectral radius of A alone by the sparse route (Arnoldi iteration on products with A);
+// numpy and scipy's ARPACK give 1.2073025801 for tech20k.
+void BM_SpectralRadiusSparse(benchmark::State& state)
+{
+    solved();
+    std::optional<float> radius;
+    for (auto _ : state) {
+        radius = sparsespectralradius(trans->technologymatrix);
+        benchmark::DoNotOptimize(radius);
+    }
+    state.counters["processes"] = trans->columns;
+    state.counters["spectralradius"] = radius ? *radius : -1;
+}
+BENCHMARK(BM_SpectralRadiusSparse)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The dense route's spectral radius (the numerics' eigenvalues: balancing, Hessenberg form,
+// shifted QR) on the leading n x n block of tech2k; the structural analysis takes it up to 400.
+void BM_SpectralRadiusDense(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const Tnummatrix tech = read_matrix_market(bench_system(2000));
+    Tnummatrix a;
+    a.setstorageform(2);
+    a.setcapacity(n, n);
+    a.setsize(n, n);
+    tech.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (i <= n && j <= n) a.setelement(i, j, v);
+    });
+    float radius = 0;
+    for (auto _ : state) {
+        radius = spectralradius(a);
+        benchmark::DoNotOptimize(radius);
+    }
+    state.counters["processes"] = n;
+    state.counters["spectralradius"] = radius;
+}
+BENCHMARK(BM_SpectralRadiusDense)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FunctionalLinks(benchmark::State& state)
 {

@@ -38,6 +38,7 @@ std::string entryname(const SystemPlan& plan, std::size_t k, char matrix)
     case 'B': return "the intervention of " + flow(row) + " in " + trans->getcolumnlabel(column);
     case 'Q': return "the characterisation factor of " + trans->getcategorylabel(row) + " for " + flow(column);
     case 'T': return "the normalisation total of " + flow(row);
+    case 'N': return "the normalisation value of " + trans->getcategorylabel(row);
     default: return "the weight of " + trans->getcategorylabel(row);
     }
 }
@@ -73,6 +74,9 @@ void samplelevels(RunSystem& s, std::uint8_t level)
     if (level > 1) sample(s.b, s.bvalues, 'B');
     if (level > 2) sample(s.q, s.qvalues, 'Q');
     if (level > 3) sample(s.totals, s.tvalues, 'T');
+    // The family's own normalisation values count where it has no total set: the first-order
+    // variance and the key issues count their spread, so the runs draw it too.
+    if (level > 3 && !s.totalset) sample(s.familyvalues, s.nvalues, 'N');
     if (level > 4) sample(s.weights, s.wvalues, 'W');
 }
 

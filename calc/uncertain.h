@@ -1,5 +1,5 @@
 // calc/uncertain.h: Monte Carlo runs of the system. Tuncertaintrans draws every data entry of
-// A, B, Q, the totals and the weights from its distribution; Tuncertainresults solves one draw
+// A, B, Q, the normalisation totals or values and the weights; Tuncertainresults solves one draw
 // for one demand, Talluncertainresults for every column of the demands at once with the same
 // draw. Runs are reproducible after seedrandom (numerics/random.h); without it the generator
 // seeds from the clock.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numeric>
 #include <vector>
 
@@ -109,53 +110,72 @@ void reducehessenberg(Dense& a)
         for (std::uint32_t j = 1; j + 1 < i; ++j) a.set(i, j, 0);
 }
 
-struct Eigenvalue {
-    float re, im;
+template <class Real>
+struct EigenvalueOf {
+    Real re, im;
+};
+using Eigenvalue = EigenvalueOf<float>;
+
+// A square work matrix of doubles, column by column, 1-based: the shifted QR in double
+// precision on it costs no rounding to an element type at every store.
+class DoubleSquare {
+public:
+    DoubleSquare(std::uint32_t n, std::vector<double> values) : m_n(n), m_v(std::move(values)) {}
+    std::uint32_t rows() const noexcept { return m_n; }
+    double operator()(std::uint32_t i, std::uint32_t j) const noexcept { return m_v[std::size_t(j - 1) * m_n + (i - 1)]; }
+    void set(std::uint32_t i, std::uint32_t j, double x) noexcept { m_v[std::size_t(j - 1) * m_n + (i - 1)] = x; }
+
+private:
+    std::uint32_t m_n;
+    std::vector<double> m_v;
 };
 
-// Shifted QR on an upper Hessenberg matrix; eigenvalues in the order found (the lower of a
-// deflated pair first).
-std::vector<Eigenvalue> hqr(Dense& a)
+// Shifted QR on an upper Hessenberg matrix, every intermediate quantity in Real (single for
+// the library's routines); eigenvalues in the order found (the lower of a deflated pair first).
+template <class Real, class Work>
+std::vector<EigenvalueOf<Real>> hqr(Work& a)
 {
+    using std::fabs;
+    using std::sqrt;
     const int n = static_cast<int>(a.rows());
-    auto at = [&](int i, int j) { return static_cast<float>(a(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j))); };
-    auto put = [&](int i, int j, float v) { a.set(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), v); };
-    auto sign = [](float a_, float b_) { return b_ >= 0 ? std::fabs(a_) : -std::fabs(a_); };
-    std::vector<Eigenvalue> found;
-    float anorm = n > 0 ? std::fabs(at(1, 1)) : 0;
+    auto at = [&](int i, int j) { return static_cast<Real>(a(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j))); };
+    auto put = [&](int i, int j, Real v) { a.set(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), v); };
+    auto sign = [](Real a_, Real b_) { return b_ >= 0 ? fabs(a_) : -fabs(a_); };
+    std::vector<EigenvalueOf<Real>> found;
+    Real anorm = n > 0 ? fabs(at(1, 1)) : 0;
     for (int i = 2; i <= n; ++i)
-        for (int j = i - 1; j <= n; ++j) anorm += std::fabs(at(i, j));
+        for (int j = i - 1; j <= n; ++j) anorm += fabs(at(i, j));
     int nn = n;
-    float t = 0;
+    Real t = 0;
     while (nn >= 1) {
         int its = 0;
         int l = 0;
         do {
             for (l = nn; l >= 2; --l) {
-                float s = std::fabs(at(l - 1, l - 1)) + std::fabs(at(l, l));
+                Real s = fabs(at(l - 1, l - 1)) + fabs(at(l, l));
                 if (s == 0) s = anorm;
-                if (static_cast<float>(std::fabs(at(l, l - 1)) + s) == s) {
+                if (static_cast<Real>(fabs(at(l, l - 1)) + s) == s) {
                     put(l, l - 1, 0);
                     break;
                 }
             }
             if (l < 1) l = 1;
-            float x = at(nn, nn);
+            Real x = at(nn, nn);
             if (l == nn) {
                 found.push_back({x + t, 0});
                 --nn;
             } else {
-                float y = at(nn - 1, nn - 1);
-                float w = at(nn, nn - 1) * at(nn - 1, nn);
+                Real y = at(nn - 1, nn - 1);
+                Real w = at(nn, nn - 1) * at(nn - 1, nn);
                 if (l == nn - 1) {
-                    const float p = 0.5f * (y - x);
-                    const float q = p * p + w;
-                    float z = std::sqrt(std::fabs(q));
+                    const Real p = Real(0.5) * (y - x);
+                    const Real q = p * p + w;
+                    Real z = sqrt(fabs(q));
                     x += t;
                     if (q >= 0) {
                         z = p + sign(z, p);
-                        const float upper = x + z;
-                        const float lower = z != 0 ? x - w / z : upper;
+                        const Real upper = x + z;
+                        const Real lower = z != 0 ? x - w / z : upper;
                         found.push_back({lower, 0});
                         found.push_back({upper, 0});
                     } else {
@@ -168,28 +188,28 @@ std::vector<Eigenvalue> hqr(Dense& a)
                     if (its == 10 || its == 20) {   // exceptional shift
                         t += x;
                         for (int i = 1; i <= nn; ++i) put(i, i, at(i, i) - x);
-                        const float s = std::fabs(at(nn, nn - 1)) + std::fabs(at(nn - 1, nn - 2));
-                        y = x = 0.75f * s;
-                        w = -0.4375f * s * s;
+                        const Real s = fabs(at(nn, nn - 1)) + fabs(at(nn - 1, nn - 2));
+                        y = x = Real(0.75) * s;
+                        w = -Real(0.4375) * s * s;
                     }
                     ++its;
                     int m = nn - 2;
-                    float p = 0, q = 0, r = 0, z = 0;
+                    Real p = 0, q = 0, r = 0, z = 0;
                     for (; m >= l; --m) {
                         z = at(m, m);
                         r = x - z;
-                        float s = y - z;
+                        Real s = y - z;
                         p = (r * s - w) / at(m + 1, m) + at(m, m + 1);
                         q = at(m + 1, m + 1) - z - r - s;
                         r = at(m + 2, m + 1);
-                        s = std::fabs(p) + std::fabs(q) + std::fabs(r);
+                        s = fabs(p) + fabs(q) + fabs(r);
                         p /= s;
                         q /= s;
                         r /= s;
                         if (m == l) break;
-                        const float u = std::fabs(at(m, m - 1)) * (std::fabs(q) + std::fabs(r));
-                        const float v = std::fabs(p) * (std::fabs(at(m - 1, m - 1)) + std::fabs(z) + std::fabs(at(m + 1, m + 1)));
-                        if (static_cast<float>(u + v) == v) break;
+                        const Real u = fabs(at(m, m - 1)) * (fabs(q) + fabs(r));
+                        const Real v = fabs(p) * (fabs(at(m - 1, m - 1)) + fabs(z) + fabs(at(m + 1, m + 1)));
+                        if (static_cast<Real>(u + v) == v) break;
                     }
                     for (int i = m + 2; i <= nn; ++i) {
                         put(i, i - 2, 0);
@@ -201,14 +221,14 @@ std::vector<Eigenvalue> hqr(Dense& a)
                             q = at(k + 1, k - 1);
                             r = 0;
                             if (k != nn - 1) r = at(k + 2, k - 1);
-                            x = std::fabs(p) + std::fabs(q) + std::fabs(r);
+                            x = fabs(p) + fabs(q) + fabs(r);
                             if (x != 0) {
                                 p /= x;
                                 q /= x;
                                 r /= x;
                             }
                         }
-                        const float s = sign(std::sqrt(p * p + q * q + r * r), p);
+                        const Real s = sign(sqrt(p * p + q * q + r * r), p);
                         if (s == 0) continue;
                         if (k == m) {
                             if (l != m) put(k, k - 1, -at(k, k - 1));
@@ -253,7 +273,7 @@ std::vector<Eigenvalue> eigen(Dense a)
     balance(a);
     reducehessenberg(a);
     try {
-        return hqr(a);
+        return hqr<float>(a);
     } catch (...) {
         throw EInvalidOp(errortext::too_many_iterations);
     }
@@ -563,7 +583,7 @@ void hqreigenvalues(Tnummatrix& h, Tnumvector& realparts, Tnumvector& imaginaryp
     numerics::detail::checkfits(realparts, n);
     numerics::detail::checkfits(imaginaryparts, n);
     Dense d = load(h);
-    const std::vector<Eigenvalue> found = hqr(d);
+    const std::vector<Eigenvalue> found = hqr<float>(d);
     store(d, h);
     DenseVector re(n, realparts.elementtype), im(n, imaginaryparts.elementtype);
     for (std::uint32_t k = 1; k <= n; ++k) {
@@ -587,6 +607,31 @@ void eigenvalues(Tnummatrix& a)
     a.clear();
     if (!a.autogrow) a.setcapacity(std::max(a.rows, n), std::max(a.columns, 2u));
     store(result, a);
+}
+
+std::vector<std::complex<double>> hessenbergeigenvalues(std::vector<double> h, std::uint32_t n)
+{
+    if (h.size() != std::size_t(n) * n) throw EInvalidArgument(errortext::incompatible_dimension);
+    DoubleSquare d(n, std::move(h));
+    std::vector<EigenvalueOf<double>> found;
+    try {
+        found = hqr<double>(d);
+    } catch (...) {
+        throw EInvalidOp(errortext::too_many_iterations);
+    }
+    std::vector<std::complex<double>> values;
+    values.reserve(found.size());
+    for (const EigenvalueOf<double>& e : found) values.emplace_back(e.re, e.im);
+    return values;
+}
+
+float spectralradius(const Tnummatrix& a)
+{
+    checksquare(a.usedrows, a.usedcolumns);
+    checknotempty(a.usedrows, a.usedcolumns);
+    float largest = 0;
+    for (const Eigenvalue& e : eigen(load(a))) largest = std::max(largest, std::hypot(e.re, e.im));
+    return largest;
 }
 
 float vectornorm1(const Tnumvector& v)

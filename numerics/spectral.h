@@ -7,7 +7,9 @@
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
 
+#include <complex>
 #include <cstdint>
+#include <vector>
 
 // 1-norm, 2-norm, Frobenius norm, infinity norm; or the four condition numbers.
 struct Tnorms {
@@ -56,6 +58,15 @@ void hessenberg(Tnummatrix& a);
 void hqreigenvalues(Tnummatrix& h, Tnumvector& realparts, Tnumvector& imaginaryparts);
 // A is replaced by n x 2: real parts, imaginary parts, in the order found.
 void eigenvalues(Tnummatrix& a);
+// The largest absolute eigenvalue (the spectral radius) of a square matrix by `eigenvalues`,
+// single precision throughout. "Non-square matrix", "Invalid argument" for an empty one,
+// EInvalidOp "too many iterations". Dense: of the order of 10 n^3 operations.
+float spectralradius(const Tnummatrix& a);
+// The eigenvalues of the upper Hessenberg matrix H of order n given column by column (H(i, j)
+// at h[(j - 1) n + i - 1]) by the shifted QR of hqreigenvalues, but in double precision, for
+// the small matrices an iteration reduces a large one to; in the order found. EInvalidOp "too
+// many iterations".
+std::vector<std::complex<double>> hessenbergeigenvalues(std::vector<double> h, std::uint32_t n);
 
 // Empty input: EInvalidArgument "Invalid argument".
 float vectornorm1(const Tnumvector& v);

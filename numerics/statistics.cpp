@@ -10,12 +10,13 @@
 #include <cmath>
 #include <vector>
 
-// Sums run in single precision, as the analyses that report these numbers always have: each
-// addition is formed from the stored float and rounded back to it.
+// Every sum runs in double precision, although samples and results are single: a run set of
+// 100,000 values summed in single loses digits that the tables show, and the rank
+// correlation, whose sum of squared rank differences then cancels against n^3, loses all.
 
 namespace {
 
-using Sample = std::vector<float>;
+using Sample = std::vector<double>;
 
 [[noreturn]] void invalid_argument() { throw EInvalidArgument(); }
 [[noreturn]] void no_variation() { throw EInvalidOp(errortext::no_variation); }
@@ -33,26 +34,37 @@ void require_pairs(const Tnumvector& a, const Tnumvector& b)
     if (a.length != b.length) throw EInvalidArgument(errortext::incompatible_dimension);
 }
 
-float sum_of(const Sample& x)
+double sum_of(const Sample& x)
 {
-    float sum = 0;
-    for (float v : x)
-        if (v != 0) sum += v;
+    double sum = 0;
+    for (double v : x) sum += v;
     return sum;
 }
 
-float mean_of(const Sample& x) { return sum_of(x) / static_cast<float>(x.size()); }
+bool constant(const Sample& x)
+{
+    return std::all_of(x.begin(), x.end(), [first = x.front()](double v) { return v == first; });
+}
+
+// A sample of equal values has that value as its mean exactly, so that its deviations are 0:
+// a mean a rounding off the value would give a spread of rounding noise, and a t test of it a
+// certainty it does not have.
+double mean_of(const Sample& x)
+{
+    if (constant(x)) return x.front();
+    return sum_of(x) / static_cast<double>(x.size());
+}
 
 // Sum of (x_i - mean x)(y_i - mean y); with y = x the sum of squared deviations.
-float cross_deviations(const Sample& x, const Sample& y)
+double cross_deviations(const Sample& x, const Sample& y)
 {
-    const float mx = mean_of(x), my = mean_of(y);
-    float sum = 0;
+    const double mx = mean_of(x), my = mean_of(y);
+    double sum = 0;
     for (std::size_t i = 0; i < x.size(); ++i) sum += (x[i] - mx) * (y[i] - my);
     return sum;
 }
 
-float variance_of(const Sample& x) { return cross_deviations(x, x) / static_cast<float>(x.size() - 1); }
+double variance_of(const Sample& x) { return cross_deviations(x, x) / static_cast<double>(x.size() - 1); }
 
 Sample logarithms_of(const Sample& x)
 {
@@ -65,7 +77,7 @@ Sample logarithms_of(const Sample& x)
 }
 
 // Median of the sorted values [first, first + count).
-float median_of(const Sample& sorted, std::size_t first, std::size_t count)
+double median_of(const Sample& sorted, std::size_t first, std::size_t count)
 {
     const std::size_t mid = first + count / 2;
     if (count % 2 == 1) return sorted[mid];
@@ -76,13 +88,13 @@ Sample sorted_of(const Tnumvector& v, std::uint32_t at_least)
 {
     Sample x = sample_of(v, at_least);
     // A NaN has no place in an order: sorting it is undefined and the median meaningless.
-    if (std::any_of(x.begin(), x.end(), [](float e) { return std::isnan(e); }))
+    if (std::any_of(x.begin(), x.end(), [](double e) { return std::isnan(e); }))
         throw EInvalidOp(errortext::invalid_element);
     std::sort(x.begin(), x.end());
     return x;
 }
 
-struct Quartiles { float lower, upper; };
+struct Quartiles { double lower, upper; };
 
 Quartiles quartiles_of(const Sample& sorted)
 {
@@ -111,7 +123,7 @@ Tsignedrankresult signed_ranks(const Sample& differences)
 {
     Tnumvector magnitude(static_cast<std::uint32_t>(differences.size()));
     std::uint32_t n = 0;
-    for (float d : differences)
+    for (double d : differences)
         if (d != 0) magnitude.setelement(++n, std::fabs(d));
     Tsignedrankresult r;
     if (n == 0) {
@@ -120,16 +132,20 @@ Tsignedrankresult signed_ranks(const Sample& differences)
         return r;
     }
     ranknumvector(magnitude);
+    // Rank sums reach n^2 / 4, beyond the integers a single holds exactly from n = 10,000 on.
+    double wplus = 0, wminus = 0;
     std::uint32_t p = 0;
-    for (float d : differences) {
+    for (double d : differences) {
         if (d == 0) continue;
-        const float rank = static_cast<float>(magnitude.readelement(++p));
-        (d > 0 ? r.wplus : r.wminus) += rank;
+        (d > 0 ? wplus : wminus) += magnitude.readelement(++p);
     }
-    r.statistic = std::min(r.wplus, r.wminus);
+    const double statistic = std::min(wplus, wminus);
     const double nn = n;
-    r.z = static_cast<float>((r.statistic - nn * (nn + 1) / 4) / std::sqrt(nn * (nn + 1) * (2 * nn + 1) / 24));
-    if (r.wplus < r.wminus) r.z = -r.z;
+    const double z = (statistic - nn * (nn + 1) / 4) / std::sqrt(nn * (nn + 1) * (2 * nn + 1) / 24);
+    r.wplus = static_cast<float>(wplus);
+    r.wminus = static_cast<float>(wminus);
+    r.statistic = static_cast<float>(statistic);
+    r.z = static_cast<float>(wplus < wminus ? -z : z);
     r.onesided = normalpvalue(1, std::fabs(r.z));
     r.twosided = normalpvalue(2, std::fabs(r.z));
     return r;
@@ -142,7 +158,7 @@ std::vector<Sample> column_deviations(const Tnummatrix& d, Tnummatrix& result)
     const std::uint32_t m = d.usedrows, k = d.usedcolumns;
     if (result.maxrows() < k || result.maxcolumns() < k) throw ERangeError();
     if (m < 2) invalid_argument();
-    std::vector<Sample> columns(k, Sample(m, 0.0f));
+    std::vector<Sample> columns(k, Sample(m, 0.0));
     if (d.storageform == 1) {
         for (std::uint32_t i = 1; i <= m; ++i)
             for (std::uint32_t j = 1; j <= k; ++j) columns[j - 1][i - 1] = static_cast<float>(d.readelement(i, j));
@@ -152,8 +168,8 @@ std::vector<Sample> column_deviations(const Tnummatrix& d, Tnummatrix& result)
         });
     }
     for (Sample& column : columns) {
-        const float mean = sum_of(column) / static_cast<float>(m);
-        for (float& x : column) x -= mean;
+        const double mean = mean_of(column);
+        for (double& x : column) x -= mean;
     }
     return columns;
 }
@@ -166,16 +182,23 @@ void crossproduct_matrix(const std::vector<Sample>& columns, Tnummatrix& result)
     result.clear();
     result.setsize(k, k);
     if (k == 0) return;
-    const float divisor = static_cast<float>(columns[0].size() - 1);
+    const double divisor = static_cast<double>(columns[0].size() - 1);
     for (std::uint32_t j = 1; j <= k; ++j) {
         for (std::uint32_t l = j; l <= k; ++l) {
-            float sum = 0;
+            double sum = 0;
             for (std::size_t i = 0; i < columns[j - 1].size(); ++i) sum += columns[j - 1][i] * columns[l - 1][i];
             result.storeelement(j, l, sum / divisor);
             result.storeelement(l, j, sum / divisor);
         }
         if (numerics::pollcancel()) return;
     }
+}
+
+// t = sqrt(n) (mean - x0) / sd with n - 1 degrees of freedom.
+void one_sample_t(double mean, double sd, std::uint32_t n, Ttestresult& r, float x0)
+{
+    if (!(sd > 0)) no_variation();
+    fill_p_values(r, static_cast<float>(std::sqrt(static_cast<double>(n)) * (mean - x0) / sd), static_cast<int>(n) - 1);
 }
 
 void correlation_test(std::uint32_t n, Ttestresult& t, float r)
@@ -188,80 +211,81 @@ void correlation_test(std::uint32_t n, Ttestresult& t, float r)
 
 }  // namespace
 
-bool allpositive(const Tnumvector& v) { return every(v, [](float x) { return x > 0; }); }
-bool allnonnegative(const Tnumvector& v) { return every(v, [](float x) { return x >= 0; }); }
-bool allnegative(const Tnumvector& v) { return every(v, [](float x) { return x < 0; }); }
+bool allpositive(const Tnumvector& v) { return every(v, [](double x) { return x > 0; }); }
+bool allnonnegative(const Tnumvector& v) { return every(v, [](double x) { return x >= 0; }); }
+bool allnegative(const Tnumvector& v) { return every(v, [](double x) { return x < 0; }); }
 
 float vectormin(const Tnumvector& v)
 {
     const Sample x = sample_of(v, 1);
-    float m = x[0];
-    for (float e : x)
+    double m = x[0];
+    for (double e : x)
         if (e < m) m = e;
-    return m;
+    return static_cast<float>(m);
 }
 
 float vectormax(const Tnumvector& v)
 {
     const Sample x = sample_of(v, 1);
-    float m = x[0];
-    for (float e : x)
+    double m = x[0];
+    for (double e : x)
         if (e > m) m = e;
-    return m;
+    return static_cast<float>(m);
 }
 
-float vectorsum(const Tnumvector& v) { return sum_of(sample_of(v, 1)); }
+float vectorsum(const Tnumvector& v) { return static_cast<float>(sum_of(sample_of(v, 1))); }
 
 float sumofsquares(const Tnumvector& v)
 {
-    float sum = 0;
-    for (float e : sample_of(v, 1))
-        if (e != 0) sum += e * e;
-    return sum;
+    double sum = 0;
+    for (double e : sample_of(v, 1)) sum += e * e;
+    return static_cast<float>(sum);
 }
 
-float vectormean(const Tnumvector& v) { return mean_of(sample_of(v, 1)); }
+float vectormean(const Tnumvector& v) { return static_cast<float>(mean_of(sample_of(v, 1))); }
 
 void summarize(const Tnumvector& v, Tsummary& s)
 {
     const Sample x = sample_of(v, 2);
-    s.mean = mean_of(x);
-    s.sd = std::sqrt(variance_of(x));
+    s.mean = static_cast<float>(mean_of(x));
+    s.sd = static_cast<float>(std::sqrt(variance_of(x)));
     s.n = static_cast<std::uint32_t>(x.size());
 }
 
-float vectorvariance(const Tnumvector& v) { return variance_of(sample_of(v, 2)); }
-float standarddeviation(const Tnumvector& v) { return std::sqrt(vectorvariance(v)); }
+float vectorvariance(const Tnumvector& v) { return static_cast<float>(variance_of(sample_of(v, 2))); }
+float standarddeviation(const Tnumvector& v) { return static_cast<float>(std::sqrt(variance_of(sample_of(v, 2)))); }
 
 float vectorcovariance(const Tnumvector& a, const Tnumvector& b)
 {
     require_pairs(a, b);
     const Sample x = sample_of(a, 2), y = sample_of(b, 2);
-    return cross_deviations(x, y) / static_cast<float>(x.size() - 1);
+    return static_cast<float>(cross_deviations(x, y) / static_cast<double>(x.size() - 1));
 }
 
-float geometricmean(const Tnumvector& v) { return std::exp(mean_of(logarithms_of(sample_of(v, 1)))); }
+float geometricmean(const Tnumvector& v) { return static_cast<float>(std::exp(mean_of(logarithms_of(sample_of(v, 1))))); }
 
 float geometricsd(const Tnumvector& v)
 {
     const Sample logs = logarithms_of(sample_of(v, 2));
-    return std::exp(std::sqrt(cross_deviations(logs, logs) / static_cast<float>(logs.size())));
+    return static_cast<float>(std::exp(std::sqrt(cross_deviations(logs, logs) / static_cast<double>(logs.size()))));
 }
 
 float vectormedian(const Tnumvector& v)
 {
     const Sample x = sorted_of(v, 1);
-    return median_of(x, 0, x.size());
+    return static_cast<float>(median_of(x, 0, x.size()));
 }
 
-float lowerquartile(const Tnumvector& v) { return quartiles_of(sorted_of(v, 1)).lower; }
-float upperquartile(const Tnumvector& v) { return quartiles_of(sorted_of(v, 1)).upper; }
+float lowerquartile(const Tnumvector& v) { return static_cast<float>(quartiles_of(sorted_of(v, 1)).lower); }
+float upperquartile(const Tnumvector& v) { return static_cast<float>(quartiles_of(sorted_of(v, 1)).upper); }
 
 float quartiledispersion(const Tnumvector& v)
 {
+    // The quartiles as the tables show them, single: their dispersion is what those numbers say.
     const Quartiles q = quartiles_of(sorted_of(v, 2));
-    if (q.upper + q.lower == 0) throw EInvalidOp(errortext::could_not_evaluate);
-    return (q.upper - q.lower) / (q.upper + q.lower);
+    const float lower = static_cast<float>(q.lower), upper = static_cast<float>(q.upper);
+    if (upper + lower == 0) throw EInvalidOp(errortext::could_not_evaluate);
+    return (upper - lower) / (upper + lower);
 }
 
 void countoutliers(const Tnumvector& v, char criterion, std::uint32_t& low, std::uint32_t& high)
@@ -273,7 +297,7 @@ void countoutliers(const Tnumvector& v, char criterion, std::uint32_t& low, std:
         summarize(v, s);
         // Chauvenet's criterion divides by the spread: constant data have none.
         if (!(s.sd > 0)) no_variation();
-        for (float x : sample_of(v, 2)) {
+        for (const double x : sample_of(v, 2)) {
             if (static_cast<float>(s.n) * standardnormaldensity((x - s.mean) / s.sd) >= 0.5f) continue;
             below += x < s.mean;
             above += x > s.mean;
@@ -282,10 +306,11 @@ void countoutliers(const Tnumvector& v, char criterion, std::uint32_t& low, std:
         const Sample x = sorted_of(v, 1);
         const Quartiles q = quartiles_of(x);
         const float k = criterion == 'M' ? 1.5f : 3.0f;
-        const float range = q.upper - q.lower;
-        for (float e : x) {
-            below += e < q.lower - k * range;
-            above += e > q.upper + k * range;
+        const auto lower = static_cast<float>(q.lower), upper = static_cast<float>(q.upper);
+        const float range = upper - lower;
+        for (const double e : x) {
+            below += e < lower - k * range;
+            above += e > upper + k * range;
         }
     }
     low = below;
@@ -295,26 +320,27 @@ void countoutliers(const Tnumvector& v, char criterion, std::uint32_t& low, std:
 void ttestfromsummary(const Tsummary& s, Ttestresult& r, float x0)
 {
     if (s.n == 0) invalid_argument();
-    if (!(s.sd > 0)) no_variation();
-    const float t = std::sqrt(static_cast<float>(s.n)) * (s.mean - x0) / s.sd;
-    fill_p_values(r, t, static_cast<int>(s.n) - 1);
+    one_sample_t(s.mean, s.sd, s.n, r, x0);
 }
 
 void onesamplettest(const Tnumvector& v, Ttestresult& r, float x0)
 {
-    Tsummary s;
-    summarize(v, s);
-    ttestfromsummary(s, r, x0);
+    const Sample x = sample_of(v, 2);
+    one_sample_t(mean_of(x), std::sqrt(variance_of(x)), static_cast<std::uint32_t>(x.size()), r, x0);
 }
 
 void pairedttest(const Tnumvector& a, const Tnumvector& b, Ttestresult& r)
 {
     require_pairs(a, b);
     const Sample x = sample_of(a, 2), y = sample_of(b, 2);
-    const float n = static_cast<float>(x.size());
-    const float spread = variance_of(x) + variance_of(y) - 2 * cross_deviations(x, y) / (n - 1);
+    // The spread of the differences taken one by one: the same as var a + var b - 2 cov(a, b),
+    // without its cancellation when the two samples run close together.
+    Sample d(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) d[i] = x[i] - y[i];
+    const double n = static_cast<double>(d.size());
+    const double spread = variance_of(d);
     if (!(spread > 0)) no_variation();
-    const float t = (mean_of(x) - mean_of(y)) / std::sqrt(spread / n);
+    const auto t = static_cast<float>(mean_of(d) / std::sqrt(spread / n));
     const int df = static_cast<int>(x.size()) - 1;
     r.statistic = t;
     r.df = df;
@@ -325,7 +351,7 @@ void pairedttest(const Tnumvector& a, const Tnumvector& b, Ttestresult& r)
 float signedrankstatistic(const Tnumvector& v, float x0)
 {
     Sample d = sample_of(v, 1);
-    for (float& e : d) e -= x0;
+    for (double& e : d) e -= x0;
     return signed_ranks(d).statistic;
 }
 
@@ -342,9 +368,9 @@ float pearsoncorrelation(const Tnumvector& a, const Tnumvector& b)
 {
     require_pairs(a, b);
     const Sample x = sample_of(a, 2), y = sample_of(b, 2);
-    const float sxx = cross_deviations(x, x), syy = cross_deviations(y, y);
+    const double sxx = cross_deviations(x, x), syy = cross_deviations(y, y);
     if (!(sxx > 0) || !(syy > 0)) no_variation();
-    const double r = cross_deviations(x, y) / std::sqrt(static_cast<double>(sxx) * syy);
+    const double r = cross_deviations(x, y) / std::sqrt(sxx * syy);
     // Rounding can carry a perfect correlation just past 1, which the tests would refuse.
     return static_cast<float>(std::clamp(r, -1.0, 1.0));
 }
@@ -357,13 +383,16 @@ float spearmancorrelation(const Tnumvector& a, const Tnumvector& b)
     float sf = 0, sg = 0;
     rankwithties(ra, sf);
     rankwithties(rb, sg);
-    float d = 0;
+    // Ranks are whole or half numbers, so every square is a multiple of 1/4 and the sum, below
+    // n^3 / 3, is exact in double for any sample the memory holds; in single it cancels
+    // against n^3 from a few thousand runs on.
+    double d = 0;
     for (std::uint32_t i = 1; i <= ra.length; ++i) {
-        const float diff = static_cast<float>(ra.readelement(i) - rb.readelement(i));
+        const double diff = static_cast<double>(ra.readelement(i)) - static_cast<double>(rb.readelement(i));
         d += diff * diff;
     }
-    const float n = static_cast<float>(a.length);
-    const float e = n * n * n - n;
+    const double n = a.length;
+    const double e = n * n * n - n;
     if (sf >= e || sg >= e) no_variation();
     const double rs = (1 - (6.0 / e) * (d + (sf + sg) / 12.0)) / std::sqrt((1 - sf / e) * (1 - sg / e));
     return static_cast<float>(std::clamp(rs, -1.0, 1.0));
@@ -381,9 +410,9 @@ void correlationmatrix(const Tnummatrix& d, Tnummatrix& r)
 {
     std::vector<Sample> columns = column_deviations(d, r);
     for (Sample& column : columns) {
-        const float sd = std::sqrt(cross_deviations(column, column) / static_cast<float>(column.size() - 1));
+        const double sd = std::sqrt(cross_deviations(column, column) / static_cast<double>(column.size() - 1));
         if (!(sd > 0)) no_variation();
-        for (float& x : column) x /= sd;
+        for (double& x : column) x /= sd;
     }
     crossproduct_matrix(columns, r);
 }

@@ -1,8 +1,10 @@
 // numerics/statistics.h: descriptive statistics of samples held in Tnumvector, outlier counts,
 // correlation and covariance of two samples and of the columns of a data matrix, and the tests
 // the analyses report with their p-values and significance stars. Samples are read, never
-// changed; sums run in single precision. Data that leave a statistic undefined (too few values,
-// no variation, non-positive values under a logarithm) raise instead of returning inf or NaN.
+// changed; sums run in double precision and results are single. A sample of equal values has no
+// variation at all, not a spread of rounding noise. Data that leave a statistic undefined (too
+// few values, no variation, non-positive values under a logarithm) raise instead of returning
+// inf or NaN.
 #pragma once
 
 #include <cstdint>

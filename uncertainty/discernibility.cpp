@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 DiscernibilityTable discernibilitytable(int tabulate, int dependence)
 {
@@ -198,6 +199,32 @@ std::string tested(float x, float p, bool significance)
     return significance ? numtostr(x) + " " + significancestars(p) : numtostr(x);
 }
 
+// The difference of two columns of runs where it is the same in every run (a certain order, or
+// none where it is 0), else nothing: a t test has no spread to go on then.
+std::optional<double> constantdifference(const RunStore& runs, std::uint32_t i, std::uint32_t j)
+{
+    const auto difference = [&runs, i, j](std::uint32_t r) {
+        return static_cast<double>(runs.value(r, i)) - static_cast<double>(runs.value(r, j));
+    };
+    if (runs.runs() == 0) return std::nullopt;
+    const double first = difference(1);
+    for (std::uint32_t r = 2; r <= runs.runs(); ++r)
+        if (difference(r) != first) return std::nullopt;
+    return first;
+}
+
+// The one-sided p of "row i > column j" of the parametric pairwise table: the paired t test,
+// or, where the runs differ by the same amount in every run, the certain order itself (0 when
+// row i always lies above, 1 when below); none ("-") where they never differ.
+std::optional<float> pairwisep(const RunStore& runs, const std::vector<Tnumvector>& x, std::uint32_t i, std::uint32_t j)
+{
+    if (const std::optional<double> d = constantdifference(runs, i, j)) {
+        if (*d == 0) return std::nullopt;
+        return *d > 0 ? 0.0F : 1.0F;
+    }
+    return greaterpvalue(x[i - 1], x[j - 1], true);
+}
+
 }  // namespace
 
 void tabulatediscernibility(GridData& g, DiscernibilityTable table, const RunStore& runs, bool parametric, bool significance)
@@ -211,13 +238,19 @@ void tabulatediscernibility(GridData& g, DiscernibilityTable table, const RunSto
         for (std::uint32_t a = 1; a <= n; ++a) {
             Tsummary s;
             summarize(x[a - 1], s);
-            Ttestresult t;
-            ttestfromsummary(s, t, 0);
             const int col = static_cast<int>(a);
             g.Cells[col][2] = numtostr(s.mean);
             g.Cells[col][3] = numtostr(s.sd);
-            g.Cells[col][4] = s.mean == 0 ? Tresults::undefinedtext() : percenttext(std::fabs(s.sd / s.mean) * 100.0F);
-            g.Cells[col][5] = tested(t.twosided, t.twosided, significance);
+            g.Cells[col][4] = s.mean == 0 ? Tresults::undefinedtext() : percentstatistictext(std::fabs(s.sd / s.mean) * 100.0F);
+            if (s.sd > 0) {
+                Ttestresult t;
+                ttestfromsummary(s, t, 0);
+                g.Cells[col][5] = tested(t.twosided, t.twosided, significance);
+            } else {
+                // An alternative without uncertain inputs: the same value in every run, certainly
+                // not 0 unless it is 0, where there is nothing to test.
+                g.Cells[col][5] = s.mean != 0 ? tested(0, 0, significance) : "-";
+            }
         }
         break;
     case DiscernibilityTable::B:
@@ -236,16 +269,16 @@ void tabulatediscernibility(GridData& g, DiscernibilityTable table, const RunSto
         for (std::uint32_t i = 1; i <= n; ++i) {
             for (std::uint32_t j = 1; j <= n; ++j) {
                 if (i == j) continue;
-                float p = 0;
+                std::optional<float> p;
                 if (parametric) {
-                    p = greaterpvalue(x[i - 1], x[j - 1], true);
+                    p = pairwisep(runs, x, i, j);
                 } else {
                     std::uint32_t above = 0;
                     for (std::uint32_t r = 1; r <= runs.runs(); ++r) above += runs.value(r, i) > runs.value(r, j) ? 1 : 0;
                     p = static_cast<float>(above) / count;
                 }
                 // Cell (row i, column j): "row > column".
-                g.Cells[static_cast<int>(j)][static_cast<int>(i)] = tested(p, p, significance);
+                g.Cells[static_cast<int>(j)][static_cast<int>(i)] = p ? tested(*p, *p, significance) : "-";
             }
         }
         break;

@@ -95,8 +95,11 @@ GridData discernibilityheadings(DiscernibilityTable table, const DiscernibilityF
 // The numbers of the stored runs into the headings of table A, B, D or E (C is made by
 // discernibilityrunstable). `parametric`: the t test and Pearson, else the share of runs and
 // Spearman. With `significance` a p-value (table D: the share) is followed by a blank and its
-// stars. A statistic the runs cannot give raises (for example "Array has no variation" for
-// runs all equal), but the correlations, which read "-".
+// stars. An alternative whose runs are all equal (no uncertain input reaches it) stops no
+// table: its test against 0 in A, and a parametric comparison in D of two alternatives that
+// differ by the same amount in every run, read the certain order (p 0, or 1 for "row >
+// column" where the row lies below), or "-" where the value or the difference is 0; a
+// correlation with it reads "-".
 void tabulatediscernibility(GridData& grid, DiscernibilityTable table, const RunStore& runs, bool parametric,
                             bool significance);
 

@@ -8,6 +8,7 @@
 #include "numerics/errors.h"
 #include "numerics/statistics.h"
 #include "toolkit/canvas.h"
+#include "toolkit/globals.h"
 #include "toolkit/plot.h"
 #include "uncertainty/propagation.h"
 
@@ -43,7 +44,7 @@ std::string squaretext(const std::optional<float>& x)
 {
     return x ? extendedtostr(static_cast<long double>(*x) * *x) : undefined;
 }
-std::string percentcell(const std::optional<float>& x) { return x ? percenttext(*x) : undefined; }
+std::string percentcell(const std::optional<float>& x) { return x ? percentstatistictext(*x) : undefined; }
 std::string counttext(const std::optional<std::uint32_t>& n) { return n ? std::to_string(*n) : undefined; }
 // The stars of a p-value; a p that rounding carried past 0 or 1 gets none.
 std::string starsof(float p) { return attempt([p] { return significancestars(p); }).value_or(""); }
@@ -127,6 +128,8 @@ UncertaintyTable runstable(const UncertaintyTable& headings, const RunStore& sto
 }
 
 }  // namespace
+
+std::string percentstatistictext(float p) { return digits >= 1 ? numtostr(p) : format_general(p, 1, DecimalSeparator); }
 
 LevelFacts levelfacts(const UncertaintyView& view, const ItemFactsSource& facts)
 {
@@ -299,15 +302,14 @@ SampleStatistics parametricstatistics(const Tnumvector& runs)
     }
     s.lowest = attempt([&] { return vectormin(runs); });
     s.highest = attempt([&] { return vectormax(runs); });
-    // Runs that do not vary: single-precision sums leave a mean a little off the value and a
-    // spread of rounding noise, which must not pass for a spread (nor for a significant test).
+    // The geometric mean lies between the arithmetic mean and 0 (the mean of the logarithms is
+    // at most the logarithm of the mean); where the two are a rounding apart, as for runs that
+    // hardly vary, the exponential's rounding must not put it past the mean.
+    if (s.gmean && s.mean && std::fabs(*s.gmean) > std::fabs(*s.mean)) s.gmean = *s.mean;
+    // Runs that do not vary have no spread, a geometric mean that is their value (not its
+    // logarithm's exponential, a rounding off), and no test against 0 to make.
     const bool constant = runs.length >= 2 && s.lowest && s.highest && *s.lowest == *s.highest;
-    if (constant) {
-        s.mean = *s.lowest;
-        s.sd = 0.0F;
-        if (s.gmean) s.gmean = *s.lowest;
-        if (s.gsd) s.gsd = 1.0F;
-    }
+    if (constant && s.gmean) s.gmean = *s.lowest;
     if (s.mean && s.sd && *s.mean != 0) s.cv = std::fabs(*s.sd / *s.mean) * 100.0F;
     if (!constant)
         s.p = attempt([&] {
@@ -388,6 +390,7 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
         return;
     }
     if (layout == UncertaintyLayout::items) {
+        table.percents.assign(static_cast<std::size_t>(std::max(g.RowCount() - 1, 0)), 0.0F);
         for (std::uint32_t c = 1; c <= runs.columns() && static_cast<int>(c) < g.RowCount(); ++c) {
             const Tnumvector v = runs.columnvector(c);
             const int row = static_cast<int>(c);
@@ -396,12 +399,14 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
                 const bool zero = !s.mean || *s.mean == 0;
                 putacross(g, row, sampledcells(s, zero));
                 g.Cells[10][row] = zero ? undefined : ptext(s);
+                if (!zero) table.percents[c - 1] = s.cv.value_or(0.0F);
             } else {
                 const SampleStatistics s = nonparametricstatistics(v);
                 g.Cells[3][row] = numtext(s.median);
                 g.Cells[4][row] = numtext(s.q1);
                 g.Cells[5][row] = numtext(s.q3);
                 g.Cells[6][row] = percentcell(s.qv);
+                table.percents[c - 1] = s.qv.value_or(0.0F);
             }
         }
         table.graph = true;
@@ -468,17 +473,25 @@ void tabulatefirstorder(UncertaintyTable& table, const UncertaintyView& view, co
     if (!table.calculate || result.variance.empty()) return;
     GridData& g = table.grid;
     // The geometric statistics are no part of first order.
-    auto cellsof = [&result](std::size_t k) {
+    auto cvof = [&result](std::size_t k) -> std::optional<float> {
+        const float b = result.baseline[k];
+        const float v = result.variance[k];
+        if (b == 0) return std::nullopt;
+        return std::fabs((v > 0 ? std::sqrt(v) : 0.0F) / b) * 100.0F;
+    };
+    auto cellsof = [&result, &cvof](std::size_t k) {
         const float b = result.baseline[k];
         const float v = result.variance[k];
         const float sd = v > 0 ? std::sqrt(v) : 0.0F;
-        return ParametricCells{numtostr(b), undefined, numtostr(sd), undefined, extendedtostr(v), undefined,
-                               b != 0 ? percenttext(std::fabs(sd / b) * 100.0F) : undefined};
+        return ParametricCells{numtostr(b), undefined, numtostr(sd), undefined, extendedtostr(v), undefined, percentcell(cvof(k))};
     };
     switch (layoutof(view.alternative, view.item())) {
     case UncertaintyLayout::items:
-        for (std::size_t k = 0; k < result.variance.size() && static_cast<int>(k) + 1 < g.RowCount(); ++k)
+        table.percents.assign(static_cast<std::size_t>(std::max(g.RowCount() - 1, 0)), 0.0F);
+        for (std::size_t k = 0; k < result.variance.size() && static_cast<int>(k) + 1 < g.RowCount(); ++k) {
             putacross(g, static_cast<int>(k) + 1, cellsof(k));
+            table.percents[k] = cvof(k).value_or(0.0F);
+        }
         break;
     case UncertaintyLayout::alternatives:
         for (std::size_t k = 0; k < result.variance.size() && static_cast<int>(k) + 1 < g.ColCount() - 1; ++k)
@@ -567,9 +580,10 @@ UncertaintyChart uncertaintychart(const UncertaintyTable& table, const Uncertain
     case UncertaintyLayout::items: {
         if (mode != samplingresults::parametric && mode != samplingresults::nonparametric) return chart;
         const int col = mode == samplingresults::parametric ? 9 : 6;
+        const bool computed = table.percents.size() + 1 == static_cast<std::size_t>(table.rowcount());
         float upper = 0;
         for (int r = 1; r < table.rowcount(); ++r) {
-            chart.values.push_back(number(col, r));
+            chart.values.push_back(computed ? table.percents[static_cast<std::size_t>(r - 1)] : number(col, r));
             chart.labels.push_back(table.text(0, r));
             upper = std::max(upper, chart.values.back());
         }

@@ -48,6 +48,9 @@ struct UncertaintyTable {
     bool calculate = false;   // Calculate can fill this table
     bool graph = false;       // a chart can show the filled table
     bool filled = false;      // statistics or runs stand in the table
+    // Layout B: the CV or quartile variation of each item row (index row - 1) as computed, 0
+    // where it reads "undefined"; the chart plots these, not the rounded texts.
+    std::vector<float> percents;
 
     bool lazy() const { return static_cast<bool>(cell); }
     int colcount() const { return lazy() ? cols : grid.ColCount(); }
@@ -89,6 +92,11 @@ SampleStatistics nonparametricstatistics(const Tnumvector& runs);
 // evaluated (runs without variation, fewer than two); greaterpvalue raises the library's error.
 std::optional<float> greaterp(const Tnumvector& a, const Tnumvector& b, bool parametric);
 float greaterpvalue(const Tnumvector& a, const Tnumvector& b, bool parametric);
+
+// A percentage of the tables (CV, quartile variation, "Variation") as every number of the
+// table is shown, by the digits setting, with at least one significant digit: a CV of 0.44 %
+// reads 0.44, not 0.
+std::string percentstatistictext(float p);
 
 // The library's vectors of a chart's values and labels.
 Tnumvector chartnumbers(const std::vector<float>& values);

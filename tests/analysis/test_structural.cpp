@@ -97,11 +97,11 @@ TEST(drawsparsity, MoreEntriesThanPixelsArePaintedAsRunsOfTheMarkersMask)
     }
 }
 
-TEST(stabilitytable, SixRowsWithTheLargestSingularValueAndAQuestionMarkForWhatFailed)
+TEST(stabilitytable, SixRowsWithTheSpectralRadiusAndAQuestionMarkForWhatFailed)
 {
     StabilityValues v;
     v.determinant = 1;
-    v.largestsingular = 1.28f;
+    v.spectralradius = 1.28f;
     const GridData g = stabilitytable(&v);
     const Rows expected = {{"Property", "Value"},
                            {"Determinant", "1"},

@@ -167,7 +167,7 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
                     {"Condition number (L2)", "1.64"},
                     {"Condition number (LF)", "2.25"},
                     {"Condition number (Linf)", "2.25"},
-                    {"Spectral radius", "1.28"}}));
+                    {"Spectral radius", "1"}}));   // A = [[1, 0], [-0.5, 1]]: eigenvalues 1 and 1
     EXPECT_TRUE(form->screenshot().save(testpicture("structural_stability.png"), "PNG"));
 
     form->showpage(form->DispersionTabSheet);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ Tnummatrix sparse(std::uint32_t rows, std::uint32_t columns)
 }
 
 // A = [[1, 0], [-0.5, 1]]: det 1, A^-1 = [[1, 0], [0.5, 1]]; the 1-, Frobenius and infinity
-// norms are 1.5 for both, the singular values 1.2808 and 0.7808.
+// norms are 1.5 for both, the singular values 1.2808 and 0.7808, the eigenvalues 1 and 1.
 Tnummatrix fixture()
 {
     Tnummatrix a = sparse(2, 2);
@@ -86,20 +87,91 @@ protected:
 
 }  // namespace
 
-TEST(stabilityof, BothRoutesGiveTheFixturesDeterminantConditionNumbersAndLargestSingularValue)
+TEST(stabilityof, BothRoutesGiveTheFixturesDeterminantConditionNumbersAndSpectralRadius)
 {
     const Tnummatrix a = fixture();
     for (const bool dense : {true, false}) {
         SCOPED_TRACE(dense ? "dense" : "sparse");
         const StabilityValues v = dense ? densestability(a) : sparsestability(a);
-        ASSERT_TRUE(v.determinant && v.conditions && v.largestsingular);
+        ASSERT_TRUE(v.determinant && v.conditions && v.spectralradius);
         EXPECT_TRUE(relativelynear(*v.determinant, 1, 1e-6));
         EXPECT_TRUE(relativelynear(v.conditions->norm1, 2.25, 1e-6));
         EXPECT_TRUE(relativelynear(v.conditions->norm2, 1.2808 / 0.7808, 1e-4));   // 1.64
         EXPECT_TRUE(relativelynear(v.conditions->frobenius, 2.25, 1e-6));
         EXPECT_TRUE(relativelynear(v.conditions->norminf, 2.25, 1e-6));
-        EXPECT_TRUE(relativelynear(*v.largestsingular, 1.2808, 1e-4));
+        EXPECT_TRUE(relativelynear(*v.spectralradius, 1, 1e-6));
     }
+}
+
+// "Spectral radius" is the largest absolute eigenvalue, by either route, where the row once
+// held the largest singular value (numpy: 10.19994, 100.02, 3.256617, 2.350781, 1.356855 in
+// turn): triangular matrices (the eigenvalues on the diagonal), a negative one the largest, a
+// complex pair 1 -+ i, and a technology matrix of three processes in a loop (eigenvalues 0.507
+// and 1.246 -+ 0.349 i, by numpy).
+TEST(stabilityof, TheSpectralRadiusIsTheLargestAbsoluteEigenvalue)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::vector<double>> rows;
+        double radius;
+    };
+    const Case cases[] = {
+        {"triangular", {{10, 2}, {0, 1}}, 10},
+        {"triangular, 100", {{100, 2}, {0, 1}}, 100},
+        {"negative", {{-3, 1}, {0, 2}}, 3},
+        {"complex pair", {{1, -2}, {0.5, 1}}, 1.4142135623730951},
+        {"loop of three", {{1, -0.2, -0.5}, {-0.3, 1, 0}, {0, -0.6, 1}}, 1.2943441861186062},
+    };
+    for (const Case& c : cases) {
+        const auto n = static_cast<std::uint32_t>(c.rows.size());
+        Tnummatrix a = sparse(n, n);
+        for (std::uint32_t i = 1; i <= n; ++i)
+            for (std::uint32_t j = 1; j <= n; ++j) a.setelement(i, j, c.rows[i - 1][j - 1]);
+        for (const bool dense : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.what << (dense ? ", dense" : ", sparse"));
+            const StabilityValues v = dense ? densestability(a) : sparsestability(a);
+            ASSERT_TRUE(v.spectralradius);
+            EXPECT_TRUE(relativelynear(*v.spectralradius, c.radius, 1e-6));
+        }
+    }
+}
+
+// The sparse route on 1,000 processes whose eigenvalues are known by construction: 500 blocks
+// [[a, -b], [b, a]] (eigenvalues a -+ i b), coupled only from later blocks to earlier ones and
+// then renumbered at random, so that A is block triangular in a hidden order and its
+// eigenvalues are the blocks'. The largest has modulus 1.25 (1.2 -+ 0.35 i); a real -1.2475
+// lies within 0.2 % of it, as the largest ones of a process database do.
+TEST(stabilityof, TheSparseRouteFindsTheSpectralRadiusOfALargeSystemWithKnownEigenvalues)
+{
+    constexpr std::uint32_t blocks = 500, n = 2 * blocks;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 1u);
+    std::shuffle(order.begin(), order.end(), random);
+    Tnummatrix a = sparse(n, n);
+    auto put = [&](std::uint32_t i, std::uint32_t j, double x) { a.setelement(order[i], order[j], x); };
+    for (std::uint32_t k = 0; k < blocks; ++k) {
+        double re = 0.6 + 0.5 * unit(random), im = 0.3 * unit(random);   // modulus below 1.2
+        if (k == 137) re = 1.2, im = 0.35;
+        const std::uint32_t i = 2 * k;
+        if (k == 311) {
+            put(i, i, -1.2475);
+            put(i + 1, i + 1, 0.5);
+        } else {
+            put(i, i, re);
+            put(i, i + 1, -im);
+            put(i + 1, i, im);
+            put(i + 1, i + 1, re);
+        }
+        for (int c = 0; c < 3 && k > 0; ++c) {
+            const auto earlier = static_cast<std::uint32_t>(unit(random) * 2 * k);   // a row of an earlier block
+            put(earlier, i + static_cast<std::uint32_t>(c % 2), unit(random) - 0.5);
+        }
+    }
+    const StabilityValues v = stabilityof(a);
+    ASSERT_TRUE(v.spectralradius);
+    EXPECT_TRUE(relativelynear(*v.spectralradius, 1.25, 1e-6));
 }
 
 TEST(stabilityof, ANonSquareMatrixHasNoValueAndASingularOneADeterminantOfZero)
@@ -112,13 +184,13 @@ TEST(stabilityof, ANonSquareMatrixHasNoValueAndASingularOneADeterminantOfZero)
     for (const bool dense : {true, false}) {
         SCOPED_TRACE(dense ? "dense" : "sparse");
         const StabilityValues t = dense ? densestability(tall) : sparsestability(tall);
-        EXPECT_FALSE(t.determinant || t.conditions || t.largestsingular);
+        EXPECT_FALSE(t.determinant || t.conditions || t.spectralradius);
         const StabilityValues s = dense ? densestability(singular) : sparsestability(singular);
         ASSERT_TRUE(s.determinant);
         EXPECT_EQ(*s.determinant, 0.0f);
         EXPECT_FALSE(s.conditions);   // no inverse: "?", never a number
-        ASSERT_TRUE(s.largestsingular);
-        EXPECT_TRUE(relativelynear(*s.largestsingular, 5, 1e-5));
+        ASSERT_TRUE(s.spectralradius);   // [[1, 2], [2, 4]]: eigenvalues 5 and 0
+        EXPECT_TRUE(relativelynear(*s.spectralradius, 5, 1e-6));
     }
 }
 
@@ -127,15 +199,15 @@ TEST(stabilityof, SparseAndDenseRoutesAgreeOnARandomSparseSystemOf300)
     const Tnummatrix a = technology(300, 7);
     const StabilityValues dense = densestability(a);
     const StabilityValues sparseroute = sparsestability(a);
-    ASSERT_TRUE(dense.determinant && dense.conditions && dense.largestsingular);
-    ASSERT_TRUE(sparseroute.determinant && sparseroute.conditions && sparseroute.largestsingular);
+    ASSERT_TRUE(dense.determinant && dense.conditions && dense.spectralradius);
+    ASSERT_TRUE(sparseroute.determinant && sparseroute.conditions && sparseroute.spectralradius);
     // The dense route inverts in single precision; the digits shown agree.
     EXPECT_TRUE(relativelynear(*sparseroute.determinant, *dense.determinant, 1e-4));
     EXPECT_TRUE(relativelynear(sparseroute.conditions->norm1, dense.conditions->norm1, 1e-4));
     EXPECT_TRUE(relativelynear(sparseroute.conditions->norm2, dense.conditions->norm2, 1e-4));
     EXPECT_TRUE(relativelynear(sparseroute.conditions->frobenius, dense.conditions->frobenius, 1e-4));
     EXPECT_TRUE(relativelynear(sparseroute.conditions->norminf, dense.conditions->norminf, 1e-4));
-    EXPECT_TRUE(relativelynear(*sparseroute.largestsingular, *dense.largestsingular, 1e-5));
+    EXPECT_TRUE(relativelynear(*sparseroute.spectralradius, *dense.spectralradius, 1e-5));
     EXPECT_EQ(stabilityof(a).determinant, dense.determinant);   // 300 is small: the dense route
 }
 
@@ -152,7 +224,7 @@ TEST(stabilityof, BothRoutesSayTheDeterminantTheConditionNumbersAndTheSpectralRa
             {
                 WorkSteps steps(&reporter, "", 2);
                 const StabilityValues v = dense ? densestability(*a, &steps) : sparsestability(*a, &steps);
-                EXPECT_TRUE(v.largestsingular);
+                EXPECT_TRUE(v.spectralradius);
             }
             EXPECT_EQ(reporter.messages, (std::vector<std::string>{"Constructing determinant", "Constructing condition number",
                                                                    "Constructing spectral radius"}));

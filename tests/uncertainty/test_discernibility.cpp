@@ -8,11 +8,15 @@
 #include "model/settings.h"
 #include "numerics/errors.h"
 #include "numerics/random.h"
+#include "numerics/statistics.h"
+#include "tests/uncertainty/manyruns.h"
 #include "tests/uncertainty/uncertaintyfixture.h"
 #include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -34,7 +38,8 @@ Rows tabulated(DiscernibilityTable table, bool parametric, bool significance = t
 
 }  // namespace
 
-// Means 2.5 and 3.25, sd 1.29 and 1.5; t = m / (s / 2) with 3 degrees of freedom gives the
+// Means 2.5 and 3.25, sd 1.29 and 1.5, variations 51.6 and 46.2 % (shown with the table's
+// digits, not rounded to whole percent); t = m / (s / 2) with 3 degrees of freedom gives the
 // two-sided p 0.0305 and 0.0227. All differences from 0 are positive: the signed-rank z of
 // n = 4 is -5 / sqrt(7.5), p = 0.0679, where the rank sum would read 0.
 TEST(tabulatediscernibility, StatisticsPerAlternativeWithTheirTestsAgainstZero)
@@ -44,7 +49,7 @@ TEST(tabulatediscernibility, StatisticsPerAlternativeWithTheirTestsAgainstZero)
                     {"Baseline", "", "", "kg"},
                     {"Mean", "2.5", "3.25", "kg"},
                     {"Sd", "1.29", "1.5", "kg"},
-                    {"Variation", "52", "46", "%"},
+                    {"Variation", "51.6", "46.2", "%"},
                     {"P-value", "0.0305 *", "0.0227 *", "-"}}));
     EXPECT_EQ(tabulated(DiscernibilityTable::B, false),
               (Rows{{"Parameter", "[A1] a1", "[A2] a2", "Unit"},
@@ -68,17 +73,93 @@ TEST(tabulatediscernibility, PairwiseComparisonsAndCorrelations)
               (Rows{{"Alternative", "[A1] a1", "[A2] a2"}, {"[A1] a1", "1", "0.775 "}, {"[A2] a2", "0.775 ", "1"}}));
 }
 
-TEST(tabulatediscernibility, ATestWithoutVariationRaisesButACorrelationReadsDash)
+// Alternatives without uncertain inputs stop no table. a1 = a4 = (1, 2, ..., 10); a2 is 0.1 and
+// a3 is 0 in every run (ten times 0.1 summed in single precision is 1.0000001: a mean a
+// rounding off 0.1 and a spread of noise, which a t test took for a certain difference and
+// Pearson for a coefficient). a2 is certainly not 0 (p 0) and certainly above a3; a1 - a2 =
+// (0.9, ..., 9.9) gives t = 5.64 with 9 degrees of freedom, one-sided p 0.000159, a1 - a3 = a1
+// gives p 0.000139; a1 and a4 never differ.
+TEST(tabulatediscernibility, AnAlternativeWithoutVariationReadsItsCertainOrderOrADash)
 {
-    RunStore same;
-    same.reset(3, 2);
-    for (int r = 0; r < 3; ++r) same.addrun(std::vector<float>{1, 2});
-    GridData a = discernibilityheadings(DiscernibilityTable::A, {{"a1", "a2"}, "kg"}, {});
-    EXPECT_THROW(tabulatediscernibility(a, DiscernibilityTable::A, same, true, true), KavlaError);
-    GridData e = discernibilityheadings(DiscernibilityTable::E, {{"a1", "a2"}, "kg"}, {});
-    tabulatediscernibility(e, DiscernibilityTable::E, same, true, true);
-    EXPECT_EQ(e.Cells[2][1], "-");
-    EXPECT_EQ(e.Cells[1][2], "-");
+    RunStore runs;
+    runs.reset(10, 4);
+    for (int k = 1; k <= 10; ++k) {
+        const auto x = static_cast<float>(k);
+        runs.addrun(std::vector<float>{x, 0.1F, 0, x});
+    }
+    const DiscernibilityFacts facts{{"a1", "a2", "a3", "a4"}, "kg"};
+    auto table = [&](DiscernibilityTable kind) {
+        GridData g = discernibilityheadings(kind, facts, {});
+        tabulatediscernibility(g, kind, runs, true, true);
+        return gridrows(g);
+    };
+    EXPECT_EQ(table(DiscernibilityTable::A), (Rows{{"Parameter", "a1", "a2", "a3", "a4", "Unit"},
+                                                   {"Baseline", "", "", "", "", "kg"},
+                                                   {"Mean", "5.5", "0.1", "0", "5.5", "kg"},
+                                                   {"Sd", "3.03", "0", "0", "3.03", "kg"},
+                                                   {"Variation", "55", "0", "undefined", "55", "%"},
+                                                   {"P-value", "0.000278 ***", "0 ***", "-", "0.000278 ***", "-"}}));
+    EXPECT_EQ(table(DiscernibilityTable::D), (Rows{{"Alternative (Row>column)", "a1", "a2", "a3", "a4"},
+                                                   {"a1", "-", "0.000159 ***", "0.000139 ***", "-"},
+                                                   {"a2", "1 ", "-", "0 ***", "1 "},
+                                                   {"a3", "1 ", "1 ", "-", "1 "},
+                                                   {"a4", "-", "0.000159 ***", "0.000139 ***", "-"}}));
+    EXPECT_EQ(table(DiscernibilityTable::E), (Rows{{"Alternative", "a1", "a2", "a3", "a4"},
+                                                   {"a1", "1", "-", "-", "1 ***"},
+                                                   {"a2", "-", "1", "-", "-"},
+                                                   {"a3", "-", "-", "1", "-"},
+                                                   {"a4", "1 ***", "-", "-", "1"}}));
+}
+
+// 100,000 runs of "Rank" with heavy ties. The coefficients and stars are Spearman's of a
+// double-precision reference (scipy, on the same generated runs): the sum of squared rank
+// differences in single precision read -0.0104 *** for a1 with a4 and -0.00603 (no star) for
+// a2 with a4.
+TEST(tabulatediscernibility, SpearmanOfManyTiedRankRunsAndItsStarsEqualADoublePrecisionComputation)
+{
+    const RunStore runs = manyruns::tiedranks();
+    GridData g = discernibilityheadings(DiscernibilityTable::E, {{"a1", "a2", "a3", "a4"}, "-"}, {});
+    tabulatediscernibility(g, DiscernibilityTable::E, runs, false, true);
+    EXPECT_EQ(gridrows(g), (Rows{{"Alternative", "a1", "a2", "a3", "a4"},
+                                 {"a1", "1", "-0.449 ***", "-0.459 ***", "-0.0101 **"},
+                                 {"a2", "-0.449 ***", "1", "-0.456 ***", "-0.00622 *"},
+                                 {"a3", "-0.459 ***", "-0.456 ***", "1", "-0.383 ***"},
+                                 {"a4", "-0.0101 **", "-0.00622 *", "-0.383 ***", "1"}}));
+    // Beyond the digits shown: the coefficients to the precision of a single.
+    const double reference[] = {-0.4487544163502176, -0.45917453442955536, -0.010146622823533449,
+                                -0.45611481315357333, -0.006223045442407219, -0.3827727159292378};
+    int k = 0;
+    for (std::uint32_t i = 1; i <= 4; ++i)
+        for (std::uint32_t j = i + 1; j <= 4; ++j, ++k)
+            EXPECT_NEAR(spearmancorrelation(runs.columnvector(i), runs.columnvector(j)), reference[k],
+                        1e-6 * std::fabs(reference[k]))
+                << i << ", " << j;
+}
+
+// 100,000 runs of "Value": the means, standard deviations, p-values and the paired
+// comparisons as a double-precision reference gives them. a and b run close together: the
+// paired t test from var a + var b - 2 cov in single precision had a negative spread there and
+// failed the table, and g's standard deviation read 2.88E-5 for 1.01E-5. p-values below the
+// smallest single read 0.
+TEST(tabulatediscernibility, ParametricTablesOfManyRunsEqualADoublePrecisionComputation)
+{
+    const RunStore runs = manyruns::values();
+    const DiscernibilityFacts facts{{"a", "b", "c", "g"}, "kg"};
+    GridData a = discernibilityheadings(DiscernibilityTable::A, facts, {});
+    tabulatediscernibility(a, DiscernibilityTable::A, runs, true, true);
+    EXPECT_EQ(gridrows(a), (Rows{{"Parameter", "a", "b", "c", "g", "Unit"},
+                                 {"Baseline", "", "", "", "", "kg"},
+                                 {"Mean", "0.035", "0.035", "0.00242", "0.035", "kg"},
+                                 {"Sd", "0.00202", "0.00202", "0.288", "1.01E-5", "kg"},
+                                 {"Variation", "5.77", "5.77", "1.19E4", "0.0289", "%"},
+                                 {"P-value", "0 ***", "0 ***", "0.00791 **", "0 ***", "-"}}));
+    GridData d = discernibilityheadings(DiscernibilityTable::D, facts, {});
+    tabulatediscernibility(d, DiscernibilityTable::D, runs, true, true);
+    EXPECT_EQ(gridrows(d), (Rows{{"Alternative (Row>column)", "a", "b", "c", "g"},
+                                 {"a", "-", "0.00514 **", "0 ***", "0.0265 *"},
+                                 {"b", "0.995 ", "-", "0 ***", "0.0268 *"},
+                                 {"c", "1 ", "1 ", "-", "1 "},
+                                 {"g", "0.974 ", "0.973 ", "0 ***", "-"}}));
 }
 
 TEST(discernibilitytable, RunsWhateverTheDependenceElseByDependence)

@@ -185,7 +185,7 @@ TEST_F(DiscernibilityWindow, TheRunsTableClearsSignificanceAndShowsBaselinesBefo
     EXPECT_TRUE(form->WithSignificanceTestCheckBox->isEnabled());
 }
 
-TEST_F(DiscernibilityWindow, CancelDrawsNothingAndAnErrorWhileTabulatingKeepsTheRuns)
+TEST_F(DiscernibilityWindow, CancelDrawsNothingAndRunsThatNeverChangeAreTabulated)
 {
     const auto form = window();
     {
@@ -199,12 +199,19 @@ TEST_F(DiscernibilityWindow, CancelDrawsNothingAndAnErrorWhileTabulatingKeepsThe
     EXPECT_EQ(form->InventoryAnalysisStringGrid->griddata().Cells[2][1], "");
 
     // Ranks of the second flow, which neither alternative's runs change (g2 = 1 and 0): each
-    // alternative's ranks are the same in every run.
+    // alternative's ranks are the same in every run, certainly not 0 (once the table failed
+    // as a whole with "Array has no variation").
     form->flow = 2;
     choose(*form, discernibility::parametric, discernibility::independent);
     form->CalculateButton->click();
-    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error), std::vector<std::string>{"Array has no variation"});
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
     EXPECT_TRUE(form->discernibilityruns.stored());
+    EXPECT_EQ(shown(form->InventoryAnalysisStringGrid), (Rows{{"Parameter", "[A1] a1", "[A2] a2", "Unit"},
+                                                              {"Baseline", "", "", "kg"},
+                                                              {"Mean", "2", "1", "kg"},
+                                                              {"Sd", "0", "0", "kg"},
+                                                              {"Variation", "0", "0", "%"},
+                                                              {"P-value", "0 ***", "0 ***", "-"}}));
     EXPECT_TRUE(form->CalculateButton->isEnabled());
 }
 

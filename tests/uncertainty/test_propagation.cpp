@@ -161,6 +161,43 @@ TEST_F(SharedEntry, MonteCarloAgreesWithFirstOrderWithinItsStandardError)
     }
 }
 
+// The family's normalisation value N = 10 of C1 normal with sd 0.2 besides the spread of A and
+// B: n = h / N with h = 29 and var(h) = 0.24 has the first-order variance 0.24 / 10^2 +
+// 29^2 0.2^2 / 10^4 = 0.005764, the same for the weighted index (weight 1). The runs draw N as
+// first order counts it: 20,000 seeded runs for one alternative and for all alternatives at
+// once (the runs of the discernibility analysis) lie within four standard errors of it. n is
+// nearly normal (excess kurtosis 0.04), so the sample variance has a standard error of about
+// var sqrt(2 / (N - 1)), 1 % here; first order itself is 0.5 % below the variance of n (the
+// product of A's and B's spreads, the curvature of 1 / N). Runs that left N undrawn had 0.0024.
+TEST_F(Propagation, MonteCarloDrawsTheNormalisationValuesFirstOrderCounts)
+{
+    in.familytotalsdistr = {1};
+    in.familytotalsunc = {0.2F};
+    results->clear();
+    trans->dimension();
+    constexpr std::uint32_t runs = 20000;
+    const double expected = 0.24 / 100 + 29.0 * 29 * 0.04 / 1e4;
+    const double se = expected * std::sqrt(2.0 / (runs - 1));
+    for (const int level : {4, 5}) {
+        for (const std::uint32_t alternative : {1U, 0U}) {
+            SCOPED_TRACE(::testing::Message() << "level " << level << (alternative == 0 ? ", all alternatives" : ", one alternative"));
+            UncertaintyView v;
+            v.level = level;
+            v.alternative = alternative;
+            v.items = {1, 1, 1, 1, 1};
+            v.runs = runs;
+            FirstOrderResult first;
+            ASSERT_EQ(firstorder(v, first), PropagationEnd::done);
+            EXPECT_NEAR(first.variance[0], expected, 1e-6);
+            seedrandom(23);
+            RunStore store;
+            ASSERT_EQ(drawruns(v, store), PropagationEnd::done);
+            ASSERT_EQ(store.runs(), runs);
+            EXPECT_NEAR(variance(store.column(1)), expected, 4 * se);
+        }
+    }
+}
+
 TEST_F(Propagation, FirstOrderComputesNothingForAllAlternativesAndAllItemsAndReportsAnUnsolvedSystem)
 {
     FirstOrderResult r;

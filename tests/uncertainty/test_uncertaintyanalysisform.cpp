@@ -352,7 +352,7 @@ TEST_F(UncertaintyWindow, FirstOrderTabulatesTheVarianceAndOffersTheDiagnosisWhe
     form->FormClick();
     form->CalculateButton->click();
     EXPECT_EQ(statistics(*form, 1), (Row{"[E1]", "e1", "4", "4", "undefined", "0.49", "undefined", "0.24", "undefined",
-                                         "12", "", "kg"}));
+                                         "12.2", "", "kg"}));
     EXPECT_EQ(form->uncertaintyrunslevel(), 0);   // nothing kept: a refresh shows baselines again
     form->ComboBoxKeyPress(0, 'a');   // a key in the alternative combo does nothing
     EXPECT_EQ(statistics(*form, 1)[7], "0.24");

@@ -5,11 +5,13 @@
 #include "uncertainty/uncertaintytables.h"
 
 #include "numerics/errors.h"
+#include "tests/uncertainty/manyruns.h"
 #include "toolkit/globals.h"
 #include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -142,7 +144,7 @@ TEST_F(Tables, StatisticsOfOneTwoThreeFour)
     const LevelFacts f = flowfacts();
     const RunStore runs = storeof({{1, 2, 3, 4}, {1, 1, 1, 1}});
     const UncertaintyTable p = tabulated(viewof(1, 1), 0, f, runs);
-    EXPECT_EQ(column(p, 1), (Cells{"Value", "2.5", "2.5", "2.21", "1.29", "1.68", "1.67", "2.83", "52", "1", "4", "-0.0303",
+    EXPECT_EQ(column(p, 1), (Cells{"Value", "2.5", "2.5", "2.21", "1.29", "1.68", "1.67", "2.83", "51.6", "1", "4", "-0.0303",
                                    "5.03", "0.0305 *"}));
     EXPECT_TRUE(p.graph);
     const UncertaintyTable n = tabulated(viewof(1, 1), 1, f, runs);
@@ -151,7 +153,7 @@ TEST_F(Tables, StatisticsOfOneTwoThreeFour)
     // One row per flow; the flow whose runs are all equal gets "undefined" where the test and
     // no other statistic fails, and the table goes on.
     const UncertaintyTable b = tabulated(viewof(1, 0), 0, f, runs);
-    EXPECT_EQ(row(b, 1), (Cells{"[E1]", "e1", "2.5", "2.5", "2.21", "1.29", "1.68", "1.67", "2.83", "52", "0.0305 *", "kg"}));
+    EXPECT_EQ(row(b, 1), (Cells{"[E1]", "e1", "2.5", "2.5", "2.21", "1.29", "1.68", "1.67", "2.83", "51.6", "0.0305 *", "kg"}));
     EXPECT_EQ(row(b, 2), (Cells{"[E2]", "e2", "1", "1", "1", "0", "1", "0", "1", "0", "undefined", "kg"}));
 }
 
@@ -169,6 +171,66 @@ TEST_F(Tables, RunsThatDoNotVaryHaveNoSpread)
     const UncertaintyTable d = tabulated(viewof(1, 1), 0, flowfacts(), storeof({std::vector<float>(100, 0.1F)}));
     EXPECT_EQ(d.text(1, 4), "0");   // sd
     EXPECT_EQ(d.text(1, 6), "0");   // variance
+}
+
+// Columns a, c and g of 100,000 generated runs (tests/uncertainty/manyruns.h) against a
+// double-precision reference (numpy and scipy on the same runs). In single precision g's mean
+// read 0.03497305 and its geometric mean 0.03498001, above it. The p-value of more than 1,000
+// degrees of freedom comes from the normal distribution, 1.6e-4 of itself off the t
+// distribution here: it agrees to the three digits shown by default.
+TEST_F(Tables, StatisticsOfManyRunsEqualADoublePrecisionComputation)
+{
+    const RunStore runs = manyruns::values();
+    struct Case {
+        std::uint32_t column;
+        double mean, sd, gmean, gsd, cv, p;   // gmean 0: the runs are not all positive
+    };
+    const Case cases[] = {
+        {1, 0.03501239392891526, 0.002019573027749487, 0.03495401160137258, 1.0595284998164312, 5.768166072419306, 0},
+        {3, 0.0024216376836876043, 0.2883176906058259, 0, 0, 11905.897093853591, 0.007907209474053526},
+        {4, 0.035000031578391794, 1.0108956989662754e-05, 0.0350000301185347, 1.0002888675671762, 0.028882708197051427, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const SampleStatistics s = parametricstatistics(runs.columnvector(c.column));
+        ASSERT_TRUE(s.mean && s.sd && s.cv && s.p);
+        EXPECT_NEAR(*s.mean, c.mean, 1e-6 * c.mean);
+        EXPECT_NEAR(*s.sd, c.sd, 1e-6 * c.sd);
+        EXPECT_NEAR(*s.cv, c.cv, 1e-6 * c.cv);
+        EXPECT_NEAR(*s.p, c.p, 5e-4 * c.p);
+        if (c.gmean == 0) {
+            EXPECT_FALSE(s.gmean);
+            continue;
+        }
+        ASSERT_TRUE(s.gmean && s.gsd);
+        EXPECT_NEAR(*s.gmean, c.gmean, 1e-6 * c.gmean);
+        EXPECT_NEAR(*s.gsd, c.gsd, 2.5e-7);   // two steps of a single at 1
+        EXPECT_LE(*s.gmean, *s.mean);
+    }
+}
+
+// A CV of 0.44 % and one of 1.56 % (100 -+ x in two runs each, sd = x sqrt(4 / 3)) read with
+// the table's digits wherever a CV stands, and the chart plots them as computed: rounded to
+// whole percent they read 0 and 2, and a chart of CVs all below 0.5 % had no range at all.
+TEST_F(Tables, SmallCoefficientsOfVariationReadWithTheDigitsOfTheTable)
+{
+    auto around100 = [](float cv) {
+        const float x = cv * std::sqrt(3.0F) / 2;
+        return std::vector<float>{100 - x, 100 + x, 100 - x, 100 + x};
+    };
+    const RunStore runs = storeof({around100(0.44F), around100(1.56F)});
+    const LevelFacts f = flowfacts();
+    EXPECT_EQ(tabulated(viewof(1, 1), 0, f, runs).text(1, 8), "0.44");   // layout D
+    EXPECT_EQ(tabulated(viewof(0, 1), 0, f, runs).text(2, 8), "1.56");   // layout C
+    const UncertaintyTable b = tabulated(viewof(1, 0), 0, f, runs);
+    EXPECT_EQ(b.text(9, 1), "0.44");
+    EXPECT_EQ(b.text(9, 2), "1.56");
+    const UncertaintyChart chart = uncertaintychart(b, viewof(1, 0), 0, "", runs);
+    ASSERT_EQ(chart.values.size(), 2U);
+    EXPECT_NEAR(chart.values[0], 0.44, 1e-5);
+    EXPECT_NEAR(chart.values[1], 1.56, 1e-5);
+    // At least one significant digit, whatever the digits setting.
+    const ScopedValue nodigits(digits, 0);
+    EXPECT_EQ(percentstatistictext(0.44F), "0.44");
 }
 
 TEST_F(Tables, NegativeRunsHaveANegativeGeometricMeanAndMixedOnesNone)
@@ -242,13 +304,13 @@ TEST_F(Tables, FirstOrderShowsMeanSdVarianceAndCvOfTheBaseline)
     const FirstOrderResult r{{4, 1}, {0.24F, 0}};
     UncertaintyTable b = uncertaintyheadings(viewof(1, 0), 0, f, 40);
     tabulatefirstorder(b, viewof(1, 0), r);
-    EXPECT_EQ(row(b, 1), (Cells{"[E1]", "e1", "4", "4", "undefined", "0.49", "undefined", "0.24", "undefined", "12", "", "kg"}));
+    EXPECT_EQ(row(b, 1), (Cells{"[E1]", "e1", "4", "4", "undefined", "0.49", "undefined", "0.24", "undefined", "12.2", "", "kg"}));
     EXPECT_EQ(row(b, 2), (Cells{"[E2]", "e2", "1", "1", "undefined", "0", "undefined", "0", "undefined", "0", "", "kg"}));
     EXPECT_TRUE(b.graph);
 
     UncertaintyTable d = uncertaintyheadings(viewof(1, 1), 0, f, 40);
     tabulatefirstorder(d, viewof(1, 1), r);
-    EXPECT_EQ(column(d, 1), (Cells{"Value", "4", "4", "undefined", "0.49", "undefined", "0.24", "undefined", "12", "", "", "",
+    EXPECT_EQ(column(d, 1), (Cells{"Value", "4", "4", "undefined", "0.49", "undefined", "0.24", "undefined", "12.2", "", "", "",
                                    "", ""}));
     UncertaintyTable zero = uncertaintyheadings(viewof(0, 1), 0, f, 40);
     tabulatefirstorder(zero, viewof(0, 1), FirstOrderResult{{0, 4}, {0, 0.64F}});
@@ -269,11 +331,15 @@ TEST_F(Tables, TheConfidenceChartReachesBothWhiskerEnds)
     EXPECT_NEAR(chart.range.lower, 2.5 - 1.96 * 1.29, 1e-5);
     EXPECT_NEAR(chart.range.upper, 3.25 + 1.96 * 1.5, 1e-5);
 
+    // The CV bars are the coefficients as computed (sqrt(5/3) / 2.5 and 1.5 / 3.25), not their
+    // texts: the whole percent they once read flattened small CVs to 0.
     const UncertaintyChart cv = uncertaintychart(tabulated(viewof(1, 0), 0, f, runs), viewof(1, 0), 0, "", runs);
     EXPECT_EQ(cv.kind, UncertaintyChart::Kind::barsnoerrors);
-    EXPECT_EQ(cv.values, (std::vector<float>{52, 46}));
+    ASSERT_EQ(cv.values.size(), 2U);
+    EXPECT_NEAR(cv.values[0], 51.63978, 1e-4);
+    EXPECT_NEAR(cv.values[1], 46.15385, 1e-4);
     EXPECT_EQ(cv.range.lower, 0);
-    EXPECT_EQ(cv.range.upper, 52);
+    EXPECT_NEAR(cv.range.upper, 51.63978, 1e-4);
 
     const UncertaintyChart box = uncertaintychart(tabulated(viewof(1, 1), 1, f, runs), viewof(1, 1), 1, "[E1] e1", runs);
     EXPECT_EQ(box.kind, UncertaintyChart::Kind::boxplot);
