@@ -7,6 +7,7 @@
 #include "analysis/contributionanalysisform.h"
 #include "tests/analysis/comparisonfixture.h"
 #include "tests/analysis/installedanalysis.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
@@ -125,6 +126,25 @@ TEST_F(ComparativeWindow, TheMainWindowOpensTheInventoryTabWithTheCurrentAlterna
     ASSERT_TRUE(runcommandhook(Cmd::comparative, commandspec(Cmd::comparative).preset));
     EXPECT_EQ(inactive.reference, 0);
     EXPECT_FALSE(inactive.modeenabled);
+}
+
+// Opened by the main window with the focus on Close, Return calculates (Calculate is the
+// default button) and leaves the window open; Escape closes it.
+TEST_F(ComparativeWindow, ReturnCalculates)
+{
+    const InstalledAnalysis installed;
+    Rows calculated;
+    bool open = false;
+    EXPECT_TRUE(testfiles::whilemodal<TComparativeAnalysisForm>(
+        [] { runcommandhook(Cmd::comparative, commandspec(Cmd::comparative).preset); },
+        [&](TComparativeAnalysisForm& form) {
+            testfiles::presskey(&form, Qt::Key_Return);
+            open = form.isVisible();
+            calculated = rows(form);
+        }));
+    EXPECT_TRUE(open);
+    ASSERT_EQ(calculated.size(), 3U);
+    EXPECT_EQ(calculated[1], (Row{"[E1]", "e1", "4", "4", "0", "-"}));   // the project's flow has no unit
 }
 
 // Only the calculation solves: a refresh (tab, item, any choice) opens no progress window.

@@ -1,16 +1,20 @@
-// tests/toolkit/helpkey.h: F1 pressed as the user presses it, where the keys go: the open pop-up
-// menu, else the control in focus, else the active window itself; and the page the shell was
-// asked for.
+// tests/toolkit/helpkey.h: keys pressed as the user presses them, where the keys go: the open
+// pop-up menu, else the control in focus, else the active window itself; the page the shell was
+// asked for by F1; a window shown modally and used by its keys; and the real prompts of the
+// screen, for a user who otherwise plays by the script.
 #pragma once
 
+#include "toolkit/dialogs.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,5 +33,43 @@ inline std::string pressF1(const ScriptedUiServices& user)
     const std::vector<std::string> opened = user.texts(ScriptedUiServices::Shown::opened);
     return opened.size() > before ? opened.back() : std::string();
 }
+
+// A key as the user presses it in a window: it reaches the control that has the focus.
+inline void presskey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window->focusWidget() != nullptr ? window->focusWidget() : window, key, modifiers);
+}
+
+// The window on top once it has the keyboard (a moment after it shows), else nullptr.
+template <class Form>
+Form* activemodal()
+{
+    auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
+    if (form == nullptr || !QTest::qWaitFor([form] { return QApplication::activeWindow() == form; })) return nullptr;
+    return form;
+}
+
+// `open` shows a window modally; while it shows, `use` works in it as the user does, and then
+// Escape closes it. True when the window showed, had the keyboard and closed.
+template <class Form>
+bool whilemodal(const std::function<void()>& open, const std::function<void(Form&)>& use)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        Form* form = activemodal<Form>();
+        if (form == nullptr) return;
+        shown = true;
+        use(*form);
+        presskey(form, Qt::Key_Escape);
+    });
+    open();
+    return shown && QApplication::activeModalWidget() == nullptr;
+}
+
+// Prompts on the screen as the program shows them; every other question as the script answers.
+class RealPrompts : public ScriptedUiServices {
+public:
+    std::optional<std::string> input(const InputRequest& request) override { return runinputform(request); }
+};
 
 }  // namespace testfiles
