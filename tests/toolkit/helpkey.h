@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,16 +55,16 @@ Form* activemodal()
 template <class Form>
 bool whilemodal(const std::function<void()>& open, const std::function<void(Form&)>& use)
 {
-    bool shown = false;
+    bool closed = false;
     QTimer::singleShot(0, [&] {
         Form* form = activemodal<Form>();
         if (form == nullptr) return;
-        shown = true;
         use(*form);
         presskey(form, Qt::Key_Escape);
+        closed = !form->isVisible();
     });
     open();
-    return shown && QApplication::activeModalWidget() == nullptr;
+    return closed;
 }
 
 // Prompts on the screen as the program shows them; every other question as the script answers.
@@ -71,5 +72,41 @@ class RealPrompts : public ScriptedUiServices {
 public:
     std::optional<std::string> input(const InputRequest& request) override { return runinputform(request); }
 };
+
+// A prompt as the user saw it: its title, the question inside it, and the page F1 opened in it.
+struct SeenPrompt {
+    std::string caption;
+    std::string question;
+    std::string help;
+    bool operator==(const SeenPrompt&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const SeenPrompt& p)
+{
+    return out << "{" << p.caption << " | " << p.question << " | " << p.help << "}";
+}
+
+// Runs `act`, during which every prompt that shows is read, gets F1 pressed and is cancelled.
+inline std::vector<SeenPrompt> promptsseen(const ScriptedUiServices& user, const std::function<void()>& act)
+{
+    std::vector<SeenPrompt> seen;
+    bool busy = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (busy || qobject_cast<TInputForm*>(QApplication::activeModalWidget()) == nullptr) return;
+        busy = true;
+        if (TInputForm* prompt = activemodal<TInputForm>(); prompt != nullptr) {
+            const std::string help = pressF1(user);
+            seen.push_back({prompt->windowTitle().toStdString(),
+                            prompt->PromptLabel->isVisible() ? prompt->PromptLabel->text().toStdString() : std::string(),
+                            help});
+            prompt->reject();
+        }
+        busy = false;
+    });
+    poll.start(1);
+    act();
+    return seen;
+}
 
 }  // namespace testfiles
