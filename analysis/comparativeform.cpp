@@ -171,7 +171,7 @@ void TComparativeAnalysisForm::FormCreate()
     ReferenceComboBox->setCurrentIndex(currentreference(trans->input.currentalternative));
     store.comparisonmatrix = Tnummatrix(1, trans->activealternatives);
     store.comparisonlevel = 0;
-    store.unsolved.clear();
+    store.undefined.clear();
     settings = {};
     const QSignalBlocker quietmode(ValueComboBox);
     ValueComboBox->setCurrentIndex(-1);

@@ -326,6 +326,26 @@ TEST_F(ComparativeWindow, TheSettingsDialogChangesTheTableAndPerUnitCostBuildsTh
     EXPECT_EQ(rows(*form)[1], (Row{"[E1]", "e1", "0.32", "40", "0", "kg/EUR"}));
 }
 
+// Per unit cost, an alternative that costs nothing has no value: "undefined", and under
+// "Smallest" the other alternative is the reference.
+TEST_F(ComparativeWindow, PerUnitCostAZeroCostIsUndefinedAndNeverTheSmallest)
+{
+    in.alternativeactive = {1, 0, 1, 0};   // A1 at no cost and A3, both with 4 kg of E1
+    in.alternativecost = {0, 3, 0.1F, 2};
+    const auto form = window();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TComparativeAnalysisSettingsForm*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->PerUnitCostCheckBox->setChecked(true);
+        dialog->OKButton->click();
+    });
+    form->SettingsButton->click();
+    form->ReferenceComboBox->setCurrentIndex(3);   // "Smallest"
+    emit form->ReferenceComboBox->activated(3);
+    form->CalculateButton->click();
+    EXPECT_EQ(rows(*form)[1], (Row{"[E1]", "e1", "undefined", "1", "-"}));   // 40 kg/EUR against itself
+}
+
 TEST_F(ComparativeWindow, WithAReferenceAndVarRefTheUserChoosesBetweenBarsAndRadar)
 {
     const auto form = window();
