@@ -5,6 +5,7 @@
 #include "toolkit/globals.h"
 #include "toolkit/outputform.h"
 #include "toolkit/prog.h"
+#include "toolkit/progressform.h"
 #include "toolkit/stringgrid.h"
 
 #include <QApplication>
@@ -160,10 +161,13 @@ void TInputForm::accept()
 
 QWidget* askingwindow()
 {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active->windowType() != Qt::Popup)
-        return active;
-    return mainwindow();
+    QWidget* window = QApplication::activeModalWidget();
+    if (window == nullptr) window = QApplication::activeWindow();
+    // A progress window stands for the window whose task it shows, and goes when the task
+    // ends; a menu asks nothing.
+    while (window != nullptr && (qobject_cast<TProgressForm*>(window) != nullptr || window->windowType() == Qt::Popup))
+        window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    return window != nullptr ? window : mainwindow();
 }
 
 std::optional<std::string> runinputform(const InputRequest& request)

@@ -72,7 +72,7 @@ extern TInputForm* inputform;
 std::optional<std::string> runinputform(const InputRequest& request);
 
 // The window a prompt is asked from: the modal window on top, else the active window, else the
-// main window.
+// main window; for a progress window, the window whose task it shows.
 QWidget* askingwindow();
 
 // --- Choice

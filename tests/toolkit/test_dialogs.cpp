@@ -4,6 +4,7 @@
 #include "toolkit/globals.h"
 #include "toolkit/outputform.h"
 #include "toolkit/prog.h"
+#include "toolkit/progressform.h"
 #include "toolkit/qtuiservices.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
@@ -136,6 +137,20 @@ TEST(TInputForm, TheQuestionStandsWholeInsideThePromptAboveItsEditBox)
     TInputForm form;
     form.prepare({InputKind::text, InputCheck::none, "", ""});
     EXPECT_TRUE(form.PromptLabel->isHidden());   // the caption reads "Input": nothing to ask
+}
+
+// A prompt asked while a task's progress window is up belongs to the window the task runs in,
+// not to the progress window, which goes when the task ends.
+TEST(askingwindow, UnderAProgressWindowIsTheWindowOfTheTask)
+{
+    TZorForm owner(nullptr, "Owner");
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    EXPECT_EQ(askingwindow(), &owner);
+    TProgressForm progress(&owner);
+    progress.present();
+    ASSERT_EQ(QApplication::activeModalWidget(), &progress);
+    EXPECT_EQ(askingwindow(), &owner);
 }
 
 TEST(TInputForm, PasswordHidesTheOldTextAndNeedsOneCharacter)
