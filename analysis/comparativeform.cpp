@@ -131,6 +131,7 @@ TComparativeAnalysisForm::TComparativeAnalysisForm(QWidget* parent, ItemFactsSou
     GraphButton->setToolTip(qt("Show a bar chart of the results"));
     ContributionsButton = button("&Contributions", "Give a contribution analysis");
     AnalyzeGroupBox->layout()->addWidget(ContributionsButton);
+    CalculateButton->setDefault(true);   // the frame's Close came after it and took the default: Return calculates
 
     connect(ReferenceComboBox, &QComboBox::activated, this, [this] { guarded([this] { FormClick(); }); });
     connect(ValueComboBox, &QComboBox::activated, this, [this] { guarded([this] { FormClick(); }); });
@@ -170,7 +171,7 @@ void TComparativeAnalysisForm::FormCreate()
     ReferenceComboBox->setCurrentIndex(currentreference(trans->input.currentalternative));
     store.comparisonmatrix = Tnummatrix(1, trans->activealternatives);
     store.comparisonlevel = 0;
-    store.unsolved.clear();
+    store.undefined.clear();
     settings = {};
     const QSignalBlocker quietmode(ValueComboBox);
     ValueComboBox->setCurrentIndex(-1);

@@ -19,10 +19,10 @@
 
 namespace {
 
-// The stored value of item i (1-based) for active alternative a, none when it was not solved.
+// The stored value of item i (1-based) for active alternative a, none when it has none.
 std::optional<float> stored(const ComparisonStore& store, std::uint32_t i, std::uint32_t a)
 {
-    if (a == 0 || a > store.unsolved.size() || store.unsolved[a - 1]) return std::nullopt;
+    if (a == 0 || a > store.undefined.size() || store.undefined[a - 1]) return std::nullopt;
     const Tnummatrix& m = store.comparisonmatrix;
     if (i > m.usedrows || a > m.usedcolumns) return std::nullopt;
     return static_cast<float>(m.getelement(i, a));
@@ -53,8 +53,9 @@ std::string comparisoncell(float v, float r, const ComparisonChoice& choice)
     case comparisonmode::difference: return extendedtostr(reduction ? static_cast<long double>(r) - v : static_cast<long double>(v) - r);
     case comparisonmode::relativechange: {
         if (r == 0) return undefined;
-        const float p = static_cast<float>(100.0L * (reduction ? static_cast<long double>(r) - v : static_cast<long double>(v) - r) / r);
-        return percenttext(p);
+        // Against the magnitude: a value above a negative reference is an increase.
+        const long double change = reduction ? static_cast<long double>(r) - v : static_cast<long double>(v) - r;
+        return percenttext(static_cast<float>(100.0L * change / std::fabs(static_cast<long double>(r))));
     }
     default:
         if (r == 0) return undefined;
@@ -189,7 +190,7 @@ ConstructionResult constructcomparison(ComparisonStore& store, int level, std::u
     store.comparisonlevel = 0;   // whatever stops the loop leaves nothing valid
     store.comparisonmatrix = Tnummatrix(items, n);
     store.comparisonmatrix.setsize(items, n);
-    store.unsolved.assign(n, false);
+    store.undefined.assign(n, false);
     progress.showcancel();
     progress.startsteps(n);
     for (std::uint32_t a = 1; a <= n; ++a) {
@@ -203,17 +204,15 @@ ConstructionResult constructcomparison(ComparisonStore& store, int level, std::u
         }
         progress.step();
         if (progress.cancelled()) return result;
-        if (!solved) {
-            store.unsolved[a - 1] = true;
+        const float cost = a <= costs.size() ? costs[a - 1] : 0.0F;
+        // A result per unit of no cost has no value: neither 0 nor a reference for the others.
+        if (!solved || (perunitcost && cost == 0)) {
+            store.undefined[a - 1] = true;
             continue;
         }
         const std::vector<float> values = levelvalues(level, items);
-        const float cost = a <= costs.size() ? costs[a - 1] : 0.0F;
-        for (std::uint32_t i = 1; i <= items; ++i) {
-            float v = values[i - 1];
-            if (perunitcost) v = cost == 0 ? 0.0F : v / cost;
-            store.comparisonmatrix.setelement(i, a, v);
-        }
+        for (std::uint32_t i = 1; i <= items; ++i)
+            store.comparisonmatrix.setelement(i, a, perunitcost ? values[i - 1] / cost : values[i - 1]);
     }
     store.comparisonlevel = level;
     result.complete = true;
@@ -233,7 +232,7 @@ std::optional<float> extremereference(const std::vector<std::optional<float>>& v
 void tabulatecomparison(GridData& grid, ComparisonStore& store, const ComparisonChoice& choice)
 {
     const bool transposed = choice.settings.transposedtable;
-    const auto n = static_cast<std::uint32_t>(store.unsolved.size());
+    const auto n = static_cast<std::uint32_t>(store.undefined.size());
     const auto items = static_cast<std::uint32_t>(transposed ? grid.ColCount() - 2 : grid.RowCount() - 1);
     if (choice.reference == 0 && choice.settings.rankedvalues) {
         rankrows(store, items, n);

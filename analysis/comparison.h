@@ -51,8 +51,9 @@ struct ComparisonChoice {
 struct ComparisonStore {
     Tnummatrix comparisonmatrix;
     int comparisonlevel = 0;
-    // By active number - 1: the alternative could not be solved, its column holds no values.
-    std::vector<bool> unsolved;
+    // By active number - 1: the alternative's column holds no values: it could not be solved,
+    // or its values per unit cost are undefined, at a cost of 0.
+    std::vector<bool> undefined;
 };
 
 // The texts of a row of the untransposed table.
@@ -103,22 +104,24 @@ struct ConstructionResult {
 
 // Fills the store for `level` with `items` rows when it holds another level: one solve per
 // active alternative (`costs` by active number - 1, used per unit cost: a value divided by the
-// cost, 0 throughout for a cost of 0). An alternative that cannot be solved gets no values and
-// is marked unsolved. Cancel, or a solve that raises, ends it with the level 0. Counts one
+// cost). An alternative that cannot be solved, or per unit cost one that costs 0, gets no values
+// and is marked undefined. Cancel, or a solve that raises, ends it with the level 0. Counts one
 // progress step per alternative.
 ConstructionResult constructcomparison(ComparisonStore& store, int level, std::uint32_t items, const std::vector<float>& costs,
                                        bool perunitcost, const AlternativeSolver& solve, ProgressReporter& progress);
 
 // The value cells of a table made by comparisonheaders from the stored values. With the
 // reference "None" and ranked values each row of the store becomes the ranks of its values
-// (over the solved alternatives) and the store's level 0, so that the next calculation rebuilds
-// the values. An unsolved alternative reads "undefined" throughout, and so does every cell whose
-// reference is unknown.
+// (over the alternatives with values) and the store's level 0, so that the next calculation
+// rebuilds the values. An undefined alternative reads "undefined" throughout and is never a
+// reference, and every cell whose reference is unknown reads "undefined". A relative change is
+// taken against the reference's magnitude, so that a value above a negative reference is an
+// increase.
 void tabulatecomparison(GridData& grid, ComparisonStore& store, const ComparisonChoice& choice);
 
-// The reference of a row over the values of the solved alternatives: the first value and then
-// each whose absolute value is strictly smaller ("Smallest") or larger ("Largest"); ties keep
-// the earlier alternative. Nothing solved: none.
+// The reference of a row over the values of the alternatives that have them: the first value and
+// then each whose absolute value is strictly smaller ("Smallest") or larger ("Largest"); ties
+// keep the earlier alternative. No values: none.
 std::optional<float> extremereference(const std::vector<std::optional<float>>& values, bool largest);
 
 // The chart of a comparative table: bars of the selected row (untransposed) or column

@@ -14,6 +14,7 @@
 #include "toolkit/formlayout.h"
 #include "toolkit/help.h"
 #include "toolkit/numtext.h"
+#include "toolkit/outputform.h"
 #include "toolkit/progress.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/uiservices.h"
@@ -31,6 +32,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TInventoryResultsForm* inventoryresultsform = nullptr;
 bool inventoryresultsdetails = false;
@@ -650,6 +653,7 @@ void TInventoryResultsForm::PrintButtonClick()
         "Alternative = " + (alternativeitem == 0 ? std::string("none") : facts('A', alternativeitem).displayname)};
     if (active == InformationTabSheet) return printmemo({}, InformationMemo);
     if (active == DiagnosisTabSheet) return printmemo({}, DiagnosisMemo);
+    if (active == ValueAddedTabSheet) return printvalueadded(heading);
     const StringGrid* grid = active == ScalingFactorsTabSheet   ? ScalingFactorsStringGrid
                              : active == InventoryTableTabSheet ? InventoryTableStringGrid
                              : active == EconomicFlowsTabSheet  ? EconomicFlowsStringGrid
@@ -658,6 +662,23 @@ void TInventoryResultsForm::PrintButtonClick()
                                                                 : nullptr;
     if (grid != nullptr) return printgrid(heading, grid);
     printwith(nullptr);   // the rescaling page delivers nothing
+}
+
+void TInventoryResultsForm::printvalueadded(const std::vector<std::string>& heading)
+{
+    printwith([&](TOutputForm& form) {
+        for (const std::string& line : heading) form.writeline(line);
+        form.writegrid(ValueAddedStringGrid->wholetable());
+        form.enditem();
+        // Each figure of the group beside its caption, as the label shows it on two lines.
+        form.writeline(str(TotalGroupBox->title()));
+        for (const QLabel* label : {ValueAddedLabel, LifeCycleCostsLabel, CostsLabel}) {
+            std::string line = str(label->text());
+            std::replace(line.begin(), line.end(), '\r', '\t');
+            form.writeline(line);
+        }
+        form.enditem();
+    });
 }
 
 void TInventoryResultsForm::CalculateButtonClick()

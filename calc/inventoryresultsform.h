@@ -218,6 +218,8 @@ private:
     void filleconomicflows();
     void fillrescaling();
     void fillvalueadded();
+    // The value-added page printed: its table and then its Total group as the window shows it.
+    void printvalueadded(const std::vector<std::string>& heading);
     void fillinformation();
     void filldiagnosis();
     EconomicFlowsFilter economicflowsfilter() const;

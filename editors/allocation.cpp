@@ -113,7 +113,10 @@ void writeuniformfactor(std::int32_t p, int w, std::int32_t k, float value)
 // The part of output k's column heading before its name: "[P4a]" when labels are shown.
 std::string outputlabelprefix(std::int32_t p, std::int32_t k)
 {
-    return itemlabelprefix(trans->functiondisplaytext(p, k));
+    // Names shown without labels: the output's text is what its column heading says.
+    const std::string text = trans->functiondisplaytext(p, k);
+    const std::string label = itemlabelprefix(text);
+    return label.empty() ? text : label;
 }
 
 // The unit of the exchange rate of functional flow e replaced by flow a: the rate turns an

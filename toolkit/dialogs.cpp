@@ -5,6 +5,7 @@
 #include "toolkit/globals.h"
 #include "toolkit/outputform.h"
 #include "toolkit/prog.h"
+#include "toolkit/progressform.h"
 #include "toolkit/stringgrid.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ char32_t firstcharacter(const std::string& text)
 
 TInputForm::TInputForm(QWidget* parent)
     : QDialog(parent),
+      PromptLabel(new QLabel(this)),
       Edit(new QLineEdit(this)),
       ForeignButton(standardbutton(this, buttonrole::foreignchar)),
       CancelButton(standardbutton(this, buttonrole::cancel)),
@@ -80,11 +82,16 @@ TInputForm::TInputForm(QWidget* parent)
       RefusalLabel(new QLabel(this))
 {
     setWindowTitle(qt(formcaption("Input")));
+    // A name in the question is shown as it is written, never as markup.
+    PromptLabel->setTextFormat(Qt::PlainText);
+    PromptLabel->setWordWrap(true);
+    PromptLabel->hide();
     RefusalLabel->setWordWrap(true);
     QPalette warning = RefusalLabel->palette();
     warning.setColor(QPalette::WindowText, Qt::darkRed);
     RefusalLabel->setPalette(warning);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PromptLabel);
     layout->addWidget(Edit);
     layout->addWidget(RefusalLabel);
     layout->addStretch();
@@ -99,6 +106,10 @@ void TInputForm::prepare(const InputRequest& request)
 {
     m_request = request;
     setWindowTitle(qt(formcaption(request.prompt.empty() ? "Input" : request.prompt)));
+    // Without a window manager there is no title bar: a run of prompts would not say which
+    // value each one asks.
+    PromptLabel->setText(qt(request.prompt));
+    PromptLabel->setVisible(!request.prompt.empty());
     fitcaption();
     Edit->setEchoMode(request.kind == InputKind::password ? QLineEdit::Password : QLineEdit::Normal);
     Edit->setText(qt(request.kind == InputKind::password ? std::string() : request.initial));
@@ -109,16 +120,18 @@ void TInputForm::prepare(const InputRequest& request)
 
 void TInputForm::fitcaption()
 {
-    // The caption is all the prompt says, so the title bar shows it whole: title bars set their
-    // text larger than the window's, in bold, and hold buttons at both ends.
+    // The title bar, where a window manager draws one, shows the caption whole: title bars set
+    // their text larger than the window's, in bold, and hold buttons at both ends.
     QFont title = font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.25);
     const int needed = QFontMetrics(title).horizontalAdvance(windowTitle()) + 96;
-    const int fitted = std::min(needed, screenroom(this).width());
-    if (fitted <= width()) return;
+    const int fitted = std::max(std::min(needed, screenroom(this).width()), width());
+    // The question inside wraps only where the screen is too narrow for it.
+    const int high = std::max(height(), layout()->totalHeightForWidth(fitted));
+    if (fitted == width() && high == height()) return;
     const QPoint centre = geometry().center();
-    setFixedWidth(fitted);
+    setFixedSize(fitted, high);
     move(centre.x() - fitted / 2, y());
     placeinsidescreen(this);
 }
@@ -146,9 +159,20 @@ void TInputForm::accept()
     if (OKButton->isEnabled()) QDialog::accept();
 }
 
+QWidget* askingwindow()
+{
+    QWidget* window = QApplication::activeModalWidget();
+    if (window == nullptr) window = QApplication::activeWindow();
+    // A progress window stands for the window whose task it shows, and goes when the task
+    // ends; a menu asks nothing.
+    while (window != nullptr && (qobject_cast<TProgressForm*>(window) != nullptr || window->windowType() == Qt::Popup))
+        window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    return window != nullptr ? window : mainwindow();
+}
+
 std::optional<std::string> runinputform(const InputRequest& request)
 {
-    TInputForm form(mainwindow());
+    TInputForm form(askingwindow());
     form.prepare(request);
     TInputForm* const outer = std::exchange(inputform, &form);
     const int result = form.exec();
@@ -353,7 +377,7 @@ void TFindForm::accept()
 
 bool findwithdialog(StringGrid* grid, std::string& text, int& flags)
 {
-    TFindForm form(mainwindow());
+    TFindForm form(grid != nullptr ? grid->window() : askingwindow());
     form.text = text;
     form.flags = flags;
     if (form.exec() != QDialog::Accepted) return false;

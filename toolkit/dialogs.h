@@ -37,15 +37,16 @@ class TInputForm : public QDialog {
 public:
     explicit TInputForm(QWidget* parent = nullptr);
 
-    // Caption, text, echo and foreign-character button for one prompt; validates.
+    // Caption, question, text, echo and foreign-character button for one prompt; validates.
     void prepare(const InputRequest& request);
-    // As wide as its caption needs (a prompt says no more than its caption), within the screen.
+    // As wide as its caption needs, within the screen, and as high as its question needs.
     void fitcaption();
     // Enables OK only while the text passes the check, and tells why not.
     void validate();
     std::string text() const;
     const InputRequest& request() const { return m_request; }
 
+    QLabel* PromptLabel;   // the question of the caption, also where no title bar shows it
     QLineEdit* Edit;
     QPushButton* ForeignButton;
     QPushButton* CancelButton;
@@ -66,8 +67,13 @@ private:
 // The prompt being shown, else nullptr.
 extern TInputForm* inputform;
 
-// Shows the prompt modally as `inputform`; the accepted text, or nothing on Cancel.
+// Shows the prompt modally as `inputform`, owned by the window it is asked from (askingwindow),
+// so that F1 in it opens that window's page; the accepted text, or nothing on Cancel.
 std::optional<std::string> runinputform(const InputRequest& request);
+
+// The window a prompt is asked from: the modal window on top, else the active window, else the
+// main window; for a progress window, the window whose task it shows.
+QWidget* askingwindow();
 
 // --- Choice
 
@@ -150,9 +156,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// The find of a table window: asks with TFindForm preset from `text` and `flags` (which keep
-// the answer), searches, and tells "Search string '...' not found". False when cancelled or
-// not found.
+// The find of a table window: asks with TFindForm, owned by the grid's window, preset from
+// `text` and `flags` (which keep the answer), searches, and tells "Search string '...' not
+// found". False when cancelled or not found.
 bool findwithdialog(StringGrid* grid, std::string& text, int& flags);
 
 // --- The base window and its children

@@ -379,14 +379,18 @@ std::string TExcelFile::rowtext(int row) const
     return text;
 }
 
-void OutputWorkbook::addtextsheet(const std::string& name, const std::vector<std::string>& lines, char separator)
+void OutputWorkbook::addtextsheet(const std::string& name, const std::vector<std::string>& lines, char separator,
+                                  const std::vector<std::vector<bool>>& textfields)
 {
     Sheet sheet{name, {}, {}};
     sheet.rows.reserve(lines.size());
-    for (const std::string& line : lines) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
         auto& row = sheet.rows.emplace_back();
-        for (std::string& field : spreadsheetfields(line)) {
-            if (const auto number = cellnumber(field, separator))
+        const std::vector<bool> none;
+        const std::vector<bool>& text = k < textfields.size() ? textfields[k] : none;
+        for (std::string& field : spreadsheetfields(lines[k])) {
+            const bool keeptext = (row.size() < text.size() && text[row.size()]) || namelikenumber(field);
+            if (const auto number = keeptext ? std::nullopt : cellnumber(field, separator))
                 row.push_back(Cell{true, *number, {}});
             else
                 row.push_back(Cell{false, 0, std::move(field)});

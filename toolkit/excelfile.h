@@ -59,9 +59,11 @@ class OutputWorkbook {
 public:
     // Lines are cut into tab fields, one cell each: a trailing tab adds no cell and an empty
     // line gives one empty cell. A field that is a number under `separator` becomes a
-    // number cell; every other field a text cell, so that "=", "+", "-" or "@" at its start
-    // never makes a formula.
-    void addtextsheet(const std::string& name, const std::vector<std::string>& lines, char separator);
+    // number cell, unless `textfields` (by line, then field; OutputText::textfields) keeps it
+    // text or it is a name like a number ("0012", namelikenumber); every other field a text
+    // cell, so that "=", "+", "-" or "@" at its start never makes a formula.
+    void addtextsheet(const std::string& name, const std::vector<std::string>& lines, char separator,
+                      const std::vector<std::vector<bool>>& textfields = {});
     // A sheet showing one picture (PNG or JPEG bytes) at its top left corner.
     void addpicturesheet(const std::string& name, std::string picture);
 

@@ -521,7 +521,7 @@ void TOutputForm::delivertext()
     case 4: ui().showtext(formcaption("Preview window"), text); break;
     case 5: {
         OutputWorkbook next = outputworkbook();
-        next.addtextsheet(m_sheetname, text, DecimalSeparator);
+        next.addtextsheet(m_sheetname, text, DecimalSeparator, lines->textfields());
         deliverworkbook(std::move(next));
         break;
     }

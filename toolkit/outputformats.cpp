@@ -240,6 +240,30 @@ void OutputText::writememo(const std::vector<std::string>& memo)
 
 void OutputText::enditem() { m_lines.emplace_back(m_format == outputformat::html ? "<br>" : ""); }
 
+bool namelikenumber(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-') ++i;
+    if (i < text.size() && text[i] == '+') return true;
+    return i + 1 < text.size() && text[i] == '0' && std::isdigit(static_cast<unsigned char>(text[i + 1])) != 0;
+}
+
+std::vector<std::vector<bool>> gridtextcells(const GridData& grid)
+{
+    const int rows = grid.RowCount();
+    std::vector<std::vector<bool>> text(static_cast<std::size_t>(grid.ColCount()));
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        const ColumnKind kind = columnkind(rows, grid.FixedRows, [&](int r) { return grid.Cells(c, r); });
+        // A column of names all of which read as numbers is still one of names.
+        const std::string heading = grid.FixedRows > 0 && rows > 0 ? grid.Cells(c, 0) : std::string();
+        const bool names = heading == "Label" || heading == "Name" || heading == "Full name";
+        const bool whole = c < grid.FixedCols || kind != ColumnKind::number || names;
+        auto& column = text[static_cast<std::size_t>(c)];
+        for (int r = 0; r < rows; ++r) column.push_back(whole || r < grid.FixedRows);
+    }
+    return text;
+}
+
 void OutputText::writegrid(const GridData& grid)
 {
     int rowcount = m_transpose ? grid.ColCount() : grid.RowCount();
@@ -262,9 +286,18 @@ void OutputText::writegrid(const GridData& grid)
     }
 
     switch (m_format) {
-    case outputformat::tabdelimited:
-        for (const auto& cells : rows) m_lines.push_back(joined(cells, "\t"));
+    case outputformat::tabdelimited: {
+        const std::vector<std::vector<bool>> text = gridtextcells(grid);
+        m_textfields.resize(m_lines.size());
+        for (int r = 0; r < rowcount; ++r) {
+            std::vector<bool>& fields = m_textfields.emplace_back();
+            for (int j = 0; j < cellcount; ++j)
+                fields.push_back(m_transpose ? text[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)]
+                                             : text[static_cast<std::size_t>(j)][static_cast<std::size_t>(r)]);
+            m_lines.push_back(joined(rows[static_cast<std::size_t>(r)], "\t"));
+        }
         break;
+    }
     case outputformat::matlab: matlabtable(rows); break;
     case outputformat::tex:
         m_lines.push_back("\\begin{array}{" + std::string(static_cast<std::size_t>(cellcount), 'c') + "}");

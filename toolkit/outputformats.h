@@ -82,6 +82,10 @@ public:
 
     const std::vector<std::string>& lines() const { return m_lines; }
     int format() const { return m_format; }
+    // By line: the tab fields that a spreadsheet keeps as text whatever they hold, the headings,
+    // labels and names of a tab-delimited grid (a process named "0012" is no number 12). A line
+    // beyond the end, or a field beyond its line's entry, is a number where it reads as one.
+    const std::vector<std::vector<bool>>& textfields() const { return m_textfields; }
 
 private:
     void matlabtable(const std::vector<std::vector<std::string>>& rows);
@@ -90,7 +94,18 @@ private:
     bool m_transpose;
     char m_separator;
     std::vector<std::string> m_lines;
+    std::vector<std::vector<bool>> m_textfields;
 };
+
+// A text that reads as a number but is none the program writes: one with a plus sign, or with a
+// zero before another digit at the start ("0012", "-007"), as codes and names have them. A
+// spreadsheet keeps it as text, which it would otherwise shorten.
+bool namelikenumber(std::string_view text);
+
+// The cells of a grid (by column, then row) that hold text whatever they read: those of the fixed
+// rows and columns, and every cell of a column of labels, units or text, or headed "Label",
+// "Name" or "Full name". The other columns hold numbers (or "undefined", "-" in their place).
+std::vector<std::vector<bool>> gridtextcells(const GridData& grid);
 
 // Every line followed by a line feed: the bytes of a file or the clipboard text.
 std::string joinoutputlines(const std::vector<std::string>& lines);

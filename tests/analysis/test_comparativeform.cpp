@@ -7,6 +7,7 @@
 #include "analysis/contributionanalysisform.h"
 #include "tests/analysis/comparisonfixture.h"
 #include "tests/analysis/installedanalysis.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
@@ -125,6 +126,25 @@ TEST_F(ComparativeWindow, TheMainWindowOpensTheInventoryTabWithTheCurrentAlterna
     ASSERT_TRUE(runcommandhook(Cmd::comparative, commandspec(Cmd::comparative).preset));
     EXPECT_EQ(inactive.reference, 0);
     EXPECT_FALSE(inactive.modeenabled);
+}
+
+// Opened by the main window with the focus on Close, Return calculates (Calculate is the
+// default button) and leaves the window open; Escape closes it.
+TEST_F(ComparativeWindow, ReturnCalculates)
+{
+    const InstalledAnalysis installed;
+    Rows calculated;
+    bool open = false;
+    EXPECT_TRUE(testfiles::whilemodal<TComparativeAnalysisForm>(
+        [] { runcommandhook(Cmd::comparative, commandspec(Cmd::comparative).preset); },
+        [&](TComparativeAnalysisForm& form) {
+            testfiles::presskey(&form, Qt::Key_Return);
+            open = form.isVisible();
+            calculated = rows(form);
+        }));
+    EXPECT_TRUE(open);
+    ASSERT_EQ(calculated.size(), 3U);
+    EXPECT_EQ(calculated[1], (Row{"[E1]", "e1", "4", "4", "0", "-"}));   // the project's flow has no unit
 }
 
 // Only the calculation solves: a refresh (tab, item, any choice) opens no progress window.
@@ -304,6 +324,26 @@ TEST_F(ComparativeWindow, TheSettingsDialogChangesTheTableAndPerUnitCostBuildsTh
     form->CalculateButton->click();
     // 4 kg of E1 for 12.5 EUR, for 0.1 EUR (a single) and nothing for 2 EUR.
     EXPECT_EQ(rows(*form)[1], (Row{"[E1]", "e1", "0.32", "40", "0", "kg/EUR"}));
+}
+
+// Per unit cost, an alternative that costs nothing has no value: "undefined", and under
+// "Smallest" the other alternative is the reference.
+TEST_F(ComparativeWindow, PerUnitCostAZeroCostIsUndefinedAndNeverTheSmallest)
+{
+    in.alternativeactive = {1, 0, 1, 0};   // A1 at no cost and A3, both with 4 kg of E1
+    in.alternativecost = {0, 3, 0.1F, 2};
+    const auto form = window();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TComparativeAnalysisSettingsForm*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->PerUnitCostCheckBox->setChecked(true);
+        dialog->OKButton->click();
+    });
+    form->SettingsButton->click();
+    form->ReferenceComboBox->setCurrentIndex(3);   // "Smallest"
+    emit form->ReferenceComboBox->activated(3);
+    form->CalculateButton->click();
+    EXPECT_EQ(rows(*form)[1], (Row{"[E1]", "e1", "undefined", "1", "-"}));   // 40 kg/EUR against itself
 }
 
 TEST_F(ComparativeWindow, WithAReferenceAndVarRefTheUserChoosesBetweenBarsAndRadar)

@@ -19,7 +19,7 @@ Row tabulated(const std::vector<float>& values, const ComparisonChoice& choice, 
     store.comparisonmatrix = Tnummatrix(1, n);
     store.comparisonmatrix.setsize(1, n);
     for (std::uint32_t a = 1; a <= n; ++a) store.comparisonmatrix.setelement(1, a, values[a - 1]);
-    store.unsolved.assign(n, false);
+    store.undefined.assign(n, false);
     store.comparisonlevel = 2;
     std::vector<ComparisonAlternative> alternatives;
     for (std::uint32_t a = 1; a <= n; ++a) alternatives.push_back({"[A" + std::to_string(a) + "] a", "", ""});
@@ -72,6 +72,10 @@ TEST(tabulatecomparison, ReferencesModesAndSwitchesGiveTheCellsOfTheTable)
         // 0.5, 1.5 and 2.5 per cent: halves go to the even neighbour
         {"halves", {201, 203, 205, 200}, choose(4, relativechange), {"0", "2", "2", "0"}},
         {"relative to 0", {1, 0}, choose(2, relativechange), {"undefined", "undefined"}},
+        // against the magnitude of a negative reference: both values above -50 are increases
+        {"relative to -50", {-50, 3920, 5}, choose(1, relativechange), {"0", "7940", "110"}},
+        {"relative reduction from -50", {-50, 3920, 5}, choose(1, relativechange, reduction), {"0", "-7940", "-110"}},
+        {"relative to the largest, -50", {5, -50}, choose(4, relativechange), {"110", "0"}},
         {"logarithm", {20, 2}, choose(2, ratio, log), {"1", "0"}},
         {"logarithm of a negative ratio", {-1, 2}, choose(2, ratio, log), {"undefined", "0"}},
         {"smallest of -5 and 3", {-5, 3}, choose(3, ratio), {"-1.67", "1"}},
@@ -154,11 +158,21 @@ TEST_F(Construction, EachActiveAlternativeIsSolvedAndOneThatFailsReadsUndefinedN
     EXPECT_EQ(table(3, comparisonmode::difference)[1], (Row{"[E1]", "e1", "undefined", "undefined", "undefined", "kg"}));
 }
 
-TEST_F(Construction, PerUnitCostDividesByTheCostAndACostOfZeroGivesZero)
+// A result per unit of no cost is undefined: it reads so, and it is never the reference, where
+// its 0 made every other cell "undefined".
+TEST_F(Construction, PerUnitCostDividesByTheCostAndACostOfZeroIsUndefinedAndNeverTheReference)
 {
-    ASSERT_TRUE(constructcomparison(store, 3, 1, {0, 2, 1}, true, solveactivealternative, progress).complete);
-    EXPECT_EQ(store.comparisonmatrix.getelement(1, 1), 0.0L);   // 29 at no cost
+    ASSERT_TRUE(constructcomparison(store, 3, 1, {0, 2, 1}, true, failsforA4, progress).complete);
     EXPECT_EQ(store.comparisonmatrix.getelement(1, 2), 2.0L);   // 4 / 2
+    const std::vector<ComparisonItem> items = comparisonitems(3, facts);
+    const auto table = [&](int reference, int mode) {
+        GridData grid = comparisonheaders(items, comparisonalternatives(), choose(reference, mode), "EUR");
+        tabulatecomparison(grid, store, choose(reference, mode));
+        return gridrows(grid)[1];
+    };
+    // A1: 29 at no cost; A3: 4 for 2 EUR; A4 unsolved.
+    EXPECT_EQ(table(0, comparisonmode::none), (Row{"[C1]", "c1", "undefined", "2", "undefined", "kg CO2-eq"}));
+    EXPECT_EQ(table(4, comparisonmode::ratio), (Row{"[C1]", "c1", "undefined", "1", "undefined", "-"}));   // Smallest
 }
 
 TEST_F(Construction, CancelLeavesNoLevelAndAnotherConstructionStartsAfresh)

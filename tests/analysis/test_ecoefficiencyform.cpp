@@ -5,6 +5,7 @@
 
 #include "tests/analysis/comparisonfixture.h"
 #include "tests/analysis/installedanalysis.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
@@ -82,6 +83,25 @@ TEST_F(EcoEfficiencyWindow, TheMainWindowOpensTheInventoryTabOnTheFirstFlow)
                                {"[A2]", "a2", "", ""},
                                {"[A3]", "a3", "", ""},
                                {"[A4]", "a4", "", ""}}));
+}
+
+// Return calculates (Calculate is the default button) and leaves the window open; Escape
+// closes it.
+TEST_F(EcoEfficiencyWindow, ReturnCalculates)
+{
+    const InstalledAnalysis installed;
+    Rows calculated;
+    bool open = false;
+    EXPECT_TRUE(testfiles::whilemodal<TEcoEfficiencyAnalysisForm>(
+        [] { runcommandhook(Cmd::ecoefficiency, commandspec(Cmd::ecoefficiency).preset); },
+        [&](TEcoEfficiencyAnalysisForm& form) {
+            testfiles::presskey(&form, Qt::Key_Return);
+            open = form.isVisible();
+            calculated = rows(form);
+        }));
+    EXPECT_TRUE(open);
+    ASSERT_EQ(calculated.size(), 5U);
+    EXPECT_EQ(calculated[1], (Row{"[A1]", "a1", "4", "12.5"}));
 }
 
 // Only the calculation solves: a refresh (tab, item, any choice) opens no progress window.

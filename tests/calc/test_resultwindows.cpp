@@ -16,10 +16,12 @@
 #include "tests/toolkit/scopedhook.h"
 #include "tests/toolkit/tempfolder.h"
 #include "numerics/errors.h"
+#include "toolkit/excelfile.h"
 #include "toolkit/globals.h"
 #include "toolkit/imagelist.h"
 #include "toolkit/outputform.h"
 #include "toolkit/plot.h"
+#include "toolkit/prog.h"
 #include "toolkit/progress.h"
 #include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
@@ -273,6 +275,39 @@ TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
     twin.FormClick();
     // The twin heads its information memo with the alternative too.
     EXPECT_EQ(printtofile(twin).rfind(alternative + "Number of categories: 0\nNumber of selected categories: 2\n", 0), 0u);
+}
+
+// Printed to the spreadsheet, the value-added page keeps a process named "0012" as that text,
+// not the number 12, while its values stay numbers, and ends in its Total group as the window
+// shows it. The workbook written is read back.
+TEST_F(ResultWindows, TheValueAddedPageInTheSpreadsheetKeepsNamesAsTextAndEndsInItsTotalGroup)
+{
+    ItemFacts named = facts('P', 1);
+    named.name = named.fullname = "0012";
+    named.displayname = "[P1] 0012";
+    names[{'P', 1}] = named;
+    in.processvalueadded = {1.2e7F, 4};   // a value the spreadsheet writes in its own form
+    const ScopedValue sheets(prog.sheetcount, 0);
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.showpage(form.ValueAddedTabSheet);
+    form.FormClick();
+    whenmodal([](QWidget* modal) {
+        auto* dialog = qobject_cast<TOutputForm*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->DestinationRadioGroupClick(5);
+        dialog->OKButtonClick();
+    });
+    form.PrintButtonClick();
+    const std::vector<std::string> opened = user.texts(ScriptedUiServices::Shown::opened);
+    ASSERT_EQ(opened.size(), 1U);
+    TExcelFile book(opened[0]);
+    book.selectsheet(prog.programname + "1");
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 10; ++r) rows.push_back(book.rowtext(r));
+    EXPECT_EQ(rows, (std::vector<std::string>{"\tAlternative = [A1] a1\t\t", "\tLabel\tProcess\tValue (EUR)",
+                                              "\t[P1]\t0012\t12000000", "\t[P2]\tp2\t2", "\t\tTotal\t12000000",
+                                              "\t\t\t", "\tTotal (EUR)\t\t", "\tValue added:\t12000000\t",
+                                              "\tLife-cycle costs:\t0\t", "\tCosts:\t-\t"}));
 }
 
 TEST_F(ResultWindows, AlternativeNoneHidesTheResultPagesAndTheLastDisablesNext)

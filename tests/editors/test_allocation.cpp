@@ -52,7 +52,7 @@ TEST(TAllocationForm, StandardChoiceAndEditSetTheIndustriesWithTheFlows)
     EXPECT_EQ(readfactor(allocationdata->imatrixall1, 1, 5, 1), 0.25F);
     project.user.answertext("0.4");
     ASSERT_TRUE(editpartitionfactor(5, 1, 1, "[I1]"));
-    EXPECT_EQ(project.user.shown.back().text, "Edit allocation factor for ");
+    EXPECT_EQ(project.user.shown.back().text, "Edit allocation factor for output of steel");   // names without labels
     EXPECT_EQ(readfactor(allocationdata->hmatrixall1, 1, 5, 1), 0.4F);
     EXPECT_EQ(readfactor(allocationdata->imatrixall1, 1, 5, 1), 0.4F);
     EXPECT_EQ(project.user.pending(), 0U);

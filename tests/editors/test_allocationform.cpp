@@ -7,6 +7,7 @@
 #include "tests/toolkit/helpfolder.h"
 #include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/testpictures.h"
+#include "toolkit/scoped.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -182,6 +183,42 @@ TEST(TAllocationForm, F1InSelectEquivalentFlowOpensTheAllocationPage)
     EXPECT_EQ(title, "Select equivalent flow");
     EXPECT_EQ(opened, help.page("allocation"));
     EXPECT_NE(testfiles::manualpage("allocation").find("\"Select equivalent flow\""), std::string::npos);
+}
+
+// Opened as the main window opens it, the window's prompts each say inside what they ask (no
+// title bar shows it without a window manager), and F1 in a prompt opens the allocation page,
+// not the contents. Names shown without labels, a factor's prompt names the output as its
+// column heading does.
+TEST(TAllocationForm, ItsPromptsSayWhatTheyAskAndF1InThemOpensTheAllocationPage)
+{
+    AllocationWindow project;
+    const testfiles::HelpFolder help;
+    testfiles::RealPrompts screen;
+    const ScopedUiServices prompts(screen);
+    setequivalentflow(4, 2, 6);   // the power of P4 stands in for coal
+    std::vector<testfiles::SeenPrompt> labelled;
+    std::vector<testfiles::SeenPrompt> unlabelled;
+    std::vector<testfiles::SeenPrompt> rate;
+    EXPECT_TRUE(testfiles::whilemodal<TAllocationForm>([] { openallocationwindow(4, false); }, [&](TAllocationForm& form) {
+        TAllocationForm::DetailsPage& partitioning = form.Details[2];
+        form.PageControl->setCurrentWidget(partitioning.sheet);
+        QAbstractButton* standard = partitioning.principle->button(basisstandard - 1);
+        {
+            const ScopedValue labels(programsettings->includelabels, true);
+            labelled = testfiles::promptsseen(screen, [&] { standard->click(); });
+        }
+        unlabelled = testfiles::promptsseen(screen, [&] { standard->click(); });
+        form.PageControl->setCurrentWidget(form.Details[1].sheet);
+        rate = testfiles::promptsseen(screen, [&] { AllocationWindow::doubleclick(form.Details[1].grid, 1, 3); });
+    }));
+    const std::string page = help.page("allocation");
+    const auto seen = [&page](const std::string& question) {
+        return testfiles::SeenPrompt{formcaption(question), question, page};
+    };
+    EXPECT_EQ(labelled, (std::vector{seen("Allocation factor for [P4a]"), seen("Allocation factor for [P4b]")}));
+    EXPECT_EQ(unlabelled, (std::vector{seen("Allocation factor for output of electricity"),
+                                       seen("Allocation factor for output of heat")}));
+    EXPECT_EQ(rate, (std::vector{seen("Edit exchange rate: kg coal per kWh electricity")}));
 }
 
 }  // namespace

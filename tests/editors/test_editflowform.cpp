@@ -13,6 +13,8 @@
 #include <QPushButton>
 
 #include "toolkit/stringgrid.h"
+#include "tests/toolkit/helpfolder.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/testpictures.h"
 
 namespace {
@@ -257,6 +259,29 @@ TEST_F(EditFlowWindow, AnAttributeEditIsStoredAtOnceAndMarksTheProject)
     user.answercancel();   // a cancelled prompt changes nothing
     grid.EditButton->click();
     EXPECT_FLOAT_EQ(economicflows->item(flow).attributevalues.getelement(1), 7.85F);
+}
+
+// The prompt "Edit value" of an attribute belongs to the window of the flow's attributes: F1 in
+// it opens the flows page, which tells of attributes, not the contents.
+TEST_F(EditFlowWindow, F1InAnAttributesEditValueOpensTheFlowsPage)
+{
+    named(*attributes, {"mass"});
+    const std::int32_t flow = economic("steel");
+    const testfiles::HelpFolder help;
+    testfiles::RealPrompts screen;
+    const ScopedUiServices prompts(screen);
+    TEditFlowForm form;
+    open(form, 'G', flow);
+    std::vector<testfiles::SeenPrompt> seen;
+    EXPECT_TRUE(testfiles::whilemodal<TEditFlowForm>([&] { form.exec(); }, [&](TEditFlowForm& dialog) {
+        EXPECT_TRUE(testfiles::whilemodal<TAttributesForm>([&] { dialog.AttributesButton->click(); },
+                                                           [&](TAttributesForm& values) {
+                                                               values.AttributesStringGrid->griddata().Row = 1;
+                                                               seen = testfiles::promptsseen(screen, [&] { values.EditButton->click(); });
+                                                           }));
+    }));
+    EXPECT_EQ(seen, (std::vector<testfiles::SeenPrompt>{{formcaption("Edit value"), "Edit value", help.page("flows")}}));
+    EXPECT_NE(testfiles::manualpage("flows").find("## Attributes"), std::string::npos);
 }
 
 TEST_F(EditFlowWindow, PrintWritesTheVisibleFieldsAndTheScreenshotShowsThemWhole)

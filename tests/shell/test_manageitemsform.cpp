@@ -10,6 +10,8 @@
 #include "toolkit/imagelist.h"
 #include "toolkit/stringgrid.h"
 #include "tests/shell/scopedcommandhook.h"
+#include "tests/toolkit/helpfolder.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/testpictures.h"
 
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QHeaderView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -61,6 +64,34 @@ TEST_F(Form, TheMainWindowsCommandOpensItOnThePresetKind)
     preset.kind = 'E';
     EXPECT_TRUE(runcommandhook(Cmd::manageitems, preset));
     EXPECT_EQ(title, "Manage environmental flows (2/2/" + std::to_string(environmentalflows->capacity) + ")");
+}
+
+// Opened by the main window, "Find" (Ctrl+F) and the prompt "Go to" (Ctrl+G) belong to the item
+// manager: F1 in them opens its page, not the contents; the prompt says inside what it asks.
+TEST_F(Form, F1InFindAndGoToOpensTheItemManagersPage)
+{
+    const ScopedCommandHook installed(Cmd::manageitems, {});
+    installitemmanager();
+    const testfiles::HelpFolder help;
+    testfiles::RealPrompts screen;
+    const ScopedUiServices prompts(screen);
+    std::string find;
+    std::vector<testfiles::SeenPrompt> gotoprompt;
+    EXPECT_TRUE(testfiles::whilemodal<TManageItemsForm>(
+        [] { runcommandhook(Cmd::manageitems, commandspec(Cmd::manageitems).preset); },
+        [&](TManageItemsForm& window) {
+            QTimer::singleShot(0, [&] {
+                if (TFindForm* dialog = testfiles::activemodal<TFindForm>()) {
+                    find = testfiles::pressF1(screen);
+                    dialog->reject();
+                }
+            });
+            testfiles::presskey(&window, Qt::Key_F, Qt::ControlModifier);
+            gotoprompt = testfiles::promptsseen(screen, [&] { testfiles::presskey(&window, Qt::Key_G, Qt::ControlModifier); });
+        }));
+    const std::string page = help.page("manageitems");
+    EXPECT_EQ(find, page);
+    EXPECT_EQ(gotoprompt, (std::vector<testfiles::SeenPrompt>{{formcaption("Go to"), "Go to", page}}));
 }
 
 // The window shows the picture of the kind it lists, and each kind's tool button that picture.

@@ -4,6 +4,7 @@
 #include "toolkit/globals.h"
 #include "toolkit/outputform.h"
 #include "toolkit/prog.h"
+#include "toolkit/progressform.h"
 #include "toolkit/qtuiservices.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
@@ -110,6 +111,46 @@ TEST(TInputForm, ALongCaptionWidensThePromptWithinTheScreen)
     form.prepare({InputKind::number, InputCheck::none, std::string(1000, 'x'), "1"});
     EXPECT_EQ(form.width(), screenroom(&form).width());
     EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
+}
+
+// Without a window manager there is no title bar: the question stands inside the prompt too,
+// above the edit box and whole, on one line or, wider than the screen, wrapped.
+TEST(TInputForm, TheQuestionStandsWholeInsideThePromptAboveItsEditBox)
+{
+    std::string longquestion = "Edit exchange rate:";
+    while (longquestion.size() < 600) longquestion += " kg hot water, gas per MJ district heat";
+    for (const std::string& question : {std::string("Allocation factor for [P4a]"), longquestion}) {
+        SCOPED_TRACE(question.size());
+        TInputForm form;
+        form.prepare({InputKind::number, InputCheck::none, question, "0.5"});
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const QLabel* label = form.PromptLabel;
+        EXPECT_EQ(str(label->text()), question);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(form.rect().contains(label->geometry()));
+        EXPECT_LE(label->geometry().bottom(), form.Edit->geometry().top());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
+        EXPECT_GT(darkpixels(form.grab().toImage(), label->geometry()), 0);
+    }
+    TInputForm form;
+    form.prepare({InputKind::text, InputCheck::none, "", ""});
+    EXPECT_TRUE(form.PromptLabel->isHidden());   // the caption reads "Input": nothing to ask
+}
+
+// A prompt asked while a task's progress window is up belongs to the window the task runs in,
+// not to the progress window, which goes when the task ends.
+TEST(askingwindow, UnderAProgressWindowIsTheWindowOfTheTask)
+{
+    TZorForm owner(nullptr, "Owner");
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    EXPECT_EQ(askingwindow(), &owner);
+    TProgressForm progress(&owner);
+    progress.present();
+    ASSERT_EQ(QApplication::activeModalWidget(), &progress);
+    EXPECT_EQ(askingwindow(), &owner);
 }
 
 TEST(TInputForm, PasswordHidesTheOldTextAndNeedsOneCharacter)

@@ -144,6 +144,21 @@ TEST(OutputWorkbook, WritesTextCellsAsTextAndNumbersAsNumbers)
     EXPECT_EQ(book.rowtext(4), "\ta\t\tb\t");
 }
 
+// A field stays text where the caller says so (a grid's names) and where it is a name like a
+// number, which the spreadsheet would shorten; every other number is a number.
+TEST(OutputWorkbook, NamesLikeNumbersAndTheTextFieldsGivenStayText)
+{
+    TempFolder dir;
+    const std::string name = dir.file("output.xlsx");
+    OutputWorkbook workbook;
+    workbook.addtextsheet("KAVLA1", {"0012\t+5\t-007\t1.50\t0\t-2E1", "1.50\t1.50", "1.50"}, '.', {{}, {true, false}});
+    workbook.save(name);
+    TExcelFile book(name);
+    EXPECT_EQ(book.rowtext(1), "\t0012\t+5\t-007\t1.5\t0\t-20");
+    EXPECT_EQ(book.rowtext(2), "\t1.50\t1.5\t\t\t\t");
+    EXPECT_EQ(book.rowtext(3), "\t1.5\t\t\t\t\t");
+}
+
 TEST(OutputWorkbook, FailedSaveLeavesTheOldFile)
 {
     TempFolder dir;

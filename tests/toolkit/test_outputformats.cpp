@@ -162,6 +162,32 @@ TEST(OutputText, MemoLinesAndItemEndsFollowTheFormat)
     EXPECT_THROW(OutputText(4, false, '.'), ERangeError);
 }
 
+// In a spreadsheet a grid's headings, labels and names stay text, also a name that reads as a
+// number; its values, "undefined" among them, are numbers where they read as numbers.
+TEST(OutputText, TheHeadingsLabelsAndNamesOfAGridAreItsTextFields)
+{
+    const GridData grid = makegrid({{"Label", "Name", "Value", "Unit"},
+                                    {"[P1]", "0012", "1.5", "kg"},
+                                    {"[P2]", "12", "undefined", "kg"}});
+    OutputText plain(outputformat::tabdelimited, false, '.');
+    plain.writeline("Alternative = [A1] 12");
+    plain.writegrid(grid);
+    using Fields = std::vector<std::vector<bool>>;
+    EXPECT_EQ(plain.textfields(), (Fields{{}, {true, true, true, true}, {true, true, false, true}, {true, true, false, true}}));
+    OutputText transposed(outputformat::tabdelimited, true, '.');
+    transposed.writegrid(grid);
+    EXPECT_EQ(transposed.textfields(), (Fields{{true, true, true}, {true, true, true}, {true, false, false}, {true, true, true}}));
+    OutputText html(outputformat::html, false, '.');
+    html.writegrid(grid);
+    EXPECT_TRUE(html.textfields().empty());   // a line of HTML is one field, no number
+}
+
+TEST(namelikenumber, TellsCodesAndNamesFromTheNumbersTheProgramWrites)
+{
+    for (const char* name : {"0012", "-007", "+5", "00.5"}) EXPECT_TRUE(namelikenumber(name)) << name;
+    for (const char* number : {"0", "0.5", "-0.25", "12", "1.2E7", "-2E-3", ""}) EXPECT_FALSE(namelikenumber(number)) << number;
+}
+
 TEST(matlabcell, KeepsNumbersBareAndQuotesEverythingElse)
 {
     struct Case {
