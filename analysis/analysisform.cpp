@@ -99,7 +99,6 @@ TAnalysisForm::TAnalysisForm(QWidget* parent, const std::string& caption, bool& 
     if (options.calculation) {
         AutoCalculateCheckBox = checkbox("Automatic", false);
         CalculationGroupBox = group("Calculation", {calculatebutton("Start calculation"), AutoCalculateCheckBox});
-        CalculateButton->setDefault(true);
         m_grouprow->addWidget(CalculationGroupBox);
         connect(AutoCalculateCheckBox, &QCheckBox::clicked, this, [this] { guarded([this] { AutoCalculateCheckBoxClick(); }); });
     }
@@ -179,6 +178,8 @@ TAnalysisForm::TAnalysisForm(QWidget* parent, const std::string& caption, bool& 
     buttonrow()->addWidget(closebutton());
     buttonrow()->addWidget(printbutton());
     buttonrow()->addWidget(detailsbutton(m_details));
+    // Close takes the default as it is made: Return calculates where the window calculates.
+    if (CalculateButton != nullptr) CalculateButton->setDefault(true);
     resize(900, 620);
     if (!printmemory)
         printmemory = [] {

@@ -9,6 +9,7 @@
 #include "shell/commands.h"
 #include "tests/analysis/analysisfixture.h"
 #include "tests/calc/watchinguser.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
@@ -143,6 +144,28 @@ TEST_F(ContributionWindow, AnalyseTotalOpensTheLastAlternativeOnTabThreeCalculat
     EXPECT_EQ(seen.rows, (Rows{{"Environmental flow", "Value (kg CO2-eq)", "Contribution (%)"},
                                {"e1", "4", "100"},
                                {"All", "4", "100"}}));
+}
+
+// Opened by the main window with the focus on Close, Return calculates (Calculate is the
+// default button) and leaves the window open; Escape closes it.
+TEST_F(ContributionWindow, ReturnCalculates)
+{
+    const InstalledAnalysis installed;
+    Rows calculated;
+    bool open = false;
+    EXPECT_TRUE(testfiles::whilemodal<TContributionAnalysisForm>(
+        [] { runcommandhook(Cmd::contribution, commandspec(Cmd::contribution).preset); },
+        [&](TContributionAnalysisForm& form) {
+            testfiles::presskey(&form, Qt::Key_Return);
+            open = form.isVisible();
+            const StringGrid* grid = form.selector(2).combo->parentWidget()->findChild<StringGrid*>();
+            if (grid != nullptr) calculated = gridrows(grid->griddata());
+        }));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(calculated, (Rows{{"Process", "Value (-)", "Contribution (%)"},
+                                {"[P1] p1", "2", "50"},
+                                {"[P2] p2", "2", "50"},
+                                {"All", "4", "100"}}));
 }
 
 TEST_F(ContributionWindow, AResultWindowOpensItsLevelAloneWithTheChoiceFixedAndCalculated)

@@ -9,6 +9,7 @@
 #include "model/flows.h"
 #include "shell/commands.h"
 #include "tests/analysis/analysisfixture.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/flowchart.h"
 #include "toolkit/plot.h"
@@ -131,6 +132,24 @@ TEST_F(StructuralWindow, TheMainWindowOpensTheSparsityPageWithTheExpertTabsOnlyI
         const bool d = viewmode == 2;
         EXPECT_EQ(seen.visible, (std::vector<bool>{true, d, d, d, true, true, d}));
     }
+}
+
+// Opened by the main window with the focus on Close, Return calculates the page shown (Calculate
+// is the default button) and leaves the window open; Escape closes it.
+TEST_F(StructuralWindow, ReturnCalculates)
+{
+    const InstalledAnalysis installed;
+    bool open = false;
+    bool calculated = false;
+    EXPECT_TRUE(testfiles::whilemodal<TStructuralAnalysisForm>(
+        [] { runcommandhook(Cmd::structural, commandspec(Cmd::structural).preset); },
+        [&](TStructuralAnalysisForm& form) {
+            testfiles::presskey(&form, Qt::Key_Return);
+            open = form.isVisible();
+            calculated = !form.SparsityImage->image.isNull();
+        }));
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(calculated);
 }
 
 TEST_F(StructuralWindow, TheContributionWindowsStructureShowsTheLinksOfItsProcessAlone)
