@@ -426,8 +426,8 @@ std::string dropped_demands_message(const Ttrans& t)
         "alternative",
     };
     return reportmessage(
-        "A demand of an alternative drops out of the system: its flow has no row, so the demand is missing from the "
-        "results of the alternative:",
+        "A demand of an alternative drops out of the system: its flow or industry has no row in the "
+        "system solved, so the demand is missing from the results of the alternative:",
         demands.size(), [&](std::size_t i) { return static_cast<std::size_t>(demands[i].cause); },
         [&](std::size_t i) {
             const auto item = static_cast<std::uint32_t>(t.alternativeitem(demands[i].alternative));

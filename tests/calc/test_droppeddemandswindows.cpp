@@ -120,8 +120,8 @@ struct DroppedDemands : WatchedProject {
 };
 
 const char* const warning =
-    "A demand of an alternative drops out of the system: its flow has no row, so the demand is missing from the "
-    "results of the alternative:\n"
+    "A demand of an alternative drops out of the system: its flow or industry has no row in the "
+    "system solved, so the demand is missing from the results of the alternative:\n"
     "* alternative [A2] hot water: economic flow [G4] heat is cut off by hand\n"
     "* alternative [A3] process steam: economic flow [G5] steam is truncated by the surplus allocation of process "
     "[P4] cogeneration\n"

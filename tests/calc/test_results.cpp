@@ -614,8 +614,8 @@ TEST_F(Results, ADemandThatDropsOutIsToldOncePerCalculationAndTheOthersSolveAsBe
     EXPECT_TRUE(user.shown.empty());
     results->solve(2);
     const std::vector<std::string> message{
-        "A demand of an alternative drops out of the system: its flow has no row, so the demand is missing from the "
-        "results of the alternative:\n"
+        "A demand of an alternative drops out of the system: its flow or industry has no row in the "
+        "system solved, so the demand is missing from the results of the alternative:\n"
         "* alternative [A2]: economic flow [G3] comes from no process\n"
         "* alternative [A3]: economic flow [G3] comes from no process\n"
         "What to do:\n"
@@ -696,8 +696,8 @@ TEST_F(Results, TheWarningNamesEveryCauseWithWhatToDoAndAFlowOfASharedNameByRegi
     results->solve(4);
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning),
               std::vector<std::string>{
-                  "A demand of an alternative drops out of the system: its flow has no row, so the demand is missing "
-                  "from the results of the alternative:\n"
+                  "A demand of an alternative drops out of the system: its flow or industry has no row in the "
+                  "system solved, so the demand is missing from the results of the alternative:\n"
                   "* alternative [A2]: economic flow [G3] slag comes from no process\n"
                   "* alternative [A3]: economic flow [G4] heat is cut off by hand\n"
                   "* alternative [A4]: economic flow [G5] steam is truncated by the surplus allocation of process "
@@ -730,8 +730,8 @@ TEST_F(Results, ADemandOnARowTheSolveLeavesOutIsSaidAndSolvedAlikeEverywhere)
     fm.setelement(3, 2, 1);
     project.solutionmethod = 3;
     const std::string dropped =
-        "A demand of an alternative drops out of the system: its flow has no row, so the demand is missing from the "
-        "results of the alternative:\n"
+        "A demand of an alternative drops out of the system: its flow or industry has no row in the "
+        "system solved, so the demand is missing from the results of the alternative:\n"
         "* alternative [A2]: economic flow [G3] is made and used by no process, so the solve leaves its row out\n"
         "What to do:\n"
         "* a flow that no process makes or uses: add a process that provides it, or change the reference flows of "
