@@ -134,15 +134,11 @@ TEST_F(ComparativeWindow, ReturnCalculates)
 {
     const InstalledAnalysis installed;
     Rows calculated;
-    bool open = false;
-    EXPECT_TRUE(testfiles::whilemodal<TComparativeAnalysisForm>(
+    EXPECT_TRUE(testfiles::returnkeepsopen<TComparativeAnalysisForm>(
         [] { runcommandhook(Cmd::comparative, commandspec(Cmd::comparative).preset); },
         [&](TComparativeAnalysisForm& form) {
-            testfiles::presskey(&form, Qt::Key_Return);
-            open = form.isVisible();
             calculated = rows(form);
         }));
-    EXPECT_TRUE(open);
     ASSERT_EQ(calculated.size(), 3U);
     EXPECT_EQ(calculated[1], (Row{"[E1]", "e1", "4", "4", "0", "-"}));   // the project's flow has no unit
 }

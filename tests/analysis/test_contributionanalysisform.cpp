@@ -152,16 +152,12 @@ TEST_F(ContributionWindow, ReturnCalculates)
 {
     const InstalledAnalysis installed;
     Rows calculated;
-    bool open = false;
-    EXPECT_TRUE(testfiles::whilemodal<TContributionAnalysisForm>(
+    EXPECT_TRUE(testfiles::returnkeepsopen<TContributionAnalysisForm>(
         [] { runcommandhook(Cmd::contribution, commandspec(Cmd::contribution).preset); },
         [&](TContributionAnalysisForm& form) {
-            testfiles::presskey(&form, Qt::Key_Return);
-            open = form.isVisible();
             const StringGrid* grid = form.selector(2).combo->parentWidget()->findChild<StringGrid*>();
             if (grid != nullptr) calculated = gridrows(grid->griddata());
         }));
-    EXPECT_TRUE(open);
     EXPECT_EQ(calculated, (Rows{{"Process", "Value (-)", "Contribution (%)"},
                                 {"[P1] p1", "2", "50"},
                                 {"[P2] p2", "2", "50"},

@@ -91,15 +91,11 @@ TEST_F(EcoEfficiencyWindow, ReturnCalculates)
 {
     const InstalledAnalysis installed;
     Rows calculated;
-    bool open = false;
-    EXPECT_TRUE(testfiles::whilemodal<TEcoEfficiencyAnalysisForm>(
+    EXPECT_TRUE(testfiles::returnkeepsopen<TEcoEfficiencyAnalysisForm>(
         [] { runcommandhook(Cmd::ecoefficiency, commandspec(Cmd::ecoefficiency).preset); },
         [&](TEcoEfficiencyAnalysisForm& form) {
-            testfiles::presskey(&form, Qt::Key_Return);
-            open = form.isVisible();
             calculated = rows(form);
         }));
-    EXPECT_TRUE(open);
     ASSERT_EQ(calculated.size(), 5U);
     EXPECT_EQ(calculated[1], (Row{"[A1]", "a1", "4", "12.5"}));
 }

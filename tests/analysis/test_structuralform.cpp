@@ -139,16 +139,12 @@ TEST_F(StructuralWindow, TheMainWindowOpensTheSparsityPageWithTheExpertTabsOnlyI
 TEST_F(StructuralWindow, ReturnCalculates)
 {
     const InstalledAnalysis installed;
-    bool open = false;
     bool calculated = false;
-    EXPECT_TRUE(testfiles::whilemodal<TStructuralAnalysisForm>(
+    EXPECT_TRUE(testfiles::returnkeepsopen<TStructuralAnalysisForm>(
         [] { runcommandhook(Cmd::structural, commandspec(Cmd::structural).preset); },
         [&](TStructuralAnalysisForm& form) {
-            testfiles::presskey(&form, Qt::Key_Return);
-            open = form.isVisible();
             calculated = !form.SparsityImage->image.isNull();
         }));
-    EXPECT_TRUE(open);
     EXPECT_TRUE(calculated);
 }
 

@@ -67,6 +67,20 @@ bool whilemodal(const std::function<void()>& open, const std::function<void(Form
     return closed;
 }
 
+// Return pressed in the window `open` shows modally, then `read` reads it; true when the window
+// is still open after the key (Return calculated rather than closed it). Escape closes it.
+template <class Form>
+bool returnkeepsopen(const std::function<void()>& open, const std::function<void(Form&)>& read)
+{
+    bool stillopen = false;
+    EXPECT_TRUE(whilemodal<Form>(open, [&](Form& form) {
+        presskey(&form, Qt::Key_Return);
+        stillopen = form.isVisible();
+        read(form);
+    }));
+    return stillopen;
+}
+
 // Prompts on the screen as the program shows them; every other question as the script answers.
 class RealPrompts : public ScriptedUiServices {
 public:
