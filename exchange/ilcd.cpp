@@ -738,10 +738,15 @@ void readelcdcategories(ImportRun& run, const std::string& filename)
         }
         for (const XmlElement* sub : children(top, "category")) findorhyphen(stages, fullname(nameof(top), nameof(sub)));
     }
+    // Compartments are found as the flow reader finds them, so that a flow meets the one listed.
+    CaselessNames<Tcompartments>& compartmentnames = elcdstate(run).compartmentnames;
     for (const XmlElement* top : children(child(&root, "flowCategories"), "category")) {
         const std::string name = nameof(top);
         if (name.starts_with("Emi") || name.starts_with("Res")) {
-            findorhyphen(compartments, name);
+            // An elementary flow is filed under its medium, the subcategory ("Emissions to air"),
+            // and under the category only where it names none: the list offers both.
+            compartmentnames.findoradd(name);
+            for (const XmlElement* sub : children(top, "category")) compartmentnames.findoradd(nameof(sub));
         } else if (!full) {
             findorhyphen(klasses, name);
         } else {

@@ -439,6 +439,9 @@ TStringGridForm::TStringGridForm(QWidget* parent) : TZorForm(parent, formcaption
 {
     placechild(body(), buttonrow(), Grid, printbutton(), closebutton());
     Grid->setShowGrid(true);
+    // A table shown on its own is read whole: a report that sets names side by side must not
+    // cut one of them to make room for the other.
+    Grid->set_whole_text(true);
 }
 
 void TStringGridForm::PrintButtonClick()
@@ -446,13 +449,27 @@ void TStringGridForm::PrintButtonClick()
     printwith([this](TOutputForm& form) { form.writegrid(Grid->wholetable()); });
 }
 
-void TStringGridForm::loadgrid(const GridData& grid) { Grid->setData(grid); }
+void TStringGridForm::loadgrid(const GridData& grid)
+{
+    Grid->setData(grid);
+    fit_table_width();
+}
 
 void TStringGridForm::loadstrmatrix(const Tstrmatrix& matrix)
 {
     GridData grid;
     strmatrixtogrid(matrix, grid);
     Grid->setData(std::move(grid));
+    fit_table_width();
+}
+
+void TStringGridForm::fit_table_width()
+{
+    // The window grows, about its centre, to the width of the whole table, no wider than the
+    // screen; where that is too narrow the columns of text share what there is.
+    layout()->activate();
+    const int wanted = std::min(width() - Grid->width() + Grid->whole_width(), screenroom(this).width());
+    if (wanted > width()) setGeometry(x() - (wanted - width()) / 2, y(), wanted, height());
 }
 
 TMemoForm::TMemoForm(QWidget* parent)

@@ -193,6 +193,9 @@ public:
     void loadgrid(const GridData& grid);
     // The matrix with its row and column numbers (strmatrixtogrid).
     void loadstrmatrix(const Tstrmatrix& matrix);
+
+private:
+    void fit_table_width();
 };
 
 class TMemoForm : public TZorForm {

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -311,10 +312,14 @@ void StringGrid::fitcolumns(bool fixedrow, bool fixedcol)
     if (!m_model.lazy())
         for (int r = 0; r < gridrows(); ++r) rows.push_back(r);
     m_spans.assign(static_cast<std::size_t>(std::max(gridcols() - firstcol, 0)), {});
+    std::vector<int> cellrows;   // below the headings: what a column of text shows whole (set_whole_text)
+    for (const int r : rows)
+        if (!fixedrow || r > 0) cellrows.push_back(r);
     m_sparing = true;   // these are the columns' own widths, recorded below
     for (int c = 0; c < gridcols(); ++c) {
         const int fitted = fitwidth(c, rows, fixedrow ? 1 : 0, kinds[c]);
-        const int width = std::max(m_grid.colwidth(c), fitted);
+        int width = std::max(m_grid.colwidth(c), fitted);
+        if (m_wholetext && c >= firstcol && kinds[c] == ColumnKind::text) width = std::max(width, textwidth(c, cellrows));
         if (c < firstcol) {
             verticalHeader()->setFixedWidth(width);
             continue;
@@ -341,6 +346,16 @@ void StringGrid::fitcolumns(bool fixedrow, bool fixedcol)
     std::vector<int> columns;
     for (int c = firstcol; c < gridcols(); ++c) columns.push_back(c);
     choosenamecolumn(columns, datarows, firstcol);
+}
+
+int StringGrid::whole_width() const
+{
+    int width = 2 * frameWidth() + (verticalHeader()->isHidden() ? 0 : verticalHeader()->width());
+    for (std::size_t c = 0; c < m_spans.size(); ++c)
+        if (!isColumnHidden(static_cast<int>(c))) width += m_spans[c].own;
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return width;
 }
 
 void StringGrid::fitvisible()

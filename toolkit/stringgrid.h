@@ -94,6 +94,15 @@ public:
     // dialog). Raises EInvalidArgument with a message for a table too large to hold as text.
     GridData wholetable() const;
 
+    // In a window that shows one table to be read whole: a column of text is as wide as its
+    // widest cell too, not only its heading, so that where the view has room every name shows
+    // whole and not the name column's alone. A grid that makes its cells when drawn is not
+    // concerned. Takes effect with the next content.
+    void set_whole_text(bool on) { m_wholetext = on; }
+    // The width that shows every column at its own width: the row headings, the columns, the
+    // frame and a vertical scroll bar.
+    int whole_width() const;
+
     // The grid cell under a point of the widget, -1 outside the cells.
     int gridrowat(const QPoint& pos) const;
     int gridcolat(const QPoint& pos) const;
@@ -127,6 +136,7 @@ private:
     // and the narrowest the sharing may make it.
     std::vector<ColumnSpan> m_spans;
     bool m_sparing = false;  // givespare is resizing a column
+    bool m_wholetext = false;  // columns of text as wide as their cells (set_whole_text)
 };
 
 // The row and column of the grid cell under the mouse cursor, -1 outside the cells.

@@ -68,11 +68,54 @@ TEST(readelcdcategories, ListsInBothModesAndLocationsByValueOrFullName)
         EXPECT_EQ(names(stages), c.stages);
         EXPECT_EQ(names(klasses), c.classes);
         EXPECT_EQ(names(regions), c.regions);
-        // "Emi" and "Res" categories are compartments in both modes; their subcategories add nothing.
-        EXPECT_EQ(names(compartments), (std::vector<std::string>{"-", "Emissions", "Resources"}));
+        // "Emi" and "Res" categories and their subcategories, the media, are compartments in both modes.
+        EXPECT_EQ(names(compartments),
+                  (std::vector<std::string>{"-", "Emissions", "Emissions to air", "Resources", "in ground"}));
         // The unit group of g, kg and t with the second as its reference brings kg alone.
         EXPECT_EQ(names(units), (std::vector<std::string>{"-", "kg"}));
         EXPECT_TRUE(p.user.texts(Shown::error).empty());
+    }
+}
+
+// Regression: the list gave "Emissions" and "Resources" alone while the flows that followed were
+// filed under their media, so ticking the box listed compartments no flow used.
+TEST(readelcdcategories, TheFlowsThatFollowMeetTheListedMediaOnceEach)
+{
+    ElcdProject p;
+    p.options.elcd.importunits = true;
+    p.options.elcd.importenvironmentalflows = true;
+    const std::string air = testfiles::slurp(p.folder + "/flows/" + co2uuid + ".xml");
+    struct Flow {
+        const char* uuid;
+        const char* name;
+        std::string from, to;   // its category path
+        const char* compartment;
+    };
+    const Flow flows[] = {
+        {co2uuid, "carbon dioxide", "", "", "Emissions to air"},
+        // Listed, but spelt in another letter case: the listed one.
+        {"aaaaaaaa-1111-4222-8333-444444444444", "sulphur dioxide", ">Emissions to air<", ">emissions to AIR<",
+         "Emissions to air"},
+        // Not listed: added once.
+        {"bbbbbbbb-1111-4222-8333-444444444444", "ammonia", ">Emissions to air<", ">Emissions to fresh water<",
+         "Emissions to fresh water"},
+        // The category alone, without a medium.
+        {"cccccccc-1111-4222-8333-444444444444", "noise", "<common:category level=\"1\">Emissions to air</common:category>",
+         "", "Emissions"},
+    };
+    for (const Flow& f : flows) {
+        if (f.from.empty()) continue;
+        testfiles::spit(p.folder + "/flows/" + f.uuid + ".xml",
+                        replacedonce(replacedonce(replacedonce(air, co2uuid, f.uuid), "carbon dioxide", f.name), f.from, f.to));
+    }
+    ASSERT_TRUE(p.run(ImportPage::elcd));
+    EXPECT_EQ(names(compartments), (std::vector<std::string>{"-", "Emissions", "Emissions to air", "Resources",
+                                                             "in ground", "Emissions to fresh water"}));
+    for (const Flow& f : flows) {
+        SCOPED_TRACE(f.name);
+        const std::int32_t k = named(environmentalflows, f.name);
+        ASSERT_NE(k, 0);
+        EXPECT_EQ(compartments->getname(environmentalflows->items[k - 1].compartment), f.compartment);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <regex>
 
@@ -451,4 +453,64 @@ TEST(Screenshot, DialogTextIsDrawnWithInstalledFonts)
     }
     const QRect okarea(form.OKButton->mapTo(&form, QPoint(0, 0)), form.OKButton->size());
     EXPECT_GT(darkpixels(shot, okarea.adjusted(4, 4, -4, -4)), 5);
+}
+
+namespace {
+
+// A report that sets the project's name of a flow beside the name it was imported under, as the
+// tab-delimited import shows its matching problems, with a column of numbers after them.
+GridData namesidebyside(const std::vector<std::array<std::string, 4>>& rows)
+{
+    GridData grid(4, static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 4; ++c) grid.Cells[c][static_cast<int>(r)] = rows[r][static_cast<std::size_t>(c)];
+    return grid;
+}
+
+// The right edge of a column of the view, in the viewport.
+int rightedge(const StringGrid& grid, int column)
+{
+    const QHeaderView* header = grid.horizontalHeader();
+    return header->sectionViewportPosition(column) + header->sectionSize(column);
+}
+
+}  // namespace
+
+// Regression: the table window gave the spare width to the column of the longer names alone and
+// held the other at its heading's width, so that the project's names read "natural...".
+TEST(TStringGridForm, NamesSideBySideShowWholeAndTheWindowStaysOnTheScreen)
+{
+    const std::vector<std::array<std::string, 4>> rows = {
+        {"Label", "Name", "Imported", "Amount"},
+        {"[G1]", "natural gas, high pressure, at consumer", "natural gas, at long distance pipeline", "5"},
+        {"[E1]", "carbon dioxide, fossil[air]", "carbon dioxide, fossil, emission to air, unspecified", "-1.25E-3"},
+        {"[E12]", "methane[air]", "methane", "0.5"},
+    };
+    TStringGridForm form;
+    form.loadgrid(namesidebyside(rows));
+    form.show();
+    QCoreApplication::processEvents();
+    const StringGrid& grid = *form.Grid;
+    const QFontMetrics cells(grid.font());
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        for (int c = 1; c < 4; ++c) {
+            SCOPED_TRACE(rows[r][static_cast<std::size_t>(c)]);
+            EXPECT_LT(cells.horizontalAdvance(qt(rows[r][static_cast<std::size_t>(c)])), grid.columnWidth(c - 1));
+        }
+    EXPECT_LE(rightedge(grid, 2), grid.viewport()->width());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(form.geometry()));
+
+    // Names longer than the screen is wide: the window takes the screen's width, the names share
+    // it alike, each at least as wide as its heading, and the numbers stay whole and in view.
+    const std::string longname(110, 'n');
+    TStringGridForm wide;
+    wide.loadgrid(namesidebyside({rows[0], {"[G1]", longname, longname + "nnnnnnnnnn", "-1.25E-3"}}));
+    wide.show();
+    QCoreApplication::processEvents();
+    const StringGrid& narrow = *wide.Grid;
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(wide.geometry()));
+    EXPECT_NEAR(narrow.columnWidth(0), narrow.columnWidth(1), 1);
+    EXPECT_GT(narrow.columnWidth(0), QFontMetrics(narrow.horizontalHeader()->font()).horizontalAdvance("Imported"));
+    EXPECT_LT(cells.horizontalAdvance("-1.25E-3"), narrow.columnWidth(2));
+    EXPECT_LE(rightedge(narrow, 2), narrow.viewport()->width());
 }
