@@ -48,6 +48,20 @@ std::int32_t firstin(const Buckets& buckets, const std::string& key, const auto&
     return 0;
 }
 
+// The one item under the key that passes the test; 0 when none or more than one does.
+std::int32_t onlyin(const Buckets& buckets, const std::string& key, const auto& test)
+{
+    const auto found = buckets.find(key);
+    if (found == buckets.end()) return 0;
+    std::int32_t only = 0;
+    for (const std::int32_t k : found->second) {
+        if (!test(k)) continue;
+        if (only != 0) return 0;
+        only = k;
+    }
+    return only;
+}
+
 void removefrom(Buckets& buckets, const std::string& key, std::int32_t k)
 {
     const auto found = buckets.find(key);
@@ -349,10 +363,14 @@ std::int32_t FlowMatcher<Teconomicflows>::findmatching(std::string_view code, st
 }
 
 std::int32_t FlowMatcher<Teconomicflows>::findnamed(const std::string& name, std::int32_t unit, std::int32_t region,
-                                                    std::uint8_t kind)
+                                                    std::uint8_t kind, std::int32_t klass, bool alone)
 {
     m_index->sync();
-    return firstin(m_index->byname(), name, [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, kind); });
+    const auto fits = [&](std::int32_t k) {
+        const Teconomicflow& f = m_list.items[k - 1];
+        return alike(f, unit, region, kind) && (klass == 0 || f.klass == klass);
+    };
+    return alone ? onlyin(m_index->byname(), name, fits) : firstin(m_index->byname(), name, fits);
 }
 
 std::int32_t FlowMatcher<Teconomicflows>::findimported(const std::string& name, const std::string& code,
@@ -442,11 +460,11 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findmatching(std::string_view cod
 }
 
 std::int32_t FlowMatcher<Tenvironmentalflows>::findnamed(const std::string& name, std::int32_t unit,
-                                                         std::int32_t region, std::int32_t compartment)
+                                                         std::int32_t region, std::int32_t compartment, bool alone)
 {
     m_index->sync();
-    return firstin(m_index->byname(), name,
-                   [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, compartment); });
+    const auto fits = [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, compartment); };
+    return alone ? onlyin(m_index->byname(), name, fits) : firstin(m_index->byname(), name, fits);
 }
 
 std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& name, const std::string& code,

@@ -144,9 +144,12 @@ public:
     // whose key comes out empty matches nothing. 0 when none.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,
                               std::int32_t region, std::uint8_t kind);
-    // The first flow of exactly this name with equal unit (unless 0), region (unless 0) and kind
-    // (unless 2); 0 when none. For a row that has no code to be matched by.
-    std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::uint8_t kind);
+    // The first flow of exactly this name with equal unit (unless 0), region (unless 0), kind
+    // (unless 2) and class (unless 0); 0 when none. For a row that has no code to be matched by.
+    // With `alone`, 0 also where more than one flow fits: a row that leaves the unit open joins
+    // only a flow it names beyond doubt.
+    std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::uint8_t kind,
+                           std::int32_t klass = 0, bool alone = false);
     // By data-set number (the first flow of that number with equal unit and kind, unless 2),
     // then UUID; then, unless noname, by the exact code when it is usable, else by the exact
     // name (an empty code only), with equal unit, region (unless 0) and kind (unless 2). 0 when
@@ -180,7 +183,8 @@ public:
     // As for economic flows, with the compartment (unless 0) in place of the kind.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,
                               std::int32_t region, std::int32_t compartment);
-    std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::int32_t compartment);
+    std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::int32_t compartment,
+                           bool alone = false);
     // By data-set number (the first flow of that number with equal unit), then UUID; then,
     // unless noname: nothing for a code that is not usable; by the exact code for a non-empty
     // code, by the exact name for an empty one, each with unit, region and compartment all
