@@ -239,7 +239,7 @@ std::int32_t SheetReader::economicrow(const SheetRow& row, std::size_t k, std::s
             flow.kind = kind;
             flow.unit = unit;
             flow.region = region;
-            adjustimportedflownamelogged(m_run.namechoice(), 'G', r, m_labels, m_residentnames, m_importednames, flow);
+            m_economic->adjustnamelogged(m_run.namechoice(), r, m_labels, m_residentnames, m_importednames, flow);
         }
         if (r == 0) r = economicflows->count + 1;
     }
@@ -286,7 +286,7 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
             flow.unit = unit;
             flow.region = region;
             flow.compartment = compartment;
-            adjustimportedflownamelogged(m_run.namechoice(), 'E', r, m_labels, m_residentnames, m_importednames, flow);
+            m_environmental->adjustnamelogged(m_run.namechoice(), r, m_labels, m_residentnames, m_importednames, flow);
         }
         if (r == 0) r = environmentalflows->count + 1;
     }

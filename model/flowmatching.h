@@ -163,6 +163,10 @@ public:
     // imported fields. A conflict (another name) is settled when both flows have the same
     // source id or neither has one. `flow.compartment` is not used.
     std::int32_t findoraddimported(const Timportedflow& flow, std::uint8_t& choice, bool noname);
+    // adjustimportedflownamelogged ('G') for flow `index` that a look-up of this matcher found:
+    // a rename is seen by every look-up after it.
+    void adjustnamelogged(std::uint8_t& choice, std::int32_t& index, Tstrvector& labels, Tstrvector& residentnames,
+                          Tstrvector& importednames, const Timportedflow& flow);
 
 private:
     struct Index;
@@ -195,6 +199,9 @@ public:
                                std::int32_t start);
     // `flow.kind`, `klass`, `price` and `infra` are not used.
     std::int32_t findoraddimported(const Timportedflow& flow, std::uint8_t& choice, bool noname);
+    // As for economic flows ('E').
+    void adjustnamelogged(std::uint8_t& choice, std::int32_t& index, Tstrvector& labels, Tstrvector& residentnames,
+                          Tstrvector& importednames, const Timportedflow& flow);
 
 private:
     struct Index;

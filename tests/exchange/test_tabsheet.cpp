@@ -218,6 +218,30 @@ TEST(ImportTabDelimitedData, ARowWithoutACodeMeetsTheFlowOfItsNameAndTheReportNa
     }
 }
 
+// Regression: a flow renamed to the imported name stayed under its old name in the matcher's
+// index for the rest of the sheet. A codeless row of the new name became a second flow, and one
+// of the old name found the renamed flow (and asked again).
+TEST(ImportTabDelimitedData, AFlowRenamedToTheImportedNameIsFoundByItsNewNameForTheRestOfTheSheet)
+{
+    ExchangeProject p;
+    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+    const std::string file = p.write("renamed.txt",
+                                     "\t\t\t\tA\tB\tC\n\t\t\t\tkg\tkg\tkg\n"
+                                     "carbon dioxide\t32-45-98\tto air\tkg\t5\t0\t0\n"   // CO2 by its code
+                                     "carbon dioxide\t\tto air\tkg\t0\t6\t0\n"
+                                     "CO2\t\tto air\tkg\t0\t0\t7\n");
+    p.nameanswers = {1};   // the resident CO2 takes the imported name
+    ASSERT_TRUE(p.importsheet(file, sheetkind::totals));
+    EXPECT_EQ(p.namequestions, 1);
+    ASSERT_EQ(environmentalflows->count, 3);
+    EXPECT_EQ(environmentalflows->items[0].name, "carbon dioxide");
+    EXPECT_EQ(environmentalflows->items[2].name, "CO2");
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 1), 5.0F);
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 2), 6.0F);
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 3), 0.0F);
+    EXPECT_EQ(at(totaldata->totmatrix, 3, 3), 7.0F);
+}
+
 TEST(ImportTabDelimitedData, TheOtherSamplesIntoAnEmptyProject)
 {
     ExchangeProject p;
