@@ -2,6 +2,7 @@
 
 #include "exchange/detail/ecospoldentries.h"
 #include "exchange/detail/importhelpers.h"
+#include "exchange/detail/keptfactors.h"
 #include "exchange/importfiles.h"
 #include "exchange/importoptions.h"
 #include "exchange/importrun.h"
@@ -552,39 +553,6 @@ struct KeptEntries {
     KeptLine<Tstrmatrix> com;
 };
 
-// A process's partitioning factors in one store (flows x processes x output slots).
-class KeptFactors {
-public:
-    KeptFactors(Tnummatrix3& store, std::uint32_t p) : m_store(store), m_p(p)
-    {
-        visit([this](std::uint32_t i, std::uint32_t k, long double x) { m_entries.push_back({i, k, x}); });
-    }
-    void putback() const
-    {
-        std::vector<Entry> written;
-        visit([&written](std::uint32_t i, std::uint32_t k, long double x) { written.push_back({i, k, x}); });
-        for (const Entry& e : written) m_store.setelement(e.i, m_p, e.k, 0);
-        for (const Entry& e : m_entries) m_store.setelement(e.i, m_p, e.k, e.x);
-    }
-
-private:
-    struct Entry {
-        std::uint32_t i;
-        std::uint32_t k;
-        long double x;
-    };
-    template <class Visit> void visit(Visit visit) const
-    {
-        m_store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
-            if (j == m_p) visit(i, k, x);
-        });
-    }
-
-    Tnummatrix3& m_store;
-    std::uint32_t m_p;
-    std::vector<Entry> m_entries;
-};
-
 // What "Replace existing data" writes over in the processes and categories the project held
 // before the file: each one's record and every entry the file clears and writes anew, kept
 // before the first change, so that a file that fails puts them back.
@@ -609,7 +577,7 @@ public:
             text(allocation.descr2, j)});
         for (Tnummatrix3* store : {&allocation.tmatrixall1, &allocation.hmatrixall1, &allocation.imatrixall1,
                                    &allocation.tmatrixall2, &allocation.hmatrixall2, &allocation.imatrixall2})
-            kept.factors.emplace_back(*store, j);
+            kept.factors.emplace_back(*store, std::vector<std::uint32_t>{j});
     }
 
     // Before category c is cleared for the data set that replaces it.

@@ -11,6 +11,7 @@
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/simplelists.h"
+#include "numerics/errors.h"
 #include "tests/exchange/ecospoldfixture.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,45 @@ TEST(ecospolddocument, TheAllocationWrittenIsTheOneTheCalculationUses)
     trans->buildtechnologymatrix();
     EXPECT_NEAR(readfactor(allocationfields->tmatrixall1, 2, 3, 1) * 100, *steel, 1e-4);
     EXPECT_NEAR(readfactor(allocationfields->tmatrixall1, 2, 3, 2) * 100, *slag, 1e-4);
+}
+
+// Regression: the bases were applied while the object that puts the stored factors back was still
+// being made, so a basis that failed half way left the factors (and description) of the processes
+// applied before it as the export had them: an export that failed left a trace in the project.
+// Here the description store, cut short after process 3, makes the basis of process 4 fail once
+// its factors are written (80 : 20 by the prices); both keep their stored 60 : 40.
+TEST(ecospolddocument, AnExportThatFailsWhileApplyingTheBasesLeavesTheProjectAsItWas)
+{
+    EcospoldProject p;
+    buildproject();
+    const std::int32_t second = append(processes, "second furnace");
+    ASSERT_EQ(second, 4);
+    setentry(processdata->tmatrix, 1, second, 2);
+    setentry(processdata->tmatrix, 3, second, 1);
+    setentry(processdata->tmatrix, 2, second, -5);
+    Tallocationfields& a = *allocationfields;
+    writefactor(a.tmatrixall1, 1, second, 1, 1);
+    writefactor(a.tmatrixall1, 3, second, 2, 1);
+    writefactor(a.tmatrixall1, 2, second, 1, 0.6F);
+    writefactor(a.tmatrixall1, 2, second, 2, 0.4F);
+    for (const std::int32_t q : {3, second}) {
+        processes->items[q - 1].allocationmethod = allocationpartitioning1;
+        processes->items[q - 1].basis1 = basiseconomic;
+    }
+    economicflows->items[0].price = 2;
+    economicflows->items[2].price = 1;
+    a.descr1.setelement(3, "typed");
+    a.descr1.deleteelement(second);
+    a.descr1.autogrow = false;
+    a.descr1.setcapacity(3);
+    EcospoldReport report;
+    EXPECT_THROW(ecospolddocument("[P3],[P4]", stamp, report), ERangeError);
+    for (const std::int32_t q : {3, second}) {
+        SCOPED_TRACE(q);
+        EXPECT_FLOAT_EQ(readfactor(a.tmatrixall1, 2, q, 1), 0.6F);
+        EXPECT_FLOAT_EQ(readfactor(a.tmatrixall1, 2, q, 2), 0.4F);
+    }
+    EXPECT_EQ(a.descr1.getelement(3), "typed");
 }
 
 // The reference function states how much of the reference exchange the data set describes: that
