@@ -561,10 +561,11 @@ std::string allocationleftout(std::int32_t p)
         if (method == allocationsurplus && entry(a.truncate, e, p) != 0) {
             details += (details.empty() ? "" : ", ") + economicflows->getname(e) + " a surplus";
         } else if (method == allocationsubstitution) {
-            if (const auto equivalent = static_cast<std::int32_t>(entry(a.equivalentflow, e, p)); equivalent != 0)
-                details += (details.empty() ? "" : ", ") + economicflows->getname(e) + " counted as " +
-                           economicflows->getname(equivalent) + " x " +
-                           numtostr(static_cast<float>(entry(a.processexchange, e, p)));
+            // The rate as the calculation reads it: 1 where none was ever typed.
+            for (const Tallocationdata::Substitution& s : allocationdata->substitutions_of(e))
+                if (s.process == p)
+                    details += (details.empty() ? "" : ", ") + economicflows->getname(e) + " counted as " +
+                               economicflows->getname(s.equivalent) + " x " + numtostr(s.rate);
         }
     }
     if (method == allocationpartitioning2 && static_cast<std::uint32_t>(p) <= a.descr2.length)

@@ -399,7 +399,7 @@ TEST(ecospolddocument, TheReferenceAmountIsTheReferenceExchangesAmount)
 
 // Surplus, substitution and partitioning2 have no place in the file: the process goes out without
 // allocation, each product a product of the data set, and the message after the export says
-// which allocation the file leaves out.
+// which allocation the file leaves out. A rate never typed is the calculation's 1 (it read 0).
 TEST(ExportEcospoldData, TellsTheAllocationTheFileCannotHold)
 {
     EcospoldProject p;
@@ -407,19 +407,22 @@ TEST(ExportEcospoldData, TellsTheAllocationTheFileCannotHold)
     Tallocationfields& a = *allocationfields;
     struct Case {
         std::uint8_t method;
+        float rate;   // 0: never typed
         const char* line;
     };
-    const Case cases[] = {{allocationsurplus, "[P3] blast furnace: surplus (slag a surplus)"},
-                          {allocationsubstitution, "[P3] blast furnace: substitution (slag counted as steel x 0.5)"},
-                          {allocationpartitioning2, "[P3] blast furnace: partitioning2 (by mass)"},
-                          {allocationpartitioning1, nullptr}};
+    const Case cases[] = {{allocationsurplus, 0.5F, "[P3] blast furnace: surplus (slag a surplus)"},
+                          {allocationsubstitution, 0.5F, "[P3] blast furnace: substitution (slag counted as steel x 0.5)"},
+                          {allocationsubstitution, 0, "[P3] blast furnace: substitution (slag counted as steel x 1)"},
+                          {allocationpartitioning2, 0.5F, "[P3] blast furnace: partitioning2 (by mass)"},
+                          {allocationpartitioning1, 0.5F, nullptr}};
     testfiles::TempFolder keep;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.method));
         processes->items[2].allocationmethod = c.method;
         a.truncate.setelement(3, 3, 1);
         a.equivalentflow.setelement(3, 3, 1);
-        a.processexchange.setelement(3, 3, 0.5F);
+        a.processexchange.clear();
+        if (c.rate != 0) a.processexchange.setelement(3, 3, c.rate);
         a.descr2.setelement(3, "by mass");
         p.user.shown.clear();
         ASSERT_TRUE(ExportEcospoldData((keep.path / "Data.xml").string(), "[P1],[P3]"));
