@@ -2,6 +2,7 @@
 
 #include "exchange/detail/ecospoldentries.h"
 #include "exchange/detail/importhelpers.h"
+#include "exchange/detail/keptfactors.h"
 #include "exchange/importfiles.h"
 #include "exchange/importoptions.h"
 #include "exchange/importrun.h"
@@ -552,39 +553,6 @@ struct KeptEntries {
     KeptLine<Tstrmatrix> com;
 };
 
-// A process's partitioning factors in one store (flows x processes x output slots).
-class KeptFactors {
-public:
-    KeptFactors(Tnummatrix3& store, std::uint32_t p) : m_store(store), m_p(p)
-    {
-        visit([this](std::uint32_t i, std::uint32_t k, long double x) { m_entries.push_back({i, k, x}); });
-    }
-    void putback() const
-    {
-        std::vector<Entry> written;
-        visit([&written](std::uint32_t i, std::uint32_t k, long double x) { written.push_back({i, k, x}); });
-        for (const Entry& e : written) m_store.setelement(e.i, m_p, e.k, 0);
-        for (const Entry& e : m_entries) m_store.setelement(e.i, m_p, e.k, e.x);
-    }
-
-private:
-    struct Entry {
-        std::uint32_t i;
-        std::uint32_t k;
-        long double x;
-    };
-    template <class Visit> void visit(Visit visit) const
-    {
-        m_store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
-            if (j == m_p) visit(i, k, x);
-        });
-    }
-
-    Tnummatrix3& m_store;
-    std::uint32_t m_p;
-    std::vector<Entry> m_entries;
-};
-
 // What "Replace existing data" writes over in the processes and categories the project held
 // before the file: each one's record and every entry the file clears and writes anew, kept
 // before the first change, so that a file that fails puts them back.
@@ -609,7 +577,7 @@ public:
             text(allocation.descr2, j)});
         for (Tnummatrix3* store : {&allocation.tmatrixall1, &allocation.hmatrixall1, &allocation.imatrixall1,
                                    &allocation.tmatrixall2, &allocation.hmatrixall2, &allocation.imatrixall2})
-            kept.factors.emplace_back(*store, j);
+            kept.factors.emplace_back(*store, std::vector<std::uint32_t>{j});
     }
 
     // Before category c is cleared for the data set that replaces it.
@@ -1261,6 +1229,34 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
     inshared.allocated([](std::int32_t) { return 1.0; }, [&](std::int32_t k, std::int32_t slot, double fraction) {
         written(k, slot, static_cast<float>(fraction));
     });
+    // Published data sets name the inputs and emissions in their allocations, not the
+    // co-products: a co-product no allocation names has 1 in its own slot and 0 in the others
+    // (where the stores start). One that an allocation names keeps the file's fractions. Where an
+    // allocation names another exchange of the co-product's flow (the product taken in again),
+    // the entry is summed, and each output exchange of the product that no allocation names goes
+    // whole to its own slot, weighed by its amount beside the exchanges the allocations name.
+    const std::vector<std::int32_t>& flows = m_state.flows;
+    std::unordered_set<std::int32_t> namedflows;
+    for (const std::int32_t number : named) namedflows.insert(map.at(number).flow);
+    const auto isnamed = [&](const EcospoldExchange& x, std::int32_t k) {
+        // A number given twice names the flow of its last exchange only.
+        return named.contains(x.number) && map.at(x.number).flow == k;
+    };
+    const std::size_t products = std::min<std::size_t>(functional.size(), outputslots);
+    for (std::size_t slot = 1; slot <= products; ++slot) {
+        const std::int32_t e = functional[slot - 1];
+        if (!namedflows.contains(e)) {
+            writefactor(allocationfields->tmatrixall1, e, p, static_cast<std::int32_t>(slot), 1);
+            continue;
+        }
+        const ColumnSums::Entry* entry = m_state.sums.find(true, e);
+        if (entry == nullptr || entry->exchanges < 2) continue;
+        for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
+            const EcospoldExchange& x = d.exchanges[n];
+            if (flows[n] == e && x.group == ExchangeGroup::economicoutput && !isnamed(x, e))
+                summed.whole(e, static_cast<std::int32_t>(slot), signedamount(x));
+        }
+    }
     if (!outside.empty()) {
         std::string line = "Allocation factors outside 0 to 1 as the file's fractions give them, kept; the Allocation "
                            "window's check calls them invalid: " + dataset;
@@ -1289,25 +1285,14 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                                         "allocates; the Allocation window's check calls them invalid: " +
                                         dataset + ", " + flowname(k));
                      });
-    // Published data sets name the inputs and emissions in their allocations, not the
-    // co-products: a co-product no allocation names has 1 in its own slot and 0 in the others
-    // (where the stores start). One that an allocation names keeps the file's fractions.
-    std::unordered_set<std::int32_t> namedflows;
-    for (const std::int32_t number : named) namedflows.insert(map.at(number).flow);
-    const std::size_t products = std::min<std::size_t>(functional.size(), outputslots);
-    for (std::size_t slot = 1; slot <= products; ++slot)
-        if (!namedflows.contains(functional[slot - 1]))
-            writefactor(allocationfields->tmatrixall1, functional[slot - 1], p, static_cast<std::int32_t>(slot), 1);
     // An exchange no allocation names has the factor 0 for every product: its amount is in no
     // result.
     if (functional.size() < 2) return;
-    const std::vector<std::int32_t>& flows = m_state.flows;
     for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
         const EcospoldExchange& x = d.exchanges[n];
         if (flows[n] == 0 || signedamount(x) == 0) continue;
         if (flows[n] > 0 && std::find(functional.begin(), functional.end(), flows[n]) != functional.end()) continue;
-        // A number given twice names the flow of its last exchange only.
-        if (named.contains(x.number) && map.at(x.number).flow == flows[n]) continue;
+        if (isnamed(x, flows[n])) continue;
         m_run.note("In no result, no allocation of its data set names the exchange: " + dataset + ", " +
                    flowname(flows[n]) + " (exchange " + std::to_string(x.number) + ")");
     }

@@ -1,5 +1,6 @@
 #include "exchange/ecospoldwriter.h"
 
+#include "exchange/detail/keptfactors.h"
 #include "exchange/tabexport.h"
 #include "model/allocationdata.h"
 #include "model/flows.h"
@@ -22,7 +23,6 @@
 #include <limits>
 #include <map>
 #include <set>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -501,8 +501,9 @@ std::string flowdataset(std::int32_t g, const DocumentFlows& flows, const Ecospo
 
 // The partitioning1 factors of the processes written as the calculation computes them: for the
 // time of the export each process's basis is applied again (a price edited since the last
-// calculation changes an economic basis), and what the stores held is put back afterwards, so
-// that the export leaves the project as it was.
+// calculation changes an economic basis). What the stores and descriptions held is kept when the
+// object is made and put back when it goes, also when applying a basis fails half way, so that
+// the export leaves the project as it was.
 class AppliedBases {
 public:
     explicit AppliedBases(const std::vector<Titemlabel>& labels)
@@ -511,48 +512,34 @@ public:
             if (label.kind != 'P') continue;
             const Tprocess& process = processes->items[label.number - 1];
             if (process.allocationmethod == allocationpartitioning1 && process.basis1 != basisflexible)
-                m_processes.insert(static_cast<std::uint32_t>(label.number));
+                m_processes.push_back(static_cast<std::uint32_t>(label.number));
         }
+        std::sort(m_processes.begin(), m_processes.end());
+        m_processes.erase(std::unique(m_processes.begin(), m_processes.end()), m_processes.end());
         if (m_processes.empty()) return;
-        const Tallocationfields& a = *allocationfields;
-        for (const Tnummatrix3* store : {&a.tmatrixall1, &a.hmatrixall1, &a.imatrixall1})
-            m_kept.push_back(entriesof(*store));
+        Tallocationfields& a = *allocationfields;
+        for (Tnummatrix3* store : {&a.tmatrixall1, &a.hmatrixall1, &a.imatrixall1}) m_kept.emplace_back(*store, m_processes);
         for (const std::uint32_t p : m_processes)
             m_descriptions.emplace_back(p, p <= a.descr1.length ? a.descr1.getelement(p) : std::string());
+    }
+    // Applies the bases: a step of its own, so that what fails in it finds the object made.
+    void apply() const
+    {
         for (const std::uint32_t p : m_processes) allocationdata->applybasis(static_cast<std::int32_t>(p), 1);
     }
     ~AppliedBases()
     {
-        if (m_processes.empty()) return;
-        Tallocationfields& a = *allocationfields;
-        Tnummatrix3* stores[] = {&a.tmatrixall1, &a.hmatrixall1, &a.imatrixall1};
-        for (std::size_t s = 0; s < m_kept.size(); ++s) {
-            for (const Factor& f : entriesof(*stores[s])) stores[s]->setelement(f.i, f.j, f.k, 0);
-            for (const Factor& f : m_kept[s]) stores[s]->setelement(f.i, f.j, f.k, f.x);
-        }
+        for (const KeptFactors& kept : m_kept) kept.putback();
+        Tstrvector& descriptions = allocationfields->descr1;
         for (const auto& [p, text] : m_descriptions)
-            if (p <= a.descr1.length) a.descr1.setelement(p, text);
+            if (p <= descriptions.length) descriptions.setelement(p, text);
     }
     AppliedBases(const AppliedBases&) = delete;
     AppliedBases& operator=(const AppliedBases&) = delete;
 
 private:
-    struct Factor {
-        std::uint32_t i, j, k;
-        long double x;
-    };
-    // The factors the store holds for the processes.
-    std::vector<Factor> entriesof(const Tnummatrix3& store) const
-    {
-        std::vector<Factor> found;
-        store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
-            if (m_processes.contains(j)) found.push_back({i, j, k, x});
-        });
-        return found;
-    }
-
-    std::unordered_set<std::uint32_t> m_processes;
-    std::vector<std::vector<Factor>> m_kept;
+    std::vector<std::uint32_t> m_processes;   // ascending
+    std::vector<KeptFactors> m_kept;
     std::vector<std::pair<std::uint32_t, std::string>> m_descriptions;
 };
 
@@ -574,10 +561,11 @@ std::string allocationleftout(std::int32_t p)
         if (method == allocationsurplus && entry(a.truncate, e, p) != 0) {
             details += (details.empty() ? "" : ", ") + economicflows->getname(e) + " a surplus";
         } else if (method == allocationsubstitution) {
-            if (const auto equivalent = static_cast<std::int32_t>(entry(a.equivalentflow, e, p)); equivalent != 0)
-                details += (details.empty() ? "" : ", ") + economicflows->getname(e) + " counted as " +
-                           economicflows->getname(equivalent) + " x " +
-                           numtostr(static_cast<float>(entry(a.processexchange, e, p)));
+            // The rate as the calculation reads it: 1 where none was ever typed.
+            for (const Tallocationdata::Substitution& s : allocationdata->substitutions_of(e))
+                if (s.process == p)
+                    details += (details.empty() ? "" : ", ") + economicflows->getname(e) + " counted as " +
+                               economicflows->getname(s.equivalent) + " x " + numtostr(s.rate);
         }
     }
     if (method == allocationpartitioning2 && static_cast<std::uint32_t>(p) <= a.descr2.length)
@@ -659,6 +647,7 @@ std::string ecospolddocument(const std::string& selection, const EcospoldStamp& 
     std::string datasets;
     {
         const AppliedBases applied(labels);
+        applied.apply();
         for (const Titemlabel& label : labels)
             datasets += label.kind == 'P' ? processdataset(label.number, flows, stamp) : flowdataset(label.number, flows, stamp);
     }

@@ -171,11 +171,11 @@ ProgressReporter& ImportRun::progress() const
     return **m_window;
 }
 
-void ImportRun::closeprogress()
+void ImportRun::closewindows(bool notices)
 {
     m_reading.reset();
     if (m_given != nullptr) return;
-    if (m_window) m_window->finish();
+    if (m_window && notices) m_window->finish();
     m_window.reset();
     if (!m_closed) m_closed = std::make_unique<ProgressReporter>();
 }
@@ -221,8 +221,9 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
     m_notes.resize(notesbefore);
     m_failed = true;
     m_failedfile = filename;
-    // The run ends here: the message stands alone, with no progress window behind it.
-    closeprogress();
+    // The run ends here: the message stands alone, with no progress window behind it, and no
+    // notice that the task is ready before it.
+    closewindows(false);
     m_user.message(MessageKind::error, failure);
     if (why.empty()) why = "it failed (" + failure.substr(0, failure.find('\n')) + ")";
     note("Not read, " + why + ": " + filename);

@@ -207,8 +207,9 @@ public:
     // `reading` makes the reading-progress window of the EcoSpold and ETH-3 runs; empty: none.
     // The run opens its progress window (a ProgressTask) when its steps first report progress,
     // and closes it, and the reading-progress window, once its reading is over: before a failure
-    // that ends the run is told, before the problem report of a sheet, and before the "Changes in
-    // data" report, so that what the run shows after its reading stands alone on the screen.
+    // that ends the run is told (without the notices of a task that is ready), before the problem
+    // report of a sheet, and before the "Changes in data" report, so that what the run shows after
+    // its reading stands alone on the screen.
     ImportRun(const ImportPageOptions& options, const ImportOptions& importoptions, ReadingProgressFactory reading,
               UiServices& user);
     // The same with a reporter that outlives the run and is never closed (no window).
@@ -228,7 +229,7 @@ public:
     ProgressReporter& progress() const;
     // Closes the progress and reading-progress windows for the rest of the run (the end-of-task
     // notices first). What the run shows after this has no progress window behind it.
-    void closeprogress();
+    void closeprogress() { closewindows(true); }
     // The reading-progress sink while the run has one, else nullptr.
     ReadingProgress* reading() const { return m_reading.get(); }
     UiServices& user() const { return m_user; }
@@ -271,6 +272,9 @@ private:
     // The partition factors of the multifunctional processes after the first `before` set to 0.
     void eth3allocation(std::int32_t before);
     void setstatus(const std::string& text);
+    // closeprogress; without the notices for a run that ends on a failure, which is no task
+    // ready to come back to.
+    void closewindows(bool notices);
     void openreading();
     // The files the run means to read, in order; those it does not come to (after a failed
     // file or Cancel) are named in the report.

@@ -227,8 +227,11 @@ std::int32_t SheetReader::economicrow(const SheetRow& row, std::size_t k, std::s
         const std::int32_t matchunit = row.unitgiven ? unit : 0;
         r = row.sourcenumber != 0 ? m_economic->findmatching(row.code, row.sourcenumber, 0, matchunit, region, kind)
                                   : m_economic->findmatching(row.code, 0, m_options.tolerance, matchunit, region, kind);
-        // A row without a code has its name: the flow of that name, unit, region and kind.
-        if (r == 0 && nocode(row.code)) r = m_economic->findnamed(name, matchunit, region, kind);
+        // A row without a code has its name: the flow of that name, unit, region, kind and class
+        // (where the row gives one). Without a unit the row joins only the one flow that fits; of
+        // two (kg and t, say) it would take the first, and a second row the same.
+        if (r == 0 && nocode(row.code))
+            r = m_economic->findnamed(name, matchunit, region, kind, row.thirdgiven ? klass : 0, !row.unitgiven);
         if (r != 0 && economicflows->items[r - 1].name != name) {
             Timportedflow flow;
             flow.name = name;
@@ -236,7 +239,7 @@ std::int32_t SheetReader::economicrow(const SheetRow& row, std::size_t k, std::s
             flow.kind = kind;
             flow.unit = unit;
             flow.region = region;
-            adjustimportedflownamelogged(m_run.namechoice(), 'G', r, m_labels, m_residentnames, m_importednames, flow);
+            m_economic->adjustnamelogged(m_run.namechoice(), r, m_labels, m_residentnames, m_importednames, flow);
         }
         if (r == 0) r = economicflows->count + 1;
     }
@@ -272,8 +275,10 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
             r = m_environmental->findmatching(row.code, row.sourcenumber, 0, matchunit, region, compartment);
         // Without a flow of that data-set number the code decides, as for any other code.
         if (r == 0) r = m_environmental->findmatching(row.code, 0, m_options.tolerance, matchunit, region, compartment);
-        // A row without a code has its name: the flow of that name, compartment, region and unit.
-        if (r == 0 && nocode(row.code)) r = m_environmental->findnamed(name, matchunit, region, compartment);
+        // A row without a code has its name: the flow of that name, compartment, region and unit;
+        // without a unit, the one flow that fits.
+        if (r == 0 && nocode(row.code))
+            r = m_environmental->findnamed(name, matchunit, region, compartment, !row.unitgiven);
         if (r != 0 && environmentalflows->items[r - 1].name != name) {
             Timportedflow flow;
             flow.name = name;
@@ -281,7 +286,7 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
             flow.unit = unit;
             flow.region = region;
             flow.compartment = compartment;
-            adjustimportedflownamelogged(m_run.namechoice(), 'E', r, m_labels, m_residentnames, m_importednames, flow);
+            m_environmental->adjustnamelogged(m_run.namechoice(), r, m_labels, m_residentnames, m_importednames, flow);
         }
         if (r == 0) r = environmentalflows->count + 1;
     }
@@ -467,6 +472,7 @@ ParsedSheet parsesheet(std::string_view text, int kind, bool matched, const Impo
             normalisemissingcode(options, row.code);
             row.third = orhyphen(cells[3]);
             row.unit = orhyphen(cells[4]);
+            row.thirdgiven = !cells[3].empty();
             row.unitgiven = !cells[4].empty();
             try {
                 const bool flowrow = rowkind(kind, static_cast<std::size_t>(s)) != RowKind::industry;

@@ -21,6 +21,8 @@ struct SheetRow {
     std::string code;                  // after the missing-code rule
     std::string third;                 // class, compartment or stage; "-" for an empty cell
     std::string unit;                  // "-" for an empty cell
+    bool thirdgiven = false;           // the third cell was not empty: an economic row without a code
+                                       // matches only a flow of that class
     bool unitgiven = false;            // the unit cell was not empty: a flow row matches only that unit
     std::int32_t sourcenumber = 0;     // of a code "<EI-ID-n>", when the rows are matched
     std::vector<std::pair<std::int32_t, float>> values;   // item (from 1) and its non-zero value

@@ -48,6 +48,20 @@ std::int32_t firstin(const Buckets& buckets, const std::string& key, const auto&
     return 0;
 }
 
+// The one item under the key that passes the test; 0 when none or more than one does.
+std::int32_t onlyin(const Buckets& buckets, const std::string& key, const auto& test)
+{
+    const auto found = buckets.find(key);
+    if (found == buckets.end()) return 0;
+    std::int32_t only = 0;
+    for (const std::int32_t k : found->second) {
+        if (!test(k)) continue;
+        if (only != 0) return 0;
+        only = k;
+    }
+    return only;
+}
+
 void removefrom(Buckets& buckets, const std::string& key, std::int32_t k)
 {
     const auto found = buckets.find(key);
@@ -148,6 +162,21 @@ void settleconflict(List& list, char letter, std::uint8_t& choice, std::int32_t&
     if (action == 2) index = list.count + 1;
 }
 
+// The problem report's row of a conflict: the resident item's label and full name, the imported name.
+template <class List>
+void logconflict(const List& list, std::int32_t index, Tstrvector& labels, Tstrvector& residentnames,
+                 Tstrvector& importednames, const std::string& imported)
+{
+    const auto append = [](Tstrvector& vector, const std::string& text) {
+        const std::uint32_t n = vector.length + 1;
+        if (n > vector.capacity) vector.setcapacity(std::max<std::uint32_t>(2 * vector.capacity, n));
+        vector.setelement(n, text);
+    };
+    append(labels, list.getlabel(index));
+    append(residentnames, list.getfullname(index));
+    append(importednames, imported);
+}
+
 }  // namespace
 
 void adjustimportedflowname(std::uint8_t& choice, char letter, std::int32_t& index, const Timportedflow& flow)
@@ -161,22 +190,12 @@ void adjustimportedflowname(std::uint8_t& choice, char letter, std::int32_t& ind
 void adjustimportedflownamelogged(std::uint8_t& choice, char letter, std::int32_t& index, Tstrvector& labels,
                                   Tstrvector& residentnames, Tstrvector& importednames, const Timportedflow& flow)
 {
-    const auto append = [](Tstrvector& vector, const std::string& text) {
-        const std::uint32_t n = vector.length + 1;
-        if (n > vector.capacity) vector.setcapacity(std::max<std::uint32_t>(2 * vector.capacity, n));
-        vector.setelement(n, text);
-    };
-    const auto log = [&](const auto& list) {
-        append(labels, list.getlabel(index));
-        append(residentnames, list.getfullname(index));
-        append(importednames, flow.name);
-    };
     if (letter == 'G')
-        log(*economicflows);
+        logconflict(*economicflows, index, labels, residentnames, importednames, flow.name);
     else if (letter == 'E')
-        log(*environmentalflows);
+        logconflict(*environmentalflows, index, labels, residentnames, importednames, flow.name);
     else if (letter == 'I')
-        log(*industries);
+        logconflict(*industries, index, labels, residentnames, importednames, flow.name);
     adjustimportedflowname(choice, letter, index, flow);
 }
 
@@ -251,6 +270,7 @@ public:
     // After flow k was renamed by the matcher.
     void renamed(std::int32_t k, const std::string& oldname)
     {
+        if (k > m_seen || k > m_limit) return;   // not indexed: a later sync takes its name as it is
         removefrom(m_byname, oldname, k);
         insertinto(m_byname, m_list.items[k - 1].name, k);
     }
@@ -293,6 +313,15 @@ void settle(List& list, FlowIndex<List>& index, char letter, std::uint8_t& choic
     const std::string oldname = list.items[e - 1].name;
     settleconflict(list, letter, choice, e, described);
     if (list.isitem(e) && list.items[e - 1].name != oldname) index.renamed(e, oldname);
+}
+
+// The same, logged in the problem report first.
+template <class List>
+void settlelogged(List& list, FlowIndex<List>& index, char letter, std::uint8_t& choice, std::int32_t& e,
+                  Tstrvector& labels, Tstrvector& residentnames, Tstrvector& importednames, const Timportedflow& flow)
+{
+    logconflict(list, e, labels, residentnames, importednames, flow.name);
+    settle(list, index, letter, choice, e, flow);
 }
 
 // Whether a flow has what a matching row gives: unit and region unless 0, kind unless 2 (either),
@@ -349,10 +378,14 @@ std::int32_t FlowMatcher<Teconomicflows>::findmatching(std::string_view code, st
 }
 
 std::int32_t FlowMatcher<Teconomicflows>::findnamed(const std::string& name, std::int32_t unit, std::int32_t region,
-                                                    std::uint8_t kind)
+                                                    std::uint8_t kind, std::int32_t klass, bool alone)
 {
     m_index->sync();
-    return firstin(m_index->byname(), name, [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, kind); });
+    const auto fits = [&](std::int32_t k) {
+        const Teconomicflow& f = m_list.items[k - 1];
+        return alike(f, unit, region, kind) && (klass == 0 || f.klass == klass);
+    };
+    return alone ? onlyin(m_index->byname(), name, fits) : firstin(m_index->byname(), name, fits);
 }
 
 std::int32_t FlowMatcher<Teconomicflows>::findimported(const std::string& name, const std::string& code,
@@ -417,6 +450,14 @@ std::int32_t FlowMatcher<Teconomicflows>::findoraddimported(const Timportedflow&
     return k;
 }
 
+void FlowMatcher<Teconomicflows>::adjustnamelogged(std::uint8_t& choice, std::int32_t& index, Tstrvector& labels,
+                                                   Tstrvector& residentnames, Tstrvector& importednames,
+                                                   const Timportedflow& flow)
+{
+    m_index->sync();
+    settlelogged(m_list, *m_index, 'G', choice, index, labels, residentnames, importednames, flow);
+}
+
 // --- environmental flows
 
 FlowMatcher<Tenvironmentalflows>::FlowMatcher(Tenvironmentalflows& list)
@@ -442,11 +483,11 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findmatching(std::string_view cod
 }
 
 std::int32_t FlowMatcher<Tenvironmentalflows>::findnamed(const std::string& name, std::int32_t unit,
-                                                         std::int32_t region, std::int32_t compartment)
+                                                         std::int32_t region, std::int32_t compartment, bool alone)
 {
     m_index->sync();
-    return firstin(m_index->byname(), name,
-                   [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, compartment); });
+    const auto fits = [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, compartment); };
+    return alone ? onlyin(m_index->byname(), name, fits) : firstin(m_index->byname(), name, fits);
 }
 
 std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& name, const std::string& code,
@@ -500,6 +541,14 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findoraddimported(const Timported
     added.region = flow.region;
     m_index->sync();
     return k;
+}
+
+void FlowMatcher<Tenvironmentalflows>::adjustnamelogged(std::uint8_t& choice, std::int32_t& index, Tstrvector& labels,
+                                                        Tstrvector& residentnames, Tstrvector& importednames,
+                                                        const Timportedflow& flow)
+{
+    m_index->sync();
+    settlelogged(m_list, *m_index, 'E', choice, index, labels, residentnames, importednames, flow);
 }
 
 // --- one look-up

@@ -144,9 +144,12 @@ public:
     // whose key comes out empty matches nothing. 0 when none.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,
                               std::int32_t region, std::uint8_t kind);
-    // The first flow of exactly this name with equal unit (unless 0), region (unless 0) and kind
-    // (unless 2); 0 when none. For a row that has no code to be matched by.
-    std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::uint8_t kind);
+    // The first flow of exactly this name with equal unit (unless 0), region (unless 0), kind
+    // (unless 2) and class (unless 0); 0 when none. For a row that has no code to be matched by.
+    // With `alone`, 0 also where more than one flow fits: a row that leaves the unit open joins
+    // only a flow it names beyond doubt.
+    std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::uint8_t kind,
+                           std::int32_t klass = 0, bool alone = false);
     // By data-set number (the first flow of that number with equal unit and kind, unless 2),
     // then UUID; then, unless noname, by the exact code when it is usable, else by the exact
     // name (an empty code only), with equal unit, region (unless 0) and kind (unless 2). 0 when
@@ -160,6 +163,10 @@ public:
     // imported fields. A conflict (another name) is settled when both flows have the same
     // source id or neither has one. `flow.compartment` is not used.
     std::int32_t findoraddimported(const Timportedflow& flow, std::uint8_t& choice, bool noname);
+    // adjustimportedflownamelogged ('G') for flow `index` that a look-up of this matcher found:
+    // a rename is seen by every look-up after it.
+    void adjustnamelogged(std::uint8_t& choice, std::int32_t& index, Tstrvector& labels, Tstrvector& residentnames,
+                          Tstrvector& importednames, const Timportedflow& flow);
 
 private:
     struct Index;
@@ -180,7 +187,8 @@ public:
     // As for economic flows, with the compartment (unless 0) in place of the kind.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,
                               std::int32_t region, std::int32_t compartment);
-    std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::int32_t compartment);
+    std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::int32_t compartment,
+                           bool alone = false);
     // By data-set number (the first flow of that number with equal unit), then UUID; then,
     // unless noname: nothing for a code that is not usable; by the exact code for a non-empty
     // code, by the exact name for an empty one, each with unit, region and compartment all
@@ -191,6 +199,9 @@ public:
                                std::int32_t start);
     // `flow.kind`, `klass`, `price` and `infra` are not used.
     std::int32_t findoraddimported(const Timportedflow& flow, std::uint8_t& choice, bool noname);
+    // As for economic flows ('E').
+    void adjustnamelogged(std::uint8_t& choice, std::int32_t& index, Tstrvector& labels, Tstrvector& residentnames,
+                          Tstrvector& importednames, const Timportedflow& flow);
 
 private:
     struct Index;

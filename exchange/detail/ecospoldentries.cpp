@@ -50,11 +50,8 @@ std::vector<ColumnSums::Summed> ColumnSums::summedentries(const std::vector<Ecos
 void SummedShares::allocated(const std::function<double(std::int32_t number)>& amount,
                              const std::function<void(std::int32_t flow, std::int32_t slot, double allocated)>& to) const
 {
-    for (auto at = m_fractions.begin(); at != m_fractions.end();) {
-        const std::int32_t flow = std::get<0>(at->first), slot = std::get<1>(at->first);
-        double sum = 0;
-        for (; at != m_fractions.end() && std::get<0>(at->first) == flow && std::get<1>(at->first) == slot; ++at)
-            sum += at->second * amount(std::get<3>(at->first));
-        to(flow, slot, sum);
-    }
+    std::map<std::pair<std::int32_t, std::int32_t>, double> sums(m_whole.begin(), m_whole.end());
+    for (const auto& [key, fraction] : m_fractions)
+        sums[{std::get<0>(key), std::get<1>(key)}] += fraction * amount(std::get<3>(key));
+    for (const auto& [key, sum] : sums) to(key.first, key.second, sum);
 }

@@ -134,12 +134,16 @@ public:
     {
         m_fractions[{flow, slot, coproduct, number}] = fraction;
     }
-    // Each flow and slot given, with the amount allocated to the slot: the sum of fraction x
-    // amount over the co-products and numbers, `amount` giving the signed amount of a number's
-    // exchanges.
+    // An amount of the flow that goes whole to the slot, and to no other: an output of a
+    // co-product that no allocation names, in the co-product's own slot.
+    void whole(std::int32_t flow, std::int32_t slot, double amount) { m_whole[{flow, slot}] += amount; }
+    // Each flow and slot given, with the amount allocated to the slot: the amounts that go whole
+    // to it and the sum of fraction x amount over the co-products and numbers, `amount` giving
+    // the signed amount of a number's exchanges.
     void allocated(const std::function<double(std::int32_t number)>& amount,
                    const std::function<void(std::int32_t flow, std::int32_t slot, double allocated)>& to) const;
 
 private:
     std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>, float> m_fractions;
+    std::map<std::pair<std::int32_t, std::int32_t>, double> m_whole;   // flow, slot: amount
 };

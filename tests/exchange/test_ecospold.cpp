@@ -540,6 +540,44 @@ TEST(readecospoldfile, ACoProductNoAllocationNamesKeepsItsOwnOutput)
     }
 }
 
+// Regression: a co-product taken in again (acetic acid 1 kg out as #3, named by no allocation, and
+// 0.032 kg in as #5, allocated 80 : 20 like the CO2) lost its own output: #5 put its flow among the
+// named ones, its entry of 0.968 kept only #5's share, -0.0264 and -0.0066, and acetic acid made
+// nothing. #3 goes whole to acetic acid's slot: by hand (1 - 0.8 x 0.032) / 0.968 = 1.00661157 and
+// -0.2 x 0.032 / 0.968 = -0.00661157, factors outside 0..1 that the report names. Solved by the
+// normal inverse (numpy on the same allocated columns): 1 kg acetic acid 1.642036 kg CO2, 1 kg
+// formic acid 0.8210181 kg (its column takes 0.0064 kg acetic acid in).
+TEST(readecospoldfile, ACoProductTakenInAgainKeepsTheOutputNoAllocationNames)
+{
+    CalculatedEcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("coproducttakenin.xml")));
+    const std::int32_t acetic = 1, formic = 2;
+    ASSERT_EQ(economicflows->items[acetic - 1].name, "acetic acid, at plant");
+    ASSERT_EQ(economicflows->items[formic - 1].name, "formic acid, at plant");
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, acetic, 1), 0.968F);
+    const std::int32_t co2 = envflow("Carbon dioxide, fossil", "air_unspecified");
+    const Tnummatrix3& t = allocationfields->tmatrixall1;
+    expectfactors({{&t, acetic, 1.00661157F, -0.00661157F}, {&t, formic, 0, 1},
+                   {&allocationfields->imatrixall1, co2, 0.8F, 0.2F}});
+    EXPECT_EQ(p.notes(), (std::vector<std::string>{
+                             "Exchanges added to others of the same flow in one data set: 1",
+                             "Data sets that list a flow more than once: 1",
+                             "Allocation factors outside 0 to 1 that carry the amounts the file allocates; the "
+                             "Allocation window's check calls them invalid: [P1] acetic acid and formic acid, at "
+                             "plant (data set 702 of coproducttakenin.xml), acetic acid, at plant"}));
+
+    append(alternatives, "1 kg acetic acid");
+    append(alternatives, "1 kg formic acid");
+    alternativedata->fmatrix.setelement(acetic, 1, 1);
+    alternativedata->fmatrix.setelement(formic, 2, 1);
+    for (const auto& [alternative, kg] : {std::pair{1U, 1.642036}, std::pair{2U, 0.8210181}}) {
+        SCOPED_TRACE(alternative);
+        results->solve(alternative);
+        ASSERT_EQ(results->solved, 1);   // the normal inverse
+        EXPECT_NEAR(results->inventory.getelement(static_cast<std::uint32_t>(co2)), kg, 1e-5);
+    }
+}
+
 // Heat is listed twice, 60 MJ as the reference product (#1) and 40 MJ as a co-product (#5): both
 // fall on heat's output slot, which takes the fractions of both. Electricity and CO2 are
 // allocated 50 % to #1, 25 % to #5 and 25 % to steam: heat 0.5 + 0.25 = 0.75, steam 0.25. Gas,

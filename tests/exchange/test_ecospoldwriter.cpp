@@ -11,6 +11,7 @@
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/simplelists.h"
+#include "numerics/errors.h"
 #include "tests/exchange/ecospoldfixture.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,45 @@ TEST(ecospolddocument, TheAllocationWrittenIsTheOneTheCalculationUses)
     EXPECT_NEAR(readfactor(allocationfields->tmatrixall1, 2, 3, 2) * 100, *slag, 1e-4);
 }
 
+// Regression: the bases were applied while the object that puts the stored factors back was still
+// being made, so a basis that failed half way left the factors (and description) of the processes
+// applied before it as the export had them: an export that failed left a trace in the project.
+// Here the description store, cut short after process 3, makes the basis of process 4 fail once
+// its factors are written (80 : 20 by the prices); both keep their stored 60 : 40.
+TEST(ecospolddocument, AnExportThatFailsWhileApplyingTheBasesLeavesTheProjectAsItWas)
+{
+    EcospoldProject p;
+    buildproject();
+    const std::int32_t second = append(processes, "second furnace");
+    ASSERT_EQ(second, 4);
+    setentry(processdata->tmatrix, 1, second, 2);
+    setentry(processdata->tmatrix, 3, second, 1);
+    setentry(processdata->tmatrix, 2, second, -5);
+    Tallocationfields& a = *allocationfields;
+    writefactor(a.tmatrixall1, 1, second, 1, 1);
+    writefactor(a.tmatrixall1, 3, second, 2, 1);
+    writefactor(a.tmatrixall1, 2, second, 1, 0.6F);
+    writefactor(a.tmatrixall1, 2, second, 2, 0.4F);
+    for (const std::int32_t q : {3, second}) {
+        processes->items[q - 1].allocationmethod = allocationpartitioning1;
+        processes->items[q - 1].basis1 = basiseconomic;
+    }
+    economicflows->items[0].price = 2;
+    economicflows->items[2].price = 1;
+    a.descr1.setelement(3, "typed");
+    a.descr1.deleteelement(second);
+    a.descr1.autogrow = false;
+    a.descr1.setcapacity(3);
+    EcospoldReport report;
+    EXPECT_THROW(ecospolddocument("[P3],[P4]", stamp, report), ERangeError);
+    for (const std::int32_t q : {3, second}) {
+        SCOPED_TRACE(q);
+        EXPECT_FLOAT_EQ(readfactor(a.tmatrixall1, 2, q, 1), 0.6F);
+        EXPECT_FLOAT_EQ(readfactor(a.tmatrixall1, 2, q, 2), 0.4F);
+    }
+    EXPECT_EQ(a.descr1.getelement(3), "typed");
+}
+
 // The reference function states how much of the reference exchange the data set describes: that
 // of the function's name, else the first product, a waste treated by its amount taken in.
 TEST(ecospolddocument, TheReferenceAmountIsTheReferenceExchangesAmount)
@@ -359,7 +399,7 @@ TEST(ecospolddocument, TheReferenceAmountIsTheReferenceExchangesAmount)
 
 // Surplus, substitution and partitioning2 have no place in the file: the process goes out without
 // allocation, each product a product of the data set, and the message after the export says
-// which allocation the file leaves out.
+// which allocation the file leaves out. A rate never typed is the calculation's 1 (it read 0).
 TEST(ExportEcospoldData, TellsTheAllocationTheFileCannotHold)
 {
     EcospoldProject p;
@@ -367,19 +407,22 @@ TEST(ExportEcospoldData, TellsTheAllocationTheFileCannotHold)
     Tallocationfields& a = *allocationfields;
     struct Case {
         std::uint8_t method;
+        float rate;   // 0: never typed
         const char* line;
     };
-    const Case cases[] = {{allocationsurplus, "[P3] blast furnace: surplus (slag a surplus)"},
-                          {allocationsubstitution, "[P3] blast furnace: substitution (slag counted as steel x 0.5)"},
-                          {allocationpartitioning2, "[P3] blast furnace: partitioning2 (by mass)"},
-                          {allocationpartitioning1, nullptr}};
+    const Case cases[] = {{allocationsurplus, 0.5F, "[P3] blast furnace: surplus (slag a surplus)"},
+                          {allocationsubstitution, 0.5F, "[P3] blast furnace: substitution (slag counted as steel x 0.5)"},
+                          {allocationsubstitution, 0, "[P3] blast furnace: substitution (slag counted as steel x 1)"},
+                          {allocationpartitioning2, 0.5F, "[P3] blast furnace: partitioning2 (by mass)"},
+                          {allocationpartitioning1, 0.5F, nullptr}};
     testfiles::TempFolder keep;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.method));
         processes->items[2].allocationmethod = c.method;
         a.truncate.setelement(3, 3, 1);
         a.equivalentflow.setelement(3, 3, 1);
-        a.processexchange.setelement(3, 3, 0.5F);
+        a.processexchange.clear();
+        if (c.rate != 0) a.processexchange.setelement(3, 3, c.rate);
         a.descr2.setelement(3, "by mass");
         p.user.shown.clear();
         ASSERT_TRUE(ExportEcospoldData((keep.path / "Data.xml").string(), "[P1],[P3]"));

@@ -11,6 +11,7 @@
 #include "numerics/errors.h"
 #include "tests/exchange/exchangefixture.h"
 #include "tests/toolkit/scopedhook.h"
+#include "toolkit/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,41 @@ TEST(ImportRun, AFailedFileLeavesNothingOfItselfAndTheRunStopsThere)
     expected.insert(expected.end(), notread.begin(), notread.end());
     EXPECT_EQ(p.user.shown.back().lines, expected);
     EXPECT_TRUE(status->modified);
+}
+
+// Regression: a run that failed closed its progress window as at a normal end, and one that had
+// lasted longer than the notice delay beeped and said "Long task is ready" just before the error
+// that ended it. The window here lasted a minute and calls the user back by a beep and a message.
+TEST(ImportRun, ARunThatFailsGivesNoReadyNoticeBeforeItsError)
+{
+    struct Minute : ProgressReporter {
+        Minute() { noticeflags = notice::beep | notice::message; }
+        double elapsedseconds() const override { return 60; }
+    };
+    ExchangeProject p;
+    const ScopedHook<ProgressFactory> windows(setprogressfactory, [] { return std::make_unique<Minute>(); });
+    const ImportFileReader reader = [](ImportRun&, const std::string& file) {
+        if (fs::path(file).filename() == "b.xml") throw EImportFailed("broken\nFile: " + file);
+    };
+    const auto installed = ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{reader, reader, {}});
+    const auto run = [&p](const std::string& files) {
+        p.options.page = ImportPage::ecospold;
+        p.options.ecospold.files = files;
+        p.user.shown.clear();
+        p.user.beeps = 0;
+        ImportRun importrun(p.options, p.rules, {}, p.user);   // with a progress window of its own
+        return importrun.run();
+    };
+    ASSERT_TRUE(run("\"/d/a.xml\" \"/d/b.xml\""));
+    EXPECT_EQ(p.user.beeps, 0);
+    EXPECT_TRUE(p.user.texts(Shown::information).empty());
+    EXPECT_EQ(p.user.texts(Shown::error), std::vector<std::string>{"broken\nFile: /d/b.xml"});
+    EXPECT_EQ(p.user.shown.back().text, "Changes in data");
+
+    // A run that ends as it should calls the user back before its report.
+    ASSERT_TRUE(run("\"/d/a.xml\""));
+    EXPECT_EQ(p.user.beeps, 1);
+    EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{"Long task is ready"});
 }
 
 // A line that counts and names stays one line: the count, then the first five names. A file that

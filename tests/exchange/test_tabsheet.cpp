@@ -130,35 +130,116 @@ TEST(ImportTabDelimitedData, TheSamplesReadInTurnMeetOnTheirFlows)
     EXPECT_EQ(at(totaldata->totmatrix, 3, 2), 3e6F);    // Hg
 }
 
-// A row without a code is the flow of its name, compartment and region, in its unit where it gives
-// one; a row that still becomes a flow beside one of its name is named in the report.
+// A row without a code is the flow of its name, compartment (an economic row: class) and region, in
+// its unit where it gives one; without a unit, only the one flow that fits. A row that still becomes
+// a flow beside one of its name is named in the report.
 TEST(ImportTabDelimitedData, ARowWithoutACodeMeetsTheFlowOfItsNameAndTheReportNamesNewNamesakes)
+{
+    const std::string beside = "Flows added beside a flow of the same name that the project holds, which has another "
+                               "code, unit, compartment, region or kind (good or waste): ";
+    struct Cell {
+        char table;   // 't' technology, 'i' interventions of the processes, 'T' totals
+        std::uint32_t i, j;
+        float value;
+    };
+    struct Case {
+        const char* name;
+        std::string resident;   // a processes sheet, read into the empty project
+        int kind;               // of the sheet appended after it
+        std::string sheet;
+        std::vector<std::string> economicunits, environmentalunits;   // of every flow afterwards
+        std::vector<Cell> cells;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"the processes sample", testfiles::slurp(sample(sheetkind::processes)), sheetkind::processes,
+         "\t\t\t\tnew process\n\n"
+         "steel\t\tmaterial\t\t4\n"           // steel, 23-de/x, in kg
+         "electricity\t#1\tenergy\tkWh\t5\n"   // no code (#), but not in MJ
+         "\n"
+         "iron ore\t\tresource\ttonne\t7\n"
+         "iron ore\t\tto water\ttonne\t8\n"   // another compartment
+         "CO2\t11-11\tto air\t\t9\n",         // another code
+         {"MJ", "kg", "kWh"},
+         {"kg", "tonne", "tonne", "-"},
+         {{'t', 2, 4, 4}, {'t', 3, 4, 5}, {'i', 2, 4, 7}, {'i', 3, 4, 8}, {'i', 4, 4, 9}},
+         {beside + "3 ([G3] electricity beside [G1]; [E3] iron ore beside [E2]; [E4] CO2 beside [E1])"}},
+        // Regression: both rows went to the first steel, the second ended the section as
+        // "Non-unique code, compartment and unit" and iron was never read.
+        {"one name in two classes",
+         "\t\t\t\tmaking\n\n"
+         "steel\t\tmaterial\tkg\t1\n"
+         "steel\t\tscrap\tkg\t-1\n",
+         sheetkind::processes,
+         "\t\t\t\tsorting\n\n"
+         "steel\t\tmaterial\tkg\t3\n"
+         "steel\t\tscrap\tkg\t-4\n"
+         "iron\t\tmaterial\tkg\t5\n",
+         {"kg", "kg", "kg"},
+         {},
+         {{'t', 1, 2, 3}, {'t', 2, 2, -4}, {'t', 3, 2, 5}},
+         {}},
+        // Regression: rows without a unit joined the first CO2 (kg), on a totals sheet the second
+        // silently over the first. Of two that fit, neither is the row's.
+        {"one name in two units",
+         "\t\t\t\tburning\n\n\n"
+         "CO2\t\tto air\tkg\t1\n"
+         "CO2\t\tto air\tt\t0.001\n",
+         sheetkind::totals,
+         "\t\t\t\tworld\n\t\t\t\tkg\n"
+         "CO2\t\tto air\t\t5\n"
+         "CO2\t\tto air\t\t6\n",
+         {},
+         {"kg", "t", "-", "-"},
+         {{'i', 1, 1, 1}, {'i', 2, 1, 0.001F}, {'T', 3, 1, 5}, {'T', 4, 1, 6}},
+         {beside + "2 ([E3] CO2 beside [E1]; [E4] CO2 beside [E1])"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeProject p;
+        ASSERT_TRUE(p.importsheet(p.write("resident.txt", c.resident), sheetkind::processes, false));
+        ASSERT_TRUE(p.importsheet(p.write("appended.txt", c.sheet), c.kind));
+        EXPECT_EQ(p.namequestions, 0);
+        EXPECT_TRUE(p.user.texts(Shown::information).empty());
+        std::vector<std::string> economic, environmental;
+        for (std::int32_t k = 1; k <= economicflows->count; ++k)
+            economic.push_back(units->getname(economicflows->items[k - 1].unit));
+        for (std::int32_t k = 1; k <= environmentalflows->count; ++k)
+            environmental.push_back(units->getname(environmentalflows->items[k - 1].unit));
+        EXPECT_EQ(economic, c.economicunits);
+        EXPECT_EQ(environmental, c.environmentalunits);
+        for (const Cell& cell : c.cells) {
+            const Tnummatrix& m = cell.table == 't'   ? processdata->tmatrix
+                                  : cell.table == 'i' ? processdata->imatrix
+                                                      : totaldata->totmatrix;
+            EXPECT_EQ(at(m, cell.i, cell.j), cell.value) << cell.table << " " << cell.i << " " << cell.j;
+        }
+        EXPECT_EQ(p.notes(), c.notes);
+    }
+}
+
+// Regression: a flow renamed to the imported name stayed under its old name in the matcher's
+// index for the rest of the sheet. A codeless row of the new name became a second flow, and one
+// of the old name found the renamed flow (and asked again).
+TEST(ImportTabDelimitedData, AFlowRenamedToTheImportedNameIsFoundByItsNewNameForTheRestOfTheSheet)
 {
     ExchangeProject p;
     ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
-    const std::string file = p.write("namesakes.txt",
-                                     "\t\t\t\tnew process\n\n"
-                                     "steel\t\tmaterial\t\t4\n"       // steel, 23-de/x, in kg
-                                     "electricity\t#1\tenergy\tkWh\t5\n"   // no code (#), but not in MJ
-                                     "\n"
-                                     "iron ore\t\tresource\ttonne\t7\n"
-                                     "iron ore\t\tto water\ttonne\t8\n"     // another compartment
-                                     "CO2\t11-11\tto air\t\t9\n");          // another code
-    ASSERT_TRUE(p.importsheet(file, sheetkind::processes));
-    EXPECT_EQ(p.namequestions, 0);
-    ASSERT_EQ(economicflows->count, 3);
-    EXPECT_EQ(at(processdata->tmatrix, 2, 4), 4.0F);
-    EXPECT_EQ(units->getname(economicflows->items[1].unit), "kg");
-    EXPECT_EQ(units->getname(economicflows->items[2].unit), "kWh");
-    EXPECT_EQ(at(processdata->tmatrix, 3, 4), 5.0F);
-    ASSERT_EQ(environmentalflows->count, 4);
-    EXPECT_EQ(at(processdata->imatrix, 2, 4), 7.0F);
-    EXPECT_EQ(at(processdata->imatrix, 3, 4), 8.0F);
-    EXPECT_EQ(at(processdata->imatrix, 4, 4), 9.0F);
-    EXPECT_EQ(p.notes(), std::vector<std::string>{
-                             "Flows added beside a flow of the same name that the project holds, which has another "
-                             "code, unit, compartment, region or kind (good or waste): 3 ([G3] electricity beside "
-                             "[G1]; [E3] iron ore beside [E2]; [E4] CO2 beside [E1])"});
+    const std::string file = p.write("renamed.txt",
+                                     "\t\t\t\tA\tB\tC\n\t\t\t\tkg\tkg\tkg\n"
+                                     "carbon dioxide\t32-45-98\tto air\tkg\t5\t0\t0\n"   // CO2 by its code
+                                     "carbon dioxide\t\tto air\tkg\t0\t6\t0\n"
+                                     "CO2\t\tto air\tkg\t0\t0\t7\n");
+    p.nameanswers = {1};   // the resident CO2 takes the imported name
+    ASSERT_TRUE(p.importsheet(file, sheetkind::totals));
+    EXPECT_EQ(p.namequestions, 1);
+    ASSERT_EQ(environmentalflows->count, 3);
+    EXPECT_EQ(environmentalflows->items[0].name, "carbon dioxide");
+    EXPECT_EQ(environmentalflows->items[2].name, "CO2");
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 1), 5.0F);
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 2), 6.0F);
+    EXPECT_EQ(at(totaldata->totmatrix, 1, 3), 0.0F);
+    EXPECT_EQ(at(totaldata->totmatrix, 3, 3), 7.0F);
 }
 
 TEST(ImportTabDelimitedData, TheOtherSamplesIntoAnEmptyProject)
