@@ -291,6 +291,7 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     TabulateTransformedCheckBox = checkbox("Transf'ed", true);
     TabulateResultsCheckBox = checkbox("Results", true);
     calculatebutton("Calculate or recalculate inventory results");
+    CloseButton->setDefault(true);   // Return closes on every page: Calculate stands on one of them
     OptionsButton = button("Options ...", "Go to the advanced inventory calculation options");
     CalculationsGroupBox = group("Calculations", {CalculateButton, OptionsButton});
     sidelayout(InformationTabSheet, nullptr, InformationMemo,

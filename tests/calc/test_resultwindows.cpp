@@ -257,6 +257,20 @@ TEST_F(ResultWindows, UploadCostsStoresTheLifeCycleCostsAndMarksTheProjectModifi
     EXPECT_FALSE(status->modified);
 }
 
+// Return closes a result window, also on its Information page, where its Calculate stands.
+TEST_F(ResultWindows, ReturnClosesAlsoBesideCalculate)
+{
+    TInventoryResultsForm inventory(nullptr, itemfacts());
+    TImpactAssessmentResultsForm impact(nullptr, itemfacts());
+    for (ResultsFormBase* form : std::initializer_list<ResultsFormBase*>{&inventory, &impact}) {
+        form->showpage(form->InformationTabSheet);
+        form->show();
+        ASSERT_TRUE(form->CalculateButton->isVisible());
+        testfiles::presskey(form, Qt::Key_Return);
+        EXPECT_FALSE(form->isVisible()) << str(form->windowTitle());
+    }
+}
+
 TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
 {
     struct Case {
