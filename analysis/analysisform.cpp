@@ -178,8 +178,6 @@ TAnalysisForm::TAnalysisForm(QWidget* parent, const std::string& caption, bool& 
     buttonrow()->addWidget(closebutton());
     buttonrow()->addWidget(printbutton());
     buttonrow()->addWidget(detailsbutton(m_details));
-    // Close takes the default as it is made: Return calculates where the window calculates.
-    if (CalculateButton != nullptr) CalculateButton->setDefault(true);
     resize(900, 620);
     if (!printmemory)
         printmemory = [] {

@@ -131,7 +131,6 @@ TComparativeAnalysisForm::TComparativeAnalysisForm(QWidget* parent, ItemFactsSou
     GraphButton->setToolTip(qt("Show a bar chart of the results"));
     ContributionsButton = button("&Contributions", "Give a contribution analysis");
     AnalyzeGroupBox->layout()->addWidget(ContributionsButton);
-    CalculateButton->setDefault(true);   // the frame's Close came after it and took the default: Return calculates
 
     connect(ReferenceComboBox, &QComboBox::activated, this, [this] { guarded([this] { FormClick(); }); });
     connect(ValueComboBox, &QComboBox::activated, this, [this] { guarded([this] { FormClick(); }); });

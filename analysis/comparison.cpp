@@ -133,6 +133,7 @@ GridData comparisonheaders(const std::vector<ComparisonItem>& items, const std::
         GridData grid(c + 2, n + 1);
         grid.Cells[0][0] = "Label";
         grid.Cells[1][0] = "Name";
+        grid.namecols = 2;
         for (int i = 0; i < c; ++i) {
             const ComparisonItem& item = items[static_cast<std::size_t>(i)];
             grid.Cells[i + 2][0] = item.label + " " + item.name + " (" + comparisonunit(item.unit, choice, costunit) + ")";
@@ -147,6 +148,7 @@ GridData comparisonheaders(const std::vector<ComparisonItem>& items, const std::
     GridData grid(n + 3, c + 1);
     grid.Cells[0][0] = "Label";
     grid.Cells[1][0] = "Name";
+    grid.namecols = 2;
     for (int a = 1; a <= n; ++a) grid.Cells[a + 1][0] = alternatives[static_cast<std::size_t>(a - 1)].displayname;
     grid.Cells[n + 2][0] = "Unit";
     for (int i = 1; i <= c; ++i) {

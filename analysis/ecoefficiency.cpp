@@ -59,6 +59,7 @@ GridData ecoefficiencyheadings(const std::vector<EcoEfficiencyRow>& rows, int ta
     GridData grid(tabulate == ecotabulate::both ? 4 : 3, static_cast<int>(rows.size()) + 1);
     grid.Cells[0][0] = "Label";
     grid.Cells[1][0] = "Name";
+    grid.namecols = 2;
     switch (tabulate) {
     case ecotabulate::economicperenvironmental: grid.Cells[2][0] = "Costs/value (" + costunit + "/" + unit + ")"; break;
     case ecotabulate::environmentalpereconomic: grid.Cells[2][0] = "Value/costs (" + unit + "/" + costunit + ")"; break;

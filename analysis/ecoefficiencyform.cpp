@@ -64,7 +64,6 @@ TEcoEfficiencyAnalysisForm::TEcoEfficiencyAnalysisForm(QWidget* parent, ItemFact
     choose->addStretch(1);
     grouprow()->insertLayout(0, choose);
     GraphButton->setToolTip(qt("Show a bar chart of the results"));
-    CalculateButton->setDefault(true);   // the frame's Close came after it and took the default: Return calculates
     connect(ReferenceComboBox, &QComboBox::activated, this, [this] { guarded([this] { FormClick(); }); });
     connect(TabulateComboBox, &QComboBox::activated, this, [this] { guarded([this] { FormClick(); }); });
 

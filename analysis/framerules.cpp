@@ -94,6 +94,7 @@ GridData ContributionRows::finish(bool allalternatives) const
     const int cols = static_cast<int>(m_headings.size());
     const int datarows = static_cast<int>(m_rows.size());
     GridData grid(cols, 1 + datarows + (allalternatives || datarows == 0 ? 0 : 1));
+    grid.namecols = m_labels;
     for (int c = 0; c < cols; ++c) grid.Cells[c][0] = m_headings[static_cast<std::size_t>(c)];
     for (int r = 0; r < datarows; ++r) {
         const auto& cells = m_rows[static_cast<std::size_t>(r)];

@@ -265,12 +265,10 @@ TStructuralAnalysisForm::TStructuralAnalysisForm(QWidget* parent, ItemFactsSourc
 
     // Below the pages
     auto* calculation = group("Calculation", {calculatebutton("Start calculation")});
-    CalculateButton->setDefault(true);
     body()->addLayout(filterrow({calculation}));
     buttonrow()->addWidget(printbutton());
     buttonrow()->addWidget(closebutton());
     buttonrow()->addWidget(detailsbutton(structuralanalysisdetails));
-    CalculateButton->setDefault(true);
 
     // Every choice on a page refreshes the window, but the process of the links page, which
     // first lists its flows.

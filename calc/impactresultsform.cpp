@@ -94,6 +94,7 @@ TImpactAssessmentResultsForm::TImpactAssessmentResultsForm(QWidget* parent, Item
     InformationTabSheet = addpage("In&formation");
     InformationMemo = memo();
     calculatebutton("Calculate or recalculate impact assessment results");
+    CloseButton->setDefault(true);   // Return closes on every page: Calculate stands on one of them
     FamilyButton = button("Family ...", "");
     CalculationsGroupBox = group("Calculations", {CalculateButton, FamilyButton});
     sidelayout(InformationTabSheet, nullptr, InformationMemo, {CalculationsGroupBox});

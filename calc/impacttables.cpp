@@ -18,8 +18,8 @@ namespace {
 
 std::vector<std::string> flowheadings(bool separate)
 {
-    if (separate) return {"Label", "Name", "Compartment", "Region", "Value", "Unit"};
-    return {"Label", "Environmental flow", "Value", "Unit"};
+    if (separate) return {"Label", "Name", "Compartment", "Region"};
+    return {"Label", "Environmental flow"};
 }
 
 void addflow(const ResultSource& src, TableRows& t, std::uint32_t i, long double g)
@@ -47,8 +47,8 @@ std::vector<std::string>& categoryrow(const ResultSource& src, TableRows& t, std
 
 std::vector<std::string> categoryheadings(bool separate)
 {
-    if (separate) return {"Label", "Name", "Region", "Value", "Unit"};
-    return {"Label", "Category", "Value", "Unit"};
+    if (separate) return {"Label", "Name", "Region"};
+    return {"Label", "Category"};
 }
 
 }  // namespace
@@ -70,8 +70,9 @@ GridData build_classification_table(const ResultSource& src, const Classificatio
     const Tnummatrix& q = src.trans.characterisationmatrix;
     const std::int32_t k = filter.entry;
     if (k == s + notfollowedentry) {
-        TableRows t(src.style.separatecolumns ? std::vector<std::string>{"Label", "Name", "Region", "Value", "Unit"}
-                                              : std::vector<std::string>{"Label", "Economic flow", "Value", "Unit"});
+        TableRows t(src.style.separatecolumns ? std::vector<std::string>{"Label", "Name", "Region"}
+                                              : std::vector<std::string>{"Label", "Economic flow"},
+                    {"Value", "Unit"});
         for (std::uint32_t i = 1; i <= in.economicflows; ++i) {
             if (resulttables::at(in.flowcutoff, i, 1) == 1) continue;
             const long double v = element(src.results.cutoffflows, i);
@@ -80,7 +81,7 @@ GridData build_classification_table(const ResultSource& src, const Classificatio
         }
         return t.finish(src.style);
     }
-    TableRows t(flowheadings(src.style.separatecolumns));
+    TableRows t(flowheadings(src.style.separatecolumns), {"Value", "Unit"});
     for (std::uint32_t i = 1; i <= in.environmentalflows; ++i) {
         const long double g = element(src.results.inventory, i);
         if (!passesflowfilter(filter, g)) continue;
@@ -100,7 +101,7 @@ GridData build_classification_table(const ResultSource& src, const Classificatio
 
 GridData build_characterisation_table(const ResultSource& src)
 {
-    TableRows t(categoryheadings(src.style.separatecolumns));
+    TableRows t(categoryheadings(src.style.separatecolumns), {"Value", "Unit"});
     for (std::uint32_t c = 1; c <= src.trans.categories; ++c) {
         std::vector<std::string>& row = categoryrow(src, t, c);
         row.push_back(extendedtostr(element(src.results.characterised, c)));
@@ -111,7 +112,7 @@ GridData build_characterisation_table(const ResultSource& src)
 
 GridData build_normalisation_table(const ResultSource& src, std::int32_t timeunit)
 {
-    TableRows t(categoryheadings(src.style.separatecolumns));
+    TableRows t(categoryheadings(src.style.separatecolumns), {"Value", "Unit"});
     for (std::uint32_t c = 1; c <= src.trans.categories; ++c) {
         std::vector<std::string>& row = categoryrow(src, t, c);
         if (element(src.results.normalisationvalues, c) != 0) {
@@ -132,7 +133,7 @@ std::string weightingunittext(const WeightingUnit& unit)
 
 GridData build_weighting_table(const ResultSource& src, const WeightingUnit& unit)
 {
-    TableRows t({"Label", "Name", "Value", "Unit"});
+    TableRows t({"Label", "Name"}, {"Value", "Unit"});
     const float index = unit.noyear ? src.results.weightedindex : totimeunit(src.results.weightedindex, unit.timeunit);
     t.add("").insert(t.last().end(), {"Weighted index", numtostr(index), weightingunittext(unit)});
     return t.finish(src.style);

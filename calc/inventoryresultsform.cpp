@@ -34,6 +34,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 TInventoryResultsForm* inventoryresultsform = nullptr;
 bool inventoryresultsdetails = false;
@@ -291,6 +293,7 @@ TInventoryResultsForm::TInventoryResultsForm(QWidget* parent, ItemFactsSource it
     TabulateTransformedCheckBox = checkbox("Transf'ed", true);
     TabulateResultsCheckBox = checkbox("Results", true);
     calculatebutton("Calculate or recalculate inventory results");
+    CloseButton->setDefault(true);   // Return closes on every page: Calculate stands on one of them
     OptionsButton = button("Options ...", "Go to the advanced inventory calculation options");
     CalculationsGroupBox = group("Calculations", {CalculateButton, OptionsButton});
     sidelayout(InformationTabSheet, nullptr, InformationMemo,
@@ -582,6 +585,22 @@ ColumnFilter TInventoryResultsForm::valueaddedfilter() const
     return filter;
 }
 
+namespace {
+
+// The figures of the value-added page's Total group, each after its caption: the group shows
+// them on two lines, Print on one.
+std::array<std::pair<std::string, std::string>, 3> valueaddedtotals(const ResultSource& src, std::int32_t alternativeitem)
+{
+    // "none" has no costs: its item number 0 names no column of the alternatives' data.
+    const bool known =
+        projectdata->financialalternatives && alternatives != nullptr && alternatives->isitem(alternativeitem);
+    return {{{"Value added:", numtostr(src.results.totalvalueadded())},
+             {"Life-cycle costs:", alternativeitem != 0 ? numtostr(lifecyclecosts(src, alternativeitem)) : "-"},
+             {"Costs:", known ? numtostr(alternatives->item(alternativeitem).cost) : "-"}}};
+}
+
+}  // namespace
+
 void TInventoryResultsForm::fillvalueadded()
 {
     if (!solveshown(alternative)) return;
@@ -596,15 +615,10 @@ void TInventoryResultsForm::fillvalueadded()
                                                   stages != nullptr ? stages->count : 0, unit);
     showtable(ValueAddedStringGrid, table);
     TotalGroupBox->setTitle(qt("Total (" + unit + ")"));
-    ValueAddedLabel->setText(qt("Value added:\r" + numtostr(results->totalvalueadded())));
-    // "none" has no costs: its item number 0 names no column of the alternatives' data.
-    LifeCycleCostsLabel->setText(qt("Life-cycle costs:\r" + (alternativeitem != 0
-                                                                 ? numtostr(lifecyclecosts(source(), alternativeitem))
-                                                                 : std::string("-"))));
-    const bool financial = projectdata->financialalternatives;
-    const bool known = financial && alternatives != nullptr && alternatives->isitem(alternativeitem);
-    CostsLabel->setText(qt("Costs:\r" + (known ? numtostr(alternatives->item(alternativeitem).cost) : std::string("-"))));
-    UploadCostsButton->setEnabled(financial);
+    const auto totals = valueaddedtotals(source(), alternativeitem);
+    const std::array<QLabel*, 3> labels{ValueAddedLabel, LifeCycleCostsLabel, CostsLabel};
+    for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(qt(totals[i].first + "\r" + totals[i].second));
+    UploadCostsButton->setEnabled(projectdata->financialalternatives);
     PrintButton->setEnabled(table.RowCount() >= 2);
 }
 
@@ -657,7 +671,6 @@ void TInventoryResultsForm::PrintButtonClick()
     const StringGrid* grid = active == ScalingFactorsTabSheet   ? ScalingFactorsStringGrid
                              : active == InventoryTableTabSheet ? InventoryTableStringGrid
                              : active == EconomicFlowsTabSheet  ? EconomicFlowsStringGrid
-                             : active == ValueAddedTabSheet     ? ValueAddedStringGrid
                              : active == MatricesTabSheet       ? Matrices.MatricesStringGrid
                                                                 : nullptr;
     if (grid != nullptr) return printgrid(heading, grid);
@@ -670,13 +683,9 @@ void TInventoryResultsForm::printvalueadded(const std::vector<std::string>& head
         for (const std::string& line : heading) form.writeline(line);
         form.writegrid(ValueAddedStringGrid->wholetable());
         form.enditem();
-        // Each figure of the group beside its caption, as the label shows it on two lines.
         form.writeline(str(TotalGroupBox->title()));
-        for (const QLabel* label : {ValueAddedLabel, LifeCycleCostsLabel, CostsLabel}) {
-            std::string line = str(label->text());
-            std::replace(line.begin(), line.end(), '\r', '\t');
-            form.writeline(line);
-        }
+        for (const auto& [caption, figure] : valueaddedtotals(source(), alternativeitem))
+            form.writeline(caption + "\t" + figure);
         form.enditem();
     });
 }

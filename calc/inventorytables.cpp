@@ -131,16 +131,11 @@ bool passescolumnfilter(const ResultSource& src, const ColumnFilter& filter, std
     return (filter.positive && s > 0) || (filter.avoided && s < 0) || (filter.sleeping && s == 0);
 }
 
-std::vector<std::string> columnheadings(const ResultSource& src, std::vector<std::string> values)
+// The headings of the label and name columns of a system column.
+std::vector<std::string> columnheadings(const ResultSource& src)
 {
-    std::vector<std::string> h{"Label"};
-    if (src.style.separatecolumns) {
-        h.insert(h.end(), {"Name", "Region"});
-    } else {
-        h.push_back(columnsheading(src.trans));
-    }
-    h.insert(h.end(), values.begin(), values.end());
-    return h;
+    if (src.style.separatecolumns) return {"Label", "Name", "Region"};
+    return {"Label", columnsheading(src.trans)};
 }
 
 bool passessign(long double v, bool positive, bool negative, bool zero)
@@ -175,7 +170,7 @@ void finishtable(GridData& grid, int listedrows, const ResultTableStyle& style)
 
 GridData build_scaling_table(const ResultSource& src, const ColumnFilter& filter)
 {
-    TableRows t(columnheadings(src, {"Value", "Unit"}));
+    TableRows t(columnheadings(src), {"Value", "Unit"});
     for (std::uint32_t c = 1; c <= src.trans.columns; ++c) {
         const long double s = element(src.results.scaling, c);
         if (!passescolumnfilter(src, filter, c, s)) continue;
@@ -202,13 +197,9 @@ struct FlowGroup {
 GridData build_inventory_table(const ResultSource& src, const InventoryFilter& filter)
 {
     const bool separate = src.style.separatecolumns;
-    std::vector<std::string> h{"Label"};
-    if (separate)
-        h.insert(h.end(), {"Name", "Compartment", "Region"});
-    else
-        h.push_back("Environmental flow");
-    h.insert(h.end(), {"Value", "Unit"});
-    TableRows t(h);
+    TableRows t(separate ? std::vector<std::string>{"Label", "Name", "Compartment", "Region"}
+                         : std::vector<std::string>{"Label", "Environmental flow"},
+                {"Value", "Unit"});
 
     const bool bycompartment = filter.compartment == aggregated;
     const bool byregion = filter.region == aggregated;
@@ -264,13 +255,9 @@ GridData build_economicflows_table(const ResultSource& src, const EconomicFlowsF
     const bool separate = src.style.separatecolumns;
     const SystemInput& in = src.trans.input;
     if (filter.view == EconomicFlowsView::discrepancy) {
-        std::vector<std::string> h{"Label"};
-        if (separate)
-            h.insert(h.end(), {"Name", "Region"});
-        else
-            h.push_back(rowsheading(src.trans));
-        h.insert(h.end(), {"Demand", "Supply", "Discrepancy", "Contribution (%)", "Unit"});
-        TableRows t(h);
+        TableRows t(separate ? std::vector<std::string>{"Label", "Name", "Region"}
+                             : std::vector<std::string>{"Label", rowsheading(src.trans)},
+                    {"Demand", "Supply", "Discrepancy", "Contribution (%)", "Unit"});
         const long double r = src.results.residualnorm();
         const long double r2 = r * r;
         for (std::uint32_t row = 1; row <= src.trans.rows; ++row) {
@@ -295,13 +282,9 @@ GridData build_economicflows_table(const ResultSource& src, const EconomicFlowsF
         }
         return t.finish(src.style);
     }
-    std::vector<std::string> h{"Label"};
-    if (separate)
-        h.insert(h.end(), {"Name", "Region"});
-    else
-        h.push_back("Economic flow");
-    h.insert(h.end(), {"Value", "Unit"});
-    TableRows t(h);
+    TableRows t(separate ? std::vector<std::string>{"Label", "Name", "Region"}
+                         : std::vector<std::string>{"Label", "Economic flow"},
+                {"Value", "Unit"});
     const bool cutoff = filter.view == EconomicFlowsView::cutoff;
     const Tnumvector& amounts = cutoff ? src.results.cutoffflows : src.results.truncatedflows;
     for (std::uint32_t i = 1; i <= in.economicflows; ++i) {
@@ -315,7 +298,7 @@ GridData build_economicflows_table(const ResultSource& src, const EconomicFlowsF
 
 GridData build_rescaling_table(const ResultSource& src)
 {
-    TableRows t(columnheadings(src, {"Value"}));
+    TableRows t(columnheadings(src), {"Value"});
     for (std::uint32_t c = 1; c <= src.trans.columns; ++c) {
         if (element(src.results.scaling, c) == 0) continue;
         std::vector<std::string>& row = t.add(src.trans.getcolumnlabel(c));
@@ -331,7 +314,7 @@ GridData build_valueadded_table(const ResultSource& src, const ColumnFilter& fil
     const std::string valueheading = "Value (" + costunit + ")";
     long double total = 0;
     if (perstage) {
-        TableRows t({"Label", "Stage", valueheading});
+        TableRows t({"Label", "Stage"}, {valueheading});
         std::vector<long double> sums(static_cast<std::size_t>(std::max(stagecount, 0)) + 1, 0.0L);
         for (std::uint32_t c = 1; c <= src.trans.columns; ++c) {
             const std::int32_t k = columnfacts(src, c).stage;
@@ -350,7 +333,7 @@ GridData build_valueadded_table(const ResultSource& src, const ColumnFilter& fil
         t.add("").insert(t.last().end(), {"Total", numtostr(static_cast<float>(total))});
         return t.finish(src.style);
     }
-    TableRows t(columnheadings(src, {valueheading}));
+    TableRows t(columnheadings(src), {valueheading});
     for (std::uint32_t c = 1; c <= src.trans.columns; ++c) {
         const long double s = element(src.results.scaling, c);
         if (!passescolumnfilter(src, filter, c, s)) continue;

@@ -190,6 +190,7 @@ GridData functionalflowstable(std::int32_t p)
     GridData g(proceeds ? 6 : 5, static_cast<int>(functional.size()) + 1);
     const char* headings[] = {"Label", "Name", "Direction", "Amount", "Unit"};
     for (int c = 0; c < 5; ++c) g.Cells[c][0] = headings[c];
+    g.namecols = 2;
     if (proceeds) g.Cells[5][0] = "Proceeds (" + projectdata->costunit + ")";
     int r = 0;
     for (const std::int32_t e : functional) {
@@ -260,6 +261,7 @@ GridData partitioningtable(std::int32_t p, int w)
     GridData g(2 + n, static_cast<int>(rows.size()) + 1);
     g.Cells[0][0] = "Label";
     g.Cells[1][0] = "Name";
+    g.namecols = 2;
     for (std::int32_t k = 1; k <= n; ++k) g.Cells[1 + k][0] = trans->functiondisplaytext(p, k);
     int r = 0;
     for (const PartitionRow& row : rows) {

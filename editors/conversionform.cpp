@@ -83,6 +83,7 @@ void TConversionForm::RepresentationComboBoxChange()
         Par1Edit->clear();
         Par2Edit->clear();
         midpointnote->hide();
+        grow_to_contents();
         showwarning(e.what());
     }
 }

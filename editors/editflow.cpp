@@ -89,6 +89,7 @@ GridData attributestable(char kind, std::int32_t index)
     GridData grid(4, attributes->count + 1);
     grid.Cells(0, 0) = "Label";
     grid.Cells(1, 0) = "Name";
+    grid.namecols = 2;
     grid.Cells(2, 0) = "Value";
     grid.Cells(3, 0) = "Unit";
     for (std::int32_t a = 1; a <= attributes->count; ++a) {

@@ -93,6 +93,7 @@ GridData valuetable(std::int32_t f, FamilyValue which, bool uncertainty)
     GridData g(uncertainty ? 5 : 4, static_cast<int>(rows.size()) + 1);
     const char* headings[] = {"Label", "Name", "Value", "Unit", "Uncertainty"};
     for (int c = 0; c < g.ColCount(); ++c) g.Cells[c][0] = headings[c];
+    g.namecols = 2;
     const ValueMatrices m = matricesof(which);
     const std::string weightunit = which == FamilyValue::weight ? getunittext(*families, f) : std::string();
     int r = 0;

@@ -80,6 +80,11 @@ GridData flowgrid(const std::vector<FlowColumn>& columns, const std::vector<Flow
         for (std::size_t c = 0; c < columns.size(); ++c)
             grid.Cells(static_cast<int>(c), static_cast<int>(r) + 1) = rows[r].cell(columns[c]);
     finishflowpage(grid, headings, static_cast<int>(rows.size()), style);
+    // The label, name and code come first and say what a row is.
+    for (const FlowColumn column : columns) {
+        if (column != FlowColumn::label && column != FlowColumn::name && column != FlowColumn::code) break;
+        ++grid.namecols;
+    }
     return grid;
 }
 

@@ -90,6 +90,7 @@ GridData functionalunittable(std::string& common)
     GridData grid(5, n + 1);
     const char* headings[] = {"Label", "Name", "Reference flow", "Amount", "Unit"};
     for (int c = 0; c < 5; ++c) grid.Cells(c, 0) = headings[c];
+    grid.namecols = 2;
     std::vector<std::optional<std::string>> units;
     for (std::int32_t a = 1; a <= n; ++a) {
         const ReferenceFlow flow = referenceflow(a);

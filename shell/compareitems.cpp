@@ -460,6 +460,7 @@ GridData compareamountpage(char kind, ComparePage page, std::int32_t item1, std:
     for (std::size_t c = 0; c < headings.size(); ++c) grid.Cells[static_cast<int>(c)][0] = headings[c];
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c) grid.Cells[static_cast<int>(c)][static_cast<int>(r) + 1] = rows[r][c];
+    grid.namecols = 2;
     grid.setcolwidth(0, labelwidth);
     grid.setcolwidth(1, 200);
     return grid;

@@ -796,6 +796,7 @@ ItemGrid builditemgrid(const ItemView& view, const GridWidths& widths, ProgressR
     result.shown = static_cast<int>(b.rows.size());
     GridData& grid = result.grid;
     grid = GridData(cols, result.shown + 1);
+    grid.namecols = 2;   // every view begins with the label and the name
     for (int col = 0; col < cols; ++col) {
         const Column& column = columns[static_cast<std::size_t>(col)];
         grid.Cells(col, 0) = column.header;

@@ -5,7 +5,6 @@
 #include "toolkit/globals.h"
 #include "toolkit/outputform.h"
 #include "toolkit/prog.h"
-#include "toolkit/progressform.h"
 #include "toolkit/stringgrid.h"
 
 #include <QApplication>
@@ -159,20 +158,9 @@ void TInputForm::accept()
     if (OKButton->isEnabled()) QDialog::accept();
 }
 
-QWidget* askingwindow()
-{
-    QWidget* window = QApplication::activeModalWidget();
-    if (window == nullptr) window = QApplication::activeWindow();
-    // A progress window stands for the window whose task it shows, and goes when the task
-    // ends; a menu asks nothing.
-    while (window != nullptr && (qobject_cast<TProgressForm*>(window) != nullptr || window->windowType() == Qt::Popup))
-        window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
-    return window != nullptr ? window : mainwindow();
-}
-
 std::optional<std::string> runinputform(const InputRequest& request)
 {
-    TInputForm form(askingwindow());
+    TInputForm form(ownerwindow());
     form.prepare(request);
     TInputForm* const outer = std::exchange(inputform, &form);
     const int result = form.exec();
@@ -377,7 +365,7 @@ void TFindForm::accept()
 
 bool findwithdialog(StringGrid* grid, std::string& text, int& flags)
 {
-    TFindForm form(grid != nullptr ? grid->window() : askingwindow());
+    TFindForm form(grid != nullptr ? grid->window() : ownerwindow());
     form.text = text;
     form.flags = flags;
     if (form.exec() != QDialog::Accepted) return false;

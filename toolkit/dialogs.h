@@ -67,13 +67,9 @@ private:
 // The prompt being shown, else nullptr.
 extern TInputForm* inputform;
 
-// Shows the prompt modally as `inputform`, owned by the window it is asked from (askingwindow),
+// Shows the prompt modally as `inputform`, owned by the window it is asked from (ownerwindow),
 // so that F1 in it opens that window's page; the accepted text, or nothing on Cancel.
 std::optional<std::string> runinputform(const InputRequest& request);
-
-// The window a prompt is asked from: the modal window on top, else the active window, else the
-// main window; for a progress window, the window whose task it shows.
-QWidget* askingwindow();
 
 // --- Choice
 

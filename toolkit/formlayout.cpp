@@ -3,6 +3,7 @@
 #include "numerics/errors.h"
 #include "toolkit/widgets.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/progressform.h"
 #include "toolkit/stringgrid.h"
 
 #include <QApplication>
@@ -258,8 +259,15 @@ QWidget* mainwindow()
 
 QWidget* ownerwindow()
 {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return mainwindow();
+    QWidget* window = QApplication::activeModalWidget();
+    if (window == nullptr) window = QApplication::activeWindow();
+    // A task's progress window goes when the task ends: what is asked under it belongs to the
+    // window the task runs from. A menu asks nothing: its window does.
+    if (const auto* progress = qobject_cast<const TProgressForm*>(window))
+        window = progress->taskwindow();
+    else if (window != nullptr && window->windowType() == Qt::Popup)
+        window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    return window != nullptr ? window : mainwindow();
 }
 
 void growtolayout(QWidget* form)

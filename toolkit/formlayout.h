@@ -63,8 +63,9 @@ void installkeyboardreturn();
 // The window the program's windows are centred on: the first visible main window, else
 // none (centred on the screen).
 QWidget* mainwindow();
-// The window a dialog opened now belongs to: the modal window on top, else the main window.
-// A dialog that belongs to it stays above it and gives the keyboard back to it.
+// The window a dialog opened now belongs to: the modal window on top, else the active window,
+// else the main window; under a task's progress window, the window the task runs from. A dialog
+// that belongs to it stays above it, gives the keyboard back to it, and F1 in it opens its page.
 QWidget* ownerwindow();
 
 // Makes a window at least as large as its layout needs, for what it shows now: a window's least

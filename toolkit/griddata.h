@@ -83,6 +83,10 @@ public:
     int FixedCols = 1;
     int Row = 1;  // the current cell
     int Col = 1;
+    // The first namecols columns say what each row is (its label, names, region): their cells
+    // are text in every output, also a name that reads as a number (an industry named 1010).
+    // The builder of a table sets it; the other columns are told by their cells (columnkind).
+    int namecols = 0;
 
     // Look, set by the grid routines below and read by the widget.
     bool Enabled = true;

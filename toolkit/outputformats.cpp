@@ -253,11 +253,9 @@ std::vector<std::vector<bool>> gridtextcells(const GridData& grid)
     const int rows = grid.RowCount();
     std::vector<std::vector<bool>> text(static_cast<std::size_t>(grid.ColCount()));
     for (int c = 0; c < grid.ColCount(); ++c) {
-        const ColumnKind kind = columnkind(rows, grid.FixedRows, [&](int r) { return grid.Cells(c, r); });
         // A column of names all of which read as numbers is still one of names.
-        const std::string heading = grid.FixedRows > 0 && rows > 0 ? grid.Cells(c, 0) : std::string();
-        const bool names = heading == "Label" || heading == "Name" || heading == "Full name";
-        const bool whole = c < grid.FixedCols || kind != ColumnKind::number || names;
+        const bool whole = c < grid.FixedCols || c < grid.namecols ||
+                           columnkind(rows, grid.FixedRows, [&](int r) { return grid.Cells(c, r); }) != ColumnKind::number;
         auto& column = text[static_cast<std::size_t>(c)];
         for (int r = 0; r < rows; ++r) column.push_back(whole || r < grid.FixedRows);
     }

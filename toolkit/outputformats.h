@@ -103,8 +103,9 @@ private:
 bool namelikenumber(std::string_view text);
 
 // The cells of a grid (by column, then row) that hold text whatever they read: those of the fixed
-// rows and columns, and every cell of a column of labels, units or text, or headed "Label",
-// "Name" or "Full name". The other columns hold numbers (or "undefined", "-" in their place).
+// rows and columns, of the name columns its builder marked (GridData::namecols), and every cell
+// of a column of labels, units or text. The other columns hold numbers (or "undefined", "-" in
+// their place).
 std::vector<std::vector<bool>> gridtextcells(const GridData& grid);
 
 // Every line followed by a line feed: the bytes of a file or the clipboard text.

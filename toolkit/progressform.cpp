@@ -34,7 +34,8 @@ TProgressForm::TProgressForm(QWidget* owner)
       ProgressBar(new QProgressBar(this)),
       PercentLabel(new QLabel(ProgressBar)),
       Timer(new QTimer(this)),
-      m_savedtitle(::applicationtitle())
+      m_savedtitle(::applicationtitle()),
+      m_taskwindow(ownerwindow())
 {
     setWindowTitle(qt(caption()));
     setapplicationtitle(qt(applicationtitle()));

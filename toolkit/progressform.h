@@ -9,6 +9,7 @@
 #include "toolkit/progress.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <string>
 
@@ -29,6 +30,9 @@ public:
     // Shows the window and waits (a moment at most) until the desktop has it on the screen and
     // it is painted: a step that lets no event run must not begin behind an empty window.
     void present() override;
+    // The window the task runs from, as ownerwindow() saw it when this window was made; nullptr
+    // once it is gone.
+    QWidget* taskwindow() const { return m_taskwindow; }
 
     QLabel* MessageLabel;
     QPushButton* CancelButton;
@@ -60,6 +64,7 @@ private:
     void paintnow(QWidget* widget);
 
     QString m_savedtitle;
+    QPointer<QWidget> m_taskwindow;
 };
 
 // Makes every long task from now on show a TProgressForm.

@@ -54,7 +54,8 @@ QPushButton* TZorForm::closebutton()
     if (CloseButton == nullptr) {
         CloseButton = new QPushButton(this);
         setstandardbutton(CloseButton, buttonrole::close);   // the role closes the window
-        CloseButton->setDefault(true);
+        // Return calculates where the window calculates, else closes it.
+        CloseButton->setDefault(CalculateButton == nullptr);
         CloseButton->setFocus();
     }
     return CloseButton;
@@ -108,6 +109,8 @@ QPushButton* TZorForm::calculatebutton(const std::string& hint)
     if (CalculateButton == nullptr) {
         CalculateButton = button("Calculate", hint);
         CalculateButton->setParent(this);
+        // In the window, so that it takes the default from a Close made before it.
+        CalculateButton->setDefault(true);
         onclick(CalculateButton, [this] { CalculateButtonClick(); });
     }
     return CalculateButton;

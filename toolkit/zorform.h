@@ -77,7 +77,8 @@ protected:
     QHBoxLayout* buttonrow() const { return m_buttons; }
 
     // Each is made on the first request with its role and handler, and placed by the caller.
-    QPushButton* closebutton();                        // "Close": default button, Escape, closes
+    // Return presses Calculate in a window that has one, else Close.
+    QPushButton* closebutton();                        // "Close": Escape, closes
     QPushButton* printbutton();                        // "Print ...": PrintButtonClick
     QPushButton* detailsbutton(bool& details);         // "Details": DetailsButtonClick toggles `details`
     QPushButton* calculatebutton(const std::string& hint);   // "Calculate": CalculateButtonClick

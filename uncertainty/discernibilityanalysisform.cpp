@@ -73,7 +73,6 @@ TDiscernibilityAnalysisForm::TDiscernibilityAnalysisForm(QWidget* parent, ItemFa
     auto* calculation = group("Calculation", {calculatebutton("Run discernibility analysis"), runs});
     CalculateButton->setText(qt("&Calculate"));
     grouprow()->insertWidget(0, calculation);
-    CalculateButton->setDefault(true);   // once in the window, else Close keeps the default and Return closes
 
     MethodButtons = new QButtonGroup(this);
     MethodRadioGroup = radiogroup("&Method", {"Value", "Rank"}, MethodButtons);

@@ -45,7 +45,6 @@ TKeyIssueAnalysisForm::TKeyIssueAnalysisForm(QWidget* parent, ItemFactsSource fa
 {
     auto* calculation = group("Calculation", {calculatebutton("Start calculation")});
     grouprow()->insertWidget(0, calculation);
-    CalculateButton->setDefault(true);   // once in the window, else Close keeps the default and Return closes
     GraphButton->setToolTip(qt("Show a pie chart of the results"));
     SuppressSpinEdit->setRange(0, 100);
     // Tab 1 follows the user skill; there is nothing else to show or hide.

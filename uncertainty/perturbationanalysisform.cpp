@@ -52,7 +52,6 @@ TPerturbationAnalysisForm::TPerturbationAnalysisForm(QWidget* parent, ItemFactsS
     SettingsButton = button("&Settings ...", "Change the advanced settings");
     auto* calculation = group("Calculation", {calculatebutton("Start calculation"), SettingsButton});
     grouprow()->insertWidget(0, calculation);
-    CalculateButton->setDefault(true);   // once in the window, else Close keeps the default and Return closes
     onclick(SettingsButton, [this] { SettingsButtonClick(); });
     GraphButton->setToolTip(qt("Show a bar chart of the results"));
     addexpert(AnalyzeGroupBox);

@@ -70,7 +70,6 @@ TUncertaintyAnalysisForm::TUncertaintyAnalysisForm(QWidget* parent, ItemFactsSou
     SettingsButton = button("&Settings ...", "Choose the method and the tables of the results");
     auto* calculation = group("Calculation", {calculatebutton("Start calculation"), SettingsButton});
     grouprow()->insertWidget(0, calculation);
-    CalculateButton->setDefault(true);   // once in the window, else Close keeps the default and Return closes
     onclick(SettingsButton, [this] { SettingsButtonClick(); });
     addexpert(AnalyzeGroupBox);
 

@@ -220,6 +220,7 @@ UncertaintyTable uncertaintyheadings(const UncertaintyView& view, int mode, cons
             g.Cells[2][c] = extendedtostr(facts.baselines[k]);
             g.Cells[g.ColCount() - 1][c] = facts.units[k];
         }
+        g.namecols = 2;
         widths(g, {labelwidth, 200}, 64);
         return t;
     }

@@ -37,10 +37,16 @@ T at(const std::vector<T>& v, std::uint32_t i, U fallback)
     return i >= 1 && i <= v.size() ? v[i - 1] : static_cast<T>(fallback);
 }
 
-// The heading row and the listed rows; the grid has exactly the heading's columns.
+// The heading row and the listed rows; the grid has exactly the heading's columns: first those
+// that say what a row is (its label and names), then those of its values. The names stay text
+// in every output, also where each reads as a number.
 class TableRows {
 public:
-    explicit TableRows(std::vector<std::string> headings) : m_headings(std::move(headings)) {}
+    TableRows(std::vector<std::string> names, const std::vector<std::string>& values)
+        : m_headings(std::move(names)), m_namecols(static_cast<int>(m_headings.size()))
+    {
+        m_headings.insert(m_headings.end(), values.begin(), values.end());
+    }
     // A new row starting with its label cell.
     std::vector<std::string>& add(std::string label)
     {
@@ -57,12 +63,14 @@ public:
         for (std::size_t r = 0; r < m_rows.size(); ++r)
             for (std::size_t c = 0; c < m_rows[r].size() && c < m_headings.size(); ++c)
                 grid.Cells[static_cast<int>(c)][static_cast<int>(r + 1)] = m_rows[r][c];
+        grid.namecols = m_namecols;
         finishtable(grid, count(), style);
         return grid;
     }
 
 private:
     std::vector<std::string> m_headings;
+    int m_namecols;
     std::vector<std::vector<std::string>> m_rows;
 };
 

@@ -109,6 +109,28 @@ protected:
         return fs::exists(target) ? slurp(target) : std::string();
     }
 
+    // Print on the active page to a new sheet of the run's workbook; the first `count` rows of
+    // that sheet as the workbook written reads them back, each as TExcelFile::rowtext gives it,
+    // numbers with `readseparator` as their decimal separator.
+    std::vector<std::string> printtosheet(ResultsFormBase& form, int count, char readseparator = '.')
+    {
+        whenmodal([](QWidget* modal) {
+            auto* dialog = qobject_cast<TOutputForm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->DestinationRadioGroupClick(5);
+            dialog->OKButtonClick();
+        });
+        form.PrintButtonClick();
+        const std::vector<std::string> opened = user.texts(ScriptedUiServices::Shown::opened);
+        if (opened.empty()) return {};
+        const ScopedValue separator(DecimalSeparator, readseparator);
+        TExcelFile book(opened.back());
+        book.selectsheet(prog.programname + std::to_string(prog.sheetcount));
+        std::vector<std::string> rows;
+        for (int r = 1; r <= count; ++r) rows.push_back(book.rowtext(r));
+        return rows;
+    }
+
     static void savescreenshot(ResultsFormBase& form, const char* name)
     {
         const QImage picture = form.screenshot();
@@ -235,6 +257,20 @@ TEST_F(ResultWindows, UploadCostsStoresTheLifeCycleCostsAndMarksTheProjectModifi
     EXPECT_FALSE(status->modified);
 }
 
+// Return closes a result window, also on its Information page, where its Calculate stands.
+TEST_F(ResultWindows, ReturnClosesAlsoBesideCalculate)
+{
+    TInventoryResultsForm inventory(nullptr, itemfacts());
+    TImpactAssessmentResultsForm impact(nullptr, itemfacts());
+    for (ResultsFormBase* form : std::initializer_list<ResultsFormBase*>{&inventory, &impact}) {
+        form->showpage(form->InformationTabSheet);
+        form->show();
+        ASSERT_TRUE(form->CalculateButton->isVisible());
+        testfiles::presskey(form, Qt::Key_Return);
+        EXPECT_FALSE(form->isVisible()) << str(form->windowTitle());
+    }
+}
+
 TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
 {
     struct Case {
@@ -291,23 +327,48 @@ TEST_F(ResultWindows, TheValueAddedPageInTheSpreadsheetKeepsNamesAsTextAndEndsIn
     TInventoryResultsForm form(nullptr, itemfacts());
     form.showpage(form.ValueAddedTabSheet);
     form.FormClick();
-    whenmodal([](QWidget* modal) {
-        auto* dialog = qobject_cast<TOutputForm*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->DestinationRadioGroupClick(5);
-        dialog->OKButtonClick();
-    });
-    form.PrintButtonClick();
-    const std::vector<std::string> opened = user.texts(ScriptedUiServices::Shown::opened);
-    ASSERT_EQ(opened.size(), 1U);
-    TExcelFile book(opened[0]);
-    book.selectsheet(prog.programname + "1");
-    std::vector<std::string> rows;
-    for (int r = 1; r <= 10; ++r) rows.push_back(book.rowtext(r));
-    EXPECT_EQ(rows, (std::vector<std::string>{"\tAlternative = [A1] a1\t\t", "\tLabel\tProcess\tValue (EUR)",
+    EXPECT_EQ(printtosheet(form, 10), (std::vector<std::string>{"\tAlternative = [A1] a1\t\t", "\tLabel\tProcess\tValue (EUR)",
                                               "\t[P1]\t0012\t12000000", "\t[P2]\tp2\t2", "\t\tTotal\t12000000",
                                               "\t\t\t", "\tTotal (EUR)\t\t", "\tValue added:\t12000000\t",
                                               "\tLife-cycle costs:\t0\t", "\tCosts:\t-\t"}));
+}
+
+// Processes and categories named by codes that read as numbers (1010, 35.30) keep their names
+// as text in the spreadsheet, under whatever heading their column has, while the values beside
+// them are numbers. The workbook is read back with a decimal comma: a number cell reads "0,5",
+// a text cell as it was written.
+TEST_F(ResultWindows, NamesThatReadAsNumbersStayTextInTheSpreadsheet)
+{
+    for (const char kind : {'P', 'C'}) {
+        for (const auto& [item, code] : {std::pair{1, "1010"}, std::pair{2, "35.30"}}) {
+            ItemFacts named = facts(kind, item);
+            named.name = named.fullname = code;
+            named.displayname = named.label + " " + code;
+            names[{kind, item}] = named;
+        }
+    }
+    // Sheets of their own in the run's one workbook, whatever another test printed there before.
+    const ScopedValue sheets(prog.sheetcount, 10);
+    TInventoryResultsForm inventory(nullptr, itemfacts());
+    TImpactAssessmentResultsForm impact(nullptr, itemfacts());
+    struct Case {
+        ResultsFormBase& form;
+        QWidget* page;
+        std::vector<std::string> rows;   // below the heading line "Alternative = [A1] a1"
+    };
+    const Case cases[] = {
+        {inventory, inventory.ScalingFactorsTabSheet,
+         {"\tLabel\tProcess\tValue\tUnit", "\t[P1]\t1010\t1\tkg", "\t[P2]\t35.30\t0,5\tkg"}},
+        {impact, impact.CharacterisationTabSheet,
+         {"\tLabel\tCategory\tValue\tUnit", "\t[C1]\t1010\t5,5\tkg", "\t[C2]\t35.30\t1,25\tkg"}},
+    };
+    for (const Case& c : cases) {
+        c.form.showpage(c.page);
+        c.form.FormClick();
+        const std::vector<std::string> rows = printtosheet(c.form, 4, ',');
+        ASSERT_EQ(rows.size(), 4U);
+        EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.end()), c.rows);
+    }
 }
 
 TEST_F(ResultWindows, AlternativeNoneHidesTheResultPagesAndTheLastDisablesNext)

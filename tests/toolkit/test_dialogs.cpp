@@ -30,6 +30,8 @@
 #include <QTimer>
 
 #include "tempfolder.h"
+#include "tests/toolkit/scopedhook.h"
+#include "toolkit/progress.h"
 #include "toolkit/scoped.h"
 #include "tests/toolkit/testpictures.h"
 
@@ -141,18 +143,31 @@ TEST(TInputForm, TheQuestionStandsWholeInsideThePromptAboveItsEditBox)
     EXPECT_TRUE(form.PromptLabel->isHidden());   // the caption reads "Input": nothing to ask
 }
 
-// A prompt asked while a task's progress window is up belongs to the window the task runs in,
-// not to the progress window, which goes when the task ends.
-TEST(askingwindow, UnderAProgressWindowIsTheWindowOfTheTask)
+// What is asked belongs to the window in front when no dialog is up; while a task's progress
+// window is up, made as the program makes every one, to the window the task runs from, not to
+// the progress window, which goes when the task ends.
+TEST(ownerwindow, IsTheWindowInFrontAndUnderATasksProgressWindowTheWindowOfTheTask)
 {
+    TZorForm front(nullptr, "Front");
+    front.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
+    EXPECT_EQ(ownerwindow(), &front);
     TZorForm owner(nullptr, "Owner");
+    owner.setWindowModality(Qt::ApplicationModal);
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    EXPECT_EQ(askingwindow(), &owner);
-    TProgressForm progress(&owner);
-    progress.present();
-    ASSERT_EQ(QApplication::activeModalWidget(), &progress);
-    EXPECT_EQ(askingwindow(), &owner);
+    const ScopedHook<ProgressFactory> restore(setprogressfactory, ProgressFactory{});
+    installprogressform();
+    const ProgressTask task("Working");
+    ASSERT_NE(qobject_cast<TProgressForm*>(QApplication::activeModalWidget()), nullptr);
+    const QWidget* asked = nullptr;
+    QTimer::singleShot(0, [&asked] {
+        if (inputform == nullptr) return;
+        asked = inputform->parentWidget();
+        inputform->reject();
+    });
+    EXPECT_FALSE(runinputform({InputKind::text, InputCheck::none, "Name", ""}));
+    EXPECT_EQ(asked, &owner);
 }
 
 TEST(TInputForm, PasswordHidesTheOldTextAndNeedsOneCharacter)

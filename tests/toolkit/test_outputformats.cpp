@@ -162,13 +162,15 @@ TEST(OutputText, MemoLinesAndItemEndsFollowTheFormat)
     EXPECT_THROW(OutputText(4, false, '.'), ERangeError);
 }
 
-// In a spreadsheet a grid's headings, labels and names stay text, also a name that reads as a
-// number; its values, "undefined" among them, are numbers where they read as numbers.
+// In a spreadsheet a grid's headings, labels and the name columns its builder marks stay text,
+// also a name that reads as a number, whatever the column is headed; its values, "undefined"
+// among them, are numbers where they read as numbers.
 TEST(OutputText, TheHeadingsLabelsAndNamesOfAGridAreItsTextFields)
 {
-    const GridData grid = makegrid({{"Label", "Name", "Value", "Unit"},
-                                    {"[P1]", "0012", "1.5", "kg"},
-                                    {"[P2]", "12", "undefined", "kg"}});
+    GridData grid = makegrid({{"Label", "Process", "Value", "Unit"},
+                              {"[P1]", "0012", "1.5", "kg"},
+                              {"[P2]", "12", "undefined", "kg"}});
+    grid.namecols = 2;
     OutputText plain(outputformat::tabdelimited, false, '.');
     plain.writeline("Alternative = [A1] 12");
     plain.writegrid(grid);
@@ -180,6 +182,12 @@ TEST(OutputText, TheHeadingsLabelsAndNamesOfAGridAreItsTextFields)
     OutputText html(outputformat::html, false, '.');
     html.writegrid(grid);
     EXPECT_TRUE(html.textfields().empty());   // a line of HTML is one field, no number
+    // Unmarked, a column whose cells all read as numbers holds numbers, whatever its heading.
+    grid.namecols = 0;
+    grid.Cells(1, 0) = "Name";
+    OutputText unmarked(outputformat::tabdelimited, false, '.');
+    unmarked.writegrid(grid);
+    EXPECT_EQ(unmarked.textfields(), (Fields{{true, true, true, true}, {true, false, false, true}, {true, false, false, true}}));
 }
 
 TEST(namelikenumber, TellsCodesAndNamesFromTheNumbersTheProgramWrites)

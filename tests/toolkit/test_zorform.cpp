@@ -224,7 +224,9 @@ TEST_F(ZorForm, DetailsTogglesItsFlagAndCaptionAndCalculateRunsItsHandler)
     EXPECT_EQ(str(form.CalculateButton->text()), "Calculate");
     form.CalculateButton->click();
     EXPECT_EQ(form.calculations, 1);
-    EXPECT_TRUE(form.CloseButton->isDefault());
+    // A window that calculates calculates on Return, also when its Close is made after Calculate.
+    EXPECT_TRUE(form.CalculateButton->isDefault());
+    EXPECT_FALSE(form.CloseButton->isDefault());
     EXPECT_FALSE(form.screenshot().isNull());
 }
 
