@@ -329,6 +329,9 @@ bool TAnalysisForm::refreshframe()
         AutoCalculateCheckBox->setChecked(true);
     }
     if (CalculationGroupBox != nullptr) CalculationGroupBox->setVisible(details);
+    // Return presses a button the user sees: Calculate while it shows, else Close (a hidden
+    // default button takes the key and does nothing).
+    if (CalculateButton != nullptr && CloseButton != nullptr) (details ? CalculateButton : CloseButton)->setDefault(true);
 
     if (SuppressSpinEdit != nullptr) {
         const QSignalBlocker quiet(SuppressSpinEdit);

@@ -13,6 +13,7 @@
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
+#include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
@@ -162,6 +163,17 @@ TEST_F(ContributionWindow, ReturnCalculates)
                                 {"[P1] p1", "2", "50"},
                                 {"[P2] p2", "2", "50"},
                                 {"All", "4", "100"}}));
+}
+
+// Without details the window calculates by itself and "Calculate" is hidden: Return closes it, as
+// a key that presses a button nobody sees would do nothing.
+TEST_F(ContributionWindow, ReturnClosesWhereCalculateIsHidden)
+{
+    const InstalledAnalysis installed;
+    const ScopedValue<std::uint8_t> student(programsettings->viewmode, 0);
+    EXPECT_FALSE(testfiles::returnkeepsopen<TContributionAnalysisForm>(
+        [] { runcommandhook(Cmd::contribution, commandspec(Cmd::contribution).preset); },
+        [](TContributionAnalysisForm&) {}));
 }
 
 TEST_F(ContributionWindow, AResultWindowOpensItsLevelAloneWithTheChoiceFixedAndCalculated)
