@@ -812,7 +812,7 @@ void Tresults::sumflows(Tnumvector& target, bool truncatedonly)
                 }
                 // Each output carries its share of the entry, not the whole entry again.
                 long double run = 0;   // the process's runs: the scaling of largest size of its columns
-                std::int32_t own = 0;  // x as an output of p cut off with its column
+                std::int32_t own = 0;  // x as an output of p that left with its column
                 for (std::int32_t k = 1; k <= trans->countfunctionalflows(p); ++k) {
                     const std::uint32_t column = trans->output_column(p, k);
                     if (column == 0) {
@@ -823,8 +823,9 @@ void Tresults::sumflows(Tnumvector& target, bool truncatedonly)
                     sum += v * f * s(static_cast<std::int32_t>(column));
                     if (std::fabs(s(static_cast<std::int32_t>(column))) > std::fabs(run)) run = s(static_cast<std::int32_t>(column));
                 }
-                // A co-product cut off by hand is made as often as the process runs for its other
-                // outputs; it leaves the system there, with its share of the burdens.
+                // A co-product without a row (cut off, or a surplus) is made as often as the
+                // process runs for its other outputs; it leaves the system there, with its share
+                // of the burdens.
                 if (own != 0) sum += v * run;
             });
         if (in.blockA12 && in.industryhmatrix != nullptr && x <= in.industryhmatrix->usedrows)

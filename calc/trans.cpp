@@ -209,22 +209,6 @@ void Ttrans::dimension()
                 if (status != nullptr) status->markmodified();
             }
         }
-        for (std::uint32_t p = 1; p <= in.processes; ++p) {
-            if (ispartitioned(p)) {
-                // An output cut off by hand has no row: its column would deliver nothing the
-                // system asks for, so it leaves with the row. The others keep their letters.
-                const std::vector<std::int32_t>& outputs = m_functional[p - 1];
-                for (std::size_t k = 1; k <= outputs.size(); ++k) {
-                    if (in.flowcutoff[outputs[k - 1] - 1] != 1) continue;
-                    if (columnindex.getelement(p) == 0) columnindex.setelement(p, column + 1);
-                    columnnames.push_back(partitionedlabel(p, static_cast<std::int32_t>(k)));
-                    ++column;
-                }
-            } else if (getsystemfunctioncount(p) >= 1) {
-                columnindex.setelement(p, ++column);
-                columnnames.push_back(label('P', p));
-            }
-        }
         for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
             if (in.flowcutoff[e - 1] == 1 && in.truncated[e - 1] == 0 && in.equivalentflow[e - 1] == 0) {
                 rowindex.setelement(e, ++row);
@@ -242,6 +226,22 @@ void Ttrans::dimension()
                                                 (known ? item_with_kind(in, 'G', static_cast<std::uint32_t>(equivalent))
                                                        : "economic flow " + std::to_string(equivalent)) +
                                                 ", which has no row in the system: its amounts are left out");
+        }
+        // The rows first: a partitioned process keeps the column of an output only where the
+        // output has a row (output_column).
+        for (std::uint32_t p = 1; p <= in.processes; ++p) {
+            if (ispartitioned(p)) {
+                const std::vector<std::int32_t>& outputs = m_functional[p - 1];
+                for (std::size_t k = 1; k <= outputs.size(); ++k) {
+                    if (!flow_has_row(outputs[k - 1])) continue;
+                    if (columnindex.getelement(p) == 0) columnindex.setelement(p, column + 1);
+                    columnnames.push_back(partitionedlabel(p, static_cast<std::int32_t>(k)));
+                    ++column;
+                }
+            } else if (getsystemfunctioncount(p) >= 1) {
+                columnindex.setelement(p, ++column);
+                columnnames.push_back(label('P', p));
+            }
         }
         processcount = in.processes;
         economicflowcount = in.economicflows;
@@ -650,11 +650,14 @@ std::uint32_t Ttrans::output_column(std::int32_t p, std::int32_t k) const
     if (column == 0 || !ispartitioned(p)) return column;
     const std::vector<std::int32_t> outputs = functionalflows(p);
     if (k < 1 || static_cast<std::size_t>(k) > outputs.size()) return 0;
-    const SystemInput& in = processfacts();
-    const auto kept = [&in](std::int32_t e) { return itemof(in.flowcutoff, e, std::uint8_t{1}) == 1; };
-    if (!kept(outputs[k - 1])) return 0;
-    for (std::int32_t i = 1; i < k; ++i) column += kept(outputs[i - 1]) ? 1 : 0;
+    if (!flow_has_row(outputs[k - 1])) return 0;
+    for (std::int32_t i = 1; i < k; ++i) column += flow_has_row(outputs[i - 1]) ? 1 : 0;
     return column;
+}
+
+bool Ttrans::flow_has_row(std::int32_t e) const
+{
+    return e >= 1 && static_cast<std::uint32_t>(e) <= rowindex.length && rowindex.getelement(static_cast<std::uint32_t>(e)) != 0;
 }
 
 std::string Ttrans::partitionedlabel(std::int32_t p, std::int32_t k)

@@ -171,8 +171,10 @@ public:
     std::int32_t getsystemfunctioncount(std::int32_t p) const;
     bool ispartitioned(std::int32_t p) const;
     // The column of output k (1..26) of partitioned process p, or of p itself when it is not
-    // partitioned (k then does not matter); 0 when p has no column or output k none: an output
-    // cut off by hand leaves the system with its column (and its share of p's burdens).
+    // partitioned (k then does not matter); 0 when p has no column or output k none. An output
+    // without a row (cut off, truncated by a surplus allocation, or counted as a flow that has
+    // no row) would deliver nothing the system asks for: it leaves the system with its column
+    // and its share of p's burdens.
     std::uint32_t output_column(std::int32_t p, std::int32_t k) const;
     bool isfunctional(std::uint32_t row, std::uint32_t column) const;   // reads A
     static std::string partitionedlabel(std::int32_t p, std::int32_t k);
@@ -300,6 +302,8 @@ private:
     void listallocationwarnings();
     // Functional flows of p in list order.
     std::vector<std::int32_t> functionalflows(std::int32_t p) const;
+    // Whether economic flow e has a row of its own or shares one (as numbered).
+    bool flow_has_row(std::int32_t e) const;
 
     // Functional flows of each process, in list order (filled by the dimensioning).
     std::vector<std::vector<std::int32_t>> m_functional;

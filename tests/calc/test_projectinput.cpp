@@ -349,6 +349,54 @@ TEST_F(PartitionedProject, ACoProductCutOffByHandLeavesWithItsColumnAndItsShareO
     EXPECT_EQ(page.Cells[2][1], "1");
 }
 
+// P3 makes G2 and G4 and takes G2 out of the system: as its surplus, or by substituting it with
+// G5, which nothing makes (cut off automatically, so G2 counts as a flow without a row). Either
+// way G2 has no row, and P1b, which delivers only G2, leaves with it as with a cut by hand:
+// rows G1, G3, G4, columns P1a, P2, P3, A = (1 0 0; -7 1 0; 0 0 1), s = (1, 7, 0), g = 7 + 7 =
+// 14 by every solution method. With P1b kept the system was 3 x 4: the normal inverse failed
+// and "Try both" gave s(P1b) = -2.1 and g = 1.4 without a word. The surplus page lists the 1 G2
+// that P1 makes while it runs once for G1 (P3 does not run).
+TEST_F(PartitionedProject, ACoProductThatASurplusOrASubstitutionTakesOutOfTheSystemLeavesWithItsColumn)
+{
+    economicflows->insertitem(4);
+    economicflows->insertitem(5);
+    processes->insertitem(3);
+    processdata->tmatrix.setelement(2, 3, 1);
+    processdata->tmatrix.setelement(4, 3, 1);
+    processdata->imatrix.setelement(1, 3, 5);
+    for (const std::uint8_t allocation : {allocationsurplus, allocationsubstitution}) {
+        SCOPED_TRACE(allocation);
+        processes->items[2].allocationmethod = allocation;
+        const bool surplus = allocation == allocationsurplus;
+        allocationdata->truncate.setelement(2, 3, surplus ? 1 : 0);
+        allocationdata->equivalentflow.setelement(2, 3, surplus ? 0U : 5U);
+        for (const std::int32_t method : {1, 2, 3}) {
+            SCOPED_TRACE(method);
+            project.solutionmethod = method;
+            trans->reset();
+            results->solve(1);
+            ASSERT_EQ(results->solved, method == 2 ? 2 : 1);
+            ASSERT_EQ(trans->columns, 3U);
+            ASSERT_EQ(trans->rows, 3U);
+            EXPECT_EQ(trans->getcolumnlabel(2), "[P2]");
+            EXPECT_EQ(trans->output_column(1, 2), 0U);
+            EXPECT_EQ(trans->output_column(3, 1), 3U);
+            EXPECT_NEAR(results->scaling.getelement(1), 1, 1e-6);
+            EXPECT_NEAR(results->scaling.getelement(2), 7, 1e-5);
+            EXPECT_NEAR(results->scaling.getelement(3), 0, 1e-6);
+            EXPECT_NEAR(results->inventory.getelement(1), 14, 1e-4);
+        }
+        if (surplus) {
+            results->computetruncatedflows();
+            const GridData page = build_economicflows_table({*trans, *results, projectitemfacts, {}},
+                                                            EconomicFlowsFilter{EconomicFlowsView::surplus});
+            ASSERT_EQ(page.RowCount(), 2);
+            EXPECT_EQ(page.Cells[0][1], "[G2]");
+            EXPECT_EQ(page.Cells[2][1], "1");
+        }
+    }
+}
+
 // Two plants make steam by surplus: P3 drops its heat, P4 its steam. A demand on the steam names
 // P4, the plant whose allocation truncates it, though P3 makes steam first in the list. Slag is
 // cut off by hand and nothing makes it: the advice brings it back, where adding a process alone
