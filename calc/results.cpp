@@ -213,8 +213,6 @@ void Tresults::solve(std::uint32_t a)
     computenormalisation();
     computeweighting();
     solvedalternative = a;
-    // A new demand of a (its data changed) is checked again.
-    if (a < m_unmet.size() && m_unmet[a] == 1) m_unmet[a] = 0;
     tell_dropped_demands_once(a);
     tell_allocation_warnings_once(a);
     tell_unmet_demand_once(a);
