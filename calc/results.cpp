@@ -145,7 +145,8 @@ void Tresults::clear()
     montecarlotime = 0;
     m_told_dropped = false;
     m_told_allocation = false;
-    m_unmet.clear();
+    m_told_unmet = false;
+    m_unmet.reset();
     ++m_calculation;
 }
 
@@ -242,77 +243,145 @@ std::string rowname(const Ttrans& t, std::uint32_t row)
                            : t.getrowlabel(row);
 }
 
-}  // namespace
-
-void Tresults::tell_unmet_demand_once(std::uint32_t a)
+// s = inverse f over the stored entries of the inverse's demanded columns, in extended precision.
+std::vector<long double> scalingof(const Tnummatrix& inverse, const Tnumvector& f, std::uint32_t columns)
 {
-    if (a == 0 || solved == 0 || a > trans->activealternatives) return;
-    if (m_unmet.size() <= a) m_unmet.resize(std::size_t{trans->activealternatives} + 1, 0);
-    if (m_unmet[a] != 0) return;
-    // The normal inverse by LU (sparse, in double) is backward stable: its solution meets the
-    // demand up to rounding whatever the condition of A, and a large system need not pay for the
-    // check on every alternative. The pseudo-inverse's solution may be a least-squares one, and
-    // an inverse formed in single precision may miss the demand where A is ill-conditioned.
-    if (solved == 1 && input.inversionmethod == 1) {
-        m_unmet[a] = 1;
-        return;
-    }
-    const Ttrans& t = *trans;
-    const std::uint32_t rows = t.rows;
-    const Tnumvector& f = t.finaldemand;
-    auto demand = [&f](std::uint32_t r) { return r <= f.length ? f.readelement(r) : 0.0L; };
-    // The supply A s, and per row what its terms would add up to if none cancelled: A s with
-    // |A| and, for s, |inverse| |f|, the size of the rounding of a demand met.
-    std::vector<long double> magnitude(trans->columns, 0.0L);
-    for (std::uint32_t k = 1; k <= std::min(f.length, inverse.usedcolumns); ++k) {
-        const long double fk = f.readelement(k);
-        if (fk == 0) continue;
-        inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
-            if (j <= magnitude.size()) magnitude[j - 1] += std::fabs(v * fk);
+    std::vector<long double> s(columns, 0.0L);
+    const std::uint32_t reach = std::min(f.length, inverse.usedcolumns);
+    for (std::uint32_t k = 1; k <= reach; ++k) {
+        const long double demand = f.readelement(k);
+        if (demand == 0) continue;
+        inverse.forEachInColumn(k, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (i <= s.size()) s[i - 1] += v * demand;
         });
     }
-    std::vector<long double> supply(rows, 0.0L), terms(rows, 0.0L);
-    t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
-        if (r > rows || j > magnitude.size()) return;
-        const long double sj = j <= scaling.length ? scaling.readelement(j) : 0.0L;
-        supply[r - 1] += v * sj;
-        terms[r - 1] += std::fabs(v) * magnitude[j - 1];
-    });
-    long double residual = 0, demanded = 0;
-    std::vector<std::uint32_t> unmet;
-    for (std::uint32_t r = 1; r <= rows; ++r) {
-        // A demand the normal inverse left out with its empty row is told as dropped.
-        if (solved == 1 && r < m_emptyrow.size() && m_emptyrow[r] != 0) continue;
-        const long double fr = demand(r), gap = fr - supply[r - 1];
-        demanded += fr * fr;
-        residual += gap * gap;
-        if (std::fabs(gap) > unmettolerance * (terms[r - 1] + std::fabs(fr))) unmet.push_back(r);
+    return s;
+}
+
+// A row whose demand the solution of an alternative does not meet.
+struct UnmetRow {
+    std::uint32_t row = 0;
+    long double supplied = 0, demanded = 0;
+};
+
+// An alternative whose solution leaves a residual that is not rounding.
+struct UnmetAlternative {
+    std::uint32_t alternative = 0;   // active number
+    long double residual = 0, share = 0;
+    std::vector<UnmetRow> rows;
+};
+
+// The warning for every alternative concerned: one alternative with its rows, as the Discrepancy
+// page shows them; several one line each, so that the box stays on the screen.
+std::string unmetmessage(const Ttrans& t, std::uint8_t solved, const std::vector<UnmetAlternative>& unmet)
+{
+    constexpr std::size_t listed = 20;   // lines, as in every report of the calculation
+    constexpr std::size_t inline_rows = 3;
+    const auto alternative = [&t](const UnmetAlternative& u) {
+        return item_with_kind(t.input, 'A', static_cast<std::uint32_t>(t.alternativeitem(u.alternative)));
+    };
+    const auto rowtext = [&t](const UnmetRow& r) {
+        return rowname(t, r.row) + ": " + extendedtostr(r.supplied) + " supplied where " + extendedtostr(r.demanded) +
+               " is demanded";
+    };
+    const std::string reason = solved == 2 ? "the system has no exact solution, and the pseudo-inverse gives the least-squares one"
+                                           : "the normal inverse does not solve the system exactly";
+    std::string text;
+    if (unmet.size() == 1) {
+        const UnmetAlternative& u = unmet.front();
+        text = "The demand of " + alternative(u) + " is not met: " + reason + ". The solution leaves a residual of " +
+               extendedtostr(u.residual) + ", " + extendedtostr(100 * u.share) + " % of the demand:";
+        for (std::size_t i = 0; i < std::min(u.rows.size(), listed); ++i) text += "\n* " + rowtext(u.rows[i]);
+        if (u.rows.size() > listed) text += "\n* and " + std::to_string(u.rows.size() - listed) + " more";
+    } else {
+        text = "The demands of " + std::to_string(unmet.size()) + " alternatives are not met: " + reason +
+               ". Each solution leaves a residual:";
+        for (std::size_t i = 0; i < std::min(unmet.size(), listed); ++i) {
+            const UnmetAlternative& u = unmet[i];
+            text += "\n* " + alternative(u) + ": " + extendedtostr(u.residual) + ", " + extendedtostr(100 * u.share) +
+                    " % of its demand (";
+            for (std::size_t k = 0; k < std::min(u.rows.size(), inline_rows); ++k)
+                text += (k == 0 ? "" : "; ") + rowtext(u.rows[k]);
+            if (u.rows.size() > inline_rows) text += "; and " + std::to_string(u.rows.size() - inline_rows) + " more rows";
+            text += ")";
+        }
+        if (unmet.size() > listed) text += "\n* and " + std::to_string(unmet.size() - listed) + " more";
     }
-    if (unmet.empty() || demanded == 0) {
-        m_unmet[a] = 1;
-        return;
-    }
-    residual = std::sqrt(residual);
-    const long double share = residual / std::sqrt(demanded);
-    std::string text = "The demand of " + item_with_kind(t.input, 'A', static_cast<std::uint32_t>(t.alternativeitem(a))) +
-                       " is not met: ";
-    text += solved == 2 ? "the system has no exact solution, and the pseudo-inverse gives the least-squares one"
-                        : "the normal inverse does not solve the system exactly";
-    text += ". The solution leaves a residual of " + extendedtostr(residual) + ", " + extendedtostr(100 * share) +
-            " % of the demand:";
-    constexpr std::size_t listed = 20;
-    for (std::size_t i = 0; i < std::min(unmet.size(), listed); ++i) {
-        const std::uint32_t r = unmet[i];
-        text += "\n* " + rowname(t, r) + ": " + extendedtostr(supply[r - 1]) + " supplied where " +
-                extendedtostr(demand(r)) + " is demanded";
-    }
-    if (unmet.size() > listed) text += "\n* and " + std::to_string(unmet.size() - listed) + " more";
     text += solved == 2 ? "\nWhat to do: give each flow a process that makes it, or cut off the flows no process "
                           "makes (the Diagnosis page lists them)."
                         : "\nWhat to do: the system is nearly singular for the inversion method and precision "
                           "chosen; choose LU factorisation or a higher precision (Advanced inventory calculation).";
-    tell_dropped_demands(text, [this, a, calculation = m_calculation] {
-        if (calculation == m_calculation && a < m_unmet.size()) m_unmet[a] = 2;
+    return text;
+}
+
+}  // namespace
+
+Tresults::UnmetDemands Tresults::find_unmet_demands() const
+{
+    UnmetDemands found;
+    // The normal inverse by LU (sparse, in double) is backward stable: its solution meets the
+    // demand up to rounding whatever the condition of A, and a large system need not pay for the
+    // check. The pseudo-inverse's solution may be a least-squares one, and an inverse formed in
+    // single precision may miss the demand where A is ill-conditioned.
+    if (solved == 1 && input.inversionmethod == 1) return found;
+    const Ttrans& t = *trans;
+    const std::uint32_t rows = t.rows;
+    std::vector<UnmetAlternative> unmet;
+    Tnumvector f;
+    // Every active alternative at once, as its levels would give it: the inverse serves them all
+    // (under partial completeness it holds the columns of every row some alternative demands).
+    for (std::uint32_t a = 1; a <= t.activealternatives; ++a) {
+        t.demandof(a, f);
+        bool demands = false;
+        for (std::uint32_t r = 1; r <= f.length && !demands; ++r) demands = f.isnonzero(r);
+        if (!demands) continue;
+        auto demand = [&f](std::uint32_t r) { return r <= f.length ? f.readelement(r) : 0.0L; };
+        std::vector<long double> s = scalingof(inverse, f, t.columns);
+        for (long double& x : s) x = static_cast<float>(x);   // as the scaling factors are stored
+        // The supply A s, and per row what its terms would add up to if none cancelled: A s with
+        // |A| and, for s, |inverse| |f|, the size of the rounding of a demand met.
+        std::vector<long double> magnitude(t.columns, 0.0L);
+        for (std::uint32_t k = 1; k <= std::min(f.length, inverse.usedcolumns); ++k) {
+            const long double fk = f.readelement(k);
+            if (fk == 0) continue;
+            inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
+                if (j <= magnitude.size()) magnitude[j - 1] += std::fabs(v * fk);
+            });
+        }
+        std::vector<long double> supply(rows, 0.0L), terms(rows, 0.0L);
+        t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
+            if (r > rows || j > magnitude.size()) return;
+            supply[r - 1] += v * s[j - 1];
+            terms[r - 1] += std::fabs(v) * magnitude[j - 1];
+        });
+        long double residual = 0, demanded = 0;
+        UnmetAlternative u{a};
+        for (std::uint32_t r = 1; r <= rows; ++r) {
+            // A demand the normal inverse left out with its empty row is told as dropped.
+            if (solved == 1 && r < m_emptyrow.size() && m_emptyrow[r] != 0) continue;
+            const long double fr = demand(r), gap = fr - supply[r - 1];
+            demanded += fr * fr;
+            residual += gap * gap;
+            if (std::fabs(gap) > unmettolerance * (terms[r - 1] + std::fabs(fr))) u.rows.push_back({r, supply[r - 1], fr});
+        }
+        if (u.rows.empty() || demanded == 0) continue;
+        u.residual = std::sqrt(residual);
+        u.share = u.residual / std::sqrt(demanded);
+        found.alternatives.push_back(a);
+        unmet.push_back(std::move(u));
+    }
+    if (!unmet.empty()) found.text = unmetmessage(t, solved, unmet);
+    return found;
+}
+
+void Tresults::tell_unmet_demand_once(std::uint32_t a)
+{
+    if (m_told_unmet || a == 0 || solved == 0 || a > trans->activealternatives) return;
+    if (!m_unmet) m_unmet = find_unmet_demands();
+    const std::vector<std::uint32_t>& concerned = m_unmet->alternatives;
+    if (std::find(concerned.begin(), concerned.end(), a) == concerned.end()) return;
+    tell_dropped_demands(m_unmet->text, [this, calculation = m_calculation] {
+        if (calculation == m_calculation) m_told_unmet = true;
     });
 }
 
@@ -474,6 +543,7 @@ void Tresults::solvesystem(bool wantcondition)
     conditionestimated = false;
     failed = 0;
     markemptyrows(opt.skipempty == 1 || skipempty);
+    m_unmet.reset();   // checked against the inverse about to be made
     switch (opt.solutionmethod) {
     case 2: pseudoinvertsystem(); break;
     case 3:
@@ -679,20 +749,7 @@ void Tresults::unscaleinverse()
     for (const auto& [j, k, v] : entries) inverse.storeelement(j, k, v * columnscale.readelement(j));
 }
 
-void Tresults::computescaling()
-{
-    const Tnumvector& f = trans->finaldemand;
-    std::vector<long double> s(trans->columns, 0.0L);
-    const std::uint32_t reach = std::min(f.length, inverse.usedcolumns);
-    for (std::uint32_t k = 1; k <= reach; ++k) {
-        const long double demand = f.readelement(k);
-        if (demand == 0) continue;
-        inverse.forEachInColumn(k, [&](std::uint32_t i, std::uint32_t, long double v) {
-            if (i <= s.size()) s[i - 1] += v * demand;
-        });
-    }
-    storevector(scaling, s);
-}
+void Tresults::computescaling() { storevector(scaling, scalingof(inverse, trans->finaldemand, trans->columns)); }
 
 namespace {
 // y = M x over the stored entries of M, in extended precision; y has M's rows.
