@@ -389,14 +389,10 @@ void Tresults::markemptyrows(bool removeempty)
 {
     m_emptyrow.clear();
     if (!removeempty) return;
-    const std::uint32_t rows = trans->rows;
-    std::vector<char> used(std::size_t{rows} + 1, 0);
-    trans->technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t, long double v) {
-        if (v != 0 && i <= rows) used[i] = 1;
-    });
-    if (std::count(used.begin() + 1, used.end(), 1) == rows) return;
-    m_emptyrow.assign(std::size_t{rows} + 1, 0);
-    for (std::uint32_t i = 1; i <= rows; ++i) m_emptyrow[i] = used[i] == 0 ? 1 : 0;
+    const Ttrans::NonemptyLines& used = trans->nonempty_lines();
+    if (used.rows == trans->rows) return;
+    m_emptyrow.assign(used.row.size(), 0);
+    for (std::size_t i = 1; i < used.row.size(); ++i) m_emptyrow[i] = used.row[i] == 0 ? 1 : 0;
 }
 
 void Tresults::listemptyrowdemands()

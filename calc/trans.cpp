@@ -155,6 +155,7 @@ void Ttrans::reset()
     dropped_demands.clear();
     allocation_warnings.clear();
     m_functional.clear();
+    m_nonempty.reset();
     if (results != nullptr) {
         results->solved = 0;
         results->intensitybuilt = false;
@@ -762,6 +763,7 @@ void Ttrans::buildtechnologymatrix()
     // Column by column over the stored entries of the data: the process data (A11) and the
     // industry inputs of processes (A21) in a process column; the industry table (A22: 1 - t on
     // the diagonal, -t elsewhere) and the economic inputs of industries (A12) in an industry one.
+    m_nonempty.reset();
     ColumnAssembly a(storedentries({in.tmatrix, in.hmatrix, in.industrytmatrix, in.industryhmatrix}) + in.industries);
     for (const ColumnItem& source : columnsources()) {
         const std::int32_t p = source.number;
@@ -887,22 +889,30 @@ void Ttrans::buildweights()
 
 bool Ttrans::hasemptyrowcolumn() const
 {
-    const auto [usedrows, usedcolumns] = nonemptyrowscolumns();
-    return usedrows < rows || usedcolumns < columns;
+    const NonemptyLines& used = nonempty_lines();
+    return used.rows < rows || used.columns < columns;
 }
 
-std::pair<std::uint32_t, std::uint32_t> Ttrans::nonemptyrowscolumns() const
+const Ttrans::NonemptyLines& Ttrans::nonempty_lines() const
 {
-    std::vector<char> rowused(rows + 1, 0);
-    std::vector<char> columnused(columns + 1, 0);
+    // Kept only for A as the builder made it, and for the counts it was made with.
+    if (m_nonempty && technologybuilt && m_nonempty->row.size() == std::size_t{rows} + 1 &&
+        m_nonempty->column.size() == std::size_t{columns} + 1)
+        return *m_nonempty;
+    NonemptyLines lines;
+    lines.row.assign(std::size_t{rows} + 1, 0);
+    lines.column.assign(std::size_t{columns} + 1, 0);
     for (std::uint32_t j = 1; j <= std::min(technologymatrix.usedcolumns, columns); ++j)
         technologymatrix.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
-            if (v != 0 && i <= rows) rowused[i] = columnused[j] = 1;
+            if (v != 0 && i <= rows) lines.row[i] = lines.column[j] = 1;
         });
     const auto used = [](const std::vector<char>& flags) {
         return static_cast<std::uint32_t>(std::count(flags.begin() + 1, flags.end(), 1));
     };
-    return {used(rowused), used(columnused)};
+    lines.rows = used(lines.row);
+    lines.columns = used(lines.column);
+    m_nonempty = std::move(lines);
+    return *m_nonempty;
 }
 
 Ttrans::ColumnItem Ttrans::columnitem(std::uint32_t column) const

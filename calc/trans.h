@@ -13,6 +13,7 @@
 #include "numerics/numvector.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,10 +158,16 @@ public:
     void buildcharacterisationmatrix();
     void buildnormalisationtotals();
     void buildweights();
+    // Which rows and columns of A hold a non-zero entry: flags 1-based (index 0 unused) and
+    // their counts. Worked out at the first call after A is built and kept until A is built
+    // again or emptied, so that the solve, the runs and the derivatives read one scan.
+    struct NonemptyLines {
+        std::vector<char> row, column;
+        std::uint32_t rows = 0, columns = 0;
+    };
+    const NonemptyLines& nonempty_lines() const;
     // Some column or some row of A without a non-zero entry (columns first).
     bool hasemptyrowcolumn() const;
-    // The rows and the columns of A that hold a non-zero entry.
-    std::pair<std::uint32_t, std::uint32_t> nonemptyrowscolumns() const;
 
     // Functional flows and partitioned columns of the processes. On the dimensioned system
     // they read what the dimensioning read; otherwise the project as it stands now (see
@@ -310,6 +317,7 @@ private:
     bool m_dimensioning = false;
     mutable SystemInput m_facts;   // the project as last asked for outside the dimensioned state
     mutable bool m_factsfresh = false;
+    mutable std::optional<NonemptyLines> m_nonempty;   // of A as built; none: not worked out
 };
 
 // What the user is told once per calculation: every alternative and flow of `dropped_demands`
