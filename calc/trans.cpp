@@ -187,7 +187,6 @@ void Ttrans::dimension()
     fit(in.exchangerate, in.economicflows, 1.0F);
     fit(in.truncated_by, in.economicflows, 0);
     fit(in.allocationmethod, in.processes, std::uint8_t{1});
-    fit(in.partition_basis, in.processes, std::uint8_t{0});
     fit(in.alternativeactive, in.alternatives, std::uint8_t{1});
     fit(in.alternativecost, in.alternatives, 0.0F);
     fit(in.categoryselected, in.categories, std::uint8_t{0});
@@ -481,7 +480,8 @@ void Ttrans::listallocationwarnings()
         const auto process = static_cast<std::int32_t>(p);
         if (!ispartitioned(process) || !in.partitionfactor) continue;
         const std::vector<std::int32_t>& outputs = m_functional[p - 1];
-        const std::string w = in.allocationmethod[p - 1] == 4 ? "1" : "2";
+        const std::int32_t partitioning = in.allocationmethod[p - 1] == 4 ? 1 : 2;
+        const std::string w = std::to_string(partitioning);
         // Each exchange by the rules of a partitioning, as the allocation window checks them;
         // the part of it that no output carries is what leaves the system.
         std::vector<float> factors(outputs.size());
@@ -519,13 +519,12 @@ void Ttrans::listallocationwarnings()
         }
 
         // The physical basis adds the amounts as they are: 10 MJ and 4 kWh make 14 of nothing.
-        if (in.partition_basis[p - 1] != 2 || !in.itemvalue || outputs.size() < 2) continue;
-        const auto unitof = [&in](std::int32_t e) { return in.itemvalue('G', e, ItemValue::unit); };
-        if (std::all_of(outputs.begin(), outputs.end(), [&](std::int32_t e) { return unitof(e) == unitof(outputs[0]); }))
-            continue;
+        if (!in.physical_units_differ) continue;
+        const std::vector<std::int32_t> mixed = in.physical_units_differ(process, partitioning);
+        if (mixed.empty()) continue;
         std::vector<FunctionalAmount> amounts;
         std::vector<std::string> named;
-        for (const std::int32_t e : outputs) {
+        for (const std::int32_t e : mixed) {
             const long double v = readentry(in.tmatrix, static_cast<std::uint32_t>(e), p);
             amounts.push_back({static_cast<float>(v), 0});
             named.push_back(entrytext(in, 'G', static_cast<std::uint32_t>(e), v));
@@ -555,9 +554,10 @@ void Ttrans::listallocationwarnings()
         for (const SystemInput::Substitution& x : all)
             by.push_back(item_with_kind(in, 'P', static_cast<std::uint32_t>(x.process)) + " as " + as(x));
         allocation_warnings.push_back(
-            {Kind::substitutionrates, item_with_kind(in, 'G', e) + " is substituted by " + listtext(by, by.size()) +
-                                          ": the calculation uses " + as(all[0]) + " of " + label('P', all[0].process) +
-                                          (all.size() == 2 ? " for both" : " for all " + std::to_string(all.size()))});
+            {Kind::substitutionrates,
+             item_with_kind(in, 'G', e) + " is substituted by " + listtext(by, by.size()) + ": " +
+                 substitutionusedtext(item_with_kind(in, 'G', static_cast<std::uint32_t>(all[0].equivalent)), all[0].rate,
+                                      label('P', all[0].process), all.size())});
     }
 }
 
