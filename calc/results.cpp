@@ -150,13 +150,6 @@ void Tresults::clear()
     ++m_calculation;
 }
 
-void Tresults::fail()
-{
-    Tnumvector kept = std::move(columnscale);   // the pseudo-inverse of "Try both" unscales with it
-    clear();
-    columnscale = std::move(kept);
-}
-
 void Tresults::solve(std::uint32_t a)
 {
     refreshinput();
@@ -558,7 +551,7 @@ bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
     // Nothing was inverted, so nothing failed to invert: the diagnosis must not call a
     // non-square matrix singular.
     if (trans->rows != trans->columns && !removeempty) {
-        fail();
+        clear();
         return false;
     }
     bool ok = false;
@@ -602,7 +595,7 @@ bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
     }
     failed = ok ? 0 : 1;
     if (!ok) {
-        fail();
+        clear();
         return false;
     }
     solved = 1;
@@ -728,7 +721,7 @@ bool Tresults::pseudoinvertsystem()
         pseudoinverse(trans->technologymatrix, optionbyte, inverse, trans->solvestatus);
     }
     if (trans->solvestatus.failureflag != 0) {
-        fail();
+        clear();
         return false;
     }
     solved = 2;

@@ -86,7 +86,9 @@ public:
     // whose demand is not met.
     void solve(std::uint32_t a);
     // Rescales a copy of A, runs the solution method and leaves A as built, also when the
-    // solver throws or the user cancels; `solved` tells the outcome.
+    // solver throws or the user cancels; `solved` tells the outcome. A solution that fails
+    // leaves the results as clear does, column factors included: the pseudo-inverse that "Try
+    // both" runs next takes A as built, with factors of 1.
     void solvesystem(bool wantcondition);
 
     void computescaling();
@@ -140,7 +142,6 @@ private:
     // remove); then solvebyfactors fills the unscaled inverse columns of the given rows of A.
     bool usefactors(bool removeempty) const;
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
-    void fail();
     void unscaleinverse();
     // Tells the user about the demands that drop out when a has one and the user has not seen the
     // warning since the last clear: a refresh, another alternative or a Monte Carlo run must not
