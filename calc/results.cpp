@@ -508,16 +508,11 @@ void Tresults::solvesystem(bool wantcondition)
     // near 1 / the column's norm (or largest magnitude): the rescaled entries and the unscaled
     // inverse are then exact, and the rescaling changes nothing but the rounding of the solve.
     if (opt.rescaling == 1 || opt.rescaling == 2) {
+        const ColumnFactor::Measure measure = opt.rescaling == 1 ? ColumnFactor::norm : ColumnFactor::largest;
         for (std::uint32_t j = 1; j <= built.usedcolumns; ++j) {
-            long double squares = 0, smallest = HUGE_VALL, largest = 0;
-            built.forEachInColumn(j, [&](std::uint32_t, std::uint32_t, long double v) {
-                if (v == 0) return;
-                squares += v * v;
-                smallest = std::min(smallest, std::fabs(v));
-                largest = std::max(largest, std::fabs(v));
-            });
-            if (largest > 0)
-                columnscale.setelement(j, exactcolumnfactor(opt.rescaling == 1 ? std::sqrt(squares) : largest, smallest, largest));
+            ColumnFactor column;
+            built.forEachInColumn(j, [&column](std::uint32_t, std::uint32_t, long double v) { column.add(v); });
+            if (const long double factor = column.factor(measure); factor != 1) columnscale.setelement(j, factor);
         }
     }
     ScaledSystem a;
