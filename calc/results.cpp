@@ -850,7 +850,7 @@ void Tresults::sumflows(Tnumvector& target, bool truncatedonly)
                     return;
                 }
                 // Each output carries its share of the entry, not the whole entry again.
-                long double run = 0;   // the process's runs: the scaling of largest size of its columns
+                long double run = 0;   // the runs of the process itself (below)
                 std::int32_t own = 0;  // x as an output of p that left with its column
                 for (std::int32_t k = 1; k <= trans->countfunctionalflows(p); ++k) {
                     const std::uint32_t column = trans->output_column(p, k);
@@ -862,9 +862,13 @@ void Tresults::sumflows(Tnumvector& target, bool truncatedonly)
                     sum += v * f * s(static_cast<std::int32_t>(column));
                     if (std::fabs(s(static_cast<std::int32_t>(column))) > std::fabs(run)) run = s(static_cast<std::int32_t>(column));
                 }
-                // A co-product without a row (cut off, or a surplus) is made as often as the
-                // process runs for its other outputs; it leaves the system there, with its share
-                // of the burdens.
+                // A co-product without a row (cut off, or a surplus) leaves the system as the
+                // process makes it while it runs to deliver its kept outputs. A run makes every
+                // output at once, and the system takes s(k) runs' worth of kept output k: the
+                // process runs as often as the largest s(k) asks (largest in size, with its
+                // sign), making the other kept outputs beyond what the system takes, as it makes
+                // an output nobody asks for. A sum over the columns would count one run once per
+                // output; a mean by the partition factors, fewer runs than deliver the largest.
                 if (own != 0) sum += v * run;
             });
         if (in.blockA12 && in.industryhmatrix != nullptr && x <= in.industryhmatrix->usedrows)

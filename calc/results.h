@@ -100,7 +100,9 @@ public:
     void buildintensitymatrix();
     void computesupply();
     // Scaled amounts of the flows outside the system; a partitioned process contributes each
-    // entry once, shared out over its columns by its partition factors.
+    // entry once, shared out over its columns by its partition factors, and a co-product that
+    // left with its column as often as the process runs for its kept outputs (the largest of
+    // their scaling factors).
     void computecutoffflows();
     void computetruncatedflows();
     float residualnorm() const;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -347,6 +348,37 @@ TEST_F(PartitionedProject, ACoProductCutOffByHandLeavesWithItsColumnAndItsShareO
     ASSERT_EQ(page.RowCount(), 2);
     EXPECT_EQ(page.Cells[0][1], "[G2]");
     EXPECT_EQ(page.Cells[2][1], "1");
+}
+
+// P1 makes 2 G4 as well, cut off by hand; the factors of its three outputs are 0.5, 0.3, 0.2 on
+// the gas and the emission. The alternative asks for one G1 and two G2: s(P1a) = 1, s(P1b) = 2,
+// s(P2) = 10 x (0.5 x 1 + 0.3 x 2) = 11, g = 11 + 11 = 22. To deliver two G2 the plant runs
+// twice, making G1 beyond the one asked for, and 2 x 2 = 4 G4: what the Cut-off page lists.
+TEST_F(PartitionedProject, ACoProductCutOffBesideTwoKeptOutputsLeavesAsOftenAsThePlantRunsForTheLargerDemand)
+{
+    economicflows->insertitem(4);
+    economicflows->items[3].cutoff = 0;
+    processdata->tmatrix.setelement(4, 1, 2);
+    alternativedata->fmatrix.setelement(2, 1, 2);
+    const std::tuple<Tnummatrix3*, int, std::array<float, 3>> typed[] = {
+        {&allocationdata->tmatrixall1, 1, {1, 0, 0}},         {&allocationdata->tmatrixall1, 2, {0, 1, 0}},
+        {&allocationdata->tmatrixall1, 3, {0.5F, 0.3F, 0.2F}}, {&allocationdata->tmatrixall1, 4, {0, 0, 1}},
+        {&allocationdata->imatrixall1, 1, {0.5F, 0.3F, 0.2F}}};
+    for (const auto& [store, row, factors] : typed)
+        for (int k = 1; k <= 3; ++k) writefactor(*store, row, 1, k, factors[static_cast<std::size_t>(k - 1)]);
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    ASSERT_EQ(trans->columns, 3U);
+    EXPECT_EQ(trans->output_column(1, 3), 0U);
+    EXPECT_NEAR(results->scaling.getelement(1), 1, 1e-6);
+    EXPECT_NEAR(results->scaling.getelement(2), 2, 1e-6);
+    EXPECT_NEAR(results->scaling.getelement(3), 11, 1e-5);
+    EXPECT_NEAR(results->inventory.getelement(1), 22, 1e-4);
+    results->computecutoffflows();
+    const GridData page = build_economicflows_table({*trans, *results, projectitemfacts, {}}, EconomicFlowsFilter{});
+    ASSERT_EQ(page.RowCount(), 2);
+    EXPECT_EQ(page.Cells[0][1], "[G4]");
+    EXPECT_EQ(page.Cells[2][1], "4");
 }
 
 // P3 makes G2 and G4 and takes G2 out of the system: as its surplus, or by substituting it with
