@@ -251,6 +251,27 @@ protected:
 
     static float at(const Tnummatrix& m, std::uint32_t i, std::uint32_t j) { return static_cast<float>(m.getelement(i, j)); }
 
+    // The label and amount of the one flow that a view of the page "Economic flows" lists, as
+    // the window fills it; empty where it lists another number of flows.
+    static std::pair<std::string, std::string> onlyflow(EconomicFlowsView view)
+    {
+        if (view == EconomicFlowsView::cutoff) results->computecutoffflows();
+        else results->computetruncatedflows();
+        const GridData page = build_economicflows_table({*trans, *results, projectitemfacts, {}}, EconomicFlowsFilter{view});
+        if (page.RowCount() != 2) return {};
+        return {page.Cells[0][1], page.Cells[2][1]};
+    }
+
+    // The alternative solved afresh by solution method m (1 normal inverse, 2 pseudo-inverse, 3
+    // "Try both"): whether the inverse the method stands for solved it.
+    bool solvesby(std::int32_t m)
+    {
+        project.solutionmethod = m;
+        trans->reset();
+        results->solve(1);
+        return results->solved == (m == 2 ? 2 : 1);
+    }
+
     Tprojectdata project;
 };
 
@@ -323,10 +344,7 @@ TEST_F(PartitionedProject, ACoProductCutOffByHandLeavesWithItsColumnAndItsShareO
     economicflows->items[1].cutoff = 0;
     for (const std::int32_t method : {1, 2, 3}) {
         SCOPED_TRACE(method);
-        project.solutionmethod = method;
-        trans->reset();
-        results->solve(1);
-        ASSERT_EQ(results->solved, method == 2 ? 2 : 1);
+        ASSERT_TRUE(solvesby(method));
         ASSERT_EQ(trans->columns, 2U);
         EXPECT_EQ(trans->getcolumnlabel(1), "[P1a]");
         EXPECT_EQ(trans->getcolumnlabel(2), "[P2]");
@@ -343,11 +361,7 @@ TEST_F(PartitionedProject, ACoProductCutOffByHandLeavesWithItsColumnAndItsShareO
         for (std::uint32_t i = 1; i <= 2; ++i)
             for (std::uint32_t j = 1; j <= 2; ++j) EXPECT_EQ(at(planned, i, j), at(trans->technologymatrix, i, j));
     }
-    results->computecutoffflows();
-    const GridData page = build_economicflows_table({*trans, *results, projectitemfacts, {}}, EconomicFlowsFilter{});
-    ASSERT_EQ(page.RowCount(), 2);
-    EXPECT_EQ(page.Cells[0][1], "[G2]");
-    EXPECT_EQ(page.Cells[2][1], "1");
+    EXPECT_EQ(onlyflow(EconomicFlowsView::cutoff), (std::pair<std::string, std::string>{"[G2]", "1"}));
 }
 
 // P1 makes 2 G4 as well, cut off by hand; the factors of its three outputs are 0.5, 0.3, 0.2 on
@@ -374,11 +388,7 @@ TEST_F(PartitionedProject, ACoProductCutOffBesideTwoKeptOutputsLeavesAsOftenAsTh
     EXPECT_NEAR(results->scaling.getelement(2), 2, 1e-6);
     EXPECT_NEAR(results->scaling.getelement(3), 11, 1e-5);
     EXPECT_NEAR(results->inventory.getelement(1), 22, 1e-4);
-    results->computecutoffflows();
-    const GridData page = build_economicflows_table({*trans, *results, projectitemfacts, {}}, EconomicFlowsFilter{});
-    ASSERT_EQ(page.RowCount(), 2);
-    EXPECT_EQ(page.Cells[0][1], "[G4]");
-    EXPECT_EQ(page.Cells[2][1], "4");
+    EXPECT_EQ(onlyflow(EconomicFlowsView::cutoff), (std::pair<std::string, std::string>{"[G4]", "4"}));
 }
 
 // P3 makes G2 and G4 and takes G2 out of the system: as its surplus, or by substituting it with
@@ -404,10 +414,7 @@ TEST_F(PartitionedProject, ACoProductThatASurplusOrASubstitutionTakesOutOfTheSys
         allocationdata->equivalentflow.setelement(2, 3, surplus ? 0U : 5U);
         for (const std::int32_t method : {1, 2, 3}) {
             SCOPED_TRACE(method);
-            project.solutionmethod = method;
-            trans->reset();
-            results->solve(1);
-            ASSERT_EQ(results->solved, method == 2 ? 2 : 1);
+            ASSERT_TRUE(solvesby(method));
             ASSERT_EQ(trans->columns, 3U);
             ASSERT_EQ(trans->rows, 3U);
             EXPECT_EQ(trans->getcolumnlabel(2), "[P2]");
@@ -418,14 +425,7 @@ TEST_F(PartitionedProject, ACoProductThatASurplusOrASubstitutionTakesOutOfTheSys
             EXPECT_NEAR(results->scaling.getelement(3), 0, 1e-6);
             EXPECT_NEAR(results->inventory.getelement(1), 14, 1e-4);
         }
-        if (surplus) {
-            results->computetruncatedflows();
-            const GridData page = build_economicflows_table({*trans, *results, projectitemfacts, {}},
-                                                            EconomicFlowsFilter{EconomicFlowsView::surplus});
-            ASSERT_EQ(page.RowCount(), 2);
-            EXPECT_EQ(page.Cells[0][1], "[G2]");
-            EXPECT_EQ(page.Cells[2][1], "1");
-        }
+        if (surplus) EXPECT_EQ(onlyflow(EconomicFlowsView::surplus), (std::pair<std::string, std::string>{"[G2]", "1"}));
     }
 }
 
