@@ -224,7 +224,7 @@ void Tresults::tell_allocation_warnings_once(std::uint32_t a)
 
 namespace {
 
-// Above this share of what the terms of a row add up to, a residual is not rounding: the
+// Above this share of what the terms of the rows add up to, a residual is not rounding: the
 // inverse and the scaling factors are stored in single precision (a relative 6e-8 each), and
 // the sums run over many terms.
 constexpr long double unmettolerance = 1e-4L;
@@ -347,15 +347,21 @@ Tresults::UnmetDemands Tresults::find_unmet_demands() const
             supply[r - 1] += v * s[j - 1];
             terms[r - 1] += std::fabs(v) * magnitude[j - 1];
         });
+        // An inverse is rounded as a whole: an entry near 0 carries the rounding of the large
+        // ones, so a row whose own terms are tiny is measured by the largest row.
+        const auto left = [&](std::uint32_t r) { return solved == 1 && r < m_emptyrow.size() && m_emptyrow[r] != 0; };
+        long double rounding = 0;
+        for (std::uint32_t r = 1; r <= rows; ++r)
+            if (!left(r)) rounding = std::max(rounding, terms[r - 1] + std::fabs(demand(r)));
+        rounding *= unmettolerance;
         long double residual = 0, demanded = 0;
         UnmetAlternative u{a};
         for (std::uint32_t r = 1; r <= rows; ++r) {
-            // A demand the normal inverse left out with its empty row is told as dropped.
-            if (solved == 1 && r < m_emptyrow.size() && m_emptyrow[r] != 0) continue;
+            if (left(r)) continue;   // a demand the normal inverse left out with its empty row is told as dropped
             const long double fr = demand(r), gap = fr - supply[r - 1];
             demanded += fr * fr;
             residual += gap * gap;
-            if (std::fabs(gap) > unmettolerance * (terms[r - 1] + std::fabs(fr))) u.rows.push_back({r, supply[r - 1], fr});
+            if (std::fabs(gap) > rounding) u.rows.push_back({r, supply[r - 1], fr});
         }
         if (u.rows.empty() || demanded == 0) continue;
         u.residual = std::sqrt(residual);
