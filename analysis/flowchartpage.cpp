@@ -207,7 +207,7 @@ std::uint32_t processbox(std::int32_t process, const std::vector<std::uint32_t>&
     if (first <= 0) return 0;
     const std::int32_t outputs = trans->ispartitioned(process) ? trans->countfunctionalflows(process) : 1;
     for (std::int32_t k = 1; k <= outputs; ++k) {
-        const std::size_t column = trans->output_column(process, k);   // 0: an output cut off by hand
+        const std::size_t column = trans->output_column(process, k);   // 0: an output without a row
         if (column != 0 && column <= boxofcolumn.size() && boxofcolumn[column - 1] != 0) return boxofcolumn[column - 1];
     }
     return 0;

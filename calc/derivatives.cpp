@@ -166,18 +166,16 @@ std::vector<double> resultadjoint(ResultChoice result)
     // A factorised afresh, without the rows and columns that hold nothing: where the solve left
     // them out as empty (skip empty rows and columns) the normal inverse stands on A without
     // them, and a demand on such a row reaches no process (lambda 0); a regular A has none.
+    const Ttrans::NonemptyLines& used = t.nonempty_lines();
     std::vector<std::int64_t> row(n + 1, -1), column(std::size_t{t.columns} + 1, -1);
-    t.technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (v != 0 && i <= n && j <= t.columns) row[i] = column[j] = 0;
-    });
     std::vector<std::uint32_t> keptrows, keptcolumns;
     for (std::uint32_t i = 1; i <= n; ++i)
-        if (row[i] == 0) {
+        if (used.row[i] != 0) {
             row[i] = static_cast<std::int64_t>(keptrows.size());
             keptrows.push_back(i);
         }
     for (std::uint32_t j = 1; j <= t.columns; ++j)
-        if (column[j] == 0) {
+        if (used.column[j] != 0) {
             column[j] = static_cast<std::int64_t>(keptcolumns.size());
             keptcolumns.push_back(j);
         }

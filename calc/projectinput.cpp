@@ -115,12 +115,7 @@ void fillallocation(SystemInput& in)
             found.push_back({s.process, s.equivalent, s.rate});
         return found;
     };
-    in.partition_basis.assign(in.processes, 0);
-    for (std::uint32_t p = 1; p <= in.processes; ++p) {
-        const Tprocess& process = processes->items[p - 1];
-        if (process.allocationmethod == allocationpartitioning1) in.partition_basis[p - 1] = process.basis1;
-        if (process.allocationmethod == allocationpartitioning2) in.partition_basis[p - 1] = process.basis2;
-    }
+    in.physical_units_differ = [](std::int32_t p, std::int32_t w) { return allocationdata->physical_units_differ(p, w); };
 }
 
 // The family's flags decide over what it holds: a file may keep a total set, totals of 0 or

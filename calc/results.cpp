@@ -145,15 +145,9 @@ void Tresults::clear()
     montecarlotime = 0;
     m_told_dropped = false;
     m_told_allocation = false;
-    m_unmet.clear();
+    m_told_unmet = false;
+    m_unmet.reset();
     ++m_calculation;
-}
-
-void Tresults::fail()
-{
-    Tnumvector kept = std::move(columnscale);   // the pseudo-inverse of "Try both" unscales with it
-    clear();
-    columnscale = std::move(kept);
 }
 
 void Tresults::solve(std::uint32_t a)
@@ -213,8 +207,6 @@ void Tresults::solve(std::uint32_t a)
     computenormalisation();
     computeweighting();
     solvedalternative = a;
-    // A new demand of a (its data changed) is checked again.
-    if (a < m_unmet.size() && m_unmet[a] == 1) m_unmet[a] = 0;
     tell_dropped_demands_once(a);
     tell_allocation_warnings_once(a);
     tell_unmet_demand_once(a);
@@ -232,7 +224,7 @@ void Tresults::tell_allocation_warnings_once(std::uint32_t a)
 
 namespace {
 
-// Above this share of what the terms of a row add up to, a residual is not rounding: the
+// Above this share of what the terms of the rows add up to, a residual is not rounding: the
 // inverse and the scaling factors are stored in single precision (a relative 6e-8 each), and
 // the sums run over many terms.
 constexpr long double unmettolerance = 1e-4L;
@@ -244,77 +236,151 @@ std::string rowname(const Ttrans& t, std::uint32_t row)
                            : t.getrowlabel(row);
 }
 
-}  // namespace
-
-void Tresults::tell_unmet_demand_once(std::uint32_t a)
+// s = inverse f over the stored entries of the inverse's demanded columns, in extended precision.
+std::vector<long double> scalingof(const Tnummatrix& inverse, const Tnumvector& f, std::uint32_t columns)
 {
-    if (a == 0 || solved == 0 || a > trans->activealternatives) return;
-    if (m_unmet.size() <= a) m_unmet.resize(std::size_t{trans->activealternatives} + 1, 0);
-    if (m_unmet[a] != 0) return;
-    // The normal inverse by LU (sparse, in double) is backward stable: its solution meets the
-    // demand up to rounding whatever the condition of A, and a large system need not pay for the
-    // check on every alternative. The pseudo-inverse's solution may be a least-squares one, and
-    // an inverse formed in single precision may miss the demand where A is ill-conditioned.
-    if (solved == 1 && input.inversionmethod == 1) {
-        m_unmet[a] = 1;
-        return;
-    }
-    const Ttrans& t = *trans;
-    const std::uint32_t rows = t.rows;
-    const Tnumvector& f = t.finaldemand;
-    auto demand = [&f](std::uint32_t r) { return r <= f.length ? f.readelement(r) : 0.0L; };
-    // The supply A s, and per row what its terms would add up to if none cancelled: A s with
-    // |A| and, for s, |inverse| |f|, the size of the rounding of a demand met.
-    std::vector<long double> magnitude(trans->columns, 0.0L);
-    for (std::uint32_t k = 1; k <= std::min(f.length, inverse.usedcolumns); ++k) {
-        const long double fk = f.readelement(k);
-        if (fk == 0) continue;
-        inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
-            if (j <= magnitude.size()) magnitude[j - 1] += std::fabs(v * fk);
+    std::vector<long double> s(columns, 0.0L);
+    const std::uint32_t reach = std::min(f.length, inverse.usedcolumns);
+    for (std::uint32_t k = 1; k <= reach; ++k) {
+        const long double demand = f.readelement(k);
+        if (demand == 0) continue;
+        inverse.forEachInColumn(k, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (i <= s.size()) s[i - 1] += v * demand;
         });
     }
-    std::vector<long double> supply(rows, 0.0L), terms(rows, 0.0L);
-    t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
-        if (r > rows || j > magnitude.size()) return;
-        const long double sj = j <= scaling.length ? scaling.readelement(j) : 0.0L;
-        supply[r - 1] += v * sj;
-        terms[r - 1] += std::fabs(v) * magnitude[j - 1];
-    });
-    long double residual = 0, demanded = 0;
-    std::vector<std::uint32_t> unmet;
-    for (std::uint32_t r = 1; r <= rows; ++r) {
-        // A demand the normal inverse left out with its empty row is told as dropped.
-        if (solved == 1 && r < m_emptyrow.size() && m_emptyrow[r] != 0) continue;
-        const long double fr = demand(r), gap = fr - supply[r - 1];
-        demanded += fr * fr;
-        residual += gap * gap;
-        if (std::fabs(gap) > unmettolerance * (terms[r - 1] + std::fabs(fr))) unmet.push_back(r);
+    return s;
+}
+
+// A row whose demand the solution of an alternative does not meet.
+struct UnmetRow {
+    std::uint32_t row = 0;
+    long double supplied = 0, demanded = 0;
+};
+
+// An alternative whose solution leaves a residual that is not rounding.
+struct UnmetAlternative {
+    std::uint32_t alternative = 0;   // active number
+    long double residual = 0, share = 0;
+    std::vector<UnmetRow> rows;
+};
+
+// The warning for every alternative concerned: one alternative with its rows, as the Discrepancy
+// page shows them; several one line each, so that the box stays on the screen.
+std::string unmetmessage(const Ttrans& t, std::uint8_t solved, const std::vector<UnmetAlternative>& unmet)
+{
+    constexpr std::size_t listed = 20;   // lines, as in every report of the calculation
+    constexpr std::size_t inline_rows = 3;
+    const auto alternative = [&t](const UnmetAlternative& u) {
+        return item_with_kind(t.input, 'A', static_cast<std::uint32_t>(t.alternativeitem(u.alternative)));
+    };
+    const auto rowtext = [&t](const UnmetRow& r) {
+        return rowname(t, r.row) + ": " + extendedtostr(r.supplied) + " supplied where " + extendedtostr(r.demanded) +
+               " is demanded";
+    };
+    const std::string reason = solved == 2 ? "the system has no exact solution, and the pseudo-inverse gives the least-squares one"
+                                           : "the normal inverse does not solve the system exactly";
+    std::string text;
+    if (unmet.size() == 1) {
+        const UnmetAlternative& u = unmet.front();
+        text = "The demand of " + alternative(u) + " is not met: " + reason + ". The solution leaves a residual of " +
+               extendedtostr(u.residual) + ", " + extendedtostr(100 * u.share) + " % of the demand:";
+        for (std::size_t i = 0; i < std::min(u.rows.size(), listed); ++i) text += "\n* " + rowtext(u.rows[i]);
+        if (u.rows.size() > listed) text += "\n* and " + std::to_string(u.rows.size() - listed) + " more";
+    } else {
+        text = "The demands of " + std::to_string(unmet.size()) + " alternatives are not met: " + reason +
+               ". Each solution leaves a residual:";
+        for (std::size_t i = 0; i < std::min(unmet.size(), listed); ++i) {
+            const UnmetAlternative& u = unmet[i];
+            text += "\n* " + alternative(u) + ": " + extendedtostr(u.residual) + ", " + extendedtostr(100 * u.share) +
+                    " % of its demand (";
+            for (std::size_t k = 0; k < std::min(u.rows.size(), inline_rows); ++k)
+                text += (k == 0 ? "" : "; ") + rowtext(u.rows[k]);
+            if (u.rows.size() > inline_rows) text += "; and " + std::to_string(u.rows.size() - inline_rows) + " more rows";
+            text += ")";
+        }
+        if (unmet.size() > listed) text += "\n* and " + std::to_string(unmet.size() - listed) + " more";
     }
-    if (unmet.empty() || demanded == 0) {
-        m_unmet[a] = 1;
-        return;
-    }
-    residual = std::sqrt(residual);
-    const long double share = residual / std::sqrt(demanded);
-    std::string text = "The demand of " + item_with_kind(t.input, 'A', static_cast<std::uint32_t>(t.alternativeitem(a))) +
-                       " is not met: ";
-    text += solved == 2 ? "the system has no exact solution, and the pseudo-inverse gives the least-squares one"
-                        : "the normal inverse does not solve the system exactly";
-    text += ". The solution leaves a residual of " + extendedtostr(residual) + ", " + extendedtostr(100 * share) +
-            " % of the demand:";
-    constexpr std::size_t listed = 20;
-    for (std::size_t i = 0; i < std::min(unmet.size(), listed); ++i) {
-        const std::uint32_t r = unmet[i];
-        text += "\n* " + rowname(t, r) + ": " + extendedtostr(supply[r - 1]) + " supplied where " +
-                extendedtostr(demand(r)) + " is demanded";
-    }
-    if (unmet.size() > listed) text += "\n* and " + std::to_string(unmet.size() - listed) + " more";
     text += solved == 2 ? "\nWhat to do: give each flow a process that makes it, or cut off the flows no process "
                           "makes (the Diagnosis page lists them)."
                         : "\nWhat to do: the system is nearly singular for the inversion method and precision "
                           "chosen; choose LU factorisation or a higher precision (Advanced inventory calculation).";
-    tell_dropped_demands(text, [this, a, calculation = m_calculation] {
-        if (calculation == m_calculation && a < m_unmet.size()) m_unmet[a] = 2;
+    return text;
+}
+
+}  // namespace
+
+Tresults::UnmetDemands Tresults::find_unmet_demands() const
+{
+    UnmetDemands found;
+    // The normal inverse by LU (sparse, in double) is backward stable: its solution meets the
+    // demand up to rounding whatever the condition of A, and a large system need not pay for the
+    // check. The pseudo-inverse's solution may be a least-squares one, and an inverse formed in
+    // single precision may miss the demand where A is ill-conditioned.
+    if (solved == 1 && input.inversionmethod == 1) return found;
+    const Ttrans& t = *trans;
+    const std::uint32_t rows = t.rows;
+    std::vector<UnmetAlternative> unmet;
+    Tnumvector f;
+    // Every active alternative at once, as its levels would give it: the inverse serves them all
+    // (under partial completeness it holds the columns of every row some alternative demands).
+    for (std::uint32_t a = 1; a <= t.activealternatives; ++a) {
+        t.demandof(a, f);
+        bool demands = false;
+        for (std::uint32_t r = 1; r <= f.length && !demands; ++r) demands = f.isnonzero(r);
+        if (!demands) continue;
+        auto demand = [&f](std::uint32_t r) { return r <= f.length ? f.readelement(r) : 0.0L; };
+        std::vector<long double> s = scalingof(inverse, f, t.columns);
+        for (long double& x : s) x = static_cast<float>(x);   // as the scaling factors are stored
+        // The supply A s, and per row what its terms would add up to if none cancelled: A s with
+        // |A| and, for s, |inverse| |f|, the size of the rounding of a demand met.
+        std::vector<long double> magnitude(t.columns, 0.0L);
+        for (std::uint32_t k = 1; k <= std::min(f.length, inverse.usedcolumns); ++k) {
+            const long double fk = f.readelement(k);
+            if (fk == 0) continue;
+            inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
+                if (j <= magnitude.size()) magnitude[j - 1] += std::fabs(v * fk);
+            });
+        }
+        std::vector<long double> supply(rows, 0.0L), terms(rows, 0.0L);
+        t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
+            if (r > rows || j > magnitude.size()) return;
+            supply[r - 1] += v * s[j - 1];
+            terms[r - 1] += std::fabs(v) * magnitude[j - 1];
+        });
+        // An inverse is rounded as a whole: an entry near 0 carries the rounding of the large
+        // ones, so a row whose own terms are tiny is measured by the largest row.
+        const auto left = [&](std::uint32_t r) { return solved == 1 && r < m_emptyrow.size() && m_emptyrow[r] != 0; };
+        long double rounding = 0;
+        for (std::uint32_t r = 1; r <= rows; ++r)
+            if (!left(r)) rounding = std::max(rounding, terms[r - 1] + std::fabs(demand(r)));
+        rounding *= unmettolerance;
+        long double residual = 0, demanded = 0;
+        UnmetAlternative u{a};
+        for (std::uint32_t r = 1; r <= rows; ++r) {
+            if (left(r)) continue;   // a demand the normal inverse left out with its empty row is told as dropped
+            const long double fr = demand(r), gap = fr - supply[r - 1];
+            demanded += fr * fr;
+            residual += gap * gap;
+            if (std::fabs(gap) > rounding) u.rows.push_back({r, supply[r - 1], fr});
+        }
+        if (u.rows.empty() || demanded == 0) continue;
+        u.residual = std::sqrt(residual);
+        u.share = u.residual / std::sqrt(demanded);
+        found.alternatives.push_back(a);
+        unmet.push_back(std::move(u));
+    }
+    if (!unmet.empty()) found.text = unmetmessage(t, solved, unmet);
+    return found;
+}
+
+void Tresults::tell_unmet_demand_once(std::uint32_t a)
+{
+    if (m_told_unmet || a == 0 || solved == 0 || a > trans->activealternatives) return;
+    if (!m_unmet) m_unmet = find_unmet_demands();
+    const std::vector<std::uint32_t>& concerned = m_unmet->alternatives;
+    if (std::find(concerned.begin(), concerned.end(), a) == concerned.end()) return;
+    tell_dropped_demands(m_unmet->text, [this, calculation = m_calculation] {
+        if (calculation == m_calculation) m_told_unmet = true;
     });
 }
 
@@ -322,14 +388,10 @@ void Tresults::markemptyrows(bool removeempty)
 {
     m_emptyrow.clear();
     if (!removeempty) return;
-    const std::uint32_t rows = trans->rows;
-    std::vector<char> used(std::size_t{rows} + 1, 0);
-    trans->technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t, long double v) {
-        if (v != 0 && i <= rows) used[i] = 1;
-    });
-    if (std::count(used.begin() + 1, used.end(), 1) == rows) return;
-    m_emptyrow.assign(std::size_t{rows} + 1, 0);
-    for (std::uint32_t i = 1; i <= rows; ++i) m_emptyrow[i] = used[i] == 0 ? 1 : 0;
+    const Ttrans::NonemptyLines& used = trans->nonempty_lines();
+    if (used.rows == trans->rows) return;
+    m_emptyrow.assign(used.row.size(), 0);
+    for (std::size_t i = 1; i < used.row.size(); ++i) m_emptyrow[i] = used.row[i] == 0 ? 1 : 0;
 }
 
 void Tresults::listemptyrowdemands()
@@ -452,16 +514,11 @@ void Tresults::solvesystem(bool wantcondition)
     // near 1 / the column's norm (or largest magnitude): the rescaled entries and the unscaled
     // inverse are then exact, and the rescaling changes nothing but the rounding of the solve.
     if (opt.rescaling == 1 || opt.rescaling == 2) {
+        const ColumnFactor::Measure measure = opt.rescaling == 1 ? ColumnFactor::norm : ColumnFactor::largest;
         for (std::uint32_t j = 1; j <= built.usedcolumns; ++j) {
-            long double squares = 0, smallest = HUGE_VALL, largest = 0;
-            built.forEachInColumn(j, [&](std::uint32_t, std::uint32_t, long double v) {
-                if (v == 0) return;
-                squares += v * v;
-                smallest = std::min(smallest, std::fabs(v));
-                largest = std::max(largest, std::fabs(v));
-            });
-            if (largest > 0)
-                columnscale.setelement(j, exactcolumnfactor(opt.rescaling == 1 ? std::sqrt(squares) : largest, smallest, largest));
+            ColumnFactor column;
+            built.forEachInColumn(j, [&column](std::uint32_t, std::uint32_t, long double v) { column.add(v); });
+            if (const long double factor = column.factor(measure); factor != 1) columnscale.setelement(j, factor);
         }
     }
     ScaledSystem a;
@@ -476,6 +533,7 @@ void Tresults::solvesystem(bool wantcondition)
     conditionestimated = false;
     failed = 0;
     markemptyrows(opt.skipempty == 1 || skipempty);
+    m_unmet.reset();   // checked against the inverse about to be made
     switch (opt.solutionmethod) {
     case 2: pseudoinvertsystem(); break;
     case 3:
@@ -494,7 +552,7 @@ bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
     // Nothing was inverted, so nothing failed to invert: the diagnosis must not call a
     // non-square matrix singular.
     if (trans->rows != trans->columns && !removeempty) {
-        fail();
+        clear();
         return false;
     }
     bool ok = false;
@@ -538,7 +596,7 @@ bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
     }
     failed = ok ? 0 : 1;
     if (!ok) {
-        fail();
+        clear();
         return false;
     }
     solved = 1;
@@ -664,7 +722,7 @@ bool Tresults::pseudoinvertsystem()
         pseudoinverse(trans->technologymatrix, optionbyte, inverse, trans->solvestatus);
     }
     if (trans->solvestatus.failureflag != 0) {
-        fail();
+        clear();
         return false;
     }
     solved = 2;
@@ -681,20 +739,7 @@ void Tresults::unscaleinverse()
     for (const auto& [j, k, v] : entries) inverse.storeelement(j, k, v * columnscale.readelement(j));
 }
 
-void Tresults::computescaling()
-{
-    const Tnumvector& f = trans->finaldemand;
-    std::vector<long double> s(trans->columns, 0.0L);
-    const std::uint32_t reach = std::min(f.length, inverse.usedcolumns);
-    for (std::uint32_t k = 1; k <= reach; ++k) {
-        const long double demand = f.readelement(k);
-        if (demand == 0) continue;
-        inverse.forEachInColumn(k, [&](std::uint32_t i, std::uint32_t, long double v) {
-            if (i <= s.size()) s[i - 1] += v * demand;
-        });
-    }
-    storevector(scaling, s);
-}
+void Tresults::computescaling() { storevector(scaling, scalingof(inverse, trans->finaldemand, trans->columns)); }
 
 namespace {
 // y = M x over the stored entries of M, in extended precision; y has M's rows.
@@ -811,8 +856,8 @@ void Tresults::sumflows(Tnumvector& target, bool truncatedonly)
                     return;
                 }
                 // Each output carries its share of the entry, not the whole entry again.
-                long double run = 0;   // the process's runs: the scaling of largest size of its columns
-                std::int32_t own = 0;  // x as an output of p cut off with its column
+                long double run = 0;   // the runs of the process itself (below)
+                std::int32_t own = 0;  // x as an output of p that left with its column
                 for (std::int32_t k = 1; k <= trans->countfunctionalflows(p); ++k) {
                     const std::uint32_t column = trans->output_column(p, k);
                     if (column == 0) {
@@ -823,8 +868,13 @@ void Tresults::sumflows(Tnumvector& target, bool truncatedonly)
                     sum += v * f * s(static_cast<std::int32_t>(column));
                     if (std::fabs(s(static_cast<std::int32_t>(column))) > std::fabs(run)) run = s(static_cast<std::int32_t>(column));
                 }
-                // A co-product cut off by hand is made as often as the process runs for its other
-                // outputs; it leaves the system there, with its share of the burdens.
+                // A co-product without a row (cut off, or a surplus) leaves the system as the
+                // process makes it while it runs to deliver its kept outputs. A run makes every
+                // output at once, and the system takes s(k) runs' worth of kept output k: the
+                // process runs as often as the largest s(k) asks (largest in size, with its
+                // sign), making the other kept outputs beyond what the system takes, as it makes
+                // an output nobody asks for. A sum over the columns would count one run once per
+                // output; a mean by the partition factors, fewer runs than deliver the largest.
                 if (own != 0) sum += v * run;
             });
         if (in.blockA12 && in.industryhmatrix != nullptr && x <= in.industryhmatrix->usedrows)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,11 +81,14 @@ public:
     // When a demand of a drops out of the system (its flow has no row, or the solve leaves its
     // empty row out), the user is told once until the next clear (once per calculation), naming
     // every alternative, flow and cause; and so of an allocation that does not hold as set
-    // (trans's allocation_warnings); so too, for a, when its solution leaves a residual beyond
-    // rounding (a least-squares solution), naming the rows whose demand is not met.
+    // (trans's allocation_warnings); so too when the solution of a leaves a residual beyond
+    // rounding (a least-squares solution), naming every alternative so concerned and the rows
+    // whose demand is not met.
     void solve(std::uint32_t a);
     // Rescales a copy of A, runs the solution method and leaves A as built, also when the
-    // solver throws or the user cancels; `solved` tells the outcome.
+    // solver throws or the user cancels; `solved` tells the outcome. A solution that fails
+    // leaves the results as clear does, column factors included: the pseudo-inverse that "Try
+    // both" runs next takes A as built, with factors of 1.
     void solvesystem(bool wantcondition);
 
     void computescaling();
@@ -96,7 +100,9 @@ public:
     void buildintensitymatrix();
     void computesupply();
     // Scaled amounts of the flows outside the system; a partitioned process contributes each
-    // entry once, shared out over its columns by its partition factors.
+    // entry once, shared out over its columns by its partition factors, and a co-product that
+    // left with its column as often as the process runs for its kept outputs (the largest of
+    // their scaling factors).
     void computecutoffflows();
     void computetruncatedflows();
     float residualnorm() const;
@@ -138,7 +144,6 @@ private:
     // remove); then solvebyfactors fills the unscaled inverse columns of the given rows of A.
     bool usefactors(bool removeempty) const;
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
-    void fail();
     void unscaleinverse();
     // Tells the user about the demands that drop out when a has one and the user has not seen the
     // warning since the last clear: a refresh, another alternative or a Monte Carlo run must not
@@ -151,8 +156,15 @@ private:
     // them listed in `Ttrans::dropped_demands` while the normal inverse stands on A without them.
     void markemptyrows(bool removeempty);
     void listemptyrowdemands();
-    // Tells the user, once per calculation for each alternative, that the solution of a does not
-    // meet its demand, when it leaves a residual that is not rounding.
+    // The active alternatives whose solution leaves a residual that is not rounding, and the
+    // warning that names them all; none after a normal inverse by LU.
+    struct UnmetDemands {
+        std::vector<std::uint32_t> alternatives;
+        std::string text;
+    };
+    UnmetDemands find_unmet_demands() const;
+    // Tells the user, once per calculation, that the solution does not meet the demand of every
+    // alternative concerned, when a is one of them (checked once for all at the first call).
     void tell_unmet_demand_once(std::uint32_t a);
 
     FactorCache m_factors;
@@ -160,9 +172,8 @@ private:
     std::vector<float> m_factorscale;   // the column factors m_factors was made with
     bool m_told_dropped = false;
     bool m_told_allocation = false;
-    // Per active alternative since the last clear: 0 not checked, 1 its demand is met, 2 told
-    // that it is not.
-    std::vector<std::uint8_t> m_unmet;
+    bool m_told_unmet = false;
+    std::optional<UnmetDemands> m_unmet;   // not checked since the last solve or clear
     std::uint32_t m_calculation = 0;   // counts the clears: a warning seen late marks only its own
 };
 

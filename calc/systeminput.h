@@ -56,9 +56,10 @@ struct SystemInput {
 
     // Processes: allocation method 1 none, 2 surplus, 3 substitution, 4, 5 partitioning.
     std::vector<std::uint8_t> allocationmethod;
-    // The basis of the partitioning a partitioned process uses (0 none .. 6 attribute, as the
-    // process record keeps it); 0 for the others or not given.
-    std::vector<std::uint8_t> partition_basis;
+    // The functional flows of process p when its partitioning w (1 or 2) adds their amounts on
+    // the physical basis although their units differ, as the allocation window's check finds
+    // them; empty otherwise. Unset: never.
+    std::function<std::vector<std::int32_t>(std::int32_t p, std::int32_t w)> physical_units_differ;
     // Column value added (costs) per process and per industry, where the caller gives them;
     // beyond these vectors `valueadded` is asked (kind 'P' or 'I'), and without it they are 0.
     std::vector<float> processvalueadded;

@@ -155,6 +155,7 @@ void Ttrans::reset()
     dropped_demands.clear();
     allocation_warnings.clear();
     m_functional.clear();
+    m_nonempty.reset();
     if (results != nullptr) {
         results->solved = 0;
         results->intensitybuilt = false;
@@ -186,7 +187,6 @@ void Ttrans::dimension()
     fit(in.exchangerate, in.economicflows, 1.0F);
     fit(in.truncated_by, in.economicflows, 0);
     fit(in.allocationmethod, in.processes, std::uint8_t{1});
-    fit(in.partition_basis, in.processes, std::uint8_t{0});
     fit(in.alternativeactive, in.alternatives, std::uint8_t{1});
     fit(in.alternativecost, in.alternatives, 0.0F);
     fit(in.categoryselected, in.categories, std::uint8_t{0});
@@ -209,22 +209,6 @@ void Ttrans::dimension()
                 if (status != nullptr) status->markmodified();
             }
         }
-        for (std::uint32_t p = 1; p <= in.processes; ++p) {
-            if (ispartitioned(p)) {
-                // An output cut off by hand has no row: its column would deliver nothing the
-                // system asks for, so it leaves with the row. The others keep their letters.
-                const std::vector<std::int32_t>& outputs = m_functional[p - 1];
-                for (std::size_t k = 1; k <= outputs.size(); ++k) {
-                    if (in.flowcutoff[outputs[k - 1] - 1] != 1) continue;
-                    if (columnindex.getelement(p) == 0) columnindex.setelement(p, column + 1);
-                    columnnames.push_back(partitionedlabel(p, static_cast<std::int32_t>(k)));
-                    ++column;
-                }
-            } else if (getsystemfunctioncount(p) >= 1) {
-                columnindex.setelement(p, ++column);
-                columnnames.push_back(label('P', p));
-            }
-        }
         for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
             if (in.flowcutoff[e - 1] == 1 && in.truncated[e - 1] == 0 && in.equivalentflow[e - 1] == 0) {
                 rowindex.setelement(e, ++row);
@@ -242,6 +226,22 @@ void Ttrans::dimension()
                                                 (known ? item_with_kind(in, 'G', static_cast<std::uint32_t>(equivalent))
                                                        : "economic flow " + std::to_string(equivalent)) +
                                                 ", which has no row in the system: its amounts are left out");
+        }
+        // The rows first: a partitioned process keeps the column of an output only where the
+        // output has a row (output_column).
+        for (std::uint32_t p = 1; p <= in.processes; ++p) {
+            if (ispartitioned(p)) {
+                const std::vector<std::int32_t>& outputs = m_functional[p - 1];
+                for (std::size_t k = 1; k <= outputs.size(); ++k) {
+                    if (!flow_has_row(outputs[k - 1])) continue;
+                    if (columnindex.getelement(p) == 0) columnindex.setelement(p, column + 1);
+                    columnnames.push_back(partitionedlabel(p, static_cast<std::int32_t>(k)));
+                    ++column;
+                }
+            } else if (getsystemfunctioncount(p) >= 1) {
+                columnindex.setelement(p, ++column);
+                columnnames.push_back(label('P', p));
+            }
         }
         processcount = in.processes;
         economicflowcount = in.economicflows;
@@ -480,7 +480,8 @@ void Ttrans::listallocationwarnings()
         const auto process = static_cast<std::int32_t>(p);
         if (!ispartitioned(process) || !in.partitionfactor) continue;
         const std::vector<std::int32_t>& outputs = m_functional[p - 1];
-        const std::string w = in.allocationmethod[p - 1] == 4 ? "1" : "2";
+        const std::int32_t partitioning = in.allocationmethod[p - 1] == 4 ? 1 : 2;
+        const std::string w = std::to_string(partitioning);
         // Each exchange by the rules of a partitioning, as the allocation window checks them;
         // the part of it that no output carries is what leaves the system.
         std::vector<float> factors(outputs.size());
@@ -518,13 +519,12 @@ void Ttrans::listallocationwarnings()
         }
 
         // The physical basis adds the amounts as they are: 10 MJ and 4 kWh make 14 of nothing.
-        if (in.partition_basis[p - 1] != 2 || !in.itemvalue || outputs.size() < 2) continue;
-        const auto unitof = [&in](std::int32_t e) { return in.itemvalue('G', e, ItemValue::unit); };
-        if (std::all_of(outputs.begin(), outputs.end(), [&](std::int32_t e) { return unitof(e) == unitof(outputs[0]); }))
-            continue;
+        if (!in.physical_units_differ) continue;
+        const std::vector<std::int32_t> mixed = in.physical_units_differ(process, partitioning);
+        if (mixed.empty()) continue;
         std::vector<FunctionalAmount> amounts;
         std::vector<std::string> named;
-        for (const std::int32_t e : outputs) {
+        for (const std::int32_t e : mixed) {
             const long double v = readentry(in.tmatrix, static_cast<std::uint32_t>(e), p);
             amounts.push_back({static_cast<float>(v), 0});
             named.push_back(entrytext(in, 'G', static_cast<std::uint32_t>(e), v));
@@ -554,9 +554,10 @@ void Ttrans::listallocationwarnings()
         for (const SystemInput::Substitution& x : all)
             by.push_back(item_with_kind(in, 'P', static_cast<std::uint32_t>(x.process)) + " as " + as(x));
         allocation_warnings.push_back(
-            {Kind::substitutionrates, item_with_kind(in, 'G', e) + " is substituted by " + listtext(by, by.size()) +
-                                          ": the calculation uses " + as(all[0]) + " of " + label('P', all[0].process) +
-                                          (all.size() == 2 ? " for both" : " for all " + std::to_string(all.size()))});
+            {Kind::substitutionrates,
+             item_with_kind(in, 'G', e) + " is substituted by " + listtext(by, by.size()) + ": " +
+                 substitutionusedtext(item_with_kind(in, 'G', static_cast<std::uint32_t>(all[0].equivalent)), all[0].rate,
+                                      label('P', all[0].process), all.size())});
     }
 }
 
@@ -650,11 +651,14 @@ std::uint32_t Ttrans::output_column(std::int32_t p, std::int32_t k) const
     if (column == 0 || !ispartitioned(p)) return column;
     const std::vector<std::int32_t> outputs = functionalflows(p);
     if (k < 1 || static_cast<std::size_t>(k) > outputs.size()) return 0;
-    const SystemInput& in = processfacts();
-    const auto kept = [&in](std::int32_t e) { return itemof(in.flowcutoff, e, std::uint8_t{1}) == 1; };
-    if (!kept(outputs[k - 1])) return 0;
-    for (std::int32_t i = 1; i < k; ++i) column += kept(outputs[i - 1]) ? 1 : 0;
+    if (!flow_has_row(outputs[k - 1])) return 0;
+    for (std::int32_t i = 1; i < k; ++i) column += flow_has_row(outputs[i - 1]) ? 1 : 0;
     return column;
+}
+
+bool Ttrans::flow_has_row(std::int32_t e) const
+{
+    return e >= 1 && static_cast<std::uint32_t>(e) <= rowindex.length && rowindex.getelement(static_cast<std::uint32_t>(e)) != 0;
 }
 
 std::string Ttrans::partitionedlabel(std::int32_t p, std::int32_t k)
@@ -759,6 +763,7 @@ void Ttrans::buildtechnologymatrix()
     // Column by column over the stored entries of the data: the process data (A11) and the
     // industry inputs of processes (A21) in a process column; the industry table (A22: 1 - t on
     // the diagonal, -t elsewhere) and the economic inputs of industries (A12) in an industry one.
+    m_nonempty.reset();
     ColumnAssembly a(storedentries({in.tmatrix, in.hmatrix, in.industrytmatrix, in.industryhmatrix}) + in.industries);
     for (const ColumnItem& source : columnsources()) {
         const std::int32_t p = source.number;
@@ -884,22 +889,30 @@ void Ttrans::buildweights()
 
 bool Ttrans::hasemptyrowcolumn() const
 {
-    const auto [usedrows, usedcolumns] = nonemptyrowscolumns();
-    return usedrows < rows || usedcolumns < columns;
+    const NonemptyLines& used = nonempty_lines();
+    return used.rows < rows || used.columns < columns;
 }
 
-std::pair<std::uint32_t, std::uint32_t> Ttrans::nonemptyrowscolumns() const
+const Ttrans::NonemptyLines& Ttrans::nonempty_lines() const
 {
-    std::vector<char> rowused(rows + 1, 0);
-    std::vector<char> columnused(columns + 1, 0);
+    // Kept only for A as the builder made it, and for the counts it was made with.
+    if (m_nonempty && technologybuilt && m_nonempty->row.size() == std::size_t{rows} + 1 &&
+        m_nonempty->column.size() == std::size_t{columns} + 1)
+        return *m_nonempty;
+    NonemptyLines lines;
+    lines.row.assign(std::size_t{rows} + 1, 0);
+    lines.column.assign(std::size_t{columns} + 1, 0);
     for (std::uint32_t j = 1; j <= std::min(technologymatrix.usedcolumns, columns); ++j)
         technologymatrix.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
-            if (v != 0 && i <= rows) rowused[i] = columnused[j] = 1;
+            if (v != 0 && i <= rows) lines.row[i] = lines.column[j] = 1;
         });
     const auto used = [](const std::vector<char>& flags) {
         return static_cast<std::uint32_t>(std::count(flags.begin() + 1, flags.end(), 1));
     };
-    return {used(rowused), used(columnused)};
+    lines.rows = used(lines.row);
+    lines.columns = used(lines.column);
+    m_nonempty = std::move(lines);
+    return *m_nonempty;
 }
 
 Ttrans::ColumnItem Ttrans::columnitem(std::uint32_t column) const

@@ -13,6 +13,7 @@
 #include "numerics/numvector.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,10 +158,16 @@ public:
     void buildcharacterisationmatrix();
     void buildnormalisationtotals();
     void buildweights();
+    // Which rows and columns of A hold a non-zero entry: flags 1-based (index 0 unused) and
+    // their counts. Worked out at the first call after A is built and kept until A is built
+    // again or emptied, so that the solve, the runs and the derivatives read one scan.
+    struct NonemptyLines {
+        std::vector<char> row, column;
+        std::uint32_t rows = 0, columns = 0;
+    };
+    const NonemptyLines& nonempty_lines() const;
     // Some column or some row of A without a non-zero entry (columns first).
     bool hasemptyrowcolumn() const;
-    // The rows and the columns of A that hold a non-zero entry.
-    std::pair<std::uint32_t, std::uint32_t> nonemptyrowscolumns() const;
 
     // Functional flows and partitioned columns of the processes. On the dimensioned system
     // they read what the dimensioning read; otherwise the project as it stands now (see
@@ -171,8 +178,10 @@ public:
     std::int32_t getsystemfunctioncount(std::int32_t p) const;
     bool ispartitioned(std::int32_t p) const;
     // The column of output k (1..26) of partitioned process p, or of p itself when it is not
-    // partitioned (k then does not matter); 0 when p has no column or output k none: an output
-    // cut off by hand leaves the system with its column (and its share of p's burdens).
+    // partitioned (k then does not matter); 0 when p has no column or output k none. An output
+    // without a row (cut off, truncated by a surplus allocation, or counted as a flow that has
+    // no row) would deliver nothing the system asks for: it leaves the system with its column
+    // and its share of p's burdens.
     std::uint32_t output_column(std::int32_t p, std::int32_t k) const;
     bool isfunctional(std::uint32_t row, std::uint32_t column) const;   // reads A
     static std::string partitionedlabel(std::int32_t p, std::int32_t k);
@@ -300,12 +309,15 @@ private:
     void listallocationwarnings();
     // Functional flows of p in list order.
     std::vector<std::int32_t> functionalflows(std::int32_t p) const;
+    // Whether economic flow e has a row of its own or shares one (as numbered).
+    bool flow_has_row(std::int32_t e) const;
 
     // Functional flows of each process, in list order (filled by the dimensioning).
     std::vector<std::vector<std::int32_t>> m_functional;
     bool m_dimensioning = false;
     mutable SystemInput m_facts;   // the project as last asked for outside the dimensioned state
     mutable bool m_factsfresh = false;
+    mutable std::optional<NonemptyLines> m_nonempty;   // of A as built; none: not worked out
 };
 
 // What the user is told once per calculation: every alternative and flow of `dropped_demands`

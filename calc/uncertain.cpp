@@ -94,7 +94,9 @@ void checklevel(std::uint8_t level)
 // Rows and columns of A as a run solves it: without the empty ones where the runs leave them out.
 std::pair<std::uint32_t, std::uint32_t> runsize(const Ttrans& t)
 {
-    return calc::detail::runsremoveempty(t) ? t.nonemptyrowscolumns() : std::pair{t.rows, t.columns};
+    if (!calc::detail::runsremoveempty(t)) return {t.rows, t.columns};
+    const Ttrans::NonemptyLines& used = t.nonempty_lines();
+    return {used.rows, used.columns};
 }
 
 // Whether a run solves the system of `trans` as it stands (a singular A fails every run).

@@ -105,6 +105,12 @@ std::string remainingline(std::uint32_t remaining)
     return "Remaining functionality = " + std::to_string(remaining) + " => 1";
 }
 
+std::string substitutionusedtext(const std::string& flow, float rate, const std::string& process, std::size_t count)
+{
+    return "the calculation uses " + flow + " x " + numtostr(rate) + " of " + process +
+           (count == 2 ? std::string(" for both") : " for all " + std::to_string(count));
+}
+
 void UniformFactor::visit(float factor)
 {
     if (factor == 0) return;
@@ -480,9 +486,8 @@ std::vector<std::string> Tallocationdata::substitutionconflicts(std::int32_t p) 
             lines.push_back(economicflows->getdisplayname(x) + ": substituted by " + economicflows->getdisplayname(a) +
                             " x " + numtostr(rate) + " here, by " + economicflows->getdisplayname(other.equivalent) +
                             " x " + numtostr(other.rate) + " in " + processes->getlabel(other.process) +
-                            "; the calculation uses " + economicflows->getdisplayname(used.equivalent) + " x " +
-                            numtostr(used.rate) + " of " + processes->getlabel(used.process) + " for " +
-                            (all.size() == 2 ? std::string("both") : "all " + std::to_string(all.size())));
+                            "; " + substitutionusedtext(economicflows->getdisplayname(used.equivalent), used.rate,
+                                                        processes->getlabel(used.process), all.size()));
         }
     }
     return lines;

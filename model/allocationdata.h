@@ -6,6 +6,7 @@
 
 #include "numerics/nummatrix3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -83,6 +84,12 @@ void partitionentrylines(const PartitionEntry& entry, const std::vector<std::str
 std::string remainingstatustext(std::uint8_t m, std::uint32_t remaining, bool full);
 // "Remaining functionality = " + r + " => 1".
 std::string remainingline(std::uint32_t remaining);
+
+// What the calculation does with a flow that `count` processes substitute differently: "the
+// calculation uses " + flow + " x " + rate + " of " + process + " for both" (or " for all " +
+// count), with the equivalent flow and the process of the first substitution as the caller names
+// them.
+std::string substitutionusedtext(const std::string& flow, float rate, const std::string& process, std::size_t count);
 
 // The uniform factor of a slot: the first non-zero factor when every later non-zero factor
 // equals it, else 0; 0 when there is none.

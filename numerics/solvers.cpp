@@ -141,24 +141,17 @@ std::vector<long double> columnfactors(const Tnummatrix& a, std::uint8_t method)
     std::vector<long double> d(columns + 1, 1);
     std::vector<std::vector<long double>> entries(columns + 1);
     numerics::detail::forentries(a, [&](std::uint32_t, std::uint32_t j, long double v) { entries[j].push_back(v); });
-    const auto divisor = [](long double measure, const std::vector<long double>& column) {
-        long double smallest = HUGE_VALL, largest = 0;
-        for (long double v : column)
-            if (v != 0) {
-                smallest = std::min(smallest, std::fabs(v));
-                largest = std::max(largest, std::fabs(v));
-            }
-        return 1 / exactcolumnfactor(measure, smallest, largest);
-    };
     for (std::uint32_t j = 1; j <= columns; ++j) {
+        ColumnFactor column;
+        long double sum = 0;
+        for (long double v : entries[j]) {
+            column.add(v);
+            sum = single(sum + v);
+        }
         if (method == 2) {
-            long double largest = 0;
-            for (long double v : entries[j]) largest = std::max(largest, std::fabs(v));
-            if (largest > 0) d[j] = divisor(largest, entries[j]);
+            d[j] = 1 / column.factor(ColumnFactor::largest);
             continue;
         }
-        long double sum = 0;
-        for (long double v : entries[j]) sum = single(sum + v);
         const long double mean = single(sum / n);
         long double ss = 0;
         if (a.storageform == 1) {
@@ -171,7 +164,7 @@ std::vector<long double> columnfactors(const Tnummatrix& a, std::uint8_t method)
             for (long double v : entries[j]) ss = single(ss + (v - mean) * (v - mean));
             ss = single(ss + static_cast<long double>(n - entries[j].size()) * mean * mean);
         }
-        if (ss > 0) d[j] = divisor(single(std::sqrt(ss / n)), entries[j]);
+        if (ss > 0) d[j] = 1 / column.factor(single(std::sqrt(ss / n)));
     }
     return d;
 }

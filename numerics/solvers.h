@@ -16,6 +16,7 @@
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
 
+#include <cmath>
 #include <cstdint>
 
 // The option set of the drivers. Among the algorithm bits the highest wins; none means LU.
@@ -41,6 +42,31 @@ inline constexpr std::uint16_t extended = 0x400;
 // of two keeps both ends in range. Rescaling by it and back is exact in binary floating point,
 // so it changes nothing but the rounding of the solve itself. 1 for a measure of 0.
 long double exactcolumnfactor(long double measure, long double smallest, long double largest);
+
+// The factor above of one column from its entries, given one at a time (zeros are passed
+// over): its smallest and largest magnitudes and its norm are taken in the one pass that feeds
+// it, and the measure is the column's Euclidean norm, its largest magnitude, or a value the
+// caller worked out from the column (the drivers' standard deviation, which counts the zeros).
+class ColumnFactor {
+public:
+    enum Measure : std::uint8_t { norm, largest };
+    void add(long double v)
+    {
+        if (v == 0) return;
+        const long double magnitude = std::fabs(v);
+        m_squares += v * v;
+        if (magnitude < m_smallest) m_smallest = magnitude;
+        if (magnitude > m_largest) m_largest = magnitude;
+    }
+    long double factor(Measure measure) const
+    {
+        return factor(measure == norm ? std::sqrt(m_squares) : m_largest);
+    }
+    long double factor(long double measure) const { return exactcolumnfactor(measure, m_smallest, m_largest); }
+
+private:
+    long double m_squares = 0, m_smallest = HUGE_VALL, m_largest = 0;
+};
 
 // Solves A x = b. Raises "Non-square matrix", "Arrays of incompatible dimension", ERangeError
 // when x cannot take the solution, and "Elements of set are incompatible" for two precision

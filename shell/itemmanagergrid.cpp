@@ -461,7 +461,7 @@ std::string transprocesstext(std::int32_t p)
     if (!hascalculation() || p > static_cast<std::int32_t>(trans->columnindex.length)) return "-";
     std::string text;
     const std::int32_t n = trans->ispartitioned(p) ? trans->countfunctionalflows(p) : 1;
-    for (std::int32_t k = 1; k <= n; ++k)   // an output cut off by hand has no column
+    for (std::int32_t k = 1; k <= n; ++k)   // an output without a row has no column
         if (const std::uint32_t column = trans->output_column(p, k); column != 0)
             text += (text.empty() ? "" : ", ") + std::to_string(column);
     return text.empty() ? "-" : text;

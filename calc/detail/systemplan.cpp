@@ -420,9 +420,9 @@ RunSystem::RunSystem(const Ttrans& t)
     if (m_removeempty) {
         // The rows the results leave out as empty: a demand on one drops out of every run too,
         // as it drops out of the results, instead of failing the run.
-        m_emptyrow.assign(a.rows, 1);
-        for (std::size_t k = 0; k < m_plain.size(); ++k)
-            if (m_plain[k] != 0) m_emptyrow[static_cast<std::size_t>(a.pattern.rowindex[k])] = 0;
+        const Ttrans::NonemptyLines& used = t.nonempty_lines();
+        m_emptyrow.assign(a.rows, 0);
+        for (std::uint32_t i = 1; i <= a.rows && i < used.row.size(); ++i) m_emptyrow[i - 1] = used.row[i] == 0 ? 1 : 0;
     }
 }
 

@@ -295,6 +295,30 @@ TEST_F(ComparativeWindow, AnAlternativeThatCannotBeSolvedReadsUndefinedAndItsBar
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error), std::vector<std::string>{"Invalid argument"});
 }
 
+// G3 kept in the system and used by P1 (1 per run) though nothing makes it: three rows, two
+// columns, and "Try both" gives the least-squares solution. A1: s = (0.5, 0.25), E1 = 2, G1
+// supplied 0.5 of 1 and G3 -0.5; A4, on G3 itself: s = (-0.5, -0.25), E1 = -2; A3 is met
+// (s = (0, 1), E1 = 4). Calculate solves the three under its progress window, and one box names
+// the two alternatives whose demand is not met.
+TEST_F(ComparativeWindow, DemandsThatTheSolutionDoesNotMeetAreSaidInOneBox)
+{
+    in.flowcutoff = {1, 1, 1};
+    tm.setelement(3, 1, -1);
+    project.solutionmethod = 3;
+    const auto form = window();
+    form->FormClick();
+    form->CalculateButton->click();
+    EXPECT_EQ(rows(*form)[1], (Row{"[E1]", "e1", "2", "4", "-2", "kg"}));
+    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told[0].rfind("The demands of 2 alternatives are not met: ", 0), 0U);
+    EXPECT_NE(told[0].find("\n* alternative [A1] a1: 0.707, 70.7 % of its demand (economic flow [G1] g1: 0.5 supplied "
+                           "where 1 is demanded; economic flow [G3] g3: -0.5 supplied where 0 is demanded)\n"),
+              std::string::npos);
+    EXPECT_NE(told[0].find("\n* alternative [A4] a4: 0.707, 70.7 % of its demand ("), std::string::npos);
+    EXPECT_EQ(told[0].find("[A3]"), std::string::npos);
+}
+
 TEST_F(ComparativeWindow, TheSettingsDialogChangesTheTableAndPerUnitCostBuildsTheValuesAgain)
 {
     const auto form = window();

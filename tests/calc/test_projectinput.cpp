@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -250,6 +251,27 @@ protected:
 
     static float at(const Tnummatrix& m, std::uint32_t i, std::uint32_t j) { return static_cast<float>(m.getelement(i, j)); }
 
+    // The label and amount of the one flow that a view of the page "Economic flows" lists, as
+    // the window fills it; empty where it lists another number of flows.
+    static std::pair<std::string, std::string> onlyflow(EconomicFlowsView view)
+    {
+        if (view == EconomicFlowsView::cutoff) results->computecutoffflows();
+        else results->computetruncatedflows();
+        const GridData page = build_economicflows_table({*trans, *results, projectitemfacts, {}}, EconomicFlowsFilter{view});
+        if (page.RowCount() != 2) return {};
+        return {page.Cells[0][1], page.Cells[2][1]};
+    }
+
+    // The alternative solved afresh by solution method m (1 normal inverse, 2 pseudo-inverse, 3
+    // "Try both"): whether the inverse the method stands for solved it.
+    bool solvesby(std::int32_t m)
+    {
+        project.solutionmethod = m;
+        trans->reset();
+        results->solve(1);
+        return results->solved == (m == 2 ? 2 : 1);
+    }
+
     Tprojectdata project;
 };
 
@@ -322,10 +344,7 @@ TEST_F(PartitionedProject, ACoProductCutOffByHandLeavesWithItsColumnAndItsShareO
     economicflows->items[1].cutoff = 0;
     for (const std::int32_t method : {1, 2, 3}) {
         SCOPED_TRACE(method);
-        project.solutionmethod = method;
-        trans->reset();
-        results->solve(1);
-        ASSERT_EQ(results->solved, method == 2 ? 2 : 1);
+        ASSERT_TRUE(solvesby(method));
         ASSERT_EQ(trans->columns, 2U);
         EXPECT_EQ(trans->getcolumnlabel(1), "[P1a]");
         EXPECT_EQ(trans->getcolumnlabel(2), "[P2]");
@@ -342,11 +361,72 @@ TEST_F(PartitionedProject, ACoProductCutOffByHandLeavesWithItsColumnAndItsShareO
         for (std::uint32_t i = 1; i <= 2; ++i)
             for (std::uint32_t j = 1; j <= 2; ++j) EXPECT_EQ(at(planned, i, j), at(trans->technologymatrix, i, j));
     }
-    results->computecutoffflows();
-    const GridData page = build_economicflows_table({*trans, *results, projectitemfacts, {}}, EconomicFlowsFilter{});
-    ASSERT_EQ(page.RowCount(), 2);
-    EXPECT_EQ(page.Cells[0][1], "[G2]");
-    EXPECT_EQ(page.Cells[2][1], "1");
+    EXPECT_EQ(onlyflow(EconomicFlowsView::cutoff), (std::pair<std::string, std::string>{"[G2]", "1"}));
+}
+
+// P1 makes 2 G4 as well, cut off by hand; the factors of its three outputs are 0.5, 0.3, 0.2 on
+// the gas and the emission. The alternative asks for one G1 and two G2: s(P1a) = 1, s(P1b) = 2,
+// s(P2) = 10 x (0.5 x 1 + 0.3 x 2) = 11, g = 11 + 11 = 22. To deliver two G2 the plant runs
+// twice, making G1 beyond the one asked for, and 2 x 2 = 4 G4: what the Cut-off page lists.
+TEST_F(PartitionedProject, ACoProductCutOffBesideTwoKeptOutputsLeavesAsOftenAsThePlantRunsForTheLargerDemand)
+{
+    economicflows->insertitem(4);
+    economicflows->items[3].cutoff = 0;
+    processdata->tmatrix.setelement(4, 1, 2);
+    alternativedata->fmatrix.setelement(2, 1, 2);
+    const std::tuple<Tnummatrix3*, int, std::array<float, 3>> typed[] = {
+        {&allocationdata->tmatrixall1, 1, {1, 0, 0}},         {&allocationdata->tmatrixall1, 2, {0, 1, 0}},
+        {&allocationdata->tmatrixall1, 3, {0.5F, 0.3F, 0.2F}}, {&allocationdata->tmatrixall1, 4, {0, 0, 1}},
+        {&allocationdata->imatrixall1, 1, {0.5F, 0.3F, 0.2F}}};
+    for (const auto& [store, row, factors] : typed)
+        for (int k = 1; k <= 3; ++k) writefactor(*store, row, 1, k, factors[static_cast<std::size_t>(k - 1)]);
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    ASSERT_EQ(trans->columns, 3U);
+    EXPECT_EQ(trans->output_column(1, 3), 0U);
+    EXPECT_NEAR(results->scaling.getelement(1), 1, 1e-6);
+    EXPECT_NEAR(results->scaling.getelement(2), 2, 1e-6);
+    EXPECT_NEAR(results->scaling.getelement(3), 11, 1e-5);
+    EXPECT_NEAR(results->inventory.getelement(1), 22, 1e-4);
+    EXPECT_EQ(onlyflow(EconomicFlowsView::cutoff), (std::pair<std::string, std::string>{"[G4]", "4"}));
+}
+
+// P3 makes G2 and G4 and takes G2 out of the system: as its surplus, or by substituting it with
+// G5, which nothing makes (cut off automatically, so G2 counts as a flow without a row). Either
+// way G2 has no row, and P1b, which delivers only G2, leaves with it as with a cut by hand:
+// rows G1, G3, G4, columns P1a, P2, P3, A = (1 0 0; -7 1 0; 0 0 1), s = (1, 7, 0), g = 7 + 7 =
+// 14 by every solution method. With P1b kept the system was 3 x 4: the normal inverse failed
+// and "Try both" gave s(P1b) = -2.1 and g = 1.4 without a word. The surplus page lists the 1 G2
+// that P1 makes while it runs once for G1 (P3 does not run).
+TEST_F(PartitionedProject, ACoProductThatASurplusOrASubstitutionTakesOutOfTheSystemLeavesWithItsColumn)
+{
+    economicflows->insertitem(4);
+    economicflows->insertitem(5);
+    processes->insertitem(3);
+    processdata->tmatrix.setelement(2, 3, 1);
+    processdata->tmatrix.setelement(4, 3, 1);
+    processdata->imatrix.setelement(1, 3, 5);
+    for (const std::uint8_t allocation : {allocationsurplus, allocationsubstitution}) {
+        SCOPED_TRACE(allocation);
+        processes->items[2].allocationmethod = allocation;
+        const bool surplus = allocation == allocationsurplus;
+        allocationdata->truncate.setelement(2, 3, surplus ? 1 : 0);
+        allocationdata->equivalentflow.setelement(2, 3, surplus ? 0U : 5U);
+        for (const std::int32_t method : {1, 2, 3}) {
+            SCOPED_TRACE(method);
+            ASSERT_TRUE(solvesby(method));
+            ASSERT_EQ(trans->columns, 3U);
+            ASSERT_EQ(trans->rows, 3U);
+            EXPECT_EQ(trans->getcolumnlabel(2), "[P2]");
+            EXPECT_EQ(trans->output_column(1, 2), 0U);
+            EXPECT_EQ(trans->output_column(3, 1), 3U);
+            EXPECT_NEAR(results->scaling.getelement(1), 1, 1e-6);
+            EXPECT_NEAR(results->scaling.getelement(2), 7, 1e-5);
+            EXPECT_NEAR(results->scaling.getelement(3), 0, 1e-6);
+            EXPECT_NEAR(results->inventory.getelement(1), 14, 1e-4);
+        }
+        if (surplus) EXPECT_EQ(onlyflow(EconomicFlowsView::surplus), (std::pair<std::string, std::string>{"[G2]", "1"}));
+    }
 }
 
 // Two plants make steam by surplus: P3 drops its heat, P4 its steam. A demand on the steam names

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -816,6 +817,52 @@ TEST_F(Results, ALeastSquaresSolutionIsSaidOncePerCalculationWithItsResidualAndR
         results->clear();
         results->solve(1);
         EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning).size(), 2U);
+    }
+}
+
+// The system above with three alternatives, solved in turn as the comparative analysis does,
+// under its progress window: A1 asks for one G1 (as above), A2 for two (s = 0.4, supply
+// (0.4, -0.8), residual sqrt(1.6^2 + 0.8^2) = 1.79, 89.4 % of 2), A3 for one G1 and -2 G2,
+// which s = (1 + 4) / 5 = 1 meets exactly. One box names both alternatives concerned, whichever
+// comes first, and not A3.
+TEST_F(Results, UnmetDemandsOfSeveralAlternativesAreSaidInOneWarningPerCalculation)
+{
+    lists(2, 1, 1, 3);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -2);
+    im.setelement(1, 1, 1);
+    fm.setelement(1, 1, 1);
+    fm.setelement(1, 2, 2);
+    fm.setelement(1, 3, 1);
+    fm.setelement(2, 3, -2);
+    project.solutionmethod = 3;
+    const std::vector<std::string> message{
+        "The demands of 2 alternatives are not met: the system has no exact solution, and the pseudo-inverse gives "
+        "the least-squares one. Each solution leaves a residual:\n"
+        "* alternative [A1]: 0.894, 89.4 % of its demand (economic flow [G1]: 0.2 supplied where 1 is demanded; "
+        "economic flow [G2]: -0.4 supplied where 0 is demanded)\n"
+        "* alternative [A2]: 1.79, 89.4 % of its demand (economic flow [G1]: 0.4 supplied where 2 is demanded; "
+        "economic flow [G2]: -0.8 supplied where 0 is demanded)\n"
+        "What to do: give each flow a process that makes it, or cut off the flows no process makes (the Diagnosis "
+        "page lists them)."};
+    const std::uint32_t orders[][3] = {{1, 2, 3}, {3, 2, 1}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order[0]);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        trans->reset();
+        {
+            const HeldReports progresswindow;
+            for (const std::uint32_t a : order) {
+                results->solve(a);
+                ASSERT_EQ(results->solved, 2);
+                EXPECT_TRUE(near6(element(results->scaling, 1), std::array{0.2, 0.4, 1.0}[a - 1]));
+            }
+            EXPECT_TRUE(user.shown.empty());
+        }
+        EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning), message);
+        for (const std::uint32_t a : order) results->solve(a);
+        EXPECT_EQ(user.shown.size(), 1U);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -408,6 +409,24 @@ TEST(exactcolumnfactor, IsAPowerOfTwoThatKeepsEveryEntryExact)
     EXPECT_EQ(exactcolumnfactor(0, 0, 0), 1.0L);
     EXPECT_EQ(exactcolumnfactor(1e10L, 1e-30L, 1e10L), std::ldexp(1.0L, -26));
     EXPECT_EQ(exactcolumnfactor(3e38L, 1e-38L, 3e38L), 1.0L);
+}
+
+// From a column's entries: (3, 0, -4) has norm 5 (factor 1/8) and largest magnitude 4 (1/4); a
+// measure of 3 given gives 1/4. The zero is passed over, or it would be the smallest entry and
+// the column (1e10, 0, 1e-30) would keep 2^-34, which takes 1e-30 below the range of single.
+TEST(ColumnFactor, TakesTheMeasureAndTheEndsFromTheEntriesInOnePass)
+{
+    const auto of = [](std::vector<long double> entries) {
+        ColumnFactor column;
+        for (const long double v : entries) column.add(v);
+        return column;
+    };
+    const ColumnFactor column = of({3, 0, -4});
+    EXPECT_EQ(column.factor(ColumnFactor::norm), 0.125L);
+    EXPECT_EQ(column.factor(ColumnFactor::largest), 0.25L);
+    EXPECT_EQ(column.factor(3.0L), 0.25L);
+    EXPECT_EQ(of({1e10L, 0, 1e-30L}).factor(ColumnFactor::largest), std::ldexp(1.0L, -26));
+    EXPECT_EQ(of({}).factor(ColumnFactor::norm), 1.0L);
 }
 
 // Hostile systems: each ends with the failure flag and no result, never with an exception or
