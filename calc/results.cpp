@@ -518,7 +518,7 @@ void Tresults::solvesystem(bool wantcondition)
         for (std::uint32_t j = 1; j <= built.usedcolumns; ++j) {
             ColumnFactor column;
             built.forEachInColumn(j, [&column](std::uint32_t, std::uint32_t, long double v) { column.add(v); });
-            if (const long double factor = column.factor(measure); factor != 1) columnscale.setelement(j, factor);
+            if (const long double factor = column.factor_by(measure); factor != 1) columnscale.setelement(j, factor);
         }
     }
     ScaledSystem a;
