@@ -73,8 +73,7 @@ std::int32_t appenditem(List& list)
 class SheetReader {
 public:
     SheetReader(ImportRun& run, const ParsedSheet& sheet)
-        : m_run(run), m_sheet(sheet), m_page(run.options().tab), m_options(run.importoptions()),
-          m_progress(run.progress())
+        : m_run(run), m_sheet(sheet), m_page(run.options().tab), m_options(run.importoptions())
     {
     }
 
@@ -103,12 +102,14 @@ private:
         if (m_run.reading() != nullptr) m_run.reading()->updatecount(label);
     }
     bool matched() const { return m_page.append && m_options.matchcodes; }
+    // Asked of the run each time: the run closes its progress window before the problem report,
+    // and a reference kept to it would outlive it.
+    ProgressReporter& progress() const { return m_run.progress(); }
 
     ImportRun& m_run;
     const ParsedSheet& m_sheet;
     const TabPageOptions& m_page;
     const ImportOptions& m_options;
-    ProgressReporter& m_progress;
     std::int32_t m_q = 0;                     // the count of the kind's list before the run
     std::vector<std::int32_t> m_columns;      // industry of item j (from 1) in m_columns[j - 1]
     std::unordered_map<std::string, std::int32_t> m_columnnamed;   // name: industry of its first column
@@ -123,19 +124,19 @@ private:
 
 void SheetReader::read()
 {
-    m_progress.setmessage("File openened");
-    m_progress.startsteps(static_cast<std::uint32_t>(m_sheet.lines));
-    m_progress.showcancel();
+    progress().setmessage("File openened");
+    progress().startsteps(static_cast<std::uint32_t>(m_sheet.lines));
+    progress().showcancel();
     if (!m_page.append) projectdata->newproject();
     m_residenteconomic = economicflows->count;
     m_residentenvironmental = environmentalflows->count;
-    if (!m_progress.cancelled()) {
-        m_progress.step();
+    if (!progress().cancelled()) {
+        progress().step();
         readitems();
         readattributes();
         bool goon = true;
         for (std::size_t s = 0; goon && s < m_sheet.sections.size(); ++s) goon = readsection(s);
-        if (goon) m_progress.setmessage("Closing file");
+        if (goon) progress().setmessage("Closing file");
     }
     // The reading is over: its progress window goes before the problem report shows.
     m_run.closeprogress();
@@ -144,7 +145,7 @@ void SheetReader::read()
 
 void SheetReader::readitems()
 {
-    m_progress.setmessage("Reading item names");
+    progress().setmessage("Reading item names");
     const auto fill = [this](auto& record, const std::string& name) {
         record.name = name;
         record.author = m_page.author;
@@ -189,7 +190,7 @@ void SheetReader::readitems()
 
 void SheetReader::readattributes()
 {
-    m_progress.step();
+    progress().step();
     if (m_sheet.attributes.empty()) return;
     for (std::size_t j = 0; j < m_sheet.items.size(); ++j) {
         const std::string& cell = m_sheet.attributes[j];
@@ -243,7 +244,7 @@ std::int32_t SheetReader::economicrow(const SheetRow& row, std::size_t k, std::s
         }
         if (r == 0) r = economicflows->count + 1;
     }
-    m_progress.setmessage("[G] " + name);
+    progress().setmessage("[G] " + name);
     if (r > economicflows->count) {
         r = appenditem(*economicflows);
         Teconomicflow& flow = economicflows->items[r - 1];
@@ -290,7 +291,7 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
         }
         if (r == 0) r = environmentalflows->count + 1;
     }
-    m_progress.setmessage("[E] " + name);
+    progress().setmessage("[E] " + name);
     if (r > environmentalflows->count) {
         r = appenditem(*environmentalflows);
         Tenvironmentalflow& flow = environmentalflows->items[r - 1];
@@ -326,7 +327,7 @@ std::int32_t SheetReader::industryrow(const SheetRow& row)
     count(CountLabel::stages);
     const std::int32_t unit = units->findoradd(row.unit);
     count(CountLabel::units);
-    m_progress.setmessage("Industry = " + row.name);
+    progress().setmessage("Industry = " + row.name);
     // An input-output table is square: the row of an industry that heads a column is that
     // column's industry, whatever code either side carries.
     if (const auto column = m_columnnamed.find(row.name); column != m_columnnamed.end()) {
@@ -385,8 +386,8 @@ bool SheetReader::readsection(std::size_t section)
     const bool checked = target(section) != nullptr && m_page.kind != sheetkind::totals;
     std::vector<char> seen;
     for (std::size_t k = 1; k <= rows.size(); ++k) {
-        if (m_progress.cancelled()) return false;
-        m_progress.step();
+        if (progress().cancelled()) return false;
+        progress().step();
         const SheetRow& row = rows[k - 1];
         std::string name = row.name;
         std::int32_t r = 0;
@@ -406,7 +407,7 @@ bool SheetReader::readsection(std::size_t section)
         writevalues(row, section, r);
     }
     // The end line of the section.
-    m_progress.step();
+    progress().step();
     return true;
 }
 
