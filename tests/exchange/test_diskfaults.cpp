@@ -129,8 +129,10 @@ TEST(DiskFaults, AFailedReadOfAnImportFileLeavesNothingOfItAndTheReportNamesTheF
                 ASSERT_NE(failed, files.end()) << errors[0];
                 const auto k = static_cast<std::size_t>(failed - files.begin());
                 EXPECT_EQ(projectcounts(), before[k]);
-                EXPECT_TRUE(p.reported("Not read, reading it failed (" + std::string(std::strerror(fault.error)) +
-                                       "): " + *failed));
+                // A run of one file has told it in the message; the report of several names it.
+                EXPECT_EQ(p.reported("Not read, reading it failed (" + std::string(std::strerror(fault.error)) +
+                                     "): " + *failed),
+                          files.size() > 1);
                 for (auto later = failed + 1; later != files.end(); ++later)
                     EXPECT_TRUE(p.reported("Not read, the run stopped at " + fs::path(*failed).filename().string() +
                                            ": " + *later));

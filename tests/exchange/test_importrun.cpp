@@ -204,7 +204,9 @@ TEST(ImportRun, AFailedFileLeavesNothingOfItselfAndTheRunStopsThere)
     p.options.ecospold.files = "\"/d/a.xml\" \"/d/b.xml\" \"/d/c.xml\" \"/d/d.xml\"";
     ASSERT_TRUE(p.run(ImportPage::ecospold));
     EXPECT_EQ(log.files, (std::vector<std::string>{"spold:a.xml", "spold:b.xml"}));
-    EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{"Can not open file\nFile: /d/a.xml"});
+    // Among several files, one that cannot be opened is named in the report, without a box.
+    EXPECT_TRUE(p.user.texts(Shown::information).empty());
+    EXPECT_EQ(p.user.beeps, 0);
     EXPECT_EQ(p.user.texts(Shown::error),
               std::vector<std::string>{"'1,5' is not a valid floating point value\nFile: /d/b.xml\nLine: 3"});
     EXPECT_EQ(processes->count, 0);

@@ -534,6 +534,8 @@ std::string projectbytes(ExchangeProject& p, const std::string& name)
     return testfiles::slurp(file);
 }
 
+// A broken sheet changes nothing and is told once. Regression: the report after the message
+// repeated it ("Not read, it failed ...").
 TEST(ImportTabDelimitedData, ABrokenSheetLeavesTheProjectExactlyAsItWas)
 {
     ExchangeProject p;
@@ -558,12 +560,9 @@ TEST(ImportTabDelimitedData, ABrokenSheetLeavesTheProjectExactlyAsItWas)
         if (!c.append) p.user.answerbutton(DialogButton::ok);
         ASSERT_TRUE(p.importsheet(c.file, sheetkind::processes, c.append));
         EXPECT_EQ(p.user.pending(), 0U);
+        // Told once: the message names the file and line, and the report does not repeat it.
         EXPECT_EQ(p.user.texts(Shown::error), std::vector<std::string>{c.message});
-        // The report names the file that was not read.
-        const std::string reason = c.message.substr(0, c.message.find('\n'));
-        EXPECT_EQ(p.user.shown.back().lines,
-                  (std::vector<std::string>{"no items added or removed", "",
-                                            "Not read, it failed (" + reason + "): " + c.file}));
+        EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"no items added or removed"});
         EXPECT_EQ(status->modified, !c.append);
         EXPECT_EQ(projectbytes(p, "after.lca"), before);
     }
@@ -592,9 +591,7 @@ TEST(ImportTabDelimitedData, AFileWhoseLine1NamesNoItemIsRefusedForEveryKind)
                           "Line 1 of a sheet holds four cells of headings and then the name of each item, one a "
                           "cell, the cells separated by tabs. An XML file (EcoSpold or ILCD) is read on its own "
                           "page, \"Ecospold\" or \"ELCD\".\nFile: " + xml + "\nLine: 1"});
-            EXPECT_EQ(p.report(), (std::vector<std::string>{"no items added or removed", "",
-                                                            "Not read, it failed (Line 1 names no item: the file "
-                                                            "is no tab-delimited sheet): " + xml}));
+            EXPECT_EQ(p.report(), std::vector<std::string>{"no items added or removed"});
             EXPECT_FALSE(status->modified);
             EXPECT_EQ(projectbytes(p, "after.lca"), before);
         }
@@ -608,8 +605,7 @@ TEST(ImportTabDelimitedData, AMissingFileIsReportedAndChangesNothing)
     ASSERT_TRUE(p.importsheet(missing, sheetkind::processes, false));
     EXPECT_EQ(p.user.beeps, 1);
     EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{"Can not open file\nFile: " + missing});
-    EXPECT_EQ(p.user.shown.back().lines, (std::vector<std::string>{"no items added or removed", "",
-                                                                   "Not read, it can not be opened: " + missing}));
+    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"no items added or removed"});
     // The run reached its report: the project counts as modified, as after every import.
     EXPECT_TRUE(status->modified);
 }
