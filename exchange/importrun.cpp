@@ -346,6 +346,7 @@ bool ImportRun::run()
         Titemcounts before;
         status->countitems(before);
         if (!runeth3()) return false;
+        if (const ETH3Readers& readers = eth3readers(); readers.after_files) readers.after_files(*this);
         report(before);
         return true;
     }

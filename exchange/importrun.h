@@ -178,6 +178,8 @@ struct ETH3Readers {
     ImportFileReader readeth3categoryfile;
     ImportFileReader readeth3resemisfile;
     ImportFileReader readeth3translationlist;        // "ETH3_CAS.txt" beside the program
+    // Once the data files are read (also after Cancel): what the readers tell of them together.
+    std::function<void(ImportRun& run)> after_files;
 };
 struct ELCDReaders {
     ImportFileReader readelcdunitgroup;

@@ -58,7 +58,7 @@ TEST(ImportRun, TheETH3SetupNumbersItsItemsAndAsksForTheFilesInOrder)
             classesseen = run.eth3setup().classes;
             log.reader("ein")(run, file);
         },
-        log.reader("res"), log.reader("cas")};
+        log.reader("res"), log.reader("cas"), {}};
     const auto installed = ScopedHook<ETH3Readers>(seteth3readers, readers);
     compartments->findoradd("air");
     p.options.eth3.path = p.dir.path.string();
@@ -101,7 +101,7 @@ TEST(ImportRun, AggregatedETH3ReadsTheResemisFilesAndAMissingFirstFileEndsTheRun
                                         log.files.push_back("check:" + fs::path(file).filename().string());
                                         return found;
                                     },
-                                    log.reader("ein"), log.reader("res"), log.reader("cas")});
+                                    log.reader("ein"), log.reader("res"), log.reader("cas"), {}});
     p.options.eth3.path = p.dir.path.string();
     p.options.eth3.aggregated = true;
     ASSERT_TRUE(p.run(ImportPage::eth3));
@@ -127,7 +127,7 @@ TEST(ImportRun, CancelDuringTheETH3FilesSkipsAllocationAndTranslation)
     ReaderLog log;
     const auto installed = ScopedHook<ETH3Readers>(
         seteth3readers, ETH3Readers{[](ImportRun&, const std::string&) { return true; }, log.reader("ein"),
-                                    log.reader("res"), log.reader("cas")});
+                                    log.reader("res"), log.reader("cas"), {}});
     p.options.eth3.path = p.dir.path.string();
     p.options.eth3.translate = true;
     p.progress.cancelafter = 4;   // setup, memory and two files
