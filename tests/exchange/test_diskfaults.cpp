@@ -174,7 +174,7 @@ TEST(DiskFaults, AReferencedFileThatFailsWhileReadIsNamedWithTheSystemsError)
     const std::vector<std::string> notes = p.notes();
     ASSERT_EQ(notes.size(), 2U) << ::testing::PrintToString(notes);
     EXPECT_EQ(notes[0], "Can not read file " + p.folder + "/flows/08a91e70-3ddc-11dd-96a5-0050c2490048.xml: " +
-                            std::strerror(EIO));
+                            std::strerror(EIO) + "; the exchanges that name it are left out");
 }
 
 // ---------------------------------------------------------------------------------------------
