@@ -822,10 +822,12 @@ FlowFound referencedflow(ElcdState& state, const Treference2& reference, const s
                read != state.flows.end() && (read->second.label.kind == ' ' || current(read->second.label))) {
         return read->second;
     } else {
+        // A flow the project holds by its meta-information serves where its file does not.
         result.label = byrecord;
-        if (const std::optional<XmlElement> root = loadreferenced(state, file, leftout)) {
+        const std::string_view consequence = byrecord.kind == ' ' ? leftout : std::string_view();
+        if (const std::optional<XmlElement> root = loadreferenced(state, file, consequence)) {
             if (!named(*root, "flowDataSet")) {
-                state.unreadable(file, "no flow data set" + std::string(leftout));
+                state.unreadable(file, "no flow data set" + std::string(consequence));
             } else {
                 try {
                     // A flow the project holds by its meta-information keeps its record; the file
@@ -834,7 +836,7 @@ FlowFound referencedflow(ElcdState& state, const Treference2& reference, const s
                                                   : readflow(state, *root, file, true, true,
                                                              state.run.options().elcd.fullclassnames);
                 } catch (const EImportFailed& e) {
-                    state.unreadable(file, firstline(e.what()) + std::string(leftout));
+                    state.unreadable(file, firstline(e.what()) + std::string(consequence));
                 }
             }
         }
