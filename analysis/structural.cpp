@@ -6,6 +6,7 @@
 #include "calc/trans.h"
 #include "model/itemlabel.h"
 #include "numerics/errors.h"
+#include "toolkit/globals.h"
 #include "toolkit/plot.h"
 
 #include <algorithm>
@@ -163,6 +164,22 @@ bool drawsparsity(Canvas& image, const SparsitySource& source, bool dots, WorkSt
 
 // --- Stability
 
+std::string determinant_text(const DecimalDeterminant& d)
+{
+    // Within the range of a single it reads as every other figure of the page.
+    if (d.mantissa == 0 || (d.exponent >= -37 && d.exponent <= 37))
+        return numtostr(static_cast<float>(static_cast<long double>(d.mantissa) * std::pow(10.0L, d.exponent)));
+    if (digits <= 0) return std::string(1, signchar(static_cast<float>(d.mantissa)));
+    const int precision = digits > 6 ? 7 : std::max(digits, 2);   // as numtostr
+    long double mantissa = std::fabs(static_cast<long double>(d.mantissa));
+    std::int64_t exponent = d.exponent;
+    if (round_significant(mantissa, precision).exponent > 0) {   // 9.996 to three digits is 10.0
+        mantissa /= 10;
+        ++exponent;
+    }
+    return (d.mantissa < 0 ? "-" : "") + format_general(mantissa, precision, DecimalSeparator) + "E" + std::to_string(exponent);
+}
+
 GridData stabilitytable(const StabilityValues* values)
 {
     static const char* const captions[] = {"Determinant",           "Condition number (L1)",
@@ -175,7 +192,7 @@ GridData stabilitytable(const StabilityValues* values)
     for (int r = 1; r <= 6; ++r) g.Cells[0][r] = captions[r - 1];
     if (values == nullptr) return g;
     const auto text = [](const std::optional<float>& v) { return v ? numtostr(*v) : std::string("?"); };
-    g.Cells[1][1] = text(values->determinant);
+    g.Cells[1][1] = values->determinant ? determinant_text(*values->determinant) : std::string("?");
     const std::optional<Tnorms>& c = values->conditions;
     g.Cells[1][2] = text(c ? std::optional<float>(c->norm1) : std::nullopt);
     g.Cells[1][3] = text(c ? std::optional<float>(c->norm2) : std::nullopt);

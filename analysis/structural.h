@@ -61,6 +61,9 @@ bool drawsparsity(Canvas& image, const SparsitySource& source, bool dots, WorkSt
 // Heading "Property", "Value" and the six rows; values by the digits setting, "?" for a value
 // that could not be computed; without values the value cells are empty.
 GridData stabilitytable(const StabilityValues* values);
+// A determinant as numtostr writes a number, also beyond the range of a single: the digits
+// setting's significant digits of its mantissa and its power of ten ("3.05E-151").
+std::string determinant_text(const DecimalDeterminant& d);
 
 // --- The intensity matrix, transposed
 
