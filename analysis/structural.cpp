@@ -297,6 +297,8 @@ std::string largeworkquestion(const DenseWork& work, std::uint32_t rows, std::ui
 
 std::string dispersioncell(double value, DispersionForm form)
 {
+    // A flow without variation has no correlation.
+    if (std::isnan(value)) return "-";
     // The matrices are shown as the program stores numbers: in single precision.
     const float stored = static_cast<float>(value);
     if (form == DispersionForm::above09 && !(std::fabs(static_cast<double>(stored)) > 0.9)) return {};

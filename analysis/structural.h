@@ -95,7 +95,8 @@ std::string largeworkquestion(const DenseWork& work, std::uint32_t rows, std::ui
 enum class DispersionForm : std::uint8_t { covariance, correlation, above09 };
 
 // The (E + 1) x (E + 1) grid: flow names around, element (i, j) in row i, column j; without a
-// matrix only the names. "Cor. > 0.9" leaves a cell empty unless |r| > 0.9.
+// matrix only the names. "Cor. > 0.9" leaves a cell empty unless |r| > 0.9. A correlation that
+// does not exist (NaN: a flow without variation) reads "-".
 MatrixTable dispersiontable(const std::vector<std::string>& flownames, const SquareTable* matrix, DispersionForm form);
 // One cell of the dispersion grid.
 std::string dispersioncell(double value, DispersionForm form);

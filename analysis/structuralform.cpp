@@ -567,7 +567,7 @@ void TStructuralAnalysisForm::calculatedispersion()
     if (form != 0) {
         if (!m_correlation) {
             SquareTable correlation;
-            correlationof(*m_covariance, correlation);   // "Array has no variation": the page stays empty
+            correlationof(*m_covariance, correlation);
             m_correlation = std::move(correlation);
         }
         matrix = &*m_correlation;

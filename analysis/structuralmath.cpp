@@ -657,11 +657,12 @@ bool covarianceof(const ColumnTable& data, SquareTable& result, WorkSteps* steps
 void correlationof(const SquareTable& covariance, SquareTable& result)
 {
     const std::uint32_t n = covariance.n;
+    // A column without variation (a flow no process emits) correlates with nothing: its sd is
+    // taken as NaN, which carries into its row and column only.
     std::vector<double> sd(n);
     for (std::uint32_t i = 1; i <= n; ++i) {
         const double v = covariance.at(i, i);
-        if (!(v > 0)) throw EInvalidOp(errortext::no_variation);
-        sd[i - 1] = std::sqrt(v);
+        sd[i - 1] = v > 0 ? std::sqrt(v) : std::numeric_limits<double>::quiet_NaN();
     }
     SquareTable r;
     r.n = n;

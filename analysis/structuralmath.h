@@ -130,8 +130,8 @@ struct SquareTable {
 // columns: covarianceblocks of them).
 bool covarianceof(const ColumnTable& data, SquareTable& result, WorkSteps* steps = nullptr);
 std::uint32_t covariancesteps(std::uint32_t columns);
-// The correlation matrix from a covariance matrix. A column without variation raises EInvalidOp
-// "Array has no variation" before anything is written.
+// The correlation matrix from a covariance matrix. A column without variation has no correlation
+// with any column, itself included: NaN in its row and column, the rest as computed.
 void correlationof(const SquareTable& covariance, SquareTable& result);
 
 // --- Principal components

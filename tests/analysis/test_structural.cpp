@@ -177,7 +177,9 @@ TEST(dispersioncell, CorrelationsAbove09OnlyStrictlyAndBothSigns)
     };
     const Case cases[] = {{0.9, DispersionForm::above09, ""},        {0.95, DispersionForm::above09, "0.95"},
                           {-0.95, DispersionForm::above09, "-0.95"}, {0.5, DispersionForm::above09, ""},
-                          {0.9, DispersionForm::correlation, "0.9"}, {0.5, DispersionForm::covariance, "0.5"}};
+                          {0.9, DispersionForm::correlation, "0.9"}, {0.5, DispersionForm::covariance, "0.5"},
+                          // A flow without variation has no correlation.
+                          {std::nan(""), DispersionForm::correlation, "-"}, {std::nan(""), DispersionForm::above09, "-"}};
     for (const Case& c : cases) EXPECT_EQ(dispersioncell(c.value, c.form), c.text) << c.value;
 }
 

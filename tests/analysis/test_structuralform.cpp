@@ -190,12 +190,15 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
     form->CalculateButton->click();
     EXPECT_EQ(gridrows(form->DispersionStringGrid->wholetable()),
               (Rows{{"", "[E1] e1", "[E2] e2"}, {"[E1] e1", "0", "0"}, {"[E2] e2", "0", "0.5"}}));
-    choose(form->DispersionRadioGroup, 1);   // "Cor. matrix": flow 1 does not vary
+    // "Cor. matrix": flow 1 does not vary and correlates with nothing; the rest as computed (where
+    // the whole page once stayed empty under "Array has no variation").
+    choose(form->DispersionRadioGroup, 1);
     form->FormClick();
     form->CalculateButton->click();
-    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error), (std::vector<std::string>{"Array has no variation"}));
-    EXPECT_EQ(gridrows(form->DispersionStringGrid->wholetable())[2], (Row{"[E2] e2", "", ""}));
-    EXPECT_EQ(form->CalculateButton->text(), "Calculate");
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
+    EXPECT_EQ(gridrows(form->DispersionStringGrid->wholetable()),
+              (Rows{{"", "[E1] e1", "[E2] e2"}, {"[E1] e1", "-", "-"}, {"[E2] e2", "-", "1"}}));
+    EXPECT_EQ(form->CalculateButton->text(), "Recalculate");
 
     form->showpage(form->PCATabSheet);
     form->FormClick();
@@ -224,7 +227,7 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
     EXPECT_TRUE(form->PrintButton->isEnabled());
     form->OptimizeButton->click();   // the tree layout: no delivering process in this project, nothing moves
     EXPECT_TRUE(form->screenshot().save(testpicture("structural_flowchart.png"), "PNG"));
-    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error).size(), 1u);
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
 }
 
 TEST_F(StructuralWindow, GoToProcessFollowsAPartnerRowButNotTheDemandOrTheClosingRow)

@@ -351,14 +351,12 @@ TEST(covarianceof, ColumnsOfTheFixturesIntensityMatrixAndTheConstantColumnOfTheC
     SquareTable c;
     ASSERT_TRUE(covarianceof(z, c));
     EXPECT_EQ(c.values, (std::vector<double>{0, 0, 0, 0.5}));
+    // Flow 1 correlates with nothing, itself included; flow 2 with itself.
     SquareTable r;
-    try {
-        correlationof(c, r);
-        FAIL() << "no error for a constant column";
-    } catch (const EInvalidOp& e) {
-        EXPECT_STREQ(e.what(), "Array has no variation");
-    }
-    EXPECT_EQ(r.n, 0u);   // nothing written
+    correlationof(c, r);
+    ASSERT_EQ(r.n, 2u);
+    EXPECT_TRUE(std::isnan(r.at(1, 1)) && std::isnan(r.at(1, 2)) && std::isnan(r.at(2, 1)));
+    EXPECT_DOUBLE_EQ(r.at(2, 2), 1);
 
     z.rows = 1;
     z.values = {1, 2};
