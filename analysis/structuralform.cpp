@@ -629,6 +629,9 @@ void TStructuralAnalysisForm::calculatedependencies()
 void TStructuralAnalysisForm::ExpandButtonClick()
 {
     if (m_tree == nullptr) return;
+    // The whole tree of a large system at several orders outgrows the memory: counted first.
+    const double nodes = m_tree->wholesize();
+    if (nodes > largetree && !askconfirmation(largetreequestion(nodes))) return;
     // Level by level, each node looked for as it is opened; Cancel stops where it is.
     inprogress("Expanding tree", [this] {
         WorkSteps steps(progressform, "Expanding tree", 0);

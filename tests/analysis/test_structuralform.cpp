@@ -322,3 +322,37 @@ TEST_F(StructuralWindow, TheAlternativeCombosHoldTheActiveAlternativesSolvedByTh
     EXPECT_EQ(gridrows(form->LinksStringGrid->griddata()),
               (Rows{{"Process", "Value ()", "%"}, {"[A2] a2", "1", "100"}, {"All", "1", "100"}}));
 }
+
+// Twelve processes that each take every other's product: the whole tree of six orders has some
+// 8.8 million nodes, which Expand counts and asks about first; Cancel expands nothing. Two orders
+// expand at once, to the count.
+TEST_F(StructuralWindow, ExpandingAVeryLargeTreeIsAskedFirst)
+{
+    tm.clear();
+    fm.clear();
+    lists(12, 0, 12);
+    for (std::uint32_t j = 1; j <= 12; ++j)
+        for (std::uint32_t i = 1; i <= 12; ++i) tm.setelement(i, j, i == j ? 1 : -0.05);
+    fm.setelement(1, 1, 1);
+    trans->dimension();
+    const auto form = window();
+    form->showpage(form->DependenciesTabSheet);
+    form->FormClick();
+    form->OrdersSpinEdit->setValue(6);
+    form->CalculateButton->click();
+    const DependencyTree* tree = form->DependenciesModel->tree();
+    ASSERT_NE(tree, nullptr);
+    const double whole = tree->wholesize();
+    EXPECT_GT(whole, largetree);
+    const std::uint64_t before = tree->nodecount();
+    user.answerbutton(DialogButton::cancel);
+    form->ExpandButton->click();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question), (std::vector<std::string>{largetreequestion(whole)}));
+    EXPECT_EQ(form->DependenciesModel->tree()->nodecount(), before);
+
+    form->OrdersSpinEdit->setValue(2);
+    form->CalculateButton->click();
+    form->ExpandButton->click();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question).size(), 1u);
+    EXPECT_EQ(static_cast<double>(form->DependenciesModel->tree()->nodecount()), form->DependenciesModel->tree()->wholesize());
+}
