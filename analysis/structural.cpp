@@ -379,7 +379,9 @@ LinksTable functionallinks(std::uint32_t alternative, std::uint32_t column, std:
     std::vector<std::vector<std::string>> listed;
     float sumf = 0;
     int sump = 0;
+    int candidates = 0;
     const auto partner = [&](const std::string& name, float f) {
+        ++candidates;
         const int p = static_cast<int>(std::nearbyint(100.0f * f / d));
         if (p <= limit) return;
         listed.push_back({name, numtostr(f), std::to_string(p)});
@@ -404,13 +406,33 @@ LinksTable functionallinks(std::uint32_t alternative, std::uint32_t column, std:
     t.grid.setRowCount(t.partners + 1);
     for (int r = 0; r < t.partners; ++r)
         for (int c = 0; c < 3; ++c) t.grid.Cells[c][r + 1] = listed[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-    if (t.partners == 0) return t;
+    if (t.partners == 0) {
+        const std::string process = trans->getcolumndisplayname(column);
+        const std::string flow = trans->getrowdisplayname(row);
+        if (element(s, column) == 0)
+            t.reason = process + " does not run for " + trans->getalternativedisplayname(alternative) +
+                       " (its scaling factor is 0): it has no partners there.";
+        else if (d == 0)
+            t.reason = process + " " + (inflow ? "takes" : "makes") + " none of " + flow + " for " +
+                       trans->getalternativedisplayname(alternative) + ".";
+        else if (candidates > 0)
+            t.reason = "No partner's share lies above " + std::to_string(limit) + " % (Suppress below).";
+        else
+            t.reason = inflow ? "No process gives off " + flow + " and the alternative hands none over."
+                              : "No process takes " + flow + " and the alternative does not demand it.";
+        return t;
+    }
     sortgrid(t.grid, 2, sortflag::numeric | sortflag::descending);
     t.grid.setRowCount(t.partners + 2);
     t.grid.Cells[0][t.partners + 1] = "All";
     t.grid.Cells[1][t.partners + 1] = numtostr(sumf);
     t.grid.Cells[2][t.partners + 1] = std::to_string(sump);
     return t;
+}
+
+std::string nofunctionalflowreason(std::uint32_t column)
+{
+    return trans->getcolumndisplayname(column) + " has no functional flow: it makes no product and takes in no waste.";
 }
 
 LinksPie linkspie(const GridData& table)

@@ -126,12 +126,17 @@ GridData linksheading(std::uint32_t row);
 // active number; solved): the final demand and the columns on the other side of the flow, each
 // with its amount F and its rounded share P of the amount D of the column. A partner is listed
 // when P > limit (so never with a negative share); the rows are sorted by P descending and
-// closed by "All" with the sums. Nothing is listed when D = 0.
+// closed by "All" with the sums. Nothing is listed when D = 0. A table without partners says
+// why in `reason`: the process does not run for the alternative, every share lies at or below
+// the limit, or nothing on the other side of the flow.
 struct LinksTable {
     GridData grid;
     int partners = 0;
+    std::string reason;
 };
 LinksTable functionallinks(std::uint32_t alternative, std::uint32_t column, std::uint32_t row, int limit);
+// Why a process has no table at all: it has no functional flow.
+std::string nofunctionalflowreason(std::uint32_t column);
 
 // The pie of a partner table: the shares labelled by the item labels of the names, and a slice
 // "other" for what the closing row lacks of 100.

@@ -266,7 +266,7 @@ TEST_F(Structural, AWasteIsTakenFromItsProducersAndFromADemandForItsTreatment)
               (Rows{{"Process", "Value ()", "%"}, {"[A2] a2", "1", "100"}, {"All", "1", "100"}}));
 }
 
-TEST_F(Structural, AProcessAtRestHasNoAmountToShare)
+TEST_F(Structural, AProcessAtRestHasNoAmountToShareAndTheTableSaysWhy)
 {
     secondalternative();
     solve(2);   // s = (0, 1): P1 makes no G1
@@ -274,6 +274,19 @@ TEST_F(Structural, AProcessAtRestHasNoAmountToShare)
     EXPECT_EQ(t.partners, 0);
     EXPECT_EQ(t.grid.RowCount(), 1);
     EXPECT_TRUE(linkspie(t.grid).values.empty());
+    EXPECT_EQ(t.reason, "[P1] p1 does not run for [A2] a2 (its scaling factor is 0): it has no partners there.");
+}
+
+// An empty partner table of a process that runs says why too: P2's G2 for alternative 2 goes to
+// the demand (100 %), at the limit of 100 % no share lies above it. With partners listed nothing
+// is said; a process without a functional flow has no table at all.
+TEST_F(Structural, AnEmptyPartnerTableOfAWorkingProcessSaysWhy)
+{
+    secondalternative();
+    solve(2);
+    EXPECT_EQ(functionallinks(2, 2, 2, 100).reason, "No partner's share lies above 100 % (Suppress below).");
+    EXPECT_EQ(functionallinks(2, 2, 2, 0).reason, "");
+    EXPECT_EQ(nofunctionalflowreason(1), "[P1] p1 has no functional flow: it makes no product and takes in no waste.");
 }
 
 TEST(intensitywork, TheBenchmarkSystemIsComputedAtOnceALargerOneAskedForWithItsSizes)

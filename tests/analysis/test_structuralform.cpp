@@ -303,6 +303,30 @@ TEST_F(StructuralWindow, AChartOfMoreThanAFewHundredBoxesIsBuiltOnlyWhenTheUserA
     EXPECT_EQ(form->FlowChartImage->chart().connectioncount(), 300u);
 }
 
+// A process that does not run for the alternative has no partners; the page says why under the
+// empty table (and Print with it), and says nothing once a table stands.
+TEST_F(StructuralWindow, AnEmptyPartnerTableSaysWhy)
+{
+    secondalternative();
+    trans->dimension();
+    const auto form = window();
+    form->showpage(form->LinksTabSheet);
+    form->LinksAlternativeComboBox->setCurrentIndex(1);   // a2: one G2, s = (0, 1)
+    form->FormClick();
+    form->CalculateButton->click();
+    EXPECT_EQ(gridrows(form->LinksStringGrid->griddata()), (Rows{{"Process", "Value ()", "%"}}));
+    EXPECT_FALSE(form->links_reason_label->isHidden());
+    EXPECT_EQ(str(form->links_reason_label->text()),
+              "[P1] p1 does not run for [A2] a2 (its scaling factor is 0): it has no partners there.");
+    EXPECT_TRUE(form->screenshot().save(testpicture("structural_links_reason.png"), "PNG"));
+    form->LinksProcessComboBox->setCurrentIndex(1);
+    form->LinksProcessComboBoxChange();
+    EXPECT_TRUE(form->links_reason_label->isHidden());
+    form->CalculateButton->click();
+    EXPECT_EQ(gridrows(form->LinksStringGrid->griddata()).size(), 3u);
+    EXPECT_TRUE(form->links_reason_label->isHidden());
+}
+
 TEST_F(StructuralWindow, TheAlternativeCombosHoldTheActiveAlternativesSolvedByTheirActiveNumber)
 {
     // Alternative 1 is not active: alternative 2 (one G2, s = (0, 1)) has active number 1.
