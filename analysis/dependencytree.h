@@ -12,6 +12,15 @@
 #include <string>
 #include <vector>
 
+// Expanding a tree of more nodes than this is asked first: each node the tree view shows costs
+// memory and time (treenodebytes, treenodeseconds: 400,000 nodes took 110 MB and 3.8 s in the
+// window's tree view).
+inline constexpr double largetree = 1e6;
+inline constexpr double treenodebytes = 280;
+inline constexpr double treenodeseconds = 1e-5;
+// "Expanding the whole tree makes about ... nodes ... Continue?"
+std::string largetreequestion(double nodes);
+
 class DependencyTree {
 public:
     struct Node {
@@ -40,12 +49,17 @@ public:
     bool mayhavechildren(const Node& node) const;
     // Nodes made so far.
     std::uint64_t nodecount() const { return m_nodes; }
+    // The nodes of the whole tree, every node opened down to the depth limit (what Expand
+    // makes), counted without making them: a column's subtree depends on the column and its
+    // depth only, so one pass over A per order counts them all. A count that overflows reads
+    // as infinity.
+    double wholesize() const;
 
 private:
     void expand(Node& node);
     Node& add(Node& parent, Node::Kind kind, std::string text, bool upstream, std::uint32_t item, std::int32_t depth);
-    // Entry (r, j) of A, times s(j) when only working columns count.
-    long double weighted(std::uint32_t r, std::uint32_t j) const;
+    // An entry v of column j of A, times s(j) when only working columns count.
+    long double weighted(std::uint32_t j, long double v) const;
 
     Node m_root;
     bool m_scaled;

@@ -6,6 +6,7 @@
 #include "calc/trans.h"
 #include "model/itemlabel.h"
 #include "numerics/errors.h"
+#include "toolkit/globals.h"
 #include "toolkit/plot.h"
 
 #include <algorithm>
@@ -163,6 +164,22 @@ bool drawsparsity(Canvas& image, const SparsitySource& source, bool dots, WorkSt
 
 // --- Stability
 
+std::string determinant_text(const DecimalDeterminant& d)
+{
+    // Within the range of a single it reads as every other figure of the page.
+    if (d.mantissa == 0 || (d.exponent >= -37 && d.exponent <= 37))
+        return numtostr(static_cast<float>(static_cast<long double>(d.mantissa) * std::pow(10.0L, d.exponent)));
+    if (digits <= 0) return std::string(1, signchar(static_cast<float>(d.mantissa)));
+    const int precision = digits > 6 ? 7 : std::max(digits, 2);   // as numtostr
+    long double mantissa = std::fabs(static_cast<long double>(d.mantissa));
+    std::int64_t exponent = d.exponent;
+    if (round_significant(mantissa, precision).exponent > 0) {   // 9.996 to three digits is 10.0
+        mantissa /= 10;
+        ++exponent;
+    }
+    return (d.mantissa < 0 ? "-" : "") + format_general(mantissa, precision, DecimalSeparator) + "E" + std::to_string(exponent);
+}
+
 GridData stabilitytable(const StabilityValues* values)
 {
     static const char* const captions[] = {"Determinant",           "Condition number (L1)",
@@ -175,7 +192,7 @@ GridData stabilitytable(const StabilityValues* values)
     for (int r = 1; r <= 6; ++r) g.Cells[0][r] = captions[r - 1];
     if (values == nullptr) return g;
     const auto text = [](const std::optional<float>& v) { return v ? numtostr(*v) : std::string("?"); };
-    g.Cells[1][1] = text(values->determinant);
+    g.Cells[1][1] = values->determinant ? determinant_text(*values->determinant) : std::string("?");
     const std::optional<Tnorms>& c = values->conditions;
     g.Cells[1][2] = text(c ? std::optional<float>(c->norm1) : std::nullopt);
     g.Cells[1][3] = text(c ? std::optional<float>(c->norm2) : std::nullopt);
@@ -280,6 +297,8 @@ std::string largeworkquestion(const DenseWork& work, std::uint32_t rows, std::ui
 
 std::string dispersioncell(double value, DispersionForm form)
 {
+    // A flow without variation has no correlation.
+    if (std::isnan(value)) return "-";
     // The matrices are shown as the program stores numbers: in single precision.
     const float stored = static_cast<float>(value);
     if (form == DispersionForm::above09 && !(std::fabs(static_cast<double>(stored)) > 0.9)) return {};
@@ -360,7 +379,9 @@ LinksTable functionallinks(std::uint32_t alternative, std::uint32_t column, std:
     std::vector<std::vector<std::string>> listed;
     float sumf = 0;
     int sump = 0;
+    int candidates = 0;
     const auto partner = [&](const std::string& name, float f) {
+        ++candidates;
         const int p = static_cast<int>(std::nearbyint(100.0f * f / d));
         if (p <= limit) return;
         listed.push_back({name, numtostr(f), std::to_string(p)});
@@ -385,13 +406,33 @@ LinksTable functionallinks(std::uint32_t alternative, std::uint32_t column, std:
     t.grid.setRowCount(t.partners + 1);
     for (int r = 0; r < t.partners; ++r)
         for (int c = 0; c < 3; ++c) t.grid.Cells[c][r + 1] = listed[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-    if (t.partners == 0) return t;
+    if (t.partners == 0) {
+        const std::string process = trans->getcolumndisplayname(column);
+        const std::string flow = trans->getrowdisplayname(row);
+        if (element(s, column) == 0)
+            t.reason = process + " does not run for " + trans->getalternativedisplayname(alternative) +
+                       " (its scaling factor is 0): it has no partners there.";
+        else if (d == 0)
+            t.reason = process + " " + (inflow ? "takes" : "makes") + " none of " + flow + " for " +
+                       trans->getalternativedisplayname(alternative) + ".";
+        else if (candidates > 0)
+            t.reason = "No partner's share lies above " + std::to_string(limit) + " % (Suppress below).";
+        else
+            t.reason = inflow ? "No process gives off " + flow + " and the alternative hands none over."
+                              : "No process takes " + flow + " and the alternative does not demand it.";
+        return t;
+    }
     sortgrid(t.grid, 2, sortflag::numeric | sortflag::descending);
     t.grid.setRowCount(t.partners + 2);
     t.grid.Cells[0][t.partners + 1] = "All";
     t.grid.Cells[1][t.partners + 1] = numtostr(sumf);
     t.grid.Cells[2][t.partners + 1] = std::to_string(sump);
     return t;
+}
+
+std::string nofunctionalflowreason(std::uint32_t column)
+{
+    return trans->getcolumndisplayname(column) + " has no functional flow: it makes no product and takes in no waste.";
 }
 
 LinksPie linkspie(const GridData& table)

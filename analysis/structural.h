@@ -61,6 +61,9 @@ bool drawsparsity(Canvas& image, const SparsitySource& source, bool dots, WorkSt
 // Heading "Property", "Value" and the six rows; values by the digits setting, "?" for a value
 // that could not be computed; without values the value cells are empty.
 GridData stabilitytable(const StabilityValues* values);
+// A determinant as numtostr writes a number, also beyond the range of a single: the digits
+// setting's significant digits of its mantissa and its power of ten ("3.05E-151").
+std::string determinant_text(const DecimalDeterminant& d);
 
 // --- The intensity matrix, transposed
 
@@ -92,7 +95,8 @@ std::string largeworkquestion(const DenseWork& work, std::uint32_t rows, std::ui
 enum class DispersionForm : std::uint8_t { covariance, correlation, above09 };
 
 // The (E + 1) x (E + 1) grid: flow names around, element (i, j) in row i, column j; without a
-// matrix only the names. "Cor. > 0.9" leaves a cell empty unless |r| > 0.9.
+// matrix only the names. "Cor. > 0.9" leaves a cell empty unless |r| > 0.9. A correlation that
+// does not exist (NaN: a flow without variation) reads "-".
 MatrixTable dispersiontable(const std::vector<std::string>& flownames, const SquareTable* matrix, DispersionForm form);
 // One cell of the dispersion grid.
 std::string dispersioncell(double value, DispersionForm form);
@@ -122,12 +126,17 @@ GridData linksheading(std::uint32_t row);
 // active number; solved): the final demand and the columns on the other side of the flow, each
 // with its amount F and its rounded share P of the amount D of the column. A partner is listed
 // when P > limit (so never with a negative share); the rows are sorted by P descending and
-// closed by "All" with the sums. Nothing is listed when D = 0.
+// closed by "All" with the sums. Nothing is listed when D = 0. A table without partners says
+// why in `reason`: the process does not run for the alternative, every share lies at or below
+// the limit, or nothing on the other side of the flow.
 struct LinksTable {
     GridData grid;
     int partners = 0;
+    std::string reason;
 };
 LinksTable functionallinks(std::uint32_t alternative, std::uint32_t column, std::uint32_t row, int limit);
+// Why a process has no table at all: it has no functional flow.
+std::string nofunctionalflowreason(std::uint32_t column);
 
 // The pie of a partner table: the shares labelled by the item labels of the names, and a slice
 // "other" for what the closing row lacks of 100.

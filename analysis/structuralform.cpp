@@ -249,8 +249,16 @@ TStructuralAnalysisForm::TStructuralAnalysisForm(QWidget* parent, ItemFactsSourc
                                                        LinksFlowLabel, LinksFlowComboBox})
         choices->addWidget(w);
     choices->addStretch(1);
-    sidelayout(LinksTabSheet, choices, LinksStringGrid,
-               {suppress, group("Analyze", {GraphButton, GotoProcessButton})});
+    // Under the table, why it lists no partner.
+    links_reason_label = new QLabel;
+    links_reason_label->setWordWrap(true);
+    links_reason_label->hide();
+    auto* linksbody = new QWidget;
+    auto* linkscolumn = new QVBoxLayout(linksbody);
+    linkscolumn->setContentsMargins(0, 0, 0, 0);
+    linkscolumn->addWidget(LinksStringGrid, 1);
+    linkscolumn->addWidget(links_reason_label);
+    sidelayout(LinksTabSheet, choices, linksbody, {suppress, group("Analyze", {GraphButton, GotoProcessButton})});
 
     // Flow chart
     FlowChartTabSheet = addpage("Flowchart");
@@ -449,6 +457,13 @@ void TStructuralAnalysisForm::refreshlinks()
     LinksStringGrid->setData(linksheading(flows.rows.empty() ? 0 : flows.rows[static_cast<std::size_t>(selected)]));
     gridlook(LinksStringGrid);
     GotoProcessButton->setEnabled(false);
+    showlinksreason({});
+}
+
+void TStructuralAnalysisForm::showlinksreason(const std::string& reason)
+{
+    links_reason_label->setText(qt(reason));
+    links_reason_label->setVisible(!reason.empty());
 }
 
 void TStructuralAnalysisForm::LinksProcessComboBoxChange()
@@ -567,7 +582,7 @@ void TStructuralAnalysisForm::calculatedispersion()
     if (form != 0) {
         if (!m_correlation) {
             SquareTable correlation;
-            correlationof(*m_covariance, correlation);   // "Array has no variation": the page stays empty
+            correlationof(*m_covariance, correlation);
             m_correlation = std::move(correlation);
         }
         matrix = &*m_correlation;
@@ -629,6 +644,9 @@ void TStructuralAnalysisForm::calculatedependencies()
 void TStructuralAnalysisForm::ExpandButtonClick()
 {
     if (m_tree == nullptr) return;
+    // The whole tree of a large system at several orders outgrows the memory: counted first.
+    const double nodes = m_tree->wholesize();
+    if (nodes > largetree && !askconfirmation(largetreequestion(nodes))) return;
     // Level by level, each node looked for as it is opened; Cancel stops where it is.
     inprogress("Expanding tree", [this] {
         WorkSteps steps(progressform, "Expanding tree", 0);
@@ -659,11 +677,15 @@ void TStructuralAnalysisForm::calculatelinks()
     }
     const BusyCursor busy;
     const int flow = LinksFlowComboBox->currentIndex();
-    if (flow < 0 || static_cast<std::size_t>(flow) >= m_linksflowrows.size()) return;
+    if (flow < 0 || static_cast<std::size_t>(flow) >= m_linksflowrows.size()) {
+        showlinksreason(nofunctionalflowreason(numberof(LinksProcessComboBox)));
+        return;
+    }
     const std::uint32_t row = m_linksflowrows[static_cast<std::size_t>(flow)];
     LinksFlowLabel->setText(qt(linksflowcaption(row)));
     const LinksTable table = functionallinks(q, numberof(LinksProcessComboBox), row, sessionsettings->suppressbelow);
     LinksStringGrid->setData(table.grid);
+    showlinksreason(table.reason);
     gridlook(LinksStringGrid);
     PrintButton->setEnabled(true);
     GraphButton->setEnabled(table.partners > 0);
@@ -790,10 +812,11 @@ void TStructuralAnalysisForm::PrintButtonClick()
     } else if (page == PCATabSheet) {
         printgrid({}, PCAStringGrid);
     } else if (page == LinksTabSheet) {
-        printgrid({"Alternative = " + str(LinksAlternativeComboBox->currentText()),
-                   "Process = " + str(LinksProcessComboBox->currentText()),
-                   "Flow = " + str(LinksFlowComboBox->currentText())},
-                  LinksStringGrid);
+        std::vector<std::string> heading{"Alternative = " + str(LinksAlternativeComboBox->currentText()),
+                                         "Process = " + str(LinksProcessComboBox->currentText()),
+                                         "Flow = " + str(LinksFlowComboBox->currentText())};
+        if (!links_reason_label->text().isEmpty()) heading.push_back(str(links_reason_label->text()));
+        printgrid(heading, LinksStringGrid);
     }
 }
 

@@ -101,6 +101,8 @@ public:
     QSpinBox* SuppressSpinEdit;
     QPushButton* GraphButton;
     QPushButton* GotoProcessButton;
+    // Under the links table: why it lists no partner.
+    QLabel* links_reason_label;
 
     FlowchartImage* FlowChartImage;
     QComboBox* FlowChartAlternativeComboBox;   // "none", then the alternatives
@@ -137,6 +139,7 @@ private:
     void refreshdispersion();
     void refreshcomponents();
     void refreshlinks();
+    void showlinksreason(const std::string& reason);
     bool noalternatives();
     void calculated();
     void calculatesparsity();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numeric>
 
 // --- WorkSteps
@@ -86,6 +87,7 @@ struct Entries {
     std::vector<std::uint32_t> column;
     std::vector<double> value;
 
+    Entries() = default;
     explicit Entries(const Tnummatrix& a)
     {
         a.forEachEntry([this](std::uint32_t i, std::uint32_t j, long double v) {
@@ -198,17 +200,121 @@ bool implicitql(std::vector<double>& d, std::vector<double>& e, double* vectors,
     return true;
 }
 
-std::optional<float> sparsespectralradius(const Entries& entries, std::uint32_t n, WorkSteps* steps)
+// The strongly connected parts of A's graph, in which an entry (i, j) off the diagonal links
+// process j to process i (Tarjan's algorithm, without recursion). A in the order of its parts is
+// block triangular, so its eigenvalues are those of the parts' diagonal blocks: a process in no
+// loop gives its diagonal entry. Processes are numbered from 0.
+std::vector<std::vector<std::uint32_t>> connectedparts(const Entries& entries, std::uint32_t n)
 {
-    const std::optional<double> radius = largestmodulus(
-        n,
-        [&entries](std::span<const double> x, std::span<double> y) {
-            entries.product(x, y);
-            return true;
-        },
-        steps);
-    if (!radius) return std::nullopt;
-    return single(*radius);
+    std::vector<std::uint32_t> start(std::size_t{n} + 1, 0);
+    for (std::size_t k = 0; k < entries.value.size(); ++k)
+        if (entries.row[k] != entries.column[k]) ++start[entries.column[k] + 1];
+    for (std::uint32_t j = 0; j < n; ++j) start[j + 1] += start[j];
+    std::vector<std::uint32_t> link(start[n]);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t k = 0; k < entries.value.size(); ++k)
+        if (entries.row[k] != entries.column[k]) link[next[entries.column[k]]++] = entries.row[k];
+
+    constexpr std::uint32_t unseen = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> order(n, unseen), low(n, 0), stack;
+    std::vector<bool> stacked(n, false);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;   // a process and its next link
+    std::vector<std::vector<std::uint32_t>> parts;
+    std::uint32_t counter = 0;
+    const auto visit = [&](std::uint32_t v) {
+        order[v] = low[v] = counter++;
+        stack.push_back(v);
+        stacked[v] = true;
+        calls.emplace_back(v, start[v]);
+    };
+    for (std::uint32_t first = 0; first < n; ++first) {
+        if (order[first] != unseen) continue;
+        visit(first);
+        while (!calls.empty()) {
+            const std::uint32_t v = calls.back().first;
+            const std::uint32_t position = calls.back().second;
+            if (position < start[v + 1]) {
+                ++calls.back().second;
+                const std::uint32_t w = link[position];
+                if (order[w] == unseen)
+                    visit(w);
+                else if (stacked[w])
+                    low[v] = std::min(low[v], order[w]);
+                continue;
+            }
+            if (low[v] == order[v]) {
+                std::vector<std::uint32_t> part;
+                std::uint32_t w = unseen;
+                do {
+                    w = stack.back();
+                    stack.pop_back();
+                    stacked[w] = false;
+                    part.push_back(w);
+                } while (w != v);
+                parts.push_back(std::move(part));
+            }
+            calls.pop_back();
+            if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+        }
+    }
+    return parts;
+}
+
+// Parts of up to this many processes take the dense eigenvalues in double precision (some
+// 10 k^3 operations: 0.4 s at 1,000, 4 s and 32 MB at the limit); larger ones an Arnoldi
+// iteration with products of their block.
+constexpr std::uint32_t denseblocklimit = 2000;
+
+// The largest absolute eigenvalue of A from its strongly connected parts. None when the user
+// cancelled or the iteration on a large part did not settle.
+std::optional<float> spectralradiusbyparts(const Entries& entries, std::uint32_t n, WorkSteps* steps)
+{
+    const std::vector<std::vector<std::uint32_t>> parts = connectedparts(entries, n);
+    std::vector<std::uint32_t> partof(n), localof(n);
+    for (std::uint32_t p = 0; p < parts.size(); ++p)
+        for (std::uint32_t t = 0; t < parts[p].size(); ++t) {
+            partof[parts[p][t]] = p;
+            localof[parts[p][t]] = t;
+        }
+    // The entries of the diagonal blocks of the loops; the diagonal entries of the others.
+    double largest = 0;
+    std::vector<Entries> blocks(parts.size());
+    for (std::size_t k = 0; k < entries.value.size(); ++k) {
+        const std::uint32_t i = entries.row[k], j = entries.column[k];
+        const std::uint32_t p = partof[i];
+        if (p != partof[j]) continue;
+        if (parts[p].size() == 1) {
+            largest = std::max(largest, std::fabs(entries.value[k]));
+            continue;
+        }
+        blocks[p].row.push_back(localof[i]);
+        blocks[p].column.push_back(localof[j]);
+        blocks[p].value.push_back(entries.value[k]);
+    }
+    const std::function<bool()> stillgoing = [steps] { return going(steps); };
+    for (std::uint32_t p = 0; p < parts.size(); ++p) {
+        const auto k = static_cast<std::uint32_t>(parts[p].size());
+        if (k == 1) continue;
+        const Entries& block = blocks[p];
+        std::optional<double> radius;
+        if (k <= denseblocklimit) {
+            std::vector<double> dense(std::size_t{k} * k, 0.0);
+            for (std::size_t e = 0; e < block.value.size(); ++e)
+                dense[std::size_t{block.column[e]} * k + block.row[e]] += block.value[e];
+            radius = dense_spectral_radius(std::move(dense), k, stillgoing);
+        } else {
+            radius = largestmodulus(
+                k,
+                [&block](std::span<const double> x, std::span<double> y) {
+                    block.product(x, y);
+                    return true;
+                },
+                steps);
+        }
+        if (!radius) return std::nullopt;
+        largest = std::max(largest, *radius);
+    }
+    return single(largest);
 }
 
 StabilityValues cancelledstability()
@@ -256,7 +362,7 @@ StabilityValues densestability(const Tnummatrix& a, WorkSteps* steps)
     StabilityValues v;
     say(steps, "Constructing determinant");
     try {
-        v.determinant = determinant(a);
+        v.determinant = decimal_determinant(a);
     } catch (const KavlaError&) {
     }
     say(steps, "Constructing condition number");
@@ -269,7 +375,7 @@ StabilityValues densestability(const Tnummatrix& a, WorkSteps* steps)
     }
     say(steps, "Constructing spectral radius");
     try {
-        v.spectralradius = spectralradius(a);
+        v.spectralradius = spectral_radius(a, steps);
     } catch (const KavlaError&) {
     }
     return v;
@@ -290,7 +396,7 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
     say(steps, "Constructing determinant");
     FactorCache lu;
     lu.factorise(a);
-    v.determinant = lu.factorised() ? single(lu.determinant()) : 0.0f;   // no factors: an exactly zero pivot
+    v.determinant = lu.determinant();   // no factors: an exactly zero pivot, 0
 
     say(steps, "Constructing condition number");
     // The inverse column by column: each column adds to the three norms and is gone again. Its
@@ -333,7 +439,10 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
     }
 
     say(steps, "Constructing spectral radius");
-    v.spectralradius = sparsespectralradius(entries, n, steps);
+    try {
+        v.spectralradius = spectralradiusbyparts(entries, n, steps);
+    } catch (const KavlaError&) {
+    }
     if (cancelled()) return cancelledstability();
 
     if (inverselargest && largest) {
@@ -348,10 +457,10 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
     return v;
 }
 
-std::optional<float> sparsespectralradius(const Tnummatrix& a, WorkSteps* steps)
+std::optional<float> spectral_radius(const Tnummatrix& a, WorkSteps* steps)
 {
     if (a.usedrows == 0 || a.usedcolumns != a.usedrows) return std::nullopt;
-    return sparsespectralradius(Entries(a), a.usedrows, steps);
+    return spectralradiusbyparts(Entries(a), a.usedrows, steps);
 }
 
 StabilityValues stabilityof(const Tnummatrix& a, WorkSteps* steps)
@@ -548,11 +657,12 @@ bool covarianceof(const ColumnTable& data, SquareTable& result, WorkSteps* steps
 void correlationof(const SquareTable& covariance, SquareTable& result)
 {
     const std::uint32_t n = covariance.n;
+    // A column without variation (a flow no process emits) correlates with nothing: its sd is
+    // taken as NaN, which carries into its row and column only.
     std::vector<double> sd(n);
     for (std::uint32_t i = 1; i <= n; ++i) {
         const double v = covariance.at(i, i);
-        if (!(v > 0)) throw EInvalidOp(errortext::no_variation);
-        sd[i - 1] = std::sqrt(v);
+        sd[i - 1] = v > 0 ? std::sqrt(v) : std::numeric_limits<double>::quiet_NaN();
     }
     SquareTable r;
     r.n = n;

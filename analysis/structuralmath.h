@@ -1,9 +1,9 @@
 // analysis/structuralmath.h: the numbers of the structural analysis for systems of any size.
 // The stability of a square matrix comes from one sparse factorisation: the determinant from
 // its pivots, the norms of the inverse from one solve per column (never an n x n copy), the
-// extreme singular values by Lanczos iteration with the factors, the spectral radius by Arnoldi
-// iteration on A; small matrices keep the dense algorithms of the numerics, and both routes
-// give the same values. Beside them the covariance
+// extreme singular values by Lanczos iteration with the factors; small matrices keep the dense
+// algorithms of the numerics, and both routes give the same values. The spectral radius comes
+// from the strongly connected parts of A on both routes. Beside them the covariance
 // and correlation of the columns of a dense table, and the eigen decomposition of a symmetric
 // matrix behind the principal components. Every long loop reports through WorkSteps.
 #pragma once
@@ -49,7 +49,7 @@ private:
 
 // The six values of the stability page; an empty one could not be computed and shows "?".
 struct StabilityValues {
-    std::optional<float> determinant;
+    std::optional<DecimalDeterminant> determinant;   // 0 for a singular matrix
     std::optional<Tnorms> conditions;   // norm(A) x norm(A^-1): 1-norm, 2-norm, Frobenius, infinity
     std::optional<float> spectralradius;   // the largest absolute eigenvalue
     bool cancelled = false;             // the user stopped it: nothing is to be shown
@@ -66,9 +66,13 @@ StabilityValues densestability(const Tnummatrix& a, WorkSteps* steps = nullptr);
 StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps = nullptr);
 // The route by the order of A.
 StabilityValues stabilityof(const Tnummatrix& a, WorkSteps* steps = nullptr);
-// The spectral radius of the sparse route alone (largestmodulus with products by A's entries);
-// none for a matrix that is not square or is empty, or after a cancel.
-std::optional<float> sparsespectralradius(const Tnummatrix& a, WorkSteps* steps = nullptr);
+// The spectral radius of both routes: the largest absolute eigenvalue of the diagonal blocks of
+// A's strongly connected parts, the diagonal entry of a process in no loop, the dense
+// eigenvalues in double precision of a loop of up to 2,000 processes and an Arnoldi iteration
+// (largestmodulus) on a larger one. None for a matrix that is not square or is empty, after a
+// cancel, or when that iteration did not settle. EInvalidOp "too many iterations" when the QR
+// step on a loop did not converge.
+std::optional<float> spectral_radius(const Tnummatrix& a, WorkSteps* steps = nullptr);
 
 // An operator on vectors of length n: `apply` sets y := M x and may fail (false).
 using LinearOperator = std::function<bool(std::span<const double> x, std::span<double> y)>;
@@ -126,8 +130,8 @@ struct SquareTable {
 // columns: covarianceblocks of them).
 bool covarianceof(const ColumnTable& data, SquareTable& result, WorkSteps* steps = nullptr);
 std::uint32_t covariancesteps(std::uint32_t columns);
-// The correlation matrix from a covariance matrix. A column without variation raises EInvalidOp
-// "Array has no variation" before anything is written.
+// The correlation matrix from a covariance matrix. A column without variation has no correlation
+// with any column, itself included: NaN in its row and column, the rest as computed.
 void correlationof(const SquareTable& covariance, SquareTable& result);
 
 // --- Principal components

@@ -3,7 +3,6 @@
 
 #include "numerics/detail/sparselu.h"
 
-#include <cmath>
 #include <utility>
 
 using numerics::detail::CscMatrix;
@@ -58,13 +57,14 @@ bool FactorCache::solve(std::span<const double> b, std::span<double> x, bool tra
     return factorised() && m_lu->solve(b, x, transposed);
 }
 
-long double FactorCache::determinant() const
+DecimalDeterminant FactorCache::determinant() const
 {
-    if (!factorised()) return 0.0L;
+    if (!factorised()) return {};
     double mantissa = 0.0;
     double exponent = 0.0;
     m_lu->determinant(mantissa, exponent);
-    return static_cast<long double>(mantissa) * std::pow(10.0L, static_cast<long double>(exponent));
+    if (mantissa == 0) return {};
+    return {mantissa, static_cast<std::int64_t>(exponent)};
 }
 
 bool FactorCache::factorised() const noexcept { return m_lu != nullptr && m_lu->factorised(); }

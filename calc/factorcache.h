@@ -32,9 +32,10 @@ public:
     // the solution is not finite.
     bool solve(std::span<const double> b, std::span<double> x, bool transposed = false) const;
     bool factorised() const noexcept;
-    // The determinant of the factorised matrix from the pivots, in extended precision (whose
-    // range holds what a product of 20,000 pivots can reach); 0 when nothing is factorised.
-    long double determinant() const;
+    // The determinant of the factorised matrix from the pivots, as mantissa and power of ten (a
+    // product of 20,000 pivots leaves the range of every floating type); 0 when nothing is
+    // factorised.
+    DecimalDeterminant determinant() const;
     std::uint32_t size() const noexcept;
     // Ttrans::reset and every rebuild of A call it: old factors would give wrong results silently.
     void drop() noexcept;

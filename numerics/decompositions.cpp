@@ -277,6 +277,53 @@ float determinant(const Tnummatrix& a)
     return result.singular ? 0.0f : static_cast<float>(result.determinant);
 }
 
+DecimalDeterminant decimal_determinant_of(const std::vector<long double>& pivots, bool negative)
+{
+    long double mantissa = negative ? -1.0L : 1.0L;
+    std::int64_t twos = 0;   // the power of two beside the mantissa
+    for (const long double p : pivots) {
+        if (p == 0) return {};
+        int e = 0;
+        mantissa = std::frexp(mantissa * p, &e);
+        twos += e;
+    }
+    // mantissa x 2^twos = 10^(log10 |mantissa| + twos log10 2), split into whole and fraction.
+    const long double power = std::log10(std::fabs(mantissa)) + static_cast<long double>(twos) * std::log10(2.0L);
+    long double whole = std::floor(power);
+    long double digits = std::pow(10.0L, power - whole);
+    if (digits >= 10) {   // rounding at the edge of the decade
+        digits /= 10;
+        whole += 1;
+    }
+    DecimalDeterminant d;
+    d.mantissa = static_cast<double>(mantissa < 0 ? -digits : digits);
+    d.exponent = static_cast<std::int64_t>(whole);
+    return d;
+}
+
+DecimalDeterminant decimal_determinant(const Tnummatrix& a)
+{
+    checksquare(a);
+    const std::uint32_t n = a.usedrows;
+    Dense f(n, n, 3);
+    Permutation perm;
+    if (numerics::detail::lufactor(load(a, 3), f, perm).singular) return {};
+    std::vector<long double> pivots(n);
+    for (std::uint32_t j = 1; j <= n; ++j) pivots[j - 1] = f(perm[j], j);
+    // The sign of the row permutation: each cycle of length c is c - 1 swaps.
+    bool negative = false;
+    std::vector<bool> seen(std::size_t{n} + 1, false);
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        std::uint32_t length = 0;
+        for (std::uint32_t k = i; !seen[k]; k = perm[k]) {
+            seen[k] = true;
+            ++length;
+        }
+        if (length > 0 && length % 2 == 0) negative = !negative;
+    }
+    return decimal_determinant_of(pivots, negative);
+}
+
 void solvelu(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t precision, Tsolvestatistics& statistics)
 {
     if (!solvable(a, x, b)) {

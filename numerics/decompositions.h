@@ -19,6 +19,7 @@
 #include "numerics/numvector.h"
 
 #include <cstdint>
+#include <vector>
 
 // How every solver, inversion, driver and object reports.
 struct Tsolvestatistics {
@@ -60,6 +61,20 @@ void gaussjordan(Tnummatrix& a, Tnummatrix& b, Tsolvestatistics& statistics);
 
 // det A rounded to single, 0 for a singular matrix. "Non-square matrix".
 float determinant(const Tnummatrix& a);
+
+// A determinant of any size: mantissa times 10^exponent, 1 <= |mantissa| < 10 (0 and exponent
+// 0 for a singular matrix). The product of the pivots of a large regular system leaves the
+// range of every floating type long before the system is in trouble.
+struct DecimalDeterminant {
+    double mantissa = 0;
+    std::int64_t exponent = 0;
+};
+// det A from the pivots of LU with scaled partial pivoting in extended precision, multiplied
+// in base 2 with the exponents apart. "Non-square matrix".
+DecimalDeterminant decimal_determinant(const Tnummatrix& a);
+// The determinant of the pivots p(1..n) (and the sign of the permutation), as decimal_determinant
+// forms it; 0 when a pivot is 0.
+DecimalDeterminant decimal_determinant_of(const std::vector<long double>& pivots, bool negative);
 
 // Solvers: (A, solution out, right-hand side, working precision, statistics). The matrix
 // forms give X the size n x m and solve column by column. Raise "Non-square matrix" and

@@ -367,7 +367,7 @@ void sortwithindex(Tnumvector& v, Tintvector& index)
     for (std::uint32_t i = 1; i <= v.length; ++i) index.storeelement(i, companion[i]);
 }
 
-void rankwithties(Tnumvector& v, float& tiesum)
+void rankwithties(Tnumvector& v, double& tiesum)
 {
     const std::uint32_t n = v.length;
     if (n == 0) invalid_argument();
@@ -394,11 +394,11 @@ void rankwithties(Tnumvector& v, float& tiesum)
     }
     if (j == n) rank[n] = n;
     for (std::uint32_t p = 1; p <= n; ++p) v.storeelement(static_cast<std::uint32_t>(index.readelement(p)), rank[p]);
-    tiesum = static_cast<float>(sum);
+    tiesum = static_cast<double>(sum);
 }
 
 void ranknumvector(Tnumvector& v)
 {
-    float tiesum = 0;
+    double tiesum = 0;
     rankwithties(v, tiesum);
 }

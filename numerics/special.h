@@ -103,6 +103,7 @@ void sortstringlist(std::vector<std::string>& list);
 void sortwithindex(Tnumvector& v, Tintvector& index);
 
 // Replaces every element by its rank, ties by their mean rank; tiesum receives the sum of
-// t^3 - t over the runs of t equal values. An empty vector raises EInvalidArgument.
-void rankwithties(Tnumvector& v, float& tiesum);
+// t^3 - t over the runs of t equal values, in double: a single loses n^3 - n of a constant
+// sample from a few hundred values on. An empty vector raises EInvalidArgument.
+void rankwithties(Tnumvector& v, double& tiesum);
 void ranknumvector(Tnumvector& v);

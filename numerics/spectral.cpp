@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -40,23 +42,26 @@ float tosingle(long double x) { return static_cast<float>(x); }
 
 // --- eigenvalues on work matrices
 
-void balance(Dense& a)
+// Balancing by powers of two: for each i, the sums c and r of the column and the row off the
+// diagonal, in Real, make a factor f; row i is divided by f and column i multiplied by it
+// (`scale`) while that lowers c + r enough. `entry` and `scale` take indices from 1.
+template <class Real, class Entry, class Scale>
+void balanceby(std::uint32_t n, const Entry& entry, const Scale& scale)
 {
-    const std::uint32_t n = a.rows();
     // Each pass at least halves some scale factor's distance to its fixed point; the bound only
     // guards against input that never settles.
     for (int pass = 0; pass < 1000; ++pass) {
         bool changed = false;
         for (std::uint32_t i = 1; i <= n; ++i) {
-            float c = 0, r = 0;
+            Real c = 0, r = 0;
             for (std::uint32_t j = 1; j <= n; ++j) {
                 if (j == i) continue;
-                if (nonzero(a(j, i))) c = tosingle(c + std::fabs(a(j, i)));
-                if (nonzero(a(i, j))) r = tosingle(r + std::fabs(a(i, j)));
+                if (nonzero(entry(j, i))) c = static_cast<Real>(c + std::fabs(entry(j, i)));
+                if (nonzero(entry(i, j))) r = static_cast<Real>(r + std::fabs(entry(i, j)));
             }
             if (c == 0 || r == 0 || !std::isfinite(c) || !std::isfinite(r)) continue;
-            const float c0 = c;
-            float f = 1;
+            const Real c0 = c;
+            Real f = 1;
             while (c < r / 2) {
                 f *= 2;
                 c *= 4;
@@ -65,15 +70,23 @@ void balance(Dense& a)
                 f /= 2;
                 c /= 4;
             }
-            if ((c + r) / f < 0.95f * (c0 + r)) {
+            if ((c + r) / f < Real(0.95) * (c0 + r)) {
                 changed = true;
-                const float g = 1 / f;
-                for (std::uint32_t j = 1; j <= n; ++j) a.set(i, j, a(i, j) * g);
-                for (std::uint32_t j = 1; j <= n; ++j) a.set(j, i, a(j, i) * f);
+                scale(i, 1 / f, f);
             }
         }
         if (!changed) return;
     }
+}
+
+void balance(Dense& a)
+{
+    const std::uint32_t n = a.rows();
+    balanceby<float>(n, [&a](std::uint32_t i, std::uint32_t j) { return a(i, j); },
+                     [&a, n](std::uint32_t i, float g, float f) {
+                         for (std::uint32_t j = 1; j <= n; ++j) a.set(i, j, a(i, j) * g);
+                         for (std::uint32_t j = 1; j <= n; ++j) a.set(j, i, a(j, i) * f);
+                     });
 }
 
 void reducehessenberg(Dense& a)
@@ -130,10 +143,15 @@ private:
     std::vector<double> m_v;
 };
 
+// What hqr throws when `going` says stop.
+struct QrStopped {};
+
 // Shifted QR on an upper Hessenberg matrix, every intermediate quantity in Real (single for
 // the library's routines); eigenvalues in the order found (the lower of a deflated pair first).
+// An exceptional shift every ten iterations; `limit` iterations for one eigenvalue raise.
+// `going`, when given, is asked before each eigenvalue is looked for (QrStopped).
 template <class Real, class Work>
-std::vector<EigenvalueOf<Real>> hqr(Work& a)
+std::vector<EigenvalueOf<Real>> hqr(Work& a, int limit = 30, const std::function<bool()>& going = {})
 {
     using std::fabs;
     using std::sqrt;
@@ -148,6 +166,7 @@ std::vector<EigenvalueOf<Real>> hqr(Work& a)
     int nn = n;
     Real t = 0;
     while (nn >= 1) {
+        if (going && !going()) throw QrStopped{};
         int its = 0;
         int l = 0;
         do {
@@ -184,8 +203,8 @@ std::vector<EigenvalueOf<Real>> hqr(Work& a)
                     }
                     nn -= 2;
                 } else {
-                    if (its == 30) throw EInvalidOp(errortext::too_many_iterations);
-                    if (its == 10 || its == 20) {   // exceptional shift
+                    if (its == limit) throw EInvalidOp(errortext::too_many_iterations);
+                    if (its > 0 && its % 10 == 0) {   // exceptional shift
                         t += x;
                         for (int i = 1; i <= nn; ++i) put(i, i, at(i, i) - x);
                         const Real s = fabs(at(nn, nn - 1)) + fabs(at(nn - 1, nn - 2));
@@ -625,13 +644,158 @@ std::vector<std::complex<double>> hessenbergeigenvalues(std::vector<double> h, s
     return values;
 }
 
-float spectralradius(const Tnummatrix& a)
+namespace {
+
+// A dense matrix of order n, column by column, 0-based: a(i, j) at v[j n + i].
+struct ColumnMajor {
+    std::uint32_t n;
+    std::vector<double>& v;
+    double& operator()(std::uint32_t i, std::uint32_t j) { return v[std::size_t(j) * n + i]; }
+};
+
+// Balancing in double: no entry is rounded, so the eigenvalues stay exactly those of the matrix.
+void balancedouble(ColumnMajor a)
 {
-    checksquare(a.usedrows, a.usedcolumns);
-    checknotempty(a.usedrows, a.usedcolumns);
-    float largest = 0;
-    for (const Eigenvalue& e : eigen(load(a))) largest = std::max(largest, std::hypot(e.re, e.im));
-    return largest;
+    const std::uint32_t n = a.n;
+    balanceby<double>(n, [&a](std::uint32_t i, std::uint32_t j) { return a(i - 1, j - 1); },
+                      [&a, n](std::uint32_t i, double g, double f) {
+                          for (std::uint32_t j = 0; j < n; ++j) a(i - 1, j) *= g;
+                          for (std::uint32_t j = 0; j < n; ++j) a(j, i - 1) *= f;
+                      });
+}
+
+// Hessenberg form by elimination with pivoting, as `reducehessenberg` does, but in double and
+// with the row operations of one step done column by column, so that every inner loop runs
+// down a column. False when `going` said stop.
+bool hessenbergdouble(ColumnMajor a, const std::function<bool()>& going)
+{
+    const std::uint32_t n = a.n;
+    std::vector<double> y(n, 0.0);
+    for (std::uint32_t m = 1; m + 1 < n; ++m) {
+        if (going && !going()) return false;
+        double x = 0;
+        std::uint32_t pivot = m;
+        for (std::uint32_t j = m; j < n; ++j)
+            if (std::fabs(a(j, m - 1)) > std::fabs(x)) {
+                x = a(j, m - 1);
+                pivot = j;
+            }
+        if (pivot != m) {
+            for (std::uint32_t j = m - 1; j < n; ++j) std::swap(a(pivot, j), a(m, j));
+            for (std::uint32_t j = 0; j < n; ++j) std::swap(a(j, pivot), a(j, m));
+        }
+        if (x == 0) continue;
+        bool any = false;
+        for (std::uint32_t i = m + 1; i < n; ++i) {
+            y[i] = a(i, m - 1) / x;
+            a(i, m - 1) = 0;
+            any = any || y[i] != 0;
+        }
+        if (!any) continue;
+        // L^-1 A L with L = I + sum of y(i) e_i e_m^T. The row operations commute among
+        // themselves, and so do the column operations, which add columns after their row
+        // operations to column m: so each column is taken once, while it is in the cache.
+        double* target = &a(0, m);
+        const double amm = target[m];
+        if (amm != 0)
+            for (std::uint32_t i = m + 1; i < n; ++i) target[i] -= y[i] * amm;
+        for (std::uint32_t j = m + 1; j < n; ++j) {
+            double* column = &a(0, j);
+            const double amj = column[m];
+            if (amj != 0)
+                for (std::uint32_t i = m + 1; i < n; ++i) column[i] -= y[i] * amj;
+            const double yj = y[j];
+            if (yj != 0)
+                for (std::uint32_t r = 0; r < n; ++r) target[r] += yj * column[r];
+        }
+    }
+    for (std::uint32_t j = 0; j < n; ++j)
+        for (std::uint32_t i = j + 2; i < n; ++i) a(i, j) = 0;
+    return true;
+}
+
+// How far a computed eigenvalue may stray, relative to the norm, for each unit of n eps in the
+// backward error of the QR method: generous, since only values that lie on a circle of about
+// that radius, and near nothing else, are taken for one scattered eigenvalue.
+constexpr double scatterallowance = 64;
+// Iterations for one eigenvalue in double precision: the loops of a process database cluster
+// their eigenvalues around 1, and one of 1,733 processes took 35.
+constexpr int qrlimit = 100;
+// Larger Jordan blocks than this are not looked for: their scatter is a sizeable part of the
+// norm, where a method in double precision cannot tell them from distinct eigenvalues.
+constexpr std::size_t largestcluster = 32;
+
+}  // namespace
+
+double cluster_spectral_radius(const std::vector<std::complex<double>>& values, double scale)
+{
+    const std::size_t k = values.size();
+    if (k == 0) return 0;
+    std::vector<std::size_t> order(k);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) { return std::abs(values[l]) > std::abs(values[r]); });
+    const double eps = std::numeric_limits<double>::epsilon();
+    std::vector<bool> taken(k, false);
+    double best = 0;
+    for (const std::size_t top : order) {
+        if (taken[top]) continue;
+        // A cluster's mean lies no further out than its outermost member.
+        if (std::abs(values[top]) <= best) break;
+        std::vector<std::size_t> near;
+        for (std::size_t i = 0; i < k; ++i)
+            if (!taken[i]) near.push_back(i);
+        const std::size_t count = std::min(near.size(), largestcluster + 1);
+        std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(count), near.end(),
+                          [&](std::size_t l, std::size_t r) { return std::abs(values[l] - values[top]) < std::abs(values[r] - values[top]); });
+        std::size_t chosen = 1;
+        std::complex<double> chosenmean = values[top];
+        for (std::size_t m = 2; m <= std::min(count, largestcluster); ++m) {
+            std::complex<double> mean = 0;
+            for (std::size_t t = 0; t < m; ++t) mean += values[near[t]];
+            mean /= static_cast<double>(m);
+            double nearest = std::numeric_limits<double>::infinity(), furthest = 0;
+            for (std::size_t t = 0; t < m; ++t) {
+                const double d = std::abs(values[near[t]] - mean);
+                nearest = std::min(nearest, d);
+                furthest = std::max(furthest, d);
+            }
+            const double bound = scale * std::pow(scatterallowance * static_cast<double>(k) * eps, 1.0 / static_cast<double>(m));
+            const bool round = furthest == 0 || nearest >= furthest / 1.5;
+            const bool apart = m == count || std::abs(values[near[m]] - mean) > 2 * furthest;
+            if (round && apart && furthest <= bound) {
+                chosen = m;
+                chosenmean = mean;
+            }
+        }
+        for (std::size_t t = 0; t < chosen; ++t) taken[near[t]] = true;
+        best = std::max(best, std::abs(chosenmean));
+    }
+    return best;
+}
+
+std::optional<double> dense_spectral_radius(std::vector<double> a, std::uint32_t n, const std::function<bool()>& going)
+{
+    if (a.size() != std::size_t(n) * n) throw EInvalidArgument(errortext::incompatible_dimension);
+    if (n == 0) return 0.0;
+    const ColumnMajor m{n, a};
+    balancedouble(m);
+    if (!hessenbergdouble(m, going)) return std::nullopt;
+    double squares = 0;
+    for (const double x : a) squares += x * x;
+    const double scale = std::sqrt(squares);
+    DoubleSquare d(n, std::move(a));
+    std::vector<EigenvalueOf<double>> found;
+    try {
+        found = hqr<double>(d, qrlimit, going);
+    } catch (const QrStopped&) {
+        return std::nullopt;
+    } catch (...) {
+        throw EInvalidOp(errortext::too_many_iterations);
+    }
+    std::vector<std::complex<double>> values;
+    values.reserve(found.size());
+    for (const EigenvalueOf<double>& e : found) values.emplace_back(e.re, e.im);
+    return cluster_spectral_radius(values, scale);
 }
 
 float vectornorm1(const Tnumvector& v)

@@ -378,9 +378,12 @@ float pearsoncorrelation(const Tnumvector& a, const Tnumvector& b)
 float spearmancorrelation(const Tnumvector& a, const Tnumvector& b)
 {
     require_pairs(a, b);
-    if (a.length < 2) invalid_argument();
+    // A constant sample has no ranks to correlate, whatever the tie sums round to.
+    const Sample x = sample_of(a, 2), y = sample_of(b, 2);
+    const auto constant = [](const Sample& v) { return std::all_of(v.begin(), v.end(), [&v](double e) { return e == v.front(); }); };
+    if (constant(x) || constant(y)) no_variation();
     Tnumvector ra = Tnumvector::createcopy(a), rb = Tnumvector::createcopy(b);
-    float sf = 0, sg = 0;
+    double sf = 0, sg = 0;
     rankwithties(ra, sf);
     rankwithties(rb, sg);
     // Ranks are whole or half numbers, so every square is a multiple of 1/4 and the sum, below

@@ -169,6 +169,12 @@ void TUncertaintyAnalysisForm::showtable(StringGrid* grid)
     showcellswhole(grid, g.ColCount() > 1 && g.Cells[1][0] == "Name" ? 1 : -1);
 }
 
+void TUncertaintyAnalysisForm::showheadings(const UncertaintyView& v)
+{
+    m_table = uncertaintyheadings(v, tableform(), m_level, gridstyle().labelwidth);
+    showtable(levelgrid(v.level));
+}
+
 void TUncertaintyAnalysisForm::showleftout()
 {
     const std::uint32_t failed = uncertaintysampling && m_table.filled ? uncertaintyruns.failedruns() : 0;
@@ -210,8 +216,7 @@ void TUncertaintyAnalysisForm::FormClick()
     const UncertaintyView v = view();
     m_stored.observe(v);
     m_level = levelfacts(v, m_facts);
-    m_table = uncertaintyheadings(v, tableform(), m_level, gridstyle().labelwidth);
-    showtable(levelgrid(level));
+    showheadings(v);
     CalculateButton->setEnabled(m_table.calculate);
     finishrefresh();
     // Only stored runs of this level are tabulated again; nothing else calculates here.
@@ -253,7 +258,16 @@ void TUncertaintyAnalysisForm::UpdateClick()
     // From here what stands can be printed however the calculation ends: after Cancel the
     // headings and baselines, after an error of the tables the rows before it.
     const EnabledAtEnd printable{PrintButton};
-    if (end != PropagationEnd::done) return;
+    if (end != PropagationEnd::done) {
+        // The figures on screen are those of the calculation before, which the new one was to
+        // replace: they go, and the caption says that nothing stands calculated.
+        showheadings(v);
+        LeftOutLabel->hide();
+        FirstOrderLabel->hide();
+        GraphButton->setEnabled(false);
+        CalculateButton->setText(qt("Calculate"));
+        return;
+    }
     if (uncertaintysampling)
         tabulatesampled(m_table, v, samplingresultsmode, m_level, uncertaintyruns);
     else
@@ -282,7 +296,12 @@ void TUncertaintyAnalysisForm::calculatematrices()
         return;
     }
     const EnabledAtEnd printable{PrintButton};
-    if (end != PropagationEnd::done) return;
+    if (end != PropagationEnd::done) {
+        // The statistics were reset for the runs that did not finish: no values stand.
+        refreshmatrices();
+        CalculateButton->setText(qt("Calculate"));
+        return;
+    }
     const MatrixTable table = inputmatrixtable(matrix, static_cast<InputValues>(ValuesComboBox->currentIndex()), &m_matrix, m_facts);
     showmatrixtable(MatricesStringGrid, table, gridstyle());
     CalculateButton->setText(qt("Recalculate"));

@@ -81,6 +81,8 @@ private:
     // The form the tables take: first order has only the parametric one.
     int tableform() const { return uncertaintysampling ? samplingresultsmode : samplingresults::parametric; }
     void showtable(StringGrid* grid);
+    // The headings and baselines of the view's table, without figures.
+    void showheadings(const UncertaintyView& v);
     void showleftout();
     void refreshmatrices();
     void calculatematrices();

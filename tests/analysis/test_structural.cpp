@@ -6,9 +6,13 @@
 #include "model/projectdata.h"
 #include "numerics/errors.h"
 #include "tests/analysis/analysisfixture.h"
+#include "toolkit/globals.h"
 #include "toolkit/recordingcanvas.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -100,7 +104,7 @@ TEST(drawsparsity, MoreEntriesThanPixelsArePaintedAsRunsOfTheMarkersMask)
 TEST(stabilitytable, SixRowsWithTheSpectralRadiusAndAQuestionMarkForWhatFailed)
 {
     StabilityValues v;
-    v.determinant = 1;
+    v.determinant = DecimalDeterminant{1, 0};
     v.spectralradius = 1.28f;
     const GridData g = stabilitytable(&v);
     const Rows expected = {{"Property", "Value"},
@@ -112,6 +116,30 @@ TEST(stabilitytable, SixRowsWithTheSpectralRadiusAndAQuestionMarkForWhatFailed)
                            {"Spectral radius", "1.28"}};
     EXPECT_EQ(gridrows(g), expected);
     EXPECT_EQ(stabilitytable(nullptr).Cells[1][1], "");
+}
+
+// A determinant reads as numtostr writes a number, within the range of a single and beyond it
+// (500 processes each making 0.5 have 0.5^500 = 3.05E-151, where a single read 0), by the digits
+// setting, with a mantissa that rounds up to 10 carried into the power of ten.
+TEST(determinant_text, TheDigitsOfTheMantissaAndThePowerOfTen)
+{
+    struct Case {
+        DecimalDeterminant d;
+        int digits;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{3.0549363634996047, -151}, 3, "3.05E-151"}, {{3.0549363634996047, -151}, 6, "3.05494E-151"},
+        {{3.0549363634996047, -151}, 9, "3.054936E-151"}, {{-1.5, 400}, 3, "-1.5E400"},
+        {{9.9996, -200}, 3, "1E-199"},                {{2.5, 3}, 3, "2.5E3"},
+        {{1.25, 1}, 3, "12.5"},                      {{0, 0}, 3, "0"},
+        {{-7, -60}, 0, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ScopedValue<int> digitsetting(digits, c.digits);
+        EXPECT_EQ(determinant_text(c.d), c.text);
+    }
 }
 
 TEST_F(Structural, TransposedIntensityIsTheSameByTheKeptFactorsTheWholeInverseAndFreshFactors)
@@ -149,7 +177,9 @@ TEST(dispersioncell, CorrelationsAbove09OnlyStrictlyAndBothSigns)
     };
     const Case cases[] = {{0.9, DispersionForm::above09, ""},        {0.95, DispersionForm::above09, "0.95"},
                           {-0.95, DispersionForm::above09, "-0.95"}, {0.5, DispersionForm::above09, ""},
-                          {0.9, DispersionForm::correlation, "0.9"}, {0.5, DispersionForm::covariance, "0.5"}};
+                          {0.9, DispersionForm::correlation, "0.9"}, {0.5, DispersionForm::covariance, "0.5"},
+                          // A flow without variation has no correlation.
+                          {std::nan(""), DispersionForm::correlation, "-"}, {std::nan(""), DispersionForm::above09, "-"}};
     for (const Case& c : cases) EXPECT_EQ(dispersioncell(c.value, c.form), c.text) << c.value;
 }
 
@@ -236,7 +266,7 @@ TEST_F(Structural, AWasteIsTakenFromItsProducersAndFromADemandForItsTreatment)
               (Rows{{"Process", "Value ()", "%"}, {"[A2] a2", "1", "100"}, {"All", "1", "100"}}));
 }
 
-TEST_F(Structural, AProcessAtRestHasNoAmountToShare)
+TEST_F(Structural, AProcessAtRestHasNoAmountToShareAndTheTableSaysWhy)
 {
     secondalternative();
     solve(2);   // s = (0, 1): P1 makes no G1
@@ -244,6 +274,19 @@ TEST_F(Structural, AProcessAtRestHasNoAmountToShare)
     EXPECT_EQ(t.partners, 0);
     EXPECT_EQ(t.grid.RowCount(), 1);
     EXPECT_TRUE(linkspie(t.grid).values.empty());
+    EXPECT_EQ(t.reason, "[P1] p1 does not run for [A2] a2 (its scaling factor is 0): it has no partners there.");
+}
+
+// An empty partner table of a process that runs says why too: P2's G2 for alternative 2 goes to
+// the demand (100 %), at the limit of 100 % no share lies above it. With partners listed nothing
+// is said; a process without a functional flow has no table at all.
+TEST_F(Structural, AnEmptyPartnerTableOfAWorkingProcessSaysWhy)
+{
+    secondalternative();
+    solve(2);
+    EXPECT_EQ(functionallinks(2, 2, 2, 100).reason, "No partner's share lies above 100 % (Suppress below).");
+    EXPECT_EQ(functionallinks(2, 2, 2, 0).reason, "");
+    EXPECT_EQ(nofunctionalflowreason(1), "[P1] p1 has no functional flow: it makes no product and takes in no waste.");
 }
 
 TEST(intensitywork, TheBenchmarkSystemIsComputedAtOnceALargerOneAskedForWithItsSizes)

@@ -190,12 +190,15 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
     form->CalculateButton->click();
     EXPECT_EQ(gridrows(form->DispersionStringGrid->wholetable()),
               (Rows{{"", "[E1] e1", "[E2] e2"}, {"[E1] e1", "0", "0"}, {"[E2] e2", "0", "0.5"}}));
-    choose(form->DispersionRadioGroup, 1);   // "Cor. matrix": flow 1 does not vary
+    // "Cor. matrix": flow 1 does not vary and correlates with nothing; the rest as computed (where
+    // the whole page once stayed empty under "Array has no variation").
+    choose(form->DispersionRadioGroup, 1);
     form->FormClick();
     form->CalculateButton->click();
-    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error), (std::vector<std::string>{"Array has no variation"}));
-    EXPECT_EQ(gridrows(form->DispersionStringGrid->wholetable())[2], (Row{"[E2] e2", "", ""}));
-    EXPECT_EQ(form->CalculateButton->text(), "Calculate");
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
+    EXPECT_EQ(gridrows(form->DispersionStringGrid->wholetable()),
+              (Rows{{"", "[E1] e1", "[E2] e2"}, {"[E1] e1", "-", "-"}, {"[E2] e2", "-", "1"}}));
+    EXPECT_EQ(form->CalculateButton->text(), "Recalculate");
 
     form->showpage(form->PCATabSheet);
     form->FormClick();
@@ -224,7 +227,7 @@ TEST_F(StructuralWindow, EachPageCalculatesWhatItShows)
     EXPECT_TRUE(form->PrintButton->isEnabled());
     form->OptimizeButton->click();   // the tree layout: no delivering process in this project, nothing moves
     EXPECT_TRUE(form->screenshot().save(testpicture("structural_flowchart.png"), "PNG"));
-    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::error).size(), 1u);
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::error).empty());
 }
 
 TEST_F(StructuralWindow, GoToProcessFollowsAPartnerRowButNotTheDemandOrTheClosingRow)
@@ -300,6 +303,30 @@ TEST_F(StructuralWindow, AChartOfMoreThanAFewHundredBoxesIsBuiltOnlyWhenTheUserA
     EXPECT_EQ(form->FlowChartImage->chart().connectioncount(), 300u);
 }
 
+// A process that does not run for the alternative has no partners; the page says why under the
+// empty table (and Print with it), and says nothing once a table stands.
+TEST_F(StructuralWindow, AnEmptyPartnerTableSaysWhy)
+{
+    secondalternative();
+    trans->dimension();
+    const auto form = window();
+    form->showpage(form->LinksTabSheet);
+    form->LinksAlternativeComboBox->setCurrentIndex(1);   // a2: one G2, s = (0, 1)
+    form->FormClick();
+    form->CalculateButton->click();
+    EXPECT_EQ(gridrows(form->LinksStringGrid->griddata()), (Rows{{"Process", "Value ()", "%"}}));
+    EXPECT_FALSE(form->links_reason_label->isHidden());
+    EXPECT_EQ(str(form->links_reason_label->text()),
+              "[P1] p1 does not run for [A2] a2 (its scaling factor is 0): it has no partners there.");
+    EXPECT_TRUE(form->screenshot().save(testpicture("structural_links_reason.png"), "PNG"));
+    form->LinksProcessComboBox->setCurrentIndex(1);
+    form->LinksProcessComboBoxChange();
+    EXPECT_TRUE(form->links_reason_label->isHidden());
+    form->CalculateButton->click();
+    EXPECT_EQ(gridrows(form->LinksStringGrid->griddata()).size(), 3u);
+    EXPECT_TRUE(form->links_reason_label->isHidden());
+}
+
 TEST_F(StructuralWindow, TheAlternativeCombosHoldTheActiveAlternativesSolvedByTheirActiveNumber)
 {
     // Alternative 1 is not active: alternative 2 (one G2, s = (0, 1)) has active number 1.
@@ -318,4 +345,38 @@ TEST_F(StructuralWindow, TheAlternativeCombosHoldTheActiveAlternativesSolvedByTh
     form->CalculateButton->click();
     EXPECT_EQ(gridrows(form->LinksStringGrid->griddata()),
               (Rows{{"Process", "Value ()", "%"}, {"[A2] a2", "1", "100"}, {"All", "1", "100"}}));
+}
+
+// Twelve processes that each take every other's product: the whole tree of six orders has some
+// 8.8 million nodes, which Expand counts and asks about first; Cancel expands nothing. Two orders
+// expand at once, to the count.
+TEST_F(StructuralWindow, ExpandingAVeryLargeTreeIsAskedFirst)
+{
+    tm.clear();
+    fm.clear();
+    lists(12, 0, 12);
+    for (std::uint32_t j = 1; j <= 12; ++j)
+        for (std::uint32_t i = 1; i <= 12; ++i) tm.setelement(i, j, i == j ? 1 : -0.05);
+    fm.setelement(1, 1, 1);
+    trans->dimension();
+    const auto form = window();
+    form->showpage(form->DependenciesTabSheet);
+    form->FormClick();
+    form->OrdersSpinEdit->setValue(6);
+    form->CalculateButton->click();
+    const DependencyTree* tree = form->DependenciesModel->tree();
+    ASSERT_NE(tree, nullptr);
+    const double whole = tree->wholesize();
+    EXPECT_GT(whole, largetree);
+    const std::uint64_t before = tree->nodecount();
+    user.answerbutton(DialogButton::cancel);
+    form->ExpandButton->click();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question), (std::vector<std::string>{largetreequestion(whole)}));
+    EXPECT_EQ(form->DependenciesModel->tree()->nodecount(), before);
+
+    form->OrdersSpinEdit->setValue(2);
+    form->CalculateButton->click();
+    form->ExpandButton->click();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question).size(), 1u);
+    EXPECT_EQ(static_cast<double>(form->DependenciesModel->tree()->nodecount()), form->DependenciesModel->tree()->wholesize());
 }

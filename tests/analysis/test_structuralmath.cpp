@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -94,7 +95,8 @@ TEST(stabilityof, BothRoutesGiveTheFixturesDeterminantConditionNumbersAndSpectra
         SCOPED_TRACE(dense ? "dense" : "sparse");
         const StabilityValues v = dense ? densestability(a) : sparsestability(a);
         ASSERT_TRUE(v.determinant && v.conditions && v.spectralradius);
-        EXPECT_TRUE(relativelynear(*v.determinant, 1, 1e-6));
+        EXPECT_TRUE(relativelynear(v.determinant->mantissa, 1, 1e-6));
+        EXPECT_EQ(v.determinant->exponent, 0);
         EXPECT_TRUE(relativelynear(v.conditions->norm1, 2.25, 1e-6));
         EXPECT_TRUE(relativelynear(v.conditions->norm2, 1.2808 / 0.7808, 1e-4));   // 1.64
         EXPECT_TRUE(relativelynear(v.conditions->frobenius, 2.25, 1e-6));
@@ -174,6 +176,102 @@ TEST(stabilityof, TheSparseRouteFindsTheSpectralRadiusOfALargeSystemWithKnownEig
     EXPECT_TRUE(relativelynear(*v.spectralradius, 1.25, 1e-6));
 }
 
+// The systems an Arnoldi iteration on the whole of A got wrong ("?" for all but the first, 1.33
+// for it): their eigenvalues are those of the strongly connected parts, mostly single
+// processes. Each system is numbered at random, so that no order of the processes shows the
+// parts. By numpy: every eigenvalue of the chain of 50 beside 550 processes that take nothing
+// is 1 (a Jordan block of 50, which no iteration on A resolves); the chain of 401 has its
+// outputs on the diagonal, 3 for the first 200; the nilpotent system makes nothing of what it
+// takes; the acyclic one of 800 has its outputs as eigenvalues (2.5 for every second); the last
+// hides a loop of four processes whose eigenvalue 2 has one eigenvector only (M = S J S^-1 with
+// integer S and S^-1, J the Jordan block of 2 of order 4; numpy reads 2 +- 1.3E-4) in a chain
+// of 600 whose outputs are 1.
+TEST(stabilityof, TheSpectralRadiusOfLargeSystemsComesFromTheirStronglyConnectedParts)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t n;
+        std::function<void(const std::function<void(std::uint32_t, std::uint32_t, double)>&)> entries;
+        double radius;
+    };
+    const Case cases[] = {
+        {"a chain of 50 beside 550 processes", 600,
+         [](const auto& put) {
+             for (std::uint32_t j = 1; j <= 600; ++j) put(j, j, 1);
+             for (std::uint32_t j = 2; j <= 50; ++j) put(j - 1, j, -0.7);
+         },
+         1},
+        {"a chain of 401 whose largest output is 3", 401,
+         [](const auto& put) {
+             for (std::uint32_t j = 1; j <= 401; ++j) put(j, j, j <= 200 ? 3 : 1);
+             for (std::uint32_t j = 2; j <= 401; ++j) put(j - 1, j, -0.5);
+         },
+         3},
+        {"a nilpotent system", 500,
+         [](const auto& put) {
+             for (std::uint32_t j = 2; j <= 500; ++j) put(j - 1, j, -1);
+         },
+         0},
+        {"an acyclic system of 800", 800,
+         [](const auto& put) {
+             std::mt19937 random(3);
+             std::uniform_int_distribution<std::uint32_t> pick(1, 800);
+             std::uniform_real_distribution<double> output(0.5, 2);
+             for (std::uint32_t j = 1; j <= 800; ++j) {
+                 put(j, j, j % 2 == 0 ? 2.5 : output(random));
+                 for (int k = 0; k < 4; ++k) {
+                     const std::uint32_t i = pick(random);
+                     if (i < j) put(i, j, -0.3);   // inputs from earlier processes only
+                 }
+             }
+         },
+         2.5},
+        {"a defective loop in a chain of 600", 600,
+         [](const auto& put) {
+             const double m[4][4] = {{1, -1, -2, 1}, {-3, 1, -2, 2}, {1, -1, 1, 0}, {-3, -3, -5, 5}};
+             for (std::uint32_t i = 1; i <= 4; ++i)
+                 for (std::uint32_t j = 1; j <= 4; ++j) put(i, j, m[i - 1][j - 1]);
+             for (std::uint32_t j = 5; j <= 600; ++j) {
+                 put(j, j, 1);
+                 put(j - 1, j, -0.4);
+             }
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> order(c.n);
+        std::iota(order.begin(), order.end(), 1u);
+        std::shuffle(order.begin(), order.end(), std::mt19937(17));
+        Tnummatrix a = sparse(c.n, c.n);
+        c.entries([&](std::uint32_t i, std::uint32_t j, double x) { a.setelement(order[i - 1], order[j - 1], x); });
+        // Both routes take it from the parts; the page's route is chosen by the size.
+        const StabilityValues v = stabilityof(a);
+        ASSERT_TRUE(v.spectralradius);
+        if (c.radius == 0)
+            EXPECT_EQ(*v.spectralradius, 0.0f);
+        else
+            EXPECT_TRUE(relativelynear(*v.spectralradius, c.radius, 1e-6));
+    }
+}
+
+// 500 processes each making 0.5 of their product and taking 0.25 of the next one's: det =
+// 0.5^500 = 3.0549363634996E-151 (exact), condition number 3 in the 1-norm (numpy), where the
+// determinant in single precision read 0, which says singular.
+TEST(stabilityof, ADeterminantBeyondTheRangeOfASingleKeepsItsMantissaAndPowerOfTen)
+{
+    Tnummatrix a = sparse(500, 500);
+    for (std::uint32_t j = 1; j <= 500; ++j) {
+        a.setelement(j, j, 0.5);
+        if (j < 500) a.setelement(j + 1, j, -0.25);
+    }
+    const StabilityValues v = stabilityof(a);
+    ASSERT_TRUE(v.determinant && v.conditions);
+    EXPECT_TRUE(relativelynear(v.determinant->mantissa, 3.0549363634996047, 1e-12));
+    EXPECT_EQ(v.determinant->exponent, -151);
+    EXPECT_TRUE(relativelynear(v.conditions->norm1, 3, 1e-5));
+}
+
 TEST(stabilityof, ANonSquareMatrixHasNoValueAndASingularOneADeterminantOfZero)
 {
     Tnummatrix tall = sparse(3, 2);
@@ -187,7 +285,7 @@ TEST(stabilityof, ANonSquareMatrixHasNoValueAndASingularOneADeterminantOfZero)
         EXPECT_FALSE(t.determinant || t.conditions || t.spectralradius);
         const StabilityValues s = dense ? densestability(singular) : sparsestability(singular);
         ASSERT_TRUE(s.determinant);
-        EXPECT_EQ(*s.determinant, 0.0f);
+        EXPECT_EQ(s.determinant->mantissa, 0.0);
         EXPECT_FALSE(s.conditions);   // no inverse: "?", never a number
         ASSERT_TRUE(s.spectralradius);   // [[1, 2], [2, 4]]: eigenvalues 5 and 0
         EXPECT_TRUE(relativelynear(*s.spectralradius, 5, 1e-6));
@@ -202,13 +300,14 @@ TEST(stabilityof, SparseAndDenseRoutesAgreeOnARandomSparseSystemOf300)
     ASSERT_TRUE(dense.determinant && dense.conditions && dense.spectralradius);
     ASSERT_TRUE(sparseroute.determinant && sparseroute.conditions && sparseroute.spectralradius);
     // The dense route inverts in single precision; the digits shown agree.
-    EXPECT_TRUE(relativelynear(*sparseroute.determinant, *dense.determinant, 1e-4));
+    EXPECT_EQ(sparseroute.determinant->exponent, dense.determinant->exponent);
+    EXPECT_TRUE(relativelynear(sparseroute.determinant->mantissa, dense.determinant->mantissa, 1e-4));
     EXPECT_TRUE(relativelynear(sparseroute.conditions->norm1, dense.conditions->norm1, 1e-4));
     EXPECT_TRUE(relativelynear(sparseroute.conditions->norm2, dense.conditions->norm2, 1e-4));
     EXPECT_TRUE(relativelynear(sparseroute.conditions->frobenius, dense.conditions->frobenius, 1e-4));
     EXPECT_TRUE(relativelynear(sparseroute.conditions->norminf, dense.conditions->norminf, 1e-4));
     EXPECT_TRUE(relativelynear(*sparseroute.spectralradius, *dense.spectralradius, 1e-5));
-    EXPECT_EQ(stabilityof(a).determinant, dense.determinant);   // 300 is small: the dense route
+    EXPECT_EQ(stabilityof(a).determinant->mantissa, dense.determinant->mantissa);   // 300 is small: the dense route
 }
 
 // Each route says what it works on, in the order of the page's rows, for a matrix that has all
@@ -252,14 +351,12 @@ TEST(covarianceof, ColumnsOfTheFixturesIntensityMatrixAndTheConstantColumnOfTheC
     SquareTable c;
     ASSERT_TRUE(covarianceof(z, c));
     EXPECT_EQ(c.values, (std::vector<double>{0, 0, 0, 0.5}));
+    // Flow 1 correlates with nothing, itself included; flow 2 with itself.
     SquareTable r;
-    try {
-        correlationof(c, r);
-        FAIL() << "no error for a constant column";
-    } catch (const EInvalidOp& e) {
-        EXPECT_STREQ(e.what(), "Array has no variation");
-    }
-    EXPECT_EQ(r.n, 0u);   // nothing written
+    correlationof(c, r);
+    ASSERT_EQ(r.n, 2u);
+    EXPECT_TRUE(std::isnan(r.at(1, 1)) && std::isnan(r.at(1, 2)) && std::isnan(r.at(2, 1)));
+    EXPECT_DOUBLE_EQ(r.at(2, 2), 1);
 
     z.rows = 1;
     z.values = {1, 2};

@@ -118,6 +118,45 @@ TEST(determinant, HandKnownValuesAndSwapSign)
     EXPECT_THROW(determinant(makematrix({{1, 2, 3}, {4, 5, 6}})), EInvalidArgument);
 }
 
+// Determinants beyond the range of a single, and of a long double, keep their mantissa and power
+// of ten (exact values by hand: 0.5^500, 3^400, x^300 7^100 with x the single nearest 1E-11);
+// row swaps give the sign.
+TEST(decimal_determinant, MantissaAndPowerOfTenOfAnySizeWithTheSignOfTheSwaps)
+{
+    const auto diagonal = [](std::uint32_t n, const std::function<double(std::uint32_t)>& value) {
+        Tnummatrix a(n, n);
+        a.setstorageform(2);
+        a.setsize(n, n);
+        for (std::uint32_t j = 1; j <= n; ++j) {
+            a.setelement(j, j, value(j));
+            if (j > 1) a.setelement(j, j - 1, -0.25);   // inputs leave the determinant as it is
+        }
+        return a;
+    };
+    struct Case {
+        const char* what;
+        Tnummatrix a;
+        double mantissa;
+        std::int64_t exponent;
+    };
+    const Case cases[] = {
+        {"swap", makematrix({{0, 2}, {3, 0}}), -6, 0},
+        {"cycle of three", makematrix({{0, 0, 2}, {3, 0, 0}, {0, 4, 0}}), 2.4, 1},
+        {"500 x 0.5", diagonal(500, [](std::uint32_t) { return 0.5; }), 3.0549363634996047, -151},
+        {"400 x 3", diagonal(400, [](std::uint32_t) { return 3.0; }), 7.0550791086553326, 190},
+        {"300 x 1E-11 and 100 x 7", diagonal(400, [](std::uint32_t j) { return j <= 300 ? 1e-11 : 7.0; }),
+         3.2344726323279863, -3216},
+        {"singular", makematrix({{1, 2}, {2, 4}}), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DecimalDeterminant d = decimal_determinant(c.a);
+        EXPECT_NEAR(d.mantissa, c.mantissa, 1e-9 * std::fabs(c.mantissa));
+        EXPECT_EQ(d.exponent, c.exponent);
+    }
+    EXPECT_THROW(decimal_determinant(makematrix({{1, 2, 3}, {4, 5, 6}})), EInvalidArgument);
+}
+
 TEST(ludecompose, SwapsRowsOfThePermutationMatrixAndRaisesOnAZeroRow)
 {
     Tnummatrix a = makematrix({{0, 1}, {1, 0}});

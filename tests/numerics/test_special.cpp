@@ -191,7 +191,7 @@ TEST(sorting, ErrorsBeforeAnyChange)
     Tnumvector two = makevector({2, 1});
     Tintvector three(3);
     three.setsize(3);
-    float tiesum = 0;
+    double tiesum = 0;
     expect_raises([&] { sortnumvector(empty); }, "Invalid argument");
     expect_raises([&] { sortstrvector(no_texts); }, "Invalid argument");
     expect_raises([&] { rankwithties(empty, tiesum); }, "Invalid argument");
@@ -201,7 +201,7 @@ TEST(sorting, ErrorsBeforeAnyChange)
 
 TEST(ranking, MeanRanksForTiesWrittenBackInPlace)
 {
-    struct Case { std::vector<double> values, ranks; float tiesum; };
+    struct Case { std::vector<double> values, ranks; double tiesum; };
     const Case cases[] = {
         {{10, 20, 20, 30}, {1, 2.5f, 2.5f, 4}, 6},
         {{30, 20, 10, 20}, {4, 2.5f, 1, 2.5f}, 6},
@@ -212,7 +212,7 @@ TEST(ranking, MeanRanksForTiesWrittenBackInPlace)
     for (const Case& c : cases) {
         Tnumvector v(static_cast<std::uint32_t>(c.values.size()));
         for (std::uint32_t i = 1; i <= c.values.size(); ++i) v.setelement(i, c.values[i - 1]);
-        float tiesum = -1;
+        double tiesum = -1;
         rankwithties(v, tiesum);
         EXPECT_EQ(valuesof(v), c.ranks);
         EXPECT_EQ(tiesum, c.tiesum);

@@ -111,6 +111,30 @@ TEST(tabulatediscernibility, AnAlternativeWithoutVariationReadsItsCertainOrderOr
                                                    {"a4", "1 ***", "-", "-", "1"}}));
 }
 
+// Spearman against an alternative whose runs are all equal reads "-", as Pearson does, at every
+// number of runs: with the tie sums rounded to single precision two constant alternatives read
+// "1 ***" and a constant against a varying one a small coefficient with stars. a4 = 2 a1 ranks
+// alike: 1.
+TEST(tabulatediscernibility, SpearmanWithAConstantAlternativeReadsADashAtAnyNumberOfRuns)
+{
+    for (const std::uint32_t n : {1000U, 20000U, 100000U}) {
+        SCOPED_TRACE(n);
+        RunStore runs;
+        runs.reset(n, 4);
+        for (std::uint32_t r = 1; r <= n; ++r) {
+            const auto x = static_cast<float>(r % 97);
+            runs.addrun(std::vector<float>{x, 0.1F, 0.1F, 2 * x});
+        }
+        GridData g = discernibilityheadings(DiscernibilityTable::E, {{"a1", "a2", "a3", "a4"}, "-"}, {});
+        tabulatediscernibility(g, DiscernibilityTable::E, runs, false, true);
+        EXPECT_EQ(gridrows(g), (Rows{{"Alternative", "a1", "a2", "a3", "a4"},
+                                     {"a1", "1", "-", "-", "1 ***"},
+                                     {"a2", "-", "1", "-", "-"},
+                                     {"a3", "-", "-", "1", "-"},
+                                     {"a4", "1 ***", "-", "-", "1"}}));
+    }
+}
+
 // 100,000 runs of "Rank" with heavy ties. The coefficients and stars are Spearman's of a
 // double-precision reference (scipy, on the same generated runs): the sum of squared rank
 // differences in single precision read -0.0104 *** for a1 with a4 and -0.00603 (no star) for

@@ -274,16 +274,47 @@ TEST_F(UncertaintyWindow, SettingsChangeTheFormOfTheStoredRunsOrDiscardThemWithA
     EXPECT_EQ(form->uncertaintyruns.runs(), 50U);
 }
 
+// Cancel leaves headings and baselines, also where a calculation before filled the table: its
+// figures, which the cancelled one was to replace, go (they stayed on screen unmarked, Graph
+// drew them, and the caption read "Recalculate"). The same for first order and for the
+// Matrices tab.
 TEST_F(UncertaintyWindow, CancelLeavesHeadingsBaselinesAndCalculate)
 {
     const auto form = window();
-    const ScopedHook<ProgressFactory> cancelling(setprogressfactory, [] { return std::make_unique<CancellingProgress>(); });
+    const Row empty = {"[E1]", "e1", "4", "", "", "", "", "", "", "", "", "kg"};
+    for (const bool sampling : {true, false}) {
+        SCOPED_TRACE(sampling ? "Monte Carlo" : "first order");
+        form->uncertaintysampling = sampling;
+        for (const bool before : {false, true}) {
+            SCOPED_TRACE(before ? "after a calculation" : "first");
+            if (before) {
+                form->CalculateButton->click();
+                ASSERT_NE(statistics(*form, 1)[3], "");
+                ASSERT_EQ(str(form->CalculateButton->text()), "Recalculate");
+            }
+            const ScopedHook<ProgressFactory> cancelling(setprogressfactory,
+                                                         [] { return std::make_unique<CancellingProgress>(); });
+            form->CalculateButton->click();
+            EXPECT_EQ(form->uncertaintyrunslevel(), 0);
+            EXPECT_EQ(statistics(*form, 1), empty);
+            EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
+            EXPECT_TRUE(form->CalculateButton->isEnabled());
+            EXPECT_TRUE(form->PrintButton->isEnabled());
+            EXPECT_FALSE(form->GraphButton->isEnabled());
+        }
+    }
+    form->uncertaintysampling = true;
+    form->showpage(form->MatricesTabSheet);
+    form->FormClick();
+    form->ValuesComboBox->setCurrentIndex(1);   // "Mean"
     form->CalculateButton->click();
-    EXPECT_EQ(form->uncertaintyrunslevel(), 0);
-    EXPECT_EQ(statistics(*form, 1), (Row{"[E1]", "e1", "4", "", "", "", "", "", "", "", "", "kg"}));
+    ASSERT_EQ(form->MatricesStringGrid->celltext(1, 1), "1");
+    {
+        const ScopedHook<ProgressFactory> cancelling(setprogressfactory, [] { return std::make_unique<CancellingProgress>(); });
+        form->CalculateButton->click();
+    }
+    EXPECT_EQ(form->MatricesStringGrid->celltext(1, 1), "");
     EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
-    EXPECT_TRUE(form->CalculateButton->isEnabled());
-    EXPECT_TRUE(form->PrintButton->isEnabled());
 }
 
 // P3 makes G1 too: A = [[1, 0, 1], [-0.5, 1, 0]]. The pseudo-inverse of A as built gives the
