@@ -424,6 +424,9 @@ struct EcospoldRunState {
     CaselessNames<Tcompartments> compartmentnames{compartments};
     CaselessNames<Tklasses> classnames{klasses};
     ColumnSums sums;
+    // The environmental flows the project held before the run: a factor's flow appended beside one
+    // of them is named in the report.
+    std::int32_t residentenvironmental = environmentalflows->count;
     std::vector<std::int32_t> references;   // the flows of a data set's reference product
     // The flow of each exchange of a multioutput data set (environmental negative, 0: none).
     std::vector<std::int32_t> flows;
@@ -730,6 +733,7 @@ private:
     std::int32_t biogenicflow(const EnvironmentalTarget& target, const std::string& code, std::int32_t number,
                               std::int32_t unit, std::int32_t region);
     std::int32_t mergedflow(const Timportedflow& flow);
+    std::int32_t factorregion(const Timportedflow& flow, std::int32_t global);
     std::int32_t appendenvironmental(const Timportedflow& flow);
     EnvironmentalTarget biogenictarget(std::string name, std::string compartment) const;
     EnvironmentalTarget subcompartmenttarget(std::string name, std::string compartment) const;
@@ -901,6 +905,22 @@ std::int32_t EcospoldImport::mergedflow(const Timportedflow& flow)
         environmentalflows->items[g - 1].code = flow.code;
     }
     return g;
+}
+
+// A factor located GLO applies to a flow without a region, and one without a location to a flow
+// of region GLO (`global`, 0 while the project has none): where the project has the flow only in
+// the other of the two, the factor takes that flow's region.
+std::int32_t EcospoldImport::factorregion(const Timportedflow& flow, std::int32_t global)
+{
+    if (global == 0 || (flow.region != 1 && flow.region != global)) return flow.region;
+    const auto holds = [&](std::int32_t region) {
+        if (m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, region)) != 0) return true;
+        return !flow.code.empty() &&
+               m_environmental.findimported(flow.name, flow.code, Tsourceid{}, flow.unit, region, flow.compartment,
+                                            false) != 0;
+    };
+    const std::int32_t other = flow.region == global ? 1 : global;
+    return !holds(flow.region) && holds(other) ? other : flow.region;
 }
 
 EnvironmentalTarget EcospoldImport::biogenictarget(std::string name, std::string compartment) const
@@ -1324,6 +1344,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
     Tcategorydata& data = *categorydata;
     const EntryTables factors{data.cmatrix, data.cmatrixdistr, data.cmatrixunc, data.cmatrixinfo, data.cmatrixcom};
     std::int32_t c = m_page.replace ? categories->findbynameandcode(name, code) : 0;
+    std::int32_t family = 0;   // that the new category joined
     if (c != 0) {
         m_reused.keepcategory(c);
         clearentries(factors, c, false);
@@ -1334,6 +1355,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         // An empty category attribute names the family without a name.
         const std::int32_t f = families->findoradd(m.category);
         familydata->categoryselect.setelement(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c), true);
+        family = f;
     }
     if (m_page.withmetainformation) {
         categories->newmetainformation(c, metaformat_ecospold);
@@ -1354,6 +1376,13 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         category.region = region;
         category.author = m_page.author;
     }
+    if (family != 0) tallytwiceinfamily(m_run, family, c);
+    std::int32_t global = 0;   // the region GLO
+    for (std::int32_t k = regions->count; k >= 1 && global == 0; --k)
+        if (regions->items[k - 1].name == "GLO") global = k;
+    // The factor of each flow, from the first exchange on it: the subcompartments that merge into
+    // one flow keep one factor per unit of the substance, not their sum.
+    std::unordered_map<std::int32_t, float> factorof;
     for (const EcospoldExchange& x : d.exchanges) {
         Timportedflow flow;
         flow.name = x.name;
@@ -1361,7 +1390,10 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         flow.sourceid = sourceid(x.number);
         flow.unit = findorhyphen(units, x.unit);
         flow.region = findorhyphen(regions, x.location);
+        if (x.location == "GLO") global = flow.region;
         flow.compartment = compartmentnamed(ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments));
+        flow.region = factorregion(flow, global);
+        const std::int32_t before = environmentalflows->count;
         std::int32_t g = 0;
         if (merging()) {
             flow.sourceid = Tsourceid{};
@@ -1371,11 +1403,22 @@ void EcospoldImport::category(const EcospoldDataSet& d)
             g = environmentalflow(flow, added);
             if (added && m_page.withmetainformation) addflowmeta(false, g, exchangemeta(x, false, flow.name));
         }
+        if (environmentalflows->count > before) tallymissedflow(m_run, m_environmental, g, m_state.residentenvironmental);
         if (!x.meanValue) continue;   // no value: no comment or uncertainty either
         // By the compartment's name in the list: exchanges whose compartments differ in letter
         // case only are filed under one compartment and take one sign.
         const bool resource = compartments->getname(flow.compartment).starts_with("resource");
-        setmatrixcell(factors.values, c, g, resource ? -*x.meanValue : *x.meanValue, merging());
+        const float factor = resource ? -*x.meanValue : *x.meanValue;
+        if (const auto [first, fresh] = factorof.try_emplace(g, factor); !fresh) {
+            if (first->second != factor)
+                m_run.tally("Factors of one flow that differ, in subcompartments merged into it or listed twice in a "
+                            "data set: the first kept",
+                            categories->getlabel(c) + " " + name + ", " + environmentalflows->getlabel(g) + " " +
+                                environmentalflows->items[g - 1].name + ": " + numtostr(first->second) + ", not " +
+                                numtostr(factor));
+            continue;
+        }
+        setmatrixcell(factors.values, c, g, factor, false);
         const auto row = static_cast<std::uint32_t>(c), column = static_cast<std::uint32_t>(g);
         if (m_page.withmetainformation && !x.generalComment.empty()) {
             factors.info.setelement(row, column, 1);

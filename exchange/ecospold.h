@@ -31,6 +31,13 @@
 // report counts and names those the file does not centre on the mean value, which so move.
 // With "Data from &ecoinvent" an exchange found by its number only on a flow of another unit (or
 // kind) finds or makes a flow of its own unit, and the report counts these too.
+//
+// An impact category's factor located GLO applies to the project's flow without a region, and one
+// without a location to the flow of region GLO. A flow has one factor in a category, its first
+// exchange's: subcompartments that merge keep one factor per unit of the substance, not their
+// sum. The report names the factors so left out that differ, a factor's flow added beside one of
+// the same name and compartment that it missed by unit, region or code, and a category that joins
+// a family holding one of its name already.
 #pragma once
 
 #include "model/metainfo.h"

@@ -1,5 +1,6 @@
 #include "exchange/tabsheet.h"
 
+#include "exchange/detail/importhelpers.h"
 #include "exchange/importfiles.h"
 #include "exchange/importoptions.h"
 #include "exchange/importrun.h"
@@ -116,6 +117,8 @@ private:
         if (m_run.reading() != nullptr) m_run.reading()->updatecount(label);
     }
     bool matched() const { return m_page.append && m_options.matchcodes; }
+    // Whether a second row on one flow is refused alone (tables of factors and totals).
+    bool refusesrows() const { return m_page.kind == sheetkind::categories || m_page.kind == sheetkind::totals; }
     // Asked of the run each time: the run closes its progress window before the problem report,
     // and a reference kept to it would outlive it.
     ProgressReporter& progress() const { return m_run.progress(); }
@@ -132,6 +135,7 @@ private:
     std::int32_t m_residentenvironmental = 0;
     std::unique_ptr<EconomicFlowMatcher> m_economic;
     std::unique_ptr<EnvironmentalFlowMatcher> m_environmental;
+    WrittenRows m_written;   // of the section being read
     Tstrvector m_labels = Tstrvector::createempty();
     Tstrvector m_residentnames = Tstrvector::createempty();
     Tstrvector m_importednames = Tstrvector::createempty();
@@ -321,6 +325,8 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
         // without a unit, the one flow that fits.
         if (r == 0 && nocode(row.code))
             r = m_environmental->findnamed(name, matchunit, region, compartment, !row.unitgiven);
+        // A row refused as a second on its flow is not asked about.
+        if (r != 0 && refusesrows() && m_written.collision(r, row.values) != 0) return r;
         if (r != 0 && environmentalflows->items[r - 1].name != name) {
             Timportedflow flow;
             flow.name = name;
@@ -437,9 +443,11 @@ bool SheetReader::readsection(std::size_t section)
     const RowKind kind = rowkind(m_page.kind, section);
     const std::vector<SheetRow>& rows = m_sheet.sections[section];
     // Two rows of a section on one flow (or industry) would write into the same cells: the
-    // second is refused and the section ends there. The totals section has no such check.
-    const bool checked = target(section) != nullptr && m_page.kind != sheetkind::totals;
+    // second is refused and the section ends there; a table of factors or totals refuses alone a
+    // second row that writes a cell of the first, and reads the rest.
+    const bool checked = target(section) != nullptr;
     std::vector<char> seen;
+    m_written.clear();
     for (std::size_t k = 1; k <= rows.size(); ++k) {
         if (progress().cancelled()) return false;
         progress().step();
@@ -451,7 +459,13 @@ bool SheetReader::readsection(std::size_t section)
         case RowKind::environmental: r = environmentalrow(row, k, name); break;
         case RowKind::industry: r = industryrow(row); break;
         }
-        if (checked) {
+        if (checked && refusesrows()) {
+            if (const std::size_t first = m_written.collision(r, row.values); first != 0) {
+                WrittenRows::tallyrefused(m_run, "line", row.line, name, r, first);
+                continue;
+            }
+            m_written.add(r, row.line, row.values);
+        } else if (checked) {
             if (seen.size() <= static_cast<std::size_t>(r)) seen.resize(std::max<std::size_t>(2 * seen.size(), r + 1));
             if (seen[r]) {
                 m_run.user().message(MessageKind::information, "Non-unique code, compartment and unit: " + name);

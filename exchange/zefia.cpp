@@ -1,5 +1,6 @@
 #include "exchange/zefia.h"
 
+#include "exchange/detail/importhelpers.h"
 #include "exchange/importfiles.h"
 #include "exchange/importoptions.h"
 #include "exchange/importrun.h"
@@ -20,8 +21,12 @@
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -77,17 +82,22 @@ bool hasdata(const TabCells& cells)
     return false;
 }
 
-// The reading of one table into the project, after it was checked whole.
+// The reading of one table into the project, after it was checked whole. `resident`: the flows the
+// project held before the run.
 class TableReader {
 public:
-    TableReader(ImportRun& run, const ZefTable& table) : m_run(run), m_table(table), m_progress(run.progress()) {}
-    // False when the reading stopped (Cancel, or two rows on one flow).
+    TableReader(ImportRun& run, const ZefTable& table, std::int32_t resident)
+        : m_run(run), m_table(table), m_progress(run.progress()), m_resident(resident)
+    {
+    }
+    // False when the reading stopped (Cancel).
     bool read();
 
 private:
     void readcategories();
     void readtotals();
     bool readflows();
+    std::int32_t match(const ZefRow& row, std::int32_t unit, std::int32_t compartment);
     void count(CountLabel label)
     {
         if (m_run.reading() != nullptr) m_run.reading()->updatecount(label);
@@ -96,13 +106,18 @@ private:
     ImportRun& m_run;
     const ZefTable& m_table;
     ProgressReporter& m_progress;
+    std::int32_t m_resident;
     std::int32_t m_q = 0;
+    std::unique_ptr<EnvironmentalFlowMatcher> m_matcher;
 };
 
 bool TableReader::read()
 {
     m_progress.setmessage(m_table.totals ? "Reading total names" : "Reading category names");
     if (m_progress.cancelled()) return false;
+    // Without a category or total set the rows give no value: their flows would only crowd the
+    // project (the report says why nothing was read).
+    if (m_table.names.empty()) return true;
     if (m_table.totals)
         readtotals();
     else
@@ -129,6 +144,7 @@ void TableReader::readcategories()
         if (page.organizefamilies && !m_table.families.empty()) {
             const std::int32_t f = families->findoradd(m_table.families[j]);
             familydata->categoryselect.setelement(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c), true);
+            tallytwiceinfamily(m_run, f, c);
             count(CountLabel::families);
         }
     }
@@ -148,25 +164,43 @@ void TableReader::readtotals()
     count(CountLabel::totals);
 }
 
+// The resident flow of the row: by its source number where unit and compartment agree, else by
+// its code, else, for a row without one, by its name, as a tab-delimited row is found. 0 for none.
+std::int32_t TableReader::match(const ZefRow& row, std::int32_t unit, std::int32_t compartment)
+{
+    std::int32_t r = 0;
+    if (row.sourcenumber != 0) r = m_matcher->findmatching(row.code, row.sourcenumber, 0, unit, 1, compartment);
+    // Without a flow of that source number the code decides.
+    if (r == 0) r = m_matcher->findmatching(row.code, 0, 0, unit, 1, compartment);
+    if (r == 0 && !usablecode(row.code)) r = m_matcher->findnamed(row.name, unit, 1, compartment);
+    return r;
+}
+
 bool TableReader::readflows()
 {
     m_progress.setmessage("Reading environmental flows");
     if (m_progress.cancelled()) return false;
-    EnvironmentalFlowMatcher matcher(*environmentalflows);
+    // Made here, not before the table's names: the flows are indexed as the reading finds them.
+    m_matcher = std::make_unique<EnvironmentalFlowMatcher>(*environmentalflows);
+    // Data sets spell "resources" in more than one letter case; each spelling is one compartment.
+    CaselessNames<Tcompartments> compartmentnames(compartments);
     Tnummatrix& target = m_table.totals ? totaldata->totmatrix : categorydata->cmatrix;
-    std::vector<char> seen;
+    WrittenRows written;
     for (const ZefRow& row : m_table.rows) {
         if (m_progress.cancelled()) return false;
         m_progress.step();
-        const std::int32_t compartment = compartments->findoradd(row.compartment);
+        const std::int32_t compartment = compartmentnames.findoradd(row.compartment);
         count(CountLabel::compartments);
-        const bool resource = row.compartment == "resources";
-        const std::int32_t unit = units->findoradd(row.unit);
+        const bool resource = asciilowercase(compartments->getname(compartment)) == "resources";
+        const std::int32_t unit = findorhyphen(units, row.unit);
         count(CountLabel::units);
-        std::int32_t r = 0;
-        if (row.sourcenumber != 0) r = matcher.findmatching(row.code, row.sourcenumber, 0, unit, 1, compartment);
-        // Without a flow of that source number the code decides.
-        if (r == 0) r = matcher.findmatching(row.code, 0, 0, unit, 1, compartment);
+        std::int32_t r = match(row, unit, compartment);
+        // A second row on one flow that would write into the same cells is refused alone, before its
+        // name is asked about.
+        if (const std::size_t first = r == 0 ? 0 : written.collision(r, row.values); first != 0) {
+            WrittenRows::tallyrefused(m_run, m_table.workbook ? "row" : "line", row.line, row.name, r, first);
+            continue;
+        }
         if (r != 0 && environmentalflows->items[r - 1].name != row.name) {
             Timportedflow flow;
             flow.name = row.name;
@@ -174,8 +208,9 @@ bool TableReader::readflows()
             flow.unit = unit;
             flow.region = 1;
             flow.compartment = compartment;
-            adjustimportedflowname(m_run.namechoice(), 'E', r, flow);
+            m_matcher->adjustname(m_run.namechoice(), r, flow);
         }
+        const bool found = r != 0;
         if (r == 0) r = environmentalflows->count + 1;
         if (m_run.options().zefia.showprogress) m_progress.setmessage("[E] " + row.name);
         if (m_progress.cancelled()) return false;
@@ -192,14 +227,9 @@ bool TableReader::readflows()
             flow.region = 1;
             flow.unit = unit;
             count(CountLabel::environmentalflows);
+            if (!found) tallymissedflow(m_run, *m_matcher, r, m_resident);
         }
-        // Two rows on one flow would write into the same cells: the reading ends there.
-        if (seen.size() <= static_cast<std::size_t>(r)) seen.resize(std::max<std::size_t>(2 * seen.size(), r + 1));
-        if (seen[r]) {
-            m_run.user().message(MessageKind::information, "Non-unique code, compartment and unit: " + row.name);
-            return false;
-        }
-        seen[r] = 1;
+        written.add(r, row.line, row.values);
         for (const auto& [j, x] : row.values) {
             const float value = resource ? -x : x;
             const auto item = static_cast<std::uint32_t>(m_q + j);
@@ -274,6 +304,7 @@ ZefTable parsezeftext(std::string_view text, bool totals, const ImportOptions& o
         const TabCells cells(line);
         try {
             table.rows.push_back(flowrow([&](std::size_t k) { return cells[k]; }, 4, n, options));
+            table.rows.back().line = cursor.linenumber();
         } catch (const EConvertError& e) {
             fail(e.what());
         }
@@ -290,6 +321,7 @@ ZefTable parsezefsheet(const TExcelFile& workbook, bool totals, const ImportOpti
     const char* sheet = totals ? zeftotalssheet : zefcategoriessheet;
     ZefTable table;
     table.totals = totals;
+    table.workbook = true;
     const auto cell = [&](int row, std::size_t column) { return workbook.cell(row, static_cast<int>(column)); };
     const int namerow = totals ? 4 : 3;
     for (std::size_t column = firstcolumn;; ++column) {
@@ -314,11 +346,27 @@ ZefTable parsezefsheet(const TExcelFile& workbook, bool totals, const ImportOpti
         if (cells.front().empty()) break;
         try {
             table.rows.push_back(flowrow([&](std::size_t k) { return std::string_view(cells[k - 1]); }, 3, n, options));
+            table.rows.back().line = static_cast<std::size_t>(row);
         } catch (const EConvertError& e) {
             throw EImportFailed(sheetfailure(e.what(), filename, sheet, row));
         }
     }
     return table;
+}
+
+std::string emptyzeftable(const ZefTable& table, const std::string& filename)
+{
+    const bool noname = table.names.empty();
+    if (!noname && !table.rows.empty()) return {};
+    const char* items = table.totals ? "total set" : "category";
+    const int namerow = table.totals ? 4 : 3;
+    std::string what = "Nothing read of " + fs::path(filename).filename().string();
+    if (table.workbook) what += ", sheet \"" + std::string(table.totals ? zeftotalssheet : zefcategoriessheet) + "\"";
+    if (noname)
+        return what + ": " + (table.workbook ? "row " : "line ") + std::to_string(namerow) + " names no " + items +
+               (table.workbook ? " from column 9 (I" + std::to_string(namerow) + ") on" : " from its 9th cell on");
+    return what + ": no flow, " +
+           (table.workbook ? std::string("the first cell of row 7 (A7) is empty") : std::string("line 7 is empty or begins with a tab"));
 }
 
 void ImportZEFIATabData(ImportRun& run)
@@ -342,7 +390,8 @@ void readzeftext(ImportRun& run, std::string_view text, const std::string& filen
     progress.startsteps(static_cast<std::uint32_t>(table.lines));
     progress.showcancel();
     startproject(run);
-    TableReader(run, table).read();
+    if (const std::string why = emptyzeftable(table, filename); !why.empty()) run.note(why);
+    TableReader(run, table, environmentalflows->count).read();
     progress.setmessage("Closing file");
     invalidateafter(totals, !totals);
 }
@@ -382,9 +431,14 @@ void ImportZEFIAXLSData(ImportRun& run)
     progress.startsteps(static_cast<std::uint32_t>(rows));
     progress.showcancel();
     startproject(run);
+    for (const std::optional<ZefTable>* table : {&categorytable, &totaltable})
+        if (*table)
+            if (const std::string why = emptyzeftable(**table, page.filename); !why.empty()) run.note(why);
+    // The flows of the project before the run: those the first table adds are the method's own.
+    const std::int32_t resident = environmentalflows->count;
     bool goon = true;
-    if (categorytable) goon = TableReader(run, *categorytable).read();
-    if (goon && totaltable) TableReader(run, *totaltable).read();
+    if (categorytable) goon = TableReader(run, *categorytable, resident).read();
+    if (goon && totaltable) TableReader(run, *totaltable, resident).read();
     progress.setmessage("Closing file");
     invalidateafter(totaltable.has_value(), categorytable.has_value());
 }

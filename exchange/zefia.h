@@ -4,6 +4,12 @@
 // data" or as tab-delimited text holding one of the two tables. Each table is read and checked
 // whole before the project changes; then the categories or total sets are appended, the flows
 // matched or appended and the values written.
+//
+// A row meets the project's flow of its code, or, without a code, of its name, in its compartment
+// (whatever its letter case) and unit; by its source number only where unit and compartment
+// agree. A row that becomes a flow beside one of its name and compartment in another unit, region
+// or code, a second row on one flow (refused alone, the rest read), a category that joins a family
+// holding one of its name, and a table of which nothing is read are named in the run's report.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +33,7 @@ struct ZefRow {
     std::string compartment;           // quotes removed, "-" for an empty cell
     std::string unit;
     std::vector<std::pair<std::int32_t, float>> values;   // column (from 1) and its non-zero value
+    std::size_t line = 0;              // of the text, or row of the sheet
 };
 
 struct ZefTable {
@@ -37,7 +44,11 @@ struct ZefTable {
     std::vector<std::string> families;       // categories: one per name, or none
     std::vector<ZefRow> rows;
     std::size_t lines = 0;                   // text: lines of the file
+    bool workbook = false;                   // rows are a sheet's, not lines of a text
 };
+
+// Why the table gives nothing to read, as the run's report says it; empty when it gives something.
+std::string emptyzeftable(const ZefTable& table, const std::string& filename);
 
 // The text table (categories or totals) without touching the project. Raises EImportFailed
 // naming the file and line of the first value that does not convert.

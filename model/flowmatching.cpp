@@ -370,7 +370,10 @@ std::int32_t FlowMatcher<Teconomicflows>::findmatching(std::string_view code, st
                                                        std::uint8_t kind)
 {
     m_index->sync();
-    if (number != 0) return m_index->firstbynumber(number);
+    // A number names one product in one unit: a flow of it in another unit (or kind) is another
+    // flow, whose amounts a row in this one must not join.
+    if (number != 0)
+        return m_index->firstbynumber(number, [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, 0, kind); });
     if (!usablecode(code)) return 0;
     const std::string key = normalisecode(code, flags);
     if (key.empty()) return 0;
@@ -483,7 +486,10 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findmatching(std::string_view cod
                                                             std::int32_t region, std::int32_t compartment)
 {
     m_index->sync();
-    if (number != 0) return m_index->firstbynumber(number);
+    // A factor per kg on a flow of that number in g would be wrong by a thousand.
+    if (number != 0)
+        return m_index->firstbynumber(
+            number, [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, 0, compartment); });
     if (!usablecode(code)) return 0;
     const std::string key = normalisecode(code, flags);
     if (key.empty()) return 0;
@@ -561,6 +567,12 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findoraddimported(const Timported
     added.region = flow.region;
     m_index->sync();
     return k;
+}
+
+void FlowMatcher<Tenvironmentalflows>::adjustname(std::uint8_t& choice, std::int32_t& index, const Timportedflow& flow)
+{
+    m_index->sync();
+    settle(m_list, *m_index, 'E', choice, index, flow);
 }
 
 void FlowMatcher<Tenvironmentalflows>::adjustnamelogged(std::uint8_t& choice, std::int32_t& index, Tstrvector& labels,

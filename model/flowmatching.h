@@ -139,9 +139,10 @@ public:
     // matcher or beside it). Appending a project: two flows of the file are two flows.
     void residentonly();
 
-    // By data-set number when it is not 0 (codes are then not looked at), else by the
-    // normalised code with equal unit (unless 0), region (unless 0) and kind (unless 2). A code
-    // whose key comes out empty matches nothing. 0 when none.
+    // By data-set number when it is not 0 (codes are then not looked at) with equal unit (unless
+    // 0) and kind (unless 2), else by the normalised code with equal unit (unless 0), region
+    // (unless 0) and kind (unless 2). A code whose key comes out empty matches nothing. 0 when
+    // none.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,
                               std::int32_t region, std::uint8_t kind);
     // The first flow of exactly this name with equal unit (unless 0), region (unless 0), kind
@@ -188,7 +189,8 @@ public:
 
     void residentonly();   // as for economic flows
 
-    // As for economic flows, with the compartment (unless 0) in place of the kind.
+    // As for economic flows, with the compartment (unless 0) in place of the kind, for the
+    // number too.
     std::int32_t findmatching(std::string_view code, std::int32_t number, std::uint8_t flags, std::int32_t unit,
                               std::int32_t region, std::int32_t compartment);
     std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::int32_t compartment,
@@ -205,6 +207,9 @@ public:
                                std::int32_t start);
     // `flow.kind`, `klass`, `price` and `infra` are not used.
     std::int32_t findoraddimported(const Timportedflow& flow, std::uint8_t& choice, bool noname);
+    // adjustimportedflowname ('E') for flow `index` that a look-up of this matcher found, with
+    // no report: a rename is seen by every look-up after it.
+    void adjustname(std::uint8_t& choice, std::int32_t& index, const Timportedflow& flow);
     // As for economic flows ('E').
     void adjustnamelogged(std::uint8_t& choice, std::int32_t& index, Tstrvector& labels, Tstrvector& residentnames,
                           Tstrvector& importednames, const Timportedflow& flow);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -24,7 +25,10 @@
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xls_xml.hpp>
 #include <orcus/orcus_xlsx.hpp>
+#include <orcus/sax_parser.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
 #include <xlsxwriter.h>
 
 namespace {
@@ -228,6 +232,212 @@ workbook::Book parsewith(std::string_view content)
     return workbook::Book{std::move(collector.sheets)};
 }
 
+// --- inline strings of .xlsx: the text of a cell of type "inlineStr" stands in the cell itself
+// (<is><t>..</t></is>), as several spreadsheet libraries write every text. liborcus 0.17 leaves
+// these cells empty; they are read here from the sheets' own XML, found through the workbook's
+// relationships.
+
+// An XML part's elements by local name (the namespace prefix dropped), with their attributes.
+class PartScanner {
+public:
+    struct Attribute {
+        std::string name;   // with its prefix: "r:id"
+        std::string value;
+    };
+    virtual ~PartScanner() = default;
+    virtual void open(std::string_view name, const std::vector<Attribute>& attributes) = 0;
+    virtual void close(std::string_view /*name*/) {}
+    virtual void text(std::string_view /*value*/) {}
+
+    void scan(std::string_view xml)
+    {
+        Handler handler(*this);
+        orcus::sax_parser<Handler> parser(xml.data(), xml.size(), handler);
+        parser.parse();
+    }
+
+    static std::string attribute(const std::vector<Attribute>& attributes, std::string_view name)
+    {
+        for (const Attribute& a : attributes)
+            if (a.name == name) return a.value;
+        return {};
+    }
+
+private:
+    struct Handler : orcus::sax_handler {
+        explicit Handler(PartScanner& owner) : scanner(owner) {}
+        PartScanner& scanner;
+        std::vector<Attribute> attributes;   // of the element being opened
+        void attribute(const orcus::sax::parser_attribute& a)
+        {
+            std::string name = a.ns.empty() ? std::string(a.name) : std::string(a.ns) + ":" + std::string(a.name);
+            attributes.push_back({std::move(name), std::string(a.value)});
+        }
+        void start_element(const orcus::sax::parser_element& e)
+        {
+            scanner.open(e.name, attributes);
+            attributes.clear();
+        }
+        void end_element(const orcus::sax::parser_element& e) { scanner.close(e.name); }
+        void characters(std::string_view value, bool) { scanner.text(value); }
+    };
+};
+
+// A relationships part: Id to the part it targets, as a name inside the archive.
+class Relationships : public PartScanner {
+public:
+    explicit Relationships(std::string folder) : m_folder(std::move(folder)) {}
+    std::unordered_map<std::string, std::string> targets;
+    std::string officedocument;   // the target of the package's main part, if named
+
+    void open(std::string_view name, const std::vector<Attribute>& attributes) override
+    {
+        if (name != "Relationship") return;
+        const std::string target = resolved(attribute(attributes, "Target"));
+        targets[attribute(attributes, "Id")] = target;
+        if (attribute(attributes, "Type").ends_with("/officeDocument")) officedocument = target;
+    }
+
+private:
+    // A target relative to the folder of the part whose relationships these are.
+    std::string resolved(const std::string& target) const
+    {
+        if (target.starts_with('/')) return target.substr(1);
+        std::vector<std::string> parts;
+        std::string path = m_folder + target;
+        for (std::size_t start = 0; start <= path.size();) {
+            const std::size_t end = std::min(path.find('/', start), path.size());
+            const std::string part = path.substr(start, end - start);
+            if (part == "..") {
+                if (!parts.empty()) parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            start = end + 1;
+        }
+        std::string joined;
+        for (const std::string& part : parts) joined += (joined.empty() ? "" : "/") + part;
+        return joined;
+    }
+    std::string m_folder;
+};
+
+// The sheets of the workbook part in order: name and relationship id.
+class SheetList : public PartScanner {
+public:
+    std::vector<std::pair<std::string, std::string>> sheets;
+    void open(std::string_view name, const std::vector<Attribute>& attributes) override
+    {
+        if (name == "sheet") sheets.emplace_back(attribute(attributes, "name"), attribute(attributes, "r:id"));
+    }
+};
+
+// The cells of one worksheet part whose text stands inline, put into the sheet read before.
+class InlineCells : public PartScanner {
+public:
+    explicit InlineCells(workbook::Sheet& sheet) : m_sheet(sheet) {}
+
+    void open(std::string_view name, const std::vector<Attribute>& attributes) override
+    {
+        if (name == "row") {
+            const std::string r = attribute(attributes, "r");
+            m_row = r.empty() ? m_row + 1 : number(r) - 1;
+            m_column = -1;
+        } else if (name == "c") {
+            m_column = reference(attribute(attributes, "r"));
+            m_incell = attribute(attributes, "t") == "inlineStr";
+            m_text.clear();
+        } else if (name == "is") {
+            m_ininline = m_incell;
+        } else if (name == "rPh") {
+            m_inphonetic = true;   // a reading aid, not part of the text
+        } else if (name == "t") {
+            m_intext = m_ininline && !m_inphonetic;
+        }
+    }
+    void close(std::string_view name) override
+    {
+        if (name == "t") {
+            m_intext = false;
+        } else if (name == "rPh") {
+            m_inphonetic = false;
+        } else if (name == "is") {
+            m_ininline = false;
+        } else if (name == "c") {
+            if (m_incell && m_row >= 0) m_sheet.put(m_row, m_column, textcell(std::move(m_text)));
+            m_incell = false;
+        }
+    }
+    void text(std::string_view value) override
+    {
+        if (m_intext) m_text += value;
+    }
+
+private:
+    static int number(std::string_view digits)
+    {
+        int n = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return -1;
+            n = std::min(n * 10 + (c - '0'), 1 << 21);
+        }
+        return n;
+    }
+    // The column of a cell reference ("BC12"); without one, the cell after the last.
+    int reference(std::string_view r) const
+    {
+        int column = 0;
+        std::size_t i = 0;
+        for (; i < r.size() && std::isalpha(static_cast<unsigned char>(r[i])); ++i)
+            column = std::min(column * 26 + (std::toupper(static_cast<unsigned char>(r[i])) - 'A' + 1), 1 << 20);
+        if (column == 0 || i == r.size() || number(r.substr(i)) != m_row + 1) return m_column + 1;
+        return column - 1;
+    }
+
+    workbook::Sheet& m_sheet;
+    int m_row = -1;
+    int m_column = -1;
+    bool m_incell = false;
+    bool m_ininline = false;
+    bool m_inphonetic = false;
+    bool m_intext = false;
+    std::string m_text;
+};
+
+void addinlinestrings(std::string_view content, workbook::Book& book)
+{
+    orcus::zip_archive_stream_blob stream(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+    orcus::zip_archive archive(&stream);
+    archive.load();
+    // A part as text: liborcus's parser reads the byte after the end of a part it takes for cut
+    // short, which a string holds (its terminator) and a plain buffer does not.
+    const auto part = [&](const std::string& name) -> std::optional<std::string> {
+        std::vector<unsigned char> buffer;
+        if (!archive.read_file_entry(name, buffer)) return std::nullopt;
+        return std::string(buffer.begin(), buffer.end());
+    };
+    const auto folderof = [](const std::string& name) { return name.substr(0, name.rfind('/') + 1); };
+    Relationships package("");
+    if (const auto rels = part("_rels/.rels")) package.scan(*rels);
+    const std::string main = package.officedocument.empty() ? "xl/workbook.xml" : package.officedocument;
+    SheetList list;
+    if (const auto xml = part(main)) list.scan(*xml);
+    Relationships workbookrels(folderof(main));
+    if (const auto rels = part(folderof(main) + "_rels/" + main.substr(folderof(main).size()) + ".rels"))
+        workbookrels.scan(*rels);
+    // liborcus appends the sheets in the workbook's order; a sheet it did not take is passed over.
+    for (std::size_t k = 0, s = 0; k < list.sheets.size() && s < book.sheets.size(); ++k) {
+        const auto& [name, id] = list.sheets[k];
+        if (book.sheets[s].name != name) continue;
+        workbook::Sheet& sheet = book.sheets[s++];
+        const auto target = workbookrels.targets.find(id);
+        if (target == workbookrels.targets.end()) continue;
+        const auto xml = part(target->second);
+        if (!xml || xml->find("inlineStr") == std::string::npos) continue;
+        InlineCells(sheet).scan(*xml);
+    }
+}
+
 // --- .xls: libfreexl reads the cells of each worksheet by its dimensions.
 workbook::Book parsecompound(const std::string& filename)
 {
@@ -304,7 +514,11 @@ workbook::Book readworkbook(const std::string& filename)
         if (!archive) throw EFileError(cannotopen);
         unpacked = archive->unpacked;
         if (archive->format == workbook::ArchiveFormat::xlsx)
-            parse = [&content] { return parsewith<orcus::orcus_xlsx>(content); };
+            parse = [&content] {
+                workbook::Book book = parsewith<orcus::orcus_xlsx>(content);
+                addinlinestrings(content, book);
+                return book;
+            };
         else
             parse = [&content] { return parsewith<orcus::orcus_ods>(content); };
         break;

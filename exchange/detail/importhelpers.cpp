@@ -2,8 +2,12 @@
 
 #include "exchange/importrun.h"
 #include "model/allocationdata.h"
+#include "model/categories.h"
+#include "model/flowmatching.h"
+#include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
+#include "model/simplelists.h"
 
 #include <charconv>
 #include <system_error>
@@ -116,4 +120,77 @@ void tallyunallocated(ImportRun& run, std::int32_t p, std::int32_t products, con
         run.tally(items + " of more than one product and no allocation, \"not allocated\", which need an allocation "
                           "before the system can be solved with the normal inverse",
                   name);
+}
+
+namespace {
+
+// What sets an environmental flow apart from a namesake, as the report names it.
+std::string distinction(const Tenvironmentalflow& f, bool unit, bool region, bool code)
+{
+    std::vector<std::string> parts;
+    if (unit) parts.push_back("in " + units->getname(f.unit));
+    if (region) parts.push_back(f.region <= 1 ? std::string("no region") : "region " + regions->getname(f.region));
+    if (code) parts.push_back(f.code.empty() ? std::string("no code") : "code " + f.code);
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+}  // namespace
+
+void tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                     std::int32_t resident)
+{
+    const Tenvironmentalflow& flow = environmentalflows->items[added - 1];
+    const std::int32_t same = matcher.findnamed(flow.name, 0, 0, flow.compartment);
+    if (same == 0 || same > resident || same == added) return;
+    const Tenvironmentalflow& missed = environmentalflows->items[same - 1];
+    const bool unit = flow.unit != missed.unit, region = flow.region != missed.region, code = flow.code != missed.code;
+    if (!unit && !region && !code) return;
+    run.tally("Flows added for the values of a method beside a flow of the same name and compartment that the project "
+              "holds, which the values do not reach: its unit, region or code differs",
+              environmentalflows->getlabel(added) + " " + flow.name + " (" + distinction(flow, unit, region, code) +
+                  ") beside " + environmentalflows->getlabel(same) + " (" + distinction(missed, unit, region, code) +
+                  ")");
+}
+
+void tallytwiceinfamily(ImportRun& run, std::int32_t f, std::int32_t c)
+{
+    const Tbooleanmatrix& select = familydata->categoryselect;
+    const std::string& name = categories->items[c - 1].name;
+    for (std::int32_t k = 1; k <= categories->count; ++k) {
+        if (k == c || categories->items[k - 1].name != name) continue;
+        const auto row = static_cast<std::uint32_t>(f), column = static_cast<std::uint32_t>(k);
+        if (row > select.usedrows || column > select.usedcolumns || !select.getelement(row, column)) continue;
+        run.tally("Categories a family now holds twice under one name (the method read again?), so that its "
+                  "weighting counts both",
+                  families->getlabel(f) + " " + families->getname(f) + ": " + categories->getlabel(c) + " " + name +
+                      " beside " + categories->getlabel(k));
+        return;
+    }
+}
+
+std::size_t WrittenRows::collision(std::int32_t r, const Values& values) const
+{
+    const auto found = m_written.find(r);
+    if (found == m_written.end()) return 0;
+    for (const auto& [line, column] : found->second)
+        for (const auto& value : values)
+            if (value.first == column) return line;
+    return 0;
+}
+
+void WrittenRows::add(std::int32_t r, std::size_t line, const Values& values)
+{
+    auto& cells = m_written[r];
+    for (const auto& value : values) cells.emplace_back(line, value.first);
+}
+
+void WrittenRows::tallyrefused(ImportRun& run, const std::string& where, std::size_t line, const std::string& name,
+                               std::int32_t r, std::size_t first)
+{
+    run.tally("Non-unique code, compartment and unit: rows refused, an earlier row of the table gives their flow a "
+              "value in the same column",
+              where + " " + std::to_string(line) + " " + name + " (" + environmentalflows->getlabel(r) + ", as " + where +
+                  " " + std::to_string(first) + ")");
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Blanks, tabs and line ends at both ends removed.
 std::string_view trimmed(std::string_view s);
@@ -164,3 +166,36 @@ class ImportRun;
 // "Processes"); `products` the process's functional flows as its reader counted them.
 void tallyunallocated(ImportRun& run, std::int32_t p, std::int32_t products, const std::string& items,
                       const std::string& name);
+
+template <class List>
+class FlowMatcher;
+class Tenvironmentalflows;
+// Flow `added`, just appended for a factor or total of an impact method, where the project held
+// before the run (flows 1 to `resident`) one of the same name and compartment, which the values
+// then do not reach: missed only for its unit, region or code, as a factor per kg misses a flow
+// in g. The run's report names both and what told them apart.
+void tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                     std::int32_t resident);
+
+// Category c, just selected in family f, where the family holds another category of the same name
+// already (a method read twice): the report names both, as a weighting of the family counts each.
+void tallytwiceinfamily(ImportRun& run, std::int32_t f, std::int32_t c);
+
+// The cells the rows of one table (of factors or totals) wrote, flow by flow. A row that would
+// write a cell an earlier row wrote for its flow is a second row on that flow: it alone is
+// refused, where it stopped the table before.
+class WrittenRows {
+public:
+    using Values = std::vector<std::pair<std::int32_t, float>>;   // column and value
+
+    // The line of an earlier row that wrote one of the row's columns for flow r; 0 when none did.
+    std::size_t collision(std::int32_t r, const Values& values) const;
+    void add(std::int32_t r, std::size_t line, const Values& values);
+    void clear() { m_written.clear(); }
+    // Names the refused row in the run's report: `where` is "line" or "row".
+    static void tallyrefused(ImportRun& run, const std::string& where, std::size_t line, const std::string& name,
+                             std::int32_t r, std::size_t first);
+
+private:
+    std::unordered_map<std::int32_t, std::vector<std::pair<std::size_t, std::int32_t>>> m_written;   // line, column
+};

@@ -356,6 +356,72 @@ TEST(readecospoldfile, ACategoryWithoutSubcategoryIsOneCompartmentInEveryKindOfD
     EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 1, 1), 1.0F);
 }
 
+// Regression: the factors of an impact category located GLO went to new GLO flows beside the
+// inventory's flows without a region (GWP of 10 kWh 0), and with "Merge subcompartments" the
+// factors of the subcompartments that merge were added (carbon dioxide 1 + 1 + 1). The coal power
+// system of the ZEF-IA test data as EcoSpold data sets, its elementary exchanges without a
+// location: GWP of 10 kWh is 11.2017857 (numpy: s = (10.2040816, 4.0816327), 9.7755102 kg CO2,
+// 0.0494898 kg methane x 28, 1.5306122e-4 kg N2O x 265) with the subcompartments apart or merged,
+// and as much where the inventory is located GLO and the factors have no location. A factor
+// located RER is not the inventory's, and merged factors that differ keep the first: the report
+// names both. A second read of the method is named too.
+TEST(readecospoldfile, FactorsLocatedGLOMeetTheInventoryWithoutRegionsOneFactorPerMergedFlow)
+{
+    struct Case {
+        bool merge;
+        bool swapped;   // the inventory located GLO, the factors without a location
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::to_string(c.merge) + std::to_string(c.swapped));
+        CalculatedEcospoldProject p;
+        p.write("bin/EIID.txt", "Name\tCompartment\tUnit\tID\n");
+        p.options.ecospold.mergesubcompartments = c.merge;
+        std::string inventory = testfiles::slurp(exchangedata("methods/coalpower.xml"));
+        std::string method = testfiles::slurp(exchangedata("methods/gwp-glo.xml"));
+        if (c.swapped) {
+            for (const char* from : {"category=\"air\"", "category=\"resource\""})
+                for (std::size_t at = inventory.find(from); at != std::string::npos;
+                     at = inventory.find(from, at + std::strlen(from) + 15))
+                    inventory.insert(at, "location=\"GLO\" ");
+            for (std::size_t at = method.find(" location=\"GLO\""); at != std::string::npos; at = method.find(" location=\"GLO\""))
+                method.erase(at, 15);
+        }
+        ASSERT_TRUE(p.import(p.write("coalpower.xml", inventory)));
+        const std::int32_t resident = environmentalflows->count;
+        ASSERT_EQ(resident, c.merge ? 4 : 6);
+        const std::string gwp = p.write("gwp.xml", method);
+        ASSERT_TRUE(p.import(gwp));
+        std::vector<std::string> notes{
+            "Flows added for the values of a method beside a flow of the same name and compartment that the project "
+            "holds, which the values do not reach: its unit, region or code differs: 1 (" +
+            environmentalflows->getlabel(environmentalflows->count) + " Dinitrogen monoxide (region RER) beside [E3] (" +
+            (c.swapped ? "region GLO" : "no region") + "))"};
+        if (c.merge)
+            notes.insert(notes.begin(), "Factors of one flow that differ, in subcompartments merged into it or listed "
+                                        "twice in a data set: the first kept: 1 ([C1] climate change_GWP 100a, [E2] "
+                                        "Methane, fossil: 28, not 25)");
+        EXPECT_EQ(p.notes(), notes);
+        for (std::int32_t g = 1; g <= resident; ++g)
+            EXPECT_EQ(regions->getname(environmentalflows->items[g - 1].region), c.swapped ? "GLO" : "-");
+        const std::int32_t co2 = envflow("Carbon dioxide, fossil", c.merge ? "air" : "air_high population density");
+        EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 1, co2), 1.0F);
+
+        append(alternatives, "10 kWh");
+        alternativedata->fmatrix.setelement(1, 1, 10);
+        familydata->currentfamily = 1;
+        results->solve(1);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_NEAR(results->characterised.getelement(1), 11.2017857, 1e-6);
+
+        // Read again without "Replace": a second category of the name in the family, said.
+        ASSERT_TRUE(p.import(gwp));
+        EXPECT_EQ(categories->count, 2);
+        EXPECT_EQ(p.notes().front(), "Categories a family now holds twice under one name (the method read again?), "
+                                     "so that its weighting counts both: 1 ([F1] IPCC 2007: [C2] climate "
+                                     "change_GWP 100a beside [C1])");
+    }
+}
+
 TEST(readecospoldfile, MultioutputDataSetIsPartitionedByItsAllocation)
 {
     EcospoldProject p;

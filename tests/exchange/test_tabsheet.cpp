@@ -505,6 +505,59 @@ TEST(ImportTabDelimitedData, TwoRowsOnOneFlowEndTheSectionButAStoredZeroDoesNot)
     EXPECT_EQ(environmentalflows->count, 2);            // and NOx is not read
 }
 
+// Regression: a second row on one flow ended a categories sheet at "Non-unique code, compartment
+// and unit", so every row after it was lost, and on a totals sheet replaced the first row's value
+// without a word. Both sheets refuse such a row alone, name it and read the rest; a second row that
+// fills other columns of its flow is read.
+TEST(ImportTabDelimitedData, ASecondRowOnOneFlowOfAFactorsOrTotalsSheetIsRefusedAlone)
+{
+    struct Case {
+        int kind;
+        std::string sheet;
+        const Tnummatrix& (*table)();
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;   // flow and column
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        {sheetkind::categories,
+         "\t\t\t\tAP\tHTP\n\t\t\t\tkg SO2 eq\tkg 1,4-DB eq\n"
+         "Sulfur dioxide\t7446-09-5\tair\tkg\t1.2\t0.096\n"
+         "Sulphur dioxide\t7446-09-5\tair\tkg\t1\t0.1\n"
+         "Nitrogen oxides\t11104-93-1\tair\tkg\t0.5\t1.2\n",
+         [] -> const Tnummatrix& { return categorydata->cmatrix; },
+         {{4, 1}, {4, 2}, {5, 1}, {5, 2}},
+         {1.2F, 0.096F, 0.5F, 1.2F}},
+        {sheetkind::totals,
+         "\t\t\t\tworld\tEurope\n\n"
+         "Sulfur dioxide\t7446-09-5\tair\tkg\t1.1e11\t0\n"
+         "Sulphur dioxide\t7446-09-5\tair\tkg\t1.2e10\t0\n"
+         "Nitrogen oxides\t11104-93-1\tair\tkg\t1.3e11\t0\n"
+         "Sulfur dioxide\t7446-09-5\tair\tkg\t0\t1.6e10\n",
+         [] -> const Tnummatrix& { return totaldata->totmatrix; },
+         {{4, 1}, {4, 2}, {5, 1}},
+         {1.1e11F, 1.6e10F, 1.3e11F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ExchangeProject p;
+        ASSERT_TRUE(p.importsheet(exchangedata("methods/coalpower-processes.txt"), sheetkind::processes, false));
+        ASSERT_TRUE(p.importsheet(p.write("method.txt", c.sheet), c.kind));
+        EXPECT_EQ(p.namequestions, 0);
+        EXPECT_TRUE(p.user.texts(Shown::information).empty());
+        EXPECT_EQ(environmentalflows->count, 10);
+        EXPECT_EQ(p.notes(), std::vector<std::string>{"Non-unique code, compartment and unit: rows refused, an "
+                                                      "earlier row of the table gives their flow a value in the same "
+                                                      "column: 1 (line 4 Sulphur dioxide ([E4], as line 3))"});
+        const Tnummatrix& m = c.table();
+        for (std::size_t k = 0; k < c.cells.size(); ++k) {
+            const auto [flow, column] = c.cells[k];
+            const bool byrow = c.kind == sheetkind::categories;
+            EXPECT_EQ(at(m, byrow ? column : flow, byrow ? flow : column), c.values[k]) << flow << " " << column;
+        }
+        EXPECT_EQ(m.countnonzero(), c.cells.size());
+    }
+}
+
 TEST(ImportTabDelimitedData, OverrideNeverKeepsAValueAndFillsAZero)
 {
     ExchangeProject p;

@@ -149,7 +149,11 @@ TEST_F(MatchingFixture, EconomicFindimportedGoesByNumberThenCodeThenName)
     EXPECT_EQ(matcher.findimported("steel", "", seven, 3, 2, 0, true), flowscarrysourceids() ? 4 : 0);
     EXPECT_EQ(matcher.findimported("steel", "", seven, 2, 2, 1, true), 0);
     EXPECT_EQ(matcher.findimported("steel", "", seven, 5, 2, 2, true), 0);
-    EXPECT_EQ(matcher.findmatching("", 7, 0, 5, 2, 1), bynumber);   // the sheets' look-up takes the number alone
+    // The sheets' look-up by number: the unit (unless 0) and kind (unless 2) as above, never the
+    // region or code. It took the number alone, so that a row per kg met a flow of it in MJ.
+    EXPECT_EQ(matcher.findmatching("", 7, 0, 0, 9, 2), bynumber);
+    EXPECT_EQ(matcher.findmatching("", 7, 0, 3, 2, 2), flowscarrysourceids() ? 4 : 0);
+    EXPECT_EQ(matcher.findmatching("", 7, 0, 5, 2, 1), 0);
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 0, 2, true), 0);    // noname
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 0, 2, false), 1);   // by name, whatever its code
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 1, 2, false), 3);

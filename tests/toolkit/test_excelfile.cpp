@@ -223,3 +223,48 @@ TEST(TExcelFile, ReadsExcelsXmlSpreadsheet)
     EXPECT_EQ(book.sheetnames(), (Lines{"Factors", "Second"}));
     EXPECT_EQ(book.rowtext(2), "\tCH4\t25.5");
 }
+
+// Regression: text cells written as inline strings (t="inlineStr", the text in <is><t>), as
+// several spreadsheet libraries write them, read as empty cells, so a workbook of them gave
+// nothing at all.
+TEST(TExcelFile, ReadsInlineStrings)
+{
+    TempFolder dir;
+    const std::string name = dir.file("inline.xlsx");
+    const std::string sheet =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>CO2 &amp; CH4</t></is></c><c r=\"B1\"><v>1.5</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r></is></c>"
+        "<c r=\"C2\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> kg </t></is></c></row>"
+        "</sheetData></worksheet>";
+    write_file_atomically(name, testfiles::zipbytes({
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+         "content-types\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
+         "relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/xl/"
+         "workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-"
+         "officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
+        {"_rels/.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+         "2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+         "2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workbook xmlns=\"http://schemas.openxmlformats.org/"
+         "spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets><sheet name=\"Factors\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+         "2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+         "2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    }));
+    TExcelFile book(name);
+    EXPECT_EQ(book.sheetnames(), (Lines{"Factors"}));
+    EXPECT_EQ(book.cell(1, 1), "CO2 & CH4");
+    EXPECT_EQ(book.cell(1, 2), "1.5");
+    EXPECT_EQ(book.cell(2, 1), "rich text");
+    EXPECT_EQ(book.cell(2, 3), " kg ");
+    EXPECT_EQ(book.rowtext(2), "\trich text\t\t kg ");
+}
