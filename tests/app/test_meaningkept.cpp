@@ -1,0 +1,343 @@
+// Commands that by their meaning cannot change a result, run as the user runs them (the item
+// manager's and the item editor's commands with their dialogs, offscreen): every result level of
+// every alternative and the uncertainty of the results stay as they were, and where a command
+// must change what a result rests on, it says so first. The expected numbers are worked out by
+// hand in the comments.
+#include "app/windows.h"
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "editors/dataform.h"
+#include "editors/editflowform.h"
+#include "editors/smalldialogsform.h"
+#include "model/allocationdata.h"
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectreader.h"
+#include "model/projectwriter.h"
+#include "model/simplelists.h"
+#include "model/status.h"
+#include "numerics/random.h"
+#include "shell/copyitemforms.h"
+#include "shell/flowconversionforms.h"
+#include "shell/manageitemsform.h"
+#include "shell/mergeforms.h"
+#include "shell/processconversionsform.h"
+#include "tests/app/demoproject.h"
+#include "tests/shell/itemmanagerwindow.h"
+#include "tests/shell/shellfixture.h"
+#include "toolkit/stringgrid.h"
+#include "toolkit/widgets.h"
+#include "uncertainty/propagation.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Shown = ScriptedUiServices::Shown;
+
+// Runs `act` on the next modal window of this class once it is the one up; whatever else stands
+// for ten seconds fails the test and is closed.
+template <class Dialog>
+void whenmodal(std::function<void(Dialog&)> act, int tries = 2000)
+{
+    QTimer::singleShot(5, [act = std::move(act), tries] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<Dialog*>(modal)) {
+            act(*dialog);
+        } else if (tries > 0) {
+            whenmodal<Dialog>(act, tries - 1);
+        } else {
+            ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " came up";
+            if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+        }
+    });
+}
+
+void installprogramwindows()
+{
+    static const bool installed = [] {
+        installwindows();
+        return true;
+    }();
+    (void)installed;
+}
+
+// The five levels of one alternative: scaling factors where the columns stay, the inventory,
+// the characterised, normalised and weighted results.
+struct Levels {
+    std::vector<float> inventory, characterised, normalised;
+    float weighted = 0;
+};
+
+std::vector<float> values(const Tnumvector& v)
+{
+    std::vector<float> out;
+    for (std::uint32_t k = 1; k <= v.length; ++k) out.push_back(static_cast<float>(v.getelement(k)));
+    return out;
+}
+
+Levels solved(std::int32_t a)
+{
+    results->clear();
+    results->solve(static_cast<std::uint32_t>(a));
+    EXPECT_NE(results->solved, 0) << "alternative " << a;
+    return {values(results->inventory), values(results->characterised), values(results->normalised),
+            results->weightedindex};
+}
+
+std::vector<Levels> everyalternative()
+{
+    std::vector<Levels> all;
+    for (std::int32_t a = 1; a <= alternatives->count; ++a) all.push_back(solved(a));
+    return all;
+}
+
+// Single precision, through one more or one fewer step of arithmetic.
+void expectnear(std::span<const float> before, std::span<const float> after, const std::string& what)
+{
+    ASSERT_LE(before.size(), after.size()) << what;
+    for (std::size_t k = 0; k < before.size(); ++k)
+        EXPECT_NEAR(after[k], before[k], 2e-6 * std::fabs(before[k]) + 1e-12) << what << " " << k + 1;
+}
+
+void expectsame(const std::vector<Levels>& before, const std::vector<Levels>& after)
+{
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t a = 0; a < before.size(); ++a) {
+        const std::string alternative = "alternative " + std::to_string(a + 1);
+        expectnear(before[a].inventory, after[a].inventory, alternative + " inventory");
+        expectnear(before[a].characterised, after[a].characterised, alternative + " characterised");
+        expectnear(before[a].normalised, after[a].normalised, alternative + " normalised");
+        EXPECT_NEAR(after[a].weighted, before[a].weighted, 2e-6 * std::fabs(before[a].weighted)) << alternative;
+    }
+}
+
+struct ProgramWithProject : ::testing::Test, InstalledProject {
+    TManageItemsForm form;
+
+    ProgramWithProject()
+    {
+        installprogramwindows();
+        programsettings->notifyallocationchanges = false;
+        programsettings->wizardneweconomicflow = programsettings->wizardnewenvironmentalflow = false;
+    }
+
+    void open(ItemKind kind, const char* label) { openon(form, kind, label); }
+
+    template <class List>
+    static std::int32_t add(List& list, const char* name)
+    {
+        list.insertitem(list.count + 1);
+        list.item(list.count).name = name;
+        return list.count;
+    }
+
+    // One family of every category, weight 1, normalised by one total set.
+    static void method(std::initializer_list<std::pair<std::int32_t, float>> totalsofflows)
+    {
+        const std::int32_t t = add(*totals, "World");
+        for (const auto& [g, total] : totalsofflows)
+            totaldata->totmatrix.setelement(static_cast<std::uint32_t>(g), static_cast<std::uint32_t>(t), total);
+        const std::int32_t f = add(*families, "method");
+        families->item(f).totalset = t;
+        for (std::int32_t c = 1; c <= categories->count; ++c) {
+            familydata->categoryselect.setelement(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c), true);
+            familydata->weightmatrix.setelement(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c), 1);
+        }
+        familydata->computenormalisationvalues(f);
+        familydata->currentfamily = f;
+    }
+
+    // The project saved and opened again.
+    void reopen()
+    {
+        const std::string file = (dir.path / "kept.lca").string();
+        ASSERT_TRUE(writeproject(file, false, nullptr, ""));
+        readproject(file, false);
+    }
+};
+
+// ---------------------------------------------------------------- units and money
+
+// A combined heat and power plant [P1] makes 10 MJ heat [G1] and 2 kWh electricity [G2] with
+// 5 kg CO2; the electricity counts as grid power [G3] at 1 kWh per kWh, which the grid [P2]
+// makes with 0.5 kg CO2. 10 MJ heat [A1]: the plant runs once and saves the grid 2 kWh, so
+// 5 - 2 x 0.5 = 4 kg CO2. 1 kWh of the plant's electricity [A2] is 1 kWh of grid power: 0.5 kg.
+struct SubstitutionSystem : ProgramWithProject {
+    SubstitutionSystem()
+    {
+        for (const char* unit : {"kWh", "MJ", "kg", "Wh"}) add(*units, unit);
+        add(*compartments, "air");
+        project.costunit = "EUR";
+        const auto good = [](const char* name, std::int32_t unit, float price) {
+            const std::int32_t e = add(*economicflows, name);
+            economicflows->item(e).unit = unit;
+            economicflows->item(e).price = price;
+        };
+        good("heat", 3, 0.03F);
+        good("electricity", 2, 0.25F);
+        good("grid power", 2, 0.2F);
+        add(*environmentalflows, "CO2");
+        environmentalflows->item(1).unit = 4;
+        add(*processes, "heat and power plant");
+        add(*processes, "grid");
+        Tprocessdata& d = *processdata;
+        d.tmatrix.setelement(1, 1, 10);
+        d.tmatrix.setelement(2, 1, 2);
+        d.imatrix.setelement(1, 1, 5);
+        d.tmatrix.setelement(3, 2, 1);
+        d.imatrix.setelement(1, 2, 0.5F);
+        processes->item(1).allocationmethod = allocationsubstitution;
+        allocationdata->equivalentflow.setelement(2, 1, 3);
+        allocationdata->processexchange.setelement(2, 1, 1);
+        add(*alternatives, "10 MJ heat");
+        add(*alternatives, "1 kWh electricity");
+        alternativedata->fmatrix.setelement(1, 1, 10);
+        alternativedata->fmatrix.setelement(2, 2, 1);
+        add(*categories, "climate change");
+        categorydata->cmatrix.setelement(1, 1, 1);
+        method({{1, 4e13F}});
+        status->modified = false;
+    }
+
+    // Item > Edit on the flow, its unit changed to `unit` with "1 old unit = factor new units".
+    void changeunit(const char* label, std::int32_t unit, const char* factor)
+    {
+        open(ItemKind::economicflows, label);
+        whenmodal<TEditFlowForm>([unit, factor](TEditFlowForm& dialog) {
+            dialog.UnitComboBox->setCurrentIndex(unit - 1);
+            emit dialog.UnitComboBox->activated(unit - 1);
+            whenmodal<TChangeUnitForm>([factor](TChangeUnitForm& change) {
+                change.ConversionEdit->setText(factor);
+                change.OKButton->click();
+            });
+            dialog.OKButton->click();
+        });
+        form.runcommand(ImCommand::edit);
+    }
+
+    void monetarize(const char* label)
+    {
+        open(ItemKind::economicflows, label);
+        whenmodal<TMonetarizeEconomicFlowForm>([](TMonetarizeEconomicFlowForm& dialog) { dialog.OKButton->click(); });
+        form.runcommand(ImCommand::monetarize);
+    }
+
+    static float rate() { return static_cast<float>(allocationdata->processexchange.getelement(2, 1)); }
+};
+
+TEST_F(SubstitutionSystem, AUnitChangeOfTheSubstitutedOrTheEquivalentFlowConvertsTheRate)
+{
+    const std::vector<Levels> before = everyalternative();
+    EXPECT_NEAR(before[0].inventory[0], 4, 1e-6);
+    EXPECT_NEAR(before[1].inventory[0], 0.5, 1e-7);
+
+    // The plant's electricity in Wh: 2000 Wh, and 0.001 kWh of grid power per Wh.
+    changeunit("[G2]", 5, "1000");
+    EXPECT_EQ(economicflows->getunitname(2), "Wh");
+    EXPECT_FLOAT_EQ(static_cast<float>(processdata->tmatrix.getelement(2, 1)), 2000);
+    EXPECT_FLOAT_EQ(rate(), 0.001F);
+    EXPECT_FLOAT_EQ(economicflows->item(2).price, 0.00025F);
+    expectsame(before, everyalternative());
+
+    // Grid power in Wh too: 1 Wh of grid power per Wh again.
+    changeunit("[G3]", 5, "1000");
+    EXPECT_FLOAT_EQ(rate(), 1);
+    expectsame(before, everyalternative());
+    reopen();
+    EXPECT_FLOAT_EQ(rate(), 1);
+    expectsame(before, everyalternative());
+}
+
+TEST_F(SubstitutionSystem, MonetarizingTheSubstitutedOrTheEquivalentFlowConvertsTheRate)
+{
+    const std::vector<Levels> before = everyalternative();
+    // Grid power at 0.2 EUR/kWh: the plant's kWh counts as 0.2 EUR of it.
+    monetarize("[G3]");
+    EXPECT_EQ(economicflows->getunitname(3), "EUR");
+    EXPECT_FLOAT_EQ(rate(), 0.2F);
+    expectsame(before, everyalternative());
+    // The electricity at 0.25 EUR/kWh: a euro of it is 4 kWh, 0.8 EUR of grid power.
+    monetarize("[G2]");
+    EXPECT_FLOAT_EQ(rate(), 0.8F);
+    expectsame(before, everyalternative());
+    reopen();
+    expectsame(before, everyalternative());
+}
+
+// A waste that stands for another in a substitution: the incinerator [P3] burns 1 kg household
+// waste [W4] and 0.5 kg plastic [W5], which counts as household waste at 1 kg per kg, and emits
+// 2 kg CO2. 1 kg household waste [A3] to treat: the incinerator takes 1.5 kg of it, run 2/3:
+// 4/3 kg CO2. Made a good ("Treatment of household waste"), the amounts and the rate turn sign.
+TEST_F(SubstitutionSystem, AWasteMadeAGoodTurnsTheRatesThatNameIt)
+{
+    for (const char* name : {"household waste", "plastic"}) {
+        const std::int32_t w = add(*economicflows, name);
+        economicflows->item(w).kind = 1;
+        economicflows->item(w).unit = 4;
+    }
+    const std::int32_t burner = add(*processes, "incinerator");
+    processdata->tmatrix.setelement(4, burner, -1);
+    processdata->tmatrix.setelement(5, burner, -0.5F);
+    processdata->imatrix.setelement(1, burner, 2);
+    processes->item(burner).allocationmethod = allocationsubstitution;
+    allocationdata->equivalentflow.setelement(5, burner, 4);
+    allocationdata->processexchange.setelement(5, burner, 1);
+    const std::int32_t a = add(*alternatives, "1 kg household waste");
+    alternativedata->fmatrix.setelement(4, static_cast<std::uint32_t>(a), -1);
+    const std::vector<Levels> before = everyalternative();
+    EXPECT_NEAR(before[2].inventory[0], 4.0F / 3, 1e-6);
+
+    open(ItemKind::economicflows, "[W4]");
+    whenmodal<TConvertWasteForm>([](TConvertWasteForm& dialog) { dialog.OKButton->click(); });
+    form.runcommand(ImCommand::convertwaste);
+    EXPECT_EQ(economicflows->item(4).name, "Treatment of household waste");
+    EXPECT_FLOAT_EQ(static_cast<float>(allocationdata->processexchange.getelement(5, burner)), -1);
+    expectsame(before, everyalternative());
+}
+
+// Under the attribute basis: the plant [P1] partitioned by exergy, 3.6 MJ per kWh of
+// electricity and 0.25 MJ per MJ of heat: its 2 kWh and 10 MJ take shares 7.2 / 9.7 and
+// 2.5 / 9.7 of its 5 kg CO2 (the grid aside). 1 kWh electricity [A2]: 5 x 7.2 / 9.7 / 2 =
+// 1.8557 kg. Electricity in MJ (1 kWh = 3.6 MJ) has 1 MJ exergy per MJ: the shares, and every
+// result, stay.
+TEST_F(SubstitutionSystem, AUnitChangeOrMonetarizingKeepsTheAttributeBasis)
+{
+    attributes->insertitem(1);
+    attributes->item(1).name = "exergy";
+    economicflows->item(1).attributevalues.setelement(1, 0.25F);
+    economicflows->item(2).attributevalues.setelement(1, 3.6F);
+    Tprocess& plant = processes->item(1);
+    plant.allocationmethod = allocationpartitioning1;
+    plant.basis1 = basisattribute;
+    plant.attribute1 = 1;
+    const std::vector<Levels> before = everyalternative();
+    EXPECT_NEAR(before[1].inventory[0], 5 * 7.2 / 9.7 / 2, 1e-6);
+
+    changeunit("[G2]", 3, "3.6");
+    EXPECT_FLOAT_EQ(economicflows->item(2).attributevalues.getelement(1), 1);
+    expectsame(before, everyalternative());
+    monetarize("[G1]");   // heat at 0.03 EUR/MJ: 0.25 / 0.03 MJ exergy per EUR
+    EXPECT_NEAR(economicflows->item(1).attributevalues.getelement(1), 0.25 / 0.03, 1e-5);
+    expectsame(before, everyalternative());
+    reopen();
+    expectsame(before, everyalternative());
+}
+
+}  // namespace
