@@ -29,6 +29,15 @@ void reapplybases(Tallocationdata& data, std::int32_t p)
     if (recomputed(process.basis2)) data.applybasis(p, 2);
 }
 
+}  // namespace
+
+void reapply_computed_bases(std::int32_t p)
+{
+    if (allocationdata != nullptr) reapplybases(*allocationdata, p);
+}
+
+namespace {
+
 std::string partitionlimitmessage(std::int32_t p)
 {
     return "Partitioning allows at most " + std::to_string(outputslots) + " functional flows: " +

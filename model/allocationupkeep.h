@@ -13,3 +13,7 @@
 // times that output's factors, and then deletes p. A process with more functional flows than
 // output slots is refused with a message and left as it was.
 void allocateprocess(std::int32_t p);
+
+// The factors of both partitionings of p again from their bases where a basis computes them
+// (equal, physical, economic, standard, attribute); flexible factors and no basis stay.
+void reapply_computed_bases(std::int32_t p);

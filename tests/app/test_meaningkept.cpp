@@ -340,4 +340,136 @@ TEST_F(SubstitutionSystem, AUnitChangeOrMonetarizingKeepsTheAttributeBasis)
     expectsame(before, everyalternative());
 }
 
+// ---------------------------------------------------------------- the demo
+
+// The shipped demo (tests/app/demoproject.h): the plant [P2] makes electricity [G2] (slot a) and
+// district heat [G3] (slot b), sharing its gas, CO2 and NOx 70/30 by flexible factors. The
+// electric shower [A1] takes 2 kWh: CO2 = 2 x 0.7 x 0.18 + 2 x 0.7 x 3.2 x 0.004 = 0.26992 kg and
+// methane 2 x 0.7 x 3.2 x 0.0003 = 0.001344 kg, climate change 0.26992 + 28 x 0.001344 =
+// 0.307552. The plant's CO2 has a lognormal spread 1.1 (variance (e^1.21 - 1) x 0.18^2 = 0.076253
+// about its 0.18), which climate change of [A1] takes 1.4 times: first order 1.96 x 0.076253 =
+// 0.149456.
+struct Demo : ProgramWithProject {
+    Demo()
+    {
+        demo::builddemoproject();
+        status->modified = false;
+    }
+
+    static void rebuild()
+    {
+        projectdata->newproject();
+        demo::builddemoproject();
+    }
+
+    // Item > Copy on the flow with the boxes ticked; the copy's Edit flow dialog closes by OK.
+    void copyflow(ItemKind kind, const char* label, std::function<void(TCopyFlowForm&)> tick)
+    {
+        open(kind, label);
+        whenmodal<TCopyFlowForm>([tick = std::move(tick)](TCopyFlowForm& dialog) {
+            tick(dialog);
+            whenmodal<TEditFlowForm>([](TEditFlowForm& edit) { edit.OKButton->click(); });
+            dialog.OKButton->click();
+        });
+        form.runcommand(ImCommand::copy);
+    }
+
+    // Item > Merge of the flow into item `parent` at the rate; the user's answer to a question
+    // comes from the script.
+    void merge(const char* label, std::int32_t parent, const char* rate)
+    {
+        open(ItemKind::economicflows, label);
+        whenmodal<TMergeFlowsForm>([parent, rate](TMergeFlowsForm& dialog) {
+            dialog.ParentComboBox->setCurrentIndex(parent - 1);
+            dialog.ValueEdit->setText(rate);
+            dialog.OKButton->click();
+        });
+        form.runcommand(ImCommand::merge);
+    }
+
+    static UncertaintyView climatechange(std::uint32_t runs = 100)
+    {
+        UncertaintyView v;
+        v.level = 3;
+        v.alternative = 1;
+        v.items = {0, 0, 1, 0, 0};
+        v.runs = runs;
+        return v;
+    }
+
+    static double firstordervariance()
+    {
+        solved(1);
+        FirstOrderResult r;
+        EXPECT_EQ(firstorder(climatechange(), r), PropagationEnd::done);
+        return r.variance.empty() ? -1 : r.variance[0];
+    }
+
+    static double montecarlovariance(std::uint32_t runs)
+    {
+        solved(1);
+        seedrandom(29);
+        RunStore store;
+        EXPECT_EQ(drawruns(climatechange(runs), store), PropagationEnd::done);
+        const std::span<const float> x = store.column(1);
+        double mean = 0, sum = 0;
+        for (const float v : x) mean += v;
+        mean /= static_cast<double>(x.size());
+        for (const float v : x) sum += (v - mean) * (v - mean);
+        return sum / static_cast<double>(x.size() - 1);
+    }
+};
+
+TEST_F(Demo, ACoProductMergedIntoItsOwnCopyKeepsTheAllocationUnderEveryMethod)
+{
+    // District heat counts, under substitution, as 0.04 kg of the gas-heated water [G5].
+    struct Case {
+        std::uint8_t method;
+        const char* flow;   // merged into its copy [G6]; electricity owns slot a before, b after
+    };
+    for (const Case c : {Case{allocationpartitioning1, "[G2]"}, Case{allocationpartitioning1, "[G3]"},
+                         Case{allocationsurplus, "[G2]"}, Case{allocationsurplus, "[G3]"},
+                         Case{allocationsubstitution, "[G2]"}, Case{allocationsubstitution, "[G3]"}}) {
+        SCOPED_TRACE(std::to_string(c.method) + " " + c.flow);
+        rebuild();
+        processes->item(2).allocationmethod = c.method;
+        allocationdata->truncate.setelement(3, 2, 1);
+        allocationdata->equivalentflow.setelement(3, 2, 5);
+        allocationdata->processexchange.setelement(3, 2, 0.04F);
+        const std::vector<Levels> before = everyalternative();
+        copyflow(ItemKind::economicflows, c.flow, [](TCopyFlowForm&) {});
+        ASSERT_EQ(economicflows->count, 6);
+        merge(c.flow, 6, "1");
+        EXPECT_TRUE(user.texts(Shown::question).empty());   // one output took another's place
+        ASSERT_EQ(economicflows->count, 5);
+        EXPECT_EQ(processes->item(2).allocationmethod, c.method);
+        std::string status;
+        allocationdata->getstatustext(2, c.method, status, true);
+        EXPECT_EQ(status, "-");
+        expectsame(before, everyalternative());
+    }
+}
+
+TEST_F(Demo, TwoOutputsMadeOneSayWhatBecomesOfTheAllocationFirst)
+{
+    const std::vector<Levels> before = everyalternative();
+    user.answerbutton(DialogButton::cancel);
+    merge("[G3]", 2, "0.5");
+    EXPECT_EQ(user.texts(Shown::question).back(),
+              "Merging [G3] district heat into [G2] electricity changes the allocation of these processes:\n"
+              "[P2] combined heat and power plant (partitioning1): its outputs [G3] and [G2] become one, and with "
+              "one output left its allocation goes\n"
+              "Continue?");
+    EXPECT_EQ(economicflows->count, 5);
+    expectsame(before, everyalternative());
+
+    // Heat at 0.5 kWh per MJ: the plant makes 1 + 1.5 x 0.5 = 1.75 kWh, run 2 / 1.75 times for
+    // [A1] and unallocated: CO2 (0.18 + 3.2 x 0.004) x 2 / 1.75 = 0.220343 kg.
+    user.answerbutton(DialogButton::ok);
+    merge("[G3]", 2, "0.5");
+    EXPECT_EQ(economicflows->count, 4);
+    EXPECT_EQ(processes->item(2).allocationmethod, allocationnone);
+    EXPECT_NEAR(solved(1).inventory[0], (0.18 + 3.2 * 0.004) * 2 / 1.75, 1e-6);
+}
+
 }  // namespace
