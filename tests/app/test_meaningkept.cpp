@@ -472,4 +472,40 @@ TEST_F(Demo, TwoOutputsMadeOneSayWhatBecomesOfTheAllocationFirst)
     EXPECT_NEAR(solved(1).inventory[0], (0.18 + 3.2 * 0.004) * 2 / 1.75, 1e-6);
 }
 
+TEST_F(Demo, ACopyOfAnEmissionWithItsProcessesIsSharedOutAsTheOriginal)
+{
+    copyflow(ItemKind::environmentalflows, "[E1]", [](TCopyFlowForm& dialog) {
+        dialog.ProcessesCheckBox->setChecked(true);
+        dialog.CategoriesCheckBox->setChecked(true);
+    });
+    ASSERT_EQ(environmentalflows->count, 4);
+    const Levels shower = solved(1);
+    EXPECT_NEAR(shower.inventory[0], 0.26992, 1e-6);
+    EXPECT_NEAR(shower.inventory[3], 0.26992, 1e-6);
+    // Both count in climate change: 2 x 0.26992 + 28 x 0.001344 = 0.577472.
+    EXPECT_NEAR(shower.characterised[0], 0.577472, 1e-6);
+    for (const std::int32_t k : {1, 2})
+        EXPECT_EQ(readfactor(allocationdata->imatrixall1, 4, 2, k), readfactor(allocationdata->imatrixall1, 1, 2, k));
+}
+
+TEST_F(Demo, ACopiedAlternativeWithAFuelReturnedEqualsItsOriginal)
+{
+    // The gas shower [A2] returns 10 MJ gas: its boiler's 40 x 0.19 = 7.6 MJ become -2.4 MJ
+    // drawn from the field.
+    alternativedata->fmatrix.setelement(1, 2, -10);
+    const Levels original = solved(2);
+    open(ItemKind::alternatives, "[A2]");
+    whenmodal<TCopyItemForm>([](TCopyItemForm& dialog) {
+        EXPECT_TRUE(dialog.CopyNonFunctionalEconomicFlowsCheckBox->isEnabled());
+        EXPECT_TRUE(dialog.CopyNonFunctionalEconomicFlowsCheckBox->isChecked());
+        dialog.WithClonedFunctionalEconomicFlowsCheckBox->setChecked(false);
+        whenmodal<TDataForm>([](TDataForm& editor) { editor.reject(); });
+        dialog.OKButton->click();
+    });
+    form.runcommand(ImCommand::copy);
+    ASSERT_EQ(alternatives->count, 3);
+    EXPECT_FLOAT_EQ(static_cast<float>(alternativedata->fmatrix.getelement(1, 3)), -10);
+    expectsame({original}, {solved(3)});
+}
+
 }  // namespace
