@@ -488,6 +488,33 @@ TEST_F(Demo, ACopyOfAnEmissionWithItsProcessesIsSharedOutAsTheOriginal)
         EXPECT_EQ(readfactor(allocationdata->imatrixall1, 4, 2, k), readfactor(allocationdata->imatrixall1, 1, 2, k));
 }
 
+TEST_F(Demo, AllocatingTheProcessesKeepsTheUncertainty)
+{
+    const std::vector<Levels> before = everyalternative();
+    const double firstbefore = firstordervariance();
+    EXPECT_NEAR(firstbefore, 0.149456, 1e-5);
+    const double runsbefore = montecarlovariance(4000);
+
+    open(ItemKind::processes, "[P2]");
+    whenmodal<TAllocateProcessForm>([](TAllocateProcessForm& dialog) {
+        dialog.ProcessesButtons->button(0)->click();
+        dialog.OKButton->click();
+    });
+    form.runcommand(ImCommand::allocate);
+    ASSERT_EQ(processes->count, 5);   // the plant's two parts at the end
+    // The electricity part takes 70% of the plant's CO2 with its lognormal spread.
+    EXPECT_FLOAT_EQ(static_cast<float>(processdata->imatrix.getelement(1, 4)), 0.7F * 0.18F);
+    EXPECT_EQ(processdata->imatrixdistr.getelement(1, 4), 4u);
+    EXPECT_FLOAT_EQ(static_cast<float>(processdata->imatrixunc.getelement(1, 4)), 1.1F);
+    expectsame(before, everyalternative());
+    EXPECT_NEAR(firstordervariance(), firstbefore, 1e-6);
+    // 4000 runs of a lognormal of spread 1.1 give its variance to some 25%: the parts are drawn
+    // apart where the plant's one entry was drawn once, so the runs differ, not their spread.
+    const double runsafter = montecarlovariance(4000);
+    EXPECT_GT(runsafter, 0.5 * runsbefore);
+    EXPECT_LT(runsafter, 2 * runsbefore);
+}
+
 TEST_F(Demo, ACopiedAlternativeWithAFuelReturnedEqualsItsOriginal)
 {
     // The gas shower [A2] returns 10 MJ gas: its boiler's 40 x 0.19 = 7.6 MJ become -2.4 MJ
