@@ -515,6 +515,22 @@ TEST_F(Demo, AllocatingTheProcessesKeepsTheUncertainty)
     EXPECT_LT(runsafter, 2 * runsbefore);
 }
 
+TEST_F(Demo, RemovingACutOffCoProductNamesTheAllocationThatGoesWithIt)
+{
+    economicflows->item(3).cutoff = 0;   // district heat cut off by hand: the plant keeps 70%
+    const std::vector<Levels> before = everyalternative();
+    EXPECT_NEAR(before[0].inventory[0], 0.26992, 1e-6);
+    open(ItemKind::economicflows, "[G3]");
+    user.answerbutton(DialogButton::cancel);
+    form.runcommand(ImCommand::removecutoff);
+    EXPECT_EQ(user.texts(Shown::question).back(),
+              "This will delete 1 economic flows\n"
+              "The allocation of these processes goes or changes with them:\n"
+              "[P2] combined heat and power plant (partitioning1): with one output left its allocation goes");
+    EXPECT_EQ(economicflows->count, 5);
+    expectsame(before, everyalternative());
+}
+
 TEST_F(Demo, ACopiedAlternativeWithAFuelReturnedEqualsItsOriginal)
 {
     // The gas shower [A2] returns 10 MJ gas: its boiler's 40 x 0.19 = 7.6 MJ become -2.4 MJ
