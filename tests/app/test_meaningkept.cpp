@@ -551,4 +551,63 @@ TEST_F(Demo, ACopiedAlternativeWithAFuelReturnedEqualsItsOriginal)
     expectsame({original}, {solved(3)});
 }
 
+// ---------------------------------------------------------------- a process made an industry
+
+// [P1] makes 2 (+-0.1) of product [G1] from 4 (+-0.2) of [G2] and emits 3 (+-0.3) of [E1]; [P2]
+// makes [G2] with 0.5 [E1]. One unit of [G1] [A1]: E1 = (3 + 0.5 x 4) / 2 = 2.5, and to first
+// order (5 / 2^2)^2 0.1^2 + (1/2)^2 0.3^2 + (0.5/2)^2 0.2^2 = 0.015625 + 0.0225 + 0.0025 =
+// 0.040625, of which 0.015625 is the product's own spread.
+struct ProcessToIndustry : ProgramWithProject {
+    ProcessToIndustry()
+    {
+        add(*economicflows, "product");
+        add(*economicflows, "part");
+        add(*environmentalflows, "emission");
+        add(*processes, "maker");
+        add(*processes, "part maker");
+        Tprocessdata& d = *processdata;
+        const auto normal = [](Tnummatrix& m, Tcountmatrix& distr, Tnummatrix& unc, std::uint32_t i, std::uint32_t j,
+                               float v, float sd) {
+            m.setelement(i, j, v);
+            distr.setelement(i, j, 1);
+            unc.setelement(i, j, sd);
+        };
+        normal(d.tmatrix, d.tmatrixdistr, d.tmatrixunc, 1, 1, 2, 0.1F);
+        normal(d.tmatrix, d.tmatrixdistr, d.tmatrixunc, 2, 1, -4, 0.2F);
+        normal(d.imatrix, d.imatrixdistr, d.imatrixunc, 1, 1, 3, 0.3F);
+        d.tmatrix.setelement(2, 2, 1);
+        d.imatrix.setelement(1, 2, 0.5F);
+        add(*alternatives, "one product");
+        alternativedata->fmatrix.setelement(1, 1, 1);
+        status->modified = false;
+    }
+
+    static double variance()
+    {
+        solved(1);
+        UncertaintyView v;
+        v.level = 2;
+        v.alternative = 1;
+        v.items = {0, 1, 0, 0, 0};
+        FirstOrderResult r;
+        EXPECT_EQ(firstorder(v, r), PropagationEnd::done);
+        return r.variance.empty() ? -1 : r.variance[0];
+    }
+};
+
+TEST_F(ProcessToIndustry, TheIndustryCarriesTheSpreadOfItsProductToo)
+{
+    EXPECT_NEAR(solved(1).inventory[0], 2.5, 1e-6);
+    EXPECT_NEAR(variance(), 0.040625, 1e-7);
+    open(ItemKind::processes, "[P1]");
+    whenmodal<TConvertProcessForm>([](TConvertProcessForm& dialog) { dialog.OKButton->click(); });
+    form.runcommand(ImCommand::converttoindustry);
+    ASSERT_EQ(industries->count, 1);
+    ASSERT_EQ(processes->count, 1);
+    EXPECT_NEAR(solved(1).inventory[0], 2.5, 1e-6);
+    EXPECT_NEAR(variance(), 0.040625, 1e-7);
+    reopen();
+    EXPECT_NEAR(variance(), 0.040625, 1e-7);
+}
+
 }  // namespace
