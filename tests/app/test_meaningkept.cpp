@@ -472,6 +472,56 @@ TEST_F(Demo, TwoOutputsMadeOneSayWhatBecomesOfTheAllocationFirst)
     EXPECT_NEAR(solved(1).inventory[0], (0.18 + 3.2 * 0.004) * 2 / 1.75, 1e-6);
 }
 
+// A third output, steam [G6] (0.5 kg), takes 10 of the 30% the heat had: electricity 70%, heat
+// 20%, steam 10%. Heat merged into steam makes one output of them with 30%: the electric shower
+// [A1], which asks the plant for electricity only, stays as it was.
+TEST_F(Demo, TwoOutputsMadeOneTakeThePartitionFactorsOfBoth)
+{
+    const std::int32_t steam = add(*economicflows, "steam");
+    processdata->tmatrix.setelement(static_cast<std::uint32_t>(steam), 2, 0.5F);
+    allocationfields->ensureoutputslots(3);
+    Tallocationdata& a = *allocationdata;
+    writefactor(a.tmatrixall1, steam, 2, 3, 1);
+    for (const auto& [store, row] : {std::pair{&a.tmatrixall1, 1}, std::pair{&a.imatrixall1, 1}, std::pair{&a.imatrixall1, 3}}) {
+        writefactor(*store, row, 2, 2, 0.2F);
+        writefactor(*store, row, 2, 3, 0.1F);
+    }
+    const std::vector<Levels> before = everyalternative();
+    user.answerbutton(DialogButton::ok);
+    merge("[G3]", steam, "1");
+    EXPECT_EQ(user.texts(Shown::question).back(),
+              "Merging [G3] district heat into [G6] steam changes the allocation of these processes:\n"
+              "[P2] combined heat and power plant (partitioning1): its outputs [G3] and [G6] become one, with the "
+              "partition factors of both\n"
+              "Continue?");
+    ASSERT_EQ(economicflows->count, 5);   // steam is [G5] now, the plant's slot b
+    EXPECT_NEAR(readfactor(a.tmatrixall1, 1, 2, 2), 0.3F, 1e-6);
+    EXPECT_NEAR(readfactor(a.imatrixall1, 3, 2, 2), 0.3F, 1e-6);
+    std::string status;
+    a.getstatustext(2, allocationpartitioning1, status, true);
+    EXPECT_EQ(status, "-");
+    expectsame({before[0]}, {solved(1)});
+}
+
+// The plant's NOx [E3] is shared 50/50, its CO2 [E1] 70/30. NOx merged into CO2 adds the plant's
+// 0.0002 to its 0.18, and the sum keeps each share where it went: the electric shower's CO2 is
+// its CO2 and NOx before, 0.26992 + 2 x 0.5 x 0.0002 = 0.26992 + 0.0002.
+TEST_F(Demo, AnEmissionMergedIntoAnotherOfTheSameProcessKeepsTheShareOfEach)
+{
+    writefactor(allocationdata->imatrixall1, 3, 2, 1, 0.5F);
+    writefactor(allocationdata->imatrixall1, 3, 2, 2, 0.5F);
+    const Levels before = solved(1);
+    EXPECT_NEAR(before.inventory[2], 0.0002, 1e-9);
+    open(ItemKind::environmentalflows, "[E3]");
+    whenmodal<TMergeFlowsForm>([](TMergeFlowsForm& dialog) {
+        dialog.ParentComboBox->setCurrentIndex(0);
+        dialog.OKButton->click();
+    });
+    form.runcommand(ImCommand::merge);
+    ASSERT_EQ(environmentalflows->count, 2);
+    EXPECT_NEAR(solved(1).inventory[0], before.inventory[0] + before.inventory[2], 1e-7);
+}
+
 TEST_F(Demo, ACopyOfAnEmissionWithItsProcessesIsSharedOutAsTheOriginal)
 {
     copyflow(ItemKind::environmentalflows, "[E1]", [](TCopyFlowForm& dialog) {
