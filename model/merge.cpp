@@ -146,7 +146,7 @@ ProcessAllocation keepallocation(std::int32_t q)
     Tallocationdata& a = *allocationdata;
     ProcessAllocation kept;
     kept.functional = functionalflowsof(q);
-    const std::size_t n = kept.functional.size();
+    const std::size_t n = std::min<std::size_t>(kept.functional.size(), outputslots);
     for (const std::int32_t e : rowsin(processdata->tmatrix, q))
         kept.economic[e] = factorsof({&a.tmatrixall1, &a.tmatrixall2}, e, q, n);
     for (const std::int32_t j : rowsin(processdata->hmatrix, q))
@@ -176,7 +176,7 @@ SlotFactors remap(const SlotFactors& old, const std::vector<std::size_t>& to, st
     SlotFactors f{std::vector<float>(n, 0.0F), std::vector<float>(n, 0.0F)};
     for (std::size_t s = 0; s < 2; ++s)
         for (std::size_t k = 0; k < old[s].size() && k < to.size(); ++k)
-            if (to[k] != 0) f[s][to[k] - 1] += old[s][k];
+            if (to[k] != 0 && to[k] <= n) f[s][to[k] - 1] += old[s][k];
     return f;
 }
 
@@ -190,14 +190,16 @@ void restoreallocation(std::int32_t q, const ProcessAllocation& kept, std::int32
 {
     Tallocationdata& a = *allocationdata;
     const std::vector<std::int32_t> after = functionalflowsof(q);
-    const std::size_t n = after.size(), was = kept.functional.size();
+    // Slots beyond the stores' (a process of more outputs cannot be partitioned) hold nothing.
+    const std::size_t n = std::min<std::size_t>(after.size(), outputslots);
+    const std::size_t was = std::min<std::size_t>(kept.functional.size(), outputslots);
     Tprocess& process = processes->item(q);
     if (n < 2) {
         a.cleardetails(q, allocationall);
         process.allocationmethod = allocationnone;
         return;
     }
-    allocationfields->ensureoutputslots(static_cast<std::int32_t>(std::min<std::size_t>(n, outputslots)));
+    allocationfields->ensureoutputslots(static_cast<std::int32_t>(n));
     const std::vector<std::size_t> to = slotsafter(kept.functional, after, c, p);
     const auto found = [](const std::map<std::int32_t, SlotFactors>& rows, std::int32_t row) {
         const auto it = rows.find(row);

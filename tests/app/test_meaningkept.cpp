@@ -140,6 +140,19 @@ struct ProgramWithProject : ::testing::Test, InstalledProject {
 
     void open(ItemKind kind, const char* label) { openon(form, kind, label); }
 
+    // Item > Merge of the flow into item `parent` at the rate; the user's answer to a question
+    // comes from the script.
+    void merge(const char* label, std::int32_t parent, const char* rate)
+    {
+        open(ItemKind::economicflows, label);
+        whenmodal<TMergeFlowsForm>([parent, rate](TMergeFlowsForm& dialog) {
+            dialog.ParentComboBox->setCurrentIndex(parent - 1);
+            dialog.ValueEdit->setText(rate);
+            dialog.OKButton->click();
+        });
+        form.runcommand(ImCommand::merge);
+    }
+
     template <class List>
     static std::int32_t add(List& list, const char* name)
     {
@@ -340,6 +353,32 @@ TEST_F(SubstitutionSystem, AUnitChangeOrMonetarizingKeepsTheAttributeBasis)
     expectsame(before, everyalternative());
 }
 
+// A process of more outputs than partitioning has slots keeps the factors it had when it had 26:
+// an output merged into the 28th lands beyond them, where no factor can stand, and the stores
+// stay as wide as the project file holds them.
+TEST_F(ProgramWithProject, AMergeBeyondThePartitioningSlotsWritesNoFactorThere)
+{
+    const std::int32_t p = add(*processes, "refinery");
+    for (int k = 1; k <= 28; ++k) {
+        const std::int32_t g = add(*economicflows, ("product " + std::to_string(k)).c_str());
+        processdata->tmatrix.setelement(static_cast<std::uint32_t>(g), static_cast<std::uint32_t>(p), 1);
+        if (k == 26) {
+            processes->item(p).allocationmethod = allocationpartitioning1;
+            processes->item(p).basis1 = basisequal;
+            allocationfields->ensureoutputslots(26);
+            allocationdata->applybasis(p, 1);
+        }
+    }
+    ASSERT_NE(readfactor(allocationdata->tmatrixall1, 1, p, 1), 0);
+    user.answerbutton(DialogButton::ok);
+    merge("[G1]", 28, "1");
+    ASSERT_EQ(economicflows->count, 27);
+    for (const Tnummatrix3* store : {&allocationdata->tmatrixall1, &allocationdata->tmatrixall2})
+        EXPECT_LE(store->usedlayers, outputslots);
+    reopen();
+    EXPECT_EQ(economicflows->count, 27);
+}
+
 // ---------------------------------------------------------------- the demo
 
 // The shipped demo (tests/app/demoproject.h): the plant [P2] makes electricity [G2] (slot a) and
@@ -372,19 +411,6 @@ struct Demo : ProgramWithProject {
             dialog.OKButton->click();
         });
         form.runcommand(ImCommand::copy);
-    }
-
-    // Item > Merge of the flow into item `parent` at the rate; the user's answer to a question
-    // comes from the script.
-    void merge(const char* label, std::int32_t parent, const char* rate)
-    {
-        open(ItemKind::economicflows, label);
-        whenmodal<TMergeFlowsForm>([parent, rate](TMergeFlowsForm& dialog) {
-            dialog.ParentComboBox->setCurrentIndex(parent - 1);
-            dialog.ValueEdit->setText(rate);
-            dialog.OKButton->click();
-        });
-        form.runcommand(ImCommand::merge);
     }
 
     static UncertaintyView climatechange(std::uint32_t runs = 100)
