@@ -349,7 +349,9 @@ void togglesurplus(std::int32_t p, std::int32_t e)
 bool setequivalentflow(std::int32_t p, std::int32_t e, std::int32_t equivalent)
 {
     if (equivalent != 0 && entry(equivalent, p) != 0) {
-        showinformation("Equivalent flow already in use by process");
+        showinformation("Equivalent flow " + economicflows->getlabel(equivalent) + " " +
+                        economicflows->getname(equivalent) + " already in use by process " + processes->getlabel(p) +
+                        " " + processes->getname(p));
         return false;
     }
     allocationdata->equivalentflow.setelement(u32(e), u32(p), u32(equivalent));

@@ -74,7 +74,8 @@ void selectpagemethod(std::int32_t p, AllocationPage page, bool checked);
 // Toggles the surplus mark of functional flow e.
 void togglesurplus(std::int32_t p, std::int32_t e);
 // The equivalent flow of functional flow e: 0 none; a flow with an entry in p is refused with
-// "Equivalent flow already in use by process" and nothing changes. The exchange rate becomes 1.
+// "Equivalent flow [G3] heat already in use by process [P2] plant" and nothing changes. The
+// exchange rate becomes 1.
 // Returns whether it changed.
 bool setequivalentflow(std::int32_t p, std::int32_t e, std::int32_t equivalent);
 // The prompt "Edit exchange rate", which says what the rate is ("Edit exchange rate: MJ fuel per

@@ -83,10 +83,22 @@ std::int32_t regionfilter(const ConnectionItem& item)
     }
 }
 
-// An alternative with a single reference flow is named after it.
+}  // namespace
+
+bool alternative_name_made_up(std::int32_t a)
+{
+    const std::string& name = alternatives->item(a).name;
+    const auto begins = [&name](const char* start) { return name.rfind(start, 0) == 0; };
+    return name.empty() || name == alternatives->getdisplayname(0) || begins("Output of ") || begins("Input of ");
+}
+
+namespace {
+
+// An alternative with a single reference flow is named after it, unless the user named it.
 void namealternative(const ConnectionItem& item, FlowPage page)
 {
     if (item.kind != 'A' || item.referencechoice == referencechoice::multipleflows) return;
+    if (!alternative_name_made_up(item.index)) return;
     alternatives->item(item.index).name =
         std::string(page == FlowPage::inflows ? "Input of " : "Output of ") + alternativedata->getflowstext(item.index);
 }

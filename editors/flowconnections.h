@@ -59,6 +59,11 @@ struct ConnectionDialogs {
 // when the project's flag for that kind of item is on.
 FlowFilter chooserrequest(const ConnectionItem& item, FlowPage page, bool connect);
 
+// Whether alternative a bears a name the program gave it (empty, "new alternative", or one
+// beginning "Output of " or "Input of "), which a single reference flow may replace; a name the
+// user typed stays.
+bool alternative_name_made_up(std::int32_t a);
+
 // "Economic flow [G3] already in use by process" and its sisters.
 std::string inusewarning(char item, char rowkind, const std::string& label);
 

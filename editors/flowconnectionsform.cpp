@@ -82,6 +82,16 @@ void showentry(TDataForm& form, FlowPage page, const EntryRow& row)
     selectedflow = row.number;
 }
 
+FlowPage pairedpage(FlowPage page)
+{
+    switch (page) {
+    case FlowPage::inflows: return FlowPage::outflows;
+    case FlowPage::outflows: return FlowPage::inflows;
+    case FlowPage::resources: return FlowPage::emissions;
+    default: return FlowPage::resources;
+    }
+}
+
 ConnectionDialogs dialogsof(TDataForm& form)
 {
     return connectiondialogs(&form, [&form](FlowPage page, const EntryRow& row) { showentry(form, page, row); });
@@ -117,10 +127,23 @@ void installflowconnections()
         form.FormClick();
     };
     hooks.editcoefficient = editcoefficient;
-    hooks.flip = [](TDataForm& form, FlowPage) {
+    hooks.flip = [](TDataForm& form, FlowPage page) {
         const ConnectionItem item = connectionitem(form);
-        if (!usable(item, selectedrow())) return;
-        flipentry(item, selectedrow());
+        const EntryRow row = selectedrow();
+        if (!usable(item, row)) return;
+        flipentry(item, row);
+        // An alternative's pages follow its reference flows: flipping its one flow leaves the
+        // page it stood on no longer offered. The pages are set again (the Name page's refresh
+        // does that) and the page the entry went to comes to the front, filled, rather than the
+        // old page left empty until the user changes pages.
+        const std::optional<bool> stays =
+            form.kind == 'A' ? referencepages(alternativereference(item.index), 0, 0).visible[at(page)] : std::nullopt;
+        if (stays.has_value() && !*stays) {
+            form.showpage(form.NameTabSheet);
+            form.FormClick();
+            showentry(form, pairedpage(page), row);
+            return;
+        }
         form.FormClick();
     };
     hooks.transfer = [](TDataForm& form, FlowPage page) {

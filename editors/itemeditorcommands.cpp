@@ -1,5 +1,6 @@
 #include "editors/itemeditorcommands.h"
 
+#include "editors/flowconnections.h"
 #include "editors/itemeditorfields.h"
 #include "model/categories.h"
 #include "model/itemdata.h"
@@ -49,7 +50,8 @@ std::optional<FlowPage> namenewalternative(std::int32_t a, int pending)
         output = !outflow;
         alternatives->invalidatecalculation();
     }
-    alternatives->item(a).name = (output ? "Output of " : "Input of ") + alternativedata->getflowstext(a);
+    if (alternative_name_made_up(a))
+        alternatives->item(a).name = (output ? "Output of " : "Input of ") + alternativedata->getflowstext(a);
     return output ? FlowPage::outflows : FlowPage::inflows;
 }
 

@@ -24,7 +24,7 @@ void appendnewitem(ItemEditorPosition& position);
 
 // After the reference flow of new alternative a was connected on the page of the pending type
 // ("Single inflow" or "Single outflow"): the alternative is named "Output of " or "Input of " +
-// its flow text by the kind of its one flow, a waste's entry is reversed (a waste demanded as an
+// its flow text by the kind of its one flow (unless the user typed a name), a waste's entry is reversed (a waste demanded as an
 // outflow is an input to treat, and the other way round), and the page of the flow is returned.
 // No flow (the chooser was cancelled): nothing changes and the Name page (empty) is returned.
 std::optional<FlowPage> namenewalternative(std::int32_t a, int pending);

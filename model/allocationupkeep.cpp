@@ -1,5 +1,6 @@
 #include "model/allocationupkeep.h"
 
+#include "model/detail/entrymoves.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
@@ -28,6 +29,15 @@ void reapplybases(Tallocationdata& data, std::int32_t p)
     if (recomputed(process.basis1)) data.applybasis(p, 1);
     if (recomputed(process.basis2)) data.applybasis(p, 2);
 }
+
+}  // namespace
+
+void reapply_computed_bases(std::int32_t p)
+{
+    if (allocationdata != nullptr) reapplybases(*allocationdata, p);
+}
+
+namespace {
 
 std::string partitionlimitmessage(std::int32_t p)
 {
@@ -170,14 +180,22 @@ std::string functionname(std::int32_t x, float amount)
     return (input ? programsettings->inputtext : programsettings->outputtext) + flow.name;
 }
 
-// Column p of a data matrix times the factors of slot k, into column q.
-void sharecolumn(Tnummatrix& values, const Tnummatrix3& factors, std::int32_t p, std::int32_t q, std::int32_t k)
+// Column p of a value matrix with its distributions times the factors of slot k, into column
+// q: each part carries the distribution of the entry it shares out, an absolute spread (normal,
+// uniform, triangular) scaled with the entry and a relative one (lognormal) as it is.
+void sharecolumn(const entrymoves::EntryTable& t, const Tnummatrix3& factors, std::int32_t p, std::int32_t q,
+                 std::int32_t k)
 {
-    if (u32(p) > values.usedcolumns) return;
-    std::vector<std::pair<std::uint32_t, long double>> entries;
-    values.forEachInColumn(u32(p), [&](std::uint32_t i, std::uint32_t, long double v) { entries.emplace_back(i, v); });
-    for (const auto& [i, v] : entries)
-        values.setelement(i, u32(q), readfactor(factors, static_cast<std::int32_t>(i), p, k) * v);
+    std::vector<std::int32_t> rows;
+    if (u32(p) <= t.values->usedcolumns)
+        t.values->forEachInColumn(u32(p), [&rows](std::uint32_t i, std::uint32_t, long double v) {
+            if (v != 0) rows.push_back(static_cast<std::int32_t>(i));
+        });
+    for (const std::int32_t i : rows) {
+        const long double factor = readfactor(factors, i, p, k);
+        if (factor == 0) continue;
+        entrymoves::writeentry(t, i, q, entrymoves::scaled(entrymoves::readentry(t, i, p), factor));
+    }
 }
 
 void partitionprocess(std::int32_t p, int w)
@@ -203,9 +221,10 @@ void partitionprocess(std::int32_t p, int w)
         made.stage = source.stage;
         made.region = source.region;
         const auto slot = static_cast<std::int32_t>(k);
-        sharecolumn(processdata->tmatrix, set.economic, p, q, slot);
-        sharecolumn(processdata->hmatrix, set.industry, p, q, slot);
-        sharecolumn(processdata->imatrix, set.environmental, p, q, slot);
+        Tprocessdata& d = *processdata;
+        sharecolumn({&d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc}, set.economic, p, q, slot);
+        sharecolumn({&d.hmatrix, &d.hmatrixdistr, &d.hmatrixunc}, set.industry, p, q, slot);
+        sharecolumn({&d.imatrix, &d.imatrixdistr, &d.imatrixunc}, set.environmental, p, q, slot);
         // The source id of a single-function process names its flow's data set once the
         // meta-information records carry one.
     }
@@ -217,6 +236,8 @@ void partitionprocess(std::int32_t p, int w)
 void allocateprocess(std::int32_t p)
 {
     Tnummatrix& tmatrix = processdata->tmatrix;
+    // An entry that goes takes its distribution along, so that no spread stays on an empty cell.
+    const entrymoves::EntryTable entries{&tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc};
     switch (processes->item(p).allocationmethod) {
     case allocationsurplus: {
         const Tcountmatrix& truncate = allocationdata->truncate;
@@ -226,7 +247,7 @@ void allocateprocess(std::int32_t p)
             if (marked != 0) surplus.push_back(e);
         });
         for (const std::uint32_t e : surplus)
-            if (e <= tmatrix.usedrows) tmatrix.setelement(e, u32(p), 0);
+            if (e <= tmatrix.usedrows) entrymoves::clearentry(entries, static_cast<std::int32_t>(e), p);
         return;
     }
     case allocationsubstitution: {
@@ -238,9 +259,15 @@ void allocateprocess(std::int32_t p)
         });
         for (const auto& [e, a] : substituted) {
             const long double rate = allocationdata->processexchange.getelement(e, u32(p));
-            tmatrix.setelement(u32(a), u32(p),
-                               tmatrix.getelement(u32(a), u32(p)) + tmatrix.getelement(e, u32(p)) * rate);
-            tmatrix.setelement(e, u32(p), 0);
+            const entrymoves::Entry substitute = entrymoves::readentry(entries, static_cast<std::int32_t>(e), p);
+            entrymoves::Entry equivalent = entrymoves::readentry(entries, a, p);
+            // Onto an empty cell the amount comes with its distribution, at the rate.
+            if (equivalent.value == 0)
+                equivalent = entrymoves::scaled(substitute, rate);
+            else
+                equivalent.value = static_cast<float>(equivalent.value + substitute.value * rate);
+            entrymoves::writeentry(entries, a, p, equivalent.value != 0 ? equivalent : entrymoves::Entry{});
+            entrymoves::clearentry(entries, static_cast<std::int32_t>(e), p);
         }
         return;
     }

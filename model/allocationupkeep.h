@@ -10,6 +10,11 @@
 // Writes the allocation of p into the process data for good. Surplus drops the surplus
 // entries, substitution moves each substituted amount to its equivalent flow; a partitioning
 // replaces p by one new process per functional flow, appended to the list with p's entries
-// times that output's factors, and then deletes p. A process with more functional flows than
-// output slots is refused with a message and left as it was.
+// times that output's factors, and then deletes p. Each amount keeps its distribution where it
+// goes (an absolute spread scaled with the amount), and one that goes takes it along. A process
+// with more functional flows than output slots is refused with a message and left as it was.
 void allocateprocess(std::int32_t p);
+
+// The factors of both partitionings of p again from their bases where a basis computes them
+// (equal, physical, economic, standard, attribute); flexible factors and no basis stay.
+void reapply_computed_bases(std::int32_t p);

@@ -209,10 +209,8 @@ Money monetarizeflow(std::int32_t i, const std::string& costunit)
     std::vector<std::pair<std::int32_t, float>> before;
     for (const std::int32_t p : entriesof(economicentries(), i))
         before.emplace_back(p, static_cast<float>(valueat(processdata->tmatrix, i, p)));
-    using itemdatadetail::scaleline;
-    scaleline(processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc, MatrixAxis::rows, i, c);
-    scaleline(industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc, MatrixAxis::rows, i, c);
-    scaleline(alternativedata->fmatrix, nullptr, nullptr, MatrixAxis::rows, i, c);
+    // One unit of the flow is c units of money: rates and attribute values follow its amounts.
+    convert_economic_flow_unit(i, c);
     // A positive rate keeps every function where it was; bases that read amounts follow them.
     for (const auto& [p, v] : before) economicentrychanged(i, p, v, processdata->countfunctionalflows(p));
     Teconomicflow& changed = list.item(i);

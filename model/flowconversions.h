@@ -64,7 +64,8 @@ struct MonetarizeOutcome {
 // Every economic flow (only = 0) or flow `only` alone becomes a money flow: a waste first becomes
 // a good ("Treatment of " + name); then its entries in processes, industries and alternatives
 // are multiplied by its price c (normal, uniform and triangular spreads by |c|, lognormal kept),
-// its price becomes 1 and its unit the project's cost unit (added to the units when missing).
+// the exchange rates and attribute values follow as after a unit change of factor c, its price
+// becomes 1 and its unit the project's cost unit (added to the units when missing).
 // Flows without price, and flows whose price would be negative as a good, are skipped and
 // counted, unchanged. `progress` (may be null) counts one step per flow and is asked for Cancel
 // before each. EInvalidArgument with the refusal above, before any change, when there is no cost

@@ -86,13 +86,34 @@ long double askconversion(std::int32_t oldunit, std::int32_t newunit)
     return factor;
 }
 
-// The price to store: what the user typed; when the shown price was left as it was, the stored
-// one (the text shows it to the digits setting only), per the new unit after a unit change.
-float convertedprice(float stored, const std::string& shown, const std::string& typed, float typedvalue,
-                     long double factor)
+// A property per unit of a flow (an attribute value) per new unit: by the factor's magnitude,
+// so that it keeps its sign.
+void convertattributevalues(Tnumvector& values, long double factor)
 {
-    if (typed != shown) return typedvalue;
-    return factor > 0 ? static_cast<float>(stored / factor) : stored;
+    const long double magnitude = std::fabs(factor);
+    for (std::uint32_t k = 1; k <= values.length; ++k)
+        if (values.isnonzero(k)) values.setelement(k, values.getelement(k) / magnitude);
+}
+
+// The exchange rates that name economic flow e: an amount of the equivalent flow per unit of the
+// substituted one.
+void convertexchangerates(std::int32_t e, long double factor)
+{
+    if (allocationfields == nullptr) return;
+    Tallocationfields& a = *allocationfields;
+    const auto flow = static_cast<std::uint32_t>(e);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> replaced, standingfor;
+    a.equivalentflow.forEachEntry([&](std::uint32_t x, std::uint32_t q, std::uint32_t equivalent) {
+        if (equivalent == 0) return;
+        if (x == flow) replaced.emplace_back(x, q);
+        if (equivalent == flow) standingfor.emplace_back(x, q);
+    });
+    const auto rescale = [&a](std::uint32_t x, std::uint32_t q, long double by) {
+        if (x > a.processexchange.usedrows || q > a.processexchange.usedcolumns) return;
+        a.processexchange.setelement(x, q, a.processexchange.getelement(x, q) * by);
+    };
+    for (const auto& [x, q] : replaced) rescale(x, q, 1 / factor);
+    for (const auto& [x, q] : standingfor) rescale(x, q, factor);
 }
 
 // What the meta-information records hold of a flow, with its class or compartment, region
@@ -331,19 +352,14 @@ bool Teconomicflows::edititem(std::int32_t i, bool isnew, const std::string& fie
     f.kind = kind;
     f.klass = make(*klasses, klass);
     f.unit = make(*units, unit);
-    if (factor > 0) {
-        using itemdatadetail::scaleline;
-        scaleline(processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc, MatrixAxis::rows, i,
-                  factor);
-        scaleline(alternativedata->fmatrix, nullptr, nullptr, MatrixAxis::rows, i, factor);
-        scaleline(industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc, MatrixAxis::rows, i,
-                  factor);
-    }
+    if (factor > 0) convert_economic_flow_unit(i, factor);
     f.region = make(*regions, region);
     f.code = fields.code;
     f.cutoff = fields.cutoffstate == 2 ? 2 : (fields.cutoffstate == 0 ? 0 : 1);
     f.infra = fields.infra ? 1 : 0;
-    f.price = convertedprice(f.price, shownprice, fields.price, price, factor);
+    // The price as typed; left as shown, the stored one (the text shows it to the digits
+    // setting only), per the new unit after a unit change.
+    if (fields.price != shownprice) f.price = price;
     invalidatecalculation();
     itemlistdetail::markprojectmodified();
     return true;
@@ -354,14 +370,38 @@ void Teconomicflows::convertwastetogood(std::int32_t i, const std::string& prefi
     Teconomicflow& flow = item(i);
     if (flow.kind == 0) return;
     flow.kind = 0;
-    flow.price = -flow.price;
     flow.name = prefix + flow.name + suffix;
-    using itemdatadetail::scaleline;
-    scaleline(processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc, MatrixAxis::rows, i, -1);
-    scaleline(industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc, MatrixAxis::rows, i, -1);
-    scaleline(alternativedata->fmatrix, nullptr, nullptr, MatrixAxis::rows, i, -1);
+    // A unit of the service is the unit of waste taken: every amount and rate turns its sign.
+    convert_economic_flow_unit(i, -1);
     itemlistdetail::markprojectmodified();
     resetcalculation();
+}
+
+void convert_economic_flow_unit(std::int32_t e, long double factor)
+{
+    Teconomicflow& flow = economicflows->item(e);
+    using itemdatadetail::scaleline;
+    scaleline(processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc, MatrixAxis::rows, e, factor);
+    scaleline(industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc, MatrixAxis::rows, e,
+              factor);
+    scaleline(alternativedata->fmatrix, nullptr, nullptr, MatrixAxis::rows, e, factor);
+    convertexchangerates(e, factor);
+    flow.price = static_cast<float>(flow.price / factor);
+    convertattributevalues(flow.attributevalues, factor);
+}
+
+void convert_environmental_flow_unit(std::int32_t g, long double factor)
+{
+    Tenvironmentalflow& flow = environmentalflows->item(g);
+    using itemdatadetail::scaleline;
+    scaleline(processdata->imatrix, &processdata->imatrixdistr, &processdata->imatrixunc, MatrixAxis::rows, g, factor);
+    scaleline(industrydata->imatrix, &industrydata->imatrixdistr, &industrydata->imatrixunc, MatrixAxis::rows, g,
+              factor);
+    scaleline(categorydata->cmatrix, &categorydata->cmatrixdistr, &categorydata->cmatrixunc, MatrixAxis::columns, g,
+              1 / factor);
+    scaleline(totaldata->totmatrix, &totaldata->totmatrixdistr, &totaldata->totmatrixunc, MatrixAxis::rows, g, factor);
+    flow.price = static_cast<float>(flow.price / factor);
+    convertattributevalues(flow.attributevalues, factor);
 }
 
 void Teconomicflows::newmetainformation(std::int32_t i, std::uint8_t format)
@@ -474,21 +514,11 @@ bool Tenvironmentalflows::edititem(std::int32_t i, bool isnew, const std::string
     Tenvironmentalflow& f = items[i - 1];
     f.name = fields.name;
     f.unit = make(*units, unit);
-    if (factor > 0) {
-        using itemdatadetail::scaleline;
-        scaleline(processdata->imatrix, &processdata->imatrixdistr, &processdata->imatrixunc, MatrixAxis::rows, i,
-                  factor);
-        scaleline(industrydata->imatrix, &industrydata->imatrixdistr, &industrydata->imatrixunc, MatrixAxis::rows, i,
-                  factor);
-        scaleline(categorydata->cmatrix, &categorydata->cmatrixdistr, &categorydata->cmatrixunc, MatrixAxis::columns, i,
-                  1 / factor);
-        scaleline(totaldata->totmatrix, &totaldata->totmatrixdistr, &totaldata->totmatrixunc, MatrixAxis::rows, i,
-                  factor);
-    }
+    if (factor > 0) convert_environmental_flow_unit(i, factor);
     f.region = make(*regions, region);
     f.compartment = make(*compartments, compartment);
     f.code = fields.code;
-    f.price = convertedprice(f.price, shownprice, fields.price, price, factor);
+    if (fields.price != shownprice) f.price = price;
     invalidatecalculation();
     itemlistdetail::markprojectmodified();
     return true;

@@ -99,11 +99,13 @@ public:
     void invalidatecalculation() const;
     // The flow editor on flow i. All input is checked before anything is stored: a price or
     // conversion factor that is not a number raises EConvertError and leaves the flow as it
-    // was. On OK the calculation is invalidated and the project marked modified. Returns
-    // whether it closed with OK.
+    // was. A unit change converts everything kept per unit of the flow by the factor given
+    // (convert_economic_flow_unit). On OK the calculation is invalidated and the project marked
+    // modified. Returns whether it closed with OK.
     bool edititem(std::int32_t i, bool isnew, const std::string& field);
     // A waste becomes a good: kind, the price's sign, prefix + name + suffix, and its entries
-    // in the process, industry and alternative tables reversed. A good is left alone.
+    // in the process, industry and alternative tables and the exchange rates that name it
+    // reversed. A good is left alone.
     void convertwastetogood(std::int32_t i, const std::string& prefix, const std::string& suffix);
 
     // Meta-information of flow i. `newmetainformation` sets the format (0 none, 1 EcoSpold,
@@ -145,8 +147,8 @@ public:
     std::string getunitname(std::int32_t i) const;
     std::string getsourceid(std::int32_t i) const;
     void invalidatecalculation() const;
-    // As for economic flows; a unit change converts interventions and totals by the factor and
-    // characterisation factors by its inverse.
+    // As for economic flows; a unit change converts interventions and totals by the factor,
+    // characterisation factors, price and attribute values by its inverse.
     bool edititem(std::int32_t i, bool isnew, const std::string& field);
 
     // As for economic flows, with the compartment in place of the class and no
@@ -165,6 +167,17 @@ private:
     RecordReference<Tenvironmentalflows> m_unit, m_compartment, m_region;
     RecordVectorReference<Tenvironmentalflows, Tenvironmentalflow, Tnumvector> m_attributes;
 };
+
+// Everything kept per unit of economic flow e, once 1 old unit is `factor` new units (a change
+// of unit, monetarizing at its price, -1 when a waste becomes a good): its entries in processes,
+// industries and alternatives times the factor (spreads as every scaled entry takes them); the
+// exchange rates of the substitutions that replace e divided by it, and of those in which e is
+// the equivalent flow multiplied by it; its price divided by it; its attribute values divided by
+// the factor's magnitude (a property per unit keeps its sign). Invalidates nothing.
+void convert_economic_flow_unit(std::int32_t e, long double factor);
+// The same for environmental flow g: its entries in processes, industries and totals times the
+// factor, its characterisation factors, price and attribute values per new unit.
+void convert_environmental_flow_unit(std::int32_t g, long double factor);
 
 // Created by the project object; null before start-up and after shut-down.
 extern Teconomicflows* economicflows;

@@ -11,6 +11,7 @@
 #include "numerics/nummatrix3.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -170,6 +171,19 @@ std::int32_t cloneflow(std::int32_t f, bool descriptive, bool kindandunit = true
 
 char mainkind(char kind) { return kind == 'W' ? 'G' : kind; }
 
+// The partition factors of row `from` in process p, slots 1..n of both partitionings, for row
+// `to`.
+void copyfactors(const std::array<Tnummatrix3*, 2>& stores, std::int32_t from, std::int32_t to, std::int32_t p,
+                 std::int32_t n)
+{
+    if (n < 2) return;
+    for (Tnummatrix3* store : stores)
+        for (std::int32_t k = 1; k <= std::min(n, static_cast<std::int32_t>(outputslots)); ++k) {
+            const float f = readfactor(*store, from, p, k);
+            if (f != 0 || readfactor(*store, to, p, k) != 0) writefactor(*store, to, p, k, f);
+        }
+}
+
 }  // namespace
 
 // --- allocation upkeep
@@ -211,6 +225,9 @@ std::int32_t copyeconomicflow(std::int32_t e, const CopyFlowOptions& options)
             const std::int32_t before = data.countfunctionalflows(p);
             data.tmatrix.setelement(u32(n), u32(p), v);
             economicentrychanged(n, p, 0, before);
+            // An input or other entry that is no output is shared out as its source is.
+            if (allocationdata != nullptr && data.countfunctionalflows(p) == before)
+                copyfactors({&allocationdata->tmatrixall1, &allocationdata->tmatrixall2}, e, n, p, before);
         }
         copyrow(data.tmatrixdistr, e, n);
         copyrow(data.tmatrixunc, e, n);
@@ -245,7 +262,11 @@ std::int32_t copyenvironmentalflow(std::int32_t g, const CopyFlowOptions& option
         Tprocessdata& data = *processdata;
         for (const auto& [p, v] : rowentries(data.imatrix, g)) {
             data.imatrix.setelement(u32(n), u32(p), v);
-            if (allocationdata != nullptr) allocationdata->addenvironmentalentry(n, p);
+            if (allocationdata == nullptr) continue;
+            allocationdata->addenvironmentalentry(n, p);
+            // Shared out among the outputs as its source is.
+            copyfactors({&allocationdata->imatrixall1, &allocationdata->imatrixall2}, g, n, p,
+                        data.countfunctionalflows(p));
         }
         copyrow(data.imatrixdistr, g, n);
         copyrow(data.imatrixunc, g, n);
@@ -391,11 +412,14 @@ CopyItemOptions copyitempreset(char kind, std::int32_t s)
     });
     switch (kind) {
     case 'A': {
-        const std::int32_t flows = alternativedata->countflows(s);
-        o.functional = checkedwhen(flows > 0);
+        // A demand entry that is no function (fuel returned: a good demanded as an input) is one
+        // of the alternative's entries as much as its reference flows are.
+        const Functional functional = functionalofalternative(s);
+        const auto functionalcount = static_cast<std::int32_t>(functional.flows.size() + functional.industries.size());
+        o.functional = checkedwhen(functionalcount > 0);
         const std::int32_t entries =
             countnonzero(alternativedata->fmatrix, s) + countnonzero(alternativedata->ymatrix, s);
-        o.nonfunctional = checkedwhen(entries > flows);
+        o.nonfunctional = checkedwhen(entries > functionalcount);
         break;
     }
     case 'P': {

@@ -42,11 +42,12 @@ struct CopyFlowOptions {
 // (in the system) and a copy of the meta-information record of the flow's format (an ELCD copy
 // gets its own UUID: two flows must not pass for one data set). Whatever is copied of the
 // entries comes with the flow's kind and unit, so that each entry keeps its meaning. A copied
-// entry that is functional in a process gives that process its allocation entry. Price,
-// infrastructure mark, attribute values and source id stay the list's defaults.
+// entry that is functional in a process gives that process its allocation entry; one that is
+// not takes its source's partition factors. Price, infrastructure mark, attribute values and
+// source id stay the list's defaults.
 std::int32_t copyeconomicflow(std::int32_t e, const CopyFlowOptions& options);
-// The same for an environmental flow: code, compartment, unit and region; entries in processes,
-// industries, characterisation factors and totals.
+// The same for an environmental flow: code, compartment, unit and region; entries in processes
+// (with their source's partition factors), industries, characterisation factors and totals.
 std::int32_t copyenvironmentalflow(std::int32_t g, const CopyFlowOptions& options);
 // A unit, stage, class, compartment, region or attribute named "Copy of " + the name; nothing
 // else is copied (an attribute keeps the unit a new attribute gets).

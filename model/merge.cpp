@@ -1,6 +1,7 @@
 #include "model/merge.h"
 
 #include "model/allocationdata.h"
+#include "model/allocationupkeep.h"
 #include "model/categories.h"
 #include "model/detail/entrymoves.h"
 #include "model/flows.h"
@@ -65,29 +66,45 @@ EntryTable characterisation()
     return {&d.cmatrix, &d.cmatrixdistr, &d.cmatrixunc, &d.cmatrixinfo, &d.cmatrixcom, false};
 }
 
-std::uint32_t slots(const Tnummatrix3& store) { return store.usedlayers; }
+// The factors of one entry of a process in the slots 1..n of both partitionings.
+using SlotFactors = std::array<std::vector<float>, 2>;
+using StorePair = std::array<Tnummatrix3*, 2>;
 
-// The partition factors of a flow in process q, slot by slot, of the given stores.
-template <std::size_t N>
-std::array<std::vector<float>, N> readfactors(const std::array<Tnummatrix3*, N>& stores, std::int32_t flow,
-                                              std::int32_t q)
+SlotFactors factorsof(const StorePair& stores, std::int32_t row, std::int32_t q, std::size_t n)
 {
-    std::array<std::vector<float>, N> factors;
-    for (std::size_t s = 0; s < N; ++s)
-        for (std::uint32_t k = 1; k <= slots(*stores[s]); ++k)
-            factors[s].push_back(readfactor(*stores[s], flow, q, static_cast<std::int32_t>(k)));
-    return factors;
+    SlotFactors f;
+    for (std::size_t s = 0; s < 2; ++s)
+        for (std::size_t k = 1; k <= n; ++k)
+            f[s].push_back(readfactor(*stores[s], row, q, static_cast<std::int32_t>(k)));
+    return f;
 }
 
-template <std::size_t N>
-void writefactors(const std::array<Tnummatrix3*, N>& stores, std::int32_t flow, std::int32_t q,
-                  const std::array<std::vector<float>, N>& factors)
+// Writes the factors of an entry, and 0 into the slots beyond them up to `clear`.
+void writeslots(const StorePair& stores, std::int32_t row, std::int32_t q, const SlotFactors& f, std::size_t clear)
 {
-    for (std::size_t s = 0; s < N; ++s)
-        for (std::size_t k = 0; k < factors[s].size(); ++k)
-            if (factors[s][k] != 0 || readfactor(*stores[s], flow, q, static_cast<std::int32_t>(k + 1)) != 0)
-                writefactor(*stores[s], flow, q, static_cast<std::int32_t>(k + 1), factors[s][k]);
+    for (std::size_t s = 0; s < 2; ++s)
+        for (std::size_t k = 1; k <= std::max(clear, f[s].size()); ++k) {
+            const float v = k <= f[s].size() ? f[s][k - 1] : 0.0F;
+            if (v != 0 || readfactor(*stores[s], row, q, static_cast<std::int32_t>(k)) != 0)
+                writefactor(*stores[s], row, q, static_cast<std::int32_t>(k), v);
+        }
 }
+
+// The shares of an entry that took the child's amount wc (already at the rate) onto the
+// parent's wp: each slot gets what both gave it, so that every column keeps its amount.
+SlotFactors combined(const SlotFactors& child, const SlotFactors& parent, long double wc, long double wp)
+{
+    if (wp == 0) return child;
+    SlotFactors f = parent;
+    for (std::size_t s = 0; s < 2; ++s)
+        for (std::size_t k = 0; k < f[s].size(); ++k) {
+            const long double c = k < child[s].size() ? child[s][k] : 0.0L;
+            f[s][k] = wc + wp == 0 ? 0.0F : static_cast<float>((wc * c + wp * f[s][k]) / (wc + wp));
+        }
+    return f;
+}
+
+std::size_t usedslots(const StorePair& stores) { return std::max(stores[0]->usedlayers, stores[1]->usedlayers); }
 
 // --- economic flows
 
@@ -107,52 +124,157 @@ void repointequivalents(std::int32_t c, std::int32_t p, float rate)
     }
 }
 
+// The rows of a value matrix with an entry in column q.
+std::vector<std::int32_t> rowsin(const Tnummatrix& values, std::int32_t q)
+{
+    std::vector<std::int32_t> rows;
+    if (u32(q) <= values.usedcolumns)
+        values.forEachInColumn(u32(q), [&rows](std::uint32_t i, std::uint32_t, long double v) {
+            if (v != 0) rows.push_back(static_cast<std::int32_t>(i));
+        });
+    return rows;
+}
+
+// What a multifunctional process says of its entries before a merge changes them.
+struct ProcessAllocation {
+    std::vector<std::int32_t> functional;   // in list order: flow k owns slot k
+    std::map<std::int32_t, SlotFactors> economic, industry, environmental;
+};
+
+ProcessAllocation keepallocation(std::int32_t q)
+{
+    Tallocationdata& a = *allocationdata;
+    ProcessAllocation kept;
+    kept.functional = functionalflowsof(q);
+    const std::size_t n = std::min<std::size_t>(kept.functional.size(), outputslots);
+    for (const std::int32_t e : rowsin(processdata->tmatrix, q))
+        kept.economic[e] = factorsof({&a.tmatrixall1, &a.tmatrixall2}, e, q, n);
+    for (const std::int32_t j : rowsin(processdata->hmatrix, q))
+        kept.industry[j] = factorsof({&a.hmatrixall1, &a.hmatrixall2}, j, q, n);
+    for (const std::int32_t g : rowsin(processdata->imatrix, q))
+        kept.environmental[g] = factorsof({&a.imatrixall1, &a.imatrixall2}, g, q, n);
+    return kept;
+}
+
+// The slot after the merge of each slot before: the slot of the flow that carries that output
+// on (the parent where the child was), 0 for an output that is gone.
+std::vector<std::size_t> slotsafter(const std::vector<std::int32_t>& before, const std::vector<std::int32_t>& after,
+                                    std::int32_t c, std::int32_t p)
+{
+    std::vector<std::size_t> to;
+    for (const std::int32_t x : before) {
+        const std::int32_t carrier = x == c ? p : x;
+        const auto at = std::find(after.begin(), after.end(), carrier);
+        to.push_back(at == after.end() ? 0 : static_cast<std::size_t>(at - after.begin()) + 1);
+    }
+    return to;
+}
+
+// Each factor goes to the slot its output went to; two outputs made one add their shares.
+SlotFactors remap(const SlotFactors& old, const std::vector<std::size_t>& to, std::size_t n)
+{
+    SlotFactors f{std::vector<float>(n, 0.0F), std::vector<float>(n, 0.0F)};
+    for (std::size_t s = 0; s < 2; ++s)
+        for (std::size_t k = 0; k < old[s].size() && k < to.size(); ++k)
+            if (to[k] != 0 && to[k] <= n) f[s][to[k] - 1] += old[s][k];
+    return f;
+}
+
+// The allocation of q again after the child's entry went onto the parent's: every factor in
+// the slot of the output it belonged to, the parent's entry sharing out the child's amount
+// (weight wc, already at the rate) and its own (wp) as both did; surplus and substitution marks
+// of the child on the parent where the parent had no entry, and where both were outputs, a mark
+// only where both had it. With one output left the process is no longer allocated.
+void restoreallocation(std::int32_t q, const ProcessAllocation& kept, std::int32_t c, std::int32_t p, float wc,
+                       float wp, float rate)
+{
+    Tallocationdata& a = *allocationdata;
+    const std::vector<std::int32_t> after = functionalflowsof(q);
+    // Slots beyond the stores' (a process of more outputs cannot be partitioned) hold nothing.
+    const std::size_t n = std::min<std::size_t>(after.size(), outputslots);
+    const std::size_t was = std::min<std::size_t>(kept.functional.size(), outputslots);
+    Tprocess& process = processes->item(q);
+    if (n < 2) {
+        a.cleardetails(q, allocationall);
+        process.allocationmethod = allocationnone;
+        return;
+    }
+    allocationfields->ensureoutputslots(static_cast<std::int32_t>(n));
+    const std::vector<std::size_t> to = slotsafter(kept.functional, after, c, p);
+    const auto found = [](const std::map<std::int32_t, SlotFactors>& rows, std::int32_t row) {
+        const auto it = rows.find(row);
+        return it == rows.end() ? SlotFactors{} : it->second;
+    };
+    const auto restore = [&](const StorePair& stores, const std::map<std::int32_t, SlotFactors>& rows) {
+        for (const auto& [row, factors] : rows) writeslots(stores, row, q, remap(factors, to, n), was);
+    };
+    // The parent's shares: the child's and its own, weighed by the amounts they bring.
+    std::map<std::int32_t, SlotFactors> economic = kept.economic;
+    economic.erase(c);
+    economic.erase(p);
+    const SlotFactors merged = combined(remap(found(kept.economic, c), to, n), remap(found(kept.economic, p), to, n), wc, wp);
+    const StorePair tstores{&a.tmatrixall1, &a.tmatrixall2};
+    restore(tstores, economic);
+    writeslots(tstores, c, q, {}, was);
+    writeslots(tstores, p, q, merged, was);
+    restore({&a.hmatrixall1, &a.hmatrixall2}, kept.industry);
+    restore({&a.imatrixall1, &a.imatrixall2}, kept.environmental);
+
+    const bool childoutput = std::find(kept.functional.begin(), kept.functional.end(), c) != kept.functional.end();
+    const bool parentoutput = std::find(kept.functional.begin(), kept.functional.end(), p) != kept.functional.end();
+    const bool output = std::find(after.begin(), after.end(), p) != after.end();
+    const std::uint32_t surplus = valueat(a.truncate, c, q), parentsurplus = valueat(a.truncate, p, q);
+    const std::uint32_t equivalent = valueat(a.equivalentflow, c, q), parentequivalent = valueat(a.equivalentflow, p, q);
+    const auto exchange = static_cast<float>(valueat(a.processexchange, c, q));
+    std::uint32_t marksurplus = 0, markequivalent = 0;
+    float markexchange = 1;
+    if (output && childoutput && parentoutput) {
+        marksurplus = surplus != 0 && parentsurplus != 0 ? 1 : 0;
+        if (equivalent != 0 && parentequivalent != 0) {
+            markequivalent = parentequivalent;
+            markexchange = static_cast<float>(valueat(a.processexchange, p, q));
+        }
+    } else if (output && childoutput) {
+        marksurplus = surplus;
+        markequivalent = equivalent;
+        if (equivalent != 0) markexchange = exchange / rate;
+    }
+    writeat(a.truncate, p, q, marksurplus);
+    writeat(a.equivalentflow, p, q, markequivalent);
+    a.processexchange.setelement(u32(p), u32(q), markexchange);
+    reapply_computed_bases(q);
+}
+
 void mergeeconomic(std::int32_t c, std::int32_t p, float f)
 {
     const EntryTable t = processeconomic();
     Tprocessdata& data = *processdata;
-    const std::uint8_t childkind = economicflows->item(c).kind;
-    const std::uint8_t parentkind = economicflows->item(p).kind;
     if (allocationdata != nullptr) repointequivalents(c, p, f);
     for (const std::int32_t q : entriesof(t, c)) {
         const Entry child = readentry(t, c, q);
         const Entry parent = readentry(t, p, q);
-        std::array<std::vector<float>, 2> factors;
-        std::uint32_t surplus = 0, equivalent = 0;
-        float exchange = 1;
-        if (allocationdata != nullptr) {
-            Tallocationdata& a = *allocationdata;
-            factors = readfactors(std::array{&a.tmatrixall1, &a.tmatrixall2}, c, q);
-            surplus = valueat(a.truncate, c, q);
-            equivalent = valueat(a.equivalentflow, c, q);
-            exchange = static_cast<float>(valueat(a.processexchange, c, q));
-        }
-        // The child leaves the process as Delete takes it out, then the parent's entry changes
-        // as an edit does: the allocation follows both steps.
-        std::int32_t before = data.countfunctionalflows(q);
-        clearentry(t, c, q);
-        economicentrychanged(c, q, child.value, before);
-        before = data.countfunctionalflows(q);
         Entry merged = parent;
         if (parent.value == 0)
             merged = scaled(child, f);
         else
             merged.value = static_cast<float>(static_cast<long double>(f) * child.value + parent.value);
+        if (allocationdata != nullptr && data.countfunctionalflows(q) >= 2) {
+            // The parent takes the child's place in the allocation: its outputs, factors and marks.
+            const ProcessAllocation kept = keepallocation(q);
+            clearentry(t, c, q);
+            writeentry(t, p, q, merged);
+            restoreallocation(q, kept, c, p, static_cast<float>(static_cast<long double>(f) * child.value),
+                              parent.value, f);
+            continue;
+        }
+        // A process of one function has no allocation to keep: the child leaves it as Delete
+        // takes it out, then the parent's entry changes as an edit does.
+        std::int32_t before = data.countfunctionalflows(q);
+        clearentry(t, c, q);
+        economicentrychanged(c, q, child.value, before);
+        before = data.countfunctionalflows(q);
         writeentry(t, p, q, merged);
         economicentrychanged(p, q, parent.value, before);
-        if (allocationdata == nullptr || parent.value != 0 || merged.value == 0) continue;
-        // The parent took the child's place: what the process said of the child it now says of
-        // the parent, where the functions stayed where they were.
-        Tallocationdata& a = *allocationdata;
-        const bool childfunctional = isfunctionalentry(childkind, child.value);
-        const bool parentfunctional = isfunctionalentry(parentkind, merged.value);
-        if (!childfunctional && !parentfunctional)
-            writefactors(std::array{&a.tmatrixall1, &a.tmatrixall2}, p, q, factors);
-        if (childfunctional && parentfunctional) {
-            writeat(a.truncate, p, q, surplus);
-            writeat(a.equivalentflow, p, q, equivalent);
-            if (equivalent != 0) a.processexchange.setelement(u32(p), u32(q), exchange / f);
-        }
     }
     moveline(alternativeentries(), c, p, f);
     moveline(industryeconomic(), c, p, f);
@@ -190,20 +312,21 @@ void movefactors(std::int32_t c, std::int32_t p, float rate, const FactorDecisio
     }
 }
 
-// The child's process entries onto the parent's; the partition factors of the child go to the
-// parent where the parent had no entry, and leave the child in any case.
+// The child's process entries onto the parent's; the parent's entry shares out the child's
+// amount as the child did and its own as it did, and the child's factors go.
 void moveinterventions(std::int32_t c, std::int32_t p, float rate)
 {
     const EntryTable t = processenvironmental();
     for (const std::int32_t q : entriesof(t, c)) {
+        const float amount = readentry(t, c, q).value;
         const float before = moveentry(t, c, p, q, rate);
         if (allocationdata == nullptr) continue;
         Tallocationdata& a = *allocationdata;
-        const std::array stores{&a.imatrixall1, &a.imatrixall2};
-        const auto factors = readfactors(stores, c, q);
-        if (before == 0) writefactors(stores, p, q, factors);
-        writefactors(stores, c, q, decltype(factors){std::vector<float>(factors[0].size()),
-                                                     std::vector<float>(factors[1].size())});
+        const StorePair stores{&a.imatrixall1, &a.imatrixall2};
+        const std::size_t n = usedslots(stores);
+        const SlotFactors child = factorsof(stores, c, q, n);
+        writeslots(stores, p, q, combined(child, factorsof(stores, p, q, n), static_cast<long double>(rate) * amount, before), n);
+        writeslots(stores, c, q, {}, n);
     }
 }
 
@@ -364,6 +487,59 @@ void mergeitems(char kind, std::int32_t child, std::int32_t parent, float factor
         break;
     }
     itemlistdetail::markprojectmodified();
+}
+
+std::vector<std::string> mergeallocationchanges(std::int32_t child, std::int32_t parent, float factor)
+{
+    std::vector<std::string> lines;
+    if (!economicflows->isitem(child) || !economicflows->isitem(parent) || child == parent) return lines;
+    const std::uint8_t parentkind = economicflows->item(parent).kind;
+    const std::string childlabel = economicflows->getlabel(child), parentlabel = economicflows->getlabel(parent);
+    for (const std::int32_t q : entriesof(processeconomic(), child)) {
+        const std::uint8_t method = processes->item(q).allocationmethod;
+        if (method == allocationnone) continue;
+        const std::vector<std::int32_t> before = functionalflowsof(q);
+        const auto has = [&before](std::int32_t e) { return std::find(before.begin(), before.end(), e) != before.end(); };
+        const long double merged = static_cast<long double>(factor) * valueat(processdata->tmatrix, child, q) +
+                                   valueat(processdata->tmatrix, parent, q);
+        const bool output = isfunctionalentry(parentkind, merged);
+        const std::size_t after = before.size() - (has(child) ? 1 : 0) - (has(parent) ? 1 : 0) + (output ? 1 : 0);
+        const bool joined = has(child) && has(parent) && output;
+        std::string change;
+        if (joined)
+            change = "its outputs " + childlabel + " and " + parentlabel + " become one";
+        else if (has(child) && !output)
+            change = "its output " + childlabel + " is no output as " + parentlabel;
+        else if (has(parent) && !output)
+            change = "its output " + parentlabel + " is no output once " + childlabel + " is added to it";
+        else if (!has(child) && !has(parent) && output)
+            change = parentlabel + " becomes one more output of it";
+        else
+            continue;
+        if (after < 2)
+            change += ", and with one output left its allocation goes";
+        else if (joined)
+            change += method == allocationsurplus        ? ", which is a surplus only where both were"
+                      : method == allocationsubstitution ? ", which is substituted only where both were"
+                                                         : ", with the partition factors of both";
+        else if (!output)
+            change += ", and the share of that output goes";
+        std::string name;
+        getmethodname(method, name);
+        lines.push_back(processes->getlabel(q) + " " + processes->getname(q) + " (" + name + "): " + change);
+    }
+    return lines;
+}
+
+std::string mergeallocationquestion(std::int32_t child, std::int32_t parent, float factor)
+{
+    const std::vector<std::string> lines = mergeallocationchanges(child, parent, factor);
+    if (lines.empty()) return {};
+    std::string text = "Merging " + economicflows->getlabel(child) + " " + economicflows->getname(child) + " into " +
+                       economicflows->getlabel(parent) + " " + economicflows->getname(parent) +
+                       " changes the allocation of these processes:";
+    for (const std::string& line : lines) text += "\n" + line;
+    return text + "\nContinue?";
 }
 
 std::string mergesubitemsquestion(char kind)

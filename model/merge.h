@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class ProgressReporter;
 
@@ -56,6 +57,16 @@ bool mergeablekind(char kind);
 // for a kind that cannot merge, an item that does not exist, child = parent or a factor not
 // above 0.
 void mergeitems(char kind, std::int32_t child, std::int32_t parent, float factor, const FactorDecision& decide);
+
+// What merging economic flow `child` into `parent` at `factor` does to the allocation of the
+// allocated processes where it changes their outputs: both are outputs and become one, the
+// child's output is none as the parent, or the parent becomes an output. One line each, as
+// "[P2] plant (partitioning1): its outputs [G5] and [G2] become one, with the partition factors
+// of both"; none where the parent only takes the child's place.
+std::vector<std::string> mergeallocationchanges(std::int32_t child, std::int32_t parent, float factor);
+// "Merging [G5] ... into [G2] ... changes the allocation of these processes:", the lines and
+// "Continue?"; empty when no allocation changes.
+std::string mergeallocationquestion(std::int32_t child, std::int32_t parent, float factor);
 
 // The question before Merge subclasses ('K'), substages ('S') or subcompartments ('M').
 std::string mergesubitemsquestion(char kind);

@@ -9,6 +9,7 @@
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/rearrange.h"
+#include "numerics/special.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,26 @@ template <class F> void eachincolumn(const Tnummatrix& m, std::int32_t j, F f)
 }
 
 std::string notconverted(std::int32_t p) { return "Process " + processes->getlabel(p) + " could not be converted"; }
+
+// The spread of the product's amount q goes with the industry: its inputs are per unit of q, so
+// a share of q too high or too low makes all of them lower or higher at once, as the spread of
+// its own output 1 - t(n, n) does, with t(n, n) = 0 and the spread of q relative to q. A
+// lognormal spread, which cannot stand on an amount of 0, goes as a normal one of the same
+// variance.
+void carryproductspread(const entrymoves::Entry& product, std::uint32_t industry)
+{
+    if (product.distr == 0 || product.unc == 0 || product.value == 0) return;
+    Tindustrydata& id = *industrydata;
+    const long double q = std::fabs(static_cast<long double>(product.value));
+    std::uint32_t kind = product.distr;
+    long double spread = product.unc / q;
+    if (kind == distribution_lognormal) {
+        kind = distribution_normal;
+        spread = std::sqrt(std::expm1(static_cast<long double>(product.unc) * product.unc));
+    }
+    id.tmatrixdistr.setelement(industry, industry, kind);
+    id.tmatrixunc.setelement(industry, industry, spread);
+}
 
 // Process p into a new industry; returns the functional flow, which the caller deletes.
 std::int32_t makeindustry(std::int32_t p)
@@ -96,6 +117,7 @@ std::int32_t makeindustry(std::int32_t p)
     eachinrow(id.hmatrix, d, [&](std::uint32_t m, long double) {
         if (m < industry) carry(ihm, u32(d), m, itm, industry, m, -1);
     });
+    carryproductspread(entrymoves::readentry(ptm, d, p), industry);
     return d;
 }
 

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,6 +154,24 @@ std::vector<Entry> collectentries(const Tnummatrix& values, const Tcountmatrix* 
             out = {r, c, static_cast<float>(x)};
             return out.value != 0;
         });
+    // A spread on an amount of 0 is drawn by the calculation as any other (an industry made of a
+    // process keeps its product's spread on its own output so): it is written with the value 0.
+    if (kinds != nullptr && (kinds->storageform == 1 || kinds->entrycount != 0)) {
+        const std::vector<Entry> spreads =
+            rowordered<Entry>(*kinds, rows, columns, [](std::int32_t r, std::int32_t c, std::uint32_t k, Entry& out) {
+                out = {r, c, 0.0F};
+                return k != 0;
+            });
+        const auto before = [](const Entry& a, const Entry& b) { return std::tie(a.row, a.column) < std::tie(b.row, b.column); };
+        std::vector<Entry> merged;
+        merged.reserve(entries.size() + spreads.size());
+        std::merge(entries.begin(), entries.end(), spreads.begin(), spreads.end(), std::back_inserter(merged), before);
+        // Where a value stands too, its entry came first and stays.
+        merged.erase(std::unique(merged.begin(), merged.end(),
+                                 [](const Entry& a, const Entry& b) { return a.row == b.row && a.column == b.column; }),
+                     merged.end());
+        entries = std::move(merged);
+    }
     const auto attach = [&entries, &rows, &columns](const auto& companion, auto store) {
         if (companion.storageform != 1 && companion.entrycount == 0) return;
         using Value = decltype(companion.getelement(1, 1));

@@ -1,5 +1,6 @@
 #include "model/rearrange.h"
 
+#include "model/allocationdata.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/itemoperations.h"
@@ -64,6 +65,57 @@ std::vector<std::int32_t> alternativesusing(const std::vector<std::int32_t>& flo
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
+}
+
+std::vector<std::string> allocationlosses(const std::vector<std::int32_t>& flows)
+{
+    std::vector<char> doomed(static_cast<std::size_t>(economicflows->count) + 1, 0);
+    for (std::int32_t e : flows)
+        if (e >= 1 && e <= economicflows->count) doomed[static_cast<std::size_t>(e)] = 1;
+    const auto goes = [&doomed](std::uint32_t e) { return e < doomed.size() && doomed[e] != 0; };
+    const Tallocationfields& a = *allocationfields;
+    const auto mark = [](const Tcountmatrix& m, std::int32_t e, std::int32_t q) -> std::uint32_t {
+        const auto i = static_cast<std::uint32_t>(e), j = static_cast<std::uint32_t>(q);
+        return i <= m.usedrows && j <= m.usedcolumns ? m.getelement(i, j) : 0;
+    };
+    std::vector<std::string> lines;
+    for (std::int32_t q = 1; q <= processes->count; ++q) {
+        const Tprocess& process = processes->item(q);
+        const std::uint8_t method = process.allocationmethod;
+        if (method == allocationnone) continue;
+        const std::vector<std::int32_t> functional = functionalflowsof(q);
+        std::size_t lost = 0;
+        bool remaininglost = false, equivalentlost = false;
+        for (const std::int32_t e : functional) {
+            if (goes(static_cast<std::uint32_t>(e))) {
+                ++lost;
+                // The output the surplus or substitution keeps: its going leaves none.
+                if (method == allocationsurplus && mark(a.truncate, e, q) == 0) remaininglost = true;
+                if (method == allocationsubstitution && mark(a.equivalentflow, e, q) == 0) remaininglost = true;
+            } else if (method == allocationsubstitution && goes(mark(a.equivalentflow, e, q))) {
+                equivalentlost = true;
+            }
+        }
+        std::string change;
+        if (functional.size() >= 2 && functional.size() - lost < 2 && lost > 0)
+            change = "with one output left its allocation goes";
+        else if (lost > 0 && (method == allocationpartitioning1 || method == allocationpartitioning2)) {
+            const std::uint8_t basis = method == allocationpartitioning1 ? process.basis1 : process.basis2;
+            const bool computed = basis == basisequal || basis == basisphysical || basis == basiseconomic ||
+                                  basis == basisattribute;
+            change = computed ? "the partition factors of its other outputs are computed again"
+                              : "the partition factors of its other outputs go";
+        } else if (remaininglost)
+            change = "the output its allocation keeps goes";
+        else if (equivalentlost)
+            change = "an equivalent flow of its substitution goes";
+        else
+            continue;
+        std::string name;
+        getmethodname(method, name);
+        lines.push_back(processes->getlabel(q) + " " + processes->getname(q) + " (" + name + "): " + change);
+    }
+    return lines;
 }
 
 void releaseflow(std::int32_t e)

@@ -130,6 +130,13 @@ inline constexpr const char* cannotunlockmessage =
 std::vector<std::int32_t> cutoffflows();
 // The alternatives whose reference flows include one of the flows, ascending.
 std::vector<std::int32_t> alternativesusing(const std::vector<std::int32_t>& flows);
+// The allocated processes whose allocation goes or changes when the flows go, each as
+// "[P2] plant (partitioning1): " + what becomes of it: a process left with one output loses
+// its allocation; a partitioned one that loses an output has the factors of the others cleared
+// (computed again where its basis computes them); surplus or substitution loses its remaining
+// output, or the equivalent flow of a substitution goes. A surplus or substituted output that
+// goes changes nothing and is not named.
+std::vector<std::string> allocationlosses(const std::vector<std::int32_t>& flows);
 // Clears every process entry of economic flow e one by one, as the item editor clears an entry,
 // so that each process's allocation follows a lost functional flow; the flow's row stays for a
 // later batch deletion.

@@ -29,8 +29,15 @@ void mergeitem(TManageItemsForm& form)
     {
         ProgressTask progress("Merging item");
         if (child != 0 && mergeablekind(letter))
-            if (const std::optional<MergeChoice> choice = askmerge(&form, letter, child))
-                mergeitems(letter, child, choice->parent, choice->factor, adjustvalue(form));
+            if (const std::optional<MergeChoice> choice = askmerge(&form, letter, child)) {
+                // Where two outputs of a process become one, the user hears first what becomes
+                // of its allocation.
+                const bool economic = letter == 'G' || letter == 'W';
+                const std::string question =
+                    economic ? mergeallocationquestion(child, choice->parent, choice->factor) : std::string();
+                if (question.empty() || askconfirmation(question))
+                    mergeitems(letter, child, choice->parent, choice->factor, adjustvalue(form));
+            }
         progress.finish();
     }
     status->markmodified();

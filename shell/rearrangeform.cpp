@@ -132,6 +132,12 @@ void removecutoff(TManageItemsForm& form)
         question += "\nThese alternatives lose a reference flow:";
         for (std::int32_t a : losers) question += "\n" + alternatives->getlabel(a) + " " + alternatives->getname(a);
     }
+    // A co-product cut off by hand leaves its process with the share its allocation gives it;
+    // the flow's going takes that allocation along.
+    if (const std::vector<std::string> losses = allocationlosses(flows); !losses.empty()) {
+        question += "\nThe allocation of these processes goes or changes with them:";
+        for (const std::string& line : losses) question += "\n" + line;
+    }
     if (!askconfirmation(question)) return;
     {
         ProgressTask progress("Deleting " + m + " economic flows");

@@ -126,7 +126,8 @@ TEST(TAllocationForm, SurplusAndSubstitutionChangesAndTheirRefusal)
     EXPECT_EQ(surplustable(4).Cells[2][1], "yes");
     // Gas is an entry of the process: it cannot stand in for electricity.
     EXPECT_FALSE(setequivalentflow(4, 2, 3));
-    EXPECT_EQ(project.user.texts(Shown::information).back(), "Equivalent flow already in use by process");
+    EXPECT_EQ(project.user.texts(Shown::information).back(),
+              "Equivalent flow [G3] natural gas already in use by process [P4] combined heat and power");
     ASSERT_TRUE(setequivalentflow(4, 2, 6));
     const GridData table = substitutiontable(4);
     // The rate is kg of coal per kWh of electricity.

@@ -18,6 +18,7 @@
 #include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,7 +89,7 @@ TEST_F(ConnectionWindows, AnAlternativesInflowIsChosenAmongWastesAndEditedInTheV
     ASSERT_EQ(shown.size(), 1U);
     EXPECT_EQ(shown[0].number, 2);
     EXPECT_FLOAT_EQ(float(alternativedata->fmatrix.getelement(2, 1)), -2);
-    EXPECT_EQ(alternatives->items[0].name, "Input of [W2] scrap car");
+    EXPECT_EQ(alternatives->items[0].name, "driving");   // a name the user gave stays
     EXPECT_TRUE(status->modified);
 }
 
@@ -189,4 +190,57 @@ TEST_F(ItemEditorConnections, CutOffMarksTheSelectedFlow)
     form->CutInflowCheckBox->click();
     EXPECT_EQ(economicflows->items[1].cutoff, 0);
     EXPECT_TRUE(status->modified);
+}
+
+// A new alternative named by the user keeps its name when its reference flow is chosen after the
+// name; one left as "new alternative" is named after the flow.
+TEST_F(ItemEditorConnections, ANameTypedForANewAlternativeStaysWhenSingleOutflowIsChosen)
+{
+    programsettings->includelabels = false;
+    for (const char* typed : {"my steel", ""}) {
+        SCOPED_TRACE(typed);
+        // New on the Name page: an alternative without a flow, named "new alternative".
+        alternatives->insertitem(alternatives->count + 1);
+        const std::int32_t a = alternatives->count;
+        TDataForm editor;
+        editor.kind = 'A';
+        editor.index() = a;
+        editor.showpage(editor.NameTabSheet);
+        editor.FormClick();
+        if (*typed != '\0') {
+            editor.NameEdit->setText(typed);
+            emit editor.NameEdit->textEdited(editor.NameEdit->text());
+        }
+        whenmodal<TSelectFlowForm>([](TSelectFlowForm& chooser) {
+            const auto& rows = chooser.rows();
+            const auto steel = std::find_if(rows.begin(), rows.end(), [](const FlowRow& r) { return r.list == 'G' && r.item == 1; });
+            ASSERT_NE(steel, rows.end());
+            chooser.FlowStringGrid->griddata().Row = static_cast<int>(steel - rows.begin()) + 1;
+            whenmodal<TEditValueAndUncertaintyForm>([](TEditValueAndUncertaintyForm& value) { value.OKButtonClick(); });
+            chooser.OKButtonClick();
+        });
+        editor.ReferenceButtons->button(1)->click();   // "Single outflow"
+        EXPECT_FLOAT_EQ(float(alternativedata->fmatrix.getelement(1, static_cast<std::uint32_t>(a))), 1);
+        EXPECT_EQ(alternatives->item(a).name, *typed != '\0' ? typed : "Output of steel");
+    }
+}
+
+// Flipping the one reference flow of an alternative moves it to the other page, which hides the
+// page it stood on: the page it went to comes up filled, its row selected.
+TEST_F(ItemEditorConnections, FlippingAnAlternativesOnlyFlowShowsThePageItWentTo)
+{
+    TDataForm editor;
+    editor.kind = 'A';
+    editor.index() = 1;   // 1 kg steel, a single outflow
+    editor.FormClick();
+    editor.showpage(editor.EconomicOutflowsTabSheet);
+    editor.FormClick();
+    choose(editor.EconomicOutflowsStringGrid, "[G1]");
+    selectedflowkind = 'G';
+    selectedflow = 1;
+    editor.FlipEconomicOutflowButton->click();
+    EXPECT_FLOAT_EQ(float(alternativedata->fmatrix.getelement(1, 1)), -1);
+    EXPECT_EQ(editor.activepage(), editor.EconomicInflowsTabSheet);
+    EXPECT_EQ(labels(editor.EconomicInflowsStringGrid), std::vector<std::string>{"[G1]"});
+    EXPECT_EQ(currentlabel(editor.EconomicInflowsStringGrid), "[G1]");
 }

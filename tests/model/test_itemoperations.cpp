@@ -195,7 +195,8 @@ TEST_F(Steelworks, TheCopyDialogOffersWhatTheItemHas)
     const Case cases[] = {
         {'P', works, "Copy process [P1]", on, on, on, on, off, on},
         {'P', inputsonly, "Copy process [P3]", off, off, on, off, off, off},
-        {'A', 1, "Copy alternative [A1]", on, on, off, off, off, off},
+        // The car's coke returned (-0.5, no function) is offered with the steel it demands.
+        {'A', 1, "Copy alternative [A1]", on, on, on, off, off, off},
         {'C', 1, "Copy category [C1]", off, off, off, on, on, off},
         {'C', 2, "Copy category [C2]", off, off, off, off, off, off},
         {'T', 1, "Copy total [T1]", off, off, off, on, off, off},
@@ -279,8 +280,7 @@ TEST_F(Steelworks, AProcessCopyWithoutClonesSharesTheFlowsAndTakesOnlyWhatIsTick
 TEST_F(Steelworks, AnAlternativeCopyDemandsTheCloneInsteadOfTheFlowNotBesideIt)
 {
     alternatives->item(1).cost = 12;
-    CopyItemOptions options = copyitempreset('A', 1);
-    options.nonfunctional = {true, true};
+    const CopyItemOptions options = copyitempreset('A', 1);
     const std::int32_t flows = economicflows->count;
     const std::int32_t n = copymainitem('A', 1, options);
     EXPECT_EQ(alternatives->item(n).cost, 12);
