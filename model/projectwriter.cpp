@@ -1251,22 +1251,34 @@ std::string savecancelledmessage(const std::string& filename)
     return "Saving was cancelled: \"" + filename + "\" was not written.";
 }
 
-bool writeprojectlines(const std::string& filename, int options, const std::function<void(Ttextfile&)>& body)
+namespace {
+
+// The protected write without its message: the message of a cancel or a failure, nothing when
+// the file was written.
+std::optional<std::string> writeprotected(const std::string& filename, int options,
+                                          const std::function<void(Ttextfile&)>& body)
 {
     try {
         Ttextfile file = Ttextfile::createwriterwithbackup(filename, options);
         body(file);
         file.close();
-        return true;
+        return std::nullopt;
     } catch (const SaveCancelled&) {
         // What was written so far went with the writer; the old file was never touched.
-        showinformation(savecancelledmessage(filename));
-        return false;
+        return savecancelledmessage(filename);
     } catch (const std::exception&) {
         // The old file is still in place: the new one never replaced it.
-        showinformation(savefailuremessage(filename));
-        return false;
+        return savefailuremessage(filename);
     }
+}
+
+}  // namespace
+
+bool writeprojectlines(const std::string& filename, int options, const std::function<void(Ttextfile&)>& body)
+{
+    const std::optional<std::string> refused = writeprotected(filename, options, body);
+    if (refused) showinformation(*refused);
+    return !refused;
 }
 
 std::vector<bool> includedeconomicflows(const Tsaveselection& s)
@@ -1313,21 +1325,26 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
         showinformation("Unknown project file version \"" + version + "\": \"" + filename + "\" was not written.");
         return false;
     }
-    ProgressTask progress("Status: opening file");
-    progress->noticeflags = programsettings->noticeflags;
-    progress->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
-    progress->startsteps(13);
+    std::optional<ProgressTask> progress(std::in_place, "Status: opening file");
+    (*progress)->noticeflags = programsettings->noticeflags;
+    (*progress)->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
+    (*progress)->startsteps(13);
     // A big file takes a while: the user may stop it, and the old file stays as it was.
-    progress->showcancel();
+    (*progress)->showcancel();
     int options = 0;
     if (programsettings->makebackup) options |= textfile_backup;
     if (programsettings->savetotemp) options |= textfile_safety_copy;
-    const bool written = writeprojectlines(filename, options, [&](Ttextfile& file) {
-        ProjectFileWriter(file, *chosen, selection, *progress).write();
-        progress->step();
-        progress->setmessage("Status: closing file");
+    const std::optional<std::string> refused = writeprotected(filename, options, [&](Ttextfile& file) {
+        ProjectFileWriter(file, *chosen, selection, **progress).write();
+        (*progress)->step();
+        (*progress)->setmessage("Status: closing file");
     });
-    if (!written) return false;
+    if (refused) {
+        // The progress window goes first: the message is the one thing left on the screen.
+        progress.reset();
+        showinformation(*refused);
+        return false;
+    }
     if (!backupcopy) {
         Tproject& project = projectdata->project;
         // The name is what the title shows: the file's name without its folder, as after a read.
@@ -1340,7 +1357,7 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
     }
     // Only the whole project in the current version is saved as it stands in memory.
     if (!backupcopy && !selection && *chosen == currentprojectversion) status->modified = false;
-    progress.finish();
+    progress->finish();
     return true;
 }
 
