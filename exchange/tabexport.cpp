@@ -61,7 +61,8 @@ std::string classcell(std::uint8_t kind, std::string name)
         if (marked) return name;
         if (name.empty() || name == "-") return std::string(marker);
         // A class "Waste ..." needs its first letter only.
-        if (name.size() >= marker.size() && name[0] == 'W' && name.compare(1, marker.size() - 1, marker.substr(1)) == 0) {
+        if (name.size() >= marker.size() && name[0] == 'W' &&
+            name.compare(1, marker.size() - 1, marker.substr(1)) == 0) {
             name[0] = 'w';
             return name;
         }
@@ -207,7 +208,8 @@ std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) co
         switch (field) {
         case Field::name: return trans->getrowfullname(r);
         case Field::code: return trans->getrowsecondname(r);
-        case Field::third: return classcell(trans->getrowkind(r), klasses->getname(static_cast<std::int32_t>(trans->getrowclass(r))));
+        case Field::third:
+            return classcell(trans->getrowkind(r), klasses->getname(static_cast<std::int32_t>(trans->getrowclass(r))));
         default: return units->getname(static_cast<std::int32_t>(trans->getrowunit(r)));
         }
     }

@@ -576,10 +576,10 @@ private:
 
     // Lets the progress window take a click on Cancel now and then (a check costs a round of
     // window events); a cancelled save goes no further.
-    void poll(bool now_or_never = false)
+    void poll(bool atonce = false)
     {
         const auto now = std::chrono::steady_clock::now();
-        if (!now_or_never && m_lastpoll != std::chrono::steady_clock::time_point{} &&
+        if (!atonce && m_lastpoll != std::chrono::steady_clock::time_point{} &&
             now - m_lastpoll < std::chrono::milliseconds(50))
             return;
         m_lastpoll = now;
@@ -1424,7 +1424,8 @@ std::uint64_t estimateprojectfilesize(const Tsaveselection* selection, const std
         for (const std::int32_t i : map.order) {
             const auto& item = list.item(i);
             b += item.name.size() + item.code.size() + itembytes;
-            if constexpr (requires { item.description; }) b += item.description.size() + item.author.size() + item.date.size();
+            if constexpr (requires { item.description; })
+                b += item.description.size() + item.author.size() + item.date.size();
         }
         return b;
     };
@@ -1581,7 +1582,8 @@ std::vector<std::string> versionlosses(const Tsaveselection* selection, const st
         say(codes > 0, "the codes of " + counted(codes, "alternative", "alternatives"));
         const std::int32_t inactive =
             countsaved(*alternatives, saved.alternatives, [](const Talternative& a) { return a.active == 0; });
-        say(inactive > 0, "that " + counted(inactive, "alternative is", "alternatives are") + " left out of the calculation");
+        say(inactive > 0,
+            "that " + counted(inactive, "alternative is", "alternatives are") + " left out of the calculation");
         say(!protection.editindustries, "the lock on industries");
     }
     return lost;

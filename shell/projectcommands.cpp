@@ -9,6 +9,7 @@
 #include "model/settings.h"
 #include "model/status.h"
 #include "shell/backuptimer.h"
+#include "shell/detail/someof.h"
 #include "toolkit/uiservices.h"
 
 #include <charconv>
@@ -57,16 +58,6 @@ bool anymeta(const List& list, std::uint8_t format)
     return false;
 }
 
-// The items of a list, at most eight, and how many more.
-std::string someitems(const std::vector<std::string>& items)
-{
-    constexpr std::size_t most = 8;
-    std::string text;
-    for (std::size_t k = 0; k < items.size() && k < most; ++k) text += (k == 0 ? "" : ", ") + items[k];
-    if (items.size() > most) text += " and " + std::to_string(items.size() - most) + " more";
-    return text;
-}
-
 // The meta-information items last told at a save, so that saving again and again does not
 // say the same each time.
 std::string& toldmetainformation()
@@ -92,7 +83,8 @@ std::string metainformationnote(const std::string& when)
     const std::vector<std::string> items = metainformationitems();
     if (items.empty()) return {};
     std::string text = "No project file holds meta-information: that of " + std::to_string(items.size()) +
-                       (items.size() == 1 ? " item (" : " items (") + someitems(items) + ") is lost " + when + ".";
+                       (items.size() == 1 ? " item (" : " items (") + detail::someof(items, 8) + ") is lost " + when +
+                       ".";
     const bool ecospold = anymeta(*processes, 1) || anymeta(*economicflows, 1) || anymeta(*environmentalflows, 1);
     const bool elsewhere = anymeta(*processes, 2) || anymeta(*economicflows, 2) || anymeta(*environmentalflows, 2) ||
                            anymeta(*categories, 1);
@@ -114,8 +106,10 @@ std::string filesizetext(std::uint64_t bytes)
     }
     // Two significant digits below 10, whole numbers above.
     char digits[32];
-    const auto end = value < 10 && unit > 0 ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1).ptr
-                                            : std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(value + 0.5)).ptr;
+    char* const last = digits + sizeof digits;
+    const auto end = value < 10 && unit > 0
+                         ? std::to_chars(digits, last, value, std::chars_format::fixed, 1).ptr
+                         : std::to_chars(digits, last, static_cast<std::uint64_t>(value + 0.5)).ptr;
     return std::string(digits, end) + " " + units[unit];
 }
 

@@ -7,6 +7,7 @@
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/settings.h"
+#include "shell/detail/someof.h"
 #include "shell/projectcommands.h"
 #include "toolkit/uiservices.h"
 
@@ -182,19 +183,11 @@ std::vector<std::vector<std::int32_t>> producersofflows()
     const Tnummatrix& t = processdata->tmatrix;
     for (std::uint32_t p = 1; p <= t.usedcolumns && p <= static_cast<std::uint32_t>(processes->count); ++p)
         t.forEachInColumn(p, [&](std::uint32_t e, std::uint32_t, long double v) {
-            if (e <= static_cast<std::uint32_t>(economicflows->count) && isfunctionalentry(economicflows->items[e - 1].kind, v))
+            if (e <= static_cast<std::uint32_t>(economicflows->count) &&
+                isfunctionalentry(economicflows->items[e - 1].kind, v))
                 producers[e].push_back(static_cast<std::int32_t>(p));
         });
     return producers;
-}
-
-// The names of a list of items, at most `most` of them, and how many more there are.
-std::string someof(const std::vector<std::string>& names, std::size_t most)
-{
-    std::string text;
-    for (std::size_t k = 0; k < names.size() && k < most; ++k) text += (k == 0 ? "" : ", ") + names[k];
-    if (names.size() > most) text += " and " + std::to_string(names.size() - most) + " more";
-    return text;
 }
 
 }  // namespace
@@ -230,7 +223,8 @@ std::vector<std::string> neededprocessesleftout(const Tsaveselection& selection)
             for (const std::int32_t p : producers[static_cast<std::size_t>(e)]) {
                 if (processseen[static_cast<std::size_t>(p)]) continue;
                 processseen[static_cast<std::size_t>(p)] = 1;
-                if (!chosen(selection.processes, p)) missing.push_back(processes->getlabel(p) + " " + processes->item(p).name);
+                if (!chosen(selection.processes, p))
+                    missing.push_back(processes->getlabel(p) + " " + processes->item(p).name);
                 const bool substitutes = processes->item(p).allocationmethod == allocationsubstitution;
                 if (static_cast<std::uint32_t>(p) > t.usedcolumns) continue;
                 t.forEachInColumn(static_cast<std::uint32_t>(p), [&](std::uint32_t g, std::uint32_t, long double v) {
@@ -247,7 +241,9 @@ std::vector<std::string> neededprocessesleftout(const Tsaveselection& selection)
                 });
             }
         }
-        if (!missing.empty()) lines.push_back(alternatives->getlabel(a) + " " + alternatives->item(a).name + ": " + someof(missing, 8));
+        if (!missing.empty())
+            lines.push_back(alternatives->getlabel(a) + " " + alternatives->item(a).name + ": " +
+                            detail::someof(missing, 8));
     }
     return lines;
 }

@@ -59,6 +59,7 @@ std::vector<std::string> cutoffbyhand(std::vector<std::int32_t> flows)
     std::vector<std::string> lines;
     for (const std::int32_t e : flows)
         if (e >= 1 && e <= economicflows->count && economicflows->items[static_cast<std::size_t>(e - 1)].cutoff == 0)
-            lines.push_back(economicflows->getlabel(e) + " " + economicflows->items[static_cast<std::size_t>(e - 1)].name);
+            lines.push_back(economicflows->getlabel(e) + " " +
+                            economicflows->items[static_cast<std::size_t>(e - 1)].name);
     return lines;
 }

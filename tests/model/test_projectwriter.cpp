@@ -788,7 +788,8 @@ TEST(writeproject, CancelInTheProgressWindowLeavesTheOldFileAndTheProjectAsTheyW
                                                      [step] { return std::make_unique<CancelAt>(step); });
         EXPECT_FALSE(writeproject(file, false, nullptr, ""));
         EXPECT_EQ(slurp(file), "KAVLA 2.5\r\nthe old project\r\n");
-        EXPECT_EQ(program.informations(), std::vector<std::string>{"Saving was cancelled: \"" + file + "\" is as it was."});
+        EXPECT_EQ(program.informations(),
+                  std::vector<std::string>{"Saving was cancelled: \"" + file + "\" is as it was."});
         EXPECT_EQ(projectdata->project.filename, "/x/old.lca");
         EXPECT_TRUE(status->modified);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
@@ -835,7 +836,8 @@ TEST(versionlosses, NamesWhatTheVersionCannotHoldOfWhatTheProjectHas)
     EXPECT_EQ(versionlosses(nullptr, "5.0"),
               (std::vector<std::string>{"the attributes and the attribute values of the flows",
                                         "the choice of financial information to include",
-                                        "the prices of 1 environmental flow", "the codes of 1 alternative", "that 1 alternative is left out of the calculation",
+                                        "the prices of 1 environmental flow", "the codes of 1 alternative",
+                                        "that 1 alternative is left out of the calculation",
                                         "the lock on industries"}));
     const std::vector<std::string> old = versionlosses(nullptr, "3.0");
     for (const char* lost : {"the costs of 1 alternative", "the cost unit \"EUR\"",
