@@ -1,6 +1,7 @@
 #include "exchange/ecospoldwriter.h"
 
 #include "exchange/detail/keptfactors.h"
+#include "exchange/detail/leftout.h"
 #include "exchange/tabexport.h"
 #include "model/allocationdata.h"
 #include "model/flows.h"
@@ -543,37 +544,6 @@ private:
     std::vector<std::pair<std::uint32_t, std::string>> m_descriptions;
 };
 
-// What the file leaves out of a process of more than one product whose allocation EcoSpold 1
-// cannot hold (surplus, substitution, partitioning2): the method and its details; empty for
-// any other process.
-std::string allocationleftout(std::int32_t p)
-{
-    const Tprocess& process = processes->items[p - 1];
-    const std::uint8_t method = process.allocationmethod;
-    if (method != allocationsurplus && method != allocationsubstitution && method != allocationpartitioning2) return {};
-    const std::vector<std::int32_t> functional = functionalflowsof(p);
-    if (functional.size() < 2) return {};
-    std::string text;
-    getmethodname(method, text);
-    const Tallocationfields& a = *allocationfields;
-    std::string details;
-    for (const std::int32_t e : functional) {
-        if (method == allocationsurplus && entry(a.truncate, e, p) != 0) {
-            details += (details.empty() ? "" : ", ") + economicflows->getname(e) + " a surplus";
-        } else if (method == allocationsubstitution) {
-            // The rate as the calculation reads it: 1 where none was ever typed.
-            for (const Tallocationdata::Substitution& s : allocationdata->substitutions_of(e))
-                if (s.process == p)
-                    details += (details.empty() ? "" : ", ") + economicflows->getname(e) + " counted as " +
-                               economicflows->getname(s.equivalent) + " x " + numtostr(s.rate);
-        }
-    }
-    if (method == allocationpartitioning2 && static_cast<std::uint32_t>(p) <= a.descr2.length)
-        details = a.descr2.getelement(static_cast<std::uint32_t>(p));
-    if (!details.empty()) text += " (" + details + ")";
-    return processes->getlabel(p) + " " + process.name + ": " + text;
-}
-
 std::string_view trimmedlabel(std::string_view s)
 {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -620,6 +590,12 @@ std::string ecospoldreporttext(const EcospoldReport& report)
                 "partitioning1; each of their products stands in the file as a product of the data set:";
         for (const std::string& line : report.allocationleftout) text += "\n" + line;
     }
+    if (!report.cutoffleftout.empty()) {
+        if (!text.empty()) text += "\n\n";
+        text += "Cut off by hand in the project, which an EcoSpold file cannot say; read back, these flows are "
+                "in the system:";
+        for (const std::string& line : report.cutoffleftout) text += "\n" + line;
+    }
     if (report.mendedtexts > 0) {
         if (!text.empty()) text += "\n\n";
         text += std::to_string(report.mendedtexts) + (report.mendedtexts == 1 ? " text" : " texts") +
@@ -651,10 +627,18 @@ std::string ecospolddocument(const std::string& selection, const EcospoldStamp& 
         for (const Titemlabel& label : labels)
             datasets += label.kind == 'P' ? processdataset(label.number, flows, stamp) : flowdataset(label.number, flows, stamp);
     }
-    for (const Titemlabel& label : labels)
-        if (label.kind == 'P')
-            if (std::string line = allocationleftout(label.number); !line.empty())
-                report.allocationleftout.push_back(std::move(line));
+    std::vector<std::int32_t> exchanged;
+    for (const Titemlabel& label : labels) {
+        if (label.kind != 'P') continue;
+        if (std::string line = allocationleftout(label.number, false); !line.empty())
+            report.allocationleftout.push_back(std::move(line));
+        const auto p = static_cast<std::uint32_t>(label.number);
+        if (p <= processdata->tmatrix.usedcolumns)
+            processdata->tmatrix.forEachInColumn(p, [&](std::uint32_t e, std::uint32_t, long double v) {
+                if (v != 0) exchanged.push_back(static_cast<std::int32_t>(e));
+            });
+    }
+    report.cutoffleftout = cutoffbyhand(std::move(exchanged));
     const std::string root = element("ecoSpold",
                                      Attributes()
                                          .add("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance")

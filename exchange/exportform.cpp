@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -132,6 +133,9 @@ void TExportForm::buildecospold()
     EcospoldFileEdit = new QLineEdit(qt(incurrentfolder("Data.xml")));
     EcospoldBrowseButton = button("&Browse ...", "Choose the file");
     DatasetEdit = new QLineEdit;
+    // "All processes" of a big project makes a list far past a line edit's default limit of
+    // 32,767 characters, which would cut it in the middle of a label.
+    DatasetEdit->setMaxLength(std::numeric_limits<int>::max());
     DatasetEdit->setToolTip("Item labels separated by commas, such as [P3],[E12]");
     AddProcessButton = button("Add process ...", "Choose a process");
     AllProcessesButton = button("All processes", "Every process of the project");

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -226,6 +227,9 @@ void TImportForm::buildecospold()
 {
     const EcospoldPageOptions& o = m_options.ecospold;
     EcospoldFilesEdit = new QLineEdit;
+    // The files of a scanned folder, thousands of names: past a line edit's default 32,767
+    // characters the list would be cut and the import would read part of it.
+    EcospoldFilesEdit->setMaxLength(std::numeric_limits<int>::max());
     EcospoldFilesBrowseButton = button("&Browse ...", "Choose the files in a folder");
     EcospoldAuthorEdit = new QLineEdit(qt(o.author));
     EcospoldAuthorButton = button("Default author", "The project's default author");
@@ -319,6 +323,7 @@ void TImportForm::buildelcd()
     ELCDPathEdit = new QLineEdit(qt(o.path));
     ELCDBrowsePathButton = button("Bro&wse ...", "Choose the ELCD folder");
     ELCDFilesEdit = new QLineEdit;
+    ELCDFilesEdit->setMaxLength(std::numeric_limits<int>::max());   // as the EcoSpold files
     ELCDFilesBrowseButton = button("&Browse ...", "Choose the process files");
     ELCDWithMetaInformationCheckBox = checkbox("Import meta-information", o.withmetainformation);
     ELCDImportEconomicFlowsCheckBox = checkbox("Import all economic flows", o.importeconomicflows);

@@ -4,6 +4,7 @@
 #include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "exchange/detail/leftout.h"
 #include "model/categories.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -46,6 +47,29 @@ float scaled(float coefficient, float factor)
 {
     if (coefficient == 0 || factor == 0) return 0;
     return static_cast<float>(static_cast<long double>(coefficient) * factor);
+}
+
+// The import reads a flow as a waste when its class cell begins with "waste" (its default
+// waste marking), so the class cell carries the kind: a waste whose class does not begin so
+// gets "waste" before it ("waste (scrap)", "waste" for the class "-"), and a good whose class
+// begins with "waste" its first letter in capitals ("Waste management").
+std::string classcell(std::uint8_t kind, std::string name)
+{
+    constexpr std::string_view marker = "waste";
+    const bool marked = name.starts_with(marker);
+    if (kind != 0) {
+        if (marked) return name;
+        if (name.empty() || name == "-") return std::string(marker);
+        // A class "Waste ..." needs its first letter only.
+        if (name.size() >= marker.size() && name[0] == 'W' &&
+            name.compare(1, marker.size() - 1, marker.substr(1)) == 0) {
+            name[0] = 'w';
+            return name;
+        }
+        return std::string(marker) + " (" + name + ")";
+    }
+    if (marked) name[0] = 'W';
+    return name;
 }
 
 // Whether the levels of active alternative a stand in the results.
@@ -184,7 +208,8 @@ std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) co
         switch (field) {
         case Field::name: return trans->getrowfullname(r);
         case Field::code: return trans->getrowsecondname(r);
-        case Field::third: return klasses->getname(static_cast<std::int32_t>(trans->getrowclass(r)));
+        case Field::third:
+            return classcell(trans->getrowkind(r), klasses->getname(static_cast<std::int32_t>(trans->getrowclass(r))));
         default: return units->getname(static_cast<std::int32_t>(trans->getrowunit(r)));
         }
     }
@@ -192,7 +217,7 @@ std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) co
         switch (field) {
         case Field::name: return economicflows->getname(i);
         case Field::code: return economicflows->item(i).code;
-        case Field::third: return klasses->getname(economicflows->item(i).klass);
+        case Field::third: return classcell(economicflows->item(i).kind, klasses->getname(economicflows->item(i).klass));
         default: return economicflows->getunitname(i);
         }
     }
@@ -339,18 +364,55 @@ void writetabexport(const TabExportTable& table, const std::function<void(std::s
     }
 }
 
+std::string tabexportleftout(const TabExportTable& table)
+{
+    const TabExportChoice& choice = table.choice();
+    // Only the unallocated matrices stand for the processes as the project holds them; the
+    // transformed and scaled ones are the system with its allocation and cut-off applied.
+    if (choice.option != TabOption::unallocated || choice.data == TabData::characterisation) return {};
+    const std::int32_t first = choice.selection >= 1 ? choice.selection : 1;
+    const std::int32_t last = choice.selection >= 1 ? std::min(choice.selection, processes->count) : processes->count;
+    std::vector<std::string> allocations;
+    std::vector<std::int32_t> exchanged;
+    for (std::int32_t p = first; p <= last; ++p) {
+        if (std::string line = allocationleftout(p, true); !line.empty()) allocations.push_back(std::move(line));
+        const auto column = static_cast<std::uint32_t>(p);
+        if (haseconomic(choice.data) && column <= processdata->tmatrix.usedcolumns)
+            processdata->tmatrix.forEachInColumn(column, [&](std::uint32_t e, std::uint32_t, long double v) {
+                if (v != 0) exchanged.push_back(static_cast<std::int32_t>(e));
+            });
+    }
+    const std::vector<std::string> cut = cutoffbyhand(std::move(exchanged));
+    std::string text;
+    if (!allocations.empty()) {
+        text = "Written without their allocation, which a tab-delimited sheet does not hold; read back, each "
+               "of their products is a product of the process:";
+        for (const std::string& line : allocations) text += "\n" + line;
+    }
+    if (!cut.empty()) {
+        if (!text.empty()) text += "\n\n";
+        text += "Cut off by hand in the project, which the sheet cannot say; read back, these flows are in the "
+                "system:";
+        for (const std::string& line : cut) text += "\n" + line;
+    }
+    return text;
+}
+
 bool writetabexportfile(const TabExportTable& table, const std::string& filename)
 {
-    const BusyCursor busy;
-    try {
-        AtomicFileWriter file(filename);
-        writetabexport(table, [&file](std::string_view bytes) { file.write(bytes); });
-        file.commit();
-        return true;
-    } catch (const EFileError&) {
-        showinformation("File could not be exported");
-        return false;
+    {
+        const BusyCursor busy;
+        try {
+            AtomicFileWriter file(filename);
+            writetabexport(table, [&file](std::string_view bytes) { file.write(bytes); });
+            file.commit();
+        } catch (const EFileError&) {
+            showinformation("File could not be exported");
+            return false;
+        }
     }
+    if (const std::string text = tabexportleftout(table); !text.empty()) showinformation(text);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -78,7 +78,8 @@ public:
     const std::vector<Block>& blocks() const { return m_blocks; }
     std::int32_t rowcount(Block block) const;
 
-    // Row i (from 1) of a block.
+    // Row i (from 1) of a block. The class cell of an economic flow carries its kind as the
+    // import reads it: a waste's begins with "waste", a good's does not.
     std::string rowtext(Block block, std::int32_t i, Field field) const;
     // Data cell (i, k), k counting the shown data columns from 1.
     float value(Block block, std::int32_t i, std::int32_t k) const;
@@ -117,9 +118,15 @@ void writetabexport(const TabExportTable& table, const std::function<void(std::s
 // The shortest text that reads back as the same single; "0" for a zero of either sign.
 std::string storedtext(float x);
 
+// What the sheet of an unallocated matrix leaves out of the processes it shows, as the message
+// after the export says it: their allocations (the sheet holds amounts only) and the flows of
+// their exchanges cut off by hand (the sheet holds no cut-off). Empty when nothing, and for the
+// transformed and scaled matrices, which have the allocation and the cut-off applied.
+std::string tabexportleftout(const TabExportTable& table);
+
 // Writes the table into `filename` atomically: a file that cannot be written, or that the user
-// may not write, is left as it was and "File could not be exported" is shown. Returns whether
-// it was written.
+// may not write, is left as it was and "File could not be exported" is shown. A file written
+// is followed by tabexportleftout's message, if any. Returns whether it was written.
 bool writetabexportfile(const TabExportTable& table, const std::string& filename);
 
 // The preview: the table in a grid of (col, row) cells from 0, made when asked. Row 0 holds

@@ -1813,7 +1813,9 @@ void ProjectApply::putprojectlines()
 {
     Tprojectdata& pd = *projectdata;
     if (m_append) {
-        if (m_file.costunit != pd.costunit)
+        // A file before 3.2, or one whose cost unit was never set, names no unit to compare:
+        // "was" with nothing after it would say nothing either.
+        if (!m_file.costunit.empty() && m_file.costunit != pd.costunit)
             showinformation("Cost unit of appended project was " + m_file.costunit);
         return;
     }

@@ -21,10 +21,12 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +92,36 @@ auto markrows(std::vector<bool>& needed, const std::vector<bool>& chosen)
         if (x != 0 && ticked(chosen, j) && i <= needed.size()) needed[i - 1] = true;
     };
 }
+
+// The file indices of every kind of item a save writes: the ticked items and the flows they
+// need for a selection, every item otherwise; no industries in a version without them.
+struct Savedmaps {
+    Filemap alternatives, processes, categories, totals, families, industries, economic, environmental;
+
+    Savedmaps(const Tsaveselection* selection, const Tprojectlayout& layout)
+    {
+        if (selection) {
+            alternatives = mapticked(::alternatives->count, selection->alternatives);
+            processes = mapticked(::processes->count, selection->processes);
+            categories = mapticked(::categories->count, selection->categories);
+            totals = mapticked(::totals->count, selection->totals);
+            families = mapticked(::families->count, selection->families);
+            industries = mapticked(::industries->count, selection->industries);
+            economic = mapflags(includedeconomicflows(*selection));
+            environmental = mapflags(includedenvironmentalflows(*selection));
+        } else {
+            alternatives = mapall(::alternatives->count);
+            processes = mapall(::processes->count);
+            categories = mapall(::categories->count);
+            totals = mapall(::totals->count);
+            families = mapall(::families->count);
+            industries = mapall(::industries->count);
+            economic = mapall(::economicflows->count);
+            environmental = mapall(::environmentalflows->count);
+        }
+        if (!layout.industries) industries = mapticked(::industries->count, {});
+    }
+};
 
 // --- entries of the data matrices
 
@@ -284,8 +316,10 @@ bool leadingdigits(float x, std::uint64_t& digits, int& exponent)
 // the block size, so a number line needs no check before it is made, only after.
 class ProjectLines {
 public:
-    explicit ProjectLines(Ttextfile& file)
-        : m_file(file), m_buffer(std::make_unique<char[]>(blockbytes + numberroom)), m_at(m_buffer.get())
+    // `poll` is called as each block goes to the file: a save may be cancelled there.
+    ProjectLines(Ttextfile& file, std::function<void()> poll)
+        : m_file(file), m_poll(std::move(poll)), m_buffer(std::make_unique<char[]>(blockbytes + numberroom)),
+          m_at(m_buffer.get())
     {
     }
 
@@ -324,6 +358,7 @@ public:
     {
         flush();
         m_file.writerepeated(lines, times);
+        if (m_poll) m_poll();
     }
 
     // As Ttextfile::writenum: a whole value as an integer, any other in the real form (sign or
@@ -359,6 +394,7 @@ public:
     // Hands every line made so far to the file.
     void flush()
     {
+        if (m_poll) m_poll();
         if (m_at == m_buffer.get()) return;
         m_file.writelines(std::string_view(m_buffer.get(), static_cast<std::size_t>(m_at - m_buffer.get())), m_lines);
         m_at = m_buffer.get();
@@ -371,6 +407,7 @@ private:
     static constexpr std::size_t numberroom = 64;
 
     Ttextfile& m_file;
+    std::function<void()> m_poll;
     std::unique_ptr<char[]> m_buffer;
     char* m_at;                   // where the next byte goes
     std::uint32_t m_lines = 0;    // lines in the buffer
@@ -458,28 +495,18 @@ private:
 class ProjectFileWriter {
 public:
     ProjectFileWriter(Ttextfile& file, Tprojectversion version, const Tsaveselection* selection, ProgressReporter& progress)
-        : f(file), layout(version), m_progress(progress)
+        : f(file, [this] { poll(); }), layout(version), m_progress(progress)
     {
-        if (selection) {
-            alternativemap = mapticked(alternatives->count, selection->alternatives);
-            processmap = mapticked(processes->count, selection->processes);
-            categorymap = mapticked(categories->count, selection->categories);
-            totalmap = mapticked(totals->count, selection->totals);
-            familymap = mapticked(families->count, selection->families);
-            industrymap = mapticked(industries->count, selection->industries);
-            economicmap = mapflags(includedeconomicflows(*selection));
-            environmentalmap = mapflags(includedenvironmentalflows(*selection));
-        } else {
-            alternativemap = mapall(alternatives->count);
-            processmap = mapall(processes->count);
-            categorymap = mapall(categories->count);
-            totalmap = mapall(totals->count);
-            familymap = mapall(families->count);
-            industrymap = mapall(industries->count);
-            economicmap = mapall(economicflows->count);
-            environmentalmap = mapall(environmentalflows->count);
-        }
-        if (!layout.industries) industrymap = mapticked(industries->count, {});
+        Savedmaps saved(selection, layout);
+        alternativemap = std::move(saved.alternatives);
+        processmap = std::move(saved.processes);
+        categorymap = std::move(saved.categories);
+        totalmap = std::move(saved.totals);
+        familymap = std::move(saved.families);
+        industrymap = std::move(saved.industries);
+        economicmap = std::move(saved.economic);
+        environmentalmap = std::move(saved.environmental);
+        if (selection) valuesfromsets();
         collect();
     }
 
@@ -536,6 +563,8 @@ public:
         writeprojectinformation();
         if (layout.additionalinformation) writeadditionalinformation();
         f.flush();
+        // A Cancel pressed since the last look still stops the file from taking its place.
+        poll(true);
     }
 
 private:
@@ -553,11 +582,54 @@ private:
     std::vector<Factor> economicpartitioning1, economicpartitioning2, environmentalpartitioning1,
         environmentalpartitioning2, industrypartitioning1, industrypartitioning2;
     std::vector<std::pair<std::int32_t, std::string>> descriptions1, descriptions2;
+    // Normalisation values per category (index c - 1) of the saved families whose total set is
+    // not saved; see valuesfromsets.
+    std::map<std::int32_t, std::vector<float>> m_setvalues;
+    std::chrono::steady_clock::time_point m_lastpoll{};
 
     void stage(const char* text)
     {
         m_progress.step();
         m_progress.setmessage(text);
+    }
+
+    // Lets the progress window take a click on Cancel now and then (a check costs a round of
+    // window events); a cancelled save goes no further.
+    void poll(bool atonce = false)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!atonce && m_lastpoll != std::chrono::steady_clock::time_point{} &&
+            now - m_lastpoll < std::chrono::milliseconds(50))
+            return;
+        m_lastpoll = now;
+        if (m_progress.cancelled()) throw SaveCancelled();
+    }
+
+    // A family that normalises by a total set the selection leaves out would be written with no
+    // set, and its per-category values are whatever the families window last computed, if
+    // ever. It is written with the values the calculation takes from the set now: for each
+    // category the sum over all environmental flows of factor x total, in the calculation's
+    // order and precision, so that the saved part normalises and weighs as the whole project.
+    void valuesfromsets()
+    {
+        for (const std::int32_t fam : familymap.order) {
+            const Tfamily& family = families->item(fam);
+            const std::int32_t set = family.totalset;
+            if (set == 0 || totalmap(set) != 0 || family.withoutnormalisation != 0 || !totals->isitem(set)) continue;
+            std::vector<float>& values = m_setvalues[fam];
+            values.assign(static_cast<std::size_t>(categories->count), 0.0F);
+            const Tnummatrix& factors = categorydata->cmatrix;
+            const Tnummatrix& totalsof = totaldata->totmatrix;
+            const auto column = static_cast<std::uint32_t>(set);
+            for (std::int32_t c = 1; c <= categories->count && static_cast<std::uint32_t>(c) <= factors.usedrows; ++c) {
+                long double sum = 0;
+                factors.forEachInRow(static_cast<std::uint32_t>(c), [&](std::uint32_t, std::uint32_t g, long double q) {
+                    if (g <= totalsof.usedrows && column <= totalsof.usedcolumns)
+                        sum += q * static_cast<long double>(totalsof.getelement(g, column));
+                });
+                values[static_cast<std::size_t>(c - 1)] = static_cast<float>(sum);
+            }
+        }
     }
 
     void text(const std::string& s)
@@ -902,10 +974,19 @@ private:
     {
         const Tfamilydata& d = *familydata;
         flag(elementat(d.categoryselect, family, category));
-        number(static_cast<float>(elementat(d.totalmatrix, family, category)));
-        if (layout.familyuncertainty) {
-            f.writeint(static_cast<std::int32_t>(elementat(d.totalmatrixdistr, family, category)));
-            number(static_cast<float>(elementat(d.totalmatrixunc, family, category)));
+        if (const auto set = m_setvalues.find(family); set != m_setvalues.end()) {
+            // The set's totals carry their spread flow by flow; a value per category has none.
+            number(set->second[static_cast<std::size_t>(category - 1)]);
+            if (layout.familyuncertainty) {
+                f.writeint(0);
+                number(0);
+            }
+        } else {
+            number(static_cast<float>(elementat(d.totalmatrix, family, category)));
+            if (layout.familyuncertainty) {
+                f.writeint(static_cast<std::int32_t>(elementat(d.totalmatrixdistr, family, category)));
+                number(static_cast<float>(elementat(d.totalmatrixunc, family, category)));
+            }
         }
         number(static_cast<float>(elementat(d.weightmatrix, family, category)));
         if (layout.familyuncertainty) {
@@ -1182,18 +1263,41 @@ std::string savefailuremessage(const std::string& filename)
     return refused;
 }
 
-bool writeprojectlines(const std::string& filename, int options, const std::function<void(Ttextfile&)>& body)
+std::string savecancelledmessage(const std::string& filename)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(filename, ec)) return "Saving was cancelled: \"" + filename + "\" is as it was.";
+    return "Saving was cancelled: \"" + filename + "\" was not written.";
+}
+
+namespace {
+
+// The protected write without its message: the message of a cancel or a failure, nothing when
+// the file was written.
+std::optional<std::string> writeprotected(const std::string& filename, int options,
+                                          const std::function<void(Ttextfile&)>& body)
 {
     try {
         Ttextfile file = Ttextfile::createwriterwithbackup(filename, options);
         body(file);
         file.close();
-        return true;
+        return std::nullopt;
+    } catch (const SaveCancelled&) {
+        // What was written so far went with the writer; the old file was never touched.
+        return savecancelledmessage(filename);
     } catch (const std::exception&) {
         // The old file is still in place: the new one never replaced it.
-        showinformation(savefailuremessage(filename));
-        return false;
+        return savefailuremessage(filename);
     }
+}
+
+}  // namespace
+
+bool writeprojectlines(const std::string& filename, int options, const std::function<void(Ttextfile&)>& body)
+{
+    const std::optional<std::string> refused = writeprotected(filename, options, body);
+    if (refused) showinformation(*refused);
+    return !refused;
 }
 
 std::vector<bool> includedeconomicflows(const Tsaveselection& s)
@@ -1240,19 +1344,26 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
         showinformation("Unknown project file version \"" + version + "\": \"" + filename + "\" was not written.");
         return false;
     }
-    ProgressTask progress("Status: opening file");
-    progress->noticeflags = programsettings->noticeflags;
-    progress->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
-    progress->startsteps(13);
+    std::optional<ProgressTask> progress(std::in_place, "Status: opening file");
+    (*progress)->noticeflags = programsettings->noticeflags;
+    (*progress)->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
+    (*progress)->startsteps(13);
+    // A big file takes a while: the user may stop it, and the old file stays as it was.
+    (*progress)->showcancel();
     int options = 0;
     if (programsettings->makebackup) options |= textfile_backup;
     if (programsettings->savetotemp) options |= textfile_safety_copy;
-    const bool written = writeprojectlines(filename, options, [&](Ttextfile& file) {
-        ProjectFileWriter(file, *chosen, selection, *progress).write();
-        progress->step();
-        progress->setmessage("Status: closing file");
+    const std::optional<std::string> refused = writeprotected(filename, options, [&](Ttextfile& file) {
+        ProjectFileWriter(file, *chosen, selection, **progress).write();
+        (*progress)->step();
+        (*progress)->setmessage("Status: closing file");
     });
-    if (!written) return false;
+    if (refused) {
+        // The progress window goes first: the message is the one thing left on the screen.
+        progress.reset();
+        showinformation(*refused);
+        return false;
+    }
     if (!backupcopy) {
         Tproject& project = projectdata->project;
         // The name is what the title shows: the file's name without its folder, as after a read.
@@ -1265,6 +1376,234 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
     }
     // Only the whole project in the current version is saved as it stands in memory.
     if (!backupcopy && !selection && *chosen == currentprojectversion) status->modified = false;
-    progress.finish();
+    progress->finish();
     return true;
+}
+
+namespace {
+
+std::optional<Tprojectversion> versionof(const std::string& version)
+{
+    return version.empty() ? std::optional(currentprojectversion) : parseprojectversion(version);
+}
+
+// The entries of `m` whose row and column are both saved.
+std::uint64_t savedentries(const Tnummatrix& m, const Filemap& rows, const Filemap& columns)
+{
+    std::uint64_t n = 0;
+    m.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double x) {
+        if (x != 0 && rows(i) != 0 && columns(j) != 0) ++n;
+    });
+    return n;
+}
+
+// The saved items of a list for which `has` holds.
+template <class List, class Has>
+std::int32_t countsaved(const List& list, const Filemap& map, Has has)
+{
+    std::int32_t n = 0;
+    for (const std::int32_t i : map.order) n += has(list.item(i)) ? 1 : 0;
+    return n;
+}
+
+std::string counted(std::int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::uint64_t estimateprojectfilesize(const Tsaveselection* selection, const std::string& version)
+{
+    const std::optional<Tprojectversion> v = versionof(version);
+    if (!v) return 0;
+    const Tprojectlayout layout(*v);
+    const Savedmaps saved(selection, layout);
+    const auto n = [](const Filemap& map) { return static_cast<std::uint64_t>(map.count()); };
+    // Lines as the writer makes them: a pair without allocation details is "0", "0", "1", each
+    // with its line end; an entry is two indices, a value of up to 24 characters and its kind.
+    constexpr std::uint64_t pairbytes = 9;
+    constexpr std::uint64_t entrybytes = 30;
+    constexpr std::uint64_t itembytes = 16;   // the number lines of an item besides its texts
+    std::uint64_t bytes = 1024;
+    bytes += (layout.processallocation ? n(saved.economic) * n(saved.processes) : n(saved.economic)) * pairbytes;
+    std::uint64_t entries = savedentries(processdata->tmatrix, saved.economic, saved.processes) +
+                            savedentries(processdata->imatrix, saved.environmental, saved.processes) +
+                            savedentries(categorydata->cmatrix, saved.categories, saved.environmental) +
+                            savedentries(totaldata->totmatrix, saved.environmental, saved.totals) +
+                            savedentries(alternativedata->fmatrix, saved.economic, saved.alternatives);
+    if (layout.industries)
+        entries += savedentries(industrydata->hmatrix, saved.economic, saved.industries) +
+                   savedentries(processdata->hmatrix, saved.industries, saved.processes) +
+                   savedentries(industrydata->tmatrix, saved.industries, saved.industries) +
+                   savedentries(industrydata->imatrix, saved.environmental, saved.industries);
+    bytes += entries * entrybytes;
+    const auto texts = [](const auto& list, const Filemap& map) {
+        std::uint64_t b = 0;
+        for (const std::int32_t i : map.order) {
+            const auto& item = list.item(i);
+            b += item.name.size() + item.code.size() + itembytes;
+            if constexpr (requires { item.description; })
+                b += item.description.size() + item.author.size() + item.date.size();
+        }
+        return b;
+    };
+    bytes += texts(*economicflows, saved.economic) + texts(*environmentalflows, saved.environmental) +
+             texts(*processes, saved.processes) + texts(*categories, saved.categories) +
+             texts(*alternatives, saved.alternatives) + texts(*industries, saved.industries);
+    // The family blocks of every category, the attribute values of every flow.
+    bytes += n(saved.categories) * (layout.families ? n(saved.families) : 1) * 40;
+    if (layout.attributes)
+        bytes += (n(saved.economic) + n(saved.environmental)) * static_cast<std::uint64_t>(attributes->count) * 12;
+    return bytes;
+}
+
+std::vector<std::string> versionlosses(const Tsaveselection* selection, const std::string& version)
+{
+    const std::optional<Tprojectversion> v = versionof(version);
+    if (!v) return {};
+    const Tprojectlayout layout(*v);
+    const Tprojectlayout current(currentprojectversion);
+    const Savedmaps saved(selection, current);
+    const Tprojectdata& p = *projectdata;
+    // The options a file without their lines reads as: those of a new project.
+    const struct {
+        std::int32_t rescaling = 1, inversionmethod = 1, pseudoinversionmethod = 1, inversionprecision = 0;
+        bool completeness = false;
+        std::int32_t skipempty = 0;
+        bool blockA11 = true, blockA12 = false, blockA21 = false, blockA22 = false;
+    } fresh;
+    std::vector<std::string> lost;
+    const auto say = [&lost](bool when, std::string what) {
+        if (when) lost.push_back(std::move(what));
+    };
+    const auto locked = [](const auto& item) { return item.locked != 0; };
+
+    if (!layout.rescaling) say(p.rescaling != fresh.rescaling, "the rescaling of the calculation");
+    if (!layout.costs) {
+        const std::int32_t costs =
+            countsaved(*alternatives, saved.alternatives, [](const Talternative& a) { return a.cost != 0; });
+        say(costs > 0, "the costs of " + counted(costs, "alternative", "alternatives"));
+        say(!p.costunit.empty(), "the cost unit \"" + p.costunit + "\"");
+    }
+    if (!layout.protection)
+        say(!protection.password.empty() || !protection.editalternatives || !protection.editprocesses ||
+                !protection.editcategories || !protection.editfamilies || !protection.edittotals,
+            "the project password and the edit permissions");
+    if (!layout.regions || !layout.itemregions || !layout.economicflowregion) {
+        const auto elsewhere = [](const auto& item) { return item.region != 1; };
+        std::int32_t items = 0;
+        if (!layout.regions) items += countsaved(*processes, saved.processes, elsewhere);
+        if (!layout.itemregions)
+            items += countsaved(*environmentalflows, saved.environmental, elsewhere) +
+                     countsaved(*categories, saved.categories, elsewhere) +
+                     countsaved(*totals, saved.totals, elsewhere);
+        if (!layout.economicflowregion) items += countsaved(*economicflows, saved.economic, elsewhere);
+        say(items > 0, "the region of " + counted(items, "item", "items"));
+        say(!layout.regions && regions->count > 1, "the list of regions");
+    }
+    if (!layout.familyunit) {
+        const std::int32_t n = countsaved(*families, saved.families,
+                                          [](const Tfamily& f) { return f.unit != 1 || f.noyear != 0; });
+        say(n > 0, "the unit and \"no year\" of " + counted(n, "family", "families"));
+    }
+    if (!layout.economicflowprice) {
+        const std::int32_t n =
+            countsaved(*economicflows, saved.economic, [](const Teconomicflow& e) { return e.price != 0; });
+        say(n > 0, "the prices of " + counted(n, "economic flow", "economic flows"));
+    }
+    if (!layout.datasetnumbers) {
+        const auto numbered = [](const auto& item) { return item.sourceid.number != 0; };
+        const std::int32_t n = countsaved(*economicflows, saved.economic, numbered) +
+                               countsaved(*environmentalflows, saved.environmental, numbered) +
+                               countsaved(*processes, saved.processes, numbered) +
+                               countsaved(*categories, saved.categories, [](const Tcategory& c) { return c.number != 0; });
+        say(n > 0, "the EcoSpold data-set numbers of " + counted(n, "item", "items"));
+    }
+    if (!layout.inversionoptions)
+        say(p.inversionmethod != fresh.inversionmethod || p.pseudoinversionmethod != fresh.pseudoinversionmethod ||
+                p.inversionprecision != fresh.inversionprecision,
+            "the inversion method, pseudo-inversion method and inversion precision");
+    if (!layout.infrastructure) {
+        const std::int32_t n =
+            countsaved(*economicflows, saved.economic, [](const Teconomicflow& e) { return e.infra != 0; });
+        say(n > 0, "the infrastructure flag of " + counted(n, "economic flow", "economic flows"));
+    }
+    if (!layout.secondpartitioning) {
+        // A process under partitioning2, or one that keeps its factors for later.
+        std::vector<bool> second(static_cast<std::size_t>(processes->count) + 1, false);
+        for (const std::int32_t q : saved.processes.order)
+            if (processes->item(q).allocationmethod == allocationpartitioning2) second[static_cast<std::size_t>(q)] = true;
+        const auto mark = [&](std::uint32_t, std::uint32_t q, std::uint32_t, long double x) {
+            if (x != 0 && saved.processes(q) != 0 && processdata->countfunctionalflows(static_cast<std::int32_t>(q)) > 1)
+                second[q] = true;
+        };
+        allocationdata->tmatrixall2.forEachEntry(mark);
+        allocationdata->imatrixall2.forEachEntry(mark);
+        const auto n = std::count(second.begin(), second.end(), true);
+        say(n > 0, "the second partitioning of " + counted(n, "process", "processes"));
+        std::int32_t described = 0;
+        for (const std::int32_t q : saved.processes.order) {
+            const auto k = static_cast<std::uint32_t>(q);
+            const bool any = (k <= allocationdata->descr1.length && !allocationdata->descr1.getelement(k).empty()) ||
+                             (k <= allocationdata->descr2.length && !allocationdata->descr2.getelement(k).empty());
+            described += any && processdata->countfunctionalflows(q) > 1 ? 1 : 0;
+        }
+        say(described > 0, "the partitioning descriptions of " + counted(described, "process", "processes"));
+    }
+    if (!layout.completeness)
+        say(p.completeness != fresh.completeness || p.skipempty != fresh.skipempty,
+            "the completeness of the calculation and the skipping of empty rows and columns");
+    if (!layout.industries) {
+        const std::int32_t n = selection ? static_cast<std::int32_t>(std::count(selection->industries.begin(),
+                                                                                 selection->industries.end(), true))
+                                         : industries->count;
+        say(n > 0, counted(n, "industry", "industries") + " with their tables and the industry amounts of alternatives");
+    }
+    if (!layout.joinedlines) {
+        const std::int32_t n = countsaved(*alternatives, saved.alternatives, locked) +
+                               countsaved(*processes, saved.processes, locked) +
+                               countsaved(*categories, saved.categories, locked) +
+                               countsaved(*totals, saved.totals, locked) + countsaved(*families, saved.families, locked);
+        say(n > 0, "the locks of " + counted(n, "item", "items"));
+        const std::int32_t bases = countsaved(*processes, saved.processes, [](const Tprocess& q) {
+            const auto chosen = [](std::uint8_t b) { return b != 0 && b != flexiblebasis; };
+            return (q.allocationmethod == allocationpartitioning1 && chosen(q.basis1)) ||
+                   (q.allocationmethod == allocationpartitioning2 && chosen(q.basis2));
+        });
+        say(bases > 0, "the partitioning bases of " + counted(bases, "process", "processes") +
+                           " (read back as \"flexible\": the factors as they stand)");
+    }
+    if (!layout.blockflags)
+        say(p.blockA11 != fresh.blockA11 || p.blockA12 != fresh.blockA12 || p.blockA21 != fresh.blockA21 ||
+                p.blockA22 != fresh.blockA22,
+            "the analysis method (the blocks of the hybrid analysis)");
+    if (!layout.attributes) say(attributes->count > 0, "the attributes and the attribute values of the flows");
+    if (!layout.financialflags) {
+        // An older file gives all three flags when it has a cost unit, none without.
+        const bool implied = layout.costs && !p.costunit.empty();
+        say(p.financialeconomicflows != implied || p.financialenvironmentalflows != implied ||
+                p.financialalternatives != implied,
+            "the choice of financial information to include");
+    }
+    if (!layout.additionalinformation) {
+        const std::int32_t prices = countsaved(*environmentalflows, saved.environmental,
+                                               [](const Tenvironmentalflow& g) { return g.price != 0; });
+        say(prices > 0, "the prices of " + counted(prices, "environmental flow", "environmental flows"));
+        if (layout.industries) {
+            const Tindustry freshindustry;
+            const std::int32_t n = countsaved(*industries, saved.industries,
+                                              [&](const Tindustry& i) { return i.price != freshindustry.price; });
+            say(n > 0, "the prices of " + counted(n, "industry", "industries"));
+        }
+        const std::int32_t codes =
+            countsaved(*alternatives, saved.alternatives, [](const Talternative& a) { return !a.code.empty(); });
+        say(codes > 0, "the codes of " + counted(codes, "alternative", "alternatives"));
+        const std::int32_t inactive =
+            countsaved(*alternatives, saved.alternatives, [](const Talternative& a) { return a.active == 0; });
+        say(inactive > 0,
+            "that " + counted(inactive, "alternative is", "alternatives are") + " left out of the calculation");
+        say(!protection.editindustries, "the lock on industries");
+    }
+    return lost;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,10 +41,26 @@ struct Tsaveselection {
 // version: after a backup copy, a selection or an older version the project still counts as
 // modified, so that closing it still offers to save it.
 //
-// Never raises. A failure is reported in an information box, leaves the old file (if any)
-// byte for byte as it was and changes nothing of the project; the result is false.
+// A selection that saves a family but not the total set it normalises by writes the family
+// with the normalisation values the calculation takes from that set now, one per category.
+//
+// The progress window offers Cancel. Never raises. A failure or a cancel is reported in an
+// information box, leaves the old file (if any) byte for byte as it was and changes nothing
+// of the project; the result is false.
 bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselection* selection,
                   const std::string& version);
+
+// About how many bytes writeproject would write (within some per cent: the entries and texts
+// are counted, their digits taken at a typical length). From 2.6 a file holds three lines for
+// every saved economic flow and process, so a project of 20,000 of each takes some 3.6 GB
+// where the same project in 2.5 takes a few MB. 0 for an unknown version.
+std::uint64_t estimateprojectfilesize(const Tsaveselection* selection, const std::string& version);
+
+// What a file of `version` cannot hold of what the project (or the selection) has, one phrase
+// each ("the costs of 2 alternatives", "the cost unit "EUR"", ...), in the order of the
+// versions that added them; empty when the version holds it all. Meta-information, which no
+// version holds, is not among them.
+std::vector<std::string> versionlosses(const Tsaveselection* selection, const std::string& version);
 
 // Every flow's answer at once, in one pass over the stored entries (entry i - 1 for flow i):
 // a dialog that recounts the selection calls these rather than the single-flow ones.
@@ -58,11 +75,20 @@ bool includeeconomicflow(const Tsaveselection& selection, std::int32_t i);
 // total has a non-zero value for it.
 bool includeenvironmentalflow(const Tsaveselection& selection, std::int32_t i);
 
+// What a `body` of writeprojectlines raises when the user cancels the save in its progress
+// window: the old file stays as it was, and the save says so instead of reporting a failure.
+struct SaveCancelled : std::exception {
+    const char* what() const noexcept override { return "Saving was cancelled"; }
+};
+
 // The protected write under writeproject: opens `filename` with the Ttextfile backup options
 // (textfile_backup, textfile_safety_copy), lets `body` write every line and puts the file in
 // place. Any exception from opening, `body` or closing is answered with the save failure
 // message and false; the old file stays untouched.
 bool writeprojectlines(const std::string& filename, int options, const std::function<void(Ttextfile&)>& body);
+
+// The message of a cancelled save: the old file, where there is one, is as it was.
+std::string savecancelledmessage(const std::string& filename);
 
 // The message of a failed save: the "$$$" copy is mentioned only while one is on disk; else
 // the message says that the old file, where there is one, is unchanged.

@@ -1,13 +1,18 @@
 #include "shell/projectcommands.h"
 
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/projectformat.h"
 #include "model/projectreader.h"
 #include "model/settings.h"
 #include "model/status.h"
 #include "shell/backuptimer.h"
+#include "shell/detail/someof.h"
 #include "toolkit/uiservices.h"
 
+#include <charconv>
 #include <filesystem>
 
 ProjectDialogs::~ProjectDialogs() = default;
@@ -37,14 +42,76 @@ std::string proposedname()
     return project.filename.empty() ? programsettings->path + project.name : project.filename;
 }
 
-// The lock on industries has its place only in the additional information of the newest files.
-bool keepsindustrylock(const std::string& version)
+template <class List>
+void addmetaitems(const List& list, std::vector<std::string>& items)
 {
-    const std::optional<Tprojectversion> v = version.empty() ? currentprojectversion : parseprojectversion(version);
-    return v && Tprojectlayout(*v).additionalinformation;
+    for (std::int32_t i = 1; i <= list.count; ++i)
+        if (list.items[static_cast<std::size_t>(i - 1)].metaformat != 0)
+            items.push_back(list.getlabel(i) + " " + list.items[static_cast<std::size_t>(i - 1)].name);
+}
+
+template <class List>
+bool anymeta(const List& list, std::uint8_t format)
+{
+    for (std::int32_t i = 1; i <= list.count; ++i)
+        if (list.items[static_cast<std::size_t>(i - 1)].metaformat == format) return true;
+    return false;
+}
+
+// The meta-information items last told at a save, so that saving again and again does not
+// say the same each time.
+std::string& toldmetainformation()
+{
+    static std::string told;
+    return told;
 }
 
 }  // namespace
+
+std::vector<std::string> metainformationitems()
+{
+    std::vector<std::string> items;
+    addmetaitems(*economicflows, items);
+    addmetaitems(*environmentalflows, items);
+    addmetaitems(*processes, items);
+    addmetaitems(*categories, items);
+    return items;
+}
+
+std::string metainformationnote(const std::string& when)
+{
+    const std::vector<std::string> items = metainformationitems();
+    if (items.empty()) return {};
+    std::string text = "No project file holds meta-information: that of " + std::to_string(items.size()) +
+                       (items.size() == 1 ? " item (" : " items (") + detail::someof(items, 8) + ") is lost " + when +
+                       ".";
+    const bool ecospold = anymeta(*processes, 1) || anymeta(*economicflows, 1) || anymeta(*environmentalflows, 1);
+    const bool elsewhere = anymeta(*processes, 2) || anymeta(*economicflows, 2) || anymeta(*environmentalflows, 2) ||
+                           anymeta(*categories, 1);
+    if (ecospold)
+        text += " To keep the EcoSpold meta-information of processes and flows, export the processes on the page "
+                "\"Ecospold\" of Project > Export data ...: the EcoSpold import reads it back with them.";
+    if (elsewhere) text += " ELCD meta-information and that of categories go into no file.";
+    return text;
+}
+
+std::string filesizetext(std::uint64_t bytes)
+{
+    static constexpr const char* units[] = {"bytes", "kB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1000 && unit + 1 < std::size(units)) {
+        value /= 1000;
+        ++unit;
+    }
+    // Two significant digits below 10, whole numbers above.
+    char digits[32];
+    char* const last = digits + sizeof digits;
+    const auto end = value < 10 && unit > 0
+                         ? std::to_chars(digits, last, value, std::chars_format::fixed, 1).ptr
+                         : std::to_chars(digits, last, static_cast<std::uint64_t>(value + 0.5)).ptr;
+    return std::string(digits, end) + " " + units[unit];
+}
 
 FileRequest projectopenrequest()
 {
@@ -85,9 +152,47 @@ void ProjectCommands::read(const std::string& file, bool append)
 
 bool ProjectCommands::write(const std::string& file, const Tsaveselection* selection, const std::string& version)
 {
+    if (!agreedtosize(file, selection, version)) return false;
     const bool written = m_files.write(file, false, selection, version);
     usefolderof(file);
+    if (written) tellmetainformation(file);
     return written;
+}
+
+bool ProjectCommands::agreedtosize(const std::string& file, const Tsaveselection* selection, const std::string& version)
+{
+    const std::uint64_t size = estimateprojectfilesize(selection, version);
+    if (size < bigprojectfilesize) return true;
+    std::error_code ec;
+    const std::uint64_t old = std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
+    // A file of about its present size says nothing new.
+    if (!ec && old != 0 && size <= 2 * old) return true;
+    std::string text = "\"" + file + "\" will take about " + filesizetext(size) + " on the disk";
+    if (old != 0) text += " (now " + filesizetext(old) + ")";
+    text += ".";
+    const std::optional<Tprojectversion> v = version.empty() ? currentprojectversion : parseprojectversion(version);
+    if (v && Tprojectlayout(*v).processallocation)
+        text += " A project file of version " + std::string(projectversiontext(*v)) +
+                " holds three lines for every pair of an economic flow and a process, whether the pair holds "
+                "anything or not.";
+    const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+    if (!ec && space.available < size) text += " The disk has " + filesizetext(space.available) + " free.";
+    text += " Writing it takes a while; Cancel in its progress window stops it and leaves the old file as it "
+            "was.\n\nSave it?";
+    return askconfirmation(text);
+}
+
+void ProjectCommands::tellmetainformation(const std::string& file)
+{
+    const std::vector<std::string> items = metainformationitems();
+    std::string list;
+    for (const std::string& item : items) list += item + "\n";
+    if (list == toldmetainformation()) return;
+    toldmetainformation() = list;
+    if (items.empty()) return;
+    showinformation("\"" + std::filesystem::path(file).filename().string() + "\" is saved. " +
+                    metainformationnote("when KAVLA ends or another project takes the place of this one"));
 }
 
 void ProjectCommands::startnew()
@@ -120,7 +225,8 @@ void ProjectCommands::newproject() { actthroughdialog(0); }
 void ProjectCommands::actthroughdialog(int preset)
 {
     const bool modified = status->modified;
-    const std::optional<OpenProjectChoice> choice = m_dialogs.openproject({preset, modified}, modified, true);
+    const std::optional<OpenProjectChoice> choice = m_dialogs.openproject(
+        {preset, modified}, modified, true, metainformationnote("when another project takes the place of this one"));
     if (!choice) return;
     // A save that was cancelled or failed leaves the changes only in memory: nothing may
     // replace them now.
@@ -144,18 +250,16 @@ bool ProjectCommands::save()
     if (*action == 0 && !specialonly) return write(file, nullptr, "");
     const std::optional<SaveSpecialChoice> special = m_dialogs.savespecial();
     if (!special) return false;
-    const bool written = write(special->filename, special->selection ? &special->chosen : nullptr, special->version);
-    if (written && !protection.editindustries && !keepsindustrylock(special->version))
-        showinformation("A project file of version " + special->version +
-                        " does not keep the lock on industries: opened again, its industries can be edited.");
-    return written;
+    // What the version cannot hold was said by the dialog before it closed.
+    return write(special->filename, special->selection ? &special->chosen : nullptr, special->version);
 }
 
 void ProjectCommands::openlast()
 {
     const std::string last = programsettings->lastproject;
     if (status->modified) {
-        const std::optional<OpenProjectChoice> choice = m_dialogs.openproject({1, true}, true, false);
+        const std::optional<OpenProjectChoice> choice = m_dialogs.openproject(
+            {1, true}, true, false, metainformationnote("when another project takes the place of this one"));
         if (!choice) return;
         if (choice->savefirst && !saveas()) return;
     }
@@ -165,7 +269,7 @@ void ProjectCommands::openlast()
 bool ProjectCommands::close()
 {
     const bool modified = status->modified;
-    const std::optional<bool> savechanges = m_dialogs.closeproject(modified);
+    const std::optional<bool> savechanges = m_dialogs.closeproject(modified, metainformationnote("when KAVLA ends"));
     if (!savechanges) return false;
     if (*savechanges && modified) {
         save();

@@ -238,6 +238,8 @@ void TSaveSelectionForm::BrowseButtonClick()
 void TSaveSelectionForm::accept()
 {
     if (!OKButton->isEnabled()) return;
+    // Said while the choice can still be changed: Cancel of the question keeps the dialog open.
+    if (const std::string warning = savespecialwarning(m_state); !warning.empty() && !askconfirmation(warning)) return;
     m_choice = acceptsavespecial(m_state);
     TZorForm::accept();
 }

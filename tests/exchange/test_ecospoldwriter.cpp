@@ -440,6 +440,33 @@ TEST(ExportEcospoldData, TellsTheAllocationTheFileCannotHold)
     }
 }
 
+// The file has no place for a cut-off mark: a flow cut off by hand comes back in the system,
+// which changes the results. The message after the export names it, once however many processes
+// exchange it, and only for the processes written.
+TEST(ExportEcospoldData, NamesTheFlowsCutOffByHandWhichComeBackIntoTheSystem)
+{
+    std::string file;
+    testfiles::TempFolder keep;
+    {
+        EcospoldProject p;
+        buildproject();
+        economicflows->items[1].cutoff = 0;   // electricity
+        file = (keep.path / "Data.xml").string();
+        ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P3]"));
+        EXPECT_EQ(p.user.texts(Shown::information),
+                  std::vector<std::string>{"Cut off by hand in the project, which an EcoSpold file cannot say; read "
+                                           "back, these flows are in the system:\n[G2] electricity"});
+        p.user.shown.clear();
+        ASSERT_TRUE(ExportEcospoldData((keep.path / "power.xml").string(), "[E1]"));
+        EXPECT_TRUE(p.user.shown.empty());
+    }
+    EcospoldProject q;
+    ASSERT_TRUE(q.import(file));
+    ASSERT_EQ(economicflows->count, 3);
+    EXPECT_EQ(economicflows->items[1].name, "electricity");
+    EXPECT_EQ(economicflows->items[1].cutoff, 1);
+}
+
 TEST(ExportEcospoldData, RoundTripKeepsProcessesFlowsValuesUncertaintyAndPartitioning)
 {
     std::string file;

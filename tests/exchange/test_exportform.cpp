@@ -5,6 +5,7 @@
 
 #include "editors/smalldialogsform.h"
 #include "exchange/ecospoldexport.h"
+#include "exchange/ecospoldwriter.h"
 #include "model/settings.h"
 #include "shell/commands.h"
 #include "tests/exchange/exportfixture.h"
@@ -201,6 +202,34 @@ TEST(TExportForm, OkRunsTheWriterOfThePageShownAndClosesTheWindow)
         EXPECT_EQ(form.result(), QDialog::Accepted);
         EXPECT_EQ(p.user.texts(Shown::information), (std::vector<std::string>{"File could not be exported"}));
     }
+}
+
+// "All processes" of 20,000 processes makes a selection of some 160,000 characters: the field
+// once cut it at 32,767, a line edit's default, and the file held 4,234 data sets. Every label
+// stays, and the writer writes a data set for each.
+TEST(TExportForm, AllProcessesOfABigProjectReachTheWriterWhole)
+{
+    ExportWindow p;
+    constexpr std::int32_t n = 20'000;
+    processes->setcapacity(n);
+    while (processes->count < n) processes->insertitem(processes->count + 1);
+    const ScopedHook<EcospoldWriter> writer(setecospoldwriter, [](const std::string& file, const std::string& selection) {
+        ExportEcospoldData(file, selection);
+    });
+    TExportForm form;
+    form.PageControl->setCurrentWidget(form.EcospoldTabSheet);
+    form.EcospoldFileEdit->setText(qt(p.file("all.xml")));
+    form.AllProcessesButton->click();
+    const std::string selection = str(form.DatasetEdit->text());
+    EXPECT_GT(selection.size(), 32'767U);
+    EXPECT_TRUE(selection.ends_with(",[P20000]"));
+    form.OKButton->click();
+    const std::string document = testfiles::slurp(p.file("all.xml"));
+    std::size_t datasets = 0;
+    for (std::size_t at = document.find("<dataset "); at != std::string::npos; at = document.find("<dataset ", at + 1))
+        ++datasets;
+    EXPECT_EQ(datasets, static_cast<std::size_t>(n));
+    EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{});
 }
 
 TEST(TExportForm, PreviewShowsTheTableInAGridWindowAndTheWindowStaysOpen)

@@ -3,6 +3,7 @@
 #include "exchange/importform.h"
 
 #include "exchange/ecospoldexport.h"
+#include "exchange/importfiles.h"
 #include "exchange/scanecospoldform.h"
 #include "exchange/scanelcdform.h"
 #include "model/processes.h"
@@ -29,6 +30,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -227,6 +230,31 @@ TEST(TImportForm, TheAltKeyOfEachEditsLabelPutsTheKeyboardThere)
 
 // ZEF-IA is the program's own name for the set it reads: its link label opens the manual's page
 // on that import, no outside address.
+// A folder of thousands of data sets gives a file list far past a line edit's default 32,767
+// characters: it stays whole, so that the import reads every file scanned, not the part before
+// the cut.
+TEST(TImportForm, TheFilesOfABigScannedFolderStayWholeInTheirEdit)
+{
+    ExchangeProject p;
+    std::vector<std::string> files;
+    for (int k = 1; k <= 3000; ++k) files.push_back("/data/ecoinvent/process-" + std::to_string(k) + ".xml");
+    EcospoldReaders readers = ecospoldreaders();
+    readers.scan = [&files](std::string&, std::vector<std::string>& chosen) {
+        chosen = files;
+        return true;
+    };
+    const ScopedHook<EcospoldReaders> scanner(setecospoldreaders, readers);
+    TImportForm form;
+    form.showpage(form.EcospoldPage);
+    form.EcospoldFilesBrowseButtonClick();
+    std::sort(files.begin(), files.end());   // the page lists them by name
+    const std::string whole = filelisttext(files);
+    ASSERT_GT(whole.size(), 32'767U);
+    const std::string shown = form.EcospoldFilesEdit->text().toStdString();
+    EXPECT_EQ(shown.size(), whole.size());
+    EXPECT_TRUE(shown == whole);
+}
+
 TEST(TImportForm, TheZefiaLinkOpensTheManualsPageOnThatImport)
 {
     ExchangeProject p;

@@ -6,6 +6,8 @@
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "exchange/tabsheet.h"
+#include "model/allocationdata.h"
+#include "model/projectdata.h"
 #include "numerics/errors.h"
 #include "tests/exchange/exportfixture.h"
 #include "toolkit/numtext.h"
@@ -272,6 +274,116 @@ TEST(writetabexport, TheProcessMatrixReadsBackAsAProcessesSheet)
     EXPECT_EQ(processes->count, 2);
     EXPECT_EQ(economicflows->count, 2);
     EXPECT_EQ(environmentalflows->count, 2);
+}
+
+// The import reads a flow as a waste only where its class cell begins with "waste": the sheet
+// carries the kind there, so that wastes come back wastes, a good of the class "waste management"
+// a good, and with them the cut-off states and the results. By hand, 10 steel: p 10 times makes
+// 2 scrap, which t treats twice, taking 0.6 landfill from l: CO2 20 + 2 x 0.5 + 0.6 x 0.1 = 21.06.
+TEST(writetabexport, TheSheetCarriesEachFlowsKindSoThatItReadsBackWithItsCutOffAndResults)
+{
+    ExportProject p;
+    const std::int32_t steel = ExportProject::economic("steel", "S1");
+    const std::int32_t scrap = ExportProject::economic("scrap", "S2");
+    const std::int32_t landfill = ExportProject::economic("landfill volume", "S3");
+    const std::int32_t water = ExportProject::economic("water", "S4");   // made by no process
+    economicflows->items[static_cast<std::size_t>(scrap - 1)].kind = 1;
+    economicflows->items[static_cast<std::size_t>(landfill - 1)].klass = klasses->findoradd("waste management");
+    economicflows->items[static_cast<std::size_t>(water - 1)].klass = 1;   // "-"
+    const std::int32_t co2 = ExportProject::environmental("CO2");
+    const std::int32_t making = ExportProject::process("p");
+    const std::int32_t treating = ExportProject::process("t");
+    const std::int32_t filling = ExportProject::process("l");
+    Tprocessdata& d = *processdata;
+    d.tmatrix.setelement(steel, making, 1);
+    d.tmatrix.setelement(scrap, making, 0.2F);
+    d.tmatrix.setelement(water, making, -3);
+    d.imatrix.setelement(co2, making, 2);
+    d.tmatrix.setelement(scrap, treating, -1);
+    d.tmatrix.setelement(landfill, treating, -0.3F);
+    d.imatrix.setelement(co2, treating, 0.5F);
+    d.tmatrix.setelement(landfill, filling, 1);
+    d.imatrix.setelement(co2, filling, 0.1F);
+
+    struct Flow {
+        std::string name, klass;
+        std::uint8_t kind, cutoff;
+        bool operator==(const Flow&) const = default;
+    };
+    const auto flows = [] {
+        projectdata->autocutoff();
+        std::vector<Flow> all;
+        for (std::int32_t e = 1; e <= economicflows->count; ++e) {
+            const Teconomicflow& f = economicflows->item(e);
+            all.push_back({f.name, klasses->getname(f.klass), f.kind, f.cutoff});
+        }
+        return all;
+    };
+    const auto inventory = [](const std::string& product, float amount) {
+        std::int32_t a = ExportProject::alternative("ten " + product);
+        for (std::int32_t e = 1; e <= economicflows->count; ++e)
+            if (economicflows->item(e).name == product) alternativedata->fmatrix.setelement(e, a, amount);
+        results->solve(static_cast<std::uint32_t>(a));
+        EXPECT_TRUE(results->solved);
+        return static_cast<float>(results->inventory.getelement(1));
+    };
+    const std::vector<Flow> before = flows();
+    const float co2before = inventory("steel", 10);
+    EXPECT_NEAR(co2before, 21.06F, 1e-5F);
+
+    const TabExportChoice choice{TabData::process, TabOption::unallocated, true, 0, 0};
+    const std::string file = p.file("kinds.txt");
+    ASSERT_TRUE(preparetabexport(choice));
+    ASSERT_TRUE(writetabexportfile(TabExportTable(choice), file));
+    const std::string sheet = testfiles::slurp(file);
+    for (const char* row : {"steel\tS1\tmetal\tkg\t", "scrap\tS2\twaste (metal)\tkg\t",
+                            "landfill volume\tS3\tWaste management\tkg\t", "water\tS4\t-\tkg\t"})
+        EXPECT_NE(sheet.find(std::string("\r\n") + row), std::string::npos) << row;
+    EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{});   // nothing left out
+
+    p.project.newproject();
+    ASSERT_TRUE(p.importsheet(file, sheetkind::processes, false));
+    const std::vector<Flow> after = flows();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        SCOPED_TRACE(before[k].name);
+        EXPECT_EQ(after[k].name, before[k].name);
+        EXPECT_EQ(after[k].kind, before[k].kind);
+        EXPECT_EQ(after[k].cutoff, before[k].cutoff);
+    }
+    EXPECT_EQ(after[3].cutoff, 2);   // water: cut off automatically, as before
+    EXPECT_EQ(inventory("steel", 10), co2before);
+
+    // Read back and written again, the classes no longer change.
+    const std::string again = p.file("again.txt");
+    ASSERT_TRUE(writetabexportfile(TabExportTable(choice), again));
+    EXPECT_EQ(testfiles::slurp(again), sheet);
+}
+
+// What the sheet cannot hold of the processes it shows is said after the export: their
+// allocation and the flows cut off by hand, which come back into the system.
+TEST(writetabexportfile, NamesTheAllocationsAndTheHandMadeCutOffsTheSheetLeavesOut)
+{
+    ExportProject p;
+    p.steel(true);
+    const std::int32_t heat = ExportProject::economic("heat", "H1");
+    processdata->tmatrix.setelement(heat, 1, 4);   // p makes steel and heat
+    processes->items[0].allocationmethod = allocationpartitioning1;
+    allocationdata->descr1.setelement(1, "by energy");
+    economicflows->items[static_cast<std::size_t>(heat - 1)].cutoff = 0;
+    const std::string file = p.file("leftout.txt");
+    const TabExportChoice unallocated{TabData::technology, TabOption::unallocated, true, 0, 0};
+    ASSERT_TRUE(writetabexportfile(TabExportTable(unallocated), file));
+    EXPECT_EQ(p.user.texts(Shown::information),
+              std::vector<std::string>{"Written without their allocation, which a tab-delimited sheet does not hold; "
+                                       "read back, each of their products is a product of the process:\n"
+                                       "[P1] p: partitioning1 (by energy)\n\n"
+                                       "Cut off by hand in the project, which the sheet cannot say; read back, these "
+                                       "flows are in the system:\n[G3] heat"});
+    // The second column alone shows q, which has neither.
+    p.user.shown.clear();
+    ASSERT_TRUE(writetabexportfile(TabExportTable({TabData::technology, TabOption::unallocated, true, 0, 2}), file));
+    EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{});
 }
 
 // Names with letters beyond ASCII reach the file as UTF-8, each line ended by CR LF.

@@ -854,6 +854,29 @@ TEST_F(ReaderFixture, AnOldFileAppendedGivesClassOneAndKeepsItsSingleFamily)
     EXPECT_EQ(klasses->count, 2);
 }
 
+// A file before 3.2 has no cost unit line: appending it once said "Cost unit of appended project
+// was " with nothing after it. Only a unit the file names, and that differs, is told.
+TEST_F(ReaderFixture, AppendingTellsTheCostUnitOnlyWhereTheFileNamesAnotherOne)
+{
+    struct Case {
+        const char* version;
+        const char* open;   // the open project's cost unit
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {{"3.0", "USD", {}},
+                          {"5.1", "USD", {"Cost unit of appended project was EUR"}},
+                          {"5.1", "EUR", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " onto " + c.open);
+        project.newproject();
+        projectdata->costunit = c.open;
+        user.shown.clear();
+        readproject(goldenpath(c.version), true);
+        EXPECT_EQ(informations(), c.told);
+        EXPECT_EQ(projectdata->costunit, c.open);
+    }
+}
+
 // A failed append takes back everything it added, whatever the failure.
 TEST_F(ReaderFixture, AFailedAppendLeavesTheProjectAsItWas)
 {

@@ -14,7 +14,9 @@
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/textfile.h"
 
+#include "../model/cancelat.h"
 #include "../toolkit/ordinaryuser.h"
+#include "../toolkit/scopedhook.h"
 #include "../toolkit/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -610,9 +612,15 @@ TEST(writeproject, ASelectionRenumbersItsItemsAndDropsReferencesToOthers)
     EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(technology) + 1,
                                        lines.begin() + static_cast<long>(technology) + 14),
               expected);
-    // Family 1 keeps its place but its total set is not saved: written as 0.
+    // Family 1 keeps its place but its total set is not saved: written as 0, and the family's
+    // block of category 2 holds what the set gives it now, 1.5 x 2.5 (lead's factor times its
+    // total), not the 0.5 once typed, without a spread.
     const std::size_t family = at("Default");
     EXPECT_EQ(lines[family + 6], "0");
+    const std::size_t toxicity = at("toxicity");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(toxicity) + 8,
+                                       lines.begin() + static_cast<long>(toxicity) + 12),
+              (std::vector<std::string>{"1", " 3.75000000000000E+0000", "0", "0"}));
     // No alternatives: the project lines follow the header at once.
     EXPECT_EQ(lines[at("[project information]") + 1], "A. Author");
 }
@@ -761,4 +769,87 @@ TEST(writeproject, NumbersAreWrittenAsTheTextFileWritesThem)
         std::getline(in, line);
     }
     EXPECT_EQ(got, want);
+}
+
+// A save of gigabytes takes minutes: Cancel in its progress window stops it, and the file it
+// would have replaced keeps its bytes, as after a failure; the project stays as it was.
+TEST(writeproject, CancelInTheProgressWindowLeavesTheOldFileAndTheProjectAsTheyWere)
+{
+    for (const std::uint32_t step : {2U, 12U}) {
+        SCOPED_TRACE(step);
+        Program program;
+        buildgoldenproject();
+        TempFolder folder;
+        const std::string file = (folder.path / "a.lca").string();
+        spit(file, "KAVLA 2.5\r\nthe old project\r\n");
+        projectdata->project.filename = "/x/old.lca";
+        status->modified = true;
+        const ScopedHook<ProgressFactory> cancelling(setprogressfactory,
+                                                     [step] { return std::make_unique<CancelAt>(step); });
+        EXPECT_FALSE(writeproject(file, false, nullptr, ""));
+        EXPECT_EQ(slurp(file), "KAVLA 2.5\r\nthe old project\r\n");
+        EXPECT_EQ(program.informations(),
+                  std::vector<std::string>{"Saving was cancelled: \"" + file + "\" is as it was."});
+        EXPECT_EQ(projectdata->project.filename, "/x/old.lca");
+        EXPECT_TRUE(status->modified);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
+    }
+}
+
+// The estimate before a big save: the three lines of each flow and process pair make a 5.1 file
+// of n flows and n processes some 9 n^2 bytes, where 2.5 has one triple per flow.
+TEST(estimateprojectfilesize, GrowsWithFlowsTimesProcessesFromVersion26AndComesCloseToTheFile)
+{
+    Program program;
+    constexpr std::int32_t n = 300;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        economicflows->insertitem(k);
+        processes->insertitem(k);
+        economicflows->items[static_cast<std::size_t>(k - 1)].name = "flow " + std::to_string(k);
+        processes->items[static_cast<std::size_t>(k - 1)].name = "process " + std::to_string(k);
+    }
+    for (std::int32_t k = 1; k <= n; ++k) {
+        processdata->tmatrix.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k), 1);
+        processdata->tmatrix.setelement(static_cast<std::uint32_t>(k % n + 1), static_cast<std::uint32_t>(k), -0.3F);
+    }
+    TempFolder folder;
+    for (const char* version : {"5.1", "2.5"}) {
+        SCOPED_TRACE(version);
+        const fs::path file = folder.path / (std::string(version) + ".lca");
+        ASSERT_TRUE(writeproject(file.string(), true, nullptr, version));
+        const auto written = static_cast<double>(fs::file_size(file));
+        const auto estimate = static_cast<double>(estimateprojectfilesize(nullptr, version));
+        EXPECT_NEAR(estimate / written, 1.0, 0.15) << written << " " << estimate;
+    }
+    EXPECT_GT(estimateprojectfilesize(nullptr, "5.1"), 9U * n * n);
+    EXPECT_LT(estimateprojectfilesize(nullptr, "2.5"), 100'000U);
+    EXPECT_EQ(estimateprojectfilesize(nullptr, "9.9"), 0U);
+}
+
+// What an older version cannot hold is named, each only where the project has it: the golden
+// project has costs, a cost unit, prices, regions, industries, attributes and the rest.
+TEST(versionlosses, NamesWhatTheVersionCannotHoldOfWhatTheProjectHas)
+{
+    Program program;
+    buildgoldenproject();
+    EXPECT_EQ(versionlosses(nullptr, "5.1"), std::vector<std::string>{});
+    EXPECT_EQ(versionlosses(nullptr, "5.0"),
+              (std::vector<std::string>{"the attributes and the attribute values of the flows",
+                                        "the choice of financial information to include",
+                                        "the prices of 1 environmental flow", "the codes of 1 alternative",
+                                        "that 1 alternative is left out of the calculation",
+                                        "the lock on industries"}));
+    const std::vector<std::string> old = versionlosses(nullptr, "3.0");
+    for (const char* lost : {"the costs of 1 alternative", "the cost unit \"EUR\"",
+                             "the project password and the edit permissions", "the region of 5 items",
+                             "the list of regions", "the prices of 1 economic flow",
+                             "the inversion method, pseudo-inversion method and inversion precision",
+                             "the second partitioning of 1 process",
+                             "1 industry with their tables and the industry amounts of alternatives",
+                             "the attributes and the attribute values of the flows"})
+        EXPECT_NE(std::find(old.begin(), old.end(), lost), old.end()) << lost;
+    // A selection without the alternative of 12.5 loses no cost.
+    const Tsaveselection without{{false, true}, {true, true}, {true, true}, {true}, {true, true}, {true}};
+    const std::vector<std::string> selected = versionlosses(&without, "3.0");
+    EXPECT_EQ(std::find(selected.begin(), selected.end(), "the costs of 1 alternative"), selected.end());
 }

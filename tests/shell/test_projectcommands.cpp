@@ -3,6 +3,9 @@
 // project is afterwards.
 #include "shell/projectcommands.h"
 
+#include "calc/results.h"
+#include "model/categories.h"
+#include "model/itemdata.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/projectreader.h"
@@ -12,6 +15,7 @@
 #include "tests/app/demoproject.h"
 #include "tests/shell/projectfolder.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/toolkit/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,7 @@ struct ScriptedDialogs : ProjectDialogs {
     std::deque<std::optional<SaveSpecialChoice>> specials;
     std::deque<std::optional<bool>> closes;
     std::vector<std::string> shown;
+    std::vector<std::string> notes;   // the notes the open and close dialogs showed
 
     template <class T>
     static std::optional<T> next(std::deque<std::optional<T>>& answers)
@@ -43,8 +48,9 @@ struct ScriptedDialogs : ProjectDialogs {
         return answer;
     }
     std::optional<OpenProjectChoice> openproject(const OpenProjectChoice& preset, bool saveboxenabled,
-                                                 bool actionchoice) override
+                                                 bool actionchoice, const std::string& note) override
     {
+        if (!note.empty()) notes.push_back(note);
         shown.push_back("Open project " + (actionchoice ? std::to_string(preset.action) : std::string("-")) +
                         (saveboxenabled ? (preset.savefirst ? " save+" : " save") : ""));
         return next(opens);
@@ -59,8 +65,9 @@ struct ScriptedDialogs : ProjectDialogs {
         shown.emplace_back("Save special");
         return next(specials);
     }
-    std::optional<bool> closeproject(bool modified) override
+    std::optional<bool> closeproject(bool modified, const std::string& note) override
     {
+        if (!note.empty()) notes.push_back(note);
         shown.push_back(modified ? "Close project changed" : "Close project unchanged");
         return next(closes);
     }
@@ -365,17 +372,107 @@ TEST(ProjectCommands, BackupNowCountsOnlyACopyWrittenAndTheProjectStaysChanged)
     EXPECT_FALSE(status->backedup);
 }
 
-// A file of an older version has no place for the lock on industries; saving one says so.
-TEST(ProjectCommands, SavingAnOlderVersionTellsThatTheLockOnIndustriesIsNotKept)
+// No project file holds meta-information. A save says which items' meta-information the file
+// leaves out and how to keep it, once for the same items; the close dialog says it again.
+TEST(ProjectCommands, MetaInformationTheFileCannotHoldIsToldAtSaveAndAtClose)
 {
-    for (const char* version : {"5.1", "5.0"}) {
-        SCOPED_TRACE(version);
-        Sequences s;
-        protection.editindustries = false;
-        s.dialogs.saves.push_back(1);
-        s.dialogs.specials.push_back(SaveSpecialChoice{s.at("old.lca"), version, false, {}});
-        EXPECT_TRUE(ProjectCommands(s.dialogs, s.files()).save());
-        EXPECT_EQ(s.user.texts(Shown::information).size(), std::string(version) == "5.1" ? 0U : 1U);
+    Sequences s;
+    ASSERT_TRUE(writeproject(s.at("own.lca"), false, nullptr, ""));
+    processes->newmetainformation(3, 1);
+    processes->items[2].metainformation1->geographyText = "typed in the editor";
+    status->markmodified();
+    s.dialogs.saves.assign({0, 0});
+    ProjectCommands commands(s.dialogs, s.files());
+    EXPECT_TRUE(commands.save());
+    const std::string lost =
+        "No project file holds meta-information: that of 1 item ([P3] electric boiler) is lost when KAVLA ends";
+    const std::string keep =
+        " To keep the EcoSpold meta-information of processes and flows, export the processes on the page "
+        "\"Ecospold\" of Project > Export data ...: the EcoSpold import reads it back with them.";
+    EXPECT_EQ(s.user.texts(Shown::information),
+              std::vector<std::string>{"\"own.lca\" is saved. " + lost + " or another project takes the place of this one." + keep});
+    status->markmodified();
+    EXPECT_TRUE(commands.save());   // the same items: not told again
+    EXPECT_EQ(s.user.texts(Shown::information).size(), 1U);
+    s.dialogs.closes.push_back(false);
+    EXPECT_TRUE(commands.close());
+    EXPECT_EQ(s.dialogs.notes, std::vector<std::string>{lost + "." + keep});
+    // The file is the project file as every program reads it: without the meta-information.
+    readproject(s.at("own.lca"), false);
+    EXPECT_EQ(processes->items[2].metaformat, 0);
+}
+
+// An old file of a few bytes saved as the current version can grow to gigabytes: the save says
+// the size first, and No leaves the old file as it was and the project unsaved.
+TEST(ProjectCommands, ASaveOfAHugeFileSaysItsSizeFirstAndNoKeepsTheOldFile)
+{
+    Sequences s;
+    projectdata->newproject();
+    constexpr std::int32_t n = 3400;   // 3,400 x 3,400 pairs of three lines: above 100 MB
+    economicflows->setcapacity(n);
+    processes->setcapacity(n);
+    for (std::int32_t k = 1; k <= n; ++k) {
+        economicflows->insertitem(k);
+        processes->insertitem(k);
+    }
+    const std::string own = s.at("own.lca");
+    testfiles::spit(own, "KAVLA 2.5\r\n1\r\n");
+    projectdata->project.name = "own.lca";
+    projectdata->project.filename = own;
+    status->markmodified();
+    const std::uint64_t size = estimateprojectfilesize(nullptr, "");
+    ASSERT_GE(size, bigprojectfilesize);
+    s.dialogs.saves.push_back(0);
+    s.user.answerbutton(DialogButton::cancel);
+    EXPECT_FALSE(ProjectCommands(s.dialogs, s.files()).save());
+    EXPECT_EQ(s.user.texts(Shown::question),
+              std::vector<std::string>{"\"" + own + "\" will take about " + filesizetext(size) +
+                                       " on the disk (now 14 bytes). A project file of version 5.1 holds three lines "
+                                       "for every pair of an economic flow and a process, whether the pair holds "
+                                       "anything or not. Writing it takes a while; Cancel in its progress window "
+                                       "stops it and leaves the old file as it was.\n\nSave it?"});
+    EXPECT_EQ(testfiles::slurp(own), "KAVLA 2.5\r\n1\r\n");
+    EXPECT_TRUE(status->modified);
+    EXPECT_EQ(filesizetext(3'600'000'000), "3.6 GB");
+    EXPECT_EQ(filesizetext(144'400'000), "144 MB");
+}
+
+// A selection that leaves out the total set its family normalises by: the file carries the
+// family's values as the set gives them now, so that after a factor edit (methane 28 -> 30)
+// the saved part normalises and weighs as the whole project. By hand, for the electric shower:
+// climate change 0.26992 + 30 x 0.001344 = 0.31024 kg, normalised by 4.2e13 + 30 x 3.5e11 =
+// 5.25e13 to 5.9093e-15 (the stale 5.18e13 of factor 28 gave 5.989e-15); acidification
+// 0.74 x 0.00028 / (0.74 x 1.1e11) = 2.5455e-15; the weighted index their sum, 8.4548e-15.
+TEST(ProjectCommands, ASelectionWithoutTheTotalSetNormalisesAsTheWholeProject)
+{
+    Sequences s;
+    categorydata->cmatrix.setelement(1, 2, 30);
+    struct Levels {
+        float climate, acidification, index;
+    };
+    const auto levels = [](std::int32_t a) {
+        results->solve(static_cast<std::uint32_t>(a));
+        EXPECT_TRUE(results->solved);
+        return Levels{static_cast<float>(results->normalised.getelement(1)),
+                      static_cast<float>(results->normalised.getelement(2)), results->weightedindex};
+    };
+    const Levels whole[] = {levels(1), levels(2)};
+    EXPECT_NEAR(whole[0].climate, 5.9093e-15F, 1e-19F);
+    EXPECT_NEAR(whole[0].acidification, 2.5455e-15F, 1e-19F);
+    EXPECT_NEAR(whole[0].index, 8.4548e-15F, 1e-19F);
+
+    Tsaveselection chosen{{true, true}, {true, true, true, true}, {true, true}, {false}, {true}, {}};
+    s.dialogs.saves.push_back(1);
+    s.dialogs.specials.push_back(SaveSpecialChoice{s.at("part.lca"), "5.1", true, chosen});
+    EXPECT_TRUE(ProjectCommands(s.dialogs, s.files()).save());
+    readproject(s.at("part.lca"), false);
+    ASSERT_EQ(totals->count, 0);
+    for (std::int32_t a = 1; a <= 2; ++a) {
+        SCOPED_TRACE(a);
+        const Levels part = levels(a);
+        EXPECT_EQ(part.climate, whole[a - 1].climate);
+        EXPECT_EQ(part.acidification, whole[a - 1].acidification);
+        EXPECT_EQ(part.index, whole[a - 1].index);
     }
 }
 

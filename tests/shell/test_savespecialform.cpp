@@ -4,12 +4,15 @@
 
 #include "model/processes.h"
 #include "model/projectdata.h"
+#include "model/status.h"
+#include "tests/app/demoproject.h"
 #include "shell/projectforms.h"
 #include "tests/shell/projectfolder.h"
 #include "tests/toolkit/testpictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,6 +155,44 @@ TEST(TSaveSelectionForm, OKHandsTheWriterAnAbsoluteNameAndTheChosenItems)
     processes[0] = false;
     EXPECT_EQ(choice->chosen.processes, processes);
     EXPECT_EQ(projectdata->project.name, "own.lca");
+}
+
+// OK says, while the choice can still be changed, what the file will not hold: the processes a
+// saved alternative needs (the electric shower takes the plant's electricity) and what an older
+// version has no place for. Cancel of the question keeps the dialog open.
+TEST(TSaveSelectionForm, OKNamesTheNeededProcessesLeftOutAndWhatTheVersionCannotHold)
+{
+    ProjectFolder s;
+    demo::builddemoproject();
+    protection.editindustries = false;
+    TSaveSelectionForm form;
+    type(form, "part.lca");
+    const int old = form.VersionComboBox->findText("3.0");
+    form.VersionComboBox->setCurrentIndex(old);
+    emit form.VersionComboBox->activated(old);
+    form.SelectionCheckBox->click();
+    form.tick(SelectionList::processes, 1, false);   // the combined heat and power plant
+    s.user.answerbutton(DialogButton::cancel);
+    form.OKButton->click();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    const std::string question =
+        "The selection leaves out processes that its alternatives need; without them these alternatives give "
+        "other results, or none:\n[A1] shower, electric boiler: [P2] combined heat and power plant\n\nA project file "
+        "of version 3.0 cannot hold, and leaves out:\n- the cost unit \"EUR\"\n- the lock on industries\n\nSave all "
+        "the same?";
+    EXPECT_EQ(s.user.texts(ScriptedUiServices::Shown::question), std::vector<std::string>{question});
+    s.user.answerbutton(DialogButton::ok);
+    form.OKButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.choice().version, "3.0");
+
+    // The whole project in the current version: nothing to say.
+    TSaveSelectionForm whole;
+    type(whole, "all.lca");
+    whole.OKButton->click();
+    EXPECT_EQ(whole.result(), QDialog::Accepted);
+    EXPECT_EQ(s.user.texts(ScriptedUiServices::Shown::question).size(), 2U);
+    EXPECT_EQ(s.user.pending(), 0U);
 }
 
 }  // namespace
