@@ -270,17 +270,33 @@ QWidget* ownerwindow()
     return window != nullptr ? window : mainwindow();
 }
 
+int captionwidth(const QWidget* form)
+{
+    // Title bars set their text larger than the window's, in bold, and hold buttons at both ends.
+    QFont title = form->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.25);
+    const int needed = QFontMetrics(title).horizontalAdvance(form->windowTitle()) + 96;
+    return std::min(needed, screenroom(form).width());
+}
+
 void growtolayout(QWidget* form)
 {
     QLayout* layout = form->layout();
     if (layout == nullptr) return;
     layout->activate();
-    const QSize grown = form->size().expandedTo(layout->totalMinimumSize());
-    if (grown != form->size()) form->resize(grown);
+    QSize grown = form->size().expandedTo(layout->totalMinimumSize());
+    grown.setWidth(std::max(grown.width(), captionwidth(form)));
+    if (grown == form->size()) return;
+    if (form->minimumSize() == form->maximumSize())
+        form->setFixedSize(grown);   // a dialog's fixed size would hold it back
+    else
+        form->resize(grown);
 }
 
 void setformlayout(QWidget* form, int kind)
 {
+    installaccesskeyguard();
     switch (kind) {
     case formlayout::mainsize:
         form->setProperty(mainwindowproperty, true);

@@ -68,8 +68,13 @@ QWidget* mainwindow();
 // that belongs to it stays above it, gives the keyboard back to it, and F1 in it opens its page.
 QWidget* ownerwindow();
 
-// Makes a window at least as large as its layout needs, for what it shows now: a window's least
-// size is the one it was made with, which the controls that its details show can outgrow.
+// The width at which the title bar a window manager draws shows the window's caption whole, no
+// wider than the screen allows.
+int captionwidth(const QWidget* form);
+
+// Makes a window at least as large as its layout needs, for what it shows now, and as wide as its
+// caption: a window's least size is the one it was made with, which the controls that its
+// details show can outgrow. A window of fixed size keeps a fixed size.
 void growtolayout(QWidget* form);
 
 // The grid routines of toolkit/griddata.h on a grid widget, measured in its font.
