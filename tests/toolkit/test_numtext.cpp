@@ -111,6 +111,38 @@ TEST(strtonum, RaisesConvertErrorWithTheText)
     EXPECT_THROW(strtonum("1.5"), EConvertError);
 }
 
+// A figure worked out from a stored single starts from the decimal the single stands for, not
+// from its binary rounding: twice 0.1 is 0.2, not 0.200000002980232239.
+TEST(decimalvalue, IsTheShortestDecimalThatReadsBackAsTheSingle)
+{
+    EXPECT_EQ(decimalvalue(0.1f), 0.1L);
+    EXPECT_EQ(extendedtostrfull(2 * decimalvalue(0.1f)), "0.2");
+    EXPECT_EQ(decimalvalue(0.85f), 0.85L);
+    EXPECT_EQ(decimalvalue(-3.0e-30f), -3.0e-30L);
+    EXPECT_EQ(decimalvalue(FLT_MAX), 3.4028235e38L);
+    EXPECT_EQ(decimalvalue(0.0f), 0.0L);
+    EXPECT_TRUE(std::isinf(decimalvalue(std::numeric_limits<float>::infinity())));
+    // Every single comes back from its decimal: none is lost on the way.
+    for (const float x : {std::nextafter(2.5f, 3.0f), 16777217.0f, 1.17549435e-38f, 1e-45f})
+        EXPECT_EQ(static_cast<float>(decimalvalue(x)), x);
+}
+
+TEST(strtoextended, ReadsTheNumberSyntaxInExtendedPrecision)
+{
+    const FormatSettings settings(3, ',');
+    EXPECT_EQ(strtoextended("-0,167518929497774913"), -0.167518929497774913L);
+    EXPECT_EQ(strtoextended(" 1e40 "), 1e40L);   // beyond a single, within the extended range
+    for (const char* text : {"1.5", "", "1e", "INF", "1e99999"}) {
+        SCOPED_TRACE(text);
+        try {
+            strtoextended(text);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("'") + text + "' is not a valid num value");
+        }
+    }
+}
+
 // Seven digits carry any value typed with seven digits, under either separator.
 TEST(numtostr, TextsReadBackUnderEitherSeparator)
 {
