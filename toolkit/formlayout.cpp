@@ -5,6 +5,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/progressform.h"
 #include "toolkit/stringgrid.h"
+#include "toolkit/uiservices.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -13,7 +14,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -240,6 +244,44 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// Under X an Alt+key that matches no access key of the window reaches the control in focus as the
+// key's character, and a field takes it as typed: "0.8" became "0.8m" and OK greyed with no word
+// why. On the platform the program comes from such a key only beeps; so it does here, for every
+// control, so that no field, grid or list takes it as typed.
+class AccessKeyGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (!typedwithalt(key->modifiers(), key->text())) return false;
+        // An open menu picks its entries by their letters, with Alt as without.
+        if (qobject_cast<QMenu*>(watched) != nullptr || qobject_cast<QMenuBar*>(watched) != nullptr) return false;
+        ui().beep();
+        return true;
+    }
+};
+
+}  // namespace
+
+bool typedwithalt(Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    if (!modifiers.testFlag(Qt::AltModifier) || modifiers.testFlag(Qt::ControlModifier)) return false;
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+void installaccesskeyguard()
+{
+    static const bool installed = [] {
+        qApp->installEventFilter(new AccessKeyGuard(qApp));
+        return true;
+    }();
+    (void)installed;
+}
 
 void installkeyboardreturn()
 {

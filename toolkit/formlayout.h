@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
+#include <Qt>
 
 #include <string>
 
@@ -59,6 +61,13 @@ QSize screenroom(const QWidget* form);
 // that reaches a window while Qt sees no window active makes that window the active one, so
 // that its shortcuts fire.
 void installkeyboardreturn();
+
+// Once installed (setformlayout installs it), an Alt+key that is no access key of the window
+// types nothing into the control in focus and beeps.
+void installaccesskeyguard();
+// Whether a key typed reaches a control as an Alt+key: Alt held, without Ctrl (Ctrl+Alt is AltGr
+// where keyboards type characters with it), and a character to type.
+bool typedwithalt(Qt::KeyboardModifiers modifiers, const QString& text);
 
 // The window the program's windows are centred on: the first visible main window, else
 // none (centred on the screen).

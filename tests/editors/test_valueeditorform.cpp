@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,31 @@ TEST_F(ValueEditor, WithoutDetailsOnlyValueAndUnitShowAndOkKeepsTheUncertainty)
     EXPECT_FALSE(other.UncertaintyGroupBox->isHidden());
     EXPECT_FALSE(other.MetaInformationGroupBox->isHidden());
     EXPECT_FALSE(other.FlowPropertiesGroupBox->isHidden());
+}
+
+// "v More" has no access key: Alt+M, or any Alt+letter no control of the window answers, must
+// not type its letter into the value ("0.8" became "0.8mq" and OK greyed without a word), while
+// the window's access keys still act.
+TEST_F(ValueEditor, AnAltLetterThatIsNoAccessKeyTypesNothing)
+{
+    TEditValueAndUncertaintyForm form;
+    fill(form, 3, 4, 0.5F);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.ValueEdit->setFocus();
+    form.ValueEdit->clear();
+    QTest::keyClicks(form.ValueEdit, "0.8");
+    QTest::keyClick(form.ValueEdit, Qt::Key_M, Qt::AltModifier);
+    QTest::keyClick(form.ValueEdit, Qt::Key_Q, Qt::AltModifier);
+    QTest::keyClick(form.ValueEdit, Qt::Key_5, Qt::AltModifier);
+    EXPECT_EQ(str(form.ValueEdit->text()), "0.8");
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    EXPECT_GE(user.beeps, 3);
+    QTest::keyClick(form.ValueEdit, Qt::Key_P, Qt::AltModifier);   // "&Phi"
+    EXPECT_TRUE(form.Parameter1Edit->hasFocus());
+    EXPECT_EQ(str(form.Parameter1Edit->text()), "0.5");
+    form.OKButtonClick();
+    EXPECT_EQ(form.value, 0.8F);
 }
 
 TEST_F(ValueEditor, OkIsRefusedForValuesItCannotStore)

@@ -165,6 +165,27 @@ TEST(formatgrid, FitsColumnsToTheWidgetFont)
     EXPECT_FALSE(grid.isEnabled());
 }
 
+// An Alt+key reaches a control as typed only where it carries a character and no Ctrl, which
+// AltGr is on some systems.
+TEST(typedwithalt, AltWithACharacterButNotAltGr)
+{
+    struct Case { Qt::KeyboardModifiers modifiers; const char* text; bool typed; };
+    const Case cases[] = {
+        {Qt::AltModifier, "m", true},
+        {Qt::AltModifier | Qt::ShiftModifier, "M", true},
+        {Qt::AltModifier, "5", true},
+        {Qt::AltModifier | Qt::ControlModifier, "m", false},   // AltGr
+        {Qt::NoModifier, "m", false},
+        {Qt::ShiftModifier, "M", false},
+        {Qt::AltModifier, "", false},     // Alt+Left
+        {Qt::AltModifier, "\r", false},   // Alt+Return
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(typedwithalt(c.modifiers, QString::fromUtf8(c.text)), c.typed);
+    }
+}
+
 TEST(memoclipboard, CopiesTheWholeMemoAndPastesOnlyText)
 {
     ScriptedUiServices user;
