@@ -166,6 +166,34 @@ std::optional<std::string> normalised_number(std::string_view text, char separat
     return normal;
 }
 
+// Whether a normalised number that is not zero lies below 1 in magnitude, told from its digits and
+// exponent: for a number outside every floating type no wider type can tell it.
+bool below_one(const std::string& normal)
+{
+    std::size_t i = normal.front() == '-' ? 1 : 0;
+    long long order = -1;   // the power of ten of the first digit that is not zero
+    const std::size_t mantissa_end = std::min(normal.find('e'), normal.size());
+    const std::size_t integer_end = std::min(normal.find('.'), mantissa_end);
+    long long place = static_cast<long long>(integer_end - i) - 1;   // that of the digit at i
+    for (; i < mantissa_end; ++i) {
+        if (normal[i] == '.') continue;
+        if (normal[i] != '0') {
+            order = place;
+            break;
+        }
+        --place;
+    }
+    long long exponent = 0;
+    if (mantissa_end < normal.size()) {
+        std::size_t k = mantissa_end + 1;
+        const bool negative = normal[k] == '-';
+        if (normal[k] == '-' || normal[k] == '+') ++k;
+        for (; k < normal.size(); ++k) exponent = std::min(exponent * 10 + (normal[k] - '0'), 1'000'000'000'000LL);
+        if (negative) exponent = -exponent;
+    }
+    return order + exponent < 0;
+}
+
 template <class Real> std::optional<Real> parse_real(std::string_view text, char separator)
 {
     const std::optional<std::string> normal = normalised_number(text, separator);
@@ -176,9 +204,7 @@ template <class Real> std::optional<Real> parse_real(std::string_view text, char
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Too small for the type is zero; too large is outside the range.
-        long double wide = 0;
-        std::from_chars(first, last, wide, std::chars_format::general);
-        if (std::fabs(wide) >= 1) return std::nullopt;
+        if (!below_one(*normal)) return std::nullopt;
         return normal->front() == '-' ? -Real(0) : Real(0);
     }
     if (result.ec != std::errc() || result.ptr != last) return std::nullopt;
