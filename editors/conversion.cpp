@@ -51,26 +51,28 @@ std::string conversionnote(int distribution, Representation representation)
 ConversionFields conversionfields(int distribution, Representation representation, float v, float q)
 {
     checkdistribution(distribution);
-    const long double lv = v;
-    const long double lq = q;
+    // Worked out from the decimals the stored singles stand for: from their binary rounding,
+    // twice a sigma of 0.1 would read 0.200000002980232239.
+    const long double lv = decimalvalue(v);
+    const long double lq = decimalvalue(q);
     const char* spread = distribution == 1 ? "&Sigma" : distribution == 4 ? "&Phi" : "&Width";
     switch (representation) {
-    case Representation::own: return {"&Value", spread, stored(v), stored(q)};
+    case Representation::own: return {"&Value", spread, stored(v), stored(q), true, true};
     case Representation::mathematics:
         switch (distribution) {
-        case 1: return {"&Mu", "&Sigma", stored(v), stored(q)};
+        case 1: return {"&Mu", "&Sigma", stored(v), stored(q), true, true};
         case 2: return {"&A", "&B", computed(lv - lq / 2), computed(lv + lq / 2)};
-        case 3: return {"&A", "&B", stored(v), computed(lq / 2)};
+        case 3: return {"&A", "&B", stored(v), computed(lq / 2), true, false};
         default:
             if (!(v > 0)) throw EInvalidArgument(lognormalvalue);
-            return {"&Xi", "&Phi", computed(std::log(lv) - lq * lq / 2), stored(q)};
+            return {"&Xi", "&Phi", computed(std::log(lv) - lq * lq / 2), stored(q), false, true};
         }
     case Representation::ecospold:
         switch (distribution) {
-        case 1: return {"&MeanValue", "&SD95", stored(v), computed(2 * lq)};
+        case 1: return {"&MeanValue", "&SD95", stored(v), computed(2 * lq), true, false};
         case 2:
         case 3: return {"&MinValue", "&MaxValue", computed(lv - lq / 2), computed(lv + lq / 2)};
-        default: return {"&MeanValue", "&SD95", stored(v), computed(std::exp(2 * lq))};
+        default: return {"&MeanValue", "&SD95", stored(v), computed(std::exp(2 * lq)), true, false};
         }
     }
     throw EInvalidArgument();
@@ -81,8 +83,9 @@ namespace {
 ConvertedParameters readback(int distribution, Representation representation, const std::string& text1,
                              const std::string& text2)
 {
-    const long double a = strtonum(text1);
-    const long double b = strtonum(text2);
+    // Read as they are written: a Xi of 18 digits read as a single would move the value.
+    const long double a = strtoextended(text1);
+    const long double b = strtoextended(text2);
     switch (representation) {
     case Representation::own: return {keepable(a), keepable(b)};
     case Representation::mathematics:
@@ -113,5 +116,18 @@ ConvertedParameters convertback(int distribution, Representation representation,
     checkdistribution(distribution);
     const ConvertedParameters result = readback(distribution, representation, text1, text2);
     if (distribution == 4 && !(result.value > 0)) throw EInvalidArgument(lognormalvalue);
+    return result;
+}
+
+ConvertedParameters keptparameters(int distribution, Representation representation, float v, float q,
+                                   const std::string& text1, const std::string& text2)
+{
+    const ConversionFields shown = conversionfields(distribution, representation, v, q);
+    const bool same1 = text1 == shown.text1;
+    const bool same2 = text2 == shown.text2;
+    if (same1 && same2) return {v, q};
+    ConvertedParameters result = convertback(distribution, representation, text1, text2);
+    if (same1 && shown.showsvalue) result.value = v;
+    if (same2 && shown.showsparameter) result.parameter = q;
     return result;
 }

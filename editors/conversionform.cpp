@@ -3,6 +3,7 @@
 #include "editors/conversion.h"
 #include "editors/smalldialogsform.h"
 #include "numerics/errors.h"
+#include "toolkit/formlayout.h"
 #include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
 
@@ -20,9 +21,9 @@
 TConversionForm::TConversionForm(QWidget* parent) : TZorForm(parent, "Conversion of uncertainty parameters")
 {
     RepresentationComboBox = combo(representationnames());
-    RepresentationComboBox->setCurrentIndex(-1);   // no choice until the user makes one
-    Par1Label = new QLabel(QStringLiteral("Par1Label"));
-    Par2Label = new QLabel(QStringLiteral("Par2Label"));
+    // The labels and texts of the representation come with the fields (FormShow).
+    Par1Label = new QLabel;
+    Par2Label = new QLabel;
     Par1Edit = new QLineEdit;
     Par2Edit = new QLineEdit;
     Par1Label->setBuddy(Par1Edit);
@@ -40,7 +41,16 @@ TConversionForm::TConversionForm(QWidget* parent) : TZorForm(parent, "Conversion
     okcancelbuttons(buttonrow(), OKButton, CancelButton);
     connect(RepresentationComboBox, &QComboBox::activated, this,
             [this] { guarded([this] { RepresentationComboBoxChange(); }); });
-    dialogsize(this, 300, 150);
+    dialogsize(this, std::max(300, captionwidth(this)), 150);
+}
+
+void TConversionForm::FormShow()
+{
+    {
+        const QSignalBlocker quiet(RepresentationComboBox);
+        RepresentationComboBox->setCurrentIndex(static_cast<int>(Representation::own));
+    }
+    RepresentationComboBoxChange();
 }
 
 void TConversionForm::accept()
@@ -59,48 +69,46 @@ void TConversionForm::grow_to_contents()
     setFixedHeight(std::max(m_baseheight, needed));
 }
 
+void TConversionForm::showrepresentation(Representation representation)
+{
+    const ConversionFields shown = conversionfields(distribution, representation, value, parameter);
+    Par1Label->setText(qt(shown.label1));
+    Par2Label->setText(qt(shown.label2));
+    Par1Edit->setText(qt(shown.text1));
+    Par2Edit->setText(qt(shown.text2));
+    const std::string note = conversionnote(distribution, representation);
+    midpointnote->setText(qt(note));
+    midpointnote->setVisible(!note.empty());
+    grow_to_contents();
+}
+
 void TConversionForm::RepresentationComboBoxChange()
 {
-    const int chosen = RepresentationComboBox->currentIndex();
-    if (chosen < 0) return;
+    const int chosen = std::max(RepresentationComboBox->currentIndex(), 0);
     try {
-        const ConversionFields shown =
-            conversionfields(distribution, static_cast<Representation>(chosen), value, parameter);
-        Par1Label->setText(qt(shown.label1));
-        Par2Label->setText(qt(shown.label2));
-        Par1Edit->setText(qt(shown.text1));
-        Par2Edit->setText(qt(shown.text2));
-        const std::string note = conversionnote(distribution, static_cast<Representation>(chosen));
-        midpointnote->setText(qt(note));
-        midpointnote->setVisible(!note.empty());
-        grow_to_contents();
+        showrepresentation(static_cast<Representation>(chosen));
     } catch (const EInvalidArgument& e) {
-        // The stored numbers have no form in this representation: back to no choice.
-        const QSignalBlocker quiet(RepresentationComboBox);
-        RepresentationComboBox->setCurrentIndex(-1);
-        Par1Label->setText(QStringLiteral("Par1Label"));
-        Par2Label->setText(QStringLiteral("Par2Label"));
-        Par1Edit->clear();
-        Par2Edit->clear();
-        midpointnote->hide();
-        grow_to_contents();
+        // The stored numbers have no form in this representation; every number has the own one.
+        {
+            const QSignalBlocker quiet(RepresentationComboBox);
+            RepresentationComboBox->setCurrentIndex(static_cast<int>(Representation::own));
+        }
+        showrepresentation(Representation::own);
         showwarning(e.what());
     }
 }
 
 void TConversionForm::OKButtonClick()
 {
-    const int chosen = RepresentationComboBox->currentIndex();
-    if (chosen >= 0) {
-        try {
-            const ConvertedParameters back = convertback(distribution, static_cast<Representation>(chosen),
-                                                         str(Par1Edit->text()), str(Par2Edit->text()));
-            value = back.value;
-            parameter = back.parameter;
-        } catch (const EInvalidArgument& e) {
-            showwarning(e.what());
-            return;
-        }
+    const int chosen = std::max(RepresentationComboBox->currentIndex(), 0);
+    try {
+        const ConvertedParameters back = keptparameters(distribution, static_cast<Representation>(chosen), value,
+                                                        parameter, str(Par1Edit->text()), str(Par2Edit->text()));
+        value = back.value;
+        parameter = back.parameter;
+    } catch (const EInvalidArgument& e) {
+        showwarning(e.what());
+        return;
     }
     QDialog::accept();
 }

@@ -2,6 +2,7 @@
 // in another representation (TConversionForm) and reads them back on OK.
 #pragma once
 
+#include "editors/conversion.h"
 #include "toolkit/zorform.h"
 
 #include <string>
@@ -31,15 +32,19 @@ public:
     QPushButton* OKButton;
     QPushButton* CancelButton;
 
+    // Opens on the program's own representation of the fields.
+    void FormShow() override;
     // Shows the stored value and parameter in the chosen representation; what was typed in the
-    // one before is dropped.
+    // one before is dropped. A representation the numbers have no form in is refused with a
+    // message, and the box goes back to the program's own.
     void RepresentationComboBoxChange();
     // Reads both edits back; a number outside the representation's domain is refused with a
-    // message and the dialog stays open. Without a representation chosen nothing changes.
+    // message and the dialog stays open. Texts left as shown keep the numbers they show.
     void OKButtonClick();
     void accept() override;
 
 private:
     void grow_to_contents();
+    void showrepresentation(Representation representation);
     int m_baseheight = 0;   // the fixed height the dialog opened with
 };

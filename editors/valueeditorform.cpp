@@ -175,7 +175,8 @@ void TEditValueAndUncertaintyForm::FormClick()
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     layout()->activate();
     const QSize hint = sizeHint();
-    setFixedSize(std::max(sizes.width, hint.width()), std::max(sizes.height, hint.height()));
+    // As wide as the caption its caller gives it, too.
+    setFixedSize(std::max({sizes.width, hint.width(), captionwidth(this)}), std::max(sizes.height, hint.height()));
 }
 
 void TEditValueAndUncertaintyForm::ValueEditChange()

@@ -191,8 +191,10 @@ void ScanFilesForm::UnselectGroupButtonClick()
 
 void ScanFilesForm::FindButtonClick()
 {
-    findwithdialog(FilesStringGrid, m_findtext, m_findflags);
+    const bool found = findwithdialog(FilesStringGrid, m_findtext, m_findflags);
     FormClick();
+    // The listing drawn anew marks no row: the file found is marked again, as the search left it.
+    if (found) FilesStringGrid->selectcurrent();
 }
 
 void ScanFilesForm::ViewButtonClick()

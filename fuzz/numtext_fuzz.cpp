@@ -1,10 +1,12 @@
 // fuzz/numtext_fuzz.cpp: the number texts on arbitrary text. A text that reads as a number
 // reads back as the same single from the text the program writes for it, under either
-// decimal separator; every other text is refused with the program's own message.
+// decimal separator, and in extended precision as well; every other text is refused with the
+// program's own message.
 #include "fuzz/fuzzsupport.h"
 #include "numerics/errors.h"
 #include "toolkit/numtext.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (const char separator : {'.', ','}) {
         const auto value = parse_num(text, separator);
+        const auto wide = parse_extended(text, separator);
         if (!value) continue;
         require(!std::isnan(*value));
         // Nine significant digits tell every single from its neighbours.
         const std::string written = format_general(*value, 9, separator);
         const auto back = parse_num(written, separator);
         require(back && *back == *value);
+        // The same syntax read in extended precision lands on that single or a neighbour (the
+        // second rounding may tip a near tie), and the decimal a single stands for is the single.
+        require(wide.has_value());
+        const float narrowed = static_cast<float>(*wide);
+        require(narrowed == *value || std::nextafter(narrowed, *value) == *value ||
+                (*value == 0 && std::fabs(narrowed) <= FLT_MIN));
+        require(static_cast<float>(decimalvalue(*value)) == *value);
     }
     try {
         strtonum(text);

@@ -698,6 +698,8 @@ void TManageItemsForm::selectrow(int row, int col)
     grid.Col = std::clamp(col, 1, std::max(grid.ColCount() - 1, 1));
     const ScopedValue filling(m_filling, true);
     ItemsGrid->refresh();
+    // A jump in a long list ends where the item shows, marked as a search marks what it finds.
+    ItemsGrid->selectcurrent();
 }
 
 void TManageItemsForm::jumpto(const JumpTarget& target, bool fromcontents)

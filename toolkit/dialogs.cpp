@@ -119,13 +119,8 @@ void TInputForm::prepare(const InputRequest& request)
 
 void TInputForm::fitcaption()
 {
-    // The title bar, where a window manager draws one, shows the caption whole: title bars set
-    // their text larger than the window's, in bold, and hold buttons at both ends.
-    QFont title = font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.25);
-    const int needed = QFontMetrics(title).horizontalAdvance(windowTitle()) + 96;
-    const int fitted = std::max(std::min(needed, screenroom(this).width()), width());
+    // The title bar, where a window manager draws one, shows the caption whole.
+    const int fitted = std::max(captionwidth(this), width());
     // The question inside wraps only where the screen is too narrow for it.
     const int high = std::max(height(), layout()->totalHeightForWidth(fitted));
     if (fitted == width() && high == height()) return;

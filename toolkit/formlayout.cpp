@@ -5,6 +5,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/progressform.h"
 #include "toolkit/stringgrid.h"
+#include "toolkit/uiservices.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -13,7 +14,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -241,6 +245,44 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Under X an Alt+key that matches no access key of the window reaches the control in focus as the
+// key's character, and a field takes it as typed: "0.8" became "0.8m" and OK greyed with no word
+// why. On the platform the program comes from such a key only beeps; so it does here, for every
+// control, so that no field, grid or list takes it as typed.
+class AccessKeyGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (!typedwithalt(key->modifiers(), key->text())) return false;
+        // An open menu picks its entries by their letters, with Alt as without.
+        if (qobject_cast<QMenu*>(watched) != nullptr || qobject_cast<QMenuBar*>(watched) != nullptr) return false;
+        ui().beep();
+        return true;
+    }
+};
+
+}  // namespace
+
+bool typedwithalt(Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    if (!modifiers.testFlag(Qt::AltModifier) || modifiers.testFlag(Qt::ControlModifier)) return false;
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+void installaccesskeyguard()
+{
+    static const bool installed = [] {
+        qApp->installEventFilter(new AccessKeyGuard(qApp));
+        return true;
+    }();
+    (void)installed;
+}
+
 void installkeyboardreturn()
 {
     static const bool installed = [] {
@@ -270,17 +312,33 @@ QWidget* ownerwindow()
     return window != nullptr ? window : mainwindow();
 }
 
+int captionwidth(const QWidget* form)
+{
+    // Title bars set their text larger than the window's, in bold, and hold buttons at both ends.
+    QFont title = form->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.25);
+    const int needed = QFontMetrics(title).horizontalAdvance(form->windowTitle()) + 96;
+    return std::min(needed, screenroom(form).width());
+}
+
 void growtolayout(QWidget* form)
 {
     QLayout* layout = form->layout();
     if (layout == nullptr) return;
     layout->activate();
-    const QSize grown = form->size().expandedTo(layout->totalMinimumSize());
-    if (grown != form->size()) form->resize(grown);
+    QSize grown = form->size().expandedTo(layout->totalMinimumSize());
+    grown.setWidth(std::max(grown.width(), captionwidth(form)));
+    if (grown == form->size()) return;
+    if (form->minimumSize() == form->maximumSize())
+        form->setFixedSize(grown);   // a dialog's fixed size would hold it back
+    else
+        form->resize(grown);
 }
 
 void setformlayout(QWidget* form, int kind)
 {
+    installaccesskeyguard();
     switch (kind) {
     case formlayout::mainsize:
         form->setProperty(mainwindowproperty, true);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
+#include <Qt>
 
 #include <string>
 
@@ -60,6 +62,13 @@ QSize screenroom(const QWidget* form);
 // that its shortcuts fire.
 void installkeyboardreturn();
 
+// Once installed (setformlayout installs it), an Alt+key that is no access key of the window
+// types nothing into the control in focus and beeps.
+void installaccesskeyguard();
+// Whether a key typed reaches a control as an Alt+key: Alt held, without Ctrl (Ctrl+Alt is AltGr
+// where keyboards type characters with it), and a character to type.
+bool typedwithalt(Qt::KeyboardModifiers modifiers, const QString& text);
+
 // The window the program's windows are centred on: the first visible main window, else
 // none (centred on the screen).
 QWidget* mainwindow();
@@ -68,8 +77,13 @@ QWidget* mainwindow();
 // that belongs to it stays above it, gives the keyboard back to it, and F1 in it opens its page.
 QWidget* ownerwindow();
 
-// Makes a window at least as large as its layout needs, for what it shows now: a window's least
-// size is the one it was made with, which the controls that its details show can outgrow.
+// The width at which the title bar a window manager draws shows the window's caption whole, no
+// wider than the screen allows.
+int captionwidth(const QWidget* form);
+
+// Makes a window at least as large as its layout needs, for what it shows now, and as wide as its
+// caption: a window's least size is the one it was made with, which the controls that its
+// details show can outgrow. A window of fixed size keeps a fixed size.
 void growtolayout(QWidget* form);
 
 // The grid routines of toolkit/griddata.h on a grid widget, measured in its font.

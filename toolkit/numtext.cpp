@@ -123,7 +123,11 @@ std::string extendedtostr(long double x)
 
 std::string booleantostr(bool b) { return b ? "TRUE" : "FALSE"; }
 
-std::optional<float> parse_num(std::string_view text, char separator)
+namespace {
+
+// The text in the syntax of parse_num, with "." for the separator and blanks dropped, for
+// from_chars; empty when the text breaks that syntax.
+std::optional<std::string> normalised_number(std::string_view text, char separator)
 {
     std::size_t begin = 0, end = text.size();
     while (begin < end && is_blank(text[begin])) ++begin;
@@ -133,9 +137,8 @@ std::optional<float> parse_num(std::string_view text, char separator)
     // the normalised copy then goes to from_chars, which rounds correctly.
     std::string normal;
     std::size_t i = begin;
-    bool negative = false;
-    if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (negative) normal += '-';
+    if (i < end && (text[i] == '+' || text[i] == '-'))
+        if (text[i++] == '-') normal += '-';
     int mantissa_digits = 0;
     bool separator_seen = false;
     for (; i < end; ++i) {
@@ -160,19 +163,70 @@ std::optional<float> parse_num(std::string_view text, char separator)
         if (exponent_digits == 0) return std::nullopt;
     }
     if (i != end) return std::nullopt;
+    return normal;
+}
 
-    float value = 0;
-    const char* first = normal.data();
-    const char* last = first + normal.size();
+// Whether a normalised number that is not zero lies below 1 in magnitude, told from its digits and
+// exponent: for a number outside every floating type no wider type can tell it.
+bool below_one(const std::string& normal)
+{
+    std::size_t i = normal.front() == '-' ? 1 : 0;
+    long long order = -1;   // the power of ten of the first digit that is not zero
+    const std::size_t mantissa_end = std::min(normal.find('e'), normal.size());
+    const std::size_t integer_end = std::min(normal.find('.'), mantissa_end);
+    long long place = static_cast<long long>(integer_end - i) - 1;   // that of the digit at i
+    for (; i < mantissa_end; ++i) {
+        if (normal[i] == '.') continue;
+        if (normal[i] != '0') {
+            order = place;
+            break;
+        }
+        --place;
+    }
+    long long exponent = 0;
+    if (mantissa_end < normal.size()) {
+        std::size_t k = mantissa_end + 1;
+        const bool negative = normal[k] == '-';
+        if (normal[k] == '-' || normal[k] == '+') ++k;
+        for (; k < normal.size(); ++k) exponent = std::min(exponent * 10 + (normal[k] - '0'), 1'000'000'000'000LL);
+        if (negative) exponent = -exponent;
+    }
+    return order + exponent < 0;
+}
+
+template <class Real> std::optional<Real> parse_real(std::string_view text, char separator)
+{
+    const std::optional<std::string> normal = normalised_number(text, separator);
+    if (!normal) return std::nullopt;
+    Real value = 0;
+    const char* first = normal->data();
+    const char* last = first + normal->size();
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        // Too small for a single is zero; too large is outside the range.
-        long double wide = 0;
-        std::from_chars(first, last, wide, std::chars_format::general);
-        if (std::fabs(wide) >= 1) return std::nullopt;
-        return negative ? -0.0f : 0.0f;
+        // Too small for the type is zero; too large is outside the range.
+        if (!below_one(*normal)) return std::nullopt;
+        return normal->front() == '-' ? -Real(0) : Real(0);
     }
     if (result.ec != std::errc() || result.ptr != last) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<float> parse_num(std::string_view text, char separator) { return parse_real<float>(text, separator); }
+
+std::optional<long double> parse_extended(std::string_view text, char separator)
+{
+    return parse_real<long double>(text, separator);
+}
+
+long double decimalvalue(float x)
+{
+    if (!std::isfinite(x)) return x;
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, x);
+    long double value = x;
+    std::from_chars(buffer, written.ptr, value);
     return value;
 }
 
@@ -189,6 +243,13 @@ std::string invalid_boolean_text(std::string_view text)
 float strtonum(const std::string& text)
 {
     const std::optional<float> value = parse_num(text, DecimalSeparator);
+    if (!value) throw EConvertError(invalid_num_text(text));
+    return *value;
+}
+
+long double strtoextended(const std::string& text)
+{
+    const std::optional<long double> value = parse_extended(text, DecimalSeparator);
     if (!value) throw EConvertError(invalid_num_text(text));
     return *value;
 }

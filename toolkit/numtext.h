@@ -18,6 +18,10 @@ std::string extendedtostr(long double x);
 std::string numtostrfull(float x);
 // General format with 18 significant digits.
 std::string extendedtostrfull(long double x);
+// The number a single stands for: the shortest decimal that reads back as x (0.1, not
+// 0.100000001490116), in extended precision, so that a figure worked out from it carries no
+// digits of the single's binary rounding. Not-a-number and infinities pass unchanged.
+long double decimalvalue(float x);
 // '+' when x > 0, '0' when x = 0, '-' otherwise (not-a-number included).
 char signchar(float x);
 std::string booleantostr(bool b);   // "TRUE" or "FALSE"
@@ -43,8 +47,13 @@ RoundedDigits round_significant(long double x, int precision);
 // value lies outside the range of a single.
 std::optional<float> parse_num(std::string_view text, char separator);
 
+// As parse_num, read in extended precision; empty also for a value outside the extended range.
+std::optional<long double> parse_extended(std::string_view text, char separator);
+
 // Raises EConvertError "'" + text + "' is not a valid num value" on any failure.
 float strtonum(const std::string& text);
+// As strtonum, in extended precision: for a figure that is worked on before it is stored.
+long double strtoextended(const std::string& text);
 // "TRUE" / "FALSE" in any letter case; anything else raises EConvertError
 // "'" + text + "' is not a valid boolean value".
 bool strtoboolean(std::string_view text);

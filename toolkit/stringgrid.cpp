@@ -222,9 +222,18 @@ void StringGrid::selectcurrent()
 {
     const QModelIndex current = currentIndex();
     if (!current.isValid()) return;
-    const QSignalBlocker quiet(selectionModel());
-    selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
-                                          (m_grid.RowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    {
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                              (m_grid.RowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    }
+    // What a search found, in a list of 20,000, is only found once it shows. A refresh lays the
+    // rows out only when the view next draws: the scroll bars must know them first. A found row
+    // shows at any column, so the columns stay where the user scrolled them.
+    executeDelayedItemsLayout();
+    const int across = horizontalScrollBar()->value();
+    scrollTo(current);
+    if (m_grid.RowSelect) horizontalScrollBar()->setValue(across);
 }
 
 int StringGrid::fitwidth(int col, const std::vector<int>& rows, int headingrows, ColumnKind& kind) const

@@ -79,7 +79,8 @@ public:
     void setsource(int cols, int rows, GridTableModel::CellSource source, GridData look = GridData(0, 0));
     // Shows the grid data again: cells, fixed cells, look, widths and the current cell.
     void refresh();
-    // Selects the current row (or cell) as a search that found it does.
+    // Selects the current row (or cell) as a search that found it does, and scrolls it into view,
+    // also right after a refresh.
     void selectcurrent();
     // A column (of the view) at least this wide; the grid's delegate asks while drawing.
     void widencolumn(int column, int width);

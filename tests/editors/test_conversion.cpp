@@ -127,3 +127,62 @@ TEST(convertback, RefusesNumbersOutsideTheDomainWithAMessage)
     EXPECT_THROW(conversionfields(4, Representation::mathematics, 0, 0.5F), EInvalidArgument);
     EXPECT_THROW(conversionfields(0, Representation::own, 1, 1), EInvalidArgument);
 }
+
+// A figure worked out from stored singles shows the digits the decimals behind them give, not
+// the singles' binary rounding in eighteen digits (0.200000002980232239, and a Xi wrong in its
+// eighth digit). The references are worked out by hand in 40-digit decimal arithmetic.
+TEST(conversionfields, ComputedFiguresShowTheDigitsTheyHave)
+{
+    struct Case {
+        int distribution;
+        Representation representation;
+        float v, q;
+        const char *text1, *text2;
+    };
+    const Case cases[] = {
+        {1, Representation::ecospold, 1, 0.1F, "1", "0.2"},   // the 95 % range of N(1, 0.1)
+        {4, Representation::mathematics, 0.85F, 0.1F, "-0.167518929497774913", "0.1"},   // ln 0.85 - 0.005
+        {4, Representation::ecospold, 10, 0.5F, "10", "2.71828182845904524"},             // e
+        {2, Representation::mathematics, 0.3F, 0.1F, "0.25", "0.35"},
+        {3, Representation::ecospold, 1e-11F, 2e-12F, "9E-12", "1.1E-11"},
+        {2, Representation::ecospold, 1e7F, 0.2F, "9999999.9", "10000000.1"},
+        {3, Representation::mathematics, 0.7F, 0.3F, "0.7", "0.15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text1) + " " + c.text2);
+        const ConversionFields f = conversionfields(c.distribution, c.representation, c.v, c.q);
+        EXPECT_EQ(f.text1, c.text1);
+        EXPECT_EQ(f.text2, c.text2);
+        // What is shown reads back as the single it came from.
+        const ConvertedParameters back = convertback(c.distribution, c.representation, f.text1, f.text2);
+        EXPECT_EQ(back.value, c.v);
+        EXPECT_EQ(back.parameter, c.q);
+    }
+}
+
+// OK on texts left as they were shown changes nothing, although seven digits do not give every
+// single back; a text typed anew is read as typed, and the other keeps its stored number.
+TEST(keptparameters, TextsLeftAsShownKeepTheStoredNumbers)
+{
+    const float v = std::nextafter(2.5F, 3.0F);   // shows as 2.5
+    const float q = 0.123456789F;                 // shows as 0.1234568
+    for (const Representation r : {Representation::own, Representation::mathematics, Representation::ecospold}) {
+        SCOPED_TRACE(int(r));
+        const ConversionFields f = conversionfields(4, r, v, q);
+        const ConvertedParameters same = keptparameters(4, r, v, q, f.text1, f.text2);
+        EXPECT_EQ(same.value, v);
+        EXPECT_EQ(same.parameter, q);
+    }
+    const ConversionFields own = conversionfields(1, Representation::own, v, q);
+    const ConvertedParameters sigma = keptparameters(1, Representation::own, v, q, own.text1, "0.3");
+    EXPECT_EQ(sigma.value, v);
+    EXPECT_EQ(sigma.parameter, 0.3F);
+    const ConvertedParameters value = keptparameters(1, Representation::own, v, q, "4", own.text2);
+    EXPECT_EQ(value.value, 4);
+    EXPECT_EQ(value.parameter, q);
+    // A figure worked out from both reads what is typed: EcoSpold's MeanValue kept, SD95 typed.
+    const ConversionFields ecospold = conversionfields(1, Representation::ecospold, v, q);
+    const ConvertedParameters sd95 = keptparameters(1, Representation::ecospold, v, q, ecospold.text1, "1");
+    EXPECT_EQ(sd95.value, v);
+    EXPECT_EQ(sd95.parameter, 0.5F);
+}

@@ -7,6 +7,7 @@
 
 #include "model/flows.h"
 #include "model/projectdata.h"
+#include "toolkit/formlayout.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/widgets.h"
 #include "tests/toolkit/testpictures.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -130,6 +132,31 @@ TEST_F(ValueEditor, WithoutDetailsOnlyValueAndUnitShowAndOkKeepsTheUncertainty)
     EXPECT_FALSE(other.FlowPropertiesGroupBox->isHidden());
 }
 
+// "v More" has no access key: Alt+M, or any Alt+letter no control of the window answers, must
+// not type its letter into the value ("0.8" became "0.8mq" and OK greyed without a word), while
+// the window's access keys still act.
+TEST_F(ValueEditor, AnAltLetterThatIsNoAccessKeyTypesNothing)
+{
+    TEditValueAndUncertaintyForm form;
+    fill(form, 3, 4, 0.5F);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.ValueEdit->setFocus();
+    form.ValueEdit->clear();
+    QTest::keyClicks(form.ValueEdit, "0.8");
+    QTest::keyClick(form.ValueEdit, Qt::Key_M, Qt::AltModifier);
+    QTest::keyClick(form.ValueEdit, Qt::Key_Q, Qt::AltModifier);
+    QTest::keyClick(form.ValueEdit, Qt::Key_5, Qt::AltModifier);
+    EXPECT_EQ(str(form.ValueEdit->text()), "0.8");
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    EXPECT_GE(user.beeps, 3);
+    QTest::keyClick(form.ValueEdit, Qt::Key_P, Qt::AltModifier);   // "&Phi"
+    EXPECT_TRUE(form.Parameter1Edit->hasFocus());
+    EXPECT_EQ(str(form.Parameter1Edit->text()), "0.5");
+    form.OKButtonClick();
+    EXPECT_EQ(form.value, 0.8F);
+}
+
 TEST_F(ValueEditor, OkIsRefusedForValuesItCannotStore)
 {
     TEditValueAndUncertaintyForm form;
@@ -208,8 +235,14 @@ TEST_F(ValueEditor, ConversionRewritesValueAndParameterFromTheChosenRepresentati
     TEditValueAndUncertaintyForm form;
     fill(form, 10, 1, 2);
     whenmodal<TConversionForm>([](TConversionForm& dialog) {
-        EXPECT_EQ(str(dialog.Par1Label->text()), "Par1Label");
-        EXPECT_TRUE(dialog.Par1Edit->text().isEmpty());
+        // It opens on the coefficient as the program keeps it, its caption whole.
+        EXPECT_EQ(str(dialog.RepresentationComboBox->currentText()), "KAVLA");
+        EXPECT_EQ(str(dialog.Par1Label->text()), "&Value");
+        EXPECT_EQ(str(dialog.Par2Label->text()), "&Sigma");
+        EXPECT_EQ(str(dialog.Par1Edit->text()), "10");
+        EXPECT_EQ(str(dialog.Par2Edit->text()), "2");
+        EXPECT_GE(dialog.width(), captionwidth(&dialog));
+        EXPECT_TRUE(dialog.screenshot().save(testpicture("conversion-open.png"), "PNG"));
         choose(dialog.RepresentationComboBox, 2);
         EXPECT_EQ(str(dialog.Par1Label->text()), "&MeanValue");
         EXPECT_EQ(str(dialog.Par2Edit->text()), "4");
@@ -247,17 +280,39 @@ TEST_F(ValueEditor, ConversionRefusesBoundsOutOfOrderAndKeepsTheDialogOpen)
     EXPECT_EQ(dialog.value, 10);
     EXPECT_EQ(dialog.parameter, 8);
 
-    // A lognormal value of 0 has no mathematical form: the box returns to no choice.
+    // A lognormal value of 0 has no mathematical form: the box returns to the program's own,
+    // with its labels and numbers.
     TConversionForm lognormal;
     lognormal.distribution = 4;
     lognormal.value = 0;
     lognormal.parameter = 0.5F;
     choose(lognormal.RepresentationComboBox, 1);
-    EXPECT_EQ(lognormal.RepresentationComboBox->currentIndex(), -1);
+    EXPECT_EQ(lognormal.RepresentationComboBox->currentIndex(), 0);
+    EXPECT_EQ(str(lognormal.Par1Label->text()), "&Value");
+    EXPECT_EQ(str(lognormal.Par2Edit->text()), "0.5");
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning).back(),
               "The value of a lognormal distribution must be greater than 0");
-    lognormal.OKButtonClick();   // nothing chosen: nothing changes
+    lognormal.OKButtonClick();   // the numbers as they were shown: nothing changes
     EXPECT_EQ(lognormal.value, 0);
+    EXPECT_EQ(lognormal.parameter, 0.5F);
+}
+
+// The 95 % range of N(1, 0.1) is 0.2, not the single's 0.200000002980232239; OK on what the
+// dialog shows gives the coefficient back unchanged.
+TEST_F(ValueEditor, ConversionShowsTheDigitsAFigureHasAndOkWithoutChangesKeepsTheCoefficient)
+{
+    TEditValueAndUncertaintyForm form;
+    fill(form, 1, 1, 0.1F);
+    whenmodal<TConversionForm>([](TConversionForm& dialog) {
+        choose(dialog.RepresentationComboBox, 2);
+        EXPECT_EQ(str(dialog.Par2Edit->text()), "0.2");
+        dialog.OKButton->click();
+    });
+    form.ConversionButtonClick();
+    EXPECT_EQ(str(form.Parameter1Edit->text()), "0.1");
+    form.OKButtonClick();
+    EXPECT_EQ(form.value, 1);
+    EXPECT_EQ(form.parameter, 0.1F);
 }
 
 // The triangular EcoSpold form has no field for the most likely value: a triangle 8 / 10 / 14

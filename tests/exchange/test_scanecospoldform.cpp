@@ -6,8 +6,12 @@
 #include "exchange/importform.h"
 #include "model/settings.h"
 #include "tests/exchange/ecospoldfixture.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/stringgrid.h"
 #include "tests/toolkit/testpictures.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -95,6 +99,37 @@ TEST(TScanEcospoldForm, SelectAllAndGroupButtons)
     EXPECT_EQ(form.ticks().count(), 0U);
     EXPECT_TRUE(form.SelectGroupButton->isEnabled());
     EXPECT_FALSE(form.SelectButton->isEnabled());
+}
+
+// In a folder of hundreds of files the one Find reaches is in view and marked, and "Select" ticks it.
+TEST(TScanEcospoldForm, FindShowsAndMarksTheFileItReaches)
+{
+    ScanWindow w;
+    for (int k = 100; k < 600; ++k)
+        std::filesystem::copy_file(ecospolddata("unitprocess.xml"),
+                                   std::filesystem::path(w.folder) / ("set" + std::to_string(k) + ".xml"));
+    TScanEcospoldForm form;
+    form.folder = w.folder;
+    form.show();
+    QApplication::processEvents();
+    QTimer::singleShot(0, [] {
+        auto* find = qobject_cast<TFindForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(find, nullptr);
+        find->TextEdit->setText("set450");
+        find->OKButton->click();
+    });
+    form.FindButtonClick();
+    StringGrid* list = form.FilesStringGrid;
+    const int row = list->griddata().Row;
+    ASSERT_EQ(list->celltext(1, row), "set450.xml");
+    const QRect cell = list->visualRect(list->model()->index(row - 1, 1));
+    EXPECT_TRUE(cell.isValid() && list->viewport()->rect().contains(cell));
+    EXPECT_EQ(form.selectedrows(), std::make_pair(row, row));
+    EXPECT_TRUE(list->selectionModel()->isSelected(list->model()->index(row - 1, 1)));
+    form.SelectButtonClick();
+    EXPECT_EQ(list->celltext(0, row), "+");
+    EXPECT_EQ(form.ticks().count(), 1U);
+    form.hide();
 }
 
 TEST(installecospold, TheImportWindowsBrowseChoosesThroughTheScanner)

@@ -7,6 +7,7 @@
 #include "shell/commands.h"
 #include "tests/editors/flowwindows.h"
 #include "tests/shell/itemmanagerfixture.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/imagelist.h"
 #include "toolkit/stringgrid.h"
 #include "tests/shell/scopedcommandhook.h"
@@ -188,6 +189,43 @@ TEST_F(Form, GoToPreparesTheKindAndBackReturns)
     form.GoToMenuItemClick();
     EXPECT_EQ(form.kind(), ItemKind::economicflows);
     EXPECT_EQ(user.pending(), 0U);
+}
+
+// In a long list Find, "Find next" and "Go to" leave the item they reach in view, not the list
+// at its top with the item selected somewhere below.
+TEST_F(Form, FindAndGoToScrollToTheItemTheyReach)
+{
+    for (int k = 4; k <= 3000; ++k) economic(("flow " + std::to_string(k)).c_str(), 0, 2, 2);
+    form.resize(900, 500);
+    form.show();
+    form.KindMenuItemClick(ItemKind::economicflows);
+    QApplication::processEvents();
+    StringGrid* list = form.ItemsGrid;
+    const auto inview = [list](int row) {
+        const QRect cell = list->visualRect(list->model()->index(row - 1, 0));
+        return cell.isValid() && list->viewport()->rect().contains(cell);
+    };
+    ASSERT_FALSE(inview(2500));
+    whenmodal([](QWidget* modal) {
+        auto* find = qobject_cast<TFindForm*>(modal);
+        ASSERT_NE(find, nullptr);
+        find->TextEdit->setText("flow 2500");
+        find->OKButton->click();
+    });
+    form.FindMenuItemClick();
+    EXPECT_EQ(currentlabel(), "[G2500]");
+    EXPECT_TRUE(inview(2500));
+    form.FindNextMenuItemClick();   // on from there: "flow 25000" there is none
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::information).back(), "Search string 'flow 2500' not found");
+
+    user.answertext("[G2999]");
+    form.GoToMenuItemClick();
+    EXPECT_EQ(currentlabel(), "[G2999]");
+    EXPECT_TRUE(inview(2999));
+    form.BackMenuItemClick();
+    EXPECT_EQ(currentlabel(), "[G2500]");
+    EXPECT_TRUE(inview(2500));
+    form.hide();
 }
 
 TEST_F(Form, TheTreeSwitchesKindAndTheHistoryGrowsOnlyWithThePanel)

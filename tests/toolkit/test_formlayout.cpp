@@ -5,6 +5,7 @@
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -163,6 +164,56 @@ TEST(formatgrid, FitsColumnsToTheWidgetFont)
     grid.setData(GridData(1, 1));
     formatgrid(&grid, 0);
     EXPECT_FALSE(grid.isEnabled());
+}
+
+// What a search finds in a long list shows: a row selected out of view is found for no one.
+TEST(findingrid, ScrollsTheFoundRowIntoView)
+{
+    StringGrid grid;
+    grid.resize(400, 300);
+    GridData data(2, 20001);
+    for (int r = 1; r <= 20000; ++r) {
+        data.Cells[0][r] = "[P" + std::to_string(r) + "]";
+        data.Cells[1][r] = "process " + std::to_string(r);
+    }
+    data.RowSelect = true;
+    grid.setData(data);
+    grid.show();
+    QCoreApplication::processEvents();
+    const auto inview = [&grid](int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
+        return cell.isValid() && grid.viewport()->rect().contains(cell);
+    };
+    ASSERT_FALSE(inview(15000));
+    EXPECT_TRUE(findingrid(&grid, "process 15000", findflag::wholegrid));
+    EXPECT_EQ(grid.griddata().Row, 15000);
+    EXPECT_TRUE(inview(15000));
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(14999, {}));
+    // Upwards from there to the top, as "Find next" would go.
+    EXPECT_TRUE(findingrid(&grid, "process 12", findflag::upwards));
+    EXPECT_EQ(grid.griddata().Row, 12999);
+    EXPECT_TRUE(inview(12999));
+}
+
+// An Alt+key reaches a control as typed only where it carries a character and no Ctrl, which
+// AltGr is on some systems.
+TEST(typedwithalt, AltWithACharacterButNotAltGr)
+{
+    struct Case { Qt::KeyboardModifiers modifiers; const char* text; bool typed; };
+    const Case cases[] = {
+        {Qt::AltModifier, "m", true},
+        {Qt::AltModifier | Qt::ShiftModifier, "M", true},
+        {Qt::AltModifier, "5", true},
+        {Qt::AltModifier | Qt::ControlModifier, "m", false},   // AltGr
+        {Qt::NoModifier, "m", false},
+        {Qt::ShiftModifier, "M", false},
+        {Qt::AltModifier, "", false},     // Alt+Left
+        {Qt::AltModifier, "\r", false},   // Alt+Return
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(typedwithalt(c.modifiers, QString::fromUtf8(c.text)), c.typed);
+    }
 }
 
 TEST(memoclipboard, CopiesTheWholeMemoAndPastesOnlyText)

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 // The number-format globals for one test; the old values come back on exit.
@@ -17,6 +18,17 @@ struct FormatSettings {
     ScopedValue<int> m_digits;
     ScopedValue<char> m_separator;
 };
+
+// The call raises EConvertError with exactly this message.
+template <class Call> void expectconverterror(Call call, const std::string& message)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
+}
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
 constexpr float not_a_number = std::numeric_limits<float>::quiet_NaN();
@@ -85,6 +97,7 @@ TEST(strtonum, ReadsTheNumberSyntaxUnderTheSeparator)
     const Case cases[] = {{"1e3", '.', 1000.0f},     {" -2.5 ", '.', -2.5f},  {"+.5", '.', 0.5f},
                           {"5.", '.', 5.0f},         {"1,5", ',', 1.5f},      {"1E-2", '.', 0.01f},
                           {"1e-50", '.', 0.0f},      // too small for a single is zero
+                          {"-120e-99999", '.', -0.0f}, {"0,005e-99999", ',', 0.0f},   // and for every type
                           {"3.4028234e38", '.', FLT_MAX}, {"0.1", '.', 0.1f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -96,19 +109,43 @@ TEST(strtonum, ReadsTheNumberSyntaxUnderTheSeparator)
 TEST(strtonum, RaisesConvertErrorWithTheText)
 {
     const char* bad[] = {"1,5", "1e40", "-1e40", "", " ", ".", "1.2.3", "1e", "e5", "abc",
-                         "1 2", "0x10", "INF", "NAN", "1.5kg"};
+                         "1 2", "0x10", "INF", "NAN", "1.5kg",
+                         "1e99999", "0.001e99999", "-5e99999999999999999999"};   // beyond every type
     const FormatSettings settings(3, '.');
     for (const char* text : bad) {
         SCOPED_TRACE(text);
-        try {
-            strtonum(text);
-            ADD_FAILURE() << "no error";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("'") + text + "' is not a valid num value");
-        }
+        expectconverterror([text] { strtonum(text); }, std::string("'") + text + "' is not a valid num value");
     }
     const FormatSettings comma(3, ',');
     EXPECT_THROW(strtonum("1.5"), EConvertError);
+}
+
+// A figure worked out from a stored single starts from the decimal the single stands for, not
+// from its binary rounding: twice 0.1 is 0.2, not 0.200000002980232239.
+TEST(decimalvalue, IsTheShortestDecimalThatReadsBackAsTheSingle)
+{
+    EXPECT_EQ(decimalvalue(0.1f), 0.1L);
+    EXPECT_EQ(extendedtostrfull(2 * decimalvalue(0.1f)), "0.2");
+    EXPECT_EQ(decimalvalue(0.85f), 0.85L);
+    EXPECT_EQ(decimalvalue(-3.0e-30f), -3.0e-30L);
+    EXPECT_EQ(decimalvalue(FLT_MAX), 3.4028235e38L);
+    EXPECT_EQ(decimalvalue(0.0f), 0.0L);
+    EXPECT_TRUE(std::isinf(decimalvalue(std::numeric_limits<float>::infinity())));
+    // Every single comes back from its decimal: none is lost on the way.
+    for (const float x : {std::nextafter(2.5f, 3.0f), 16777217.0f, 1.17549435e-38f, 1e-45f})
+        EXPECT_EQ(static_cast<float>(decimalvalue(x)), x);
+}
+
+TEST(strtoextended, ReadsTheNumberSyntaxInExtendedPrecision)
+{
+    const FormatSettings settings(3, ',');
+    EXPECT_EQ(strtoextended("-0,167518929497774913"), -0.167518929497774913L);
+    EXPECT_EQ(strtoextended(" 1e40 "), 1e40L);   // beyond a single, within the extended range
+    EXPECT_EQ(strtoextended("0,1e-99999"), 0.0L);
+    for (const char* text : {"1.5", "", "1e", "INF", "1e99999", "0,00012e99999"}) {
+        SCOPED_TRACE(text);
+        expectconverterror([text] { strtoextended(text); }, std::string("'") + text + "' is not a valid num value");
+    }
 }
 
 // Seven digits carry any value typed with seven digits, under either separator.
@@ -132,12 +169,7 @@ TEST(strtoboolean, AcceptsTrueAndFalseInAnyCaseOnly)
     EXPECT_EQ(booleantostr(false), "FALSE");
     for (const char* text : {"yes", "TRUE ", "", "1", "truex"}) {
         SCOPED_TRACE(text);
-        try {
-            strtoboolean(text);
-            ADD_FAILURE() << "no error";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("'") + text + "' is not a valid boolean value");
-        }
+        expectconverterror([text] { strtoboolean(text); }, std::string("'") + text + "' is not a valid boolean value");
     }
 }
 
