@@ -90,7 +90,9 @@ std::vector<ComparisonItem> comparisonitems(int level, const ItemFactsSource& fa
                              level == 3 ? trans->getcategoryunitname(c) : Tresults::getnormalisationunitname(c)});
         break;
     default:
-        items.push_back({Ttrans::getemptytext(1), Ttrans::getweightedindexlabel(1), Tresults::getweightingunitname(1)});
+        // The index's own unit, as the impact assessment results show it: a family without
+        // normalisation weighs results that are not per year.
+        items.push_back({Ttrans::getemptytext(1), Ttrans::getweightedindexlabel(1), Tresults::getweightedindexunit()});
         break;
     }
     return items;

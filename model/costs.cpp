@@ -361,13 +361,15 @@ std::string getunittext(const Tfamilies& list, std::int32_t f)
     return units->getname(family.unit) + (family.noyear != 0 ? "/yr" : "");
 }
 
+bool index_per_year(const Tfamily& family) { return family.noyear == 0 && family.withoutnormalisation == 0; }
+
 std::string getnormalisedunit(const Tfamilydata& data)
 {
     const Tfamily& family = families->item(data.currentfamily);
-    return normalisedunittext(units->getname(family.unit), family.noyear != 0, sessionsettings->timeunit);
+    return normalisedunittext(units->getname(family.unit), !index_per_year(family), sessionsettings->timeunit);
 }
 
 float familytotimeunit(const Tfamilydata& data, float x)
 {
-    return families->item(data.currentfamily).noyear != 0 ? x : totimeunit(x);
+    return index_per_year(families->item(data.currentfamily)) ? totimeunit(x) : x;
 }

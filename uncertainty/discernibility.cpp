@@ -62,9 +62,9 @@ float inheadingunit(int level, float x)
 {
     if (level == 4) return totimeunit(x, sessiontimeunit());
     if (level != 5) return x;
-    const bool noyear = familydata != nullptr && families != nullptr && families->isitem(familydata->currentfamily) &&
-                        families->item(familydata->currentfamily).noyear != 0;
-    return noyear ? x : totimeunit(x, sessiontimeunit());
+    const bool peryear = familydata == nullptr || families == nullptr || !families->isitem(familydata->currentfamily) ||
+                         index_per_year(families->item(familydata->currentfamily));
+    return peryear ? totimeunit(x, sessiontimeunit()) : x;
 }
 
 PropagationEnd DiscernibilityRuns::draw(const DiscernibilityKey& key)

@@ -162,8 +162,9 @@ LevelFacts levelfacts(const UncertaintyView& view, const ItemFactsSource& facts)
                 Tresults::getnormalisationunitname(c));
             break;
         default:
+            // The index's own unit, as the impact assessment results show it.
             add(Ttrans::getemptytext(c), Ttrans::getweightedindexlabel(c), Ttrans::getweightedindexname(c),
-                Tresults::getweightingunitname(c));
+                Tresults::getweightedindexunit());
             break;
         }
     }

@@ -14,6 +14,8 @@
 // 3 x 2.66 + 9 x 0.024 = 8.196, with equal weights 0.0665 + 0.04 = 0.1065. Steel making pays
 // 2 x 0.12 + 0.25 = 0.49 per kg of steel; the value added of the whole chain is what the steel
 // is worth, 0.8 per kg.
+#include "analysis/comparativeform.h"
+#include "analysis/contributionanalysisform.h"
 #include "analysis/ecoefficiencyform.h"
 #include "calc/impactresultsform.h"
 #include "calc/inventoryresultsform.h"
@@ -30,9 +32,12 @@
 #include "tests/editors/flowwindows.h"
 #include "toolkit/globals.h"
 #include "toolkit/numtext.h"
+#include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,6 +274,52 @@ TEST(FamilyFlags, DecideTheNormalisationAndTheWeightsWhateverTheFamilyHolds)
         if (c.act) c.act(project);
         EXPECT_NEAR(shownindex(), c.index, c.index * 1e-5);
         EXPECT_NEAR(shownnormalised(), c.normalised, c.normalised * 1e-5);
+    }
+}
+
+// Regression: the weighted index of a family without normalisation kept the unit of a value per
+// year and was multiplied by 365 under "Day", though it weighs the characterised results, which
+// are not per year: 3 x 2.66 + 9 x 0.024 = 8.196 Pt whatever the time unit. Normalised, it is
+// 0.5595 Pt*year, 204.2 Pt*day. The analyses name the unit the results window names.
+TEST(WeightedIndex, CarriesTheUnitItHasInTheResultsAndTheAnalyses)
+{
+    struct Case {
+        bool normalised;
+        int day;   // the unit radio button: 0 "Year", 1 "Day"
+        double index;
+        const char* unit;
+    };
+    const Case cases[] = {{true, 0, 0.5595, "Pt*year"}, {true, 1, 0.5595 * 365, "Pt*day"},
+                          {false, 0, 8.196, "Pt"},      {false, 1, 8.196, "Pt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + (c.day != 0 ? " per day" : " per year"));
+        SteelChain project;
+        addnames(*units, {"Pt"});   // 4
+        families->item(1).unit = 4;
+        if (!c.normalised) {
+            const auto window = familieswindow(FamilyPage::name);
+            project.user.answerbutton(DialogButton::ok);
+            window->NormalisationCheckBox->click();
+        }
+        const ScopedValue<std::int32_t> timeunit(sessionsettings->timeunit, sessionsettings->timeunit);
+        TImpactAssessmentResultsForm results;
+        results.alternative = 1;
+        results.showpage(results.WeightingTabSheet);
+        results.UnitRadioGroup->button(c.day)->click();
+        results.FormClick();
+        EXPECT_NEAR(number(results.WeightingStringGrid->celltext(2, 1)), c.index, c.index * 1e-5);
+        EXPECT_EQ(results.WeightingStringGrid->celltext(3, 1), c.unit);
+        if (c.day != 0) continue;   // the analyses show their values per year
+
+        TContributionAnalysisForm contribution;
+        contribution.alternative = 1;
+        contribution.showpage(contribution.WeightingTabSheet);
+        contribution.FormClick();
+        EXPECT_EQ(contribution.WeightingStringGrid->celltext(1, 0), std::string("Value (") + c.unit + ")");
+        TComparativeAnalysisForm comparison;
+        comparison.showpage(comparison.WeightingTabSheet);
+        comparison.FormClick();
+        EXPECT_EQ(comparison.WeightingStringGrid->celltext(4, 1), c.unit);
     }
 }
 

@@ -236,4 +236,9 @@ TEST_F(AllocationFixture, FamilyUnitsAndTheTimeUnitOfTheWeightedIndex)
     EXPECT_EQ(getnormalisedunit(*familydata), "Pt");
     EXPECT_FLOAT_EQ(familytotimeunit(*familydata, 2), 2);
     EXPECT_EQ(getunittext(*families, 1), "Pt/yr");
+    // Without normalisation the index weighs results that count no years either.
+    family.noyear = 0;
+    family.withoutnormalisation = 1;
+    EXPECT_EQ(getnormalisedunit(*familydata), "Pt");
+    EXPECT_FLOAT_EQ(familytotimeunit(*familydata, 2), 2);
 }
