@@ -15,7 +15,16 @@
 
 namespace {
 
-const std::string nochange = "-";
+// A row without a value: the alternative is not calculated, its solve failed, or the reference
+// has none.
+const std::string novalue = "-";
+
+// A ratio over a difference of 0 has no value either, but for another reason: it reads as a
+// quotient by 0 does in every other table.
+std::string ratiotext(long double numerator, long double denominator)
+{
+    return denominator == 0 ? Tresults::undefinedtext() : extendedtostr(numerator / denominator);
+}
 
 }  // namespace
 
@@ -104,18 +113,19 @@ ConstructionResult calculateecoefficiency(GridData& grid, const std::vector<EcoE
             if (progress.cancelled()) return result;
             const int row = static_cast<int>(r) + 1;
             if (!v || !refvalue) {
-                for (int col = 2; col < grid.ColCount(); ++col) grid.Cells[col][row] = nochange;
+                for (int col = 2; col < grid.ColCount(); ++col) grid.Cells[col][row] = novalue;
                 continue;
             }
             const long double dv = static_cast<long double>(*v) - *refvalue;
             const long double dk = static_cast<long double>(rows[r].cost) - refcost;
             switch (tabulate) {
-            case ecotabulate::economicperenvironmental: grid.Cells[2][row] = dv == 0 ? nochange : extendedtostr(dk / dv); break;
-            case ecotabulate::environmentalpereconomic: grid.Cells[2][row] = dk == 0 ? nochange : extendedtostr(dv / dk); break;
+            case ecotabulate::economicperenvironmental: grid.Cells[2][row] = ratiotext(dk, dv); break;
+            case ecotabulate::environmentalpereconomic: grid.Cells[2][row] = ratiotext(dv, dk); break;
             default:
                 grid.Cells[2][row] = extendedtostr(dv);
-                // Costs keep every digit whatever the digits setting.
-                grid.Cells[3][row] = extendedtostrfull(dk);
+                // Costs keep every digit their single holds, whatever the digits setting, and
+                // no more: a cost of 0.4 reads 0.4, not the 18 digits of its binary value.
+                grid.Cells[3][row] = shortest_numtostr(static_cast<float>(dk));
                 break;
             }
         }
@@ -135,7 +145,10 @@ EcoEfficiencyChart ecoefficiencychart(const GridData& grid, int tabulate)
     if (points && grid.ColCount() > 3) chart.ytitle = grid.Cells[3][0];
     for (int r = 1; r < grid.RowCount() && grid.ColCount() > (points ? 3 : 2); ++r) {
         const std::string& x = grid.Cells[2][r];
-        if (x == nochange || x.empty() || (points && grid.Cells[3][r] == nochange)) continue;
+        const auto numberless = [](const std::string& cell) {
+            return cell.empty() || cell == novalue || cell == Tresults::undefinedtext();
+        };
+        if (numberless(x) || (points && numberless(grid.Cells[3][r]))) continue;
         chart.xs.push_back(cellnumber(x));
         if (points) chart.ys.push_back(cellnumber(grid.Cells[3][r]));
         chart.labels.push_back(itemlabelprefix(grid.Cells[0][r]));
