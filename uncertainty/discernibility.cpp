@@ -192,12 +192,8 @@ GridData discernibilityheadings(DiscernibilityTable table, const DiscernibilityF
 
 namespace {
 
-// A number tested for significance: with the stars of its p, after a blank even when there
-// are none.
-std::string tested(float x, float p, bool significance)
-{
-    return significance ? numtostr(x) + " " + significancestars(p) : numtostr(x);
-}
+// A number tested for significance: with the stars its p earns, if any.
+std::string tested(float x, float p, bool significance) { return significance ? testedtext(x, p) : numtostr(x); }
 
 // The difference of two columns of runs where it is the same in every run (a certain order, or
 // none where it is 0), else nothing: a t test has no spread to go on then.
