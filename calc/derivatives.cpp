@@ -6,8 +6,8 @@
 #include "calc/factorcache.h"
 #include "calc/results.h"
 #include "calc/trans.h"
-#include "numerics/detail/sparselu.h"
 #include "numerics/errors.h"
+#include "numerics/solvers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,33 +163,17 @@ std::vector<double> resultadjoint(ResultChoice result)
         });
         return adjoint;
     }
-    // A factorised afresh, without the rows and columns that hold nothing: where the solve left
-    // them out as empty (skip empty rows and columns) the normal inverse stands on A without
-    // them, and a demand on such a row reaches no process (lambda 0); a regular A has none.
-    const Ttrans::NonemptyLines& used = t.nonempty_lines();
-    std::vector<std::int64_t> row(n + 1, -1), column(std::size_t{t.columns} + 1, -1);
-    std::vector<std::uint32_t> keptrows, keptcolumns;
-    for (std::uint32_t i = 1; i <= n; ++i)
-        if (used.row[i] != 0) {
-            row[i] = static_cast<std::int64_t>(keptrows.size());
-            keptrows.push_back(i);
-        }
-    for (std::uint32_t j = 1; j <= t.columns; ++j)
-        if (used.column[j] != 0) {
-            column[j] = static_cast<std::int64_t>(keptcolumns.size());
-            keptcolumns.push_back(j);
-        }
-    numerics::detail::CscBuilder reduced(static_cast<std::int64_t>(keptrows.size()), static_cast<std::int64_t>(keptcolumns.size()));
-    t.technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (v != 0 && i <= n && j <= t.columns) reduced.add(row[i], column[j], static_cast<double>(v));
-    });
-    std::vector<double> keptw(keptcolumns.size()), keptadjoint(keptrows.size());
-    for (std::size_t c = 0; c < keptcolumns.size(); ++c) keptw[c] = w[keptcolumns[c] - 1];
+    // A factorised afresh, without the rows and columns that hold nothing, as the solvers leave
+    // them out: where the solve did (skip empty rows and columns) the normal inverse stands on A
+    // without them, and a demand on such a row reaches no process (lambda 0); a regular A has none.
+    const NonemptyPart reduced = nonempty_part(t.technologymatrix);
+    std::vector<double> keptw(reduced.columns.size()), keptadjoint(reduced.rows.size());
+    for (std::size_t c = 0; c < reduced.columns.size(); ++c) keptw[c] = w[reduced.columns[c] - 1];
     FactorCache fresh;
-    fresh.factorise(reduced.build());
-    if (keptrows.size() != keptcolumns.size() || !fresh.solve(keptw, keptadjoint, true))
+    fresh.factorise(reduced.matrix);
+    if (reduced.rows.size() != reduced.columns.size() || !fresh.solve(keptw, keptadjoint, true))
         throw ENotExecuted("Could not solve inventory");
-    for (std::size_t r = 0; r < keptrows.size(); ++r) adjoint[keptrows[r] - 1] = keptadjoint[r];
+    for (std::size_t r = 0; r < reduced.rows.size(); ++r) adjoint[reduced.rows[r] - 1] = keptadjoint[r];
     return adjoint;
 }
 

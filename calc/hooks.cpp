@@ -1,6 +1,8 @@
 // calc/hooks.cpp
 #include "calc/hooks.h"
 
+#include "calc/results.h"
+#include "calc/trans.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
@@ -22,11 +24,22 @@ CalcHooks setcalchooks(CalcHooks hooks) { return std::exchange(installed(), std:
 
 void nosolution()
 {
+    if (results != nullptr && results->cancelled) {
+        showinformation("The inventory is not solved: the calculation was cancelled.");
+        return;
+    }
     if (installed().nosolution) {
         installed().nosolution();
         return;
     }
-    askconfirmation("Could not solve inventory. Give diagnosis?");
+    askconfirmation(nosolutionquestion());
+}
+
+std::string nosolutionquestion()
+{
+    const std::string allocation = trans != nullptr ? allocation_warnings_message(*trans, true) : std::string();
+    if (allocation.empty()) return "Could not solve inventory. Give diagnosis?";
+    return "Could not solve inventory. " + allocation + "\nGive diagnosis?";
 }
 
 namespace {

@@ -11,14 +11,18 @@
 
 struct CalcHooks {
     // A solve left the results unsolved: the main window offers its diagnosis. Default: asks
-    // "Could not solve inventory. Give diagnosis?" and, having no diagnosis window, does no more.
+    // nosolutionquestion() and, having no diagnosis window, does no more.
     std::function<void()> nosolution;
 };
 
 // Installs the hooks; an empty member keeps the default. Returns the hooks in force before.
 CalcHooks setcalchooks(CalcHooks hooks);
-// TKAVLAForm.nosolution through the installed hook.
+// TKAVLAForm.nosolution through the installed hook; but a solve the user cancelled failed in
+// nothing, and says only that it was cancelled.
 void nosolution();
+// The question of the diagnosis offer: "Could not solve inventory. Give diagnosis?", with the
+// allocations that do not hold as set between its two sentences, as they may be why.
+std::string nosolutionquestion();
 // Warns through the UI services that demands drop out of the system; held while a HeldReports
 // lives. `shown` runs once the user has been shown the text, and not when it is dropped, so that
 // the caller counts it as told only then.

@@ -194,7 +194,11 @@ std::vector<std::string> inventoryinformationlines(const ResultSource& src, cons
             lines.push_back("* time per Monte Carlo run: " + numtostrfull(results.montecarlotime) + " s");
         } else {
             lines.push_back("* not solved");
-            if (results.failed != 0) lines.push_back("* singular matrix");
+            if (results.cancelled)
+                lines.push_back("* calculation cancelled");
+            else if (results.failed != 0)
+                lines.push_back("* singular matrix");
+            for (const AllocationWarning& warning : trans.allocation_warnings) lines.push_back("* " + warning.text);
         }
     }
     return lines;

@@ -5,6 +5,7 @@
 #include "calc/detail/itemnames.h"
 #include "calc/hooks.h"
 #include "calc/trans.h"
+#include "model/allocationdata.h"
 #include "model/costs.h"
 #include "numerics/algebra.h"
 #include "numerics/cancel.h"
@@ -143,9 +144,9 @@ void Tresults::clear()
     inversiontime = 0;
     intensitytime = 0;
     montecarlotime = 0;
-    m_told_dropped = false;
-    m_told_allocation = false;
-    m_told_unmet = false;
+    cancelled = false;
+    m_chosen.clear();
+    m_told.fill(false);
     m_unmet.reset();
     ++m_calculation;
 }
@@ -194,9 +195,7 @@ void Tresults::solve(std::uint32_t a)
     // alternatives, and a change of the demand data clears the flag. A warning about them that
     // went unseen (its page failed) is still due.
     if (levelsstand(*this, a)) {
-        tell_dropped_demands_once(a);
-        tell_allocation_warnings_once(a);
-        tell_unmet_demand_once(a);
+        tell_reports(a);
         return;
     }
     trans->setfinaldemand(a);
@@ -207,18 +206,17 @@ void Tresults::solve(std::uint32_t a)
     computenormalisation();
     computeweighting();
     solvedalternative = a;
-    tell_dropped_demands_once(a);
-    tell_allocation_warnings_once(a);
-    tell_unmet_demand_once(a);
+    tell_reports(a);
 }
 
-void Tresults::tell_allocation_warnings_once(std::uint32_t a)
+void Tresults::tell_once(Report kind, const std::function<std::string()>& text)
 {
-    if (m_told_allocation || a == 0) return;
-    const std::string text = allocation_warnings_message(*trans);
-    if (text.empty()) return;
-    tell_dropped_demands(text, [this, calculation = m_calculation] {
-        if (calculation == m_calculation) m_told_allocation = true;
+    const auto k = static_cast<std::size_t>(kind);
+    if (m_told[k]) return;
+    const std::string told = text();
+    if (told.empty()) return;
+    tell_dropped_demands(told, [this, k, calculation = m_calculation] {
+        if (calculation == m_calculation) m_told[k] = true;
     });
 }
 
@@ -228,6 +226,10 @@ namespace {
 // inverse and the scaling factors are stored in single precision (a relative 6e-8 each), and
 // the sums run over many terms.
 constexpr long double unmettolerance = 1e-4L;
+// A demanded row is judged against its own terms, of which a pseudo-inverse formed in single
+// precision may miss a few parts in 10,000 (its largest items are still within 1e-5): a gap is
+// told from a thousandth of them on, where the figures shown with three digits part.
+constexpr long double demandtolerance = 1e-3L;
 
 std::string rowname(const Ttrans& t, std::uint32_t row)
 {
@@ -264,9 +266,62 @@ struct UnmetAlternative {
     std::vector<UnmetRow> rows;
 };
 
+// Why a least-squares solution leaves a demand unmet, for the advice: rows that no column
+// makes (no producer), columns that make two rows or more at once (a process whose allocation
+// leaves its products in one column), or, with neither, the rounding of the pseudo-inverse.
+struct UnmetCauses {
+    std::vector<std::uint32_t> unproduced;   // rows used or demanded that no column makes
+    std::vector<std::string> multioutput;    // one line per process column that makes several rows
+};
+
+// Whether the entry v of A on row r makes what the row stands for: a good (or an industry's
+// output) put out, a waste taken in.
+bool makes(const Ttrans& t, std::uint32_t r, long double v) { return t.getrowkind(r) == 1 ? v < 0 : v > 0; }
+
+UnmetCauses unmetcauses(const Ttrans& t, const std::vector<UnmetAlternative>& unmet)
+{
+    UnmetCauses causes;
+    // 0 untouched, 1 used or demanded but made by no column, 2 made
+    std::vector<char> state(std::size_t{t.rows} + 1, 0);
+    std::vector<std::vector<std::uint32_t>> made(t.columns);
+    t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
+        if (r > t.rows || j > t.columns || v == 0) return;
+        if (!makes(t, r, v)) {
+            state[r] = std::max<char>(state[r], 1);
+            return;
+        }
+        state[r] = 2;
+        made[j - 1].push_back(r);
+    });
+    for (const UnmetAlternative& u : unmet)
+        for (const UnmetRow& row : u.rows)
+            if (row.demanded != 0) state[row.row] = std::max<char>(state[row.row], 1);
+    for (std::uint32_t r = 1; r <= t.rows; ++r)
+        if (state[r] == 1) causes.unproduced.push_back(r);
+    for (std::uint32_t j = 1; j <= t.columns; ++j) {
+        std::vector<std::uint32_t>& rows = made[j - 1];
+        const Ttrans::ColumnItem column = t.columnitem(j);
+        if (rows.size() < 2 || column.kind != 'P' || column.number <= 0) continue;
+        std::sort(rows.begin(), rows.end());
+        std::string line = item_with_kind(t.input, 'P', static_cast<std::uint32_t>(column.number)) + " makes ";
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            line += (i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ") + rowname(t, rows[i]);
+        std::string method;
+        getmethodname(static_cast<std::uint8_t>(t.input.allocationmethod.size() >= static_cast<std::size_t>(column.number)
+                                                    ? t.input.allocationmethod[column.number - 1]
+                                                    : 1),
+                      method);
+        causes.multioutput.push_back(line + " in one column, as its allocation (" + method + ") leaves them");
+    }
+    return causes;
+}
+
 // The warning for every alternative concerned: one alternative with its rows, as the Discrepancy
-// page shows them; several one line each, so that the box stays on the screen.
-std::string unmetmessage(const Ttrans& t, std::uint8_t solved, const std::vector<UnmetAlternative>& unmet)
+// page shows them; several one line each, so that the box stays on the screen. The advice fits
+// the cause: a flow no process makes, a process that makes several in one column, else (every
+// flow made, each column one product) the rounding of the inverse in the precision chosen.
+std::string unmetmessage(const Ttrans& t, std::uint8_t solved, std::int32_t precision,
+                         const std::vector<UnmetAlternative>& unmet, const UnmetCauses& causes)
 {
     constexpr std::size_t listed = 20;   // lines, as in every report of the calculation
     constexpr std::size_t inline_rows = 3;
@@ -277,8 +332,10 @@ std::string unmetmessage(const Ttrans& t, std::uint8_t solved, const std::vector
         return rowname(t, r.row) + ": " + extendedtostr(r.supplied) + " supplied where " + extendedtostr(r.demanded) +
                " is demanded";
     };
-    const std::string reason = solved == 2 ? "the system has no exact solution, and the pseudo-inverse gives the least-squares one"
-                                           : "the normal inverse does not solve the system exactly";
+    const bool rounding = causes.unproduced.empty() && causes.multioutput.empty();
+    const std::string reason = solved != 2 ? "the normal inverse does not solve the system exactly"
+                               : rounding  ? "the pseudo-inverse does not solve the system exactly in the precision chosen"
+                                           : "the system has no exact solution, and the pseudo-inverse gives the least-squares one";
     std::string text;
     if (unmet.size() == 1) {
         const UnmetAlternative& u = unmet.front();
@@ -300,10 +357,33 @@ std::string unmetmessage(const Ttrans& t, std::uint8_t solved, const std::vector
         }
         if (unmet.size() > listed) text += "\n* and " + std::to_string(unmet.size() - listed) + " more";
     }
-    text += solved == 2 ? "\nWhat to do: give each flow a process that makes it, or cut off the flows no process "
-                          "makes (the Diagnosis page lists them)."
-                        : "\nWhat to do: the system is nearly singular for the inversion method and precision "
-                          "chosen; choose LU factorisation or a higher precision (Advanced inventory calculation).";
+    if (solved != 2) {
+        return text + "\nWhat to do: the system is nearly singular for the inversion method and precision chosen; "
+                      "choose LU factorisation or a higher precision (Advanced inventory calculation).";
+    }
+    if (rounding) {
+        return text + "\nWhat to do: every flow has a process that makes it, so the residual is the rounding of the "
+                      "pseudo-inverse: " +
+               (precision < 3 ? std::string("choose a higher inversion precision (Advanced inventory calculation).")
+                              : std::string("where the system is square, choose the normal inverse by LU "
+                                            "factorisation (Advanced inventory calculation)."));
+    }
+    text += "\nWhat to do:";
+    if (!causes.unproduced.empty()) {
+        text += "\n* ";
+        for (std::size_t i = 0; i < std::min(causes.unproduced.size(), inline_rows); ++i)
+            text += (i == 0 ? "" : ", ") + rowname(t, causes.unproduced[i]);
+        if (causes.unproduced.size() > inline_rows)
+            text += " and " + std::to_string(causes.unproduced.size() - inline_rows) + " more";
+        text += causes.unproduced.size() == 1 ? " comes" : " come";
+        text += " from no process: give each flow a process that makes it, or cut off the flows no process makes "
+                "(the Diagnosis page lists them).";
+    }
+    for (std::size_t i = 0; i < std::min(causes.multioutput.size(), listed); ++i)
+        text += "\n* " + causes.multioutput[i] + ": choose an allocation that gives each its own column (Allocation "
+                "window).";
+    if (causes.multioutput.size() > listed)
+        text += "\n* and " + std::to_string(causes.multioutput.size() - listed) + " more processes";
     return text;
 }
 
@@ -347,8 +427,10 @@ Tresults::UnmetDemands Tresults::find_unmet_demands() const
             supply[r - 1] += v * s[j - 1];
             terms[r - 1] += std::fabs(v) * magnitude[j - 1];
         });
-        // An inverse is rounded as a whole: an entry near 0 carries the rounding of the large
-        // ones, so a row whose own terms are tiny is measured by the largest row.
+        // A demanded row is judged in its own terms: beside 100,000 kWh, 2 of 3 kg unsupplied is
+        // not rounding. An inverse is rounded as a whole, though: an entry near 0 carries the
+        // rounding of the large ones, so a row nobody demands, whose own terms may be that
+        // rounding alone, is measured by the largest row.
         const auto left = [&](std::uint32_t r) { return solved == 1 && r < m_emptyrow.size() && m_emptyrow[r] != 0; };
         long double rounding = 0;
         for (std::uint32_t r = 1; r <= rows; ++r)
@@ -361,7 +443,8 @@ Tresults::UnmetDemands Tresults::find_unmet_demands() const
             const long double fr = demand(r), gap = fr - supply[r - 1];
             demanded += fr * fr;
             residual += gap * gap;
-            if (std::fabs(gap) > rounding) u.rows.push_back({r, supply[r - 1], fr});
+            const long double allowed = fr != 0 ? demandtolerance * (terms[r - 1] + std::fabs(fr)) : rounding;
+            if (std::fabs(gap) > allowed) u.rows.push_back({r, supply[r - 1], fr});
         }
         if (u.rows.empty() || demanded == 0) continue;
         u.residual = std::sqrt(residual);
@@ -369,19 +452,33 @@ Tresults::UnmetDemands Tresults::find_unmet_demands() const
         found.alternatives.push_back(a);
         unmet.push_back(std::move(u));
     }
-    if (!unmet.empty()) found.text = unmetmessage(t, solved, unmet);
+    if (unmet.empty()) return found;
+    const UnmetCauses causes = solved == 2 ? unmetcauses(t, unmet) : UnmetCauses{};
+    found.rounding = solved == 2 && causes.unproduced.empty() && causes.multioutput.empty();
+    found.text = unmetmessage(t, solved, input.inversionprecision, unmet, causes);
     return found;
 }
 
-void Tresults::tell_unmet_demand_once(std::uint32_t a)
+void Tresults::tell_reports(std::uint32_t a)
 {
-    if (m_told_unmet || a == 0 || solved == 0 || a > trans->activealternatives) return;
+    if (a == 0) return;
+    const std::vector<DroppedDemand>& dropped = trans->dropped_demands;
+    if (std::any_of(dropped.begin(), dropped.end(), [a](const DroppedDemand& d) { return d.alternative == a; }))
+        tell_once(Report::dropped, [] { return dropped_demands_message(*trans); });
+    tell_once(Report::allocation, [] { return allocation_warnings_message(*trans); });
+    if (solved == 0 || a > trans->activealternatives) return;
     if (!m_unmet) m_unmet = find_unmet_demands();
     const std::vector<std::uint32_t>& concerned = m_unmet->alternatives;
-    if (std::find(concerned.begin(), concerned.end(), a) == concerned.end()) return;
-    tell_dropped_demands(m_unmet->text, [this, calculation = m_calculation] {
-        if (calculation == m_calculation) m_told_unmet = true;
-    });
+    if (std::find(concerned.begin(), concerned.end(), a) != concerned.end())
+        tell_once(Report::unmet, [this] { return m_unmet->text; });
+    // The runs of an alternative that runs none of the chosen processes are the only sensible
+    // ones: running those would only add runs that cancel out. Where rounding left a residual,
+    // the singular values it cut off made the columns look dependent too: the advice on the
+    // precision covers both.
+    if (m_unmet->rounding || a != solvedalternative) return;
+    if (std::any_of(m_chosen.begin(), m_chosen.end(),
+                    [this](std::uint32_t j) { return j <= scaling.length && scaling.isnonzero(j); }))
+        tell_once(Report::manyanswers, [this] { return manyanswersmessage(); });
 }
 
 void Tresults::markemptyrows(bool removeempty)
@@ -415,17 +512,6 @@ void Tresults::listemptyrowdemands()
     if (added)
         std::stable_sort(list.begin(), list.end(),
                          [](const DroppedDemand& x, const DroppedDemand& y) { return x.alternative < y.alternative; });
-}
-
-void Tresults::tell_dropped_demands_once(std::uint32_t a)
-{
-    if (m_told_dropped) return;
-    const std::vector<DroppedDemand>& demands = trans->dropped_demands;
-    if (std::none_of(demands.begin(), demands.end(), [a](const DroppedDemand& d) { return d.alternative == a; }))
-        return;
-    tell_dropped_demands(dropped_demands_message(*trans), [this, calculation = m_calculation] {
-        if (calculation == m_calculation) m_told_dropped = true;
-    });
 }
 
 namespace {
@@ -491,6 +577,7 @@ float columnnorm1(const CscMatrix& m)
 // index-map form only where a library routine of another method asks for it.
 struct Tresults::ScaledSystem {
     CscMatrix columns;
+    std::vector<long double> factors;   // of the columns, 1-based (index 0 unused)
     float norm1 = 0;
     std::optional<Tnummatrix> matrix;
 
@@ -518,11 +605,13 @@ void Tresults::solvesystem(bool wantcondition)
         for (std::uint32_t j = 1; j <= built.usedcolumns; ++j) {
             ColumnFactor column;
             built.forEachInColumn(j, [&column](std::uint32_t, std::uint32_t, long double v) { column.add(v); });
-            if (const long double factor = column.factor(measure); factor != 1) columnscale.setelement(j, factor);
+            if (const long double factor = column.factor_by(measure); factor != 1) columnscale.setelement(j, factor);
         }
     }
     ScaledSystem a;
     a.columns = scaledcolumns(built, columnscale);
+    a.factors.assign(std::size_t{trans->columns} + 1, 1.0L);
+    for (std::uint32_t j = 1; j <= trans->columns; ++j) a.factors[j] = columnscale.readelement(j);
     a.norm1 = columnnorm1(a.columns);
     // The kept factors belong to A with the column factors they were made with.
     std::vector<float> scales(trans->columns);
@@ -532,12 +621,15 @@ void Tresults::solvesystem(bool wantcondition)
     conditionnumber = 0;
     conditionestimated = false;
     failed = 0;
+    cancelled = false;
+    m_chosen.clear();
     markemptyrows(opt.skipempty == 1 || skipempty);
     m_unmet.reset();   // checked against the inverse about to be made
     switch (opt.solutionmethod) {
-    case 2: pseudoinvertsystem(); break;
+    case 2: pseudoinvertsystem(a); break;
     case 3:
-        if (!invertsystem(a, wantcondition)) pseudoinvertsystem();
+        // A Cancel stops the task: the pseudo-inverse would only start another long step.
+        if (!invertsystem(a, wantcondition) && !cancelled) pseudoinvertsystem(a);
         break;
     default: invertsystem(a, wantcondition); break;
     }
@@ -556,6 +648,7 @@ bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
         return false;
     }
     bool ok = false;
+    bool stopped = false;
     failed = 1;   // until the inversion succeeds: an exception of the inverter leaves it set
     float inversenorm = -1;   // norm1 of the inverse before unscaling, where the solve gave it
     {
@@ -592,11 +685,13 @@ bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
             if (!ok) trans->solvestatus.failureflag = 1;
             fullinverse = false;
         }
-        if (progress.cancelled()) ok = false;
+        stopped = progress.cancelled();
+        if (stopped) ok = false;
     }
     failed = ok ? 0 : 1;
     if (!ok) {
         clear();
+        cancelled = stopped;
         return false;
     }
     solved = 1;
@@ -704,29 +799,82 @@ bool Tresults::solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>&
     return true;
 }
 
-bool Tresults::pseudoinvertsystem()
+bool Tresults::pseudoinvertsystem(ScaledSystem& a)
 {
     const ResultInput& opt = input;
     std::uint8_t optionbyte = opt.pseudoinversionmethod == 2 ? 2 : 0;
     static const std::uint8_t precisionbits[] = {0, 0x08, 0x10, 0x20};
     optionbyte |= precisionbits[std::clamp(opt.inversionprecision, 0, 3)];
-    // Of A as built, not rescaled: where A has fewer independent columns than columns the
-    // pseudo-inverse of A D is not D^-1 times that of A, and the rescaling would pick another of
-    // the many solutions. The column factors of this solve are then all 1.
-    onesvector(trans->columns, columnscale);
+    // Of A with its columns rescaled, as the normal inverse: the cut-off of the singular values
+    // means something only on comparable columns (on A as built, with a process in t beside one
+    // in mg, all but a few fall below it at once). The pseudo-inverse of A D unscaled by rows is
+    // as much an answer as that of A: the same one where the answer is unique, another of the
+    // many where it is not (said once, with the processes concerned). A failed normal inverse
+    // (under "Try both") emptied the results, the column factors with them.
+    if (columnscale.length != trans->columns) onesvector(trans->columns, columnscale);
+    for (std::uint32_t j = 1; j <= trans->columns && j < a.factors.size(); ++j)
+        if (a.factors[j] != 1) columnscale.setelement(j, a.factors[j]);
     m_factors.drop();
     inverse = Tnummatrix::createempty();
     {
         // The decomposition has no point to stop at: the window says so and stays painted.
         const NoCancelStep step(progressform);
-        pseudoinverse(trans->technologymatrix, optionbyte, inverse, trans->solvestatus);
+        pseudoinverse(a.indexmap(), optionbyte, inverse, trans->solvestatus);
     }
     if (trans->solvestatus.failureflag != 0) {
         clear();
         return false;
     }
     solved = 2;
+    unscaleinverse();
+    findchosencolumns();
     return true;
+}
+
+void Tresults::findchosencolumns()
+{
+    // X = D X', X' the pseudo-inverse of A D: X A = D (X' A D) D^-1 has the diagonal of X' A D,
+    // the projection onto the row space of A D, and 1 less it that of the projection onto its
+    // null space, the runs that can be added to any solution. Their sum is the number of
+    // columns less the independent ones; a column whose entry is beyond rounding is one whose
+    // runs the pseudo-inverse chose.
+    m_chosen.clear();
+    const std::uint32_t n = trans->columns;
+    std::vector<long double> diagonal(n, 0.0L);
+    trans->technologymatrix.forEachEntry([&](std::uint32_t k, std::uint32_t j, long double v) {
+        if (j <= n && j <= inverse.usedrows && k <= inverse.usedcolumns) diagonal[j - 1] += inverse.readelement(j, k) * v;
+    });
+    long double dependent = 0;
+    for (const long double d : diagonal) dependent += 1 - d;
+    if (dependent < 0.5L) return;
+    constexpr long double reached = 1e-3L;   // rounding of a single-precision pseudo-inverse stays far below
+    for (std::uint32_t j = 1; j <= n; ++j)
+        if (1 - diagonal[j - 1] > reached) m_chosen.push_back(j);
+}
+
+std::string Tresults::manyanswersmessage() const
+{
+    if (m_chosen.empty()) return {};
+    const Ttrans& t = *trans;
+    std::vector<std::string> names;
+    for (const std::uint32_t j : m_chosen) {
+        const Ttrans::ColumnItem c = t.columnitem(j);
+        if (c.number <= 0)
+            names.push_back(t.getcolumnlabel(j));
+        else if (c.kind == 'P' && c.output != 0)
+            names.push_back("process " + t.getcolumnlabel(j) + " " + t.partitionedname(c.number, c.output));
+        else
+            names.push_back(item_with_kind(t.input, c.kind, static_cast<std::uint32_t>(c.number)));
+    }
+    std::string text = "The solution is one of many: the system solved has fewer independent columns than columns, "
+                       "so other runs of some processes meet the demand as well, and the pseudo-inverse chose the "
+                       "runs of these:";
+    constexpr std::size_t listed = 20;
+    for (std::size_t i = 0; i < std::min(names.size(), listed); ++i) text += "\n* " + names[i];
+    if (names.size() > listed) text += "\n* and " + std::to_string(names.size() - listed) + " more";
+    return text + "\nWhat to do: let one process make each flow: choose an allocation for a process whose co-product "
+                  "another process makes, or cut off what two processes make alike (the Diagnosis page lists the flows "
+                  "that come from more than one process).";
 }
 
 void Tresults::unscaleinverse()

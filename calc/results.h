@@ -8,6 +8,7 @@
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -51,6 +52,8 @@ public:
     // number above is then an estimate from those columns (a lower bound), and says so here.
     bool conditionestimated = false;
     std::uint8_t failed = 0;     // failure flag of the last normal inversion
+    // The last solve was stopped by the user's Cancel: not solved, but nothing failed either.
+    bool cancelled = false;
     Tnumvector columnscale;      // column rescaling factors of the last solve
     Tnummatrix inverse;          // columns x rows; partial completeness: demanded columns only
     bool fullinverse = false;
@@ -77,18 +80,20 @@ public:
     void clear();
     // Solves the system when needed and computes the levels of active alternative a (0: the
     // system only). Messages for a project without processes or flows; a failed solve leaves
-    // solved at 0 (the caller offers the diagnosis). Exceptions of the full inverter pass.
-    // When a demand of a drops out of the system (its flow has no row, or the solve leaves its
-    // empty row out), the user is told once until the next clear (once per calculation), naming
-    // every alternative, flow and cause; and so of an allocation that does not hold as set
-    // (trans's allocation_warnings); so too when the solution of a leaves a residual beyond
-    // rounding (a least-squares solution), naming every alternative so concerned and the rows
-    // whose demand is not met.
+    // solved at 0 (the caller offers the diagnosis, see nosolutionquestion). Exceptions of the
+    // full inverter pass. Once per calculation (until the next clear) the user is told, when a
+    // is concerned: a demand of a that drops out of the system (its flow has no row, or the
+    // solve leaves its empty row out), naming every alternative, flow and cause; an allocation
+    // that does not hold as set (trans's allocation_warnings); a solution that leaves a residual
+    // beyond rounding (a least-squares one), naming every alternative so concerned and the rows
+    // whose demand is not met; and a solution that is one of many, naming the processes whose
+    // runs the pseudo-inverse chose.
     void solve(std::uint32_t a);
     // Rescales a copy of A, runs the solution method and leaves A as built, also when the
-    // solver throws or the user cancels; `solved` tells the outcome. A solution that fails
-    // leaves the results as clear does, column factors included: the pseudo-inverse that "Try
-    // both" runs next takes A as built, with factors of 1.
+    // solver throws or the user cancels; `solved` tells the outcome. The pseudo-inverse is that
+    // of A with its columns rescaled, unscaled by rows afterwards, as the normal inverse is: on
+    // columns of units far apart (t beside mg) its cut-off of singular values means nothing
+    // otherwise. A Cancel ends the solve, also under "Try both".
     void solvesystem(bool wantcondition);
 
     void computescaling();
@@ -129,6 +134,10 @@ public:
     const FactorCache& factors() const { return m_factors; }
     // A was rebuilt or emptied: the factors no longer belong to it.
     void dropfactors() noexcept { m_factors.drop(); }
+    // The columns whose runs the pseudo-inverse chose among many that meet a demand alike (the
+    // system solved has fewer independent columns than columns), in column order; empty when
+    // the solution is the only one.
+    const std::vector<std::uint32_t>& chosencolumns() const { return m_chosen; }
 
 private:
     class SolveProgress;
@@ -136,7 +145,9 @@ private:
     // The installed provider refills `input`.
     void refreshinput();
     bool invertsystem(ScaledSystem& a, bool wantcondition);
-    bool pseudoinvertsystem();
+    bool pseudoinvertsystem(ScaledSystem& a);
+    // After a pseudo-inverse: the columns of A that its null space reaches, into m_chosen.
+    void findchosencolumns();
     // inversenorm: norm1 of the scaled inverse when the sparse LU gave it; left as it was else.
     bool solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t precision, SolveProgress& progress,
                       float& inversenorm);
@@ -145,12 +156,15 @@ private:
     bool usefactors(bool removeempty) const;
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
     void unscaleinverse();
-    // Tells the user about the demands that drop out when a has one and the user has not seen the
-    // warning since the last clear: a refresh, another alternative or a Monte Carlo run must not
-    // repeat it, but a warning held and then dropped with an exception was never seen.
-    void tell_dropped_demands_once(std::uint32_t a);
-    // The same, once per calculation, for an allocation that does not hold as set (a != 0).
-    void tell_allocation_warnings_once(std::uint32_t a);
+    // What the results tell the user once per calculation (see solve).
+    enum class Report : std::uint8_t { dropped, allocation, unmet, manyanswers, count };
+    // Tells the text of a report that concerns the alternative just solved, unless the user has
+    // seen that report since the last clear: a refresh, another alternative or a Monte Carlo run
+    // must not repeat it, but a report held and then dropped with an exception was never seen.
+    // `text` is asked only when the report is still due; an empty text tells nothing.
+    void tell_once(Report kind, const std::function<std::string()>& text);
+    // Every report that concerns active alternative a (0: none).
+    void tell_reports(std::uint32_t a);
     void sumflows(Tnumvector& target, bool truncatedonly);
     // The rows the solve leaves out as empty (skip empty rows and columns), and the demands on
     // them listed in `Ttrans::dropped_demands` while the normal inverse stands on A without them.
@@ -161,20 +175,21 @@ private:
     struct UnmetDemands {
         std::vector<std::uint32_t> alternatives;
         std::string text;
+        // Neither a flow that no process makes nor a process that makes several in one column:
+        // the rounding of the pseudo-inverse left the residual.
+        bool rounding = false;
     };
     UnmetDemands find_unmet_demands() const;
-    // Tells the user, once per calculation, that the solution does not meet the demand of every
-    // alternative concerned, when a is one of them (checked once for all at the first call).
-    void tell_unmet_demand_once(std::uint32_t a);
+    // The report that the solution is one of many, naming the chosen columns.
+    std::string manyanswersmessage() const;
 
     FactorCache m_factors;
     std::vector<char> m_emptyrow;   // 1-based: the solve left this row out; empty when none
     std::vector<float> m_factorscale;   // the column factors m_factors was made with
-    bool m_told_dropped = false;
-    bool m_told_allocation = false;
-    bool m_told_unmet = false;
+    std::vector<std::uint32_t> m_chosen;   // see chosencolumns
+    std::array<bool, static_cast<std::size_t>(Report::count)> m_told{};   // seen since the last clear
     std::optional<UnmetDemands> m_unmet;   // not checked since the last solve or clear
-    std::uint32_t m_calculation = 0;   // counts the clears: a warning seen late marks only its own
+    std::uint32_t m_calculation = 0;   // counts the clears: a report seen late marks only its own
 };
 
 extern Tresults* results;

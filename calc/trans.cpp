@@ -482,22 +482,20 @@ void Ttrans::listallocationwarnings()
         const std::vector<std::int32_t>& outputs = m_functional[p - 1];
         const std::int32_t partitioning = in.allocationmethod[p - 1] == 4 ? 1 : 2;
         const std::string w = std::to_string(partitioning);
-        // Each exchange by the rules of a partitioning, as the allocation window checks them;
-        // the part of it that no output carries is what leaves the system.
-        std::vector<float> factors(outputs.size());
-        std::vector<std::string> leaving, repeated;
-        bool invalid = false;
+        // The calculation carries an exchange whole wherever its factors add up to 1, even
+        // where the Allocation window's check finds fault (an own-slot factor of 1.0066 beside
+        // -0.0066 for a product the process takes in again, factors outside 0..1 from a file's
+        // own fractions): these are said by that check, not here. What the results get wrong
+        // is said here: the part of an exchange that no output carries leaves the system, the
+        // part beyond 1 is counted more than once, and an output without its own product (an
+        // own-slot factor of 0, as a flexible basis may leave it) makes nothing and leaves the
+        // system unsolvable.
+        std::vector<std::string> leaving, repeated, productless;
         const auto check = [&](char store, const Tnummatrix* m, std::uint32_t rows) {
             forcolumn(m, p, rows, [&](std::uint32_t x, long double v) {
                 float sum = 0;
-                for (std::size_t k = 1; k <= factors.size(); ++k) {
-                    factors[k - 1] = in.partitionfactor(store, static_cast<std::int32_t>(x), process, static_cast<std::int32_t>(k));
-                    sum += factors[k - 1];
-                }
-                const auto own = store == 'G' ? std::find(outputs.begin(), outputs.end(), static_cast<std::int32_t>(x)) : outputs.end();
-                const auto slot = own == outputs.end() ? 0U : static_cast<std::uint32_t>(own - outputs.begin()) + 1;
-                if (partitionentrysound({factors, slot})) return;
-                invalid = true;
+                for (std::size_t k = 1; k <= outputs.size(); ++k)
+                    sum += in.partitionfactor(store, static_cast<std::int32_t>(x), process, static_cast<std::int32_t>(k));
                 if (approxequal(1, sum)) return;
                 if (sum < 1) {
                     std::string text = entrytext(in, store, x, v * (1 - static_cast<long double>(sum)));
@@ -511,10 +509,16 @@ void Ttrans::listallocationwarnings()
         check('G', in.tmatrix, in.economicflows);
         check('I', in.hmatrix, in.industries);
         check('E', in.imatrix, in.environmentalflows);
-        if (invalid) {
+        for (std::size_t k = 1; k <= outputs.size(); ++k)
+            if (output_column(process, static_cast<std::int32_t>(k)) != 0 &&
+                in.partitionfactor('G', outputs[k - 1], process, static_cast<std::int32_t>(k)) <= 0)
+                productless.push_back(partitionedlabel(process, static_cast<std::int32_t>(k)) + " " +
+                                      item_with_kind(in, 'G', static_cast<std::uint32_t>(outputs[k - 1])));
+        if (!leaving.empty() || !repeated.empty() || !productless.empty()) {
             std::string text = item_with_kind(in, 'P', p) + ": its partitioning" + w + " is invalid";
             if (!leaving.empty()) text += "; in no output, so out of the system: " + listtext(leaving);
             if (!repeated.empty()) text += "; in the outputs more than once: " + listtext(repeated);
+            if (!productless.empty()) text += "; outputs without their own product: " + listtext(productless);
             allocation_warnings.push_back({Kind::invalidpartitioning, std::move(text)});
         }
 
@@ -561,20 +565,21 @@ void Ttrans::listallocationwarnings()
     }
 }
 
-std::string allocation_warnings_message(const Ttrans& t)
+std::string allocation_warnings_message(const Ttrans& t, bool unsolved)
 {
     const std::vector<AllocationWarning>& warnings = t.allocation_warnings;
     if (warnings.empty()) return {};
     static const char* const whattodo[] = {   // by AllocationWarning::Kind
-        "an invalid partitioning: give every exchange of the process factors that add up to 1 over its outputs "
-        "(Check in the Allocation window lists each one): under the economic basis the functional flows need prices, "
+        "an invalid partitioning: give every exchange of the process factors that add up to 1 over its outputs, "
+        "and each output its own product (Check in the Allocation window lists each one): under the economic basis the functional flows need prices, "
         "under the standard basis each output one factor for every exchange; or choose another principle",
         "a physical basis over different units: choose another principle, or give the functional flows one unit",
         "one flow substituted differently: give every process that substitutes it the same equivalent flow and "
         "exchange rate (Allocation window, page Substitution details)",
     };
     return reportmessage(
-        "An allocation does not hold as it is set; the results follow what the calculation makes of it:",
+        unsolved ? "An allocation does not hold as it is set, which may be why:"
+                 : "An allocation does not hold as it is set; the results follow what the calculation makes of it:",
         warnings.size(), [&](std::size_t i) { return static_cast<std::size_t>(warnings[i].kind); },
         [&](std::size_t i) { return warnings[i].text; }, whattodo);
 }

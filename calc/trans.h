@@ -64,7 +64,7 @@ struct DroppedDemand {
 // suggest, found when A is built (after the bases are applied), so that the results can say so.
 struct AllocationWarning {
     enum class Kind : std::uint8_t {
-        invalidpartitioning,   // an exchange's factors do not add up to 1 (or break another rule)
+        invalidpartitioning,   // an exchange's factors do not add up to 1, or an output lacks its product
         physicalunits,         // a physical basis adds amounts of different units
         substitutionrates,     // processes substitute one flow differently; the first serves all
     };
@@ -327,8 +327,9 @@ std::string dropped_demands_message(const Ttrans& t);
 // ("economic flow [G3] slag is cut off by hand"), for the information pages.
 std::vector<std::string> dropped_flows(const Ttrans& t, std::uint32_t a);
 // What the user is told once per calculation of `allocation_warnings`: each process or flow,
-// and what to do for each kind. Empty when the allocation holds as set.
-std::string allocation_warnings_message(const Ttrans& t);
+// and what to do for each kind; `unsolved`: said with a failed solve, as what may be why.
+// Empty when the allocation holds as set.
+std::string allocation_warnings_message(const Ttrans& t, bool unsolved = false);
 
 // Created by the project object (through the creation hook the calculation installs); null
 // before start-up and after shut-down.

@@ -686,6 +686,9 @@ constexpr const char* summeddroppedtally = "Entries so added whose distributions
 constexpr const char* sharefractionstally =
     "Data sets whose allocation fractions of an exchange add up to 1, not 100: read as percent, as the format "
     "defines them, they sum to 1 % and carry 1 % of the exchange to the products";
+constexpr const char* shares_read_tally =
+    "Data sets whose allocation fractions of every exchange add up to 1, not 100: read as shares of the exchange, "
+    "not as percent, as the format defines them";
 
 // An exchange number of a multioutput data set: the flow it names (environmental negative) and
 // the signed amount of the exchanges of that number.
@@ -1200,11 +1203,24 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
         if ((factor < 0 || factor > 1) && std::find(outside.begin(), outside.end(), k) == outside.end())
             outside.push_back(k);
     };
+    // The fractions of each exchange over the co-products, first: where every allocated
+    // exchange's add up to 1 and none to 100, the data set gives shares where the format asks for
+    // percent (published files write 1.0 and 0.0), and they are read as shares. An exchange
+    // allocated to no product (its fractions all 0) tells neither.
+    for (std::size_t i = 0; i < d.allocations.size(); ++i)
+        if (slots[i] != 0)
+            for (const std::int32_t number : d.allocations[i].referenceToInputOutput)
+                if (map.contains(number)) fractions[number] += d.allocations[i].fraction;
+    const auto one = [](const auto& f) { return std::abs(f.second - 1) < 1e-3; };
+    const bool shares = std::any_of(fractions.begin(), fractions.end(), one) &&
+                        std::all_of(fractions.begin(), fractions.end(),
+                                    [&](const auto& f) { return one(f) || std::abs(f.second) < 1e-6; });
+    const float whole = shares ? 1.0F : 100.0F;
     for (std::size_t i = 0; i < d.allocations.size(); ++i) {
         const std::int32_t slot = slots[i];
         if (slot == 0) continue;
         const EcospoldAllocation& a = d.allocations[i];
-        const float factor = a.fraction / 100.0F;
+        const float factor = a.fraction / whole;
         for (const std::int32_t number : a.referenceToInputOutput) {
             const auto flow = map.find(number);
             if (flow == map.end()) {
@@ -1213,7 +1229,6 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
                 continue;
             }
             named.insert(number);
-            fractions[number] += a.fraction;
             const std::int32_t k = flow->second.flow;
             if (const ColumnSums::Entry* entry = m_state.sums.find(k > 0, std::abs(k));
                 entry != nullptr && entry->exchanges > 1) {
@@ -1264,7 +1279,9 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
         m_run.note(line);
     }
     // Published files give fractions of 1.0 and 0.0, shares where the format asks for percent.
-    if (std::any_of(fractions.begin(), fractions.end(), [](const auto& f) { return std::abs(f.second - 1) < 1e-3; }))
+    if (shares)
+        m_run.tally(shares_read_tally, dataset);
+    else if (std::any_of(fractions.begin(), fractions.end(), one))
         m_run.tally(sharefractionstally, dataset);
     // An entry of several exchanges gives each co-product the amounts the file allocates to
     // it: each slot's fractions weighed by the amounts they refer to, over the entry's sum.

@@ -21,6 +21,7 @@
 #include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,8 @@ struct ETH3State {
     EnvironmentalFlowMatcher environmental{*environmentalflows};
     std::int32_t economicadded = 0;
     std::int32_t environmentaladded = 0;
+    std::vector<std::int32_t> bought;          // the economic flows that rows of inputs added
+    std::unordered_set<std::int32_t> made;     // the products of the run's processes
 };
 
 ETH3State& eth3state(ImportRun& run)
@@ -348,6 +351,7 @@ public:
             std::int32_t product = m_state.economic.findmatching(name, 0, 0, unit, processes->items[p - 1].region, 2);
             if (product == 0)
                 product = appendeconomic(name, unit, setupclass(run, m_positions[q]), m_positions[q] == wasteclass);
+            m_state.made.insert(product);
             setmatrixcell(m_data.tmatrix, product, p, economicflows->items[product - 1].kind != 0 ? -1.0F : 1.0F, false);
         }
     }
@@ -360,25 +364,29 @@ public:
         if (isenvironmental(row.category)) {
             bool resource = false;
             const std::int32_t compartment = rowcompartment(m_run, row.category, name, resource);
-            // Air and soil flows merged over their endings add up; any other row sets its entries.
-            const bool add = m_page.merge && (row.category == 18 || row.category == 20);
             std::int32_t g = m_state.environmental.findmatching(name, 0, 0, unit, 1, compartment);
             if (g == 0) g = appendenvironmental(name, unit, compartment);
+            // Entries of one process on one flow add up: air and soil flows merged over their
+            // endings, or a flow listed twice.
             for (std::size_t q = 0; q < s; ++q)
                 if (row.amounts[q] != 0)
-                    setmatrixcell(m_data.imatrix, g, m_columns[q], resource ? -row.amounts[q] : row.amounts[q], add);
+                    setmatrixcell(m_data.imatrix, g, m_columns[q], resource ? -row.amounts[q] : row.amounts[q], true);
         } else {
             const int classposition = categoryposition(row.category);
             std::int32_t e = m_state.economic.findmatching(name, 0, 0, unit, 1, 2);
-            if (e == 0) e = appendeconomic(name, unit, setupclass(m_run, classposition), classposition == wasteclass);
+            if (e == 0) {
+                e = appendeconomic(name, unit, setupclass(m_run, classposition), classposition == wasteclass);
+                m_state.bought.push_back(e);
+            }
             Teconomicflow& flow = economicflows->items[e - 1];
             for (std::size_t q = 0; q < s; ++q) {
                 if (row.infra[q] != 0 && flow.infra != 1) {
                     if (e <= m_economicbefore) m_marked.emplace_back(e, flow.infra);
                     flow.infra = 1;
                 }
+                // A process that takes in some of its own product nets it against its output.
                 if (row.amounts[q] != 0)
-                    setmatrixcell(m_data.tmatrix, e, m_columns[q], flow.kind != 0 ? row.amounts[q] : -row.amounts[q], false);
+                    setmatrixcell(m_data.tmatrix, e, m_columns[q], flow.kind != 0 ? row.amounts[q] : -row.amounts[q], true);
             }
         }
     }
@@ -506,6 +514,7 @@ public:
                 product = appendeconomic(file.names[q], unit, 1, false);
                 ++m_state.economicadded;
             }
+            m_state.made.insert(product);
             setmatrixcell(m_data.tmatrix, product, p, 1.0F, false);
         }
     }
@@ -529,7 +538,7 @@ public:
         const bool negate = isresource(environmentalflows->items[g - 1].compartment);
         for (std::size_t q = 0; q < m_columns.size(); ++q)
             if (row.amounts[q] != 0)
-                setmatrixcell(m_data.imatrix, g, m_columns[q], negate ? -row.amounts[q] : row.amounts[q], false);
+                setmatrixcell(m_data.imatrix, g, m_columns[q], negate ? -row.amounts[q] : row.amounts[q], true);
         return true;
     }
 
@@ -594,6 +603,9 @@ struct Translation {
     std::string name;
     std::string code;
     std::string unit;
+    // Without "Merge air flows with p/s/m": the name without its water or sea ending, which the
+    // flows of those media never keep, for a name no flow has as it is written.
+    std::string shortened;
 };
 
 std::vector<Translation> parsetranslations(std::string_view text, bool merge)
@@ -605,8 +617,13 @@ std::vector<Translation> parsetranslations(std::string_view text, bool merge)
     cursor.next(line);   // two lines of headings
     while (cursor.next(line) && !line.empty() && line.front() != '\t') {
         const TabCells cells(line);
-        Translation row{cells.text(1), cells.text(2), cells.text(4)};
-        if (merge) dropending(row.name, {" f", " s", " p", " m"});
+        Translation row{cells.text(1), cells.text(2), cells.text(4), {}};
+        if (merge) {
+            dropending(row.name, {" f", " s", " p", " m"});
+        } else {
+            std::string name = row.name;
+            if (dropending(name, {" f", " s"})) row.shortened = std::move(name);
+        }
         if (row.unit.empty()) row.unit = "-";
         rows.push_back(std::move(row));
     }
@@ -647,16 +664,21 @@ void applytranslations(const std::vector<Translation>& rows)
         for (std::int32_t u = units->count; u >= 1 && unit == 0; --u)
             if (units->items[u - 1].name == row.unit) unit = u;
         if (unit == 0) continue;
-        const auto found = bycode.find(row.name);
-        if (found == bycode.end()) continue;
-        for (const std::int32_t k : found->second) {
-            Tenvironmentalflow& flow = environmentalflows->items[k - 1];
-            if (flow.code != row.name || flow.unit != unit) continue;
-            flow.code = row.code;
-            std::vector<std::int32_t>& recoded = bycode[row.code];
-            recoded.insert(std::lower_bound(recoded.begin(), recoded.end(), k), k);
-            break;
-        }
+        // The first flow of that code and unit takes the new code; false when there is none.
+        const auto recode = [&](const std::string& name) {
+            const auto found = bycode.find(name);
+            if (found == bycode.end()) return false;
+            for (const std::int32_t k : found->second) {
+                Tenvironmentalflow& flow = environmentalflows->items[k - 1];
+                if (flow.code != name || flow.unit != unit) continue;
+                flow.code = row.code;
+                std::vector<std::int32_t>& recoded = bycode[row.code];
+                recoded.insert(std::lower_bound(recoded.begin(), recoded.end(), k), k);
+                return true;
+            }
+            return false;
+        };
+        if (!recode(row.name) && !row.shortened.empty()) recode(row.shortened);
     }
     environmentalflows->invalidatecalculation();
 }
@@ -694,7 +716,43 @@ std::string readorfail(const std::string& filename)
     return std::move(*text);
 }
 
+constexpr const char* missed_product_tally =
+    "Flows taken in that no process makes, beside a flow of the same name in another unit, which they do not reach";
+
 }  // namespace
+
+void note_eth3_purchases(ImportRun& run)
+{
+    const std::shared_ptr<void>& kept = run.readerstate();
+    if (!kept) return;
+    const ETH3State& state = *static_cast<const ETH3State*>(kept.get());
+    // The flows a row of inputs added that no process of the run makes (a failed file took its
+    // own out again), by their code, which is their name.
+    std::unordered_map<std::string, std::vector<std::int32_t>> unmade;
+    for (const std::int32_t e : state.bought)
+        if (e <= economicflows->count && !state.made.contains(e)) unmade[economicflows->items[e - 1].code].push_back(e);
+    if (unmade.empty()) return;
+    // Of the flows of the same code in another unit, the first that a process of the run makes,
+    // else the first of all.
+    std::unordered_map<std::string, std::vector<std::int32_t>> bycode;
+    for (std::int32_t k = 1; k <= economicflows->count; ++k)
+        if (const auto found = unmade.find(economicflows->items[k - 1].code); found != unmade.end())
+            bycode[found->first].push_back(k);
+    const auto unitof = [](std::int32_t k) { return economicflows->getunitname(k); };
+    for (const auto& [code, flows] : unmade) {
+        for (const std::int32_t e : flows) {
+            std::int32_t missed = 0;
+            for (const std::int32_t k : bycode[code]) {
+                if (economicflows->items[k - 1].unit == economicflows->items[e - 1].unit) continue;
+                if (missed == 0 || (state.made.contains(k) && !state.made.contains(missed))) missed = k;
+            }
+            if (missed == 0) continue;
+            run.tally(missed_product_tally, economicflows->getlabel(e) + " " + economicflows->items[e - 1].name + " in " +
+                                              unitof(e) + " beside " + economicflows->getlabel(missed) + " in " +
+                                              unitof(missed));
+        }
+    }
+}
 
 bool checkimportfile(ImportRun& run, const std::string& filename)
 {
@@ -739,5 +797,5 @@ void readeth3translationlist(ImportRun& run, const std::string& filename)
 
 void installeth3()
 {
-    seteth3readers({checkimportfile, readeth3categoryfile, readeth3resemisfile, readeth3translationlist});
+    seteth3readers({checkimportfile, readeth3categoryfile, readeth3resemisfile, readeth3translationlist, note_eth3_purchases});
 }

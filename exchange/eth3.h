@@ -29,6 +29,11 @@ void readeth3resemisfile(ImportRun& run, const std::string& filename);
 // the run's compartments take English names; then each listed flow gets its CAS number as code.
 void readeth3translationlist(ImportRun& run, const std::string& filename);
 
+// Once every file of the run is read: a flow a process takes in that no process of the run
+// makes, where the project has a flow of its name in another unit (MJ bought, kWh made), is named
+// in the report beside that flow.
+void note_eth3_purchases(ImportRun& run);
+
 // The same on texts already read; `filename` names them in messages.
 void readeth3categorytext(ImportRun& run, std::string_view text, const std::string& filename);
 void readeth3resemistext(ImportRun& run, std::string_view text, const std::string& filename);

@@ -8,6 +8,7 @@
 #include "model/processes.h"
 #include "model/simplelists.h"
 #include "numerics/errors.h"
+#include "toolkit/numtext.h"
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <system_error>
 #include <tuple>
+#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -364,17 +366,57 @@ std::string ElcdState::resolve(const Treference2& reference, std::string_view fo
 {
     std::string file = this->folder().resolve(reference, folder);
     if (!file.empty()) return normalkey(file);
-    missing(reference, from);
+    missing(reference, folder, from);
     return {};
 }
 
-void ElcdState::missing(const Treference2& reference, const std::string& from)
+namespace {
+
+// What a reference names: its uri, else its UUID.
+std::string referencetarget(const Treference2& reference)
 {
     const std::string uri(trimmed(reference.uri));
-    if (uri.empty() && isnullguid(reference.refObjectId)) return;   // refers to nothing
-    const std::string target = !uri.empty() ? uri : "with the UUID " + guidtostr(reference.refObjectId);
+    return !uri.empty() ? uri : "with the UUID " + guidtostr(reference.refObjectId);
+}
+
+// Where a referenced file was looked for: the folder the uri names and `folder`, below the ELCD
+// folder of the page.
+std::string lookedfor(const std::string& elcdpath, const Treference2& reference, std::string_view folder)
+{
+    if (elcdpath.empty()) return "no ELCD folder is given on the page (\"&Path\")";
+    const fs::path root = importfolder(elcdpath);
+    std::vector<std::string> places;
+    if (const auto uri = plainuri(trimmed(reference.uri))) places.push_back((root / uri->first).string());
+    if (const std::string place = (root / std::string(folder)).string();
+        std::find(places.begin(), places.end(), place) == places.end())
+        places.push_back(place);
+    std::string text = "looked for in " + places.front();
+    if (places.size() > 1) text += " and " + places.back();
+    return text;
+}
+
+}  // namespace
+
+void ElcdState::missing(const Treference2& reference, std::string_view folder, const std::string& from)
+{
+    if (trimmed(reference.uri).empty() && isnullguid(reference.refObjectId)) return;   // refers to nothing
+    const std::string target = referencetarget(reference);
     if (reported.insert(target).second)
-        run.note("Can not open file " + target + " (referred to by " + filenameonly(from) + ")");
+        run.note("Can not open file " + target + " (referred to by " + filenameonly(from) + "), " +
+                 lookedfor(run.options().elcd.path, reference, folder));
+}
+
+void ElcdState::missing_flow(const Treference2& reference, const std::string& from)
+{
+    // A reference that names nothing the process reader names itself.
+    if (trimmed(reference.uri).empty() && isnullguid(reference.refObjectId)) return;
+    static const std::string tally = "Exchanges left out, the flow data set they name not found";
+    const std::string target = referencetarget(reference);
+    if (reported.insert(target).second)
+        run.tally(tally, target + " (named by " + filenameonly(from) + "), " +
+                             lookedfor(run.options().elcd.path, reference, "flows"));
+    else
+        run.tally(tally);
 }
 
 void ElcdState::unreadable(const std::string& file, const std::string& why)
@@ -414,16 +456,16 @@ XmlElement loaddocument(const std::string& filename)
     }
 }
 
-std::optional<XmlElement> loadreferenced(ElcdState& state, const std::string& filename)
+std::optional<XmlElement> loadreferenced(ElcdState& state, const std::string& filename, std::string_view consequence)
 {
     try {
         return loaddocument(filename);
     } catch (const ECannotOpenImport& e) {
-        state.unreadable(filename, e.what());
+        state.unreadable(filename, e.what() + std::string(consequence));
     } catch (const ECannotReadImport& e) {
-        state.unreadable(filename, e.reason);
+        state.unreadable(filename, e.reason + std::string(consequence));
     } catch (const EImportFailed& e) {
-        state.unreadable(filename, firstline(e.what()));
+        state.unreadable(filename, firstline(e.what()) + std::string(consequence));
     }
     return std::nullopt;
 }
@@ -447,14 +489,19 @@ void showcounts(ImportRun& run)
 
 namespace {
 
-// The name of a unit group's reference unit; none when no unit has the reference's ID.
-std::optional<std::string> referenceunitname(const XmlElement& root)
+// A unit group's reference unit (none when no unit has the reference's ID) and its units with
+// their mean values; a mean value that is no number is left out.
+UnitGroup readunitgroup(const XmlElement& root)
 {
+    UnitGroup group;
     const std::string id = trimmedtext(find(&root, {"unitGroupInformation", "quantitativeReference", "referenceToReferenceUnit"}));
-    if (id.empty()) return std::nullopt;
-    for (const XmlElement* unit : children(child(&root, "units"), "unit"))
-        if (trimmed(unit->value("dataSetInternalID")) == id) return trimmedtext(child(unit, "name"));
-    return std::nullopt;
+    for (const XmlElement* unit : children(child(&root, "units"), "unit")) {
+        std::string name = trimmedtext(child(unit, "name"));
+        if (!id.empty() && !group.reference && trimmed(unit->value("dataSetInternalID")) == id) group.reference = name;
+        if (const std::optional<float> mean = parse_num(trimmedtext(child(unit, "meanValue")), '.'))
+            group.units.emplace_back(std::move(name), *mean);
+    }
+    return group;
 }
 
 std::int32_t addunit(ImportRun& run, const std::optional<std::string>& name)
@@ -465,19 +512,18 @@ std::int32_t addunit(ImportRun& run, const std::optional<std::string>& name)
     return unit;
 }
 
-// The reference unit's name of a referenced unit group file, each file read once.
-std::optional<std::string> unitgroupunit(ElcdState& state, const std::string& file)
+// A referenced unit group file, each file read once; nullptr when it cannot be read.
+const UnitGroup* unitgroupfile(ElcdState& state, const std::string& file)
 {
-    if (const auto found = state.unitgroups.find(file); found != state.unitgroups.end()) return found->second;
-    std::optional<std::string> name;
+    if (const auto found = state.unitgroups.find(file); found != state.unitgroups.end()) return &found->second;
+    UnitGroup group;
     if (const std::optional<XmlElement> root = loadreferenced(state, file)) {
         if (named(*root, "unitGroupDataSet"))
-            name = referenceunitname(*root);
+            group = readunitgroup(*root);
         else
             state.unreadable(file, "no unit group data set");
     }
-    state.unitgroups.emplace(file, name);
-    return name;
+    return &state.unitgroups.emplace(file, std::move(group)).first->second;
 }
 
 Treference2 unitgroupreference(const XmlElement& root)
@@ -506,7 +552,7 @@ std::int32_t unitgroupfromroot(ImportRun& run, const XmlElement& root, const std
         wrongroot(run, root, filename);
         return 0;
     }
-    return addunit(run, referenceunitname(root));
+    return addunit(run, readunitgroup(root).reference);
 }
 
 std::int32_t flowpropertyfromroot(ImportRun& run, const XmlElement& root, const std::string& filename)
@@ -517,7 +563,7 @@ std::int32_t flowpropertyfromroot(ImportRun& run, const XmlElement& root, const 
     }
     ElcdState& state = elcdstate(run);
     const std::string group = state.resolve(unitgroupreference(root), "unitgroups", filename);
-    return group.empty() ? 0 : addunit(run, unitgroupunit(state, group));
+    return group.empty() ? 0 : addunit(run, unitgroupfile(state, group)->reference);
 }
 
 // --- flows
@@ -529,9 +575,9 @@ std::vector<const XmlElement*> flowpropertyentries(const XmlElement& root)
     return children(list, "flowProperty");
 }
 
-// The unit of a flow to be added: the reference unit of its reference flow property's unit
-// group. A flow whose property or unit group cannot be found gets "-" and is named in the report.
-std::int32_t flowunit(ElcdState& state, const XmlElement& root, const std::string& filename, const std::string& name)
+// The unit group of a flow's reference flow property; nullptr when the property or its group
+// cannot be found.
+const UnitGroup* flowunitgroup(ElcdState& state, const XmlElement& root, const std::string& filename)
 {
     const std::string id =
         trimmedtext(find(&root, {"flowInformation", "quantitativeReference", "referenceToReferenceFlowProperty"}));
@@ -540,12 +586,91 @@ std::int32_t flowunit(ElcdState& state, const XmlElement& root, const std::strin
         const Treference2 reference = readreference(child(entry, "referenceToFlowPropertyDataSet"));
         const std::string property = state.resolve(reference, "flowproperties", filename);
         const std::string group = property.empty() ? std::string() : propertyunitgroup(state, property);
-        if (const std::int32_t unit = group.empty() ? 0 : addunit(state.run, unitgroupunit(state, group)); unit != 0)
-            return unit;
-        break;
+        return group.empty() ? nullptr : unitgroupfile(state, group);
     }
+    return nullptr;
+}
+
+// The unit of a flow to be added: the reference unit of its unit group. A flow whose property or
+// unit group cannot be found gets "-" and is named in the report.
+std::int32_t flowunit(ElcdState& state, const UnitGroup* group, const std::string& filename, const std::string& name)
+{
+    if (const std::int32_t unit = group != nullptr ? addunit(state.run, group->reference) : 0; unit != 0) return unit;
     state.run.note("Without a unit, given \"-\": the flow " + name + " (" + filenameonly(filename) + ")");
     return 1;
+}
+
+constexpr const char* converted_unit_tally =
+    "Flows the project holds in another unit than the unit group of the ELCD data gives, their amounts converted "
+    "through the group";
+constexpr const char* apart_unit_tally =
+    "Flows the project holds in a unit the unit group of the ELCD data does not hold, kept apart as flows of their own";
+
+template <class List>
+std::string unitof(const List& list, std::int32_t k)
+{
+    const std::int32_t unit = list.items[k - 1].unit;
+    return unit >= 1 && unit <= units->count ? units->items[unit - 1].name : std::string("-");
+}
+
+// The flow of the same source UUID as flow `resident` in `unit`, appended where the list has none,
+// with the resident's other fields.
+template <class List>
+std::int32_t apartflow(List& list, std::int32_t resident, std::int32_t unit)
+{
+    const Guid uuid = list.items[resident - 1].sourceid.uuid;
+    for (std::int32_t k = 1; k <= list.count; ++k)
+        if (list.items[k - 1].unit == unit && !isnullguid(uuid) && list.items[k - 1].sourceid.uuid == uuid) return k;
+    if (list.count == list.capacity) list.growcapacity();
+    list.insertitem(list.count + 1);
+    const auto& from = list.items[resident - 1];
+    auto& added = list.items[list.count - 1];
+    added.name = from.name;
+    added.code = from.code;
+    added.region = from.region;
+    added.sourceid = from.sourceid;
+    added.unit = unit;
+    if constexpr (std::is_same_v<List, Teconomicflows>) {
+        added.klass = from.klass;
+        added.kind = from.kind;
+    } else {
+        added.compartment = from.compartment;
+    }
+    return list.count;
+}
+
+// Flow `label`, which the project holds, as the data set with the unit group gives its amounts:
+// in the flow's own unit; or converted into it, where the group holds that unit too (1500 g of a
+// flow in kg come in as 1.5); or, where it does not, on a flow of its own in the group's unit.
+template <class List>
+FlowFound inunitof(ElcdState& state, List& list, const Titemlabel& label, const UnitGroup* group)
+{
+    if (group == nullptr || !group->reference) return {label, 1};
+    const std::string resident = unitof(list, label.number);
+    if (resident == *group->reference) return {label, 1};
+    const auto meanof = [group](const std::string& name) -> std::optional<double> {
+        for (const auto& [unit, mean] : group->units)
+            if (unit == name && mean > 0) return mean;
+        return std::nullopt;
+    };
+    const std::string name = list.items[label.number - 1].name;   // a copy: a flow may be appended below
+    const std::optional<double> reference = meanof(*group->reference);
+    if (const std::optional<double> mean = meanof(resident); mean && reference) {
+        const double factor = *reference / *mean;
+        state.run.tally(converted_unit_tally, list.getlabel(label.number) + " " + name + ": 1 " + *group->reference +
+                                                  " = " + format_general(factor, 6, '.') + " " + resident);
+        return {label, factor};
+    }
+    const std::int32_t apart = apartflow(list, label.number, addunit(state.run, group->reference));
+    state.run.tally(apart_unit_tally, list.getlabel(apart) + " " + name + " in " + *group->reference + " beside " +
+                                          list.getlabel(label.number) + " in " + resident);
+    return {{label.kind, apart, ' '}, 1};
+}
+
+FlowFound inunitof(ElcdState& state, const Titemlabel& label, const UnitGroup* group)
+{
+    return label.kind == 'E' ? inunitof(state, *environmentalflows, label, group)
+                             : inunitof(state, *economicflows, label, group);
 }
 
 void fillflowmeta(const XmlElement& root, const Guid& uuid, TFlowMetaInformation2& m)
@@ -606,8 +731,8 @@ bool current(const Titemlabel& label)
 
 }  // namespace
 
-Titemlabel readflow(ElcdState& state, const XmlElement& root, const std::string& filename, bool economic,
-                    bool environmental, bool fullclassnames)
+FlowFound readflow(ElcdState& state, const XmlElement& root, const std::string& filename, bool economic,
+                   bool environmental, bool fullclassnames)
 {
     ImportRun& run = state.run;
     const XmlElement* dsi = find(&root, {"flowInformation", "dataSetInformation"});
@@ -623,23 +748,35 @@ Titemlabel readflow(ElcdState& state, const XmlElement& root, const std::string&
     flow.sourceid.kind = metaformat_elcd;
     flow.sourceid.uuid = uuid;
     flow.region = 1;
-    Titemlabel label;
+    const UnitGroup* group = flowunitgroup(state, root, filename);
+    // A flow found by its UUID keeps its unit: the data set's amounts are brought to it. One the
+    // user keeps apart from it, or one that is new, takes the data set's unit.
+    const auto found = [&](auto& list, auto& matcher, char letter, std::int32_t existing) -> FlowFound {
+        const std::int32_t before = list.count;
+        if (existing == 0) flow.unit = flowunit(state, group, filename, flow.name);
+        const std::int32_t k = matcher.findoraddimported(flow, run.namechoice(), true);
+        Titemlabel label{letter, k, ' '};
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype(list)>, Teconomicflows>)
+            if (list.items[k - 1].kind != 0) label.kind = 'W';
+        if (existing != 0 && k > before) list.items[k - 1].unit = flowunit(state, group, filename, flow.name);
+        if (existing == 0 || k > before) return {label, 1};
+        return inunitof(state, list, label, group);
+    };
+    FlowFound result;
     if (elementary) {
         // The medium is the second level ("Emissions to air", "Emissions to fresh water"): the
         // top level alone ("Emissions") files carbon dioxide to air and to water as one flow.
         flow.compartment = state.compartmentnames.findoradd(level1.empty() ? level0 : level1);
-        // The unit counts for a flow that is added only.
-        if (state.environmental.findimported(flow.name, flow.code, flow.sourceid, 0, 1, flow.compartment, true) == 0)
-            flow.unit = flowunit(state, root, filename, flow.name);
-        label = {'E', state.environmental.findoraddimported(flow, run.namechoice(), true), ' '};
+        const std::int32_t existing =
+            state.environmental.findimported(flow.name, flow.code, flow.sourceid, 0, 1, flow.compartment, true);
+        result = found(*environmentalflows, state.environmental, 'E', existing);
     } else {
         flow.klass = state.classnames.findoradd(fullclassnames ? fullname(level0, level1) : level0);
         flow.kind = waste ? 1 : 0;
-        if (state.economic.findimported(flow.name, flow.code, flow.sourceid, 0, 0, 2, true) == 0)
-            flow.unit = flowunit(state, root, filename, flow.name);
-        const std::int32_t k = state.economic.findoraddimported(flow, run.namechoice(), true);
-        label = {economicflows->items[k - 1].kind != 0 ? 'W' : 'G', k, ' '};
+        const std::int32_t existing = state.economic.findimported(flow.name, flow.code, flow.sourceid, 0, 0, 2, true);
+        result = found(*economicflows, state.economic, 'G', existing);
     }
+    const Titemlabel& label = result.label;
     if (run.options().elcd.withmetainformation) {
         TFlowMetaInformation2 record;
         fillflowmeta(root, uuid, record);
@@ -650,40 +787,63 @@ Titemlabel readflow(ElcdState& state, const XmlElement& root, const std::string&
         state.metauuids.add(label.kind, label.number, uuid);
     }
     showcounts(run);
-    return label;
+    if (const std::string key = guidkey(uuid); !key.empty()) state.by_uuid[key] = result;
+    return result;
 }
 
-Titemlabel referencedflow(ElcdState& state, const Treference2& reference, const std::string& from)
+FlowFound referencedflow(ElcdState& state, const Treference2& reference, const std::string& from)
 {
-    if (const Titemlabel byrecord = state.metauuids.find(reference.refObjectId); byrecord.kind != ' ') return byrecord;
+    static constexpr std::string_view leftout = "; the exchanges that name it are left out";
+    // Each flow is looked up and its unit compared once in a run; the exchanges after the first
+    // that name it find it here.
+    const std::string key = guidkey(reference.refObjectId);
+    if (const auto seen = state.by_uuid.find(key); !key.empty() && seen != state.by_uuid.end() && current(seen->second.label))
+        return seen->second;
+    const Titemlabel byrecord = state.metauuids.find(reference.refObjectId);
     const std::string file = normalkey(state.folder().resolve(reference, "flows"));
+    FlowFound result;
     if (file.empty() || file == ".") {
-        // No file: a flow the project holds by the UUID of its source id serves as well.
+        // No file: the flow the project holds by the UUID of its meta-information or of its source
+        // id serves, in its own unit.
         Tsourceid id;
         id.kind = metaformat_elcd;
         id.uuid = reference.refObjectId;
-        if (const std::int32_t k = state.economic.findimported({}, {}, id, 0, 0, 2, true))
-            return {economicflows->items[k - 1].kind != 0 ? 'W' : 'G', k, ' '};
-        if (const std::int32_t k = state.environmental.findimported({}, {}, id, 0, 0, 0, true)) return {'E', k, ' '};
-        state.missing(reference, from);
-        return {};
-    }
-    if (const auto found = state.flows.find(file); found != state.flows.end() && (found->second.kind == ' ' || current(found->second)))
-        return found->second;
-    Titemlabel label;
-    if (const std::optional<XmlElement> root = loadreferenced(state, file)) {
-        if (!named(*root, "flowDataSet")) {
-            state.unreadable(file, "no flow data set");
+        if (byrecord.kind != ' ') {
+            result.label = byrecord;
+        } else if (const std::int32_t k = state.economic.findimported({}, {}, id, 0, 0, 2, true)) {
+            result.label = {economicflows->items[k - 1].kind != 0 ? 'W' : 'G', k, ' '};
+        } else if (const std::int32_t k = state.environmental.findimported({}, {}, id, 0, 0, 0, true)) {
+            result.label = {'E', k, ' '};
         } else {
-            try {
-                label = readflow(state, *root, file, true, true, state.run.options().elcd.fullclassnames);
-            } catch (const EImportFailed& e) {
-                state.unreadable(file, firstline(e.what()));
+            state.missing_flow(reference, from);
+            return {};
+        }
+    } else if (const auto read = state.flows.find(file);
+               read != state.flows.end() && (read->second.label.kind == ' ' || current(read->second.label))) {
+        return read->second;
+    } else {
+        // A flow the project holds by its meta-information serves where its file does not.
+        result.label = byrecord;
+        const std::string_view consequence = byrecord.kind == ' ' ? leftout : std::string_view();
+        if (const std::optional<XmlElement> root = loadreferenced(state, file, consequence)) {
+            if (!named(*root, "flowDataSet")) {
+                state.unreadable(file, "no flow data set" + std::string(consequence));
+            } else {
+                try {
+                    // A flow the project holds by its meta-information keeps its record; the file
+                    // tells in which unit the amounts come.
+                    result = byrecord.kind != ' ' ? inunitof(state, byrecord, flowunitgroup(state, *root, file))
+                                                  : readflow(state, *root, file, true, true,
+                                                             state.run.options().elcd.fullclassnames);
+                } catch (const EImportFailed& e) {
+                    state.unreadable(file, firstline(e.what()) + std::string(consequence));
+                }
             }
         }
+        state.flows[file] = result;
     }
-    state.flows[file] = label;
-    return label;
+    if (!key.empty() && result.label.kind != ' ') state.by_uuid[key] = result;
+    return result;
 }
 
 }  // namespace ilcd
@@ -738,8 +898,10 @@ void readelcdcategories(ImportRun& run, const std::string& filename)
         }
         for (const XmlElement* sub : children(top, "category")) findorhyphen(stages, fullname(nameof(top), nameof(sub)));
     }
-    // Compartments are found as the flow reader finds them, so that a flow meets the one listed.
+    // Compartments and classes are found as the flow reader finds them, whatever their letter
+    // case, so that a flow meets the one listed.
     CaselessNames<Tcompartments>& compartmentnames = elcdstate(run).compartmentnames;
+    CaselessNames<Tklasses>& classnames = elcdstate(run).classnames;
     for (const XmlElement* top : children(child(&root, "flowCategories"), "category")) {
         const std::string name = nameof(top);
         if (name.starts_with("Emi") || name.starts_with("Res")) {
@@ -748,9 +910,9 @@ void readelcdcategories(ImportRun& run, const std::string& filename)
             compartmentnames.findoradd(name);
             for (const XmlElement* sub : children(top, "category")) compartmentnames.findoradd(nameof(sub));
         } else if (!full) {
-            findorhyphen(klasses, name);
+            classnames.findoradd(name);
         } else {
-            for (const XmlElement* sub : children(top, "category")) findorhyphen(klasses, fullname(name, nameof(sub)));
+            for (const XmlElement* sub : children(top, "category")) classnames.findoradd(fullname(name, nameof(sub)));
         }
     }
     showcounts(run);
@@ -775,10 +937,10 @@ Titemlabel readelcdflow(ImportRun& run, const std::string& filename, bool econom
         return {};
     }
     ElcdState& state = elcdstate(run);
-    const Titemlabel label = readflow(state, root, filename, economic, environmental, fullclassnames);
+    const FlowFound found = readflow(state, root, filename, economic, environmental, fullclassnames);
     // Only a flow read in full: the process reader reads a file again for a flow kind skipped here.
-    if (economic && environmental) state.flows[normalkey(filename)] = label;
-    return label;
+    if (economic && environmental) state.flows[normalkey(filename)] = found;
+    return found.label;
 }
 
 void readelcdflowfile(ImportRun& run, const std::string& filename)

@@ -12,7 +12,11 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 
 namespace ilcd {
 
@@ -21,9 +25,88 @@ namespace {
 // One exchange as the file gives it, converted.
 struct ProcessExchange {
     Treference2 flow;
-    float value = 0;      // signed: an input is negative
+    float value = 0;      // the amount for calculation, signed: an input is negative
+    std::int32_t distr = 0;   // the distribution, as the program holds it (0 none)
+    float parameter = 0;      // its parameter in the file's unit
     std::string named;    // its dataSetInternalID, else "number " and its place in the list
 };
+
+constexpr const char* unheld_tally =
+    "Exchanges whose uncertainty the program can not hold, entered without a distribution";
+constexpr const char* moved_range_tally =
+    "Uniform and triangular ranges not centred on the amount, kept as the range of the same width centred on it, "
+    "which the runs draw from";
+constexpr const char* no_spread_tally = "Lognormal exchanges without spread, entered without a distribution";
+constexpr const char* unresolved_tally =
+    "Exchanges with a variable whose resulting amount is not given and whose variable is not found, entered with "
+    "their mean amount";
+constexpr const char* summed_uncertainty_tally =
+    "Exchanges added to another of the same flow, their sum entered without a distribution";
+
+// What the reading of a data set tells in the report, once the data set is imported: a line's
+// text and the case it names (empty: counted only).
+using Told = std::vector<std::pair<const char*, std::string>>;
+
+// The mean values of the data set's variables, by name.
+std::unordered_map<std::string, float> variables(const XmlElement& root)
+{
+    std::unordered_map<std::string, float> values;
+    const XmlElement* relations = find(&root, {processinformation, "mathematicalRelations"});
+    for (const XmlElement* v : children(relations, "variableParameter"))
+        if (const std::optional<float> mean = parse_num(trimmedtext(child(v, "meanValue")), '.'))
+            values.try_emplace(attribute(v, "name"), *mean);
+    return values;
+}
+
+// The distribution of an exchange as the program holds it, of its amount `value` (unsigned, the
+// mean amount times the variable, `scale`): a lognormal by its squared geometric standard
+// deviation, a normal by its 95 % range in percent of the amount (twice the standard
+// deviation), a uniform or triangular one by its width about the amount. A range not centred on
+// the amount, and a distribution the program has no kind for, are named in the report.
+void readuncertainty(Told& told, const XmlElement& e, float value, double scale, const std::string& where,
+                     ProcessExchange& x)
+{
+    const std::string type = asciilowercase(trimmedtext(child(&e, "uncertaintyDistributionType")));
+    if (type.empty() || type == "undefined") return;
+    const std::string spread = trimmedtext(child(&e, "relativeStandardDeviation95In"));
+    const std::optional<float> relative = parse_num(spread, '.');
+    const auto unheld = [&](const std::string& why) { told.emplace_back(unheld_tally, where + ": " + why); };
+    if (type == "log-normal" || type == "lognormal") {
+        if (!relative) return unheld("log-normal without a squared geometric standard deviation");
+        if (*relative <= 1) {
+            told.emplace_back(no_spread_tally, std::string());
+            return;
+        }
+        x.distr = 4;
+        x.parameter = std::log(*relative) / 2.0F;
+        return;
+    }
+    if (type == "normal") {
+        if (!relative || *relative < 0) return unheld("normal without its 95 % range");
+        x.distr = 1;
+        x.parameter = static_cast<float>(std::abs(value) * *relative / 200.0);
+        return;
+    }
+    if (type == "uniform" || type == "triangular") {
+        const std::optional<float> low = parse_num(trimmedtext(child(&e, "minimumAmount")), '.');
+        const std::optional<float> high = parse_num(trimmedtext(child(&e, "maximumAmount")), '.');
+        if (!low || !high || *high < *low) return unheld(type + " without its minimum and maximum");
+        const double from = *low * scale;
+        const double to = *high * scale;
+        x.distr = type == "uniform" ? 2 : 3;
+        x.parameter = static_cast<float>(std::abs(to - from));
+        // The program's range lies centred on the amount, which is a triangle's most likely value.
+        const double middle = (from + to) / 2;
+        if (std::abs(middle - value) > 1e-4 * std::abs(to - from) + 1e-6 * std::abs(value)) {
+            const auto number = [](double v) { return format_general(v, 4, '.'); };
+            told.emplace_back(moved_range_tally, where + ": file " + number(from) + " to " + number(to) + ", drawn " +
+                                                   number(value - x.parameter / 2.0) + " to " +
+                                                   number(value + x.parameter / 2.0));
+        }
+        return;
+    }
+    unheld("distribution \"" + trimmedtext(child(&e, "uncertaintyDistributionType")) + "\"");
+}
 
 // Values of the remembered double-entry choice; 0 asks.
 namespace doubleentry {
@@ -132,21 +215,39 @@ void fillprocessmeta(const XmlElement& root, const Guid& uuid, TProcessMetaInfor
     m.accessRestrictions = text(child(publication, "accessRestrictions"));
 }
 
-// Every exchange converted; an amount that is no number fails the file, naming the exchange.
-std::vector<ProcessExchange> processexchanges(const XmlElement& root, const std::string& filename)
+// Every exchange converted; a mean amount that is no number fails the file, naming the
+// exchange. The amount is the resulting amount, which the format gives for calculation: the mean
+// amount times the exchange's variable.
+std::vector<ProcessExchange> processexchanges(const XmlElement& root, const std::string& filename, Told& told)
 {
     std::vector<ProcessExchange> exchanges;
+    std::optional<std::unordered_map<std::string, float>> values;   // of the variables, read when wanted
     std::size_t position = 0;
     for (const XmlElement* e : children(child(&root, "exchanges"), "exchange")) {
         ++position;
         const std::string amount = trimmedtext(child(e, "meanAmount"));
-        const std::optional<float> value = parse_num(amount, '.');
+        const std::optional<float> mean = parse_num(amount, '.');
         const std::string id = attribute(e, "dataSetInternalID");
         std::string named = id.empty() ? "number " + std::to_string(position) : id;
-        if (!value) throw EImportFailed(invalid_num_text(amount) + "\nFile: " + filename + "\nExchange: " + named);
+        if (!mean) throw EImportFailed(invalid_num_text(amount) + "\nFile: " + filename + "\nExchange: " + named);
+        const std::string where = "exchange " + named + " of " + filename;
+        float value = *mean;
+        if (const std::optional<float> resulting = parse_num(trimmedtext(child(e, "resultingAmount")), '.')) {
+            value = *resulting;
+        } else if (const std::string variable = trimmedtext(child(e, "referenceToVariable")); !variable.empty()) {
+            if (!values) values = variables(root);
+            if (const auto found = values->find(variable); found != values->end())
+                value = *mean * found->second;
+            else
+                told.emplace_back(unresolved_tally, where + " (" + variable + ")");
+        }
+        ProcessExchange x{readreference(child(e, "referenceToFlowDataSet")), value, 0, 0, std::move(named)};
+        // The range is given about the mean amount: it goes with the amount the variable makes.
+        const double scale = *mean != 0 ? static_cast<double>(value) / *mean : 1.0;
+        readuncertainty(told, *e, value, scale, where, x);
         // Only "Input" exactly makes an input; any other direction keeps the value.
-        const bool input = trimmedtext(child(e, "exchangeDirection")) == "Input";
-        exchanges.push_back({readreference(child(e, "referenceToFlowDataSet")), input ? -*value : *value, std::move(named)});
+        if (trimmedtext(child(e, "exchangeDirection")) == "Input") x.value = -x.value;
+        exchanges.push_back(std::move(x));
     }
     return exchanges;
 }
@@ -189,10 +290,17 @@ void readprocess(ImportRun& run, const XmlElement& root, const std::string& file
     // Everything that can fail is read before the project changes.
     const XmlElement* dsi = find(&root, {processinformation, "dataSetInformation"});
     const Guid uuid = datasetuuid(trimmedtext(child(dsi, "UUID")), filename);
-    const std::vector<ProcessExchange> exchanges = processexchanges(root, filename);
+    Told told;
+    const std::vector<ProcessExchange> exchanges = processexchanges(root, filename, told);
     TProcessMetaInformation2 meta;
     fillprocessmeta(root, uuid, meta);
     if (run.progress().cancelled()) return;
+    for (const auto& [line, name] : told) {
+        if (name.empty())
+            run.tally(line);
+        else
+            run.tally(line, name);
+    }
 
     const ELCDPageOptions& page = run.options().elcd;
     const std::string basename(trimmed(meta.baseName));
@@ -225,7 +333,8 @@ void readprocess(ImportRun& run, const XmlElement& root, const std::string& file
     const EntryTables environmental{data.imatrix, data.imatrixdistr, data.imatrixunc, data.imatrixinfo, data.imatrixcom};
     int remembered = doubleentry::ask;
     for (const ProcessExchange& x : exchanges) {
-        const Titemlabel flow = referencedflow(state, x.flow, filename);
+        const FlowFound found = referencedflow(state, x.flow, filename);
+        const Titemlabel& flow = found.label;
         if (flow.kind == ' ') {
             // A missing or unreadable flow file is named once by the look-up; a reference that
             // names no file at all would otherwise lose its exchange without a word.
@@ -237,9 +346,13 @@ void readprocess(ImportRun& run, const XmlElement& root, const std::string& file
         const bool iselementary = flow.kind == 'E';
         const EntryTables& t = iselementary ? environmental : economic;
         const float existing = matrixcell(t.values, flow.number, p);
-        float value = x.value;
+        // In the unit of the project's flow; a spread given in amounts goes with them.
+        float value = static_cast<float>(x.value * found.factor);
+        const float parameter =
+            x.distr == 4 ? x.parameter : static_cast<float>(x.parameter * std::abs(found.factor));
+        int action = doubleentry::imported;
         if (existing != 0) {
-            int action = remembered;
+            action = remembered;
             if (action == doubleentry::ask) {
                 const std::string unit = iselementary ? environmentalflows->getunitname(flow.number)
                                                       : economicflows->getunitname(flow.number);
@@ -253,11 +366,22 @@ void readprocess(ImportRun& run, const XmlElement& root, const std::string& file
                 action = std::clamp(question.action, 0, 2) + 1;
                 if (question.norepeat) remembered = action;
             }
-            if (action == doubleentry::existing) value = existing;
-            if (action == doubleentry::total) value += existing;
+            // The value kept keeps its distribution.
+            if (action == doubleentry::existing) continue;
+        }
+        const auto i = static_cast<std::uint32_t>(flow.number), j = static_cast<std::uint32_t>(p);
+        if (action == doubleentry::total) {
+            value += existing;
+            // A sum of two amounts is no longer what either distribution describes.
+            const bool distributed = i <= t.distr.usedrows && j <= t.distr.usedcolumns && t.distr.getelement(i, j) != 0;
+            if (x.distr != 0 || distributed) state.run.tally(summed_uncertainty_tally);
         }
         setmatrixcell(t.values, flow.number, p, value, false);
         clearcompanions(t, flow.number, p);
+        if (x.distr != 0 && action != doubleentry::total) {
+            t.distr.setelement(i, j, static_cast<std::uint32_t>(x.distr));
+            t.unc.setelement(i, j, parameter);
+        }
     }
     economicflows->invalidatecalculation();
     environmentalflows->invalidatecalculation();

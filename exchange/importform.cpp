@@ -277,7 +277,7 @@ void TImportForm::buildzefia()
     ZEFIAFileBrowseButton = button("&Browse ...", "Choose the workbook or text file");
     ZEFIAAuthorEdit = new QLineEdit(qt(o.author));
     ZEFIADefaultButton = button("Default author", "The project's default author");
-    ZEFIAFormatRadioGroup = radios("Format", {"Tab-delimted ASCII", "MS-Excel"}, ZEFIAFormatButtons, true);
+    ZEFIAFormatRadioGroup = radios("Format", {"Tab-delimited ASCII", "MS-Excel"}, ZEFIAFormatButtons, true);
     check(ZEFIAFormatButtons, o.format);
     ZEFIATabDataRadioGroup = radios("Data", {"Cate&gories", "&Totals"}, ZEFIATabDataButtons);
     check(ZEFIATabDataButtons, o.tabdata);

@@ -196,9 +196,14 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
         m_changed = true;
         return true;
     } catch (const ECannotOpenImport& e) {
-        m_user.beep();
-        m_user.message(MessageKind::information, importfailuretext(e.what(), filename, 0));
-        note("Not read, it can not be opened: " + filename);
+        // The file of a run of one file is told at once; among several, the closing report names
+        // each that could not be opened, so that a folder that lacks most of them is told once.
+        if (several_files()) {
+            note("Not read, it can not be opened: " + filename);
+        } else {
+            m_user.beep();
+            m_user.message(MessageKind::information, importfailuretext(e.what(), filename, 0));
+        }
         return true;
     } catch (const ECannotReadImport& e) {
         failure = e.what();
@@ -225,6 +230,9 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
     // notice that the task is ready before it.
     closewindows(false);
     m_user.message(MessageKind::error, failure);
+    // The report lists the files of a run of several that were not read; the one file of a run
+    // the message has told.
+    if (!several_files()) return false;
     if (why.empty()) why = "it failed (" + failure.substr(0, failure.find('\n')) + ")";
     note("Not read, " + why + ": " + filename);
     return false;
@@ -338,6 +346,7 @@ bool ImportRun::run()
         Titemcounts before;
         status->countitems(before);
         if (!runeth3()) return false;
+        if (const ETH3Readers& readers = eth3readers(); readers.after_files) readers.after_files(*this);
         report(before);
         return true;
     }

@@ -9,9 +9,9 @@
 // reading (what it appended is taken out again, and the readers of this program check a file
 // whole before they change the project), the run stops there with one message, and what
 // earlier files of the run brought in stays, as the report says. A file that cannot be opened
-// among several is reported and skipped. The report names every file of the run that was not
-// read and why: one that could not be opened, the one that failed, and those the run never came
-// to after it or after Cancel.
+// among several is skipped. A run of one file tells its file's failure once, in a message; the
+// report of a run of several names every file that was not read and why: those that could not
+// be opened, the one that failed, and those the run never came to after it or after Cancel.
 #pragma once
 
 #include "exchange/importoptions.h"
@@ -178,6 +178,8 @@ struct ETH3Readers {
     ImportFileReader readeth3categoryfile;
     ImportFileReader readeth3resemisfile;
     ImportFileReader readeth3translationlist;        // "ETH3_CAS.txt" beside the program
+    // Once the data files are read (also after Cancel): what the readers tell of them together.
+    std::function<void(ImportRun& run)> after_files;
 };
 struct ELCDReaders {
     ImportFileReader readelcdunitgroup;
@@ -241,8 +243,8 @@ public:
     std::function<void(const std::string&)> onstatus;
 
     // Reads one file with the reader, as described above. False when the run must stop (the
-    // file failed); a file that cannot be opened is reported and gives true. Either is named
-    // in the report.
+    // file failed); a file that cannot be opened is reported and gives true. In a run of
+    // several files either is named in the report.
     bool readfile(const std::string& filename, const std::function<void()>& reader);
     // Whether a file of the run failed.
     bool failed() const { return m_failed; }
@@ -279,6 +281,8 @@ private:
     // The files the run means to read, in order; those it does not come to (after a failed
     // file or Cancel) are named in the report.
     void plan(std::vector<std::string> files);
+    // Whether the run means to read more than one file.
+    bool several_files() const { return m_plan.size() > 1; }
 
     const ImportPageOptions& m_options;
     const ImportOptions& m_importoptions;

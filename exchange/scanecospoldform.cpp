@@ -25,7 +25,7 @@ void installecospold()
     readers.readecoinventtranslationlist = readecoinventtranslationlist;
     readers.readecospoldfile = readecospoldfile;
     readers.scan = [](std::string& folder, std::vector<std::string>& files) {
-        TScanEcospoldForm form(mainwindow());
+        TScanEcospoldForm form(ownerwindow());
         form.folder = folder;
         if (form.exec() != QDialog::Accepted) return false;
         folder = form.folder;

@@ -28,7 +28,7 @@ void installelcd()
     readers.readelcdflow = readelcdflowfile;
     readers.readelcddataset = readelcddataset;
     readers.scan = [](std::string& folder, std::vector<std::string>& files) {
-        TScanELCDForm form(mainwindow());
+        TScanELCDForm form(ownerwindow());
         form.folder = folder;
         if (form.exec() != QDialog::Accepted) return false;
         folder = form.folder;

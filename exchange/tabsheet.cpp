@@ -29,6 +29,13 @@ constexpr const char* nosheetreason =
     "cells separated by tabs. An XML file (EcoSpold or ILCD) is read on its own page, \"Ecospold\" or "
     "\"ELCD\".";
 
+constexpr const char* shared_name_tally =
+    "Industry rows whose name heads more than one column, none of them of the row's code, added as industries of "
+    "their own";
+
+constexpr const char* several_units_tally =
+    "Rows with a code but no unit that more than one flow of that code fits, added as flows of their own";
+
 constexpr const char* besideresidenttally =
     "Flows added beside a flow of the same name that the project holds, which has another code, unit, "
     "compartment, region or kind (good or waste)";
@@ -73,8 +80,7 @@ std::int32_t appenditem(List& list)
 class SheetReader {
 public:
     SheetReader(ImportRun& run, const ParsedSheet& sheet)
-        : m_run(run), m_sheet(sheet), m_page(run.options().tab), m_options(run.importoptions()),
-          m_progress(run.progress())
+        : m_run(run), m_sheet(sheet), m_page(run.options().tab), m_options(run.importoptions())
     {
     }
 
@@ -98,20 +104,30 @@ private:
     }
     template <class List, class Matcher>
     void notebeside(const List& list, Matcher& matcher, std::int32_t resident, std::int32_t added);
+    // A row without a unit whose code more than one flow fits: added, and named beside the first.
+    template <class List>
+    void note_several(const List& list, std::int32_t first, std::int32_t added)
+    {
+        m_run.tally(several_units_tally,
+                    list.getlabel(added) + " " + list.items[added - 1].name + " beside " + list.getlabel(first));
+    }
     void count(CountLabel label)
     {
         if (m_run.reading() != nullptr) m_run.reading()->updatecount(label);
     }
     bool matched() const { return m_page.append && m_options.matchcodes; }
+    // Asked of the run each time: the run closes its progress window before the problem report,
+    // and a reference kept to it would outlive it.
+    ProgressReporter& progress() const { return m_run.progress(); }
 
     ImportRun& m_run;
     const ParsedSheet& m_sheet;
     const TabPageOptions& m_page;
     const ImportOptions& m_options;
-    ProgressReporter& m_progress;
     std::int32_t m_q = 0;                     // the count of the kind's list before the run
     std::vector<std::int32_t> m_columns;      // industry of item j (from 1) in m_columns[j - 1]
-    std::unordered_map<std::string, std::int32_t> m_columnnamed;   // name: industry of its first column
+    // name: the industries of the columns it heads, in column order
+    std::unordered_map<std::string, std::vector<std::int32_t>> m_columnsnamed;
     std::int32_t m_residenteconomic = 0;      // the flows the project held before the sheet
     std::int32_t m_residentenvironmental = 0;
     std::unique_ptr<EconomicFlowMatcher> m_economic;
@@ -123,19 +139,19 @@ private:
 
 void SheetReader::read()
 {
-    m_progress.setmessage("File openened");
-    m_progress.startsteps(static_cast<std::uint32_t>(m_sheet.lines));
-    m_progress.showcancel();
+    progress().setmessage("File openened");
+    progress().startsteps(static_cast<std::uint32_t>(m_sheet.lines));
+    progress().showcancel();
     if (!m_page.append) projectdata->newproject();
     m_residenteconomic = economicflows->count;
     m_residentenvironmental = environmentalflows->count;
-    if (!m_progress.cancelled()) {
-        m_progress.step();
+    if (!progress().cancelled()) {
+        progress().step();
         readitems();
         readattributes();
         bool goon = true;
         for (std::size_t s = 0; goon && s < m_sheet.sections.size(); ++s) goon = readsection(s);
-        if (goon) m_progress.setmessage("Closing file");
+        if (goon) progress().setmessage("Closing file");
     }
     // The reading is over: its progress window goes before the problem report shows.
     m_run.closeprogress();
@@ -144,7 +160,7 @@ void SheetReader::read()
 
 void SheetReader::readitems()
 {
-    m_progress.setmessage("Reading item names");
+    progress().setmessage("Reading item names");
     const auto fill = [this](auto& record, const std::string& name) {
         record.name = name;
         record.author = m_page.author;
@@ -171,25 +187,37 @@ void SheetReader::readitems()
         m_q = totals->count;
         for (const std::string& name : m_sheet.items) fill(totals->items[appenditem(*totals) - 1], name);
         break;
-    case sheetkind::industries:
+    case sheetkind::industries: {
         m_q = industries->count;
-        for (const std::string& name : m_sheet.items) {
-            std::int32_t c = m_page.insertindustries ? industries->findbyname(name) : 0;
+        // A regional table heads several columns with one name ("agriculture" of DE01 and of
+        // FR01): their codes in line 2 tell them apart, also where the project's industries are
+        // reused, so that no two columns fall on one industry.
+        std::unordered_map<std::string, int> heads;
+        for (const std::string& name : m_sheet.items) ++heads[name];
+        for (std::size_t j = 0; j < m_sheet.items.size(); ++j) {
+            const std::string& name = m_sheet.items[j];
+            const bool shared = heads[name] > 1;
+            const std::string code = shared && j < m_sheet.attributes.size() ? m_sheet.attributes[j] : std::string();
+            std::int32_t c = 0;
+            if (m_page.insertindustries) c = shared ? industries->findbynameandcode(name, code) : industries->findbyname(name);
             if (c == 0) {
                 c = appenditem(*industries);
                 fill(industries->items[c - 1], name);
+                if (m_page.insertindustries) industries->items[c - 1].code = code;
             }
             m_columns.push_back(c);
-            m_columnnamed.try_emplace(name, c);
+            std::vector<std::int32_t>& named = m_columnsnamed[name];
+            if (std::find(named.begin(), named.end(), c) == named.end()) named.push_back(c);
         }
         break;
+    }
     default: break;
     }
 }
 
 void SheetReader::readattributes()
 {
-    m_progress.step();
+    progress().step();
     if (m_sheet.attributes.empty()) return;
     for (std::size_t j = 0; j < m_sheet.items.size(); ++j) {
         const std::string& cell = m_sheet.attributes[j];
@@ -221,12 +249,18 @@ std::int32_t SheetReader::economicrow(const SheetRow& row, std::size_t k, std::s
     const std::int32_t unit = units->findoradd(row.unit);
     count(CountLabel::units);
     std::int32_t r = static_cast<std::int32_t>(k);
+    std::int32_t several = 0;   // the first of the flows a row without a unit could mean
     if (matched()) {
         if (!m_economic) m_economic = std::make_unique<EconomicFlowMatcher>(*economicflows);
-        // An empty unit cell matches a flow of any unit, which then keeps its own.
+        // An empty unit cell matches a flow of any unit, which then keeps its own: the one flow of
+        // the row's code that fits, as a row without a code joins the one flow of its name.
         const std::int32_t matchunit = row.unitgiven ? unit : 0;
-        r = row.sourcenumber != 0 ? m_economic->findmatching(row.code, row.sourcenumber, 0, matchunit, region, kind)
-                                  : m_economic->findmatching(row.code, 0, m_options.tolerance, matchunit, region, kind);
+        if (row.sourcenumber != 0)
+            r = m_economic->findmatching(row.code, row.sourcenumber, 0, matchunit, region, kind);
+        else if (row.unitgiven)
+            r = m_economic->findmatching(row.code, 0, m_options.tolerance, unit, region, kind);
+        else if ((r = m_economic->find_coded_alone(row.code, m_options.tolerance, 0, region, kind)) == 0)
+            several = m_economic->findmatching(row.code, 0, m_options.tolerance, 0, region, kind);
         // A row without a code has its name: the flow of that name, unit, region, kind and class
         // (where the row gives one). Without a unit the row joins only the one flow that fits; of
         // two (kg and t, say) it would take the first, and a second row the same.
@@ -243,7 +277,7 @@ std::int32_t SheetReader::economicrow(const SheetRow& row, std::size_t k, std::s
         }
         if (r == 0) r = economicflows->count + 1;
     }
-    m_progress.setmessage("[G] " + name);
+    progress().setmessage("[G] " + name);
     if (r > economicflows->count) {
         r = appenditem(*economicflows);
         Teconomicflow& flow = economicflows->items[r - 1];
@@ -253,7 +287,10 @@ std::int32_t SheetReader::economicrow(const SheetRow& row, std::size_t k, std::s
         flow.kind = kind;
         flow.region = region;
         flow.unit = unit;
-        if (matched()) notebeside(*economicflows, *m_economic, m_residenteconomic, r);
+        if (several != 0)
+            note_several(*economicflows, several, r);
+        else if (matched())
+            notebeside(*economicflows, *m_economic, m_residenteconomic, r);
     }
     return r;
 }
@@ -266,15 +303,20 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
     const std::int32_t unit = units->findoradd(row.unit);
     count(CountLabel::units);
     std::int32_t r = static_cast<std::int32_t>(k);
+    std::int32_t several = 0;   // the first of the flows a row without a unit could mean
     if (matched()) {
         if (!m_environmental) m_environmental = std::make_unique<EnvironmentalFlowMatcher>(*environmentalflows);
         r = 0;
-        // An empty unit cell matches a flow of any unit, which then keeps its own.
+        // An empty unit cell matches a flow of any unit, which then keeps its own: the one flow of
+        // the row's code that fits, as a row without a code joins the one flow of its name.
         const std::int32_t matchunit = row.unitgiven ? unit : 0;
         if (row.sourcenumber != 0)
             r = m_environmental->findmatching(row.code, row.sourcenumber, 0, matchunit, region, compartment);
         // Without a flow of that data-set number the code decides, as for any other code.
-        if (r == 0) r = m_environmental->findmatching(row.code, 0, m_options.tolerance, matchunit, region, compartment);
+        if (r == 0 && row.unitgiven)
+            r = m_environmental->findmatching(row.code, 0, m_options.tolerance, unit, region, compartment);
+        else if (r == 0 && (r = m_environmental->find_coded_alone(row.code, m_options.tolerance, 0, region, compartment)) == 0)
+            several = m_environmental->findmatching(row.code, 0, m_options.tolerance, 0, region, compartment);
         // A row without a code has its name: the flow of that name, compartment, region and unit;
         // without a unit, the one flow that fits.
         if (r == 0 && nocode(row.code))
@@ -290,7 +332,7 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
         }
         if (r == 0) r = environmentalflows->count + 1;
     }
-    m_progress.setmessage("[E] " + name);
+    progress().setmessage("[E] " + name);
     if (r > environmentalflows->count) {
         r = appenditem(*environmentalflows);
         Tenvironmentalflow& flow = environmentalflows->items[r - 1];
@@ -299,7 +341,10 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
         flow.compartment = compartment;
         flow.region = region;
         flow.unit = unit;
-        if (matched()) notebeside(*environmentalflows, *m_environmental, m_residentenvironmental, r);
+        if (several != 0)
+            note_several(*environmentalflows, several, r);
+        else if (matched())
+            notebeside(*environmentalflows, *m_environmental, m_residentenvironmental, r);
     }
     return r;
 }
@@ -326,18 +371,29 @@ std::int32_t SheetReader::industryrow(const SheetRow& row)
     count(CountLabel::stages);
     const std::int32_t unit = units->findoradd(row.unit);
     count(CountLabel::units);
-    m_progress.setmessage("Industry = " + row.name);
+    progress().setmessage("Industry = " + row.name);
     // An input-output table is square: the row of an industry that heads a column is that
-    // column's industry, whatever code either side carries.
-    if (const auto column = m_columnnamed.find(row.name); column != m_columnnamed.end()) {
-        Tindustry& industry = industries->items[column->second - 1];
-        if (industry.code.empty()) industry.code = row.code;
-        // An industry of a code of its own keeps what that code describes.
-        if (industry.code == row.code) {
-            industry.unit = unit;
-            industry.stage = stage;
+    // column's industry. The row takes the column of its name and code; its name alone decides
+    // only where it heads one column, whatever code either side carries.
+    if (const auto named = m_columnsnamed.find(row.name); named != m_columnsnamed.end()) {
+        const std::vector<std::int32_t>& columns = named->second;
+        std::int32_t c = 0;
+        for (const std::int32_t k : columns)
+            if (c == 0 && !row.code.empty() && industries->items[k - 1].code == row.code) c = k;
+        if (c == 0 && columns.size() == 1) {
+            c = columns.front();
+            if (industries->items[c - 1].code.empty()) industries->items[c - 1].code = row.code;
         }
-        return column->second;
+        if (c != 0) {
+            Tindustry& industry = industries->items[c - 1];
+            // An industry of a code of its own keeps what that code describes.
+            if (industry.code == row.code) {
+                industry.unit = unit;
+                industry.stage = stage;
+            }
+            return c;
+        }
+        m_run.tally(shared_name_tally, row.name + " " + (row.code.empty() ? std::string("(no code)") : row.code));
     }
     std::int32_t r = industries->findbynameandcode(row.name, row.code);
     if (r == 0) {
@@ -385,8 +441,8 @@ bool SheetReader::readsection(std::size_t section)
     const bool checked = target(section) != nullptr && m_page.kind != sheetkind::totals;
     std::vector<char> seen;
     for (std::size_t k = 1; k <= rows.size(); ++k) {
-        if (m_progress.cancelled()) return false;
-        m_progress.step();
+        if (progress().cancelled()) return false;
+        progress().step();
         const SheetRow& row = rows[k - 1];
         std::string name = row.name;
         std::int32_t r = 0;
@@ -406,7 +462,7 @@ bool SheetReader::readsection(std::size_t section)
         writevalues(row, section, r);
     }
     // The end line of the section.
-    m_progress.step();
+    progress().step();
     return true;
 }
 

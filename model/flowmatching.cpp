@@ -388,6 +388,15 @@ std::int32_t FlowMatcher<Teconomicflows>::findnamed(const std::string& name, std
     return alone ? onlyin(m_index->byname(), name, fits) : firstin(m_index->byname(), name, fits);
 }
 
+std::int32_t FlowMatcher<Teconomicflows>::find_coded_alone(std::string_view code, std::uint8_t flags,
+                                                           std::int32_t unit, std::int32_t region, std::uint8_t kind)
+{
+    m_index->sync();
+    const std::string key = usablecode(code) ? normalisecode(code, flags) : std::string();
+    if (key.empty()) return 0;
+    return onlyin(m_index->bykey(flags), key, [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, kind); });
+}
+
 std::int32_t FlowMatcher<Teconomicflows>::findimported(const std::string& name, const std::string& code,
                                                        const Tsourceid& sourceid, std::int32_t unit,
                                                        std::int32_t region, std::uint8_t kind, bool noname)
@@ -488,6 +497,17 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findnamed(const std::string& name
     m_index->sync();
     const auto fits = [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, compartment); };
     return alone ? onlyin(m_index->byname(), name, fits) : firstin(m_index->byname(), name, fits);
+}
+
+std::int32_t FlowMatcher<Tenvironmentalflows>::find_coded_alone(std::string_view code, std::uint8_t flags,
+                                                                std::int32_t unit, std::int32_t region,
+                                                                std::int32_t compartment)
+{
+    m_index->sync();
+    const std::string key = usablecode(code) ? normalisecode(code, flags) : std::string();
+    if (key.empty()) return 0;
+    return onlyin(m_index->bykey(flags), key,
+                  [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, compartment); });
 }
 
 std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& name, const std::string& code,

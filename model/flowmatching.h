@@ -150,6 +150,10 @@ public:
     // only a flow it names beyond doubt.
     std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::uint8_t kind,
                            std::int32_t klass = 0, bool alone = false);
+    // By the normalised code (never a data-set number), as findmatching, but only the one flow
+    // that fits: 0 also where more than one does. For a row that leaves the unit open.
+    std::int32_t find_coded_alone(std::string_view code, std::uint8_t flags, std::int32_t unit, std::int32_t region,
+                                  std::uint8_t kind);
     // By data-set number (the first flow of that number with equal unit and kind, unless 2),
     // then UUID; then, unless noname, by the exact code when it is usable, else by the exact
     // name (an empty code only), with equal unit, region (unless 0) and kind (unless 2). 0 when
@@ -189,6 +193,8 @@ public:
                               std::int32_t region, std::int32_t compartment);
     std::int32_t findnamed(const std::string& name, std::int32_t unit, std::int32_t region, std::int32_t compartment,
                            bool alone = false);
+    std::int32_t find_coded_alone(std::string_view code, std::uint8_t flags, std::int32_t unit, std::int32_t region,
+                                  std::int32_t compartment);
     // By data-set number (the first flow of that number with equal unit), then UUID; then,
     // unless noname: nothing for a code that is not usable; by the exact code for a non-empty
     // code, by the exact name for an empty one, each with unit, region and compartment all

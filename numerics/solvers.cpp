@@ -149,7 +149,7 @@ std::vector<long double> columnfactors(const Tnummatrix& a, std::uint8_t method)
             sum = single(sum + v);
         }
         if (method == 2) {
-            d[j] = 1 / column.factor(ColumnFactor::largest);
+            d[j] = 1 / column.factor_by(ColumnFactor::largest);
             continue;
         }
         const long double mean = single(sum / n);
@@ -164,7 +164,7 @@ std::vector<long double> columnfactors(const Tnummatrix& a, std::uint8_t method)
             for (long double v : entries[j]) ss = single(ss + (v - mean) * (v - mean));
             ss = single(ss + static_cast<long double>(n - entries[j].size()) * mean * mean);
         }
-        if (ss > 0) d[j] = 1 / column.factor(single(std::sqrt(ss / n)));
+        if (ss > 0) d[j] = 1 / column.factor_for(single(std::sqrt(ss / n)));
     }
     return d;
 }
@@ -387,6 +387,16 @@ long double exactcolumnfactor(long double measure, long double smallest, long do
         if (largest * factor > FLT_MAX) factor = 1;
     }
     return factor;
+}
+
+NonemptyPart nonempty_part(const Tnummatrix& a)
+{
+    Kept k = keptof(a);
+    NonemptyPart part;
+    part.matrix = submatrix(a, k.rows, k.columns, k.rowused, k.columnused);
+    part.rows = std::move(k.rows);
+    part.columns = std::move(k.columns);
+    return part;
 }
 
 void solvewithoptions(const Tnummatrix& a, const Tnumvector& b, std::uint16_t options, Tsolvestatistics& statistics,

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 // The option set of the drivers. Among the algorithm bits the highest wins; none means LU.
 // Without a precision bit the working precision is single.
@@ -45,8 +46,7 @@ long double exactcolumnfactor(long double measure, long double smallest, long do
 
 // The factor above of one column from its entries, given one at a time (zeros are passed
 // over): its smallest and largest magnitudes and its norm are taken in the one pass that feeds
-// it, and the measure is the column's Euclidean norm, its largest magnitude, or a value the
-// caller worked out from the column (the drivers' standard deviation, which counts the zeros).
+// it.
 class ColumnFactor {
 public:
     enum Measure : std::uint8_t { norm, largest };
@@ -58,15 +58,27 @@ public:
         if (magnitude < m_smallest) m_smallest = magnitude;
         if (magnitude > m_largest) m_largest = magnitude;
     }
-    long double factor(Measure measure) const
+    // By a measure of the column's own entries: its Euclidean norm or its largest magnitude.
+    long double factor_by(Measure measure) const
     {
-        return factor(measure == norm ? std::sqrt(m_squares) : m_largest);
+        return factor_for(measure == norm ? std::sqrt(m_squares) : m_largest);
     }
-    long double factor(long double measure) const { return exactcolumnfactor(measure, m_smallest, m_largest); }
+    // For a measure the caller worked out from the column (the drivers' standard deviation,
+    // which counts the zeros too).
+    long double factor_for(long double measure) const { return exactcolumnfactor(measure, m_smallest, m_largest); }
 
 private:
     long double m_squares = 0, m_smallest = HUGE_VALL, m_largest = 0;
 };
+
+// A without its all-zero rows and columns, as the drivers and the solver objects solve it when
+// told to leave them out: the rows and columns of A kept (1-based, ascending) and the matrix
+// they make (positions by rank), in A's storage form and element type.
+struct NonemptyPart {
+    Tnummatrix matrix;
+    std::vector<std::uint32_t> rows, columns;
+};
+NonemptyPart nonempty_part(const Tnummatrix& a);
 
 // Solves A x = b. Raises "Non-square matrix", "Arrays of incompatible dimension", ERangeError
 // when x cannot take the solution, and "Elements of set are incompatible" for two precision

@@ -527,7 +527,7 @@ void TKAVLAForm::BackupTimerTimer() { m_backup.tick(); }
 
 void TKAVLAForm::nosolution()
 {
-    if (askconfirmation("Could not solve inventory. Give diagnosis?")) DiagnoseMenuItemClick();
+    if (askconfirmation(nosolutionquestion())) DiagnoseMenuItemClick();
 }
 
 void TKAVLAForm::DiagnoseMenuItemClick()

@@ -115,6 +115,20 @@ private:
     std::size_t m_used = 0;
 };
 
+// A unit group as the flows' amounts need it: its reference unit and every unit with its mean
+// value, the amount of the reference unit that one of it is.
+struct UnitGroup {
+    std::optional<std::string> reference;   // none: the group names none
+    std::vector<std::pair<std::string, double>> units;
+};
+
+// A flow an exchange names, and what its amounts are multiplied by to enter the project: 1, or
+// the conversion into the unit of the project's flow from the unit the data set's group gives.
+struct FlowFound {
+    Titemlabel label;
+    double factor = 1;
+};
+
 // What the ILCD readers keep through one import run.
 struct ElcdState {
     explicit ElcdState(ImportRun& run);
@@ -126,11 +140,12 @@ struct ElcdState {
     // Flows' compartments and classes whose names differ in letter case only are one.
     CaselessNames<Tcompartments> compartmentnames{compartments};
     CaselessNames<Tklasses> classnames{klasses};
-    // Each file read once: a flow file's flow, a flow property's unit group file, a unit group's
-    // reference unit name (none: the group names none).
-    std::unordered_map<std::string, Titemlabel> flows;
+    // Each file read once: a flow file's flow, a flow property's unit group file, a unit group.
+    std::unordered_map<std::string, FlowFound> flows;
     std::unordered_map<std::string, std::string> properties;
-    std::unordered_map<std::string, std::optional<std::string>> unitgroups;
+    std::unordered_map<std::string, UnitGroup> unitgroups;
+    // The flow each UUID the exchanges name came to in this run, its unit compared once.
+    std::unordered_map<std::string, FlowFound> by_uuid;
     std::unordered_set<std::string> reported;   // referenced files named in the report
 
     // The ELCD folder of the page, which every reference resolves against.
@@ -138,8 +153,12 @@ struct ElcdState {
     // The file a reference of `from` names; empty, and named in the report once, when there is
     // none.
     std::string resolve(const Treference2& reference, std::string_view folder, const std::string& from);
-    // A referenced file that is not there, named in the report once.
-    void missing(const Treference2& reference, const std::string& from);
+    // A referenced file that is not there, named in the report once with where it was looked
+    // for (`folder` below the ELCD folder, and the uri's own).
+    void missing(const Treference2& reference, std::string_view folder, const std::string& from);
+    // A flow file that is not there: the exchanges that name it are left out, each counted and
+    // the file named once.
+    void missing_flow(const Treference2& reference, const std::string& from);
     // A referenced file that could not be read, named in the report once.
     void unreadable(const std::string& file, const std::string& why);
 
@@ -154,17 +173,22 @@ ElcdState& elcdstate(ImportRun& run);
 XmlElement loaddocument(const std::string& filename);
 // The same from a text.
 XmlElement parsedocument(std::string_view text, const std::string& filename);
-// A referenced file: nothing, after naming it in the report, when it cannot be read.
-std::optional<XmlElement> loadreferenced(ElcdState& state, const std::string& filename);
+// A referenced file: nothing, after naming it in the report, when it cannot be read; what
+// follows from that for the data is told after the reason.
+std::optional<XmlElement> loadreferenced(ElcdState& state, const std::string& filename,
+                                         std::string_view consequence = {});
 // A file whose root is not the one the reader reads, named in the report.
 void wrongroot(ImportRun& run, const XmlElement& root, const std::string& filename);
 
-// The flow of a flow data set already read: added or found, with its meta-information.
-Titemlabel readflow(ElcdState& state, const XmlElement& root, const std::string& filename, bool economic,
-                    bool environmental, bool fullclassnames);
-// The flow a flow file referred to by `from` holds, each file read once in the run; kind ' '
-// when the file is missing, unreadable or of another type.
-Titemlabel referencedflow(ElcdState& state, const Treference2& reference, const std::string& from);
+// The flow of a flow data set already read: added or found, with its meta-information. A flow
+// the project holds in another unit than the data set's unit group gives is converted through
+// the group, or kept apart as a flow of its own where the group does not hold the project's
+// unit; either is named in the report.
+FlowFound readflow(ElcdState& state, const XmlElement& root, const std::string& filename, bool economic,
+                   bool environmental, bool fullclassnames);
+// The flow a flow file referred to by `from` holds, each file read once in the run, its unit
+// compared as readflow does; kind ' ' when the file is missing, unreadable or of another type.
+FlowFound referencedflow(ElcdState& state, const Treference2& reference, const std::string& from);
 // The process reader on a process data set already read (exchange/ilcdprocess.cpp).
 void readprocess(ImportRun& run, const XmlElement& root, const std::string& filename);
 

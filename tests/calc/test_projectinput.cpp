@@ -2,6 +2,7 @@
 #include "calc/projectinput.h"
 
 #include "calc/detail/systemplan.h"
+#include "calc/hooks.h"
 #include "calc/inventorytables.h"
 #include "calc/results.h"
 #include "calc/trees.h"
@@ -563,6 +564,71 @@ TEST_F(ChpProject, TheCalculationSaysAnAllocationThatDoesNotHoldAsSet)
         EXPECT_NE(told[0].find(c.told), std::string::npos);
         results->solve(1);   // once per calculation
         EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning).size(), 1U);
+    }
+}
+
+// Factors typed under the flexible basis (heat, electricity, gas and CO2 by output). Only where
+// a burden leaves the system or is counted twice, or an output lacks its own product, is the
+// allocation said not to hold: an own-slot factor of 1.0066 beside -0.0066 for a co-product taken
+// in again, as an import gives it, and factors outside 0..1 that add up to 1 carry every burden
+// once (the Allocation window's check still lists them). An output without its product (heat
+// put in the second output) leaves A singular: the failure says which process, where it said
+// only "Could not solve inventory".
+TEST_F(ChpProject, OnlyAnAllocationThatLosesOrRepeatsABurdenOrAProductIsSaidNotToHold)
+{
+    using Factors = std::array<float, 2>;
+    struct Case {
+        const char* what;
+        Factors heat, electricity, gas, co2;
+        const char* told;   // the line of the process; null: nothing told
+    };
+    const Case cases[] = {
+        {"co-product taken in again", {1.00661157F, -0.00661157F}, {0, 1}, {0.5F, 0.5F}, {0.5F, 0.5F}, nullptr},
+        {"a file's fractions outside 0..1", {1, 0}, {0, 1}, {1.2F, -0.2F}, {0.5F, 0.5F}, nullptr},
+        {"CO2 partly in no output", {1, 0}, {0, 1}, {0.5F, 0.5F}, {0.5F, 0.3F},
+         "* process [P1] CHP plant: its partitioning1 is invalid; in no output, so out of the system: environmental "
+         "flow [E1] carbon dioxide 1.6 kg of 8\n"},
+        {"heat in the second output", {0, 1}, {0, 1}, {0.5F, 0.5F}, {0.5F, 0.5F},
+         "* process [P1] CHP plant: its partitioning1 is invalid; outputs without their own product: [P1a] economic "
+         "flow [G1] heat\n"},
+    };
+    processes->items[0].basis1 = basisflexible;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        const std::tuple<Tnummatrix3*, int, Factors> typed[] = {{&allocationdata->tmatrixall1, 1, c.heat},
+                                                                {&allocationdata->tmatrixall1, 2, c.electricity},
+                                                                {&allocationdata->tmatrixall1, 3, c.gas},
+                                                                {&allocationdata->imatrixall1, 1, c.co2}};
+        for (const auto& [store, row, factors] : typed)
+            for (int k = 1; k <= 2; ++k) writefactor(*store, row, 1, k, factors[k - 1]);
+        trans->reset();
+        results->solve(1);
+        if (c.told == nullptr) {
+            EXPECT_EQ(results->solved, 1);
+            EXPECT_TRUE(trans->allocation_warnings.empty());
+            EXPECT_TRUE(user.shown.empty());
+            continue;
+        }
+        const bool unsolved = results->solved == 0;
+        EXPECT_EQ(unsolved, c.heat[0] == 0);
+        if (unsolved) {
+            user.answerbutton(DialogButton::cancel);
+            nosolution();
+            const std::vector<std::string> asked = user.texts(ScriptedUiServices::Shown::question);
+            ASSERT_EQ(asked.size(), 1U);
+            EXPECT_EQ(asked[0].rfind("Could not solve inventory. An allocation does not hold as it is set, which may "
+                                     "be why:\n",
+                                     0),
+                      0U);
+            EXPECT_NE(asked[0].find(c.told), std::string::npos);
+            EXPECT_EQ(asked[0].substr(asked[0].size() - 16), "\nGive diagnosis?");
+            continue;
+        }
+        const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_NE(told[0].find(c.told), std::string::npos);
     }
 }
 

@@ -145,13 +145,14 @@ TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
             results->solve(1);
             EXPECT_EQ(results->failed, 1);
             EXPECT_EQ(results->solved, 2);
-            // s1 + 2 s2 = 1 has many solutions; the pseudo-inverse of A = (1, 1)^T (1, 2) gives
-            // the shortest, s = (1, 2) / 5, whatever the rescaling (that of the rescaled A would
-            // be another one: (0.5, 0.25) for the standardized columns). Its factors are all 1.
-            EXPECT_TRUE(near6(element(results->scaling, 1), 0.2));
-            EXPECT_TRUE(near6(element(results->scaling, 2), 0.4));
-            EXPECT_EQ(element(results->columnscale, 1), 1);
-            EXPECT_EQ(element(results->columnscale, 2), 1);
+            // s1 + 2 s2 = 1 has many solutions; the pseudo-inverse gives the shortest in the
+            // columns it inverts: s = (1, 2) / 5 of A as built, (0.5, 0.25) of A with its columns
+            // rescaled by 1/2 and 1/4 (standardized: norms 1.41 and 2.83; normalized: 1 and 2
+            // into (0.5, 1] each) and unscaled by rows. Either is one of many, and said so.
+            const bool rescaled = rescaling != 0;
+            EXPECT_TRUE(near6(element(results->scaling, 1), rescaled ? 0.5 : 0.2));
+            EXPECT_TRUE(near6(element(results->scaling, 2), rescaled ? 0.25 : 0.4));
+            EXPECT_EQ(results->chosencolumns(), (std::vector<std::uint32_t>{1, 2}));
         }
     project.solutionmethod = 1;
     trans->reset();
@@ -239,6 +240,24 @@ TEST_F(Results, CancelLeavesTheResultsUnsolvedAndTheNextSolveAsWithoutIt)
         EXPECT_EQ(entriesof(trans->technologymatrix), built);
         EXPECT_EQ(prog.cancelhook, &otherhook);
         EXPECT_FALSE(reporter.cancelvisible);
+        // A cancelled run failed in nothing: it says it was cancelled, where the 20,000 x 20,000
+        // inverse once ended in "Could not solve inventory. Give diagnosis?". "Try both" stops
+        // there too, where it went on to the pseudo-inverse the user had not asked to wait for.
+        EXPECT_TRUE(results->cancelled);
+        {
+            ScriptedUiServices user;
+            const ScopedUiServices scoped(user);
+            nosolution();
+            EXPECT_EQ(user.texts(ScriptedUiServices::Shown::information),
+                      std::vector<std::string>{"The inventory is not solved: the calculation was cancelled."});
+            EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::question).empty());
+        }
+        project.solutionmethod = 3;
+        results->clear();
+        results->solve(1);
+        EXPECT_EQ(results->solved, 0);
+        EXPECT_TRUE(results->cancelled);
+        project.solutionmethod = 1;
 
         reporter.cancelling = false;
         results->solve(1);
@@ -795,8 +814,9 @@ TEST_F(Results, ALeastSquaresSolutionIsSaidOncePerCalculationWithItsResidualAndR
         "least-squares one. The solution leaves a residual of 0.894, 89.4 % of the demand:\n"
         "* economic flow [G1]: 0.2 supplied where 1 is demanded\n"
         "* economic flow [G2]: -0.4 supplied where 0 is demanded\n"
-        "What to do: give each flow a process that makes it, or cut off the flows no process makes (the Diagnosis "
-        "page lists them)."};
+        "What to do:\n"
+        "* economic flow [G2] comes from no process: give each flow a process that makes it, or cut off the flows no "
+        "process makes (the Diagnosis page lists them)."};
     for (const bool full : {false, true}) {
         SCOPED_TRACE(full);
         ScriptedUiServices user;
@@ -843,8 +863,9 @@ TEST_F(Results, UnmetDemandsOfSeveralAlternativesAreSaidInOneWarningPerCalculati
         "economic flow [G2]: -0.4 supplied where 0 is demanded)\n"
         "* alternative [A2]: 1.79, 89.4 % of its demand (economic flow [G1]: 0.4 supplied where 2 is demanded; "
         "economic flow [G2]: -0.8 supplied where 0 is demanded)\n"
-        "What to do: give each flow a process that makes it, or cut off the flows no process makes (the Diagnosis "
-        "page lists them)."};
+        "What to do:\n"
+        "* economic flow [G2] comes from no process: give each flow a process that makes it, or cut off the flows no "
+        "process makes (the Diagnosis page lists them)."};
     const std::uint32_t orders[][3] = {{1, 2, 3}, {3, 2, 1}};
     for (const auto& order : orders) {
         SCOPED_TRACE(order[0]);
@@ -925,4 +946,205 @@ TEST_F(Results, AlternativesBeyond255AreToldApart)
     results->solve(1);
     EXPECT_TRUE(near6(element(results->scaling, 1), 1));
     EXPECT_TRUE(near6(element(results->scaling, 2), 0.5));
+}
+
+namespace {
+
+// Steel by the kt (1e6 kg of it from 1e7 kWh and 0.05 kg of catalyst), power by the kWh (3e-5 kg
+// of catalyst) and the catalyst by the mg (1e-6 kg from 1e-11 kWh): entries from 1e-11 to 1e7,
+// as a published database has them. CO2 1e5, 0.5 and 1e-9 kg. One kg of steel, by numpy in
+// double: s = (1e-6, 10, 300.05), CO2 5.1.
+void unitsapart(CalcProject& p)
+{
+    p.lists(3, 1, 3);
+    p.tm.setelement(1, 1, 1e6);
+    p.tm.setelement(2, 1, -1e7);
+    p.tm.setelement(3, 1, -5e-2);
+    p.tm.setelement(2, 2, 1);
+    p.tm.setelement(3, 2, -3e-5);
+    p.tm.setelement(2, 3, -1e-11);
+    p.tm.setelement(3, 3, 1e-6);
+    p.im.setelement(1, 1, 1e5);
+    p.im.setelement(1, 2, 0.5);
+    p.im.setelement(1, 3, 1e-9);
+    p.fm.setelement(1, 1, 1);
+}
+
+}  // namespace
+
+// The singular values of A as built, 1.0e7, 0.0995 and 1e-6, fell below the cut-off of a single-
+// precision pseudo-inverse (3 x 1.2e-7 x 1e7) but the first: it read 0.00099 kg CO2 for 5.1, and
+// called the demand 99.5 % unmet with advice for flows without a producer, which all have one.
+// Its columns rescaled, every method and precision gives the normal inverse's answer within
+// 1e-3 of the largest item. Not rescaled, the residual is said with the advice that helps
+// there: the precision.
+TEST_F(Results, ThePseudoInverseOfColumnsInUnitsFarApartIsThatOfTheRescaledColumns)
+{
+    unitsapart(*this);
+    project.solutionmethod = 2;
+    for (const std::int32_t rescaling : {1, 2})
+        for (const std::int32_t method : {1, 2})
+            for (const std::int32_t precision : {0, 1, 2, 3}) {
+                SCOPED_TRACE(std::to_string(rescaling) + " " + std::to_string(method) + " " + std::to_string(precision));
+                ScriptedUiServices user;
+                const ScopedUiServices scoped(user);
+                project.rescaling = rescaling;
+                project.pseudoinversionmethod = method;
+                project.inversionprecision = precision;
+                trans->reset();
+                results->solve(1);
+                ASSERT_EQ(results->solved, 2);
+                const double s[] = {1e-6, 10, 300.05};
+                for (std::uint32_t j = 1; j <= 3; ++j)
+                    EXPECT_NEAR(element(results->scaling, j), s[j - 1], 1e-3 * 300.05) << j;
+                EXPECT_NEAR(element(results->inventory, 1), 5.1, 1e-3 * 5.1);
+                EXPECT_TRUE(results->chosencolumns().empty());
+                EXPECT_TRUE(user.shown.empty());
+            }
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    project.rescaling = 0;
+    project.pseudoinversionmethod = 1;
+    project.inversionprecision = 0;
+    trans->reset();
+    results->solve(1);
+    ASSERT_EQ(results->solved, 2);
+    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told[0].rfind("The demand of alternative [A1] is not met: the pseudo-inverse does not solve the "
+                            "system exactly in the precision chosen.", 0),
+              0U);
+    EXPECT_NE(told[0].find("\nWhat to do: every flow has a process that makes it, so the residual is the rounding "
+                           "of the pseudo-inverse: choose a higher inversion precision (Advanced inventory "
+                           "calculation)."),
+              std::string::npos);
+}
+
+// The same with a fourth row, 2e6 kg of iron ore that no process makes: "Try both" gives the
+// least-squares answer, which numpy finds on the rescaled columns: s = (2e-7, 2, 60.01), CO2
+// 1.02, supply (0.2, 0, 0, -0.4).
+TEST_F(Results, TryBothOnARectangularSystemGivesTheLeastSquaresAnswerOfTheRescaledColumns)
+{
+    unitsapart(*this);
+    lists(4, 1, 3);
+    tm.setelement(4, 1, -2e6);
+    project.solutionmethod = 3;
+    for (const std::int32_t rescaling : {1, 2}) {
+        SCOPED_TRACE(rescaling);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.rescaling = rescaling;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 2);
+        const double s[] = {2e-7, 2, 60.01};
+        for (std::uint32_t j = 1; j <= 3; ++j) EXPECT_NEAR(element(results->scaling, j), s[j - 1], 1e-3 * 60.01) << j;
+        EXPECT_NEAR(element(results->inventory, 1), 1.02, 1e-3 * 1.02);
+        const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_NE(told[0].find("* economic flow [G1]: 0.2 supplied where 1 is demanded\n"
+                               "* economic flow [G4]: -0.4 supplied where 0 is demanded\n"
+                               "What to do:\n* economic flow [G4] comes from no process"),
+                  std::string::npos);
+    }
+}
+
+// 100,000 kWh of power (P1) and 3 kg of a material (P2, which takes 2 kg of an additive that no
+// process makes). The least-squares answer runs P2 3 / (1 + 2^2) = 0.6 times: 2.4 of the 3 kg go
+// unsupplied, 1.2 kg of additive are taken that nobody makes. Judged by the largest row (1e-4 of
+// 200,000) that was rounding and nothing was said; judged in its own terms it is not met.
+TEST_F(Results, AnUnmetSmallDemandBesideALargeOneIsSaid)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    lists(3, 1, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 2, 1);
+    tm.setelement(3, 2, -2);
+    fm.setelement(1, 1, 1e5);
+    fm.setelement(2, 1, 3);
+    project.solutionmethod = 3;
+    results->solve(1);
+    ASSERT_EQ(results->solved, 2);
+    EXPECT_TRUE(near6(element(results->scaling, 2), 0.6));
+    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find("\n* economic flow [G2]: 0.6 supplied where 3 is demanded\nWhat to do:\n"
+                           "* economic flow [G3] comes from no process"),
+              std::string::npos);
+}
+
+// P1 makes G1 and 0.5 G2 at once, with no allocation; P2 makes the G3 that P1 takes. One column
+// for two products: the least-squares answer runs P1 0.5 times (minimising (s - 1)^2 + s^2),
+// s = (0.5, 0.25), and every flow has a producer: the advice names P1 and its allocation.
+TEST_F(Results, TheLeastSquaresAdviceNamesAnUnallocatedMultiOutputProcess)
+{
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    lists(3, 1, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, 1);
+    tm.setelement(3, 1, -0.5);
+    tm.setelement(3, 2, 1);
+    fm.setelement(1, 1, 1);
+    project.solutionmethod = 3;
+    results->solve(1);
+    ASSERT_EQ(results->solved, 2);
+    EXPECT_TRUE(near6(element(results->scaling, 1), 0.5));
+    EXPECT_TRUE(near6(element(results->scaling, 2), 0.25));
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning),
+              std::vector<std::string>{
+                  "The demand of alternative [A1] is not met: the system has no exact solution, and the "
+                  "pseudo-inverse gives the least-squares one. The solution leaves a residual of 0.707, 70.7 % of the "
+                  "demand:\n"
+                  "* economic flow [G1]: 0.5 supplied where 1 is demanded\n"
+                  "* economic flow [G2]: 0.5 supplied where 0 is demanded\n"
+                  "What to do:\n"
+                  "* process [P1] makes economic flow [G1] and economic flow [G2] in one column, as its allocation "
+                  "(none) leaves them: choose an allocation that gives each its own column (Allocation window)."});
+}
+
+// P1 makes G1 and G2, which counts as G3 (substitution); P2 makes G3, P3 makes G1: two producers
+// for G1's row, three columns for two rows. s = (0, 0, 1) and (1, -1, 0) both meet a demand of one
+// G1, and so does every mix of them; the pseudo-inverse of the rescaled columns (factors 1/2, 1,
+// 1) gives s = (1/6, -1/6, 5/6), CO2 7/6 - 1/6 + 25/6 = 5.17 where the two readings give 5 and 6.
+// Its residual is 0 and nothing was said; now the answer is said to be one of many, naming the
+// processes whose runs it chose, once per calculation.
+TEST_F(Results, ASolutionThatIsOneOfManyIsSaidWithTheProcessesWhoseRunsItChose)
+{
+    lists(3, 1, 3);
+    in.allocationmethod = {3, 1, 1};
+    in.equivalentflow = {0, 3, 0};
+    in.exchangerate = {1, 1, 1};
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, 1);
+    tm.setelement(3, 2, 1);
+    tm.setelement(1, 3, 1);
+    im.setelement(1, 1, 7);
+    im.setelement(1, 2, 1);
+    im.setelement(1, 3, 5);
+    fm.setelement(1, 1, 1);
+    project.solutionmethod = 3;
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    {
+        const HeldReports progresswindow;
+        results->solve(1);
+        EXPECT_TRUE(user.shown.empty());
+    }
+    ASSERT_EQ(results->solved, 2);
+    EXPECT_TRUE(near6(element(results->scaling, 1), 1.0 / 6));
+    EXPECT_TRUE(near6(element(results->scaling, 2), -1.0 / 6));
+    EXPECT_TRUE(near6(element(results->scaling, 3), 5.0 / 6));
+    EXPECT_TRUE(near6(element(results->inventory, 1), 31.0 / 6));
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning),
+              std::vector<std::string>{
+                  "The solution is one of many: the system solved has fewer independent columns than columns, so "
+                  "other runs of some processes meet the demand as well, and the pseudo-inverse chose the runs of "
+                  "these:\n* process [P1]\n* process [P2]\n* process [P3]\n"
+                  "What to do: let one process make each flow: choose an allocation for a process whose co-product "
+                  "another process makes, or cut off what two processes make alike (the Diagnosis page lists the "
+                  "flows that come from more than one process)."});
+    results->solve(1);
+    EXPECT_EQ(user.shown.size(), 1U);
 }

@@ -69,6 +69,15 @@ protected:
     }
 };
 
+// A progress window whose user presses Cancel as soon as the inversion counts its steps.
+class CancelledProgress : public ProgressReporter {
+protected:
+    void processmessages() override
+    {
+        if (stepcount() > 0 && state().visible) requestcancel();
+    }
+};
+
 class ResultWindows : public ResultFixture {
 protected:
     void SetUp() override
@@ -440,6 +449,24 @@ TEST_F(ResultWindows, NoSolutionShowsTheInformationPageAndOffersTheDiagnosis)
     form.FormClick();
     EXPECT_EQ(form.activepage(), form.InformationTabSheet);
     EXPECT_EQ(user.shown.back().text, "Could not solve inventory. Give diagnosis?");
+}
+
+// Cancel pressed while the inventory is inverted: the window says the calculation was cancelled
+// and asks nothing, where it asked "Could not solve inventory. Give diagnosis?" as of a failure.
+TEST_F(ResultWindows, ACancelledSolveSaysSoAndOffersNoDiagnosis)
+{
+    const ScopedHook<ProgressFactory> cancelling(setprogressfactory, [] { return std::make_unique<CancelledProgress>(); });
+    TInventoryResultsForm form(nullptr, itemfacts());
+    form.showpage(form.InventoryTableTabSheet);
+    form.FormClick();
+    EXPECT_EQ(results->solved, 0);
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::information),
+              std::vector<std::string>{"The inventory is not solved: the calculation was cancelled."});
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::question).empty());
+    form.showpage(form.InformationTabSheet);
+    form.FormClick();
+    const std::string memo = form.InformationMemo->toPlainText().toStdString();
+    EXPECT_NE(memo.find("* not solved\n* calculation cancelled"), std::string::npos);
 }
 
 // A3 asks for G3, which no process provides: the automatic cut-off leaves G3 without a row and

@@ -129,8 +129,10 @@ TEST(DiskFaults, AFailedReadOfAnImportFileLeavesNothingOfItAndTheReportNamesTheF
                 ASSERT_NE(failed, files.end()) << errors[0];
                 const auto k = static_cast<std::size_t>(failed - files.begin());
                 EXPECT_EQ(projectcounts(), before[k]);
-                EXPECT_TRUE(p.reported("Not read, reading it failed (" + std::string(std::strerror(fault.error)) +
-                                       "): " + *failed));
+                // A run of one file has told it in the message; the report of several names it.
+                EXPECT_EQ(p.reported("Not read, reading it failed (" + std::string(std::strerror(fault.error)) +
+                                     "): " + *failed),
+                          files.size() > 1);
                 for (auto later = failed + 1; later != files.end(); ++later)
                     EXPECT_TRUE(p.reported("Not read, the run stopped at " + fs::path(*failed).filename().string() +
                                            ": " + *later));
@@ -172,7 +174,7 @@ TEST(DiskFaults, AReferencedFileThatFailsWhileReadIsNamedWithTheSystemsError)
     const std::vector<std::string> notes = p.notes();
     ASSERT_EQ(notes.size(), 2U) << ::testing::PrintToString(notes);
     EXPECT_EQ(notes[0], "Can not read file " + p.folder + "/flows/08a91e70-3ddc-11dd-96a5-0050c2490048.xml: " +
-                            std::strerror(EIO));
+                            std::strerror(EIO) + "; the exchanges that name it are left out");
 }
 
 // ---------------------------------------------------------------------------------------------

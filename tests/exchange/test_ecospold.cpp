@@ -578,6 +578,39 @@ TEST(readecospoldfile, ACoProductTakenInAgainKeepsTheOutputNoAllocationNames)
     }
 }
 
+// Regression: a published acetic-acid data set gives its two co-products the fractions 1.0 and
+// 0.0, shares where the format asks for percent. Read as percent, every allocated exchange kept 1 %
+// and 1 kg of acetic acid carried 1.76e-5 kg CO2. Every exchange's fractions add up to 1 and none
+// to 100: they are shares, said in the report; by hand 1 kg acetic acid carries 1.76e-3 kg CO2 and
+// takes 0.05 m3 of water, formic acid nothing.
+TEST(readecospoldfile, FractionsThatAddUpToOneAreReadAsShares)
+{
+    CalculatedEcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("shares.xml")));
+    const std::int32_t acetic = 1, formic = 2;
+    ASSERT_EQ(economicflows->items[acetic - 1].name, "acetic acid, at plant");
+    const std::int32_t co2 = envflow("Carbon dioxide, fossil", "air_unspecified");
+    const std::int32_t water = envflow("Water, cooling", "resource_in water");
+    const Tnummatrix3& i = allocationfields->imatrixall1;
+    expectfactors({{&allocationfields->tmatrixall1, acetic, 1, 0}, {&i, co2, 1, 0}, {&i, water, 1, 0}});
+    EXPECT_EQ(p.notes(), std::vector<std::string>{"Data sets whose allocation fractions of every exchange add up to 1, "
+                                                  "not 100: read as shares of the exchange, not as percent, as the "
+                                                  "format defines them: 1 ([P1] acetic acid, from butane, at plant "
+                                                  "(data set 703 of shares.xml))"});
+    append(alternatives, "1 kg acetic acid");
+    append(alternatives, "1 kg formic acid");
+    alternativedata->fmatrix.setelement(acetic, 1, 1);
+    alternativedata->fmatrix.setelement(formic, 2, 1);
+    struct Case { std::uint32_t alternative; double co2, water; };
+    for (const Case c : {Case{1, 1.76e-3, -0.05}, Case{2, 0, 0}}) {
+        SCOPED_TRACE(c.alternative);
+        results->solve(c.alternative);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_NEAR(results->inventory.getelement(static_cast<std::uint32_t>(co2)), c.co2, 1e-9);
+        EXPECT_NEAR(results->inventory.getelement(static_cast<std::uint32_t>(water)), c.water, 1e-8);
+    }
+}
+
 // Heat is listed twice, 60 MJ as the reference product (#1) and 40 MJ as a co-product (#5): both
 // fall on heat's output slot, which takes the fractions of both. Electricity and CO2 are
 // allocated 50 % to #1, 25 % to #5 and 25 % to steam: heat 0.5 + 0.25 = 0.75, steam 0.25. Gas,
@@ -607,7 +640,8 @@ TEST(readecospoldfile, ACoProductListedTwiceTakesTheFractionsOfBothItsExchanges)
 // its entry of -2 carries -5 and +3 only with the factors -5 / -2 = 2.5 and 3 / -2 = -1.5, kept,
 // which the window's check calls invalid. "blending" allocates its one electricity exchange
 // 120 % and -20 %: kept as 1.2 and -0.2, and said once for the data set. "pressing" gives its
-// fractions as shares, 1.0 and 0.0: read as percent, 0.01 and 0, and said.
+// fractions as shares, 1.0 and 0.0: read as shares, 1 and 0, and said (they were read as percent,
+// 0.01 and 0).
 TEST(readecospoldfile, TheReportNamesWhatTheAllocationLeavesOut)
 {
     EcospoldProject p;
@@ -625,7 +659,7 @@ TEST(readecospoldfile, TheReportNamesWhatTheAllocationLeavesOut)
     const std::int32_t electricity = 3;
     ASSERT_EQ(economicflows->items[electricity - 1].name, "electricity, at grid");
     struct Factors { std::int32_t process; float first, second; };
-    for (const Factors f : {Factors{5, 1.2F, -0.2F}, Factors{6, 0.01F, 0}}) {
+    for (const Factors f : {Factors{5, 1.2F, -0.2F}, Factors{6, 1, 0}}) {
         SCOPED_TRACE(f.process);
         EXPECT_FLOAT_EQ(readfactor(allocationfields->tmatrixall1, electricity, f.process, 1), f.first);
         EXPECT_FLOAT_EQ(readfactor(allocationfields->tmatrixall1, electricity, f.process, 2), f.second);
@@ -644,9 +678,8 @@ TEST(readecospoldfile, TheReportNamesWhatTheAllocationLeavesOut)
                       file + ", Water, well, in ground (exchange 4)",
                   "Allocation factors outside 0 to 1 as the file's fractions give them, kept; the Allocation window's "
                   "check calls them invalid: [P5] blending (data set 605" + file + ", electricity, at grid",
-                  "Data sets whose allocation fractions of an exchange add up to 1, not 100: read as percent, as the "
-                  "format defines them, they sum to 1 % and carry 1 % of the exchange to the products: 1 ([P6] "
-                  "pressing (data set 606" + file + ")"}));
+                  "Data sets whose allocation fractions of every exchange add up to 1, not 100: read as shares of the "
+                  "exchange, not as percent, as the format defines them: 1 ([P6] pressing (data set 606" + file + ")"}));
 }
 
 // Published data sets list their product again as an input: 1 out and 1.032 in, or as much in

@@ -25,7 +25,7 @@ using Shown = ScriptedUiServices::Shown;
 
 struct ETH3Project : ExchangeProject {
     ETH3Readers installed = seteth3readers(
-        {checkimportfile, readeth3categoryfile, readeth3resemisfile, readeth3translationlist});
+        {checkimportfile, readeth3categoryfile, readeth3resemisfile, readeth3translationlist, note_eth3_purchases});
     ~ETH3Project() { seteth3readers(installed); }
 
     // The run over a folder holding the one data file given, as it is or with other bytes.
@@ -163,6 +163,74 @@ TEST(readeth3categoryfile, MergedAirFlowsAddUpAndTheTranslationRenamesTheRunsCom
         EXPECT_EQ(compartmentof(sea), "marine water");
         EXPECT_EQ(environmentalflows->items[named(environmentalflows, "Chlorid") - 1].code, "Chlorid");
     }
+}
+
+// Regression: without "Merge air flows with p/s/m" the list never coded a water or sea flow, whose
+// name always loses its ending " f" or " s" while the list names it with the ending. An air flow
+// keeps its ending, and the list codes it as written.
+TEST(readeth3translationlist, WithoutMergingTheListCodesWaterAndSeaFlowsToo)
+{
+    ETH3Project p;
+    fs::copy_file(exchangedata("eth3/ETH3_CAS.txt"), p.dir.path / "bin" / "ETH3_CAS.txt");
+    p.options.eth3.translate = true;
+    ASSERT_TRUE(p.import(false));
+    const std::int32_t water = named(environmentalflows, "Phosphat");
+    const std::int32_t sea = named(environmentalflows, "Phosphat", water);
+    ASSERT_NE(water * sea, 0);
+    EXPECT_EQ(compartmentof(water), "fresh water");
+    EXPECT_EQ(environmentalflows->items[water - 1].code, "14265-44-2");
+    EXPECT_EQ(compartmentof(sea), "marine water");
+    EXPECT_EQ(environmentalflows->items[sea - 1].code, "14265-44-2");
+    EXPECT_EQ(environmentalflows->items[named(environmentalflows, "Kohlendioxid s") - 1].code, "124-38-9");
+    EXPECT_EQ(environmentalflows->items[named(environmentalflows, "Kohlendioxid p") - 1].code, "Kohlendioxid p");
+}
+
+// A process that takes in some of its own product keeps its output, net: steel makes 1 kg and
+// takes 0.05 kg back, 0.95 (the input overwrote the output, which left -0.05). Electricity bought
+// in MJ where the data make it in kWh is a flow no process makes: the report names it beside the
+// flow it does not reach.
+TEST(readeth3categoryfile, AnOwnProductTakenInNetsAndAPurchaseInAnotherUnitIsNamed)
+{
+    ETH3Project p;
+    ASSERT_TRUE(p.import("Einkat3.xls",
+                         "Kategorie\t\t\t4\t7\r"
+                         "Prozess\t\t\tStahl\tStrom\r"
+                         "Einheit\t\t\tkg\tkWh\r"
+                         "4\tStahl\tkg\t0.05\t\r"
+                         "7\tStrom\tMJ\t3.6\t\r"
+                         "18\tKohlendioxid\tkg\t1\t\r"
+                         "18\tKohlendioxid\tkg\t0.5\t\r",
+                         false));
+    ASSERT_EQ(processes->count, 2);
+    ASSERT_EQ(economicflows->count, 3);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 1), 0.95F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 2, 2), 1.0F);
+    EXPECT_EQ(units->getname(economicflows->items[2].unit), "MJ");
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 3, 1), -3.6F);
+    // Two rows of one flow add up as well.
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, named(environmentalflows, "Kohlendioxid"), 1), 1.5F);
+    const std::vector<std::string> notes = p.notes();
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        "Flows taken in that no process makes, beside a flow of the same name in another unit, which "
+                        "they do not reach: 1 ([G3] Strom in MJ beside [G2] in kWh)"),
+              notes.end());
+}
+
+// Regression: on a folder that holds the first file only, each of the 18 files missing opened a
+// box "Can not open file" in turn. The run tells them in its report, once.
+TEST(readeth3categoryfile, TheFilesAFolderLacksAreNamedInTheReportAlone)
+{
+    ETH3Project p;
+    ASSERT_TRUE(p.import(false));
+    EXPECT_TRUE(p.user.texts(Shown::information).empty());
+    EXPECT_EQ(p.user.beeps, 0);
+    const std::vector<std::string> notes = p.notes();
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                            [](const std::string& line) { return line.starts_with("Not read, it can not be opened: "); }),
+              18);
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        "Not read, it can not be opened: " + (fs::path(p.file("data")) / "Einkat24.xls").string()),
+              notes.end());
 }
 
 TEST(readeth3resemisfile, TheRunsFirst42FlowsAreResourcesTheRestEmissions)

@@ -174,8 +174,11 @@ TEST(readelcdflow, EachTypeWithItsUnitClassAndMetaInformation)
         EXPECT_EQ(environmentalflows->items[k - 1].unit, 1);
         EXPECT_TRUE(p.reported(std::string("Without a unit, given \"-\": the flow ") + name));
     }
-    EXPECT_TRUE(p.reported("Can not open file ../../outside/secret.xml"));
-    EXPECT_TRUE(p.reported("Can not open file ../flowproperties/a5b6c7d8-e9fa-4b01-8234-e5f607182930.xml"));
+    EXPECT_TRUE(p.reported("Can not open file ../../outside/secret.xml (referred to by "));
+    // Where the file was looked for: the folder its uri names, below the ELCD folder.
+    EXPECT_TRUE(p.reported("Can not open file ../flowproperties/a5b6c7d8-e9fa-4b01-8234-e5f607182930.xml (referred "
+                           "to by d2e3f4a5-b6c7-4d8e-9f01-b2c3d4e5f607.xml), looked for in " + p.folder +
+                           "/flowproperties"));
     EXPECT_TRUE(p.user.texts(Shown::information).empty());
 
     // Read again: the flows are found by their UUID, the one without a UUID is added again.
@@ -265,8 +268,11 @@ TEST(readelcdprocess, ProcessRecordMetaInformationAndTheDefaultDoubleEntryAnswer
     const std::int32_t co2 = named(environmentalflows, "carbon dioxide");
     EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 1), 1.5F);
     EXPECT_FLOAT_EQ(value(processdata->tmatrix, named(economicflows, "steel, hot rolled"), 1), 1.0F);
-    // The exchange whose flow file is missing is skipped and named once; the rest is read.
-    EXPECT_TRUE(p.reported(std::string("Can not open file ") + missingflow + " (referred to by steel.xml)"));
+    // The exchange whose flow file is missing is left out, and the report says so and where the
+    // file was looked for; the rest is read.
+    EXPECT_EQ(p.notes(), std::vector<std::string>{"Exchanges left out, the flow data set they name not found: 1 (" +
+                                                  std::string(missingflow) + " (named by steel.xml), looked for in " +
+                                                  p.folder + "/flows)"});
     EXPECT_TRUE(p.user.texts(Shown::information).empty());
     EXPECT_EQ(economicflows->count, 1);
     EXPECT_EQ(environmentalflows->count, 1);
@@ -337,7 +343,8 @@ TEST(readelcdprocess, AnExchangeWhoseReferenceNamesNoFileIsNamedInTheReport)
                                " (steel, hot rolled)"));
         // The exchanges that name their flows are read, the missing file named as before.
         EXPECT_FLOAT_EQ(value(processdata->imatrix, named(environmentalflows, "carbon dioxide"), 1), 1.5F);
-        EXPECT_TRUE(p.reported(std::string("Can not open file ") + missingflow));
+        EXPECT_TRUE(p.reported(std::string("Exchanges left out, the flow data set they name not found: 1 (") +
+                               missingflow));
     }
 }
 
@@ -350,6 +357,7 @@ TEST(readelcdprocess, DontAskAgainHoldsForItsFileOnly)
     const std::size_t end = text.find("</exchange>", first) + 11;
     std::string third = text.substr(first, end - first);
     third.replace(third.find("<meanAmount>2</meanAmount>"), 26, "<meanAmount>4</meanAmount>");
+    third.replace(third.find("<resultingAmount>2</resultingAmount>"), 36, "<resultingAmount>4</resultingAmount>");
     text.insert(text.find("<exchange dataSetInternalID=\"2\""), third + "\r\n    ");
     const std::string thrice = p.write("thrice.xml", text);
     const std::string again = p.write("thrice-again.xml", text);
@@ -497,6 +505,197 @@ TEST(readelcdprocess, EveryPublishedShapeImportsAlike)
             }
         }
     }
+}
+
+// A process data set in the 1.1 layout with the exchanges given (their elements after the flow
+// reference and direction) and the variables of its mathematical relations.
+std::string processdataset(const std::string& name, const std::vector<std::pair<std::string, std::string>>& exchanges,
+                           const std::string& variables = "")
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<processDataSet xmlns=\"http://lca.jrc.it/ILCD/Process\" "
+                       "xmlns:common=\"http://lca.jrc.it/ILCD/Common\" version=\"1.1\">\n"
+                       "  <processInformation>\n    <dataSetInformation>\n"
+                       "      <name><baseName>" + name + "</baseName></name>\n    </dataSetInformation>\n"
+                       "    <mathematicalRelations>" + variables + "</mathematicalRelations>\n"
+                       "  </processInformation>\n  <exchanges>\n";
+    int id = 0;
+    for (const auto& [flow, rest] : exchanges) {
+        const bool input = rest.starts_with("Input");
+        text += "    <exchange dataSetInternalID=\"" + std::to_string(id++) +
+                "\"><referenceToFlowDataSet type=\"flow data set\" refObjectId=\"" + flow + "\" uri=\"../flows/" +
+                flow + ".xml\"/><exchangeDirection>" + (input ? "Input" : "Output") + "</exchangeDirection>" +
+                rest.substr(input ? 5 : 0) + "</exchange>\n";
+    }
+    return text + "  </exchanges>\n</processDataSet>\n";
+}
+
+const char* const steeluuid = "0b8c1b4e-4f2d-4c5e-9a61-2f1d3c4b5a69";
+const char* const slaguuid = "e3f4a5b6-c7d8-4e9f-8012-c3d4e5f60718";
+
+// Regression: an exchange with a variable entered its mean amount, 2, where the format's resulting
+// amount, 6 (the mean times the variable), is the one to calculate with. Without a resulting
+// amount the variable's value gives it; a variable that is not there leaves the mean amount, said.
+TEST(readelcdprocess, AnExchangeWithAVariableEntersItsResultingAmount)
+{
+    ElcdProject p;
+    const std::string file = p.write(
+        "varied.xml",
+        processdataset("varied",
+                       {{co2uuid, "<referenceToVariable>x</referenceToVariable><meanAmount>2</meanAmount>"
+                                  "<resultingAmount>6</resultingAmount>"},
+                        {steeluuid, "<referenceToVariable>x</referenceToVariable><meanAmount>2</meanAmount>"},
+                        {slaguuid, "<referenceToVariable>y</referenceToVariable><meanAmount>2</meanAmount>"}},
+                       "<variableParameter name=\"x\"><formula>3</formula><meanValue>3</meanValue></variableParameter>"));
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(processes->count, 1);
+    EXPECT_FLOAT_EQ(value(processdata->imatrix, named(environmentalflows, "carbon dioxide"), 1), 6.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, named(economicflows, "steel, hot rolled"), 1), 6.0F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, named(economicflows, "slag"), 1), 2.0F);
+    EXPECT_EQ(p.notes(), std::vector<std::string>{"Exchanges with a variable whose resulting amount is not given and "
+                                                  "whose variable is not found, entered with their mean amount: 1 "
+                                                  "(exchange 2 of " + file + " (y))"});
+}
+
+// Regression: every ILCD exchange came in exact. Each distribution is read into the program's of
+// its kind: a lognormal by its squared geometric standard deviation (sigma = ln 1.5 / 2), a normal
+// by its 95 % range in percent of the amount (twice the standard deviation: 10 % of 2 is 0.2, so
+// 0.1), a triangular and a uniform one by their width about the amount, which goes with the
+// amount a variable makes. A range not centred on the amount is kept at its width and named, as
+// is a distribution the program has no kind for.
+TEST(readelcdprocess, UncertaintyIsReadIntoTheProgramsDistributionOfItsKind)
+{
+    ElcdProject p;
+    const std::string air = testfiles::slurp(p.folder + "/flows/" + co2uuid + ".xml");
+    struct Case {
+        const char* exchange;
+        float amount;
+        std::uint32_t distr;
+        float parameter;
+    };
+    const Case cases[] = {
+        {"<meanAmount>2</meanAmount><uncertaintyDistributionType>log-normal</uncertaintyDistributionType>"
+         "<relativeStandardDeviation95In>1.5</relativeStandardDeviation95In>", 2, 4, 0.2027325541F},
+        {"<meanAmount>2</meanAmount><uncertaintyDistributionType>normal</uncertaintyDistributionType>"
+         "<relativeStandardDeviation95In>10</relativeStandardDeviation95In>", 2, 1, 0.1F},
+        {"Input<meanAmount>4</meanAmount><uncertaintyDistributionType>normal</uncertaintyDistributionType>"
+         "<relativeStandardDeviation95In>5</relativeStandardDeviation95In>", -4, 1, 0.1F},
+        {"<meanAmount>2</meanAmount><minimumAmount>1</minimumAmount><maximumAmount>3</maximumAmount>"
+         "<uncertaintyDistributionType>triangular</uncertaintyDistributionType>", 2, 3, 2},
+        {"<meanAmount>2</meanAmount><minimumAmount>1.5</minimumAmount><maximumAmount>2.5</maximumAmount>"
+         "<uncertaintyDistributionType>uniform</uncertaintyDistributionType>", 2, 2, 1},
+        {"<referenceToVariable>x</referenceToVariable><meanAmount>1</meanAmount><resultingAmount>3</resultingAmount>"
+         "<minimumAmount>0.5</minimumAmount><maximumAmount>1.5</maximumAmount>"
+         "<uncertaintyDistributionType>uniform</uncertaintyDistributionType>", 3, 2, 3},
+        {"<meanAmount>2</meanAmount><minimumAmount>1</minimumAmount><maximumAmount>5</maximumAmount>"
+         "<uncertaintyDistributionType>uniform</uncertaintyDistributionType>", 2, 2, 4},
+        {"<meanAmount>2</meanAmount><uncertaintyDistributionType>beta</uncertaintyDistributionType>", 2, 0, 0},
+        {"<meanAmount>2</meanAmount><uncertaintyDistributionType>log-normal</uncertaintyDistributionType>"
+         "<relativeStandardDeviation95In>1</relativeStandardDeviation95In>", 2, 0, 0},
+        {"<meanAmount>2</meanAmount><uncertaintyDistributionType>undefined</uncertaintyDistributionType>", 2, 0, 0},
+    };
+    std::vector<std::pair<std::string, std::string>> exchanges;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        char uuid[40];
+        std::snprintf(uuid, sizeof uuid, "%08x-1111-4222-8333-444444444444", static_cast<unsigned>(k + 1));
+        testfiles::spit(p.folder + "/flows/" + uuid + ".xml",
+                        replacedonce(replacedonce(air, co2uuid, uuid), "carbon dioxide", "substance " + std::to_string(k)));
+        exchanges.emplace_back(uuid, cases[k].exchange);
+    }
+    const std::string file = p.write("uncertain.xml", processdataset("uncertain", exchanges));
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(environmentalflows->count, static_cast<std::int32_t>(std::size(cases)));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].exchange);
+        const std::int32_t g = named(environmentalflows, "substance " + std::to_string(k));
+        ASSERT_NE(g, 0);
+        EXPECT_FLOAT_EQ(value(processdata->imatrix, g, 1), cases[k].amount);
+        EXPECT_EQ(at(processdata->imatrixdistr, g, 1), cases[k].distr);
+        EXPECT_FLOAT_EQ(at(processdata->imatrixunc, g, 1), cases[k].parameter);
+    }
+    EXPECT_EQ(p.notes(),
+              (std::vector<std::string>{
+                  "Uniform and triangular ranges not centred on the amount, kept as the range of the same width "
+                  "centred on it, which the runs draw from: 1 (exchange 6 of " + file + ": file 1 to 5, drawn 0 to 4)",
+                  "Exchanges whose uncertainty the program can not hold, entered without a distribution: 1 (exchange 7 "
+                  "of " + file + ": distribution \"beta\")",
+                  "Lognormal exchanges without spread, entered without a distribution: 1"}));
+}
+
+// Regression: a flow the project holds in kg, met again through a second ELCD package whose unit
+// group makes g its reference unit, took 1500 g as 1500 kg. The group converts: 1.5 kg, and a
+// standard deviation of 75 g, 0.075 kg. A package whose group does not hold kg (volume) gives a
+// flow of its own. Found by the UUID of its meta-information or of its source id alike.
+TEST(readelcdprocess, AFlowFoundAgainInAnotherUnitIsConvertedOrKeptApart)
+{
+    for (const bool meta : {true, false}) {
+        SCOPED_TRACE(meta);
+        ElcdProject p;
+        p.options.elcd.withmetainformation = meta;
+        p.user.answercancel();
+        ASSERT_TRUE(p.import(p.process("steel.xml")));
+        const std::int32_t co2 = named(environmentalflows, "carbon dioxide");
+        ASSERT_EQ(units->getname(environmentalflows->items[co2 - 1].unit), "kg");
+        const std::string burner = processdataset(
+            "burner", {{co2uuid, "<meanAmount>1500</meanAmount><uncertaintyDistributionType>normal"
+                                 "</uncertaintyDistributionType><relativeStandardDeviation95In>10"
+                                 "</relativeStandardDeviation95In>"}});
+        const std::string group = "/unitgroups/93a60a57-a4c8-11da-a746-0800200c9a66.xml";
+        const auto package = [&](const std::string& name, const std::string& units) {
+            const std::string folder = p.file(name);
+            fs::copy(p.folder, folder, fs::copy_options::recursive);
+            std::string text = testfiles::slurp(folder + group);
+            text = text.substr(0, text.find("<units>")) + units + "</unitGroupDataSet>\n";
+            testfiles::spit(folder + group, replacedonce(text, "<referenceToReferenceUnit>0<", "<referenceToReferenceUnit>1<"));
+            testfiles::spit(folder + "/processes/burner.xml", burner);
+            p.options.elcd.path = folder;
+            return folder + "/processes/burner.xml";
+        };
+        const std::string grams = package("grams", "<units><unit dataSetInternalID=\"0\"><name>kg</name><meanValue>1000"
+                                                   "</meanValue></unit><unit dataSetInternalID=\"1\"><name>g</name>"
+                                                   "<meanValue>1</meanValue></unit></units>");
+        ASSERT_TRUE(p.import(grams));
+        ASSERT_EQ(processes->count, 2);
+        EXPECT_EQ(environmentalflows->count, 1);
+        EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 2), 1.5F);
+        EXPECT_EQ(at(processdata->imatrixdistr, co2, 2), 1U);
+        EXPECT_FLOAT_EQ(at(processdata->imatrixunc, co2, 2), 0.075F);
+        EXPECT_EQ(p.notes(), std::vector<std::string>{"Flows the project holds in another unit than the unit group of the "
+                                                      "ELCD data gives, their amounts converted through the group: 1 "
+                                                      "([E1] carbon dioxide: 1 g = 0.001 kg)"});
+
+        const std::string volume = package("volume", "<units><unit dataSetInternalID=\"0\"><name>l</name><meanValue>"
+                                                     "0.001</meanValue></unit><unit dataSetInternalID=\"1\"><name>m3"
+                                                     "</name><meanValue>1</meanValue></unit></units>");
+        for (int again = 0; again < 2; ++again) {
+            SCOPED_TRACE(again);
+            ASSERT_TRUE(p.import(volume));
+            ASSERT_EQ(environmentalflows->count, 2);
+            EXPECT_EQ(units->getname(environmentalflows->items[1].unit), "m3");
+            EXPECT_EQ(environmentalflows->items[1].name, "carbon dioxide");
+            EXPECT_FLOAT_EQ(value(processdata->imatrix, 2, 3 + again), 1500.0F);
+            EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 3 + again), 0.0F);
+            EXPECT_EQ(p.notes(), std::vector<std::string>{"Flows the project holds in a unit the unit group of the ELCD "
+                                                          "data does not hold, kept apart as flows of their own: 1 "
+                                                          "([E2] carbon dioxide in m3 beside [E1] in kg)"});
+        }
+    }
+}
+
+// Regression: the class list matched names exactly while the flow reader ignores letter case: a
+// flow read first under "intermediate PRODUCTS" and the list's "Intermediate products" were two
+// classes.
+TEST(readelcdcategories, TheClassListMeetsAClassWhateverItsLetterCase)
+{
+    ElcdProject p;
+    const std::string steel = p.folder + "/flows/" + steeluuid + ".xml";
+    testfiles::spit(steel, replacedonce(testfiles::slurp(steel), ">Intermediate products<", ">intermediate PRODUCTS<"));
+    p.options.elcd.importeconomicflows = true;
+    ASSERT_TRUE(p.run(ImportPage::elcd));
+    p.options.elcd.importeconomicflows = false;
+    p.options.elcd.importunits = true;
+    ASSERT_TRUE(p.run(ImportPage::elcd));
+    EXPECT_EQ(names(klasses), (std::vector<std::string>{"-", "intermediate PRODUCTS"}));
 }
 
 // The flows found by the UUID of their records: enough counted UUIDs, alike but for a few bytes,

@@ -2,6 +2,9 @@
 // the page's import and closing the window, and the main window's Import command.
 #include "exchange/importform.h"
 
+#include "exchange/ecospoldexport.h"
+#include "exchange/scanecospoldform.h"
+#include "exchange/scanelcdform.h"
 #include "model/processes.h"
 #include "model/settings.h"
 #include "model/status.h"
@@ -10,6 +13,7 @@
 #include "tests/exchange/exchangefixture.h"
 #include "tests/shell/scopedcommandhook.h"
 #include "tests/toolkit/helpfolder.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/scopedhook.h"
 #include "tests/toolkit/testpictures.h"
 
@@ -22,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,7 @@ TEST(TImportForm, OpensOnAnEmptyProjectWithoutAppendAndEnablesOkByThePage)
     EXPECT_EQ(form.ETH3PathEdit->text(), "/media/cdrom/ENERGY/EXCELDAT/EINRES/RES");
 
     screenshot(form, form.ZEFIAPage, "zefia");
+    EXPECT_EQ(form.ZEFIAFormatButtons->button(0)->text(), "Tab-delimited ASCII");   // was "Tab-delimted"
     EXPECT_TRUE(form.ZEFIATabDataRadioGroup->isVisibleTo(&form));
     EXPECT_FALSE(form.ZEFIAXLSDataGroupBox->isVisibleTo(&form));
     form.ZEFIAFormatButtons->button(1)->click();
@@ -231,6 +237,50 @@ TEST(TImportForm, TheZefiaLinkOpensTheManualsPageOnThatImport)
     EXPECT_EQ(form.ZEFIAStatusLabel->text(), "The ZEF-IA import in the manual");
     QTest::mouseClick(form.ZEFIAStatusLabel, Qt::LeftButton);
     EXPECT_EQ(p.user.texts(Shown::opened), std::vector<std::string>{help.page("importzefia")});
+}
+
+// Regression: the scanners were made as windows of the main window, not of the import window that
+// opens them, so F1 in them opened the contents. It opens the import page, which describes them.
+TEST(TImportForm, F1InTheScannersOpensTheImportPage)
+{
+    ExchangeProject p;
+    const testfiles::HelpFolder help;
+    const ScopedHook<EcospoldReaders> ecospold(setecospoldreaders, ecospoldreaders());
+    const ScopedHook<ELCDReaders> elcd(setelcdreaders, elcdreaders());
+    const ScopedHook<EcospoldWriter> writer(setecospoldwriter, ecospoldwriter());
+    installecospold();
+    installelcd();
+    TImportForm form;
+    form.setWindowModality(Qt::ApplicationModal);   // as the main window opens it
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case {
+        QWidget* page;
+        QPushButton* browse;
+        const char* caption;
+    };
+    const Case cases[] = {{form.EcospoldPage, form.EcospoldFilesBrowseButton, "Scan EcoSpold data sets"},
+                          {form.ELCDPage, form.ELCDFilesBrowseButton, "Scan ELCD data files"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        form.showpage(c.page);
+        form.FormClick();
+        std::string title;
+        std::string opened;
+        QTimer::singleShot(0, [&] {
+            auto* scanner = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (scanner == nullptr) return;
+            title = scanner->windowTitle().toStdString();
+            if (QTest::qWaitFor([scanner] { return QApplication::activeWindow() == scanner; }))
+                opened = testfiles::pressF1(p.user);
+            scanner->reject();
+        });
+        c.browse->click();
+        EXPECT_EQ(title, c.caption);
+        EXPECT_EQ(opened, help.page("importdata"));
+    }
+    EXPECT_NE(testfiles::manualpage("importdata").find("\"Scan EcoSpold data sets\""), std::string::npos);
+    EXPECT_NE(testfiles::manualpage("importdata").find("\"Scan ELCD data files\""), std::string::npos);
 }
 
 TEST(installimportwindow, RegistersTheImportCommand)

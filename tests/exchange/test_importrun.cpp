@@ -58,7 +58,7 @@ TEST(ImportRun, TheETH3SetupNumbersItsItemsAndAsksForTheFilesInOrder)
             classesseen = run.eth3setup().classes;
             log.reader("ein")(run, file);
         },
-        log.reader("res"), log.reader("cas")};
+        log.reader("res"), log.reader("cas"), {}};
     const auto installed = ScopedHook<ETH3Readers>(seteth3readers, readers);
     compartments->findoradd("air");
     p.options.eth3.path = p.dir.path.string();
@@ -101,7 +101,7 @@ TEST(ImportRun, AggregatedETH3ReadsTheResemisFilesAndAMissingFirstFileEndsTheRun
                                         log.files.push_back("check:" + fs::path(file).filename().string());
                                         return found;
                                     },
-                                    log.reader("ein"), log.reader("res"), log.reader("cas")});
+                                    log.reader("ein"), log.reader("res"), log.reader("cas"), {}});
     p.options.eth3.path = p.dir.path.string();
     p.options.eth3.aggregated = true;
     ASSERT_TRUE(p.run(ImportPage::eth3));
@@ -127,7 +127,7 @@ TEST(ImportRun, CancelDuringTheETH3FilesSkipsAllocationAndTranslation)
     ReaderLog log;
     const auto installed = ScopedHook<ETH3Readers>(
         seteth3readers, ETH3Readers{[](ImportRun&, const std::string&) { return true; }, log.reader("ein"),
-                                    log.reader("res"), log.reader("cas")});
+                                    log.reader("res"), log.reader("cas"), {}});
     p.options.eth3.path = p.dir.path.string();
     p.options.eth3.translate = true;
     p.progress.cancelafter = 4;   // setup, memory and two files
@@ -204,7 +204,9 @@ TEST(ImportRun, AFailedFileLeavesNothingOfItselfAndTheRunStopsThere)
     p.options.ecospold.files = "\"/d/a.xml\" \"/d/b.xml\" \"/d/c.xml\" \"/d/d.xml\"";
     ASSERT_TRUE(p.run(ImportPage::ecospold));
     EXPECT_EQ(log.files, (std::vector<std::string>{"spold:a.xml", "spold:b.xml"}));
-    EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{"Can not open file\nFile: /d/a.xml"});
+    // Among several files, one that cannot be opened is named in the report, without a box.
+    EXPECT_TRUE(p.user.texts(Shown::information).empty());
+    EXPECT_EQ(p.user.beeps, 0);
     EXPECT_EQ(p.user.texts(Shown::error),
               std::vector<std::string>{"'1,5' is not a valid floating point value\nFile: /d/b.xml\nLine: 3"});
     EXPECT_EQ(processes->count, 0);

@@ -131,8 +131,9 @@ TEST(ImportTabDelimitedData, TheSamplesReadInTurnMeetOnTheirFlows)
 }
 
 // A row without a code is the flow of its name, compartment (an economic row: class) and region, in
-// its unit where it gives one; without a unit, only the one flow that fits. A row that still becomes
-// a flow beside one of its name is named in the report.
+// its unit where it gives one; without a unit, only the one flow that fits, as a row with a code
+// and no unit joins only the one flow of its code that fits. A row that still becomes a flow
+// beside one of its name, or of its code, is named in the report.
 TEST(ImportTabDelimitedData, ARowWithoutACodeMeetsTheFlowOfItsNameAndTheReportNamesNewNamesakes)
 {
     const std::string beside = "Flows added beside a flow of the same name that the project holds, which has another "
@@ -193,6 +194,22 @@ TEST(ImportTabDelimitedData, ARowWithoutACodeMeetsTheFlowOfItsNameAndTheReportNa
          {"kg", "t", "-", "-"},
          {{'i', 1, 1, 1}, {'i', 2, 1, 0.001F}, {'T', 3, 1, 5}, {'T', 4, 1, 6}},
          {beside + "2 ([E3] CO2 beside [E1]; [E4] CO2 beside [E1])"}},
+        // Regression: a row with a code but no unit joined the first flow of its code, whatever
+        // its unit. It joins the one that fits (methane) and of two (CO2 in kg and in t) neither.
+        {"one code in two units",
+         "\t\t\t\tburning\n\n\n"
+         "CO2\t124-38-9\tto air\tkg\t1\n"
+         "CO2\t124-38-9\tto air\tt\t0.001\n"
+         "methane\t74-82-8\tto air\tkg\t0.5\n",
+         sheetkind::totals,
+         "\t\t\t\tworld\n\t\t\t\tkg\n"
+         "CO2\t124-38-9\tto air\t\t5\n"
+         "methane\t74-82-8\tto air\t\t7\n",
+         {},
+         {"kg", "t", "kg", "-"},
+         {{'T', 3, 1, 7}, {'T', 4, 1, 5}, {'T', 1, 1, 0}, {'T', 2, 1, 0}},
+         {"Rows with a code but no unit that more than one flow of that code fits, added as flows of their own: 1 "
+          "([E4] CO2 beside [E1])"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,6 +359,57 @@ TEST(ImportTabDelimitedData, InsertMissingIndustriesWritesIntoTheIndustryOfTheSa
     EXPECT_EQ(at(industrydata->tmatrix, 6, 5), 0.0625F);
 }
 
+// Regression: a multi-regional table heads two columns "agriculture", of DE01 and of FR01. Every
+// row went to the first column of its name: the FR01 row landed on DE01, and the section stopped
+// at "Non-unique code, compartment and unit" before the rows after it. A row takes the column of
+// its name and code; one whose code no column of its name has is an industry of its own, named.
+TEST(ImportTabDelimitedData, ARegionalTablePutsEachRowInTheColumnOfItsNameAndCode)
+{
+    ExchangeProject p;
+    const std::string file = p.write("regional.txt",
+                                     "\t\t\t\tagriculture\tagriculture\tmanufacturing\n"
+                                     "\t\t\t\tDE01\tFR01\tDE02\n"
+                                     "agriculture\tDE01\tfarming\teuro\t0.1\t0.2\t0.3\n"
+                                     "agriculture\tFR01\tfarming\teuro\t0.4\t0.5\t0.6\n"
+                                     "manufacturing\tDE02\tindustry\teuro\t0.7\t0.8\t0.9\n"
+                                     "\n"
+                                     "CO2\t\tto air\tkg\t1\t2\t3\n");
+    const auto expecttable = [] {
+        ASSERT_GE(industries->count, 3);
+        EXPECT_EQ(industries->items[0].code, "DE01");
+        EXPECT_EQ(industries->items[1].code, "FR01");
+        EXPECT_EQ(industries->items[2].code, "DE02");
+        const float table[3][3] = {{0.1F, 0.2F, 0.3F}, {0.4F, 0.5F, 0.6F}, {0.7F, 0.8F, 0.9F}};
+        for (std::uint32_t r = 1; r <= 3; ++r)
+            for (std::uint32_t c = 1; c <= 3; ++c) EXPECT_EQ(at(industrydata->tmatrix, r, c), table[r - 1][c - 1]) << r << c;
+        for (std::uint32_t c = 1; c <= 3; ++c) EXPECT_EQ(at(industrydata->imatrix, 1, c), static_cast<float>(c));
+    };
+    ASSERT_TRUE(p.importsheet(file, sheetkind::industries, false));
+    EXPECT_TRUE(p.user.texts(Shown::information).empty());
+    EXPECT_EQ(industries->count, 3);
+    EXPECT_EQ(stages->getname(industries->items[1].stage), "farming");
+    expecttable();
+    EXPECT_TRUE(p.notes().empty());
+
+    // Read again with "Insert missing industries": each column finds its industry by name and
+    // code, and nothing is added. A row of a code no column of its name has is an industry of
+    // its own, and the report names it.
+    p.options.tab.insertindustries = true;
+    ASSERT_TRUE(p.importsheet(file, sheetkind::industries));
+    EXPECT_EQ(industries->count, 3);
+    expecttable();
+    ASSERT_TRUE(p.importsheet(p.write("italy.txt", "\t\t\t\tagriculture\tagriculture\n\t\t\t\tDE01\tFR01\n"
+                                                   "agriculture\tIT01\tfarming\teuro\t0.25\t0.5\n"),
+                              sheetkind::industries));
+    ASSERT_EQ(industries->count, 4);
+    EXPECT_EQ(industries->items[3].code, "IT01");
+    EXPECT_EQ(at(industrydata->tmatrix, 4, 1), 0.25F);
+    EXPECT_EQ(at(industrydata->tmatrix, 4, 2), 0.5F);
+    EXPECT_EQ(p.notes(), std::vector<std::string>{"Industry rows whose name heads more than one column, none of them "
+                                                  "of the row's code, added as industries of their own: 1 "
+                                                  "(agriculture IT01)"});
+}
+
 TEST(ImportTabDelimitedData, RowsKeepTheirRulesUnitsRegionsWastesAndSourceNumbers)
 {
     ExchangeProject p;
@@ -466,6 +534,8 @@ std::string projectbytes(ExchangeProject& p, const std::string& name)
     return testfiles::slurp(file);
 }
 
+// A broken sheet changes nothing and is told once. Regression: the report after the message
+// repeated it ("Not read, it failed ...").
 TEST(ImportTabDelimitedData, ABrokenSheetLeavesTheProjectExactlyAsItWas)
 {
     ExchangeProject p;
@@ -490,12 +560,9 @@ TEST(ImportTabDelimitedData, ABrokenSheetLeavesTheProjectExactlyAsItWas)
         if (!c.append) p.user.answerbutton(DialogButton::ok);
         ASSERT_TRUE(p.importsheet(c.file, sheetkind::processes, c.append));
         EXPECT_EQ(p.user.pending(), 0U);
+        // Told once: the message names the file and line, and the report does not repeat it.
         EXPECT_EQ(p.user.texts(Shown::error), std::vector<std::string>{c.message});
-        // The report names the file that was not read.
-        const std::string reason = c.message.substr(0, c.message.find('\n'));
-        EXPECT_EQ(p.user.shown.back().lines,
-                  (std::vector<std::string>{"no items added or removed", "",
-                                            "Not read, it failed (" + reason + "): " + c.file}));
+        EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"no items added or removed"});
         EXPECT_EQ(status->modified, !c.append);
         EXPECT_EQ(projectbytes(p, "after.lca"), before);
     }
@@ -524,9 +591,7 @@ TEST(ImportTabDelimitedData, AFileWhoseLine1NamesNoItemIsRefusedForEveryKind)
                           "Line 1 of a sheet holds four cells of headings and then the name of each item, one a "
                           "cell, the cells separated by tabs. An XML file (EcoSpold or ILCD) is read on its own "
                           "page, \"Ecospold\" or \"ELCD\".\nFile: " + xml + "\nLine: 1"});
-            EXPECT_EQ(p.report(), (std::vector<std::string>{"no items added or removed", "",
-                                                            "Not read, it failed (Line 1 names no item: the file "
-                                                            "is no tab-delimited sheet): " + xml}));
+            EXPECT_EQ(p.report(), std::vector<std::string>{"no items added or removed"});
             EXPECT_FALSE(status->modified);
             EXPECT_EQ(projectbytes(p, "after.lca"), before);
         }
@@ -540,8 +605,7 @@ TEST(ImportTabDelimitedData, AMissingFileIsReportedAndChangesNothing)
     ASSERT_TRUE(p.importsheet(missing, sheetkind::processes, false));
     EXPECT_EQ(p.user.beeps, 1);
     EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{"Can not open file\nFile: " + missing});
-    EXPECT_EQ(p.user.shown.back().lines, (std::vector<std::string>{"no items added or removed", "",
-                                                                   "Not read, it can not be opened: " + missing}));
+    EXPECT_EQ(p.user.shown.back().lines, std::vector<std::string>{"no items added or removed"});
     // The run reached its report: the project counts as modified, as after every import.
     EXPECT_TRUE(status->modified);
 }

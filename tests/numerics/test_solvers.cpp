@@ -422,11 +422,11 @@ TEST(ColumnFactor, TakesTheMeasureAndTheEndsFromTheEntriesInOnePass)
         return column;
     };
     const ColumnFactor column = of({3, 0, -4});
-    EXPECT_EQ(column.factor(ColumnFactor::norm), 0.125L);
-    EXPECT_EQ(column.factor(ColumnFactor::largest), 0.25L);
-    EXPECT_EQ(column.factor(3.0L), 0.25L);
-    EXPECT_EQ(of({1e10L, 0, 1e-30L}).factor(ColumnFactor::largest), std::ldexp(1.0L, -26));
-    EXPECT_EQ(of({}).factor(ColumnFactor::norm), 1.0L);
+    EXPECT_EQ(column.factor_by(ColumnFactor::norm), 0.125L);
+    EXPECT_EQ(column.factor_by(ColumnFactor::largest), 0.25L);
+    EXPECT_EQ(column.factor_for(3.0L), 0.25L);
+    EXPECT_EQ(of({1e10L, 0, 1e-30L}).factor_by(ColumnFactor::largest), std::ldexp(1.0L, -26));
+    EXPECT_EQ(of({}).factor_by(ColumnFactor::norm), 1.0L);
 }
 
 // Hostile systems: each ends with the failure flag and no result, never with an exception or
