@@ -6,10 +6,12 @@
 #include "calc/trans.h"
 #include "model/itemlabel.h"
 #include "numerics/numvector.h"
+#include "toolkit/globals.h"
 #include "toolkit/numtext.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
 
+#include <charconv>
 #include <exception>
 #include <optional>
 
@@ -25,6 +27,22 @@ std::string ratiotext(long double numerator, long double denominator)
 {
     return denominator == 0 ? Tresults::undefinedtext() : extendedtostr(numerator / denominator);
 }
+
+// The figure a stored cost stands for: the fewest digits that give its single back, 0.4 and not
+// the 0.400000035762786865 of its binary value. Costs are set against each other by these, so
+// that 0.7 less 0.4 is 0.3, not the 0.29999998 of the two singles' difference.
+long double costfigure(float cost)
+{
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, cost);
+    double figure = 0;
+    std::from_chars(buffer, written.ptr, figure);
+    return figure;
+}
+
+// A difference of cost figures with every digit it has, whatever the digits setting: the 15 of a
+// double are as many as two figures of up to nine digits need, short of far apart magnitudes.
+std::string costtext(long double difference) { return format_general(difference, 15, DecimalSeparator); }
 
 }  // namespace
 
@@ -117,15 +135,13 @@ ConstructionResult calculateecoefficiency(GridData& grid, const std::vector<EcoE
                 continue;
             }
             const long double dv = static_cast<long double>(*v) - *refvalue;
-            const long double dk = static_cast<long double>(rows[r].cost) - refcost;
+            const long double dk = costfigure(rows[r].cost) - costfigure(refcost);
             switch (tabulate) {
             case ecotabulate::economicperenvironmental: grid.Cells[2][row] = ratiotext(dk, dv); break;
             case ecotabulate::environmentalpereconomic: grid.Cells[2][row] = ratiotext(dv, dk); break;
             default:
                 grid.Cells[2][row] = extendedtostr(dv);
-                // Costs keep every digit their single holds, whatever the digits setting, and
-                // no more: a cost of 0.4 reads 0.4, not the 18 digits of its binary value.
-                grid.Cells[3][row] = shortest_numtostr(static_cast<float>(dk));
+                grid.Cells[3][row] = costtext(dk);
                 break;
             }
         }

@@ -42,8 +42,9 @@ GridData ecoefficiencyheadings(const std::vector<EcoEfficiencyRow>& rows, int ta
 
 // Fills the value cells: each alternative solved by its active number, its value of the item
 // less that of the reference (`reference`: 0 none, else the row of the reference alternative,
-// from 1) beside its cost less the reference's cost; the difference of costs (a single) with the
-// digits it has, whatever the digits setting. A row that has no value (an inactive
+// from 1) beside its cost less the reference's cost; the difference of costs is that of the
+// figures the stored singles stand for (0.7 less 0.4 is 0.3), with every digit it has, whatever
+// the digits setting. A row that has no value (an inactive
 // alternative, a solve that failed, or a reference without one) reads "-" throughout; a ratio
 // over a difference of 0 reads "undefined", as a quotient by 0 does in the comparative and every
 // other table. Cancel stops the loop and leaves the rows not reached empty. One progress step

@@ -107,18 +107,6 @@ std::string extendedtostrfull(long double x)
     return format_general(x, extended_full_digits, DecimalSeparator);
 }
 
-std::string shortest_numtostr(float x)
-{
-    if (x == 0 || !std::isfinite(x)) return format_general(x, general_min_precision, DecimalSeparator);
-    // The shortest round trip in scientific form, "d.ddde-xx": its digits are the ones x has.
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
-    const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
-    const std::size_t mantissa = text.find('e');
-    const int significant = static_cast<int>(mantissa > 1 ? mantissa - 1 : mantissa);
-    return format_general(x, significant, DecimalSeparator);
-}
-
 std::string numtostr(float x)
 {
     if (digits <= 0) return std::string(1, signchar(x));

@@ -18,9 +18,6 @@ std::string extendedtostr(long double x);
 std::string numtostrfull(float x);
 // General format with 18 significant digits.
 std::string extendedtostrfull(long double x);
-// General format with exactly the significant digits x has as a single: the fewest that read
-// back as the same single (0.4 reads "0.4", 12345678 "12345678"), whatever the digits setting.
-std::string shortest_numtostr(float x);
 // '+' when x > 0, '0' when x = 0, '-' otherwise (not-a-number included).
 char signchar(float x);
 std::string booleantostr(bool b);   // "TRUE" or "FALSE"

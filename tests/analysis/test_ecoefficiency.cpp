@@ -57,6 +57,20 @@ TEST_F(EcoEfficiency, TheDigitsSettingShortensTheValuesButNotTheCosts)
     EXPECT_EQ(table(3, ecotabulate::environmentalpereconomic)[1][2], "0.081");
 }
 
+// Regression: a difference of costs was that of the two singles, so 0.7 less 0.4 read
+// 0.29999998 and 12.5 less 0.1 12.3999999985098839; it is that of the figures they stand for.
+TEST_F(EcoEfficiency, ACostDifferenceIsThatOfTheFiguresTheCostsStandFor)
+{
+    in.alternativecost = {0.7F, 3.0F, 0.4F, 2.0F};
+    EXPECT_EQ(table(3, ecotabulate::both)[1][3], "0.3");
+    EXPECT_EQ(table(1, ecotabulate::both)[3][3], "-0.3");
+    in.alternativecost = {12.5F, 3.0F, 0.1F, 2.0F};
+    EXPECT_EQ(table(3, ecotabulate::both)[1][3], "12.4");
+    in.alternativecost = {12345678.0F, 3.0F, 1.5e-7F, 2.0F};
+    EXPECT_EQ(table(0, ecotabulate::both)[1][3], "12345678");
+    EXPECT_EQ(table(0, ecotabulate::both)[3][3], "1.5E-7");
+}
+
 TEST_F(EcoEfficiency, TheReferenceIsSolvedByItsActiveNumberAndItsOwnRowShowsZero)
 {
     // A3 is the third alternative but the second calculated one.

@@ -129,7 +129,7 @@ TEST_F(EcoEfficiencyWindow, InactiveAndUnsolvableAlternativesShowADashAndCancelI
     form->FormClick();
     form->CalculateButton->click();
     EXPECT_EQ(rows(*form), (Rows{{"Label", "Name", "Value (kg)", "Costs (EUR)"},
-                                 {"[A1]", "a1", "1", "12.4"},   // 12.5 - 0.1 in single precision
+                                 {"[A1]", "a1", "1", "12.4"},   // 12.5 less 0.1
                                  {"[A2]", "a2", "-", "-"},
                                  {"[A3]", "a3", "0", "0"},
                                  {"[A4]", "a4", "-", "-"}}));

@@ -79,29 +79,6 @@ TEST(numtostrfull, SevenAndEighteenDigitsWhateverTheSetting)
     EXPECT_EQ(extendedtostrfull(0.0L), "0");
 }
 
-TEST(shortest_numtostr, ShowsTheDigitsOfTheSingleNoMoreNoFewerWhateverTheSetting)
-{
-    struct Case { char separator; float x; const char* text; };
-    const Case cases[] = {
-        {'.', 0.4f, "0.4"},            {'.', 0.1f, "0.1"},   {'.', 12.5f, "12.5"},
-        {'.', 1.47f, "1.47"},          {'.', -0.49f, "-0.49"},
-        {'.', 12345678.0f, "12345678"},                      // eight digits, fixed as the single has them
-        {'.', 1234567.75f, "1234567.8"},                      // the nearest singles lie 0.125 apart
-        {'.', 0.7f - 0.4f, "0.29999998"},                     // a single difference: its own digits
-        {'.', 1.5e-7f, "1.5E-7"},      {'.', 3e20f, "3E20"},
-        {'.', 0.0f, "0"},              {'.', -0.0f, "0"},    {',', 0.4f, "0,4"},
-        {'.', infinity, "INF"},        {'.', not_a_number, "NAN"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const FormatSettings settings(2, c.separator);
-        EXPECT_EQ(shortest_numtostr(c.x), c.text);
-        if (std::isfinite(c.x)) {
-            EXPECT_EQ(strtonum(shortest_numtostr(c.x)), c.x);   // it reads back as the same single
-        }
-    }
-}
-
 TEST(strtonum, ReadsTheNumberSyntaxUnderTheSeparator)
 {
     struct Case { const char* text; char separator; float value; };
