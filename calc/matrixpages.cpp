@@ -169,10 +169,12 @@ std::vector<std::string> inventoryinformationlines(const ResultSource& src, cons
             if (options.inversionprecision >= 0 && options.inversionprecision <= 3)
                 lines.push_back(precisions[options.inversionprecision]);
         } else if (results.solved == 2) {
-            // The pseudo-inverse is taken of A as built: rescaling would change which solution it gives.
+            // The pseudo-inverse is taken of A with its columns rescaled too, which decides which of
+            // many solutions it gives: the page says so.
             lines.push_back("* solved with: pseudo-inverse");
-            if (options.pseudoinversionmethod == 1) lines.push_back("* inversion method: singular value decomposition");
-            if (options.pseudoinversionmethod == 2) lines.push_back("* inversion method: matrix inversion");
+            if (options.pseudoinversionmethod == 1)
+                lines.push_back("* inversion method: singular value decomposition" + rescaled);
+            if (options.pseudoinversionmethod == 2) lines.push_back("* inversion method: matrix inversion" + rescaled);
         }
         if (results.solved != 0) {
             if (results.solvedalternative != 0 && alternative != 0) {

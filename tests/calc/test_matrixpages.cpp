@@ -278,7 +278,7 @@ TEST_F(MatrixPages, InformationReportsSystemAndSolve)
     EXPECT_EQ(lines.back().rfind("* time per Monte Carlo run: ", 0), 0u);
 
     // The pseudo-inverse computes no condition number (0 would read as a perfect one), and it is
-    // taken of A as built, not rescaled.
+    // taken of A with its columns rescaled, as the normal inverse is.
     project.solutionmethod = 2;
     results->clear();
     solve();
@@ -288,7 +288,7 @@ TEST_F(MatrixPages, InformationReportsSystemAndSolve)
     const std::vector<std::string> pseudo = inventoryinformationlines(source(), project, onlystatus, 1);
     ASSERT_GE(pseudo.size(), 6U);
     EXPECT_EQ(std::vector<std::string>(pseudo.begin(), pseudo.begin() + 4),
-              (Cells{"Inventory status", "* solved with: pseudo-inverse", "* inversion method: singular value decomposition",
+              (Cells{"Inventory status", "* solved with: pseudo-inverse", "* inversion method: singular value decomposition (rescaled with standardized columns)",
                      "* alternative solved: [A1] a1"}));
     EXPECT_EQ(pseudo[5], "* condition number = not computed");
     project.solutionmethod = 1;

@@ -323,8 +323,11 @@ TEST_F(UncertaintyWindow, OnASystemOnlyThePseudoInverseSolvesReturnSaysWhyAndPri
                                        "figures of the normal-inverse formula, which may be wrong for such a system."});
     EXPECT_TRUE(focusoncalculate);
     ASSERT_GE(firstorder.size(), 4U);
-    EXPECT_EQ(firstorder[2], "1.78");   // the baseline
-    EXPECT_EQ(firstorder[3], "1.78");   // the first-order mean is the baseline
+    // The baseline is the least-norm answer of A with its columns rescaled by the powers of two
+    // of their norms, D = diag(0.5, 1, 1), unscaled: s = (4/21, 2/21, 17/21), so g1 = 2 s1 + 4 s2
+    // = 16/21. The first-order mean is the baseline.
+    EXPECT_EQ(firstorder[2], "0.762");
+    EXPECT_EQ(firstorder[3], "0.762");
     EXPECT_TRUE(firstorderprint);
     EXPECT_FALSE(notebefore);
     EXPECT_TRUE(noteafter);
