@@ -281,7 +281,9 @@ void TComparativeAnalysisForm::CalculateButtonClick()
 
 void TComparativeAnalysisForm::PrintButtonClick()
 {
-    printgrid({}, levelgrid(activelevel()));   // the table alone: it names its alternatives and items
+    // The table names its alternatives and items; what it sets them against it does not.
+    const std::string mode = ValueComboBox->currentIndex() >= 0 ? str(ValueComboBox->currentText()) : std::string();
+    printgrid(comparisonprintheading(str(ReferenceComboBox->currentText()), mode, choice()), levelgrid(activelevel()));
 }
 
 void TComparativeAnalysisForm::SettingsButtonClick()

@@ -90,7 +90,9 @@ std::vector<ComparisonItem> comparisonitems(int level, const ItemFactsSource& fa
                              level == 3 ? trans->getcategoryunitname(c) : Tresults::getnormalisationunitname(c)});
         break;
     default:
-        items.push_back({Ttrans::getemptytext(1), Ttrans::getweightedindexlabel(1), Tresults::getweightingunitname(1)});
+        // The index's own unit, as the impact assessment results show it: a family without
+        // normalisation weighs results that are not per year.
+        items.push_back({Ttrans::getemptytext(1), Ttrans::getweightedindexlabel(1), Tresults::getweightedindexunit()});
         break;
     }
     return items;
@@ -113,15 +115,35 @@ int currentreference(std::int32_t currentitem)
 
 std::string comparisonunit(const std::string& unit, const ComparisonChoice& choice, const std::string& costunit)
 {
-    if (choice.reference == 0) {
-        if (choice.settings.rankedvalues) return "-";
-        return choice.settings.perunitcost ? unit + "/" + costunit : unit;
-    }
+    // What the stored values are in: a difference of them is in the same.
+    const std::string values = choice.settings.perunitcost ? unit + "/" + costunit : unit;
+    if (choice.reference == 0) return choice.settings.rankedvalues ? "-" : values;
     switch (choice.mode) {
-    case comparisonmode::difference: return unit;
+    case comparisonmode::difference: return values;
     case comparisonmode::relativechange: return "%";
     default: return "-";
     }
+}
+
+std::vector<std::string> comparisonprintheading(const std::string& referencetext, const std::string& modetext,
+                                                const ComparisonChoice& choice)
+{
+    const ComparisonSettings& set = choice.settings;
+    const bool none = choice.reference == 0;
+    std::vector<std::string> parts;
+    if (!none && !modetext.empty()) parts.push_back(modetext);
+    // Only what changes the numbers of this table: the transposition shows in the table itself.
+    if (none && set.rankedvalues) parts.emplace_back("Ranked values");
+    if (set.perunitcost) parts.emplace_back("Per unit cost");
+    if (!none && choice.mode == comparisonmode::ratio && set.logarithmofratio) parts.emplace_back("Logarithm of ratio");
+    if (!none && choice.mode != comparisonmode::ratio && set.differenceasreduction)
+        parts.emplace_back("Difference as reduction");
+    std::vector<std::string> lines{"Reference = " + referencetext};
+    if (parts.empty()) return lines;
+    std::string tabulate = "Tabulate = " + parts.front();
+    for (std::size_t k = 1; k < parts.size(); ++k) tabulate += ", " + parts[k];
+    lines.push_back(std::move(tabulate));
+    return lines;
 }
 
 GridData comparisonheaders(const std::vector<ComparisonItem>& items, const std::vector<ComparisonAlternative>& alternatives,

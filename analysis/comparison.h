@@ -79,9 +79,15 @@ std::vector<ComparisonAlternative> comparisonalternatives();
 // its position among the active alternatives, 0 ("None") when it is inactive or there is none.
 int currentreference(std::int32_t currentitem);
 
-// The unit shown for a row: "-" for ranks and ratios, unit/cost unit per unit cost, "%" for a
-// relative change, else the unit itself.
+// The unit shown for a row: "-" for ranks and ratios, "%" for a relative change, else the unit
+// of the values and their differences: unit/cost unit per unit cost, the unit itself otherwise.
 std::string comparisonunit(const std::string& unit, const ComparisonChoice& choice, const std::string& costunit);
+
+// The lines Print writes before the table: "Reference = " and the reference entry's text, then,
+// where there is one, "Tabulate = " with the value entry's text (`modetext`, empty for the
+// reference "None") and the settings that change the numbers shown under it.
+std::vector<std::string> comparisonprintheading(const std::string& referencetext, const std::string& modetext,
+                                                const ComparisonChoice& choice);
 
 // The heading cells and the empty value cells (setcomparativeheaders). Untransposed: "Label",
 // "Name", one column per alternative, "Unit", a row per item. Transposed: "Label", "Name", a

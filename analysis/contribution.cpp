@@ -413,12 +413,15 @@ ContributionTable decomposecontribution(const ContributionChoice& choice, const 
 
     if (choice.alternative != 0) {
         const float total = decomposedvalue(choice.level, choice.item);
+        // "All" is the whole decomposed, also where the limit leaves rows out.
+        rows.closewithwhole();
         if (total != 0)   // T = 0: the headings only, nothing divides by it
             for (const auto& [key, x] : generator.terms().rows())
-                if (rows.keeps(x, total)) rows.addrow(generator.labels(key, names), x, total);
+                if (rows.offer(x, total)) rows.addrow(generator.labels(key, names), x, total);
         table.grid = rows.finish(false);
         table.datarows = rows.datarows();
         table.drawable = rows.drawable();
+        table.keptpercent = rows.keptpercent();
         table.structure = choice.level >= 2 && tablewithprocesses(choice.groupings);
         return table;
     }
@@ -501,7 +504,7 @@ ContributionTable decomposecontribution(const ContributionChoice& choice, const 
     return table;
 }
 
-ContributionChart contributionchart(const GridData& grid, int labelcolumns, bool allalternatives)
+ContributionChart contributionchart(const GridData& grid, int labelcolumns, bool allalternatives, float keptpercent)
 {
     ContributionChart chart;
     chart.pie = !allalternatives;
@@ -525,12 +528,12 @@ ContributionChart contributionchart(const GridData& grid, int labelcolumns, bool
             chart.values.push_back(number(grid.Cells[labelcolumns + 1][r]));
             chart.labels.push_back(itemlabels(r, ""));
         }
-        if (last >= 1) {
-            const float closing = number(grid.Cells[labelcolumns + 1][last]);
-            if (closing < 100) {
-                chart.values.push_back(100 - closing);
-                chart.labels.emplace_back("other");
-            }
+        // The rows the limit left out: what the kept ones lack of the whole, rounded as the
+        // table rounds a percentage.
+        const float kept = static_cast<float>(std::nearbyint(keptpercent));
+        if (last >= 1 && kept < 100) {
+            chart.values.push_back(100 - kept);
+            chart.labels.emplace_back("other");
         }
         return chart;
     }

@@ -86,6 +86,9 @@ struct ContributionTable {
     GridData grid;             // heading row, data rows, and the closing row of one alternative
     int labelcolumns = 0;
     int datarows = 0;          // data rows kept
+    // One alternative: the unrounded percentages of the kept rows summed; the closing row "All"
+    // is the whole, 100 up to rounding.
+    float keptpercent = 0;
     bool drawable = true;      // a pie can show it (no kept percentage negative)
     bool structure = false;    // the table has a process column (one alternative)
     bool complete = true;      // false: the all-alternatives loop was stopped (Cancel, error)
@@ -99,12 +102,13 @@ ContributionTable decomposecontribution(const ContributionChoice& choice, const 
                                         const std::string& unit);
 
 // The chart of a table. One alternative: a pie of the rows' percentages, labelled by the item
-// labels that begin their label cells, with a slice "other" for what the closing row lacks of
-// 100. All alternatives: one stacked bar per value column, a part per row.
+// labels that begin their label cells, with a slice "other" for what the kept rows
+// (`keptpercent`, ContributionTable::keptpercent) lack of 100. All alternatives: one stacked bar
+// per value column, a part per row.
 struct ContributionChart {
     bool pie = true;
     std::vector<float> values;                // pie slices
     std::vector<std::vector<float>> parts;    // stacked bars: parts[row][bar]
     std::vector<std::string> labels;          // slices, or the parts (rows) for the legend
 };
-ContributionChart contributionchart(const GridData& grid, int labelcolumns, bool allalternatives);
+ContributionChart contributionchart(const GridData& grid, int labelcolumns, bool allalternatives, float keptpercent);

@@ -225,6 +225,7 @@ void TContributionAnalysisForm::CalculateButtonClick()
     grid->setData(std::move(shown));
     gridlook(grid);
     m_labelcolumns = table.labelcolumns;
+    m_keptpercent = table.keptpercent;
     const bool rows = table.datarows > 0;
     if (table.complete) {
         calculated(rows, c.alternative == 0 || table.drawable);
@@ -241,7 +242,7 @@ void TContributionAnalysisForm::GraphButtonClick()
     const int level = activelevel();
     const StringGrid* grid = levelgrid(level);
     const bool all = alternative == 0;
-    const ContributionChart chart = contributionchart(grid->griddata(), m_labelcolumns, all);
+    const ContributionChart chart = contributionchart(grid->griddata(), m_labelcolumns, all, m_keptpercent);
     const std::string itemtext = str(selector(level).combo->currentText());
     if (!all) {
         Tnumvector values(static_cast<std::uint32_t>(chart.values.size()));

@@ -67,6 +67,7 @@ private:
     ContributionNames m_names;
     std::array<TabulateBoxes, 5> m_boxes;
     int m_labelcolumns = 0;
+    float m_keptpercent = 0;   // of the table calculated last, for the pie's slice "other"
 };
 
 // How an opener shows the window.

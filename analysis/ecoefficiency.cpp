@@ -6,16 +6,43 @@
 #include "calc/trans.h"
 #include "model/itemlabel.h"
 #include "numerics/numvector.h"
+#include "toolkit/globals.h"
 #include "toolkit/numtext.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
 
+#include <charconv>
 #include <exception>
 #include <optional>
 
 namespace {
 
-const std::string nochange = "-";
+// A row without a value: the alternative is not calculated, its solve failed, or the reference
+// has none.
+const std::string novalue = "-";
+
+// A ratio over a difference of 0 has no value either, but for another reason: it reads as a
+// quotient by 0 does in every other table.
+std::string ratiotext(long double numerator, long double denominator)
+{
+    return denominator == 0 ? Tresults::undefinedtext() : extendedtostr(numerator / denominator);
+}
+
+// The figure a stored cost stands for: the fewest digits that give its single back, 0.4 and not
+// the 0.400000035762786865 of its binary value. Costs are set against each other by these, so
+// that 0.7 less 0.4 is 0.3, not the 0.29999998 of the two singles' difference.
+long double costfigure(float cost)
+{
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, cost);
+    double figure = 0;
+    std::from_chars(buffer, written.ptr, figure);
+    return figure;
+}
+
+// A difference of cost figures with every digit it has, whatever the digits setting: the 15 of a
+// double are as many as two figures of up to nine digits need, short of far apart magnitudes.
+std::string costtext(long double difference) { return format_general(difference, 15, DecimalSeparator); }
 
 }  // namespace
 
@@ -104,18 +131,17 @@ ConstructionResult calculateecoefficiency(GridData& grid, const std::vector<EcoE
             if (progress.cancelled()) return result;
             const int row = static_cast<int>(r) + 1;
             if (!v || !refvalue) {
-                for (int col = 2; col < grid.ColCount(); ++col) grid.Cells[col][row] = nochange;
+                for (int col = 2; col < grid.ColCount(); ++col) grid.Cells[col][row] = novalue;
                 continue;
             }
             const long double dv = static_cast<long double>(*v) - *refvalue;
-            const long double dk = static_cast<long double>(rows[r].cost) - refcost;
+            const long double dk = costfigure(rows[r].cost) - costfigure(refcost);
             switch (tabulate) {
-            case ecotabulate::economicperenvironmental: grid.Cells[2][row] = dv == 0 ? nochange : extendedtostr(dk / dv); break;
-            case ecotabulate::environmentalpereconomic: grid.Cells[2][row] = dk == 0 ? nochange : extendedtostr(dv / dk); break;
+            case ecotabulate::economicperenvironmental: grid.Cells[2][row] = ratiotext(dk, dv); break;
+            case ecotabulate::environmentalpereconomic: grid.Cells[2][row] = ratiotext(dv, dk); break;
             default:
                 grid.Cells[2][row] = extendedtostr(dv);
-                // Costs keep every digit whatever the digits setting.
-                grid.Cells[3][row] = extendedtostrfull(dk);
+                grid.Cells[3][row] = costtext(dk);
                 break;
             }
         }
@@ -135,7 +161,10 @@ EcoEfficiencyChart ecoefficiencychart(const GridData& grid, int tabulate)
     if (points && grid.ColCount() > 3) chart.ytitle = grid.Cells[3][0];
     for (int r = 1; r < grid.RowCount() && grid.ColCount() > (points ? 3 : 2); ++r) {
         const std::string& x = grid.Cells[2][r];
-        if (x == nochange || x.empty() || (points && grid.Cells[3][r] == nochange)) continue;
+        const auto numberless = [](const std::string& cell) {
+            return cell.empty() || cell == novalue || cell == Tresults::undefinedtext();
+        };
+        if (numberless(x) || (points && numberless(grid.Cells[3][r]))) continue;
         chart.xs.push_back(cellnumber(x));
         if (points) chart.ys.push_back(cellnumber(grid.Cells[3][r]));
         chart.labels.push_back(itemlabelprefix(grid.Cells[0][r]));

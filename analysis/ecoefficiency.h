@@ -42,15 +42,18 @@ GridData ecoefficiencyheadings(const std::vector<EcoEfficiencyRow>& rows, int ta
 
 // Fills the value cells: each alternative solved by its active number, its value of the item
 // less that of the reference (`reference`: 0 none, else the row of the reference alternative,
-// from 1) beside its cost less the reference's cost; the difference of costs in full digits.
-// A row that has no value (an inactive alternative, a solve that failed, or a reference without
-// one) reads "-" throughout, as a zero denominator of a ratio does. Cancel stops the loop and
-// leaves the rows not reached empty. One progress step per alternative.
+// from 1) beside its cost less the reference's cost; the difference of costs is that of the
+// figures the stored singles stand for (0.7 less 0.4 is 0.3), with every digit it has, whatever
+// the digits setting. A row that has no value (an inactive
+// alternative, a solve that failed, or a reference without one) reads "-" throughout; a ratio
+// over a difference of 0 reads "undefined", as a quotient by 0 does in the comparative and every
+// other table. Cancel stops the loop and leaves the rows not reached empty. One progress step
+// per alternative.
 ConstructionResult calculateecoefficiency(GridData& grid, const std::vector<EcoEfficiencyRow>& rows, int reference,
                                           int tabulate, int level, std::uint32_t item, const AlternativeSolver& solve,
                                           ProgressReporter& progress);
 
-// The chart of a filled table, rows reading "-" left out: points (x the value column, y the
+// The chart of a filled table, rows reading "-" or "undefined" left out: points (x the value column, y the
 // cost column) for "Economic and environmental", else bars of column 2.
 struct EcoEfficiencyChart {
     std::vector<float> xs;

@@ -54,6 +54,15 @@ bool ContributionRows::keeps(float x, float total) const
     return x != 0 && total != 0 && std::fabs(contributionpercent(x, total)) > static_cast<float>(m_limit);
 }
 
+bool ContributionRows::offer(float x, float total)
+{
+    if (x != 0 && total != 0) {
+        m_wholesum = m_wholesum + x;
+        m_wholepercent = m_wholepercent + contributionpercent(x, total);
+    }
+    return keeps(x, total);
+}
+
 bool ContributionRows::addrow(const std::vector<std::string>& labels, float x, float total)
 {
     if (!keeps(x, total)) return false;
@@ -113,8 +122,8 @@ GridData ContributionRows::finish(bool allalternatives) const
         sortgrid(grid, m_labels, sortflag::numeric | (m_sum > 0 ? sortflag::descending : 0));
     grid.setRowCount(2 + datarows);
     for (int c = 0; c < m_labels; ++c) grid.Cells[c][datarows + 1] = "All";
-    grid.Cells[m_labels][datarows + 1] = numtostr(m_sum);
-    grid.Cells[m_labels + 1][datarows + 1] = percenttext(m_percentsum);
+    grid.Cells[m_labels][datarows + 1] = numtostr(m_whole ? m_wholesum : m_sum);
+    grid.Cells[m_labels + 1][datarows + 1] = percenttext(m_whole ? m_wholepercent : m_percentsum);
     return grid;
 }
 

@@ -57,6 +57,12 @@ public:
     // Key issue tables: the one-alternative rows are sorted by their rounded percentage,
     // largest first, whatever the sign of the sum.
     void sortbypercent() { m_bypercent = true; }
+    // Contribution tables: the closing row "All" shows what its name says, the sum of every
+    // contribution offered (kept or suppressed) and its percentage of the total, not the kept
+    // rows alone.
+    void closewithwhole() { m_whole = true; }
+    // Counts x of T into the whole and returns whether it is kept (keeps).
+    bool offer(float x, float total);
 
     // One alternative: whether a contribution x of T is kept: x != 0, T != 0 and |p| > limit
     // (a contribution exactly at the limit is left out).
@@ -72,8 +78,9 @@ public:
 
     // One alternative: the kept rows sorted by value (descending when the kept values sum
     // above 0) and the closing row "All" with the sums of the kept values and of the
-    // unrounded kept percentages. All alternatives: rows whose value cells all read "0" go.
-    // Without data rows only the heading row stays.
+    // unrounded kept percentages, or with closewithwhole those of every contribution offered.
+    // All alternatives: rows whose value cells all read "0" go. Without data rows only the
+    // heading row stays.
     GridData finish(bool allalternatives) const;
 
     int datarows() const { return static_cast<int>(m_rows.size()); }
@@ -90,8 +97,11 @@ private:
     std::vector<float> m_values;   // the kept x, by row, for the sort
     float m_sum = 0;
     float m_percentsum = 0;
+    float m_wholesum = 0;
+    float m_wholepercent = 0;
     bool m_drawable = true;
     bool m_bypercent = false;
+    bool m_whole = false;
 };
 
 // Deletes the data rows whose cells in columns first..last all read "0" (later rows move up);

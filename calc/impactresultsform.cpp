@@ -8,6 +8,7 @@
 #include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "model/costs.h"
 #include "model/itemlabel.h"
 #include "model/projectdata.h"
 #include "toolkit/formlayout.h"
@@ -277,7 +278,7 @@ void TImpactAssessmentResultsForm::fillweighting()
     }
     WeightingUnit unit;
     if (f != nullptr) {
-        unit.noyear = f->noyear != 0;
+        unit.noyear = !index_per_year(*f);
         if (units != nullptr && units->isitem(f->unit)) unit.unitname = units->getname(f->unit);
     }
     unit.timeunit = sessionsettings != nullptr ? sessionsettings->timeunit : 1;

@@ -34,10 +34,10 @@ GridData build_characterisation_table(const ResultSource& src);
 // normalisation value is 0.
 GridData build_normalisation_table(const ResultSource& src, std::int32_t timeunit);
 
-// The family's index unit: the unit alone when the family is not per year; else the unit
-// name, "*" and the time-unit word, the word alone for the unit "-".
+// The family's index unit: the unit alone when its index is not per year (index_per_year); else
+// the unit name, "*" and the time-unit word, the word alone for the unit "-".
 struct WeightingUnit {
-    bool noyear = false;
+    bool noyear = false;   // the index is not per year
     std::string unitname = "-";
     std::int32_t timeunit = 1;
 };

@@ -381,7 +381,7 @@ float lifecyclecosts(const ResultSource& src, std::int32_t alternativeitem)
     parseitemlabel(alternativedata->getsingleflowlabel(alternativeitem), reference);
     const std::uint32_t column = deliveringcolumn(src.trans, delivering, reference.number);
     if (column == 0) return 0;
-    return getcosts(*alternativedata, alternativeitem) * static_cast<float>(element(src.results.scaling, column));
+    return getcosts(*alternativedata, alternativeitem) * demanded_runs(*alternativedata, alternativeitem);
 }
 
 LabelledValues discrepancy_values(const ResultSource& src, const EconomicFlowsFilter& filter)

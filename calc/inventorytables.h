@@ -103,12 +103,13 @@ GridData build_rescaling_table(const ResultSource& src);
 GridData build_valueadded_table(const ResultSource& src, const ColumnFilter& filter, bool perstage,
                                 std::int32_t stagecount, const std::string& costunit);
 
-// "Life-cycle costs" of the value-added page, for the alternative whose levels stand in the
-// results: the costs per unit of operation of the process or industry that delivers its one
-// reference flow (what that item pays for its inputs less what its other outputs earn) times the
-// scaling factor of its column for that flow, that is for as much of it as the alternative's
-// demand takes. The costs upstream of it are not in this figure; the value added is the whole
-// system's. 0 when no single item delivers the alternative or that item has no column.
+// "Life-cycle costs" of the value-added page: the costs per unit of operation of the process or
+// industry that delivers the alternative's one reference flow (what that item pays for its
+// inputs less what its other outputs earn) times the runs the alternative's demand asks of it.
+// Not its scaling factor: where the item's flow also feeds its own upstream (steel for the power
+// plant that powers the steel mill) that counts the runs for the upstream too, whose costs are
+// not in this figure; the value added is the whole system's. 0 when no single item delivers the
+// alternative or that item has no column in the system.
 float lifecyclecosts(const ResultSource& src, std::int32_t alternativeitem);
 
 // The discrepancies a - f of the rows the discrepancy table lists, in its row order, with

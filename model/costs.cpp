@@ -98,6 +98,13 @@ float value(const Tnummatrix& m, std::int32_t i, std::int32_t j)
     return static_cast<float>(m.getelement(u32(i), u32(j)));
 }
 
+// An entry that may lie beyond the used size of its matrix, where it is 0.
+float storedvalue(const Tnummatrix& m, std::int32_t i, std::int32_t j)
+{
+    if (i < 1 || j < 1 || u32(i) > m.usedrows || u32(j) > m.usedcolumns) return 0;
+    return value(m, i, j);
+}
+
 // Visits the entries of column j (row, value); nothing when the matrix has not reached j.
 template <class F>
 void visitcolumn(const Tnummatrix& m, std::int32_t j, F&& f)
@@ -175,17 +182,29 @@ std::string perindustryunit(std::string rowunit, bool rowhasunit, std::int32_t j
     return ratiounittext(rowunit, rowhasunit, industries->getunitname(j), hasunit(industries->item(j).unit));
 }
 
+// The process or industry that delivers alternative a's one reference flow, and that flow.
+struct Delivery {
+    Titemlabel item;
+    Titemlabel flow;
+};
+Delivery deliveryof(const Talternativedata& data, std::int32_t a)
+{
+    Delivery d;
+    data.getdeliveringitem(a, d.item);
+    parseitemlabel(data.getsingleflowlabel(a), d.flow);
+    return d;
+}
+
 }  // namespace
 
 float getcosts(const Talternativedata& data, std::int32_t a)
 {
-    Titemlabel delivering{};
-    data.getdeliveringitem(a, delivering);
-    if (delivering.kind == 'P') {
-        const std::int32_t p = delivering.number;
-        Titemlabel reference{};
-        parseitemlabel(data.getsingleflowlabel(a), reference);
-        const std::int32_t e0 = reference.kind == 'G' ? reference.number : 0;
+    const Delivery delivering = deliveryof(data, a);
+    if (delivering.item.kind == 'P') {
+        const std::int32_t p = delivering.item.number;
+        const Titemlabel& reference = delivering.flow;
+        // The flow delivered is no cost of delivering it, a waste treated as little as a good made.
+        const std::int32_t e0 = reference.kind == 'G' || reference.kind == 'W' ? reference.number : 0;
         // Inputs are negative and cost money; a purchase from an industry is an input like any
         // other, so it counts with the same sign as the economic and environmental inputs.
         float costs = -columncost(processdata->tmatrix, p, economicprice, e0);
@@ -193,14 +212,32 @@ float getcosts(const Talternativedata& data, std::int32_t a)
         costs -= columncost(processdata->imatrix, p, environmentalprice);
         return costs;
     }
-    if (delivering.kind == 'I') {
-        const std::int32_t n = delivering.number;
+    if (delivering.item.kind == 'I') {
+        const std::int32_t n = delivering.item.number;
         float costs = -columncost(industrydata->hmatrix, n, economicprice);
         costs += columncost(industrydata->tmatrix, n, industryprice);
         costs -= columncost(industrydata->imatrix, n, environmentalprice);
         return costs;
     }
     return 0;
+}
+
+float demanded_runs(const Talternativedata& data, std::int32_t a)
+{
+    const Delivery delivering = deliveryof(data, a);
+    // The sign follows the system's A s = f: a waste treatment takes its waste in as the demand
+    // names it, and both negative make positive runs.
+    float demanded = 0;
+    float delivered = 0;
+    if (delivering.item.kind == 'P') {
+        demanded = storedvalue(data.fmatrix, delivering.flow.number, a);
+        delivered = storedvalue(processdata->tmatrix, delivering.flow.number, delivering.item.number);
+    } else if (delivering.item.kind == 'I') {
+        const std::int32_t n = delivering.item.number;
+        demanded = storedvalue(data.ymatrix, n, a);
+        delivered = 1 - storedvalue(industrydata->tmatrix, n, n);
+    }
+    return delivered != 0 ? static_cast<float>(static_cast<long double>(demanded) / delivered) : 0.0F;
 }
 
 float getflowcost(const Talternativedata& data, std::int32_t e, std::int32_t a)
@@ -324,13 +361,15 @@ std::string getunittext(const Tfamilies& list, std::int32_t f)
     return units->getname(family.unit) + (family.noyear != 0 ? "/yr" : "");
 }
 
+bool index_per_year(const Tfamily& family) { return family.noyear == 0 && family.withoutnormalisation == 0; }
+
 std::string getnormalisedunit(const Tfamilydata& data)
 {
     const Tfamily& family = families->item(data.currentfamily);
-    return normalisedunittext(units->getname(family.unit), family.noyear != 0, sessionsettings->timeunit);
+    return normalisedunittext(units->getname(family.unit), !index_per_year(family), sessionsettings->timeunit);
 }
 
 float familytotimeunit(const Tfamilydata& data, float x)
 {
-    return families->item(data.currentfamily).noyear != 0 ? x : totimeunit(x);
+    return index_per_year(families->item(data.currentfamily)) ? totimeunit(x) : x;
 }

@@ -13,6 +13,7 @@ class Tcategorydata;
 class Ttotaldata;
 class Tfamilydata;
 class Tfamilies;
+struct Tfamily;
 
 // The operations belong to the data objects they read; they take that object first, so that
 // `getcosts(*processdata, p)` reads as the data object's own. Item numbers outside the used
@@ -24,6 +25,11 @@ class Tfamilies;
 // reference flow: what it pays for its inputs less what its other outputs earn, economic flows
 // first, then industries, then environmental flows; 0 when no single item delivers it.
 float getcosts(const Talternativedata& data, std::int32_t a);
+// How often that item runs for the alternative's own demand: the amount asked over what one run
+// delivers of it (a process's net output of the flow, an industry's unit output less its own
+// use). Its runs for the inputs of other processes are not counted. 0 when no single item
+// delivers the alternative or it delivers none of the flow.
+float demanded_runs(const Talternativedata& data, std::int32_t a);
 float getflowcost(const Talternativedata& data, std::int32_t e, std::int32_t a);
 // Sum of the costs of every entry of the process.
 float getcosts(const Tprocessdata& data, std::int32_t p);
@@ -66,9 +72,14 @@ std::string getunittext(const Ttotaldata& data, std::int32_t g);
 std::string getcategoryunittext(const Tfamilydata& data, std::int32_t c);
 // The family's unit, followed by "/yr" when its noyear flag is set.
 std::string getunittext(const Tfamilies& list, std::int32_t f);
+// Whether a family's weighted index is a value per year (and so per the session's time unit):
+// only where it weighs normalised results, each a share of a year's total, and the family's
+// noyear flag does not say otherwise. A family without normalisation weighs the characterised
+// results themselves: its index has no time in it.
+bool index_per_year(const Tfamily& family);
 // The unit of the weighted index of the current family (`normalisedunittext`).
 std::string getnormalisedunit(const Tfamilydata& data);
-// totimeunit(x) unless the current family is not per year.
+// totimeunit(x) unless the current family's index is not per year.
 float familytotimeunit(const Tfamilydata& data, float x);
 
 // --- Time and area units of processes, time units of normalised results

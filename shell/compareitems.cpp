@@ -64,7 +64,7 @@ std::string totalsettext(std::int32_t set) { return set == 0 ? "-" : totals->get
 std::string weightsunit(std::int32_t f)
 {
     const Tfamily& family = families->item(f);
-    return normalisedunittext(units->getname(family.unit), family.noyear != 0, sessionsettings->timeunit);
+    return normalisedunittext(units->getname(family.unit), !index_per_year(family), sessionsettings->timeunit);
 }
 
 using Field = std::pair<const char*, std::function<std::string(std::int32_t)>>;

@@ -214,6 +214,16 @@ bool isnumbertext(const std::string& text)
     return i == text.size();
 }
 
+// A number tested for significance: the number, a blank and one to three stars ("0.004 **").
+// It belongs to a column of numbers; the cell itself stays text where it is written out.
+bool isstarrednumber(const std::string& text)
+{
+    const std::size_t blank = text.rfind(' ');
+    if (blank == std::string::npos || blank + 1 == text.size() || text.size() - blank - 1 > 3) return false;
+    if (text.find_first_not_of('*', blank + 1) != std::string::npos) return false;
+    return isnumbertext(text.substr(0, blank));
+}
+
 }  // namespace
 
 ColumnKind columnkind(int rows, int fixedrows, const std::function<std::string(int row)>& cell)
@@ -230,7 +240,7 @@ ColumnKind columnkind(int rows, int fixedrows, const std::function<std::string(i
         const bool label = isitemlabel(text);
         anylabel = anylabel || label;
         labels = labels && (label || text == "-");
-        numbers = numbers && isnumbertext(text);
+        numbers = numbers && (isnumbertext(text) || isstarrednumber(text));
         // "-" also stands for a row of several items, "undefined" for a number that has none
         anynumber = anynumber || (text != "-" && text != "undefined");
     }

@@ -140,7 +140,8 @@ enum class ColumnKind : unsigned char { text, number, unit, label };
 // The kind of a column from its cells: `cell`(row) for rows 0 .. rows - 1, the first
 // `fixedrows` of them headings. A column headed "Unit" holds units; one whose data cells are
 // all item labels ("[P12]", "[P1234b]"; "-" stands for a row of several items) holds labels; one
-// whose data cells are all numbers (or "undefined", or a sign under 0 digits) holds numbers.
+// whose data cells are all numbers (or "undefined", a sign under 0 digits, or a number followed
+// by a blank and its significance stars) holds numbers.
 // Empty cells fit every kind; a column without a filled data cell holds text.
 ColumnKind columnkind(int rows, int fixedrows, const std::function<std::string(int row)>& cell);
 

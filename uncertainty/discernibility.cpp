@@ -62,9 +62,9 @@ float inheadingunit(int level, float x)
 {
     if (level == 4) return totimeunit(x, sessiontimeunit());
     if (level != 5) return x;
-    const bool noyear = familydata != nullptr && families != nullptr && families->isitem(familydata->currentfamily) &&
-                        families->item(familydata->currentfamily).noyear != 0;
-    return noyear ? x : totimeunit(x, sessiontimeunit());
+    const bool peryear = familydata == nullptr || families == nullptr || !families->isitem(familydata->currentfamily) ||
+                         index_per_year(families->item(familydata->currentfamily));
+    return peryear ? totimeunit(x, sessiontimeunit()) : x;
 }
 
 PropagationEnd DiscernibilityRuns::draw(const DiscernibilityKey& key)
@@ -192,12 +192,8 @@ GridData discernibilityheadings(DiscernibilityTable table, const DiscernibilityF
 
 namespace {
 
-// A number tested for significance: with the stars of its p, after a blank even when there
-// are none.
-std::string tested(float x, float p, bool significance)
-{
-    return significance ? numtostr(x) + " " + significancestars(p) : numtostr(x);
-}
+// A number tested for significance: with the stars its p earns, if any.
+std::string tested(float x, float p, bool significance) { return significance ? testedtext(x, p) : numtostr(x); }
 
 // The difference of two columns of runs where it is the same in every run (a certain order, or
 // none where it is 0), else nothing: a t test has no spread to go on then.

@@ -95,7 +95,7 @@ GridData discernibilityheadings(DiscernibilityTable table, const DiscernibilityF
 // The numbers of the stored runs into the headings of table A, B, D or E (C is made by
 // discernibilityrunstable). `parametric`: the t test and Pearson, else the share of runs and
 // Spearman. With `significance` a p-value (table D: the share) is followed by a blank and its
-// stars. An alternative whose runs are all equal (no uncertain input reaches it) stops no
+// stars where it earns any; a cell without stars is the number alone. An alternative whose runs are all equal (no uncertain input reaches it) stops no
 // table: its test against 0 in A, and a parametric comparison in D of two alternatives that
 // differ by the same amount in every run, read the certain order (p 0, or 1 for "row >
 // column" where the row lies below), or "-" where the value or the difference is 0; a

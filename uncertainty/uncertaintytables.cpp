@@ -48,11 +48,7 @@ std::string percentcell(const std::optional<float>& x) { return x ? percentstati
 std::string counttext(const std::optional<std::uint32_t>& n) { return n ? std::to_string(*n) : undefined; }
 // The stars of a p-value; a p that rounding carried past 0 or 1 gets none.
 std::string starsof(float p) { return attempt([p] { return significancestars(p); }).value_or(""); }
-std::string ptext(float p)
-{
-    const std::string stars = starsof(p);
-    return numtostr(p) + (stars.empty() ? "" : " " + stars);
-}
+std::string ptext(float p) { return testedtext(p, p); }
 std::string ptext(const SampleStatistics& s) { return s.p ? ptext(*s.p) : undefined; }
 std::string boundtext(const SampleStatistics& s, float sign)
 {
@@ -129,6 +125,12 @@ UncertaintyTable runstable(const UncertaintyTable& headings, const RunStore& sto
 
 }  // namespace
 
+std::string testedtext(float x, float p)
+{
+    const std::string stars = starsof(p);
+    return stars.empty() ? numtostr(x) : numtostr(x) + " " + stars;
+}
+
 std::string percentstatistictext(float p) { return digits >= 1 ? numtostr(p) : format_general(p, 1, DecimalSeparator); }
 
 LevelFacts levelfacts(const UncertaintyView& view, const ItemFactsSource& facts)
@@ -162,8 +164,9 @@ LevelFacts levelfacts(const UncertaintyView& view, const ItemFactsSource& facts)
                 Tresults::getnormalisationunitname(c));
             break;
         default:
+            // The index's own unit, as the impact assessment results show it.
             add(Ttrans::getemptytext(c), Ttrans::getweightedindexlabel(c), Ttrans::getweightedindexname(c),
-                Tresults::getweightingunitname(c));
+                Tresults::getweightedindexunit());
             break;
         }
     }

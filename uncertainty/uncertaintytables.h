@@ -93,6 +93,11 @@ SampleStatistics nonparametricstatistics(const Tnumvector& runs);
 std::optional<float> greaterp(const Tnumvector& a, const Tnumvector& b, bool parametric);
 float greaterpvalue(const Tnumvector& a, const Tnumvector& b, bool parametric);
 
+// A number tested for significance: x by the digits setting, then a blank and the stars of its
+// p where p earns any ("0.004 **"). Without stars the cell is the number alone, so that a
+// spreadsheet reads it as a number.
+std::string testedtext(float x, float p);
+
 // A percentage of the tables (CV, quartile variation, "Variation") as every number of the
 // table is shown, by the digits setting, with at least one significant digit: a CV of 0.44 %
 // reads 0.44, not 0.

@@ -265,8 +265,8 @@ TEST_F(ComparativeWindow, CancelOfTheConstructionIsNoCalculation)
     EXPECT_EQ(form->store.comparisonlevel, 1);
     EXPECT_EQ(str(form->CalculateButton->text()), "Recalculate");
     EXPECT_EQ(rows(*form)[2], (Row{"[P2]", "p2", "0.5", "1", "0", "kg"}));
-    // Print writes the table alone.
-    EXPECT_EQ(printedtext([&form] { form->PrintButton->click(); }).substr(0, 6), "Label\t");
+    // Print names the reference before the table (without one, nothing is tabulated against it).
+    EXPECT_EQ(printedtext([&form] { form->PrintButton->click(); }).substr(0, 23), "Reference = None\nLabel\t");
 }
 
 TEST_F(ComparativeWindow, AnAlternativeThatCannotBeSolvedReadsUndefinedAndItsBarCountsZero)
@@ -344,6 +344,16 @@ TEST_F(ComparativeWindow, TheSettingsDialogChangesTheTableAndPerUnitCostBuildsTh
     form->CalculateButton->click();
     // 4 kg of E1 for 12.5 EUR, for 0.1 EUR (a single) and nothing for 2 EUR.
     EXPECT_EQ(rows(*form)[1], (Row{"[E1]", "e1", "0.32", "40", "0", "kg/EUR"}));
+    // Regression: their differences from A1 were headed "kg". Print names the reference and the
+    // tabulation, per unit cost.
+    form->ReferenceComboBox->setCurrentIndex(1);
+    emit form->ReferenceComboBox->activated(1);
+    form->ValueComboBox->setCurrentIndex(comparisonmode::difference);
+    emit form->ValueComboBox->activated(comparisonmode::difference);
+    form->CalculateButton->click();
+    EXPECT_EQ(rows(*form)[1], (Row{"[E1]", "e1", "0", "39.7", "-0.32", "kg/EUR"}));
+    const std::string printed = printedtext([&form] { form->PrintButton->click(); });
+    EXPECT_EQ(printed.substr(0, printed.find("Label\t")), "Reference = [A1] a1\nTabulate = Val-Ref, Per unit cost\n");
 }
 
 // Per unit cost, an alternative that costs nothing has no value: "undefined", and under

@@ -116,6 +116,9 @@ TEST(comparisonheaders, TheUnitFollowsTheReferenceAndTheModeAlsoWhenTransposed)
         {choose(0, none), "kg"},          {choose(0, none, ranked), "-"},  {choose(0, none, percost), "kg/EUR"},
         {choose(1, ratio), "-"},          {choose(1, difference), "kg"},   {choose(1, relativechange), "%"},
         {choose(3, relativechange), "%"},
+        // Differences of values per unit cost are per unit cost too; ratios and changes are not.
+        {choose(1, difference, percost), "kg/EUR"}, {choose(1, ratio, percost), "-"},
+        {choose(4, relativechange, percost), "%"},
     };
     const std::vector<ComparisonAlternative> alternatives{{"[A1] a1", "[A1]", "a1"}, {"[A3] a3", "[A3]", "a3"}};
     for (const Case& c : cases) {
@@ -128,6 +131,32 @@ TEST(comparisonheaders, TheUnitFollowsTheReferenceAndTheModeAlsoWhenTransposed)
         EXPECT_EQ(gridrows(transposed), (Rows{{"Label", "Name", std::string("[E1] e1 (") + c.unit + ")"},
                                               {"[A1]", "a1", ""},
                                               {"[A3]", "a3", ""}}));
+    }
+}
+
+TEST(comparisonprintheading, NamesTheReferenceAndTheTabulationWithTheSettingsThatChangeTheNumbers)
+{
+    using namespace comparisonmode;
+    ComparisonSettings all;
+    all.rankedvalues = all.perunitcost = all.logarithmofratio = all.differenceasreduction = all.transposedtable = true;
+    struct Case {
+        const char* reference;
+        const char* mode;
+        ComparisonChoice choice;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"None", "", choose(0, none), {"Reference = None"}},
+        {"None", "", choose(0, none, all), {"Reference = None", "Tabulate = Ranked values, Per unit cost"}},
+        {"[A1] a1", "Val/Ref", choose(1, ratio, all),
+         {"Reference = [A1] a1", "Tabulate = Val/Ref, Per unit cost, Logarithm of ratio"}},
+        {"Smallest", "Rel.change", choose(3, relativechange, all),
+         {"Reference = Smallest", "Tabulate = Rel.change, Per unit cost, Difference as reduction"}},
+        {"Largest", "Val-Ref", choose(4, difference), {"Reference = Largest", "Tabulate = Val-Ref"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        EXPECT_EQ(comparisonprintheading(c.reference, c.mode, c.choice), c.lines);
     }
 }
 

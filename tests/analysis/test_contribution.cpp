@@ -256,19 +256,35 @@ TEST_F(Contribution, TheAllAlternativesLoopKeepsItsStepsThroughTheFirstInversion
     EXPECT_EQ(last.percent, "100%");
 }
 
+// Regression: under a limit the closing row "All" held the kept rows only (27, 93 %) while its
+// name says the whole: P1 27 and P2 2 of the 29 kg of category 1.
+TEST_F(Contribution, TheClosingRowIsTheWholeAlsoWhereTheLimitLeavesRowsOut)
+{
+    solve(1);
+    for (const int limit : {0, 10, 95}) {
+        SCOPED_TRACE(limit);
+        const ContributionTable t = table(3, 1, ticks("P"), 1, limit);
+        Rows expected{{"Process", "Value (kg)", "Contribution (%)"}, {"[P1] p1", "27", "93"}, {"[P2] p2", "2", "7"}};
+        if (limit >= 10) expected.pop_back();
+        if (limit >= 95) expected.pop_back();
+        if (limit < 95) expected.push_back({"All", "29", "100"});   // nothing kept: the headings alone
+        EXPECT_EQ(gridrows(t.grid), expected);
+    }
+}
+
 TEST_F(Contribution, TheChartIsAPieWithTheRestAsOtherOrStackedBarsOfTheAlternatives)
 {
     secondalternative();
     solve(1);
     // P2's 7 % is suppressed at 10 %: the pie gets a slice "other" of 7.
     const ContributionTable one = table(3, 1, ticks("P"), 1, 10);
-    const ContributionChart pie = contributionchart(one.grid, one.labelcolumns, false);
+    const ContributionChart pie = contributionchart(one.grid, one.labelcolumns, false, one.keptpercent);
     EXPECT_TRUE(pie.pie);
     EXPECT_EQ(pie.values, (std::vector<float>{93, 7}));
     EXPECT_EQ(pie.labels, (std::vector<std::string>{"[P1]", "other"}));
 
     const ContributionTable all = table(3, 1, ticks("PV"), 0);
-    const ContributionChart bars = contributionchart(all.grid, all.labelcolumns, true);
+    const ContributionChart bars = contributionchart(all.grid, all.labelcolumns, true, 0);
     EXPECT_FALSE(bars.pie);
     EXPECT_EQ(bars.labels, (std::vector<std::string>{"[P1] [E1]", "[P1] [E2]", "[P2] [E1]"}));
     EXPECT_EQ(bars.parts, (std::vector<std::vector<float>>{{7, 0}, {86, 0}, {7, 100}}));

@@ -13,6 +13,7 @@
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
+#include "toolkit/recordingcanvas.h"
 #include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 #include "toolkit/stringgrid.h"
@@ -24,10 +25,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -115,6 +118,35 @@ protected:
 };
 
 }  // namespace
+
+// Regression: under "Suppress below" the closing row "All" summed the kept rows only (27 kg,
+// 93 %) while its name says the whole. Category 1 of alternative 1: P1 27 and P2 2 of 29 kg; at
+// 10 % P2 is left out of the list, "All" reads 29 and 100, and the pie shows P2's 7 % as "other".
+TEST_F(ContributionWindow, UnderSuppressBelowTheRowAllIsTheWholeAndThePieShowsTheRestAsOther)
+{
+    const ScopedValue<std::int32_t> limit(sessionsettings->suppressbelow, sessionsettings->suppressbelow);
+    const auto form = window();
+    form->alternative = 1;
+    form->showpage(form->CharacterisationTabSheet);
+    form->FormClick();
+    form->tabulate(3).envflows->click();
+    form->tabulate(3).processes->click();
+    form->SuppressSpinEdit->setValue(10);
+    form->CalculateButton->click();
+    const StringGrid* grid = form->CharacterisationStringGrid;
+    EXPECT_EQ(gridrows(grid->griddata()),
+              (Rows{{"Process", "Value (kg CO2-eq)", "Contribution (%)"}, {"[P1] p1", "27", "93"}, {"All", "29", "100"}}));
+    std::vector<std::string> drawn;
+    const ScopedHook<ChartWindow> plots(setchartwindow, [&drawn](const std::string&, const ChartDrawing& draw) {
+        RecordingCanvas canvas(400, 300);
+        draw(canvas);
+        drawn = canvas.texts();
+    });
+    ASSERT_TRUE(form->GraphButton->isEnabled());
+    form->GraphButton->click();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "other"), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "[P1]"), drawn.end());
+}
 
 TEST_F(ContributionWindow, TheMainWindowOpensAlternativeOneOnTabTwoWithProcessesTicked)
 {

@@ -129,7 +129,7 @@ TEST_F(EcoEfficiencyWindow, InactiveAndUnsolvableAlternativesShowADashAndCancelI
     form->FormClick();
     form->CalculateButton->click();
     EXPECT_EQ(rows(*form), (Rows{{"Label", "Name", "Value (kg)", "Costs (EUR)"},
-                                 {"[A1]", "a1", "1", "12.3999999985098839"},
+                                 {"[A1]", "a1", "1", "12.4"},   // 12.5 less 0.1
                                  {"[A2]", "a2", "-", "-"},
                                  {"[A3]", "a3", "0", "0"},
                                  {"[A4]", "a4", "-", "-"}}));
@@ -189,7 +189,7 @@ TEST_F(EcoEfficiencyWindow, AScreenshotWithRealNamesShowsEveryNumberWhole)
     form.showpage(form.CharacterisationTabSheet);
     form.screenshot();
     form.CalculateButton->click();
-    EXPECT_EQ(gridrow(form.CharacterisationStringGrid->griddata(), 3), (Row{"[A3]", "1 kg of hard coal", "4", "0.100000001490116119"}));
+    EXPECT_EQ(gridrow(form.CharacterisationStringGrid->griddata(), 3), (Row{"[A3]", "1 kg of hard coal", "4", "0.1"}));
     EXPECT_TRUE(form.screenshot().save(testpicture("ecoefficiencyanalysis.png"), "PNG"));
 
     std::vector<std::string> charts;

@@ -14,6 +14,8 @@
 // 3 x 2.66 + 9 x 0.024 = 8.196, with equal weights 0.0665 + 0.04 = 0.1065. Steel making pays
 // 2 x 0.12 + 0.25 = 0.49 per kg of steel; the value added of the whole chain is what the steel
 // is worth, 0.8 per kg.
+#include "analysis/comparativeform.h"
+#include "analysis/contributionanalysisform.h"
 #include "analysis/ecoefficiencyform.h"
 #include "calc/impactresultsform.h"
 #include "calc/inventoryresultsform.h"
@@ -30,9 +32,12 @@
 #include "tests/editors/flowwindows.h"
 #include "toolkit/globals.h"
 #include "toolkit/numtext.h"
+#include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,31 +277,117 @@ TEST(FamilyFlags, DecideTheNormalisationAndTheWeightsWhateverTheFamilyHolds)
     }
 }
 
-// Regression: the life-cycle costs were the delivering process's costs for one unit of its
-// operation whatever the alternative asked for, and "Upload costs" stored that for 3 kg too.
-TEST(LifeCycleCosts, AreTheDeliveringProcessForTheAlternativesDemandAndUploadStoresThem)
+// Regression: the weighted index of a family without normalisation kept the unit of a value per
+// year and was multiplied by 365 under "Day", though it weighs the characterised results, which
+// are not per year: 3 x 2.66 + 9 x 0.024 = 8.196 Pt whatever the time unit. Normalised, it is
+// 0.5595 Pt*year, 204.2 Pt*day. The analyses name the unit the results window names.
+TEST(WeightedIndex, CarriesTheUnitItHasInTheResultsAndTheAnalyses)
 {
-    SteelChain project;
-    TInventoryResultsForm form;
-    form.showpage(form.ValueAddedTabSheet);
-    struct Shown {
-        std::uint32_t alternative;
-        const char* valueadded;
-        const char* lifecyclecosts;
+    struct Case {
+        bool normalised;
+        int day;   // the unit radio button: 0 "Year", 1 "Day"
+        double index;
+        const char* unit;
     };
-    for (const Shown& s : {Shown{1, "0.8", "0.49"}, Shown{2, "2.4", "1.47"}}) {
-        SCOPED_TRACE(s.alternative);
-        form.alternative = s.alternative;
-        form.FormClick();
-        EXPECT_EQ(str(form.ValueAddedLabel->text()), std::string("Value added:\r") + s.valueadded);
-        EXPECT_EQ(str(form.LifeCycleCostsLabel->text()), std::string("Life-cycle costs:\r") + s.lifecyclecosts);
-        form.UploadCostsButtonClick();
-        EXPECT_EQ(str(form.CostsLabel->text()), std::string("Costs:\r") + s.lifecyclecosts);
+    const Case cases[] = {{true, 0, 0.5595, "Pt*year"}, {true, 1, 0.5595 * 365, "Pt*day"},
+                          {false, 0, 8.196, "Pt"},      {false, 1, 8.196, "Pt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + (c.day != 0 ? " per day" : " per year"));
+        SteelChain project;
+        addnames(*units, {"Pt"});   // 4
+        families->item(1).unit = 4;
+        if (!c.normalised) {
+            const auto window = familieswindow(FamilyPage::name);
+            project.user.answerbutton(DialogButton::ok);
+            window->NormalisationCheckBox->click();
+        }
+        const ScopedValue<std::int32_t> timeunit(sessionsettings->timeunit, sessionsettings->timeunit);
+        TImpactAssessmentResultsForm results;
+        results.alternative = 1;
+        results.showpage(results.WeightingTabSheet);
+        results.UnitRadioGroup->button(c.day)->click();
+        results.FormClick();
+        EXPECT_NEAR(number(results.WeightingStringGrid->celltext(2, 1)), c.index, c.index * 1e-5);
+        EXPECT_EQ(results.WeightingStringGrid->celltext(3, 1), c.unit);
+        if (c.day != 0) continue;   // the analyses show their values per year
+
+        TContributionAnalysisForm contribution;
+        contribution.alternative = 1;
+        contribution.showpage(contribution.WeightingTabSheet);
+        contribution.FormClick();
+        EXPECT_EQ(contribution.WeightingStringGrid->celltext(1, 0), std::string("Value (") + c.unit + ")");
+        TComparativeAnalysisForm comparison;
+        comparison.showpage(comparison.WeightingTabSheet);
+        comparison.FormClick();
+        EXPECT_EQ(comparison.WeightingStringGrid->celltext(4, 1), c.unit);
     }
-    EXPECT_FLOAT_EQ(alternatives->item(2).cost, 3 * alternatives->item(1).cost);
-    EXPECT_TRUE(status->modified);
-    // The eco-efficiency window takes the uploaded costs at once.
-    EXPECT_EQ(shownecoefficiency(), "[A1] 2.66 kg, 0.49 EUR; [A2] 7.98 kg, 1.47 EUR");
+}
+
+// Regression: the life-cycle costs were the delivering process's costs for one unit of its
+// operation whatever the alternative asked for, and "Upload costs" stored that for 3 kg too;
+// then they were those costs times the scaling factor of the delivering process, which also
+// counts its runs for its own upstream: where the power plant takes 0.05 kg steel per kWh, steel
+// making runs s = 1 / (1 - 2 x 0.05) = 1.11111 times for 1 kg (0.544444 EUR) while the kilogram
+// asked for costs 0.49. Carbon dioxide there: 1.5 x 1.11111 + 0.5 x 2.22222 + 0.1 x 1.77778 =
+// 2.95556 kg per kg.
+// The input-output table: industry I1 buys 0.4 of I2 per unit and I2 0.25 of I1, at prices of 1,
+// so a unit of I1 costs 0.4; 0.7 of it asked cost 0.28, where x1 = 0.7 / (1 - 0.4 x 0.25) = 0.777778
+// gave 0.311111. Where I1 also takes 0.3 of its own output, a unit costs 0.7 and delivers 0.7 net:
+// 0.7 asked are one run, 0.7 (the scaling factor 0.7 / 0.6 = 1.16667 gave 0.816667).
+TEST(LifeCycleCosts, AreTheDeliveringItemsCostsForTheRunsTheDemandAsksOfItAndUploadStoresThem)
+{
+    const auto inputoutput = [](float ownuse) {
+        return [ownuse](SteelChain&) {
+            projectdata->blockA11 = false;
+            projectdata->blockA22 = true;
+            addnames(*industries, {"steel industry", "power industry"});
+            for (std::int32_t i = 1; i <= 2; ++i) industries->item(i).price = 1;
+            industrydata->tmatrix.setelement(2, 1, 0.4F);
+            industrydata->tmatrix.setelement(1, 2, 0.25F);
+            if (ownuse != 0) industrydata->tmatrix.setelement(1, 1, ownuse);
+            alternativedata->ymatrix.setelement(1, 1, 0.7F);
+            alternativedata->ymatrix.setelement(1, 2, 2.1F);
+            alternatives->invalidatecalculation();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(SteelChain&)> setup;
+        const char* valueadded[2];
+        const char* lifecyclecosts[2];
+        const char* ecoefficiency;   // after both uploads; empty: not asked
+    };
+    const Case cases[] = {
+        {"the steel chain", {}, {"0.8", "2.4"}, {"0.49", "1.47"}, "[A1] 2.66 kg, 0.49 EUR; [A2] 7.98 kg, 1.47 EUR"},
+        {"the power plant takes steel",
+         [](SteelChain&) {
+             processdata->tmatrix.setelement(1, 2, -0.05F);
+             processes->invalidatecalculation();
+         },
+         {"0.8", "2.4"}, {"0.49", "1.47"}, "[A1] 2.95556 kg, 0.49 EUR; [A2] 8.86667 kg, 1.47 EUR"},
+        {"an input-output table", inputoutput(0), {"0.7", "2.1"}, {"0.28", "0.84"}, ""},
+        {"an input-output table with own use", inputoutput(0.3F), {"0.7", "2.1"}, {"0.7", "2.1"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SteelChain project;
+        if (c.setup) c.setup(project);
+        TInventoryResultsForm form;
+        form.showpage(form.ValueAddedTabSheet);
+        for (std::uint32_t a = 1; a <= 2; ++a) {
+            SCOPED_TRACE(a);
+            form.alternative = a;
+            form.FormClick();
+            EXPECT_EQ(str(form.ValueAddedLabel->text()), std::string("Value added:\r") + c.valueadded[a - 1]);
+            EXPECT_EQ(str(form.LifeCycleCostsLabel->text()), std::string("Life-cycle costs:\r") + c.lifecyclecosts[a - 1]);
+            form.UploadCostsButtonClick();
+            EXPECT_EQ(str(form.CostsLabel->text()), std::string("Costs:\r") + c.lifecyclecosts[a - 1]);
+        }
+        EXPECT_FLOAT_EQ(alternatives->item(2).cost, 3 * alternatives->item(1).cost);
+        EXPECT_TRUE(status->modified);
+        // The eco-efficiency window takes the uploaded costs at once.
+        if (*c.ecoefficiency != 0) EXPECT_EQ(shownecoefficiency(), c.ecoefficiency);
+    }
 }
 
 // Regression: the calculation copies these when it sets the system up, and a cost typed in the

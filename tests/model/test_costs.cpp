@@ -135,6 +135,35 @@ TEST_F(Bakery, AnAlternativeCostsWhatItsProcessPaysLessWhatItsOtherOutputsEarn)
     EXPECT_EQ(getcosts(*alternativedata, loaf), 0);
 }
 
+// The runs the demand asks of the item that delivers it: 3 loaves from a bakery that bakes 2 per
+// run are 1.5 runs; 2 kg of waste to an incinerator that takes 1 per run are 2, both signs as
+// A s = f has them. An industry delivers 1 per unit less its own use. Regression: a waste that
+// its treatment takes in counted as that treatment's cost (its price 10 x 1 here).
+TEST_F(Bakery, TheDemandAsksItsRunsOfTheDeliveringItemAndAWasteTreatedIsNoCostOfTreatingIt)
+{
+    connect(bread, bakery, 2);
+    alternativedata->fmatrix.setelement(bread, loaf, 3);
+    EXPECT_FLOAT_EQ(demanded_runs(*alternativedata, loaf), 1.5F);
+
+    const std::int32_t rubbish = waste("rubbish");
+    economicflows->items[rubbish - 1].price = 10;
+    const std::int32_t incinerator = process("incinerator");
+    connect(rubbish, incinerator, -1);
+    connect(flour, incinerator, -0.5F);
+    alternatives->insertitem(2);
+    alternativedata->fmatrix.setelement(rubbish, 2, -2);
+    EXPECT_FLOAT_EQ(demanded_runs(*alternativedata, 2), 2);
+    EXPECT_FLOAT_EQ(getcosts(*alternativedata, 2), 1.5F);   // the flour alone: 0.5 x 3
+
+    alternativedata->fmatrix.setelement(bread, loaf, 0);
+    alternativedata->ymatrix.setelement(power, loaf, 0.6F);
+    industrydata->tmatrix.setelement(power, power, 0.25F);
+    project.blockA22 = true;
+    EXPECT_FLOAT_EQ(demanded_runs(*alternativedata, loaf), 0.8F);   // 0.6 / (1 - 0.25)
+    alternativedata->ymatrix.setelement(power, loaf, 0);   // no flow: nothing delivers it
+    EXPECT_EQ(demanded_runs(*alternativedata, loaf), 0);
+}
+
 TEST_F(Bakery, ProcessAndIndustryCostsSumTheirEntries)
 {
     EXPECT_FLOAT_EQ(getflowcost(*processdata, flour, bakery), -6);
@@ -207,4 +236,9 @@ TEST_F(AllocationFixture, FamilyUnitsAndTheTimeUnitOfTheWeightedIndex)
     EXPECT_EQ(getnormalisedunit(*familydata), "Pt");
     EXPECT_FLOAT_EQ(familytotimeunit(*familydata, 2), 2);
     EXPECT_EQ(getunittext(*families, 1), "Pt/yr");
+    // Without normalisation the index weighs results that count no years either.
+    family.noyear = 0;
+    family.withoutnormalisation = 1;
+    EXPECT_EQ(getnormalisedunit(*familydata), "Pt");
+    EXPECT_FLOAT_EQ(familytotimeunit(*familydata, 2), 2);
 }

@@ -262,6 +262,11 @@ TEST(columnkind, TellsNumbersUnitsAndLabelsFromText)
     const Case cases[] = {
         {{"Value", "0.000451", "-1.23E-5", "123456.7", "", "undefined"}, ColumnKind::number},
         {{"Value", "+", "-", "0"}, ColumnKind::number},   // signs under 0 digits
+        // p-values with their significance stars: still a column of numbers
+        {{"P-value", "0.0305 *", "0.16", "1E-4 ***", "-"}, ColumnKind::number},
+        {{"Value", "0.16 ****"}, ColumnKind::text},
+        {{"Value", "0.16 "}, ColumnKind::text},
+        {{"Value", "a ***"}, ColumnKind::text},
         {{"Unit", "kg CO2 eq", "mol H+ eq"}, ColumnKind::unit},
         {{"Label", "[P20000]", "[P1234b]", "[A-2]", "-"}, ColumnKind::label},
         {{"Label", "-", "-"}, ColumnKind::text},   // no item at all

@@ -190,6 +190,23 @@ TEST(OutputText, TheHeadingsLabelsAndNamesOfAGridAreItsTextFields)
     EXPECT_EQ(unmarked.textfields(), (Fields{{true, true, true, true}, {true, false, false, true}, {true, false, false, true}}));
 }
 
+// Regression: a p-value with its significance stars made its whole column text, so that the
+// shares of a discernibility table without stars went to the spreadsheet as text too. The
+// starred cell alone stays text there: it is no number.
+TEST(OutputText, ACellWithSignificanceStarsLeavesItsColumnOneOfNumbers)
+{
+    const GridData grid = makegrid({{"Alternative (Row>column)", "[A1] a1", "[A2] a2"},
+                                    {"[A1] a1", "-", "0 ***"},
+                                    {"[A2] a2", "1", "-"}});
+    OutputText plain(outputformat::tabdelimited, false, '.');
+    plain.writegrid(grid);
+    using Fields = std::vector<std::vector<bool>>;
+    EXPECT_EQ(plain.textfields(), (Fields{{true, true, true}, {true, false, false}, {true, false, false}}));
+    EXPECT_EQ(plain.lines()[2], "[A2] a2\t1\t-");
+    EXPECT_FALSE(cellnumber("0 ***", '.'));
+    EXPECT_EQ(cellnumber("1", '.'), 1.0);
+}
+
 TEST(namelikenumber, TellsCodesAndNamesFromTheNumbersTheProgramWrites)
 {
     for (const char* name : {"0012", "-007", "+5", "00.5"}) EXPECT_TRUE(namelikenumber(name)) << name;

@@ -55,22 +55,24 @@ TEST(tabulatediscernibility, StatisticsPerAlternativeWithTheirTestsAgainstZero)
               (Rows{{"Parameter", "[A1] a1", "[A2] a2", "Unit"},
                     {"Baseline", "", "", "-"},
                     {"Median", "2.5", "3", "-"},
-                    {"P-value", "0.0679 ", "0.0679 ", "-"}}));
+                    {"P-value", "0.0679", "0.0679", "-"}}));
 }
 
 // Row > column: x2 > x1 in runs 1 and 3 (0.5), x1 > x2 in none. Paired t of x2 - x1 =
 // (1, 0, 2, 0): t = 0.75 / (0.957 / 2) = 1.57, one-sided p 0.108, and 1 - p the other way.
-// Pearson's r = 4.5 / sqrt(5 x 6.75) = 0.775, p 0.225 from 2 degrees of freedom.
+// Pearson's r = 4.5 / sqrt(5 x 6.75) = 0.775, p 0.225 from 2 degrees of freedom. Regression: with
+// Significance a cell without stars ended in a blank ("0.5 "), which a spreadsheet keeps as text;
+// it is the number alone.
 TEST(tabulatediscernibility, PairwiseComparisonsAndCorrelations)
 {
     EXPECT_EQ(tabulated(DiscernibilityTable::D, false),
-              (Rows{{"Alternative (Row>column)", "[A1] a1", "[A2] a2"}, {"[A1] a1", "-", "0 ***"}, {"[A2] a2", "0.5 ", "-"}}));
+              (Rows{{"Alternative (Row>column)", "[A1] a1", "[A2] a2"}, {"[A1] a1", "-", "0 ***"}, {"[A2] a2", "0.5", "-"}}));
     EXPECT_EQ(tabulated(DiscernibilityTable::D, true),
-              (Rows{{"Alternative (Row>column)", "[A1] a1", "[A2] a2"}, {"[A1] a1", "-", "0.892 "}, {"[A2] a2", "0.108 ", "-"}}));
+              (Rows{{"Alternative (Row>column)", "[A1] a1", "[A2] a2"}, {"[A1] a1", "-", "0.892"}, {"[A2] a2", "0.108", "-"}}));
     EXPECT_EQ(tabulated(DiscernibilityTable::D, true, false),
               (Rows{{"Alternative (Row>column)", "[A1] a1", "[A2] a2"}, {"[A1] a1", "-", "0.892"}, {"[A2] a2", "0.108", "-"}}));
     EXPECT_EQ(tabulated(DiscernibilityTable::E, true),
-              (Rows{{"Alternative", "[A1] a1", "[A2] a2"}, {"[A1] a1", "1", "0.775 "}, {"[A2] a2", "0.775 ", "1"}}));
+              (Rows{{"Alternative", "[A1] a1", "[A2] a2"}, {"[A1] a1", "1", "0.775"}, {"[A2] a2", "0.775", "1"}}));
 }
 
 // Alternatives without uncertain inputs stop no table. a1 = a4 = (1, 2, ..., 10); a2 is 0.1 and
@@ -101,8 +103,8 @@ TEST(tabulatediscernibility, AnAlternativeWithoutVariationReadsItsCertainOrderOr
                                                    {"P-value", "0.000278 ***", "0 ***", "-", "0.000278 ***", "-"}}));
     EXPECT_EQ(table(DiscernibilityTable::D), (Rows{{"Alternative (Row>column)", "a1", "a2", "a3", "a4"},
                                                    {"a1", "-", "0.000159 ***", "0.000139 ***", "-"},
-                                                   {"a2", "1 ", "-", "0 ***", "1 "},
-                                                   {"a3", "1 ", "1 ", "-", "1 "},
+                                                   {"a2", "1", "-", "0 ***", "1"},
+                                                   {"a3", "1", "1", "-", "1"},
                                                    {"a4", "-", "0.000159 ***", "0.000139 ***", "-"}}));
     EXPECT_EQ(table(DiscernibilityTable::E), (Rows{{"Alternative", "a1", "a2", "a3", "a4"},
                                                    {"a1", "1", "-", "-", "1 ***"},
@@ -181,9 +183,9 @@ TEST(tabulatediscernibility, ParametricTablesOfManyRunsEqualADoublePrecisionComp
     tabulatediscernibility(d, DiscernibilityTable::D, runs, true, true);
     EXPECT_EQ(gridrows(d), (Rows{{"Alternative (Row>column)", "a", "b", "c", "g"},
                                  {"a", "-", "0.00514 **", "0 ***", "0.0265 *"},
-                                 {"b", "0.995 ", "-", "0 ***", "0.0268 *"},
-                                 {"c", "1 ", "1 ", "-", "1 "},
-                                 {"g", "0.974 ", "0.973 ", "0 ***", "-"}}));
+                                 {"b", "0.995", "-", "0 ***", "0.0268 *"},
+                                 {"c", "1", "1", "-", "1"},
+                                 {"g", "0.974", "0.973", "0 ***", "-"}}));
 }
 
 TEST(discernibilitytable, RunsWhateverTheDependenceElseByDependence)

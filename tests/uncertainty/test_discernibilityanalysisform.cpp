@@ -93,8 +93,15 @@ TEST_F(DiscernibilityWindow, TheMainWindowOpensTabTwoAndCalculatesTheSharesOfThe
     EXPECT_EQ(rows[0], (Row{"Alternative (Row>column)", "[A1] a1", "[A2] a2"}));
     EXPECT_EQ(rows[1][1], "-");
     const std::string a12 = rows[1][2], a21 = rows[2][1];
-    ASSERT_EQ(a12.find(' ') != std::string::npos, true) << a12;
     EXPECT_NEAR(std::stof(a12) + std::stof(a21), 1, 1e-6);
+    // A share is the number alone, which a spreadsheet reads as a number, or the number, a blank
+    // and its stars: never a number with a blank after it and nothing more.
+    for (const std::string& cell : {a12, a21}) {
+        const std::size_t blank = cell.find(' ');
+        if (blank == std::string::npos) continue;
+        EXPECT_LT(blank + 1, cell.size()) << cell;
+        EXPECT_EQ(cell.find_first_not_of('*', blank + 1), std::string::npos) << cell;
+    }
     // The engine's final demand belongs to the alternative the results report as solved.
     EXPECT_EQ(trans->demandalternative, results->solvedalternative);
 }
