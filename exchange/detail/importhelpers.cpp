@@ -187,10 +187,10 @@ void WrittenRows::add(std::int32_t r, std::size_t line, const Values& values)
 }
 
 void WrittenRows::tallyrefused(ImportRun& run, const std::string& where, std::size_t line, const std::string& name,
-                               std::int32_t r, std::size_t first)
+                               const std::string& label, std::size_t first)
 {
     run.tally("Non-unique code, compartment and unit: rows refused, an earlier row of the table gives their flow a "
               "value in the same column",
-              where + " " + std::to_string(line) + " " + name + " (" + environmentalflows->getlabel(r) + ", as " + where +
-                  " " + std::to_string(first) + ")");
+              where + " " + std::to_string(line) + " " + name + " (" + label + ", as " + where + " " +
+                  std::to_string(first) + ")");
 }

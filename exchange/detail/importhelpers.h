@@ -181,9 +181,9 @@ void tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, 
 // already (a method read twice): the report names both, as a weighting of the family counts each.
 void tallytwiceinfamily(ImportRun& run, std::int32_t f, std::int32_t c);
 
-// The cells the rows of one table (of factors or totals) wrote, flow by flow. A row that would
-// write a cell an earlier row wrote for its flow is a second row on that flow: it alone is
-// refused, where it stopped the table before.
+// The cells the rows of one table (of factors, totals or a sheet's section) wrote, flow by flow. A
+// row that would write a cell an earlier row wrote for its flow is a second row on that flow: it
+// alone is refused, where it stopped the table before.
 class WrittenRows {
 public:
     using Values = std::vector<std::pair<std::int32_t, float>>;   // column and value
@@ -192,9 +192,10 @@ public:
     std::size_t collision(std::int32_t r, const Values& values) const;
     void add(std::int32_t r, std::size_t line, const Values& values);
     void clear() { m_written.clear(); }
-    // Names the refused row in the run's report: `where` is "line" or "row".
+    // Names the refused row in the run's report: `where` is "line" or "row", `label` that of its
+    // flow (or industry).
     static void tallyrefused(ImportRun& run, const std::string& where, std::size_t line, const std::string& name,
-                             std::int32_t r, std::size_t first);
+                             const std::string& label, std::size_t first);
 
 private:
     std::unordered_map<std::int32_t, std::vector<std::pair<std::size_t, std::int32_t>>> m_written;   // line, column
