@@ -546,6 +546,13 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::find_numbered_alone(std::int32_t 
                                  [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, 0, compartment); });
 }
 
+std::vector<std::int32_t> FlowMatcher<Tenvironmentalflows>::namesakes(const std::string& name)
+{
+    m_index->sync();
+    const auto found = m_index->byname().find(name);
+    return found == m_index->byname().end() ? std::vector<std::int32_t>{} : found->second;
+}
+
 std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& name, const std::string& code,
                                                             const Tsourceid& sourceid, std::int32_t unit,
                                                             std::int32_t region, std::int32_t compartment,

@@ -201,6 +201,8 @@ public:
     std::int32_t find_coded_alone(std::string_view code, std::uint8_t flags, std::int32_t unit, std::int32_t region,
                                   std::int32_t compartment);
     std::int32_t find_numbered_alone(std::int32_t number, std::int32_t unit, std::int32_t compartment);
+    // Every flow of exactly this name, ascending.
+    std::vector<std::int32_t> namesakes(const std::string& name);
     // By data-set number (the first flow of that number with equal unit), then UUID; then,
     // unless noname: nothing for a code that is not usable; by the exact code for a non-empty
     // code, by the exact name for an empty one, each with unit, region and compartment all

@@ -6,6 +6,7 @@
 #include "numerics/nummatrix.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -170,10 +171,15 @@ void tallyunallocated(ImportRun& run, std::int32_t p, std::int32_t products, con
 template <class List>
 class FlowMatcher;
 class Tenvironmentalflows;
-// Flow `added`, just appended for a factor or total of an impact method, where the project held
-// before the run (flows 1 to `resident`) one of the same name and compartment, which the values
-// then do not reach: missed only for its unit, region or code, as a factor per kg misses a flow
-// in g. The run's report names both and what told them apart.
+// Flow `added`, just appended, where the project holds one of the same name and compartment that
+// `counts` accepts and that the added flow misses only for its unit, region or code, as a factor per
+// kg misses a flow in g: the run's report names both, and what told them apart, under `tally`.
+void tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                     const std::function<bool(std::int32_t)>& counts, const char* tally);
+// What the report calls the flows a method's factors or totals are added on beside another.
+extern const char* const missedbymethodtally;
+// Flow `added`, just appended for a factor or total of an impact method, beside a flow the project
+// held before the run (flows 1 to `resident`), which the values then do not reach.
 void tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
                      std::int32_t resident);
 
