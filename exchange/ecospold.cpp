@@ -424,9 +424,13 @@ struct EcospoldRunState {
     CaselessNames<Tcompartments> compartmentnames{compartments};
     CaselessNames<Tklasses> classnames{klasses};
     ColumnSums sums;
-    // The environmental flows the project held before the run: a factor's flow appended beside one
-    // of them is named in the report.
-    std::int32_t residentenvironmental = environmentalflows->count;
+    // The environmental flows the run appended for the factors of a method: a factor's flow appended
+    // beside any other flow of its name and compartment is named in the report, and so is an
+    // exchange's flow appended beside one that carries factors.
+    std::unordered_set<std::int32_t> methodflows;
+    // The region GLO (0: none) as last found, and the length of the region list then.
+    std::int32_t global = 0;
+    std::int32_t regionsscanned = -1;
     std::vector<std::int32_t> references;   // the flows of a data set's reference product
     // The flow of each exchange of a multioutput data set (environmental negative, 0: none).
     std::vector<std::int32_t> flows;
@@ -733,7 +737,9 @@ private:
     std::int32_t biogenicflow(const EnvironmentalTarget& target, const std::string& code, std::int32_t number,
                               std::int32_t unit, std::int32_t region);
     std::int32_t mergedflow(const Timportedflow& flow);
-    std::int32_t factorregion(const Timportedflow& flow, std::int32_t global);
+    std::int32_t globalregion();
+    std::int32_t sharedregion(const Timportedflow& flow);
+    void tallybeside(std::int32_t added, bool forfactors);
     std::int32_t appendenvironmental(const Timportedflow& flow);
     EnvironmentalTarget biogenictarget(std::string name, std::string compartment) const;
     EnvironmentalTarget subcompartmenttarget(std::string name, std::string compartment) const;
@@ -907,11 +913,27 @@ std::int32_t EcospoldImport::mergedflow(const Timportedflow& flow)
     return g;
 }
 
-// A factor located GLO applies to a flow without a region, and one without a location to a flow
-// of region GLO (`global`, 0 while the project has none): where the project has the flow only in
-// the other of the two, the factor takes that flow's region.
-std::int32_t EcospoldImport::factorregion(const Timportedflow& flow, std::int32_t global)
+// The region GLO of the region list, 0 while it has none; found again only when the list grew.
+std::int32_t EcospoldImport::globalregion()
 {
+    std::int32_t& k = m_state.global;
+    if (k >= 1 && k <= regions->count && regions->items[k - 1].name == "GLO") return k;
+    if (k == 0 && m_state.regionsscanned == regions->count) return 0;
+    k = 0;
+    for (std::int32_t r = regions->count; r >= 1 && k == 0; --r)
+        if (regions->items[r - 1].name == "GLO") k = r;
+    m_state.regionsscanned = regions->count;
+    return k;
+}
+
+// An elementary flow without a location and one located GLO are one flow: a method's factors are
+// located GLO and an inventory's exchanges have no location, or the other way round, and either may
+// be read first. Where the project holds the flow only in the other of the two regions, the
+// imported flow takes that region, whatever it is (an exchange, a factor or an elementary-flow
+// data set); holding it in neither or in both, its own.
+std::int32_t EcospoldImport::sharedregion(const Timportedflow& flow)
+{
+    const std::int32_t global = globalregion();
     if (global == 0 || (flow.region != 1 && flow.region != global)) return flow.region;
     const auto holds = [&](std::int32_t region) {
         if (m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, region)) != 0) return true;
@@ -921,6 +943,36 @@ std::int32_t EcospoldImport::factorregion(const Timportedflow& flow, std::int32_
     };
     const std::int32_t other = flow.region == global ? 1 : global;
     return !holds(flow.region) && holds(other) ? other : flow.region;
+}
+
+constexpr const char* besidefactorstally =
+    "Flows added for the exchanges of a data set beside a flow of the same name and compartment that carries the "
+    "factors of a method, which the factors do not reach: its unit, region or code differs";
+
+// Flow `added`, just appended, named where it stays apart from a flow of its name and compartment:
+// for a factor, from any flow the run did not append for factors; for an exchange or an elementary
+// flow, from a flow that carries factors.
+void EcospoldImport::tallybeside(std::int32_t added, bool forfactors)
+{
+    if (forfactors) {
+        m_state.methodflows.insert(added);
+        tallyflowbeside(m_run, m_environmental, added,
+                        [this](std::int32_t k) { return !m_state.methodflows.contains(k); }, missedbymethodtally);
+        return;
+    }
+    m_state.methodflows.erase(added);   // a number a failed file's flow had
+    const Tnummatrix& factors = categorydata->cmatrix;
+    tallyflowbeside(
+        m_run, m_environmental, added,
+        [&factors](std::int32_t k) {
+            bool carries = false;
+            if (static_cast<std::uint32_t>(k) <= factors.usedcolumns)
+                factors.forEachInColumn(static_cast<std::uint32_t>(k), [&carries](std::uint32_t, std::uint32_t, const auto& x) {
+                    carries = carries || x != 0;
+                });
+            return carries;
+        },
+        besidefactorstally);
 }
 
 EnvironmentalTarget EcospoldImport::biogenictarget(std::string name, std::string compartment) const
@@ -964,6 +1016,7 @@ std::int32_t EcospoldImport::biogenicflow(const EnvironmentalTarget& target, con
     flow.compartment = compartmentnamed(target.compartment);
     flow.unit = unit;
     flow.region = region;
+    flow.region = sharedregion(flow);
     const std::int32_t g = m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, flow.region));
     if (g != 0) {
         m_journal.keep(false, g);
@@ -1057,6 +1110,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             if (added && m_page.withmetainformation) addflowmeta(true, k, exchangemeta(x, true, flow.name));
         } else {
             const std::string compartment = ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments);
+            const std::int32_t before = environmentalflows->count;
             if (m_page.mergebiogenic) {
                 k = biogenicflow(biogenictarget(x.name, compartment), x.CASNumber, sourceid(x.number).number, unit,
                                  flowregion);
@@ -1069,10 +1123,12 @@ void EcospoldImport::process(const EcospoldDataSet& d)
                 flow.unit = unit;
                 flow.region = flowregion;
                 flow.compartment = compartmentnamed(target.compartment);
+                flow.region = sharedregion(flow);
                 bool added = false;
                 k = environmentalflow(flow, added);
                 if (added && m_page.withmetainformation) addflowmeta(false, k, exchangemeta(x, false, flow.name));
             }
+            if (environmentalflows->count > before) tallybeside(k, false);
         }
         if (x.reference) references.push_back(k);
         if (d.type == ecospoldtype::multioutput) {
@@ -1377,9 +1433,6 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         category.author = m_page.author;
     }
     if (family != 0) tallytwiceinfamily(m_run, family, c);
-    std::int32_t global = 0;   // the region GLO
-    for (std::int32_t k = regions->count; k >= 1 && global == 0; --k)
-        if (regions->items[k - 1].name == "GLO") global = k;
     // The factor of each flow, from the first exchange on it: the subcompartments that merge into
     // one flow keep one factor per unit of the substance, not their sum.
     std::unordered_map<std::int32_t, float> factorof;
@@ -1390,9 +1443,8 @@ void EcospoldImport::category(const EcospoldDataSet& d)
         flow.sourceid = sourceid(x.number);
         flow.unit = findorhyphen(units, x.unit);
         flow.region = findorhyphen(regions, x.location);
-        if (x.location == "GLO") global = flow.region;
         flow.compartment = compartmentnamed(ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments));
-        flow.region = factorregion(flow, global);
+        flow.region = sharedregion(flow);
         const std::int32_t before = environmentalflows->count;
         std::int32_t g = 0;
         if (merging()) {
@@ -1403,7 +1455,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
             g = environmentalflow(flow, added);
             if (added && m_page.withmetainformation) addflowmeta(false, g, exchangemeta(x, false, flow.name));
         }
-        if (environmentalflows->count > before) tallymissedflow(m_run, m_environmental, g, m_state.residentenvironmental);
+        if (environmentalflows->count > before) tallybeside(g, true);
         if (!x.meanValue) continue;   // no value: no comment or uncertainty either
         // By the compartment's name in the list: exchanges whose compartments differ in letter
         // case only are filed under one compartment and take one sign.
@@ -1443,8 +1495,10 @@ void EcospoldImport::elementaryflow(const EcospoldDataSet& d)
     const std::string compartment = ecospoldcompartment(m.category, m.subCategory, m_page.mergesubcompartments);
     const std::int32_t region = findorhyphen(regions, m.location);
     const std::string code = idcode(m.CASNumber, d.number);
+    const std::int32_t before = environmentalflows->count;
     if (m_page.mergebiogenic) {
-        biogenicflow(biogenictarget(m.name, compartment), code, sourceid(d.number).number, unit, region);
+        const std::int32_t g = biogenicflow(biogenictarget(m.name, compartment), code, sourceid(d.number).number, unit, region);
+        if (environmentalflows->count > before) tallybeside(g, false);
         return;
     }
     Timportedflow flow;
@@ -1454,8 +1508,10 @@ void EcospoldImport::elementaryflow(const EcospoldDataSet& d)
     flow.unit = unit;
     flow.region = region;
     flow.compartment = compartmentnamed(compartment);
+    flow.region = sharedregion(flow);
     bool added = false;
     const std::int32_t g = environmentalflow(flow, added);
+    if (added) tallybeside(g, false);
     if (added && m_page.withmetainformation) {
         EcospoldExchange x;
         x.number = d.number;

@@ -83,9 +83,17 @@ struct ETH3State {
     EnvironmentalFlowMatcher environmental{*environmentalflows};
     std::int32_t economicadded = 0;
     std::int32_t environmentaladded = 0;
-    std::vector<std::int32_t> bought;          // the economic flows that rows of inputs added
+    std::vector<std::int32_t> bought;          // the economic flows that rows of inputs or outputs added
     std::unordered_set<std::int32_t> made;     // the products of the run's processes
+    // How the rows enter each of the flows they added: taken in (a positive amount, a good bought
+    // or a waste sent to treatment), given off (a negative one, a co-product or a waste), or both.
+    std::unordered_map<std::int32_t, std::uint8_t> directions;
 };
+
+namespace direction {
+inline constexpr std::uint8_t takenin = 1;
+inline constexpr std::uint8_t givenoff = 2;
+}  // namespace direction
 
 ETH3State& eth3state(ImportRun& run)
 {
@@ -377,6 +385,7 @@ public:
             if (e == 0) {
                 e = appendeconomic(name, unit, setupclass(m_run, classposition), classposition == wasteclass);
                 m_state.bought.push_back(e);
+                m_state.directions.erase(e);   // of a flow a failed file had added under this number
             }
             Teconomicflow& flow = economicflows->items[e - 1];
             for (std::size_t q = 0; q < s; ++q) {
@@ -385,8 +394,10 @@ public:
                     flow.infra = 1;
                 }
                 // A process that takes in some of its own product nets it against its output.
-                if (row.amounts[q] != 0)
+                if (row.amounts[q] != 0) {
                     setmatrixcell(m_data.tmatrix, e, m_columns[q], flow.kind != 0 ? row.amounts[q] : -row.amounts[q], true);
+                    m_state.directions[e] |= row.amounts[q] > 0 ? direction::takenin : direction::givenoff;
+                }
             }
         }
     }
@@ -716,8 +727,22 @@ std::string readorfail(const std::string& filename)
     return std::move(*text);
 }
 
-constexpr const char* missed_product_tally =
-    "Flows taken in that no process makes, beside a flow of the same name in another unit, which they do not reach";
+// By how the rows enter the flow: a co-product given off in another unit misses the product as an
+// input bought in one does.
+const char* missed_product_tally(std::uint8_t directions)
+{
+    switch (directions) {
+    case direction::givenoff:
+        return "Flows given off that no process makes as its product, beside a flow of the same name in another unit, "
+               "which they do not reach";
+    case direction::takenin:
+        return "Flows taken in that no process makes, beside a flow of the same name in another unit, which they do "
+               "not reach";
+    default:
+        return "Flows taken in and given off that no process makes as its product, beside a flow of the same name in "
+               "another unit, which they do not reach";
+    }
+}
 
 }  // namespace
 
@@ -747,7 +772,9 @@ void note_eth3_purchases(ImportRun& run)
                 if (missed == 0 || (state.made.contains(k) && !state.made.contains(missed))) missed = k;
             }
             if (missed == 0) continue;
-            run.tally(missed_product_tally, economicflows->getlabel(e) + " " + economicflows->items[e - 1].name + " in " +
+            const auto entered = state.directions.find(e);
+            run.tally(missed_product_tally(entered == state.directions.end() ? direction::takenin : entered->second),
+                      economicflows->getlabel(e) + " " + economicflows->items[e - 1].name + " in " +
                                               unitof(e) + " beside " + economicflows->getlabel(missed) + " in " +
                                               unitof(missed));
         }

@@ -9,13 +9,17 @@
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
+#include "model/settings.h"
 #include "model/simplelists.h"
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
 #include "toolkit/numtext.h"
 #include "toolkit/uiservices.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,26 +53,81 @@ float scaled(float coefficient, float factor)
     return static_cast<float>(static_cast<long double>(coefficient) * factor);
 }
 
-// The import reads a flow as a waste when its class cell begins with "waste" (its default
-// waste marking), so the class cell carries the kind: a waste whose class does not begin so
-// gets "waste" before it ("waste (scrap)", "waste" for the class "-"), and a good whose class
-// begins with "waste" its first letter in capitals ("Waste management").
-std::string classcell(std::uint8_t kind, std::string name)
+// The waste strings of the program's settings that can mark a class (an empty one marks none).
+std::vector<std::string> wastestrings()
+{
+    std::vector<std::string> words;
+    if (programsettings == nullptr) return words;
+    const Tstrvector& wastes = programsettings->wastes;
+    for (std::uint32_t k = 1; k <= wastes.length; ++k)
+        if (!wastes.getelement(k).empty()) words.push_back(wastes.getelement(k));
+    return words;
+}
+
+bool holdsanyof(const std::string& text, const std::vector<std::string>& words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return text.find(w) != std::string::npos; });
+}
+
+char flippedcase(char c)
+{
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c;
+}
+
+bool isletter(char c) { return flippedcase(c) != c; }
+
+// The import reads a flow as a waste when its class cell begins with "waste" ("Begin with
+// "waste"", its default) or holds one of the program's waste strings ("Contain a waste string"),
+// so the class cell carries the kind for either box and both: a waste's begins with "waste" and
+// holds a waste string ("waste (scrap)", "waste" for the class "-", the first waste string after
+// "waste" where the strings lack it), and a good's does neither: a class "waste ..." gets a
+// capital ("Waste management"), and a waste string in it one letter of the other case. With
+// neither box ticked the import reads no flow as a waste.
+std::string classcell(std::uint8_t kind, std::string name, const std::vector<std::string>& words)
 {
     constexpr std::string_view marker = "waste";
     const bool marked = name.starts_with(marker);
     if (kind != 0) {
-        if (marked) return name;
-        if (name.empty() || name == "-") return std::string(marker);
-        // A class "Waste ..." needs its first letter only.
-        if (name.size() >= marker.size() && name[0] == 'W' &&
-            name.compare(1, marker.size() - 1, marker.substr(1)) == 0) {
-            name[0] = 'w';
-            return name;
+        if (!marked) {
+            if (name.empty() || name == "-") {
+                name = std::string(marker);
+            } else if (name.size() >= marker.size() && name[0] == 'W' &&
+                       name.compare(1, marker.size() - 1, marker.substr(1)) == 0) {
+                name[0] = 'w';   // a class "Waste ..." needs its first letter only
+            } else {
+                name = std::string(marker) + " (" + name + ")";
+            }
         }
-        return std::string(marker) + " (" + name + ")";
+        if (!words.empty() && !holdsanyof(name, words)) name.insert(marker.size(), " " + words.front());
+        return name;
     }
     if (marked) name[0] = 'W';
+    // Each waste string found loses its mark by one letter of the other case: the first, or the last
+    // where that would make the cell begin with "waste". Strings that differ in letter case only
+    // may undo each other: the passes are bounded.
+    for (std::size_t pass = 0; pass < 4 * name.size() + 4; ++pass) {
+        std::size_t at = std::string::npos, length = 0;
+        for (const std::string& w : words)
+            if (const std::size_t found = name.find(w); found != std::string::npos) {
+                at = found;
+                length = w.size();
+                break;
+            }
+        if (at == std::string::npos) break;
+        std::size_t first = at, last = at + length;
+        while (first < last && !isletter(name[first])) ++first;
+        while (last > first && !isletter(name[last - 1])) --last;
+        if (first == last) break;   // a string without a letter: nothing to change
+        std::string changed = name;
+        changed[first] = flippedcase(changed[first]);
+        if (changed.starts_with(marker)) {
+            changed = name;
+            changed[last - 1] = flippedcase(changed[last - 1]);
+        }
+        name = std::move(changed);
+    }
     return name;
 }
 
@@ -209,7 +268,8 @@ std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) co
         case Field::name: return trans->getrowfullname(r);
         case Field::code: return trans->getrowsecondname(r);
         case Field::third:
-            return classcell(trans->getrowkind(r), klasses->getname(static_cast<std::int32_t>(trans->getrowclass(r))));
+            return classcell(trans->getrowkind(r), klasses->getname(static_cast<std::int32_t>(trans->getrowclass(r))),
+                             wastestrings());
         default: return units->getname(static_cast<std::int32_t>(trans->getrowunit(r)));
         }
     }
@@ -217,7 +277,8 @@ std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) co
         switch (field) {
         case Field::name: return economicflows->getname(i);
         case Field::code: return economicflows->item(i).code;
-        case Field::third: return classcell(economicflows->item(i).kind, klasses->getname(economicflows->item(i).klass));
+        case Field::third:
+            return classcell(economicflows->item(i).kind, klasses->getname(economicflows->item(i).klass), wastestrings());
         default: return economicflows->getunitname(i);
         }
     }

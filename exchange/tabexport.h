@@ -79,7 +79,8 @@ public:
     std::int32_t rowcount(Block block) const;
 
     // Row i (from 1) of a block. The class cell of an economic flow carries its kind as the
-    // import reads it: a waste's begins with "waste", a good's does not.
+    // import reads it with either waste box or both: a waste's begins with "waste" and holds a
+    // waste string of the settings, a good's does neither.
     std::string rowtext(Block block, std::int32_t i, Field field) const;
     // Data cell (i, k), k counting the shown data columns from 1.
     float value(Block block, std::int32_t i, std::int32_t k) const;

@@ -117,8 +117,6 @@ private:
         if (m_run.reading() != nullptr) m_run.reading()->updatecount(label);
     }
     bool matched() const { return m_page.append && m_options.matchcodes; }
-    // Whether a second row on one flow is refused alone (tables of factors and totals).
-    bool refusesrows() const { return m_page.kind == sheetkind::categories || m_page.kind == sheetkind::totals; }
     // Asked of the run each time: the run closes its progress window before the problem report,
     // and a reference kept to it would outlive it.
     ProgressReporter& progress() const { return m_run.progress(); }
@@ -259,17 +257,25 @@ std::int32_t SheetReader::economicrow(const SheetRow& row, std::size_t k, std::s
         // An empty unit cell matches a flow of any unit, which then keeps its own: the one flow of
         // the row's code that fits, as a row without a code joins the one flow of its name.
         const std::int32_t matchunit = row.unitgiven ? unit : 0;
-        if (row.sourcenumber != 0)
-            r = m_economic->findmatching(row.code, row.sourcenumber, 0, matchunit, region, kind);
-        else if (row.unitgiven)
+        // A data-set number may name a product in two units: a row without a unit joins only the
+        // one flow of its number that fits.
+        if (row.sourcenumber != 0) {
+            if (row.unitgiven)
+                r = m_economic->findmatching(row.code, row.sourcenumber, 0, unit, region, kind);
+            else if ((r = m_economic->find_numbered_alone(row.sourcenumber, 0, kind)) == 0)
+                several = m_economic->findmatching(row.code, row.sourcenumber, 0, 0, region, kind);
+        } else if (row.unitgiven) {
             r = m_economic->findmatching(row.code, 0, m_options.tolerance, unit, region, kind);
-        else if ((r = m_economic->find_coded_alone(row.code, m_options.tolerance, 0, region, kind)) == 0)
+        } else if ((r = m_economic->find_coded_alone(row.code, m_options.tolerance, 0, region, kind)) == 0) {
             several = m_economic->findmatching(row.code, 0, m_options.tolerance, 0, region, kind);
+        }
         // A row without a code has its name: the flow of that name, unit, region, kind and class
         // (where the row gives one). Without a unit the row joins only the one flow that fits; of
         // two (kg and t, say) it would take the first, and a second row the same.
         if (r == 0 && nocode(row.code))
             r = m_economic->findnamed(name, matchunit, region, kind, row.thirdgiven ? klass : 0, !row.unitgiven);
+        // A row refused as a second on its flow is not asked about.
+        if (r != 0 && m_written.collision(r, row.values) != 0) return r;
         if (r != 0 && economicflows->items[r - 1].name != name) {
             Timportedflow flow;
             flow.name = name;
@@ -314,19 +320,27 @@ std::int32_t SheetReader::environmentalrow(const SheetRow& row, std::size_t k, s
         // An empty unit cell matches a flow of any unit, which then keeps its own: the one flow of
         // the row's code that fits, as a row without a code joins the one flow of its name.
         const std::int32_t matchunit = row.unitgiven ? unit : 0;
-        if (row.sourcenumber != 0)
-            r = m_environmental->findmatching(row.code, row.sourcenumber, 0, matchunit, region, compartment);
+        // A data-set number may name a flow in two units: a row without a unit joins only the one
+        // flow of its number that fits.
+        if (row.sourcenumber != 0) {
+            if (row.unitgiven)
+                r = m_environmental->findmatching(row.code, row.sourcenumber, 0, unit, region, compartment);
+            else if ((r = m_environmental->find_numbered_alone(row.sourcenumber, 0, compartment)) == 0)
+                several = m_environmental->findmatching(row.code, row.sourcenumber, 0, 0, region, compartment);
+        }
         // Without a flow of that data-set number the code decides, as for any other code.
-        if (r == 0 && row.unitgiven)
-            r = m_environmental->findmatching(row.code, 0, m_options.tolerance, unit, region, compartment);
-        else if (r == 0 && (r = m_environmental->find_coded_alone(row.code, m_options.tolerance, 0, region, compartment)) == 0)
-            several = m_environmental->findmatching(row.code, 0, m_options.tolerance, 0, region, compartment);
+        if (r == 0 && several == 0) {
+            if (row.unitgiven)
+                r = m_environmental->findmatching(row.code, 0, m_options.tolerance, unit, region, compartment);
+            else if ((r = m_environmental->find_coded_alone(row.code, m_options.tolerance, 0, region, compartment)) == 0)
+                several = m_environmental->findmatching(row.code, 0, m_options.tolerance, 0, region, compartment);
+        }
         // A row without a code has its name: the flow of that name, compartment, region and unit;
         // without a unit, the one flow that fits.
         if (r == 0 && nocode(row.code))
             r = m_environmental->findnamed(name, matchunit, region, compartment, !row.unitgiven);
         // A row refused as a second on its flow is not asked about.
-        if (r != 0 && refusesrows() && m_written.collision(r, row.values) != 0) return r;
+        if (r != 0 && m_written.collision(r, row.values) != 0) return r;
         if (r != 0 && environmentalflows->items[r - 1].name != name) {
             Timportedflow flow;
             flow.name = name;
@@ -442,11 +456,10 @@ bool SheetReader::readsection(std::size_t section)
 {
     const RowKind kind = rowkind(m_page.kind, section);
     const std::vector<SheetRow>& rows = m_sheet.sections[section];
-    // Two rows of a section on one flow (or industry) would write into the same cells: the
-    // second is refused and the section ends there; a table of factors or totals refuses alone a
-    // second row that writes a cell of the first, and reads the rest.
+    // Two rows of a section on one flow (or industry) would write into the same cells: a row that
+    // writes a cell an earlier row wrote for its flow is refused alone, named with its line, and
+    // the rest of the section is read.
     const bool checked = target(section) != nullptr;
-    std::vector<char> seen;
     m_written.clear();
     for (std::size_t k = 1; k <= rows.size(); ++k) {
         if (progress().cancelled()) return false;
@@ -459,19 +472,15 @@ bool SheetReader::readsection(std::size_t section)
         case RowKind::environmental: r = environmentalrow(row, k, name); break;
         case RowKind::industry: r = industryrow(row); break;
         }
-        if (checked && refusesrows()) {
+        if (checked) {
             if (const std::size_t first = m_written.collision(r, row.values); first != 0) {
-                WrittenRows::tallyrefused(m_run, "line", row.line, name, r, first);
+                const std::string label = kind == RowKind::economic        ? economicflows->getlabel(r)
+                                          : kind == RowKind::environmental ? environmentalflows->getlabel(r)
+                                                                           : industries->getlabel(r);
+                WrittenRows::tallyrefused(m_run, "line", row.line, name, label, first);
                 continue;
             }
             m_written.add(r, row.line, row.values);
-        } else if (checked) {
-            if (seen.size() <= static_cast<std::size_t>(r)) seen.resize(std::max<std::size_t>(2 * seen.size(), r + 1));
-            if (seen[r]) {
-                m_run.user().message(MessageKind::information, "Non-unique code, compartment and unit: " + name);
-                break;
-            }
-            seen[r] = 1;
         }
         writevalues(row, section, r);
     }

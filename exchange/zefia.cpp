@@ -198,7 +198,8 @@ bool TableReader::readflows()
         // A second row on one flow that would write into the same cells is refused alone, before its
         // name is asked about.
         if (const std::size_t first = r == 0 ? 0 : written.collision(r, row.values); first != 0) {
-            WrittenRows::tallyrefused(m_run, m_table.workbook ? "row" : "line", row.line, row.name, r, first);
+            WrittenRows::tallyrefused(m_run, m_table.workbook ? "row" : "line", row.line, row.name,
+                                     environmentalflows->getlabel(r), first);
             continue;
         }
         if (r != 0 && environmentalflows->items[r - 1].name != row.name) {

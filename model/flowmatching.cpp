@@ -239,6 +239,19 @@ public:
             if (test(k)) return k;
         return 0;
     }
+    // The one flow with the number that passes the test; 0 when none or more than one does.
+    std::int32_t onlybynumber(std::int32_t number, const auto& test) const
+    {
+        const auto found = m_bynumber.find(number);
+        if (found == m_bynumber.end()) return 0;
+        std::int32_t only = 0;
+        for (const std::int32_t k : found->second) {
+            if (!test(k)) continue;
+            if (only != 0) return 0;
+            only = k;
+        }
+        return only;
+    }
 
     std::int32_t firstbyuuid(const Guid& uuid) const
     {
@@ -400,6 +413,14 @@ std::int32_t FlowMatcher<Teconomicflows>::find_coded_alone(std::string_view code
     return onlyin(m_index->bykey(flags), key, [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, kind); });
 }
 
+std::int32_t FlowMatcher<Teconomicflows>::find_numbered_alone(std::int32_t number, std::int32_t unit,
+                                                              std::uint8_t kind)
+{
+    m_index->sync();
+    if (number == 0) return 0;
+    return m_index->onlybynumber(number, [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, 0, kind); });
+}
+
 std::int32_t FlowMatcher<Teconomicflows>::findimported(const std::string& name, const std::string& code,
                                                        const Tsourceid& sourceid, std::int32_t unit,
                                                        std::int32_t region, std::uint8_t kind, bool noname)
@@ -514,6 +535,22 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::find_coded_alone(std::string_view
     if (key.empty()) return 0;
     return onlyin(m_index->bykey(flags), key,
                   [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, compartment); });
+}
+
+std::int32_t FlowMatcher<Tenvironmentalflows>::find_numbered_alone(std::int32_t number, std::int32_t unit,
+                                                                   std::int32_t compartment)
+{
+    m_index->sync();
+    if (number == 0) return 0;
+    return m_index->onlybynumber(number,
+                                 [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, 0, compartment); });
+}
+
+std::vector<std::int32_t> FlowMatcher<Tenvironmentalflows>::namesakes(const std::string& name)
+{
+    m_index->sync();
+    const auto found = m_index->byname().find(name);
+    return found == m_index->byname().end() ? std::vector<std::int32_t>{} : found->second;
 }
 
 std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& name, const std::string& code,

@@ -155,6 +155,9 @@ public:
     // that fits: 0 also where more than one does. For a row that leaves the unit open.
     std::int32_t find_coded_alone(std::string_view code, std::uint8_t flags, std::int32_t unit, std::int32_t region,
                                   std::uint8_t kind);
+    // By data-set number, as findmatching, but only the one flow of that number that fits: 0 also
+    // where more than one does (one number in two units). For a row that leaves the unit open.
+    std::int32_t find_numbered_alone(std::int32_t number, std::int32_t unit, std::uint8_t kind);
     // By data-set number (the first flow of that number with equal unit and kind, unless 2),
     // then UUID; then, unless noname, by the exact code when it is usable, else by the exact
     // name (an empty code only), with equal unit, region (unless 0) and kind (unless 2). 0 when
@@ -197,6 +200,9 @@ public:
                            bool alone = false);
     std::int32_t find_coded_alone(std::string_view code, std::uint8_t flags, std::int32_t unit, std::int32_t region,
                                   std::int32_t compartment);
+    std::int32_t find_numbered_alone(std::int32_t number, std::int32_t unit, std::int32_t compartment);
+    // Every flow of exactly this name, ascending.
+    std::vector<std::int32_t> namesakes(const std::string& name);
     // By data-set number (the first flow of that number with equal unit), then UUID; then,
     // unless noname: nothing for a code that is not usable; by the exact code for a non-empty
     // code, by the exact name for an empty one, each with unit, region and compartment all

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -81,11 +82,34 @@ private:
 
 workbook::Cell textcell(std::string text) { return workbook::Cell{false, 0, std::move(text)}; }
 
+// The merged ranges of one sheet, as the file declares them; the other sheet properties are for the
+// eye only.
+class MergedRanges : public ss::iface::import_sheet_properties {
+public:
+    std::vector<workbook::MergedRange> ranges;
+
+    void set_column_width(ss::col_t, double, orcus::length_unit_t) override {}
+    void set_column_hidden(ss::col_t, bool) override {}
+    void set_row_height(ss::row_t, double, orcus::length_unit_t) override {}
+    void set_row_hidden(ss::row_t, bool) override {}
+    void set_merge_cell_range(const ss::range_t& range) override
+    {
+        // More ranges than a sheet has cells to give are no table's: the budget refuses the file.
+        if (ranges.size() > workbook::mergedcellbudget) return;
+        ranges.push_back({static_cast<int>(range.first.row), static_cast<int>(range.first.column),
+                          static_cast<int>(range.last.row), static_cast<int>(range.last.column)});
+    }
+};
+
 class SheetCollector : public ss::iface::import_sheet, public ss::iface::import_formula {
 public:
-    SheetCollector(workbook::Sheet& sheet, const SharedStrings& strings) : m_sheet(sheet), m_strings(strings) {}
+    SheetCollector(workbook::Sheet& sheet, const SharedStrings& strings, MergedRanges& merged)
+        : m_sheet(sheet), m_strings(strings), m_merged(merged)
+    {
+    }
 
     ss::iface::import_formula* get_formula() override { return this; }
+    ss::iface::import_sheet_properties* get_sheet_properties() override { return &m_merged; }
 
     void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { m_sheet.put(row, col, textcell(std::string(s))); }
     void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override
@@ -136,6 +160,7 @@ private:
 
     workbook::Sheet& m_sheet;
     const SharedStrings& m_strings;
+    MergedRanges& m_merged;
     ss::row_t m_row = 0;
     ss::col_t m_col = 0;
     workbook::Cell m_result;
@@ -200,8 +225,10 @@ public:
     {
         if (index != static_cast<ss::sheet_t>(sheets.size())) return nullptr;
         sheets.push_back(workbook::Sheet{std::string(name), {}, -1});
-        m_collectors.clear();  // the vector may have moved the sheets
-        for (workbook::Sheet& sheet : sheets) m_collectors.push_back(std::make_unique<SheetCollector>(sheet, m_strings));
+        m_merged.emplace_back();   // a deque: the ranges of earlier sheets stay where they are
+        m_collectors.clear();      // the vector may have moved the sheets
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            m_collectors.push_back(std::make_unique<SheetCollector>(sheets[i], m_strings, m_merged[i]));
         return m_collectors.back().get();
     }
     ss::iface::import_sheet* get_sheet(std::string_view name) override
@@ -216,20 +243,35 @@ public:
     }
     void finalize() override {}
 
+    // Every cell of a merged range takes the range's value. False when the ranges would give more
+    // cells than a workbook may.
+    bool spreadmerged(std::vector<workbook::Sheet>& read) const
+    {
+        std::uint64_t budget = workbook::mergedcellbudget;
+        for (std::size_t i = 0; i < read.size() && i < m_merged.size(); ++i)
+            if (!workbook::spreadmerged(read[i], m_merged[i].ranges, budget)) return false;
+        return true;
+    }
+
 private:
     GlobalSettings m_settings;
     SharedStrings m_strings;
     A1Resolver m_resolver;
     std::vector<std::unique_ptr<SheetCollector>> m_collectors;
+    std::deque<MergedRanges> m_merged;
 };
 
+// `also` adds what the library leaves out, before the merged ranges are spread.
 template <class Filter>
-workbook::Book parsewith(std::string_view content)
+workbook::Book parsewith(std::string_view content, void (*also)(std::string_view, workbook::Book&) = nullptr)
 {
     Collector collector;
     Filter filter(&collector);
     filter.read_stream(content);
-    return workbook::Book{std::move(collector.sheets)};
+    workbook::Book book{std::move(collector.sheets)};
+    if (also != nullptr) also(content, book);
+    if (!collector.spreadmerged(book.sheets)) throw std::length_error("merged ranges too large");
+    return book;
 }
 
 // --- inline strings of .xlsx: the text of a cell of type "inlineStr" stands in the cell itself
@@ -514,11 +556,7 @@ workbook::Book readworkbook(const std::string& filename)
         if (!archive) throw EFileError(cannotopen);
         unpacked = archive->unpacked;
         if (archive->format == workbook::ArchiveFormat::xlsx)
-            parse = [&content] {
-                workbook::Book book = parsewith<orcus::orcus_xlsx>(content);
-                addinlinestrings(content, book);
-                return book;
-            };
+            parse = [&content] { return parsewith<orcus::orcus_xlsx>(content, addinlinestrings); };
         else
             parse = [&content] { return parsewith<orcus::orcus_ods>(content); };
         break;

@@ -138,20 +138,31 @@ std::string distinction(const Tenvironmentalflow& f, bool unit, bool region, boo
 
 }  // namespace
 
+const char* const missedbymethodtally =
+    "Flows added for the values of a method beside a flow of the same name and compartment that the project holds, "
+    "which the values do not reach: its unit, region or code differs";
+
+void tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                     const std::function<bool(std::int32_t)>& counts, const char* tally)
+{
+    const Tenvironmentalflow& flow = environmentalflows->items[added - 1];
+    for (const std::int32_t same : matcher.namesakes(flow.name)) {
+        if (same == added || environmentalflows->items[same - 1].compartment != flow.compartment || !counts(same))
+            continue;
+        const Tenvironmentalflow& missed = environmentalflows->items[same - 1];
+        const bool unit = flow.unit != missed.unit, region = flow.region != missed.region, code = flow.code != missed.code;
+        if (!unit && !region && !code) continue;
+        run.tally(tally, environmentalflows->getlabel(added) + " " + flow.name + " (" +
+                             distinction(flow, unit, region, code) + ") beside " + environmentalflows->getlabel(same) +
+                             " (" + distinction(missed, unit, region, code) + ")");
+        return;
+    }
+}
+
 void tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
                      std::int32_t resident)
 {
-    const Tenvironmentalflow& flow = environmentalflows->items[added - 1];
-    const std::int32_t same = matcher.findnamed(flow.name, 0, 0, flow.compartment);
-    if (same == 0 || same > resident || same == added) return;
-    const Tenvironmentalflow& missed = environmentalflows->items[same - 1];
-    const bool unit = flow.unit != missed.unit, region = flow.region != missed.region, code = flow.code != missed.code;
-    if (!unit && !region && !code) return;
-    run.tally("Flows added for the values of a method beside a flow of the same name and compartment that the project "
-              "holds, which the values do not reach: its unit, region or code differs",
-              environmentalflows->getlabel(added) + " " + flow.name + " (" + distinction(flow, unit, region, code) +
-                  ") beside " + environmentalflows->getlabel(same) + " (" + distinction(missed, unit, region, code) +
-                  ")");
+    tallyflowbeside(run, matcher, added, [resident](std::int32_t k) { return k <= resident; }, missedbymethodtally);
 }
 
 void tallytwiceinfamily(ImportRun& run, std::int32_t f, std::int32_t c)
@@ -187,10 +198,10 @@ void WrittenRows::add(std::int32_t r, std::size_t line, const Values& values)
 }
 
 void WrittenRows::tallyrefused(ImportRun& run, const std::string& where, std::size_t line, const std::string& name,
-                               std::int32_t r, std::size_t first)
+                               const std::string& label, std::size_t first)
 {
     run.tally("Non-unique code, compartment and unit: rows refused, an earlier row of the table gives their flow a "
               "value in the same column",
-              where + " " + std::to_string(line) + " " + name + " (" + environmentalflows->getlabel(r) + ", as " + where +
-                  " " + std::to_string(first) + ")");
+              where + " " + std::to_string(line) + " " + name + " (" + label + ", as " + where + " " +
+                  std::to_string(first) + ")");
 }

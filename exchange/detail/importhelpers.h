@@ -6,6 +6,7 @@
 #include "numerics/nummatrix.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -170,10 +171,15 @@ void tallyunallocated(ImportRun& run, std::int32_t p, std::int32_t products, con
 template <class List>
 class FlowMatcher;
 class Tenvironmentalflows;
-// Flow `added`, just appended for a factor or total of an impact method, where the project held
-// before the run (flows 1 to `resident`) one of the same name and compartment, which the values
-// then do not reach: missed only for its unit, region or code, as a factor per kg misses a flow
-// in g. The run's report names both and what told them apart.
+// Flow `added`, just appended, where the project holds one of the same name and compartment that
+// `counts` accepts and that the added flow misses only for its unit, region or code, as a factor per
+// kg misses a flow in g: the run's report names both, and what told them apart, under `tally`.
+void tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                     const std::function<bool(std::int32_t)>& counts, const char* tally);
+// What the report calls the flows a method's factors or totals are added on beside another.
+extern const char* const missedbymethodtally;
+// Flow `added`, just appended for a factor or total of an impact method, beside a flow the project
+// held before the run (flows 1 to `resident`), which the values then do not reach.
 void tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
                      std::int32_t resident);
 
@@ -181,9 +187,9 @@ void tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, 
 // already (a method read twice): the report names both, as a weighting of the family counts each.
 void tallytwiceinfamily(ImportRun& run, std::int32_t f, std::int32_t c);
 
-// The cells the rows of one table (of factors or totals) wrote, flow by flow. A row that would
-// write a cell an earlier row wrote for its flow is a second row on that flow: it alone is
-// refused, where it stopped the table before.
+// The cells the rows of one table (of factors, totals or a sheet's section) wrote, flow by flow. A
+// row that would write a cell an earlier row wrote for its flow is a second row on that flow: it
+// alone is refused, where it stopped the table before.
 class WrittenRows {
 public:
     using Values = std::vector<std::pair<std::int32_t, float>>;   // column and value
@@ -192,9 +198,10 @@ public:
     std::size_t collision(std::int32_t r, const Values& values) const;
     void add(std::int32_t r, std::size_t line, const Values& values);
     void clear() { m_written.clear(); }
-    // Names the refused row in the run's report: `where` is "line" or "row".
+    // Names the refused row in the run's report: `where` is "line" or "row", `label` that of its
+    // flow (or industry).
     static void tallyrefused(ImportRun& run, const std::string& where, std::size_t line, const std::string& name,
-                             std::int32_t r, std::size_t first);
+                             const std::string& label, std::size_t first);
 
 private:
     std::unordered_map<std::int32_t, std::vector<std::pair<std::size_t, std::int32_t>>> m_written;   // line, column

@@ -422,6 +422,80 @@ TEST(readecospoldfile, FactorsLocatedGLOMeetTheInventoryWithoutRegionsOneFactorP
     }
 }
 
+// Regression: read before its inventory (as a file of its own, or as the first data set of one
+// file), a method's factors located GLO made flows of region GLO, and the inventory's exchanges,
+// which have no location, made new flows without a region beside them: GWP 0, with and without
+// "Merge subcompartments", for an inventory located RER too, and nothing said. The two regions are
+// one flow whichever comes first. A flow that stays apart (sulfur hexafluoride: the factor per kg,
+// the exchange in g) is named whichever comes first, also in one run. By hand, 10 kWh of the grid
+// mix: 5 kg CO2 x 1 + 0.02 kg methane x 23 + 1e-4 kg N2O x 296 = 5.4896 kg CO2-Eq.
+TEST(readecospoldfile, AMethodLocatedGLOMeetsTheInventoryWhicheverIsReadFirst)
+{
+    const std::string inventoryfile = exchangedata("methods/electricity-rer.xml");
+    const std::string methodfile = exchangedata("methods/gwp2001-glo.xml");
+    const std::string apartbyexchange = "Flows added for the exchanges of a data set beside a flow of the same name and "
+                                        "compartment that carries the factors of a method, which the factors do not "
+                                        "reach: its unit, region or code differs: 1 ";
+    const std::string apartbyfactor = "Flows added for the values of a method beside a flow of the same name and "
+                                      "compartment that the project holds, which the values do not reach: its unit, "
+                                      "region or code differs: 1 ";
+    enum class Order { methodrunfirst, methoddatasetfirst, inventoryfirstinonerun };
+    struct Case {
+        const char* name;
+        Order order;
+        bool merge;
+        std::int32_t flows;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"method, then inventory", Order::methodrunfirst, false, 11,
+         apartbyexchange + "([E11] Sulfur hexafluoride (in g, no region) beside [E10] (in kg, region GLO))"},
+        {"method, then inventory, merged", Order::methodrunfirst, true, 5,
+         apartbyexchange + "([E5] Sulfur hexafluoride (in g, no region) beside [E4] (in kg, region GLO))"},
+        {"one file, method first", Order::methoddatasetfirst, false, 11,
+         apartbyexchange + "([E11] Sulfur hexafluoride (in g, no region) beside [E10] (in kg, region GLO))"},
+        {"inventory, then method, one run", Order::inventoryfirstinonerun, false, 11,
+         apartbyfactor + "([E11] Sulfur hexafluoride (in kg, region GLO) beside [E4] (in g, no region))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalculatedEcospoldProject p;
+        p.write("bin/EIID.txt", "Name\tCompartment\tUnit\tID\n");
+        p.options.ecospold.mergesubcompartments = c.merge;
+        switch (c.order) {
+        case Order::methodrunfirst:
+            ASSERT_TRUE(p.import(methodfile));
+            EXPECT_EQ(p.notes(), std::vector<std::string>{});
+            ASSERT_TRUE(p.import(inventoryfile));
+            break;
+        case Order::methoddatasetfirst: {
+            std::string onefile = testfiles::slurp(methodfile);
+            const std::string inventory = testfiles::slurp(inventoryfile);
+            const std::size_t from = inventory.find("  <dataset"), to = inventory.find("</ecoSpold>");
+            onefile.insert(onefile.find("</ecoSpold>"), inventory.substr(from, to - from));
+            ASSERT_TRUE(p.import(p.write("both.xml", onefile)));
+            break;
+        }
+        case Order::inventoryfirstinonerun: ASSERT_TRUE(p.import({inventoryfile, methodfile})); break;
+        }
+        EXPECT_EQ(p.notes(), std::vector<std::string>{c.note});
+        ASSERT_EQ(environmentalflows->count, c.flows);
+        ASSERT_EQ(economicflows->count, 1);
+        EXPECT_EQ(regions->getname(processes->items[0].region), "RER");
+        // The inventory's CO2 is the flow of the factor, in whichever region came first.
+        const std::int32_t co2 = envflow("Carbon dioxide, fossil", c.merge ? "air" : "air_high population density");
+        EXPECT_FLOAT_EQ(at(processdata->imatrix, co2, 1), 0.5F);
+        EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 1, co2), 1.0F);
+
+        append(alternatives, "10 kWh");
+        alternativedata->fmatrix.setelement(1, 1, 10);
+        familydata->currentfamily = 1;
+        results->solve(1);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_NEAR(results->characterised.getelement(1), 5.4896, 1e-6);
+    }
+}
+
 TEST(readecospoldfile, MultioutputDataSetIsPartitionedByItsAllocation)
 {
     EcospoldProject p;

@@ -188,7 +188,8 @@ TEST(readeth3translationlist, WithoutMergingTheListCodesWaterAndSeaFlowsToo)
 // A process that takes in some of its own product keeps its output, net: steel makes 1 kg and
 // takes 0.05 kg back, 0.95 (the input overwrote the output, which left -0.05). Electricity bought
 // in MJ where the data make it in kWh is a flow no process makes: the report names it beside the
-// flow it does not reach.
+// flow it does not reach. So is steel given off in t where it is made in kg, as given off, not
+// taken in.
 TEST(readeth3categoryfile, AnOwnProductTakenInNetsAndAPurchaseInAnotherUnitIsNamed)
 {
     ETH3Project p;
@@ -198,12 +199,14 @@ TEST(readeth3categoryfile, AnOwnProductTakenInNetsAndAPurchaseInAnotherUnitIsNam
                          "Einheit\t\t\tkg\tkWh\r"
                          "4\tStahl\tkg\t0.05\t\r"
                          "7\tStrom\tMJ\t3.6\t\r"
+                         "4\tStahl\tt\t\t-0.001\r"
                          "18\tKohlendioxid\tkg\t1\t\r"
                          "18\tKohlendioxid\tkg\t0.5\t\r",
                          false));
     ASSERT_EQ(processes->count, 2);
-    ASSERT_EQ(economicflows->count, 3);
+    ASSERT_EQ(economicflows->count, 4);
     EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 1), 0.95F);
+    EXPECT_FLOAT_EQ(value(processdata->tmatrix, 4, 2), 0.001F);   // an output of the electricity
     EXPECT_FLOAT_EQ(value(processdata->tmatrix, 2, 2), 1.0F);
     EXPECT_EQ(units->getname(economicflows->items[2].unit), "MJ");
     EXPECT_FLOAT_EQ(value(processdata->tmatrix, 3, 1), -3.6F);
@@ -213,6 +216,10 @@ TEST(readeth3categoryfile, AnOwnProductTakenInNetsAndAPurchaseInAnotherUnitIsNam
     EXPECT_NE(std::find(notes.begin(), notes.end(),
                         "Flows taken in that no process makes, beside a flow of the same name in another unit, which "
                         "they do not reach: 1 ([G3] Strom in MJ beside [G2] in kWh)"),
+              notes.end());
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        "Flows given off that no process makes as its product, beside a flow of the same name in "
+                        "another unit, which they do not reach: 1 ([G4] Stahl in t beside [G1] in kg)"),
               notes.end());
 }
 

@@ -8,9 +8,11 @@
 #include "exchange/tabsheet.h"
 #include "model/allocationdata.h"
 #include "model/projectdata.h"
+#include "model/settings.h"
 #include "numerics/errors.h"
 #include "tests/exchange/exportfixture.h"
 #include "toolkit/numtext.h"
+#include "toolkit/scoped.h"
 
 #include <gtest/gtest.h>
 
@@ -276,10 +278,12 @@ TEST(writetabexport, TheProcessMatrixReadsBackAsAProcessesSheet)
     EXPECT_EQ(environmentalflows->count, 2);
 }
 
-// The import reads a flow as a waste only where its class cell begins with "waste": the sheet
-// carries the kind there, so that wastes come back wastes, a good of the class "waste management"
-// a good, and with them the cut-off states and the results. By hand, 10 steel: p 10 times makes
-// 2 scrap, which t treats twice, taking 0.6 landfill from l: CO2 20 + 2 x 0.5 + 0.6 x 0.1 = 21.06.
+// The import reads a flow as a waste where its class cell begins with "waste" or, with "Contain a
+// waste string", holds one: the sheet carries the kind there for either box and both, so that
+// wastes come back wastes, goods of the classes "waste management" and "recycled waste paper"
+// goods, and with them the cut-off states and the results. By hand, 10 steel: p 10 times makes 2
+// scrap, which t treats twice, taking 0.6 landfill from l: CO2 20 + 2 x 0.5 + 0.6 x 0.1 = 21.06.
+// Regression: with "Contain a waste string" the paper came back a waste.
 TEST(writetabexport, TheSheetCarriesEachFlowsKindSoThatItReadsBackWithItsCutOffAndResults)
 {
     ExportProject p;
@@ -287,6 +291,8 @@ TEST(writetabexport, TheSheetCarriesEachFlowsKindSoThatItReadsBackWithItsCutOffA
     const std::int32_t scrap = ExportProject::economic("scrap", "S2");
     const std::int32_t landfill = ExportProject::economic("landfill volume", "S3");
     const std::int32_t water = ExportProject::economic("water", "S4");   // made by no process
+    const std::int32_t paper = ExportProject::economic("paper", "S5");   // in no process
+    economicflows->items[static_cast<std::size_t>(paper - 1)].klass = klasses->findoradd("recycled waste paper");
     economicflows->items[static_cast<std::size_t>(scrap - 1)].kind = 1;
     economicflows->items[static_cast<std::size_t>(landfill - 1)].klass = klasses->findoradd("waste management");
     economicflows->items[static_cast<std::size_t>(water - 1)].klass = 1;   // "-"
@@ -337,27 +343,68 @@ TEST(writetabexport, TheSheetCarriesEachFlowsKindSoThatItReadsBackWithItsCutOffA
     ASSERT_TRUE(writetabexportfile(TabExportTable(choice), file));
     const std::string sheet = testfiles::slurp(file);
     for (const char* row : {"steel\tS1\tmetal\tkg\t", "scrap\tS2\twaste (metal)\tkg\t",
-                            "landfill volume\tS3\tWaste management\tkg\t", "water\tS4\t-\tkg\t"})
+                            "landfill volume\tS3\tWaste management\tkg\t", "water\tS4\t-\tkg\t",
+                            "paper\tS5\trecycled Waste paper\tkg\t"})
         EXPECT_NE(sheet.find(std::string("\r\n") + row), std::string::npos) << row;
     EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{});   // nothing left out
 
-    p.project.newproject();
-    ASSERT_TRUE(p.importsheet(file, sheetkind::processes, false));
-    const std::vector<Flow> after = flows();
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t k = 0; k < after.size(); ++k) {
-        SCOPED_TRACE(before[k].name);
-        EXPECT_EQ(after[k].name, before[k].name);
-        EXPECT_EQ(after[k].kind, before[k].kind);
-        EXPECT_EQ(after[k].cutoff, before[k].cutoff);
+    struct Boxes {
+        bool begin, contain;
+    };
+    for (const Boxes boxes : {Boxes{true, false}, Boxes{false, true}, Boxes{true, true}}) {
+        SCOPED_TRACE(std::to_string(boxes.begin) + std::to_string(boxes.contain));
+        p.rules.wastebegin = boxes.begin;
+        p.rules.wastecontains = boxes.contain;
+        p.project.newproject();
+        ASSERT_TRUE(p.importsheet(file, sheetkind::processes, false));
+        const std::vector<Flow> after = flows();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t k = 0; k < after.size(); ++k) {
+            SCOPED_TRACE(before[k].name);
+            EXPECT_EQ(after[k].name, before[k].name);
+            EXPECT_EQ(after[k].kind, before[k].kind);
+            EXPECT_EQ(after[k].cutoff, before[k].cutoff);
+        }
+        EXPECT_EQ(after[3].cutoff, 2);   // water: cut off automatically, as before
+        EXPECT_EQ(inventory("steel", 10), co2before);
     }
-    EXPECT_EQ(after[3].cutoff, 2);   // water: cut off automatically, as before
-    EXPECT_EQ(inventory("steel", 10), co2before);
 
     // Read back and written again, the classes no longer change.
     const std::string again = p.file("again.txt");
     ASSERT_TRUE(writetabexportfile(TabExportTable(choice), again));
     EXPECT_EQ(testfiles::slurp(again), sheet);
+}
+
+// The program's own waste strings mark the class cells as "Contain a waste string" reads them: a
+// waste's names the first where it holds none, a good's loses each by a letter's case.
+TEST(writetabexport, TheClassCellsFollowTheProgramsWasteStrings)
+{
+    ExportProject p;
+    ScopedValue<Tstrvector> words{programsettings->wastes, Tstrvector::createempty()};
+    programsettings->wastes.setelement(1, "scrap");
+    programsettings->wastes.setelement(2, "");
+    const std::int32_t slag = ExportProject::economic("slag", "W1");
+    const std::int32_t metal = ExportProject::economic("metal", "G1");
+    economicflows->items[static_cast<std::size_t>(slag - 1)].kind = 1;
+    economicflows->items[static_cast<std::size_t>(slag - 1)].klass = klasses->findoradd("residues");
+    economicflows->items[static_cast<std::size_t>(metal - 1)].klass = klasses->findoradd("scrap metal");
+    const std::int32_t making = ExportProject::process("p");
+    processdata->tmatrix.setelement(metal, making, 1);
+    processdata->tmatrix.setelement(slag, making, 0.5F);
+    const TabExportChoice choice{TabData::technology, TabOption::unallocated, true, 0, 0};
+    const std::string file = p.file("words.txt");
+    ASSERT_TRUE(preparetabexport(choice));
+    ASSERT_TRUE(writetabexportfile(TabExportTable(choice), file));
+    const std::string sheet = testfiles::slurp(file);
+    for (const char* row : {"slag\tW1\twaste scrap (residues)\tkg\t", "metal\tG1\tScrap metal\tkg\t"})
+        EXPECT_NE(sheet.find(std::string("\r\n") + row), std::string::npos) << row << "\n" << sheet;
+    p.rules.wastebegin = false;
+    p.rules.wastecontains = true;
+    p.project.newproject();
+    ASSERT_TRUE(p.importsheet(file, sheetkind::processes, false));
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_EQ(economicflows->items[0].kind, 1);
+    EXPECT_EQ(economicflows->items[1].kind, 0);
 }
 
 // What the sheet cannot hold of the processes it shows is said after the export: their

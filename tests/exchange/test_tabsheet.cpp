@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -484,25 +485,119 @@ TEST(ImportTabDelimitedData, AMatchOfAnotherNameIsAskedAndListedInTheProblemRepo
                                               "[E1]\tCO2[to air]\tcarbon dioxide"}));
 }
 
-TEST(ImportTabDelimitedData, TwoRowsOnOneFlowEndTheSectionButAStoredZeroDoesNot)
+// Regression: a second row on one flow (same code, compartment and unit) of a sheet of processes,
+// alternatives or industries showed "Non-unique code, compartment and unit" and ended its section,
+// so that every row after it was left out, unsaid. The row is refused alone, named with its line,
+// before its name is asked about, and the rest is read; a stored zero is no reason to refuse.
+TEST(ImportTabDelimitedData, ASecondRowOnOneFlowOfAProcessesAlternativesOrIndustriesSheetIsRefusedAlone)
+{
+    const std::string refused = "Non-unique code, compartment and unit: rows refused, an earlier row of the table "
+                                "gives their flow a value in the same column: ";
+    struct Cell {
+        const Tnummatrix& (*table)();
+        std::uint32_t i, j;
+        float value;
+    };
+    struct Case {
+        int kind;
+        std::string sheet;
+        std::vector<Cell> cells;
+        std::string note;
+        std::int32_t environmental;   // flows afterwards
+    };
+    const auto technology = []() -> const Tnummatrix& { return processdata->tmatrix; };
+    const auto interventions = []() -> const Tnummatrix& { return processdata->imatrix; };
+    const auto demands = []() -> const Tnummatrix& { return alternativedata->fmatrix; };
+    const auto industrytable = []() -> const Tnummatrix& { return industrydata->tmatrix; };
+    const Case cases[] = {
+        {sheetkind::processes,
+         "\t\t\t\tnew process\n\n"
+         "steel\t23-de/x\tmaterial\tkg\t4\n"
+         "steel again\t23-de/x\tmaterial\tkg\t6\n"
+         "electricity\tQW-12-b\tenergy\tMJ\t-2\n"
+         "\n"
+         "CO2\t32-45-98\tto air\tkg\t1\n"
+         "CO2 again\t32 45 98\tto air\tkg\t2\n"
+         "NOx\t11-22\tto air\tkg\t3\n",
+         {{technology, 2, 4, 4}, {technology, 1, 4, -2}, {interventions, 1, 4, 1}, {interventions, 3, 4, 3}},
+         refused + "2 (line 4 steel again ([G2], as line 3); line 8 CO2 again ([E1], as line 7))",
+         3},
+        {sheetkind::alternatives,
+         "\t\t\t\tmore steel\n\n"
+         "steel\t23-de/x\tmaterial\tkg\t1\n"
+         "steel\t23-de/x\tmaterial\tkg\t2\n"
+         "electricity\tQW-12-b\tenergy\tMJ\t3\n",
+         {{demands, 2, 1, 1}, {demands, 1, 1, 3}},
+         refused + "1 (line 4 steel ([G2], as line 3))",
+         2},
+        {sheetkind::industries,
+         "\t\t\t\tgrid\tfuel\n\n"
+         "grid\tG1\tpower\teuro\t0.5\t0.1\n"
+         "grid\tG1\tpower\teuro\t0.7\t0.2\n"
+         "fuel\tF1\tpower\teuro\t0.25\t0.3\n",
+         {{industrytable, 1, 1, 0.5F}, {industrytable, 1, 2, 0.1F}, {industrytable, 2, 1, 0.25F},
+          {industrytable, 2, 2, 0.3F}},
+         refused + "1 (line 4 grid ([I1], as line 3))",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ExchangeProject p;
+        ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
+        processdata->imatrix.setelement(2, 1, 0);   // a stored zero
+        ASSERT_TRUE(p.importsheet(p.write("twice.txt", c.sheet), c.kind));
+        EXPECT_EQ(p.namequestions, 0);
+        EXPECT_TRUE(p.user.texts(Shown::information).empty());
+        EXPECT_EQ(p.notes(), std::vector<std::string>{c.note});
+        for (const Cell& cell : c.cells) EXPECT_EQ(at(cell.table(), cell.i, cell.j), cell.value) << cell.i << " " << cell.j;
+        EXPECT_EQ(environmentalflows->count, c.environmental);
+        EXPECT_EQ(at(processdata->tmatrix, 2, 1), 1e6F);   // the sample's own values stand
+    }
+}
+
+// A data-set number names a flow in one unit, and imports make two flows of one number in two
+// units: a row with the number and no unit joins only the one that fits (coal, methane); of two
+// (steel and CO2, each in kg and in t) it joins neither and becomes a flow of its own, named.
+// Regression: it joined the first flow of its number in any unit.
+TEST(ImportTabDelimitedData, ARowWithADataSetNumberAndNoUnitJoinsOnlyTheOneFlowOfItsNumberThatFits)
 {
     ExchangeProject p;
-    ASSERT_TRUE(p.importsheet(sample(sheetkind::processes), sheetkind::processes, false));
-    // A stored zero in the intervention table is no reason to stop.
-    processdata->imatrix.setelement(2, 1, 0);
-    const std::string file = p.write("twice.txt",
-                                     "\t\t\t\tnew process\n\n"
-                                     "steel\t23-DE/X\tmaterial\tkg\t4\n"
-                                     "\n"
-                                     "CO2\t32-45-98\tto air\tkg\t1\n"
-                                     "CO2 again\t32 45 98\tto air\tkg\t2\n"
-                                     "NOx\t11-22\tto air\tkg\t3\n");
-    ASSERT_TRUE(p.importsheet(file, sheetkind::processes));
-    EXPECT_EQ(p.user.texts(Shown::information),
-              std::vector<std::string>{"Non-unique code, compartment and unit: CO2 again"});
-    EXPECT_EQ(at(processdata->tmatrix, 2, 4), 4.0F);
-    EXPECT_EQ(at(processdata->imatrix, 1, 4), 1.0F);   // the second row writes nothing
-    EXPECT_EQ(environmentalflows->count, 2);            // and NOx is not read
+    ASSERT_TRUE(p.importsheet(p.write("resident.txt",
+                                      "\t\t\t\tburning\n\n"
+                                      "steel\tS\tmaterial\tkg\t1\n"
+                                      "steel\tS\tmaterial\tt\t0.001\n"
+                                      "coal\tC\tfuel\tkg\t-2\n"
+                                      "\n"
+                                      "CO2\tX\tto air\tkg\t1\n"
+                                      "CO2\tX\tto air\tt\t0.001\n"
+                                      "methane\tM\tto air\tkg\t0.5\n"),
+                              sheetkind::processes, false));
+    for (const auto& [list, k, number] :
+         {std::tuple{'G', 1, 5}, std::tuple{'G', 2, 5}, std::tuple{'G', 3, 6}, std::tuple{'E', 1, 17},
+          std::tuple{'E', 2, 17}, std::tuple{'E', 3, 18}}) {
+        Tsourceid& id = list == 'G' ? economicflows->items[k - 1].sourceid : environmentalflows->items[k - 1].sourceid;
+        id.kind = 1;
+        id.number = number;
+    }
+    ASSERT_TRUE(p.importsheet(p.write("numbered.txt",
+                                      "\t\t\t\tsorting\n\n"
+                                      "steel\t<EI-ID-5>\tmaterial\t\t3\n"
+                                      "coal\t<EI-ID-6>\tfuel\t\t-4\n"
+                                      "\n"
+                                      "CO2\t<EI-ID-17>\tto air\t\t5\n"
+                                      "methane\t<EI-ID-18>\tto air\t\t7\n"),
+                              sheetkind::processes));
+    ASSERT_EQ(economicflows->count, 4);
+    ASSERT_EQ(environmentalflows->count, 4);
+    EXPECT_EQ(at(processdata->tmatrix, 3, 2), -4.0F);   // coal, the one flow of number 6
+    EXPECT_EQ(at(processdata->tmatrix, 4, 2), 3.0F);    // a steel of its own
+    EXPECT_EQ(at(processdata->tmatrix, 1, 2), 0.0F);
+    EXPECT_EQ(at(processdata->imatrix, 3, 2), 7.0F);    // methane
+    EXPECT_EQ(at(processdata->imatrix, 4, 2), 5.0F);    // a CO2 of its own
+    EXPECT_EQ(at(processdata->imatrix, 1, 2), 0.0F);
+    EXPECT_EQ(p.notes(), std::vector<std::string>{"Rows with a code but no unit that more than one flow of that code "
+                                                  "fits, added as flows of their own: 2 ([G4] steel beside [G1]; [E4] "
+                                                  "CO2 beside [E1])"});
 }
 
 // Regression: a second row on one flow ended a categories sheet at "Non-unique code, compartment
@@ -524,7 +619,7 @@ TEST(ImportTabDelimitedData, ASecondRowOnOneFlowOfAFactorsOrTotalsSheetIsRefused
          "Sulfur dioxide\t7446-09-5\tair\tkg\t1.2\t0.096\n"
          "Sulphur dioxide\t7446-09-5\tair\tkg\t1\t0.1\n"
          "Nitrogen oxides\t11104-93-1\tair\tkg\t0.5\t1.2\n",
-         [] -> const Tnummatrix& { return categorydata->cmatrix; },
+         []() -> const Tnummatrix& { return categorydata->cmatrix; },
          {{4, 1}, {4, 2}, {5, 1}, {5, 2}},
          {1.2F, 0.096F, 0.5F, 1.2F}},
         {sheetkind::totals,
@@ -533,7 +628,7 @@ TEST(ImportTabDelimitedData, ASecondRowOnOneFlowOfAFactorsOrTotalsSheetIsRefused
          "Sulphur dioxide\t7446-09-5\tair\tkg\t1.2e10\t0\n"
          "Nitrogen oxides\t11104-93-1\tair\tkg\t1.3e11\t0\n"
          "Sulfur dioxide\t7446-09-5\tair\tkg\t0\t1.6e10\n",
-         [] -> const Tnummatrix& { return totaldata->totmatrix; },
+         []() -> const Tnummatrix& { return totaldata->totmatrix; },
          {{4, 1}, {4, 2}, {5, 1}},
          {1.1e11F, 1.6e10F, 1.3e11F}},
     };

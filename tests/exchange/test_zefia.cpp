@@ -19,6 +19,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -392,6 +395,49 @@ TEST(ImportZEFIAXLSData, AWorkbookOfInlineStringsIsReadWhole)
     EXPECT_EQ(p.notes(), (std::vector<std::string>{refusedline + "2 (row 12 Sulphur dioxide ([E4], as row 10); row 11 "
                                                                  "Sulphur dioxide ([E4], as row 10))",
                                                    missedline + "1 ([E11] Lead (in kg) beside [E6] (in g))"}));
+    CoalPower::expectresults();
+}
+
+// Regression: a family header laid out as published tables lay it, one merged cell over the
+// category columns, put the categories under the merge's later cells into a family with an empty
+// name ("2 families added"), which changed the single score without a word. The merge's value
+// belongs to every cell it covers: one family of four, and the single score of the same table
+// read as text.
+TEST(ImportZEFIAXLSData, AFamilyHeaderMergedOverItsCategoriesNamesTheFamilyOfEach)
+{
+    CoalPower p;
+    const std::string file = p.file("merged.xlsx");
+    lxw_workbook* book = workbook_new(file.c_str());
+    for (const auto& [sheet, name] : {std::pair{zefcategoriessheet, "method-factors.txt"},
+                                      std::pair{zeftotalssheet, "method-normalisation.txt"}}) {
+        lxw_worksheet* worksheet = workbook_add_worksheet(book, sheet);
+        const std::vector<std::string> lines = filelines(methoddata(name));
+        const bool factors = std::string(sheet) == zefcategoriessheet;
+        for (std::size_t r = 0; r < lines.size(); ++r) {
+            const TabCells cells(lines[r]);
+            for (std::size_t c = 1; c <= cells.size(); ++c) {
+                const std::string text(cells[c]);
+                if (text.empty() || (factors && r == 1 && c >= 9)) continue;   // the family row: merged below
+                double x = 0;
+                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), x);
+                const auto row = static_cast<lxw_row_t>(r);
+                const auto column = static_cast<lxw_col_t>(c - 1);
+                if (error == std::errc() && end == text.data() + text.size())
+                    worksheet_write_number(worksheet, row, column, x, nullptr);
+                else
+                    worksheet_write_string(worksheet, row, column, text.c_str(), nullptr);
+            }
+        }
+        if (factors) {
+            ASSERT_EQ(worksheet_merge_range(worksheet, 1, 8, 1, 11, "baseline", nullptr), LXW_NO_ERROR);
+        }
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    ASSERT_TRUE(importzef(p, file, zefformat::workbook));
+    ASSERT_EQ(categories->count, 4);
+    ASSERT_EQ(families->count, 1);
+    EXPECT_EQ(families->getname(1), "baseline");
+    for (std::uint32_t c = 1; c <= 4; ++c) EXPECT_TRUE(familydata->categoryselect.getelement(1, c)) << c;
     CoalPower::expectresults();
 }
 

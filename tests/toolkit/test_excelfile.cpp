@@ -268,3 +268,43 @@ TEST(TExcelFile, ReadsInlineStrings)
     EXPECT_EQ(book.cell(2, 3), " kg ");
     EXPECT_EQ(book.rowtext(2), "\trich text\t\t kg ");
 }
+
+// Regression: a merged range's value stood in its first cell alone, so a family header merged over
+// its category columns read as one named column and empty ones. The value belongs to every cell the
+// range covers, across (A1:C1) and down (A2:A3), in .xlsx and Excel's XML. (The library reads no
+// merges of .ods, nor libfreexl of .xls.)
+TEST(TExcelFile, AMergedRangesValueIsInEveryCellItCovers)
+{
+    TempFolder dir;
+    const std::string xlsx = dir.file("merged.xlsx");
+    {
+        lxw_workbook* book = workbook_new(xlsx.c_str());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "Factors");
+        worksheet_merge_range(sheet, 0, 0, 0, 2, "family", nullptr);
+        worksheet_write_string(sheet, 0, 3, "x", nullptr);
+        worksheet_merge_range(sheet, 1, 0, 2, 0, "", nullptr);
+        worksheet_write_number(sheet, 1, 0, 5, nullptr);
+        worksheet_write_string(sheet, 1, 1, "b", nullptr);
+        worksheet_write_string(sheet, 2, 1, "c", nullptr);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    }
+    const std::string xml = dir.file("merged.xml");
+    write_file_atomically(xml, "<?xml version=\"1.0\"?>\n"
+                               "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n"
+                               " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+                               " <Worksheet ss:Name=\"Factors\"><Table>\n"
+                               "  <Row><Cell ss:MergeAcross=\"2\"><Data ss:Type=\"String\">family</Data></Cell>"
+                               "<Cell ss:Index=\"4\"><Data ss:Type=\"String\">x</Data></Cell></Row>\n"
+                               "  <Row><Cell ss:MergeDown=\"1\"><Data ss:Type=\"Number\">5</Data></Cell>"
+                               "<Cell><Data ss:Type=\"String\">b</Data></Cell></Row>\n"
+                               "  <Row><Cell ss:Index=\"2\"><Data ss:Type=\"String\">c</Data></Cell></Row>\n"
+                               " </Table></Worksheet>\n"
+                               "</Workbook>\n");
+    for (const std::string& name : {xlsx, xml}) {
+        SCOPED_TRACE(name);
+        TExcelFile book(name);
+        EXPECT_EQ(book.rowtext(1), "\tfamily\tfamily\tfamily\tx");
+        EXPECT_EQ(book.rowtext(2), "\t5\tb\t\t");
+        EXPECT_EQ(book.rowtext(3), "\t5\tc\t\t");
+    }
+}

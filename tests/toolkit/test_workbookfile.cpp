@@ -121,3 +121,28 @@ TEST(workbook, CellsComeBackAsTheChildSentThemOrNotAtAll)
         EXPECT_FALSE(workbook::decode(kind)) << int(static_cast<unsigned char>(other));
     }
 }
+
+// A merged range gives its first cell's value to the cells it covers up to the sheet's last row and
+// column that hold values, never beyond, and no more cells than the budget allows: a range over a
+// whole sheet costs what the values span, and ranges made to exhaust memory fail.
+TEST(workbook, MergedRangesSpreadWithinTheValuesAndTheBudget)
+{
+    using workbook::Cell;
+    using workbook::cellkey;
+    using workbook::Sheet;
+    using workbook::spreadmerged;
+    Sheet sheet;
+    sheet.put(0, 0, Cell{false, 0, "family"});
+    sheet.put(2, 3, Cell{true, 7, {}});
+    std::uint64_t budget = 100;
+    EXPECT_TRUE(spreadmerged(sheet, {{0, 0, 1048575, 16383}, {1, 1, 1, 1}, {5, 5, 9, 9}}, budget));
+    EXPECT_EQ(budget, 100U - 11);   // rows 0 to 2, columns 0 to 3, less the first cell
+    EXPECT_EQ(sheet.cells.size(), 12U);
+    EXPECT_EQ(sheet.cells.at(cellkey(2, 3)).text, "family");
+    EXPECT_EQ(sheet.lastcolumn, 3);
+    Sheet second;
+    second.put(0, 0, Cell{false, 0, "x"});
+    second.put(3, 3, Cell{false, 0, "y"});
+    std::uint64_t little = 5;
+    EXPECT_FALSE(spreadmerged(second, {{0, 0, 3, 3}}, little));
+}

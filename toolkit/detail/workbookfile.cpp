@@ -154,6 +154,28 @@ void Sheet::put(int row, int column, Cell cell)
     lastcolumn = std::max(lastcolumn, column);
 }
 
+bool spreadmerged(Sheet& sheet, const std::vector<MergedRange>& ranges, std::uint64_t& budget)
+{
+    if (sheet.cells.empty()) return true;
+    const int lastrow = static_cast<int>(sheet.cells.rbegin()->first >> 20);
+    const int lastcolumn = sheet.lastcolumn;
+    for (const MergedRange& range : ranges) {
+        if (range.firstrow < 0 || range.firstcolumn < 0) continue;
+        const auto first = sheet.cells.find(cellkey(range.firstrow, range.firstcolumn));
+        if (first == sheet.cells.end()) continue;
+        const Cell value = first->second;
+        const int rows = std::min(range.lastrow, lastrow), columns = std::min(range.lastcolumn, lastcolumn);
+        for (int row = range.firstrow; row <= rows; ++row)
+            for (int column = range.firstcolumn; column <= columns; ++column) {
+                if (row == range.firstrow && column == range.firstcolumn) continue;
+                if (budget == 0) return false;
+                --budget;
+                sheet.put(row, column, value);
+            }
+    }
+    return true;
+}
+
 // The wire form: "KXB1", then per sheet its name, its last column and its cells, each field
 // little-endian; the count of sheets leads, the count of cells leads each sheet's cells.
 namespace {

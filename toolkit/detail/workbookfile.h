@@ -61,6 +61,23 @@ struct Sheet {
     void put(int row, int column, Cell cell);
 };
 
+// A range of merged cells, rows and columns from 0, first to last inclusive.
+struct MergedRange {
+    int firstrow = 0;
+    int firstcolumn = 0;
+    int lastrow = 0;
+    int lastcolumn = 0;
+};
+// Most cells the merged ranges of one workbook may give a value: ranges are clipped to the rows
+// and columns that hold values, so only a file made to exhaust memory comes near it.
+constexpr std::uint64_t mergedcellbudget = std::uint64_t{1} << 22;
+// A merged range's value belongs to every cell it covers, as a spreadsheet shows it, though the
+// file holds it in the range's first cell alone: each other cell of the range, up to the sheet's
+// last row and column that hold a value, takes the first cell's value (a range whose first cell
+// is empty gives nothing). Counts the cells given against `budget`; false, with the sheet partly
+// filled, when the ranges would give more.
+bool spreadmerged(Sheet& sheet, const std::vector<MergedRange>& ranges, std::uint64_t& budget);
+
 struct Book {
     std::vector<Sheet> sheets;
 };
