@@ -464,8 +464,8 @@ TMemoForm::TMemoForm(QWidget* parent)
     placechild(body(), buttonrow(), Memo, printbutton(), closebutton());
     buttonrow()->insertWidget(0, WrapCheckBox);
     connect(WrapCheckBox, &QCheckBox::clicked, this, [this] { wrapclick(); });
-    // The reports open with their lines folded into the window: unfolded, the end of a line such
-    // as one of "Changes in data" stood beyond the window's edge, and nothing said so.
+    // The reports open with their lines folded into the window: unfolded, the end of a long line
+    // (an import's "Changes in data" names flows) lay beyond the window's edge until one scrolled.
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     wrapclick();
 }
