@@ -11,7 +11,6 @@
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
 
-#include <charconv>
 #include <exception>
 #include <optional>
 
@@ -31,14 +30,7 @@ std::string ratiotext(long double numerator, long double denominator)
 // The figure a stored cost stands for: the fewest digits that give its single back, 0.4 and not
 // the 0.400000035762786865 of its binary value. Costs are set against each other by these, so
 // that 0.7 less 0.4 is 0.3, not the 0.29999998 of the two singles' difference.
-long double costfigure(float cost)
-{
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, cost);
-    double figure = 0;
-    std::from_chars(buffer, written.ptr, figure);
-    return figure;
-}
+long double costfigure(float cost) { return decimalvalue(cost); }
 
 // A difference of cost figures with every digit it has, whatever the digits setting: the 15 of a
 // double are as many as two figures of up to nine digits need, short of far apart magnitudes.

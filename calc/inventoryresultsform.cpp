@@ -594,7 +594,7 @@ std::array<std::pair<std::string, std::string>, 3> valueaddedtotals(const Result
     // "none" has no costs: its item number 0 names no column of the alternatives' data.
     const bool known =
         projectdata->financialalternatives && alternatives != nullptr && alternatives->isitem(alternativeitem);
-    return {{{"Value added:", numtostr(src.results.totalvalueadded())},
+    return {{{"Value added:", numtostr(static_cast<float>(valueaddedtotal(src)))},
              {"Life-cycle costs:", alternativeitem != 0 ? numtostr(lifecyclecosts(src, alternativeitem)) : "-"},
              {"Costs:", known ? numtostr(alternatives->item(alternativeitem).cost) : "-"}}};
 }

@@ -16,6 +16,7 @@
 #include "numerics/statistics.h"
 #include "toolkit/numtext.h"
 
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -308,46 +309,85 @@ GridData build_rescaling_table(const ResultSource& src)
     return t.finish(src.style);
 }
 
+namespace {
+
+// A sum of value-added terms, each the value added of a column times its scaling factor. Both
+// factors are singles, so a term carries a rounding of some epsilons of its own size; where the
+// terms cancel by hand (a product sold at no price: its makers' costs are its suppliers'
+// earnings) they leave a rest like -2.98E-8, which is that rounding and no value added. A sum
+// within a few epsilons of the size of its terms is therefore 0.
+class ValueAddedSum {
+public:
+    void add(long double term)
+    {
+        m_sum += term;
+        m_size += std::fabs(term);
+    }
+    void add(const ValueAddedSum& other)
+    {
+        m_sum += other.m_sum;
+        m_size += other.m_size;
+    }
+    long double total() const { return std::fabs(m_sum) <= 4 * FLT_EPSILON * m_size ? 0.0L : m_sum; }
+
+private:
+    long double m_sum = 0;
+    long double m_size = 0;
+};
+
+long double valueaddedterm(const ResultSource& src, std::uint32_t c)
+{
+    return static_cast<long double>(src.trans.getcolumnvalueadded(c)) * element(src.results.scaling, c);
+}
+
+}  // namespace
+
 GridData build_valueadded_table(const ResultSource& src, const ColumnFilter& filter, bool perstage,
                                 std::int32_t stagecount, const std::string& costunit)
 {
     const std::string valueheading = "Value (" + costunit + ")";
-    long double total = 0;
+    ValueAddedSum total;
     if (perstage) {
         TableRows t({"Label", "Stage"}, {valueheading});
-        std::vector<long double> sums(static_cast<std::size_t>(std::max(stagecount, 0)) + 1, 0.0L);
+        std::vector<ValueAddedSum> sums(static_cast<std::size_t>(std::max(stagecount, 0)) + 1);
         for (std::uint32_t c = 1; c <= src.trans.columns; ++c) {
             const std::int32_t k = columnfacts(src, c).stage;
-            if (k >= 1 && k <= stagecount)
-                sums[static_cast<std::size_t>(k)] +=
-                    static_cast<long double>(src.trans.getcolumnvalueadded(c)) * element(src.results.scaling, c);
+            if (k >= 1 && k <= stagecount) sums[static_cast<std::size_t>(k)].add(valueaddedterm(src, c));
         }
         for (std::int32_t k = 1; k <= stagecount; ++k) {
-            const long double v = sums[static_cast<std::size_t>(k)];
+            const ValueAddedSum& stage = sums[static_cast<std::size_t>(k)];
+            const long double v = stage.total();
             if (!passessign(v, filter.positive, filter.avoided, filter.sleeping)) continue;
             const ItemFacts f = src.facts('S', k);
             std::vector<std::string>& row = t.add(f.label);
             row.insert(row.end(), {f.name, numtostr(static_cast<float>(v))});
-            total += v;
+            total.add(stage);
         }
-        t.add("").insert(t.last().end(), {"Total", numtostr(static_cast<float>(total))});
+        t.add("").insert(t.last().end(), {"Total", numtostr(static_cast<float>(total.total()))});
         return t.finish(src.style);
     }
     TableRows t(columnheadings(src), {valueheading});
     for (std::uint32_t c = 1; c <= src.trans.columns; ++c) {
         const long double s = element(src.results.scaling, c);
         if (!passescolumnfilter(src, filter, c, s)) continue;
-        const long double v = static_cast<long double>(src.trans.getcolumnvalueadded(c)) * s;
+        const long double v = valueaddedterm(src, c);
         std::vector<std::string>& row = t.add(src.trans.getcolumnlabel(c));
         columnnames(src, c, row);
         row.push_back(numtostr(static_cast<float>(v)));
-        total += v;
+        total.add(v);
     }
     std::vector<std::string>& last = t.add("");
     last.push_back("Total");
     if (src.style.separatecolumns) last.push_back("");
-    last.push_back(numtostr(static_cast<float>(total)));
+    last.push_back(numtostr(static_cast<float>(total.total())));
     return t.finish(src.style);
+}
+
+long double valueaddedtotal(const ResultSource& src)
+{
+    ValueAddedSum total;
+    for (std::uint32_t c = 1; c <= src.trans.columns; ++c) total.add(valueaddedterm(src, c));
+    return total.total();
 }
 
 namespace {
@@ -381,7 +421,10 @@ float lifecyclecosts(const ResultSource& src, std::int32_t alternativeitem)
     parseitemlabel(alternativedata->getsingleflowlabel(alternativeitem), reference);
     const std::uint32_t column = deliveringcolumn(src.trans, delivering, reference.number);
     if (column == 0) return 0;
-    return getcosts(*alternativedata, alternativeitem) * demanded_runs(*alternativedata, alternativeitem);
+    // One rounding, of the figure the data stand for: the product of the two singles gave 0.40000004
+    // for 0.04 per run and 10 runs, and that is what "Upload costs" stored.
+    return static_cast<float>(costsfigure(*alternativedata, alternativeitem) *
+                              demandedrunsfigure(*alternativedata, alternativeitem));
 }
 
 LabelledValues discrepancy_values(const ResultSource& src, const EconomicFlowsFilter& filter)

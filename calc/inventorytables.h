@@ -102,6 +102,10 @@ GridData build_rescaling_table(const ResultSource& src);
 // Value added per system column (closing row "Total") or per stage.
 GridData build_valueadded_table(const ResultSource& src, const ColumnFilter& filter, bool perstage,
                                 std::int32_t stagecount, const std::string& costunit);
+// The value added of the whole system, "Value added:" beside the table: summed as the table's
+// "Total" sums the rows it lists, so that both agree when it lists every column, and 0 where
+// the terms cancel within their rounding.
+long double valueaddedtotal(const ResultSource& src);
 
 // "Life-cycle costs" of the value-added page: the costs per unit of operation of the process or
 // industry that delivers the alternative's one reference flow (what that item pays for its

@@ -455,6 +455,23 @@ void TDataForm::FormClick()
 
 bool TDataForm::refresh()
 {
+    const bool again = refreshpass();
+    hiddenpageskeys();
+    return again;
+}
+
+void TDataForm::hiddenpageskeys()
+{
+    // A hidden page keeps its access key live once its caption is set again (the counts are, at
+    // every refresh): Alt+M in the alternatives opened the hidden emissions page, with no tab
+    // selected and its Connect live. A page that is not offered takes no key: the key then falls
+    // to the rule for every Alt+letter that is no access key, which types nothing and beeps.
+    const QSignalBlocker quiet(PageControl);
+    for (int i = 0; i < PageControl->count(); ++i) PageControl->setTabEnabled(i, PageControl->isTabVisible(i));
+}
+
+bool TDataForm::refreshpass()
+{
     if (KAVLAForm != nullptr) KAVLAForm->FormClick();
     keepinlist(*this);
     applydetails();
@@ -575,6 +592,7 @@ void TDataForm::applypages(const PageVisibility& visible)
 {
     for (const FlowPage page : flowpages)
         if (visible[at(page)]) setpagevisible(flowpage(page).sheet, *visible[at(page)]);
+    hiddenpageskeys();
 }
 
 void TDataForm::namepart()
@@ -834,7 +852,12 @@ void TDataForm::ReferenceRadioGroupClick(int choice)
     }
     const FlowPage page = choice == referencechoice::singleinflow ? FlowPage::inflows : FlowPage::outflows;
     if (dataformhooks().connect) runhook([this, page](const DataFormHooks& h) { h.connect(*this, page); });
-    showpage(flowpage(page).sheet);
+    // Cancel in the flow chooser (or in the value asked next) connects nothing: the alternative is
+    // as it was, and so is the window, back on this page with the choice it had; an empty grey
+    // page of inflows that the alternative does not have would show until another tab is clicked.
+    const bool connected = page == FlowPage::inflows ? alternativedata->countinputs(a) > 0
+                                                     : alternativedata->countoutputs(a) > 0;
+    showpage(connected ? flowpage(page).sheet : NameTabSheet);
     FormClick();
 }
 

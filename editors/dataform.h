@@ -227,6 +227,9 @@ private:
     void makeflowpage(FlowPage page);
     // One pass of the refresh; true when a grid just selected its first row.
     bool refresh();
+    bool refreshpass();
+    // Only the pages shown answer their access keys.
+    void hiddenpageskeys();
     void applydetails();
     void itempart();
     void namepart();

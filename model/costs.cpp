@@ -130,6 +130,18 @@ float columncost(const Tnummatrix& m, std::int32_t j, Price price, std::int32_t 
     return sum;
 }
 
+// The same from the figures the stored singles stand for, in extended precision: 0.1 kg at 0.4
+// costs 0.04, where the singles' product is 0.040000003.
+template <class Price>
+long double columncostfigure(const Tnummatrix& m, std::int32_t j, Price price, std::int32_t skipped = 0)
+{
+    long double sum = 0;
+    visitcolumn(m, j, [&](std::int32_t i, float amount) {
+        if (i != skipped) sum += decimalvalue(amount) * decimalvalue(price(i));
+    });
+    return sum;
+}
+
 bool hasunit(std::int32_t unit) { return unit > 1; }
 
 // The balance of one column per unit: economic flows, then industries, then environmental
@@ -197,7 +209,7 @@ Delivery deliveryof(const Talternativedata& data, std::int32_t a)
 
 }  // namespace
 
-float getcosts(const Talternativedata& data, std::int32_t a)
+long double costsfigure(const Talternativedata& data, std::int32_t a)
 {
     const Delivery delivering = deliveryof(data, a);
     if (delivering.item.kind == 'P') {
@@ -207,37 +219,44 @@ float getcosts(const Talternativedata& data, std::int32_t a)
         const std::int32_t e0 = reference.kind == 'G' || reference.kind == 'W' ? reference.number : 0;
         // Inputs are negative and cost money; a purchase from an industry is an input like any
         // other, so it counts with the same sign as the economic and environmental inputs.
-        float costs = -columncost(processdata->tmatrix, p, economicprice, e0);
-        costs -= columncost(processdata->hmatrix, p, industryprice);
-        costs -= columncost(processdata->imatrix, p, environmentalprice);
+        long double costs = -columncostfigure(processdata->tmatrix, p, economicprice, e0);
+        costs -= columncostfigure(processdata->hmatrix, p, industryprice);
+        costs -= columncostfigure(processdata->imatrix, p, environmentalprice);
         return costs;
     }
     if (delivering.item.kind == 'I') {
         const std::int32_t n = delivering.item.number;
-        float costs = -columncost(industrydata->hmatrix, n, economicprice);
-        costs += columncost(industrydata->tmatrix, n, industryprice);
-        costs -= columncost(industrydata->imatrix, n, environmentalprice);
+        long double costs = -columncostfigure(industrydata->hmatrix, n, economicprice);
+        costs += columncostfigure(industrydata->tmatrix, n, industryprice);
+        costs -= columncostfigure(industrydata->imatrix, n, environmentalprice);
         return costs;
     }
     return 0;
 }
 
-float demanded_runs(const Talternativedata& data, std::int32_t a)
+float getcosts(const Talternativedata& data, std::int32_t a) { return static_cast<float>(costsfigure(data, a)); }
+
+long double demandedrunsfigure(const Talternativedata& data, std::int32_t a)
 {
     const Delivery delivering = deliveryof(data, a);
     // The sign follows the system's A s = f: a waste treatment takes its waste in as the demand
     // names it, and both negative make positive runs.
-    float demanded = 0;
-    float delivered = 0;
+    long double demanded = 0;
+    long double delivered = 0;
     if (delivering.item.kind == 'P') {
-        demanded = storedvalue(data.fmatrix, delivering.flow.number, a);
-        delivered = storedvalue(processdata->tmatrix, delivering.flow.number, delivering.item.number);
+        demanded = decimalvalue(storedvalue(data.fmatrix, delivering.flow.number, a));
+        delivered = decimalvalue(storedvalue(processdata->tmatrix, delivering.flow.number, delivering.item.number));
     } else if (delivering.item.kind == 'I') {
         const std::int32_t n = delivering.item.number;
-        demanded = storedvalue(data.ymatrix, n, a);
-        delivered = 1 - storedvalue(industrydata->tmatrix, n, n);
+        demanded = decimalvalue(storedvalue(data.ymatrix, n, a));
+        delivered = 1 - decimalvalue(storedvalue(industrydata->tmatrix, n, n));
     }
-    return delivered != 0 ? static_cast<float>(static_cast<long double>(demanded) / delivered) : 0.0F;
+    return delivered != 0 ? demanded / delivered : 0.0L;
+}
+
+float demanded_runs(const Talternativedata& data, std::int32_t a)
+{
+    return static_cast<float>(demandedrunsfigure(data, a));
 }
 
 float getflowcost(const Talternativedata& data, std::int32_t e, std::int32_t a)

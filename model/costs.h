@@ -30,6 +30,11 @@ float getcosts(const Talternativedata& data, std::int32_t a);
 // use). Its runs for the inputs of other processes are not counted. 0 when no single item
 // delivers the alternative or it delivers none of the flow.
 float demanded_runs(const Talternativedata& data, std::int32_t a);
+// The same two figures before they become singles: worked out in extended precision from the
+// decimals the stored amounts and prices stand for, so that a figure made of both rounds once
+// (0.04 per run for 10 runs is 0.4, where the singles' product is 0.40000004).
+long double costsfigure(const Talternativedata& data, std::int32_t a);
+long double demandedrunsfigure(const Talternativedata& data, std::int32_t a);
 float getflowcost(const Talternativedata& data, std::int32_t e, std::int32_t a);
 // Sum of the costs of every entry of the process.
 float getcosts(const Tprocessdata& data, std::int32_t p);

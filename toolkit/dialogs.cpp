@@ -459,12 +459,15 @@ TMemoForm::TMemoForm(QWidget* parent)
     : TZorForm(parent, formcaption("Memo")), Memo(new QPlainTextEdit(this)), WrapCheckBox(new QCheckBox("&Wrap lines", this))
 {
     Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     placechild(body(), buttonrow(), Memo, printbutton(), closebutton());
     buttonrow()->insertWidget(0, WrapCheckBox);
     connect(WrapCheckBox, &QCheckBox::clicked, this, [this] { wrapclick(); });
+    // The reports open with their lines folded into the window: unfolded, the end of a long line
+    // (an import's "Changes in data" names flows) lay beyond the window's edge until one scrolled.
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    wrapclick();
 }
 
 void TMemoForm::PrintButtonClick()

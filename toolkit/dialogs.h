@@ -202,7 +202,8 @@ public:
     QCheckBox* WrapCheckBox;
     void PrintButtonClick() override;
 
-    // Toggles word wrap (vertical scroll bar with wrap, both without).
+    // Toggles word wrap (vertical scroll bar with wrap, both without). A memo window opens with
+    // its lines wrapped.
     void wrapclick();
     void addline(const std::string& text);
     void addlines(const std::vector<std::string>& lines);

@@ -132,6 +132,9 @@ constexpr WindowHelp windows[] = {
     {"TPlotForm", "viewers"},
     {"TStringGridForm", "viewers"},
     {"TMemoForm", "viewers"},
+    // Its owner is the main window whichever window's button opened it: without a page of its
+    // own, F1 opened the contents.
+    {"TForeignCharForm", "foreignchar"},
 };
 
 // Menu items that carry no context of their own: the main menu's, the ISO panel's pop-up items

@@ -2,6 +2,7 @@
 #include "calc/inventorytables.h"
 
 #include "tests/calc/resultfixture.h"
+#include "toolkit/numtext.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,46 @@ TEST_F(InventoryTables, ValueAddedPerProcessAndPerStageEndsInTheTotal)
     EXPECT_EQ(row(g, 1), (Cells{"[S1]", "s1", "10"}));
     EXPECT_EQ(row(g, 2), (Cells{"[S2]", "s2", "2"}));
     EXPECT_EQ(row(g, 3), (Cells{"", "Total", "12"}));   // stage 3 adds nothing: not listed
+}
+
+// Regression: steel from electricity and coal, electricity from coal, coal mined, with prices of
+// 0.12 per kWh and 0.25 per kg of coal. Steel sold at no price earns nothing, so the chain adds no
+// value by hand: -0.49 x 1 + 0.045 x 2 + 0.25 x 1.6 = 0. The singles' value added of the power
+// plant is 0.044999994, and the page's total read -1.49E-8 and the line beside it -2.98E-8, two
+// sums of the same terms. Both are now one sum, and rounding left of terms that cancel is 0;
+// steel sold at 0.001 still adds 0.001.
+TEST_F(InventoryTables, ValueAddedThatCancelsByHandIsZeroInTheTotalAndTheLine)
+{
+    struct Case {
+        float steelprice;
+        const char* total;
+    };
+    for (const Case c : {Case{0, "0"}, Case{0.001F, "0.001"}}) {
+        SCOPED_TRACE(c.steelprice);
+        lists(3, 1, 3);
+        tm.setelement(1, 1, 1);
+        tm.setelement(2, 1, -2);
+        tm.setelement(3, 1, -1);
+        tm.setelement(2, 2, 1);
+        tm.setelement(3, 2, -0.3F);
+        tm.setelement(3, 3, 1);
+        fm.setelement(1, 1, 1);
+        // As the project's costs sum them, entry by entry in single precision.
+        in.processvalueadded = {c.steelprice - 2 * 0.12F - 0.25F, 0.12F - 0.3F * 0.25F, 0.25F};
+        names[{'P', 2}] = facts('P', 2);
+        names[{'P', 2}].stage = 2;
+        names[{'P', 3}] = facts('P', 3);
+        names[{'P', 3}].stage = 2;
+        solve();   // s = (1, 2, 1.6)
+        const GridData processes = build_valueadded_table(source(), {}, false, 2, "EUR");
+        ASSERT_EQ(processes.RowCount(), 5);
+        EXPECT_EQ(row(processes, 4), (Cells{"", "Total", c.total}));
+        const GridData stages = build_valueadded_table(source(), {}, true, 2, "EUR");
+        ASSERT_EQ(stages.RowCount(), 4);
+        EXPECT_EQ(row(stages, 2), (Cells{"[S2]", "s2", "0.49"}));   // 0.045 x 2 + 0.25 x 1.6
+        EXPECT_EQ(row(stages, 3), (Cells{"", "Total", c.total}));
+        EXPECT_EQ(numtostr(static_cast<float>(valueaddedtotal(source()))), c.total);
+    }
 }
 
 // Regression: the statistics read the rounded grid texts, so two discrepancies that show as

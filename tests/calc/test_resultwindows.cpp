@@ -19,6 +19,7 @@
 #include "toolkit/excelfile.h"
 #include "toolkit/globals.h"
 #include "toolkit/imagelist.h"
+#include "toolkit/numtext.h"
 #include "toolkit/outputform.h"
 #include "toolkit/plot.h"
 #include "toolkit/prog.h"
@@ -264,6 +265,42 @@ TEST_F(ResultWindows, UploadCostsStoresTheLifeCycleCostsAndMarksTheProjectModifi
     status->modified = false;   // uploading the same costs again changes nothing
     form.UploadCostsButtonClick();
     EXPECT_FALSE(status->modified);
+}
+
+// Regression: the costs of a run and the runs were each a single, and their product was rounded
+// again: 0.1 kg at 0.4 a run and 1 kg asked of a process that makes 0.1 kg stored 0.40000004, which
+// the alternative's costs field and eco-efficiency showed so. The upload stores the single nearest
+// the figure the data stand for: 0.4 in each of these, whose singles' products all gave 0.40000004.
+TEST_F(ResultWindows, UploadCostsStoresTheSingleNearestTheFigureTheDataStandFor)
+{
+    struct Case {
+        float input;       // per run, of G2
+        float price;       // of G2
+        float demanded;    // of G1
+        float delivered;   // G1 per run
+    };
+    const Case cases[] = {{0.1F, 0.4F, 1, 0.1F}, {0.1F, 0.2F, 1, 0.05F}, {0.1F, 1.5F, 1.2F, 0.45F}};
+    for (int i = 1; i <= 2; ++i) economicflows->insertitem(i);
+    processes->insertitem(1);
+    alternatives->insertitem(1);
+    projectdata->financialalternatives = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        economicflows->items[1].price = c.price;
+        processdata->tmatrix.setelement(1, 1, c.delivered);
+        processdata->tmatrix.setelement(2, 1, -c.input);
+        alternativedata->fmatrix.setelement(1, 1, c.demanded);
+        processes->invalidatecalculation();
+        alternatives->invalidatecalculation();
+        TInventoryResultsForm form(nullptr, itemfacts());
+        form.alternative = 1;
+        form.showpage(form.ValueAddedTabSheet);
+        form.FormClick();
+        form.UploadCostsButtonClick();
+        EXPECT_EQ(alternatives->items[0].cost, 0.4F)
+            << "stored " << extendedtostrfull(decimalvalue(alternatives->items[0].cost));
+        EXPECT_EQ(str(form.CostsLabel->text()), "Costs:\r0.4");
+    }
 }
 
 // Return closes a result window, also on its Information page, where its Calculate stands.

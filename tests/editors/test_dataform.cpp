@@ -7,6 +7,8 @@
 #include "calc/hooks.h"
 #include "editors/connectionsform.h"
 #include "editors/detail/editoritems.h"
+#include "editors/flowconnectionsform.h"
+#include "editors/selectflowform.h"
 #include "model/metainfo.h"
 #include "model/projectreader.h"
 #include "model/status.h"
@@ -333,6 +335,63 @@ TEST_F(DataForm, ReferenceFlowAndDirectionChooseThePagesOffered)
     EXPECT_EQ(category->activepage(), category->EnvironmentalEmissionsTabSheet);
     EXPECT_EQ(categories->items[1].metaformat, 0);   // choosing a direction changes no data
     EXPECT_FALSE(status->modified);
+}
+
+// Regression: the page captions are set again at every refresh, and setting the caption of a
+// hidden page brought its access key back: Alt+M in the alternatives opened the hidden emissions
+// page, with no tab selected and its Connect live. A hidden page's key is now like any Alt+letter
+// that is no access key: it types nothing and beeps. The pages shown still answer theirs.
+TEST_F(DataForm, TheAccessKeyOfAHiddenPageOpensNothing)
+{
+    const auto form = open('A', 2);   // scrap treatment: of the flow pages only the inflows
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->NameEdit->setFocus();
+    const QString name = form->NameEdit->text();
+    const int beeps = project.user.beeps;
+    // Emissions, resources, outflows; Connect and Cut off of the hidden pages.
+    const Qt::Key hidden[] = {Qt::Key_M, Qt::Key_R, Qt::Key_O, Qt::Key_C};
+    for (const Qt::Key key : hidden) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(form->NameEdit, key, Qt::AltModifier);
+        EXPECT_EQ(form->activepage(), form->NameTabSheet);
+    }
+    EXPECT_EQ(form->NameEdit->text(), name);
+    EXPECT_EQ(project.user.beeps, beeps + 4);
+    QTest::keyClick(form->NameEdit, Qt::Key_I, Qt::AltModifier);   // "Economic &inflows"
+    EXPECT_EQ(form->activepage(), form->EconomicInflowsTabSheet);
+    EXPECT_EQ(form->PageControl->currentIndex(), form->PageControl->indexOf(form->EconomicInflowsTabSheet));
+}
+
+// Regression: "Single inflow" opens the flow chooser; after its Cancel the editor showed an empty
+// grey "Economic inflows" page, which the alternative without flows does not have, until another
+// tab was clicked. Cancel changes nothing, in the data or in the window.
+TEST_F(DataForm, CancelInTheChooserOfSingleInflowLeavesTheAlternativeAndTheWindowAsTheyWere)
+{
+    const ScopedHook<DataFormHooks> restore = ScopedHook<DataFormHooks>::adopt(setdataformhooks, dataformhooks());
+    installflowconnections();
+    alternatives->insertitem(alternatives->count + 1);   // New: no flow yet
+    const std::int32_t a = alternatives->count;
+    status->modified = false;
+    const auto form = open('A', a);
+    form->show();
+    ASSERT_EQ(form->activepage(), form->NameTabSheet);
+    EXPECT_EQ(form->ReferenceButtons->checkedId(), -1);
+    bool chooser = false;
+    whenmodal([&chooser](QWidget* modal) {
+        auto* select = qobject_cast<TSelectFlowForm*>(modal);
+        chooser = select != nullptr;
+        if (select != nullptr) select->CancelButton->click();
+    });
+    form->ReferenceButtons->button(0)->click();   // "Single inflow"
+    EXPECT_TRUE(chooser);
+    EXPECT_EQ(alternativedata->countflows(a), 0);
+    EXPECT_FALSE(status->modified);
+    EXPECT_EQ(form->activepage(), form->NameTabSheet);
+    EXPECT_EQ(form->ReferenceButtons->checkedId(), -1);
+    EXPECT_FALSE(form->pagevisible(form->EconomicInflowsTabSheet));
+    EXPECT_FALSE(form->pagevisible(form->EconomicOutflowsTabSheet));
+    EXPECT_EQ(form->PageControl->currentIndex(), form->PageControl->indexOf(form->NameTabSheet));
 }
 
 TEST_F(DataForm, CancellingTheDeletionOfMetaInformationKeepsTheFormat)

@@ -2,6 +2,7 @@
 #include "toolkit/formlayout.h"
 
 #include "toolkit/globals.h"
+#include "toolkit/help.h"
 #include "toolkit/outputform.h"
 #include "toolkit/prog.h"
 #include "toolkit/progressform.h"
@@ -30,6 +31,8 @@
 #include <QTimer>
 
 #include "tempfolder.h"
+#include "tests/toolkit/helpfolder.h"
+#include "tests/toolkit/helpkey.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/progress.h"
 #include "toolkit/scoped.h"
@@ -354,12 +357,36 @@ TEST(TMemoForm, LoadsFilesLineByLineAndWraps)
     EXPECT_EQ(empty.lines(), (std::vector<std::string>{"", "", "a", "b"}));
     EXPECT_FALSE(memo.loadfile((dir.path / "missing.txt").string()));
     EXPECT_TRUE(memo.Memo->isReadOnly());
+    // A report opens with its lines folded into the window ("Changes in data" cut them off).
+    EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_TRUE(memo.WrapCheckBox->isChecked());
+    EXPECT_EQ(memo.Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    memo.WrapCheckBox->click();
     EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_FALSE(memo.WrapCheckBox->isChecked());
     memo.wrapclick();
     EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_TRUE(memo.WrapCheckBox->isChecked());
-    memo.WrapCheckBox->click();
-    EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+// Regression: the character picker is owned by the main window whichever window's button opened
+// it, and without a page of its own F1 there opened the contents.
+TEST(TForeignCharForm, F1OpensThePageOfTheCharacterPicker)
+{
+    const testfiles::HelpFolder help;
+    ScriptedUiServices user;
+    const ScopedUiServices scope(user);
+    installhelpkey();   // as the program's first window installs it
+    std::string opened;
+    QTimer::singleShot(0, [&opened, &user] {
+        auto* picker = qobject_cast<TForeignCharForm*>(QApplication::activeModalWidget());
+        if (picker == nullptr) return;
+        if (QTest::qWaitFor([picker] { return QApplication::activeWindow() == picker; }))
+            opened = testfiles::pressF1(user);
+        picker->reject();
+    });
+    EXPECT_EQ(pickforeignchar(), char32_t{0});
+    EXPECT_EQ(opened, help.page("foreignchar"));
 }
 
 TEST(TFolderDialog, OpensAtThePresetFolderAndCancelKeepsIt)
