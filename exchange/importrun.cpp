@@ -304,7 +304,7 @@ void ImportRun::report(const Titemcounts& before)
         lines.emplace_back();
         for (std::string& line : notelines()) lines.push_back(std::move(line));
     }
-    m_user.showtext("Changes in data", lines);
+    m_user.showreport("Changes in data", lines);
     // A run that failed on its only file has changed nothing: it leaves the project unmarked.
     if (!m_failed || m_changed) status->markmodified();
 }

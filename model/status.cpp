@@ -62,7 +62,7 @@ void Tstatus::changesreport(const Titemcounts& before) const
 {
     Titemcounts now;
     countitems(now);
-    ui().showtext("Changes in data", changesreportlines(before, now));
+    ui().showreport("Changes in data", changesreportlines(before, now));
 }
 
 std::vector<std::string> changesreportlines(const Titemcounts& before, const Titemcounts& now)

@@ -59,6 +59,10 @@ public:
     {
         m_inner.showtext(caption, lines);
     }
+    void showreport(const std::string& caption, const std::vector<std::string>& lines) override
+    {
+        m_inner.showreport(caption, lines);
+    }
     void showtable(const std::string& caption, const GridData& grid) override { m_inner.showtable(caption, grid); }
     bool clipboardhastext() override { return m_inner.clipboardhastext(); }
     std::string clipboardtext() override { return m_inner.clipboardtext(); }

@@ -464,10 +464,7 @@ TMemoForm::TMemoForm(QWidget* parent)
     placechild(body(), buttonrow(), Memo, printbutton(), closebutton());
     buttonrow()->insertWidget(0, WrapCheckBox);
     connect(WrapCheckBox, &QCheckBox::clicked, this, [this] { wrapclick(); });
-    // The reports open with their lines folded into the window: unfolded, the end of a long line
-    // (an import's "Changes in data" names flows) lay beyond the window's edge until one scrolled.
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    wrapclick();
 }
 
 void TMemoForm::PrintButtonClick()
@@ -482,6 +479,11 @@ void TMemoForm::wrapclick()
     Memo->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     const QSignalBlocker quiet(WrapCheckBox);
     WrapCheckBox->setChecked(wrap);
+}
+
+void TMemoForm::setwrapped(bool wrapped)
+{
+    if ((Memo->lineWrapMode() != QPlainTextEdit::NoWrap) != wrapped) wrapclick();
 }
 
 void TMemoForm::addline(const std::string& text) { addlines({text}); }

@@ -202,9 +202,10 @@ public:
     QCheckBox* WrapCheckBox;
     void PrintButtonClick() override;
 
-    // Toggles word wrap (vertical scroll bar with wrap, both without). A memo window opens with
-    // its lines wrapped.
+    // Toggles word wrap (vertical scroll bar with wrap, both without). A memo window opens
+    // without, so that tables and previews keep their columns.
     void wrapclick();
+    void setwrapped(bool wrapped);
     void addline(const std::string& text);
     void addlines(const std::vector<std::string>& lines);
     // Appends the lines of a text file (an empty file gives one empty line). False when the

@@ -122,12 +122,27 @@ std::optional<std::string> QtUiServices::choosefolder(const std::string& title, 
     return dialog.Folder;
 }
 
-void QtUiServices::showtext(const std::string& caption, const std::vector<std::string>& lines)
+namespace {
+
+void showmemo(QWidget* owner, const std::string& caption, const std::vector<std::string>& lines, bool wrapped)
 {
-    TMemoForm form(ownerwindow());
+    TMemoForm form(owner);
     form.setWindowTitle(qt(caption));
+    form.setwrapped(wrapped);
     form.addlines(lines);
     form.exec();
+}
+
+}  // namespace
+
+void QtUiServices::showtext(const std::string& caption, const std::vector<std::string>& lines)
+{
+    showmemo(ownerwindow(), caption, lines, false);
+}
+
+void QtUiServices::showreport(const std::string& caption, const std::vector<std::string>& lines)
+{
+    showmemo(ownerwindow(), caption, lines, true);
 }
 
 void QtUiServices::showtable(const std::string& caption, const GridData& grid)

@@ -20,6 +20,7 @@ public:
     std::optional<std::string> choosefolder(const std::string& title,
                                             const std::string& folder) override;
     void showtext(const std::string& caption, const std::vector<std::string>& lines) override;
+    void showreport(const std::string& caption, const std::vector<std::string>& lines) override;
     void showtable(const std::string& caption, const GridData& grid) override;
     bool clipboardhastext() override;
     std::string clipboardtext() override;

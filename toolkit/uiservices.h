@@ -94,6 +94,12 @@ public:
 
     // Read-only text window (memo) with its caption, one entry per line; modal.
     virtual void showtext(const std::string& caption, const std::vector<std::string>& lines) = 0;
+    // The same for a report of sentences, which opens with its lines wrapped: one line names many
+    // items, and cut at the window's edge its end went unread. The default shows it as text.
+    virtual void showreport(const std::string& caption, const std::vector<std::string>& lines)
+    {
+        showtext(caption, lines);
+    }
     // Read-only table window; modal.
     virtual void showtable(const std::string& caption, const GridData& grid) = 0;
 

@@ -357,16 +357,23 @@ TEST(TMemoForm, LoadsFilesLineByLineAndWraps)
     EXPECT_EQ(empty.lines(), (std::vector<std::string>{"", "", "a", "b"}));
     EXPECT_FALSE(memo.loadfile((dir.path / "missing.txt").string()));
     EXPECT_TRUE(memo.Memo->isReadOnly());
-    // A report opens with its lines folded into the window ("Changes in data" cut them off).
+    // Text opens unwrapped, so that tables and previews keep their columns.
+    EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_FALSE(memo.WrapCheckBox->isChecked());
+    memo.wrapclick();
     EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_TRUE(memo.WrapCheckBox->isChecked());
     EXPECT_EQ(memo.Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     memo.WrapCheckBox->click();
     EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_FALSE(memo.WrapCheckBox->isChecked());
-    memo.wrapclick();
+    // A report ("Changes in data") is set wrapped before it shows; setting it twice keeps it so.
+    memo.setwrapped(true);
+    memo.setwrapped(true);
     EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_TRUE(memo.WrapCheckBox->isChecked());
+    memo.setwrapped(false);
+    EXPECT_EQ(memo.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
 // Regression: the character picker is owned by the main window whichever window's button opened
