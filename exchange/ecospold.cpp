@@ -587,11 +587,13 @@ public:
     // Before a flow that was in the project without a record takes the one of the file.
     void keepflowrecord(bool economic, std::int32_t k)
     {
+        const auto keep = [&](const auto& flow) {
+            m_flowrecords.push_back({economic, k, flow.metaformat, flow.metainformation1});
+        };
         if (economic)
-            m_flowrecords.push_back({true, k, economicflows->items[k - 1].metaformat, economicflows->items[k - 1].metainformation1});
+            keep(economicflows->items[k - 1]);
         else
-            m_flowrecords.push_back(
-                {false, k, environmentalflows->items[k - 1].metaformat, environmentalflows->items[k - 1].metainformation1});
+            keep(environmentalflows->items[k - 1]);
     }
 
     // Before category c is cleared for the data set that replaces it.
@@ -840,8 +842,9 @@ bool EcospoldImport::takesflowmeta(bool economic, std::int32_t k, bool added)
 {
     if (!m_page.withmetainformation || k < 1) return false;
     if (added) return true;
-    if (!m_page.replace || (economic ? economicflows->items[k - 1].metaformat : environmentalflows->items[k - 1].metaformat) != 0)
-        return false;
+    const std::uint8_t format =
+        economic ? economicflows->items[k - 1].metaformat : environmentalflows->items[k - 1].metaformat;
+    if (!m_page.replace || format != 0) return false;
     m_reused.keepflowrecord(economic, k);
     return true;
 }
@@ -1055,7 +1058,8 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         TProcessMetaInformation1& record = *processes->items[p - 1].metainformation1;
         record = m;
         record.number = d.number;   // the data set's own, ecoinvent's or not
-        if (byplace && processes->items[p - 1].sourceid.number != 0) record.number = processes->items[p - 1].sourceid.number;
+        const std::int32_t kept = processes->items[p - 1].sourceid.number;
+        if (byplace && kept != 0) record.number = kept;
     }
     const bool withsub = m_page.subcategoryinstage && !m.subCategory.empty();
     const std::int32_t stage = findorhyphen(stages, withsub ? m.category + "_" + m.subCategory : m.category);
@@ -1504,7 +1508,7 @@ void EcospoldImport::elementaryflow(const EcospoldDataSet& d)
     flow.compartment = compartmentnamed(compartment);
     bool added = false;
     const std::int32_t g = environmentalflow(flow, added);
-    if (takesflowmeta(false, g, added)) {
+    if (added && m_page.withmetainformation) {
         EcospoldExchange x;
         x.number = d.number;
         x.category = m.category;

@@ -403,8 +403,12 @@ std::string exchangeelement(std::int32_t p, const Exchange& x)
     // so that a uniform 1.05 of width 0.1 goes out as 1 to 1.1, as typed.
     const long double mean = decimalvalue(amount), spread = decimalvalue(unc);
     switch (distr) {
-    case 4: a.add("uncertaintyType", kind).add("meanValue", numbertext(amount)).add("standardDeviation95", workedtext(std::exp(2 * spread))); break;
-    case 1: a.add("uncertaintyType", kind).add("meanValue", numbertext(amount)).add("standardDeviation95", workedtext(2 * spread)); break;
+    case 4:
+    case 1:
+        a.add("uncertaintyType", kind)
+            .add("meanValue", numbertext(amount))
+            .add("standardDeviation95", workedtext(distr == 4 ? std::exp(2 * spread) : 2 * spread));
+        break;
     case 3:
     case 2:
         a.add("uncertaintyType", kind)
@@ -697,13 +701,15 @@ void writedocument(const std::string& selection, const EcospoldStamp& stamp, Eco
     const Attributes root = Attributes()
                                 .add("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance")
                                 .add("xmlns", "http://www.EcoInvent.org/EcoSpold01")
-                                .add("xsi:schemaLocation", "http://www.EcoInvent.org/EcoSpold01 ..\\EcoSpold01Dataset.xsd");
+                                .add("xsi:schemaLocation",
+                                     "http://www.EcoInvent.org/EcoSpold01 ..\\EcoSpold01Dataset.xsd");
     out(declaration + crlf + "<ecoSpold " + root.text() + ">");
     {
         const AppliedBases applied(labels);
         applied.apply();
         for (const Titemlabel& label : labels) {
-            out(label.kind == 'P' ? processdataset(label.number, flows, stamp) : flowdataset(label.number, flows, stamp));
+            out(label.kind == 'P' ? processdataset(label.number, flows, stamp)
+                                  : flowdataset(label.number, flows, stamp));
             step();
         }
     }

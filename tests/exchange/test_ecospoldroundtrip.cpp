@@ -398,7 +398,8 @@ TEST(ExportEcospoldData, ReadBackWithReplaceIntoItsProjectReplacesEveryProcess)
     EXPECT_EQ(processes->items[1].metainformation1->technologyText, "gas engine, 50 kW");
     EXPECT_EQ(processes->items[2].code, "EB-1");
     for (std::int32_t g = 1; g <= 5; ++g) EXPECT_EQ(economicflows->items[g - 1].metaformat, metaformat_ecospold) << g;
-    for (std::int32_t e = 1; e <= 3; ++e) EXPECT_EQ(environmentalflows->items[e - 1].metaformat, metaformat_ecospold) << e;
+    for (std::int32_t e = 1; e <= 3; ++e)
+        EXPECT_EQ(environmentalflows->items[e - 1].metaformat, metaformat_ecospold) << e;
     EXPECT_EQ(readfactor(allocationfields->tmatrixall1, 1, 2, 1), 0.7F);
     EXPECT_EQ(readfactor(allocationfields->imatrixall1, 1, 2, 2), 0.3F);
 
@@ -406,7 +407,8 @@ TEST(ExportEcospoldData, ReadBackWithReplaceIntoItsProjectReplacesEveryProcess)
         std::int32_t alternative;
         double co2, ch4, nox;
     };
-    for (const Case& c : {Case{1, 0.252 + 0.004 * 4.48, 0.0003 * 4.48, 0.00028}, Case{2, 0.424 + 0.004 * 7.6, 0.0003 * 7.6, 0.0004}}) {
+    for (const Case& c : {Case{1, 0.252 + 0.004 * 4.48, 0.0003 * 4.48, 0.00028},
+                          Case{2, 0.424 + 0.004 * 7.6, 0.0003 * 7.6, 0.0004}}) {
         SCOPED_TRACE(c.alternative);
         results->solve(c.alternative);
         ASSERT_EQ(results->solved, 1);
@@ -438,7 +440,8 @@ TEST(ExportEcospoldData, ProcessesOfOtherFilesAreFoundByTheirNumberAsBefore)
     // Another program's data set 1 of the same name and location as process 1, which has a number
     // of its own: not the process the file was written of.
     processes->items[0].code = "2";
-    const std::string other = replacedonce(testfiles::slurp(ecospolddata("unitprocess.xml")), "number=\"1107\"", "number=\"1\"");
+    const std::string other =
+        replacedonce(testfiles::slurp(ecospolddata("unitprocess.xml")), "number=\"1107\"", "number=\"1\"");
     ASSERT_TRUE(p.import(p.write("other.xml", other)));
     EXPECT_EQ(processes->count, 2);
     EXPECT_EQ(processes->items[0].code, "2");
