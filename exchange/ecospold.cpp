@@ -23,6 +23,7 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -562,7 +563,11 @@ struct KeptEntries {
 // before the first change, so that a file that fails puts them back.
 class ReusedItems {
 public:
-    ReusedItems() : m_processcount(processes->count), m_categorycount(categories->count) {}
+    ReusedItems()
+        : m_processcount(processes->count), m_categorycount(categories->count),
+          m_flowcounts{economicflows->count, environmentalflows->count}
+    {
+    }
 
     // Before process p is cleared for the data set that replaces it.
     void keepprocess(std::int32_t p)
@@ -584,9 +589,11 @@ public:
             kept.factors.emplace_back(*store, std::vector<std::uint32_t>{j});
     }
 
-    // Before a flow that was in the project without a record takes the one of the file.
+    // Before a flow that was in the project without a record takes the one of the file. A flow the
+    // file appended goes again with the file.
     void keepflowrecord(bool economic, std::int32_t k)
     {
+        if (k > m_flowcounts[economic ? 0 : 1]) return;
         const auto keep = [&](const auto& flow) {
             m_flowrecords.push_back({economic, k, flow.metaformat, flow.metainformation1});
         };
@@ -627,6 +634,7 @@ public:
             categories->items[kept.c - 1] = kept.record;
         }
         for (const KeptFlowRecord& kept : m_flowrecords) {
+            if (kept.k > (kept.economic ? economicflows->count : environmentalflows->count)) continue;
             auto putback = [&kept](auto& flow) {
                 flow.metaformat = kept.format;
                 flow.metainformation1 = kept.record;
@@ -671,6 +679,7 @@ private:
 
     std::int32_t m_processcount;
     std::int32_t m_categorycount;
+    std::array<std::int32_t, 2> m_flowcounts;   // economic, environmental
     std::unordered_set<std::int32_t> m_keptprocesses;
     std::unordered_set<std::int32_t> m_keptcategories;
     std::vector<KeptProcess> m_processes;
