@@ -130,7 +130,9 @@ void expectsame(const Snapshot& was, const Snapshot& is)
         case 3:
             EXPECT_LE(std::fabs(back.parameter - e.parameter), 2 * spacing(std::fabs(e.value) + e.parameter / 2));
             // A range that does not reach below 0 does not come back reaching below it.
-            if (e.parameter / 2 <= std::fabs(e.value)) EXPECT_LE(back.parameter / 2, std::fabs(back.value));
+            if (e.parameter / 2 <= std::fabs(e.value)) {
+                EXPECT_LE(back.parameter / 2, std::fabs(back.value));
+            }
             break;
         case 4: EXPECT_LE(std::fabs(back.parameter - e.parameter), 2 * spacing(std::exp(2 * e.parameter))); break;
         default: break;
