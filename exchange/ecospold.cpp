@@ -3,6 +3,7 @@
 #include "exchange/detail/ecospoldentries.h"
 #include "exchange/detail/importhelpers.h"
 #include "exchange/detail/keptfactors.h"
+#include "exchange/ecospoldwriter.h"
 #include "exchange/importfiles.h"
 #include "exchange/importoptions.h"
 #include "exchange/importrun.h"
@@ -22,6 +23,7 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -565,7 +567,11 @@ struct KeptEntries {
 // before the first change, so that a file that fails puts them back.
 class ReusedItems {
 public:
-    ReusedItems() : m_processcount(processes->count), m_categorycount(categories->count) {}
+    ReusedItems()
+        : m_processcount(processes->count), m_categorycount(categories->count),
+          m_flowcounts{economicflows->count, environmentalflows->count}
+    {
+    }
 
     // Before process p is cleared for the data set that replaces it.
     void keepprocess(std::int32_t p)
@@ -585,6 +591,20 @@ public:
         for (Tnummatrix3* store : {&allocation.tmatrixall1, &allocation.hmatrixall1, &allocation.imatrixall1,
                                    &allocation.tmatrixall2, &allocation.hmatrixall2, &allocation.imatrixall2})
             kept.factors.emplace_back(*store, std::vector<std::uint32_t>{j});
+    }
+
+    // Before a flow that was in the project without a record takes the one of the file. A flow the
+    // file appended goes again with the file.
+    void keepflowrecord(bool economic, std::int32_t k)
+    {
+        if (k > m_flowcounts[economic ? 0 : 1]) return;
+        const auto keep = [&](const auto& flow) {
+            m_flowrecords.push_back({economic, k, flow.metaformat, flow.metainformation1});
+        };
+        if (economic)
+            keep(economicflows->items[k - 1]);
+        else
+            keep(environmentalflows->items[k - 1]);
     }
 
     // Before category c is cleared for the data set that replaces it.
@@ -617,6 +637,17 @@ public:
             kept.factors.putback();
             categories->items[kept.c - 1] = kept.record;
         }
+        for (const KeptFlowRecord& kept : m_flowrecords) {
+            if (kept.k > (kept.economic ? economicflows->count : environmentalflows->count)) continue;
+            auto putback = [&kept](auto& flow) {
+                flow.metaformat = kept.format;
+                flow.metainformation1 = kept.record;
+            };
+            if (kept.economic)
+                putback(economicflows->items[kept.k - 1]);
+            else
+                putback(environmentalflows->items[kept.k - 1]);
+        }
     }
 
 private:
@@ -637,6 +668,12 @@ private:
         Tcategory record;
         KeptEntries factors;
     };
+    struct KeptFlowRecord {
+        bool economic;
+        std::int32_t k;
+        std::uint8_t format;
+        MetaRecord<TFlowMetaInformation1> record;
+    };
 
     static std::optional<std::string> text(const Tstrvector& texts, std::uint32_t k)
     {
@@ -646,10 +683,12 @@ private:
 
     std::int32_t m_processcount;
     std::int32_t m_categorycount;
+    std::array<std::int32_t, 2> m_flowcounts;   // economic, environmental
     std::unordered_set<std::int32_t> m_keptprocesses;
     std::unordered_set<std::int32_t> m_keptcategories;
     std::vector<KeptProcess> m_processes;
     std::vector<KeptCategory> m_categories;
+    std::vector<KeptFlowRecord> m_flowrecords;
 };
 
 constexpr const char* nospreadtally = "Lognormal exchanges without spread, stored without a distribution";
@@ -744,6 +783,10 @@ private:
     EnvironmentalTarget biogenictarget(std::string name, std::string compartment) const;
     EnvironmentalTarget subcompartmenttarget(std::string name, std::string compartment) const;
     void addflowmeta(bool economic, std::int32_t k, TFlowMetaInformation1 record);
+    // Whether the flow found or added for an exchange takes the exchange's record: one added, with
+    // "Import meta-information"; with "&Replace existing data" also one that was there without a
+    // record, as after reading back what this program wrote of a project that had none.
+    bool takesflowmeta(bool economic, std::int32_t k, bool added);
 
     std::string idcode(const std::string& cas, std::int32_t number) const
     {
@@ -808,6 +851,17 @@ void EcospoldImport::addflowmeta(bool economic, std::int32_t k, TFlowMetaInforma
         environmentalflows->newmetainformation(k, metaformat_ecospold);
         *environmentalflows->items[k - 1].metainformation1 = std::move(record);
     }
+}
+
+bool EcospoldImport::takesflowmeta(bool economic, std::int32_t k, bool added)
+{
+    if (!m_page.withmetainformation || k < 1) return false;
+    if (added) return true;
+    const std::uint8_t format =
+        economic ? economicflows->items[k - 1].metaformat : environmentalflows->items[k - 1].metaformat;
+    if (!m_page.replace || format != 0) return false;
+    m_reused.keepflowrecord(economic, k);
+    return true;
 }
 
 void EcospoldImport::showcounts() const
@@ -1050,6 +1104,9 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     const std::string code = std::to_string(d.number);
     const std::int32_t region = findorhyphen(regions, m.location);
     std::int32_t p = m_page.replace ? processes->findbynameandcode(m.name, code) : 0;
+    // A data set this program wrote carries the process's place where the process has no number
+    // of its own: found there, the process keeps its code and source id, which the file lacks.
+    const bool byplace = m_page.replace && p == 0 && (p = findexportedprocess(d.number, m.name, m.location)) != 0;
     if (p != 0) {
         m_reused.keepprocess(p);
         clearimportedprocess(p);
@@ -1063,14 +1120,18 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         TProcessMetaInformation1& record = *processes->items[p - 1].metainformation1;
         record = m;
         record.number = d.number;   // the data set's own, ecoinvent's or not
+        const std::int32_t kept = processes->items[p - 1].sourceid.number;
+        if (byplace && kept != 0) record.number = kept;
     }
     const bool withsub = m_page.subcategoryinstage && !m.subCategory.empty();
     const std::int32_t stage = findorhyphen(stages, withsub ? m.category + "_" + m.subCategory : m.category);
     {
         Tprocess& process = processes->items[p - 1];
         process.name = m.name;
-        process.code = code;
-        process.sourceid = sourceid(number);
+        if (!byplace) {
+            process.code = code;
+            process.sourceid = sourceid(number);
+        }
         process.description = m.generalComment;
         process.date = m.datasetinformation.timestamp;
         process.region = region;
@@ -1107,7 +1168,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             flow.klass = m_state.classnames.findoradd(withclass ? x.category + "_" + x.subCategory : x.category);
             bool added = false;
             k = economicflow(flow, added);
-            if (added && m_page.withmetainformation) addflowmeta(true, k, exchangemeta(x, true, flow.name));
+            if (takesflowmeta(true, k, added)) addflowmeta(true, k, exchangemeta(x, true, flow.name));
         } else {
             const std::string compartment = ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments);
             const std::int32_t before = environmentalflows->count;
@@ -1126,7 +1187,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
                 flow.region = sharedregion(flow);
                 bool added = false;
                 k = environmentalflow(flow, added);
-                if (added && m_page.withmetainformation) addflowmeta(false, k, exchangemeta(x, false, flow.name));
+                if (takesflowmeta(false, k, added)) addflowmeta(false, k, exchangemeta(x, false, flow.name));
             }
             if (environmentalflows->count > before) tallybeside(k, false);
         }

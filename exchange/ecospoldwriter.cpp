@@ -15,14 +15,19 @@
 #include "toolkit/atomicfile.h"
 #include "toolkit/numtext.h"
 #include "toolkit/prog.h"
+#include "toolkit/progress.h"
 #include "toolkit/scoped.h"
 #include "toolkit/uiservices.h"
 #include "toolkit/xml.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -101,7 +106,14 @@ std::string element(std::string_view name, const Attributes& attributes, std::st
     return content;
 }
 
-std::string num18(long double x) { return format_general(x, 18, '.'); }
+// A stored single as the decimal it stands for: the shortest text that reads back as it (0.004,
+// not 0.00400000018998980522).
+std::string numbertext(float x) { return storedtext(x); }
+
+// A figure worked out from stored singles, as the decimal the user means: worked in extended
+// precision from the decimals the singles stand for, then rounded to a single once, so that 1.05
+// less half of 0.1 is 1 (worked in single precision, 0.99999994).
+std::string workedtext(long double x) { return storedtext(static_cast<float>(x)); }
 
 // A boolean kept as text: "true" or "false" whenever it reads as one, else as written.
 std::string booleantext(const std::string& text)
@@ -206,7 +218,7 @@ std::string metainformation(const TProcessMetaInformation1& m)
                                               .add("subCategory", m.subCategory)
                                               .add("localCategory", m.localCategory)
                                               .add("localSubCategory", m.localSubCategory)
-                                              .add("amount", num18(m.amount))
+                                              .add("amount", numbertext(m.amount))
                                               .add("includedProcesses", m.includedProcesses)
                                               .add("generalComment", m.generalComment)
                                               .flag("infrastructureIncluded", m.infrastructureIncluded != 0)
@@ -387,27 +399,75 @@ std::string exchangeelement(std::int32_t p, const Exchange& x)
     float parameter = unc;
     float low = amount;
     if (distr >= 1 && distr <= 4) convertuncertainty(UncertaintyDirection::toecospold, kind, parameter, low);
-    // The amount in full; spreads and bounds in the digits that read back as the same single,
-    // so that the reader gets the same parameter back, also for a range narrow beside its amount.
+    // The type as the conversion gives it; the figures from the decimals of amount and parameter,
+    // so that a uniform 1.05 of width 0.1 goes out as 1 to 1.1, as typed.
+    const long double mean = decimalvalue(amount), spread = decimalvalue(unc);
     switch (distr) {
     case 4:
     case 1:
-        a.add("uncertaintyType", kind).add("meanValue", num18(amount)).add("standardDeviation95", storedtext(parameter));
+        a.add("uncertaintyType", kind)
+            .add("meanValue", numbertext(amount))
+            .add("standardDeviation95", workedtext(distr == 4 ? std::exp(2 * spread) : 2 * spread));
         break;
     case 3:
     case 2:
         a.add("uncertaintyType", kind)
-            .add("meanValue", num18(amount))
-            .add("minValue", storedtext(low))
-            .add("maxValue", storedtext(parameter));
+            .add("meanValue", numbertext(amount))
+            .add("minValue", workedtext(mean - spread / 2))
+            .add("maxValue", workedtext(mean + spread / 2));
         break;
-    default: a.add("uncertaintyType", "0").add("meanValue", num18(amount)); break;
+    default: a.add("uncertaintyType", "0").add("meanValue", numbertext(amount)); break;
     }
     a.add("formula", r.formula)
         .add("generalComment", comment)
         .add("localName", r.localName)
         .add("infrastructureProcess", booleantext(r.infrastructureProcess));
     return element("exchange", a, element(group.element, group.code));
+}
+
+// The shares a computed basis (equal, physical, economic, attribute) gives the functional flows of
+// p, worked from the decimals of their amounts and prices as the user typed them; empty under
+// another basis and where the basis is not applied (fewer than two products, or more than the
+// slots). The basis itself shares in single precision, where 0.03 kg beside 0.07 kg gets
+// 0.29999998, not 0.3.
+std::vector<long double> decimalshares(std::int32_t p, const std::vector<std::int32_t>& functional)
+{
+    const Tprocess& process = processes->items[p - 1];
+    const std::uint8_t basis = process.basis1;
+    const std::size_t n = functional.size();
+    if (n < 2 || n > outputslots) return {};
+    if (basis == basisequal) return std::vector<long double>(n, 1.0L / static_cast<long double>(n));
+    if (basis != basisphysical && basis != basiseconomic && basis != basisattribute) return {};
+    std::vector<long double> weighted;
+    long double total = 0;
+    for (const std::int32_t x : functional) {
+        const Teconomicflow& flow = economicflows->items[x - 1];
+        const std::int32_t attribute = process.attribute1;
+        float weight = flow.price;
+        if (basis == basisattribute)
+            weight = attribute >= 1 && static_cast<std::uint32_t>(attribute) <= flow.attributevalues.length
+                         ? static_cast<float>(flow.attributevalues.getelement(static_cast<std::uint32_t>(attribute)))
+                         : 0.0F;
+        const long double amount = decimalvalue(static_cast<float>(entry(processdata->tmatrix, x, p)));
+        weighted.push_back(std::fabs(basis == basisphysical ? amount : amount * decimalvalue(weight)));
+        total += weighted.back();
+    }
+    for (long double& w : weighted) w = total == 0 ? 0 : w / total;
+    return weighted;
+}
+
+// The fraction (percent) of a partitioning factor as the decimal the user means: a share of a
+// computed basis from its decimals, a typed factor from the decimal it stands for (0.3 gives 30,
+// not 30.0000011920928955). The share stands in only where it is the factor the calculation uses,
+// to a few steps of a single.
+std::string fractiontext(float factor, const std::optional<long double>& share)
+{
+    if (share) {
+        const auto worked = static_cast<float>(*share);
+        const float step = std::nextafter(std::fabs(factor), INFINITY) - std::fabs(factor);
+        if (std::fabs(worked - factor) <= 4 * step) return workedtext(*share * 100);
+    }
+    return workedtext(decimalvalue(factor) * 100);
 }
 
 // Partitioning factors of a process allocated by partitioning1: per functional flow, one
@@ -417,6 +477,7 @@ std::string allocationelements(std::int32_t p, const std::vector<Exchange>& exch
     if (processes->items[p - 1].allocationmethod != allocationpartitioning1) return {};
     std::string out;
     const std::vector<std::int32_t> functional = functionalflowsof(p);
+    const std::vector<long double> shares = decimalshares(p, functional);
     for (std::size_t s = 0; s < functional.size(); ++s) {
         const auto product = std::find_if(exchanges.begin(), exchanges.end(), [&](const Exchange& x) {
             return x.economic && x.flow == functional[s];
@@ -424,12 +485,15 @@ std::string allocationelements(std::int32_t p, const std::vector<Exchange>& exch
         if (product == exchanges.end()) continue;
         for (const Exchange& x : exchanges) {
             const Tnummatrix3& store = x.economic ? allocationfields->tmatrixall1 : allocationfields->imatrixall1;
-            const long double factor = readfactor(store, x.flow, p, static_cast<std::int32_t>(s) + 1);
+            const float factor = readfactor(store, x.flow, p, static_cast<std::int32_t>(s) + 1);
+            // A basis gives its share to every exchange but the products, which keep their own.
+            const bool shared = !shares.empty() && !(x.economic && std::find(functional.begin(), functional.end(),
+                                                                             x.flow) != functional.end());
             out += element("allocation",
                            Attributes()
                                .add("referenceToCoProduct", product->file->number)
                                .add("allocationMethod", "-1")
-                               .add("fraction", num18(factor * 100)),
+                               .add("fraction", fractiontext(factor, shared ? std::optional(shares[s]) : std::nullopt)),
                            element("referenceToInputOutput", std::to_string(x.file->number)));
         }
     }
@@ -462,7 +526,8 @@ std::string processdataset(std::int32_t p, const DocumentFlows& flows, const Eco
     std::string flowdata;
     for (const Exchange& x : exchanges) flowdata += exchangeelement(p, x);
     flowdata += allocationelements(p, exchanges);
-    return element("dataset", datasetattributes(p, stamp), meta + element("flowData", std::move(flowdata)));
+    return element("dataset", datasetattributes(ecospoldprocessnumber(p), stamp),
+                   meta + element("flowData", std::move(flowdata)));
 }
 
 // Numbered as the flow's exchanges are, and with its code and region, so that the data set and
@@ -605,13 +670,24 @@ std::string ecospoldreporttext(const EcospoldReport& report)
     return text;
 }
 
-}  // namespace
+// Cancel pressed while the document was written.
+struct ExportCancelled {};
 
-std::string ecospolddocument(const std::string& selection, const EcospoldStamp& stamp, EcospoldReport& report)
+// The document handed to `out` piece by piece, data set by data set, so that what is held is
+// one data set whatever the size of the export. `progress` (none: nobody to tell) gets one step
+// per data set and is asked for Cancel between them; Cancel raises ExportCancelled.
+void writedocument(const std::string& selection, const EcospoldStamp& stamp, EcospoldReport& report,
+                   const std::function<void(std::string_view)>& out, ProgressReporter* progress)
 {
     std::set<std::string> mended;
     const ScopedValue counting(mendedtexts, &mended);
     const std::vector<Titemlabel> labels = selectedlabels(selection, report.notes);
+    if (progress) progress->startsteps(static_cast<std::uint32_t>(labels.size()));
+    const auto step = [progress] {
+        if (!progress) return;
+        progress->step();
+        if (progress->cancelled()) throw ExportCancelled();
+    };
     DocumentFlows flows;
     for (const Titemlabel& label : labels) {
         if (label.kind == 'P')
@@ -620,13 +696,24 @@ std::string ecospolddocument(const std::string& selection, const EcospoldStamp& 
             flows.add(false, label.number);
     }
     flows.number();
-    std::string datasets;
+    std::string declaration;
+    Txml::header(declaration);
+    const Attributes root = Attributes()
+                                .add("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance")
+                                .add("xmlns", "http://www.EcoInvent.org/EcoSpold01")
+                                .add("xsi:schemaLocation",
+                                     "http://www.EcoInvent.org/EcoSpold01 ..\\EcoSpold01Dataset.xsd");
+    out(declaration + crlf + "<ecoSpold " + root.text() + ">");
     {
         const AppliedBases applied(labels);
         applied.apply();
-        for (const Titemlabel& label : labels)
-            datasets += label.kind == 'P' ? processdataset(label.number, flows, stamp) : flowdataset(label.number, flows, stamp);
+        for (const Titemlabel& label : labels) {
+            out(label.kind == 'P' ? processdataset(label.number, flows, stamp)
+                                  : flowdataset(label.number, flows, stamp));
+            step();
+        }
     }
+    out(std::string("</ecoSpold>") + crlf);
     std::vector<std::int32_t> exchanged;
     for (const Titemlabel& label : labels) {
         if (label.kind != 'P') continue;
@@ -639,16 +726,24 @@ std::string ecospolddocument(const std::string& selection, const EcospoldStamp& 
             });
     }
     report.cutoffleftout = cutoffbyhand(std::move(exchanged));
-    const std::string root = element("ecoSpold",
-                                     Attributes()
-                                         .add("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance")
-                                         .add("xmlns", "http://www.EcoInvent.org/EcoSpold01")
-                                         .add("xsi:schemaLocation", "http://www.EcoInvent.org/EcoSpold01 ..\\EcoSpold01Dataset.xsd"),
-                                     std::move(datasets));
-    std::string declaration;
-    Txml::header(declaration);
     report.mendedtexts = static_cast<std::int32_t>(mended.size());
-    return declaration + crlf + root + crlf;
+}
+
+// What the user reads after Cancel: the file as it was, or none.
+std::string cancelledtext(const std::string& filename)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(filename, ec)) return "Export was cancelled: \"" + filename + "\" is as it was.";
+    return "Export was cancelled: \"" + filename + "\" was not written.";
+}
+
+}  // namespace
+
+std::string ecospolddocument(const std::string& selection, const EcospoldStamp& stamp, EcospoldReport& report)
+{
+    std::string document;
+    writedocument(selection, stamp, report, [&document](std::string_view part) { document += part; }, nullptr);
+    return document;
 }
 
 std::string ecospoldgenerator()
@@ -662,13 +757,69 @@ std::string ecospoldgenerator()
 bool ExportEcospoldData(const std::string& filename, const std::string& selection)
 {
     EcospoldReport report;
-    const std::string document = ecospolddocument(selection, {isodatetime(), ecospoldgenerator()}, report);
+    std::optional<ProgressTask> task(std::in_place, "Writing EcoSpold data sets");
+    (*task)->noticeflags = programsettings->noticeflags;
+    (*task)->noticedelay = noticedelayforlevel(programsettings->longtasknotice);
+    (*task)->showcancel();
+    std::optional<std::string> refused;
     try {
-        write_file_atomically(filename, document);
+        // The document goes to a temporary file beside the target, renamed over it only when
+        // whole: a failure or Cancel leaves the old file as it was.
+        AtomicFileWriter file(filename);
+        writedocument(selection, {isodatetime(), ecospoldgenerator()}, report,
+                      [&file](std::string_view part) { file.write(part); }, &**task);
+        (*task)->hidecancel();
+        (*task)->setmessage("Closing file");
+        file.commit();
     } catch (const EFileError&) {
-        ui().message(MessageKind::information, "File could not be exported");
+        refused = "File could not be exported";
+    } catch (const ExportCancelled&) {
+        refused = cancelledtext(filename);
+    }
+    if (refused) {
+        // The progress window goes first: the message is the one thing left on the screen.
+        task.reset();
+        ui().message(MessageKind::information, *refused);
         return false;
     }
+    task->finish();
+    task.reset();
     if (const std::string text = ecospoldreporttext(report); !text.empty()) ui().message(MessageKind::information, text);
     return true;
+}
+
+namespace {
+
+// The whole number a text is written as by the reader ("1234", "-5"), if it is one.
+std::optional<std::int32_t> wholenumber(const std::string& text)
+{
+    std::int32_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || std::to_string(n) != text) return std::nullopt;
+    return n;
+}
+
+// A text as the document holds it, without the characters XML does not allow.
+std::string asdocumentholds(std::string text)
+{
+    Txml::drop_disallowed_characters(text);
+    return text;
+}
+
+}  // namespace
+
+std::int32_t ecospoldprocessnumber(std::int32_t p)
+{
+    return wholenumber(processes->items[p - 1].code).value_or(p);
+}
+
+std::int32_t findexportedprocess(std::int32_t number, const std::string& name, const std::string& location)
+{
+    if (number < 1 || number > processes->count) return 0;
+    const Tprocess& process = processes->items[number - 1];
+    if (wholenumber(process.code)) return 0;   // its data set carries that number, not its place
+    const bool own = process.metaformat == metaformat_ecospold && process.metainformation1;
+    const std::string written = own ? process.metainformation1->name : process.name;
+    const std::string where = own ? process.metainformation1->location : regions->getname(process.region);
+    return asdocumentholds(written) == name && asdocumentholds(where) == location ? number : 0;
 }

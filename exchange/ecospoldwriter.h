@@ -1,6 +1,8 @@
 // exchange/ecospoldwriter.h: the export of processes and environmental flows as one EcoSpold 1
 // document, each process with its exchanges, their uncertainty and its partitioning factors.
 // The selection is the text of the export page: item labels separated by commas, "[P3],[E12]".
+// A process's data set is numbered so that "Replace existing data" finds the process again when
+// the file is read back (ecospoldprocessnumber, findexportedprocess).
 // Items without an EcoSpold record are written from their own fields through a record made
 // for the export and taken back afterwards; the project is left as it was. A partitioning is
 // written with the factors the calculation computes with (its basis applied for the time of
@@ -10,8 +12,10 @@
 //
 // What is written reads back as it was: each flow has one number in the whole document, a waste
 // stands in the group of wastes with its sign, a compartment goes out as the category and
-// subcategory it is read back from, a code of CAS form as the CAS number, and amounts, spreads and
-// bounds with the digits that give the same single again. A control character of a text, which
+// subcategory it is read back from, a code of CAS form as the CAS number, and amounts as the
+// shortest decimals that give the same single again. Bounds, deviations and allocation fractions,
+// worked out from stored singles, are worked from the decimals those stand for: a uniform 1.05 of
+// width 0.1 goes out as 1 to 1.1, a factor 0.3 as 30 percent. A control character of a text, which
 // no XML document may hold, is left out, so that every reader reads the document.
 #pragma once
 
@@ -49,7 +53,18 @@ std::string ecospolddocument(const std::string& selection, const EcospoldStamp& 
 std::string ecospoldgenerator();
 
 // Writes the document to the file (replacing it atomically: a failed write leaves the old file
-// whole) and tells the user what was skipped and how many texts lost control characters. "File
-// could not be exported" when the file cannot be written, also when it is one the user may not
-// write (it keeps its bytes and its mode); false then.
+// whole) with a progress window of one step per data set and Cancel, and tells the user what was
+// skipped and how many texts lost control characters. "File could not be exported" when the file
+// cannot be written, also when it is one the user may not write (it keeps its bytes and its
+// mode); after Cancel that the file is as it was (or was not written); false then.
 bool ExportEcospoldData(const std::string& filename, const std::string& selection);
+
+// The number of process p's data set: the number the process came in with where its code is one
+// (a data set read makes its number the process's code), else the process's place in the list.
+std::int32_t ecospoldprocessnumber(std::int32_t p);
+
+// The process this program wrote as the data set of this number, name and location, so that
+// reading an export back can replace it: the process in the place the number gives, written by
+// its place (its code is no number) under this name and location, each as the document holds it.
+// 0 when there is none. A process written under the number of its code is found by name and code.
+std::int32_t findexportedprocess(std::int32_t number, const std::string& name, const std::string& location);

@@ -1243,12 +1243,25 @@ std::string replacedtext()
     return t;
 }
 
+// The economic flow of that name, its meta-information taken away: a flow the project holds
+// without one, which a file read with "Replace existing data" gives the record of its exchange.
+std::int32_t withoutrecord(const std::string& name)
+{
+    for (std::int32_t k = 1; k <= economicflows->count; ++k) {
+        if (economicflows->items[k - 1].name != name) continue;
+        economicflows->disposemetainformation(k);
+        return k;
+    }
+    return 0;
+}
+
 TEST(readecospoldfile, WithReplaceExistingDataAReadFailingInTheSecondReadingPutsBackTheItemsItReplaced)
 {
     // Processes with uncertainty and allocation, a category with factors, steel (no
     // infrastructure) and CO2 (no code); then a file over 8 MB that replaces each item with other
-    // values, comments and fractions, marks steel as infrastructure and gives CO2 a code: read
-    // twice, checked and then imported, and a read of its second reading fails after all that.
+    // values, comments and fractions, marks steel as infrastructure and gives CO2 a code and
+    // steel, which has lost its meta-information, a record: read twice, checked and then
+    // imported, and a read of its second reading fails after all that.
     const std::string exchanges =
         "<exchange number=\"1\" name=\"steel\" unit=\"kg\" meanValue=\"1\" infrastructureProcess=\"%\">"
         "<outputGroup>0</outputGroup></exchange>\n"
@@ -1283,6 +1296,8 @@ TEST(readecospoldfile, WithReplaceExistingDataAReadFailingInTheSecondReadingPuts
         whole.options.ecospold.replace = true;
         ASSERT_TRUE(whole.import(fixtures));
         ASSERT_TRUE(whole.import(whole.write("first.xml", first)));
+        const std::int32_t plain = withoutrecord("steel");
+        ASSERT_NE(plain, 0);
         const std::string before = projecttext() + replacedtext();
         const FaultPlan plan({FileCall::read});
         ASSERT_TRUE(whole.import(whole.write("large.xml", large)));
@@ -1295,12 +1310,15 @@ TEST(readecospoldfile, WithReplaceExistingDataAReadFailingInTheSecondReadingPuts
         };
         ASSERT_EQ(economicflows->items[named(*economicflows, "steel") - 1].infra, 1);
         ASSERT_EQ(environmentalflows->items[named(*environmentalflows, "CO2") - 1].code, "124-38-9");
+        ASSERT_EQ(economicflows->items[plain - 1].metaformat, metaformat_ecospold);   // the file's record
         reads = plan.calls();
     }
     EcospoldProject p;
     p.options.ecospold.replace = true;
     ASSERT_TRUE(p.import(fixtures));
     ASSERT_TRUE(p.import(p.write("first.xml", first)));
+    const std::int32_t plain = withoutrecord("steel");
+    ASSERT_NE(plain, 0);
     const std::string before = projecttext();
     const std::string replacedbefore = replacedtext();
     const FaultPlan plan({FileCall::read}, reads * 3 / 4, diskfaults[0]);
@@ -1309,6 +1327,8 @@ TEST(readecospoldfile, WithReplaceExistingDataAReadFailingInTheSecondReadingPuts
     ASSERT_EQ(p.user.texts(Shown::error).size(), 1U);
     EXPECT_EQ(projecttext(), before);
     EXPECT_EQ(replacedtext(), replacedbefore);
+    EXPECT_EQ(economicflows->items[plain - 1].metaformat, 0);
+    EXPECT_FALSE(economicflows->items[plain - 1].metainformation1);
 }
 
 TEST(readecospoldfile, AFileCutShortAnywhereIsRefusedAndLeavesTheProjectAsItWas)

@@ -3,10 +3,12 @@
 // hundred processes, each exported whole and imported into an empty project, then compared item
 // by item and value by value. What the file does not hold is left out of the comparison (see
 // `held`): alternatives, categories, families and totals are not written; a code that is no CAS
-// number travels as formula; a process's code, author, time unit and partitioning description
-// are not written.
+// number travels as formula; a process's code (unless it is a whole number, the data set's
+// number then), author, time unit and partitioning description are not written. Read back with
+// "Replace existing data" into the project it came from, an export replaces the processes it holds.
 #include "exchange/ecospoldwriter.h"
 
+#include "calc/results.h"
 #include "model/allocationdata.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -128,7 +130,9 @@ void expectsame(const Snapshot& was, const Snapshot& is)
         case 3:
             EXPECT_LE(std::fabs(back.parameter - e.parameter), 2 * spacing(std::fabs(e.value) + e.parameter / 2));
             // A range that does not reach below 0 does not come back reaching below it.
-            if (e.parameter / 2 <= std::fabs(e.value)) EXPECT_LE(back.parameter / 2, std::fabs(back.value));
+            if (e.parameter / 2 <= std::fabs(e.value)) {
+                EXPECT_LE(back.parameter / 2, std::fabs(back.value));
+            }
             break;
         case 4: EXPECT_LE(std::fabs(back.parameter - e.parameter), 2 * spacing(std::exp(2 * e.parameter))); break;
         default: break;
@@ -355,6 +359,94 @@ TEST(ExportEcospoldData, ImportedDataSetsReadBackAsTheyWereRead)
                               ecospolddata("elementaryflow.xml"), ecospolddata("mixed.xml")}));
         p.user.shown.clear();
     });
+}
+
+// Regression: read back into the project it came from with "&Replace existing data", the program's
+// own export added every process a second time (a data set's number was the process's place and
+// its code empty, so nothing was found again): each product had two producers, and the flows
+// already there got no record. The example project, exported with "All processes" and read back:
+// the same processes, each with the record written (one typed before), its own code kept, the
+// flows with records, the partitioning 70/30 as typed, and the inventories worked by hand from
+// the example. Alternative 1, 40 kg of electrically heated water: 2 kWh, whose 70 % share of the
+// plant takes 4.48 MJ gas and gives 0.252 kg CO2 and 0.00028 kg NOx; the gas gives 0.004 x 4.48 kg
+// CO2 and 0.0003 x 4.48 kg CH4. Alternative 2, gas-heated: 7.6 MJ gas, 0.424 kg CO2 and 0.0004 kg
+// NOx at the boiler.
+TEST(ExportEcospoldData, ReadBackWithReplaceIntoItsProjectReplacesEveryProcess)
+{
+    CalculatedEcospoldProject p;
+    readproject(KAVLA_TEST_DATA_DIR "/../../examples/demo.lca", false);
+    ASSERT_EQ(processes->count, 4);
+    processes->items[2].code = "EB-1";   // the file has no place for it
+    processes->newmetainformation(2, metaformat_ecospold);
+    processes->fillmetainformation(2, 0);
+    processes->items[1].metainformation1->technologyText = "gas engine, 50 kW";
+    const std::string file = p.file("Data.xml");
+    ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2],[P3],[P4]"));
+    EXPECT_TRUE(p.user.shown.empty());
+
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(file));
+    EXPECT_TRUE(p.user.texts(ScriptedUiServices::Shown::error).empty());
+    ASSERT_EQ(processes->count, 4);
+    EXPECT_EQ(economicflows->count, 5);
+    EXPECT_EQ(environmentalflows->count, 3);
+    for (std::int32_t k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        const Tprocess& process = processes->items[k - 1];
+        ASSERT_EQ(process.metaformat, metaformat_ecospold);
+        EXPECT_EQ(process.metainformation1->name, process.name);
+        EXPECT_EQ(stages->getname(process.stage), k <= 2 ? "energy supply" : "-");
+    }
+    EXPECT_EQ(processes->items[1].metainformation1->technologyText, "gas engine, 50 kW");
+    EXPECT_EQ(processes->items[2].code, "EB-1");
+    for (std::int32_t g = 1; g <= 5; ++g) EXPECT_EQ(economicflows->items[g - 1].metaformat, metaformat_ecospold) << g;
+    for (std::int32_t e = 1; e <= 3; ++e)
+        EXPECT_EQ(environmentalflows->items[e - 1].metaformat, metaformat_ecospold) << e;
+    EXPECT_EQ(readfactor(allocationfields->tmatrixall1, 1, 2, 1), 0.7F);
+    EXPECT_EQ(readfactor(allocationfields->imatrixall1, 1, 2, 2), 0.3F);
+
+    struct Case {
+        std::int32_t alternative;
+        double co2, ch4, nox;
+    };
+    for (const Case& c : {Case{1, 0.252 + 0.004 * 4.48, 0.0003 * 4.48, 0.00028},
+                          Case{2, 0.424 + 0.004 * 7.6, 0.0003 * 7.6, 0.0004}}) {
+        SCOPED_TRACE(c.alternative);
+        results->solve(c.alternative);
+        ASSERT_EQ(results->solved, 1);
+        ASSERT_GE(results->inventory.length, 3U);
+        EXPECT_NEAR(results->inventory.getelement(1), c.co2, 1e-6 * c.co2);
+        EXPECT_NEAR(results->inventory.getelement(2), c.ch4, 1e-6 * c.ch4);
+        EXPECT_NEAR(results->inventory.getelement(3), c.nox, 1e-6 * c.nox);
+    }
+}
+
+// A process that came in from another program's file carries that file's number as its code: it
+// goes out under that number and is found again by name and number. A data set of another program
+// that names no process of the project by name and number comes in beside the processes, as it
+// always did, even under a name the project has.
+TEST(ExportEcospoldData, ProcessesOfOtherFilesAreFoundByTheirNumberAsBefore)
+{
+    EcospoldProject p;
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
+    ASSERT_EQ(processes->count, 1);
+    ASSERT_EQ(processes->items[0].code, "1107");
+    const std::string file = p.file("Data.xml");
+    ASSERT_TRUE(ExportEcospoldData(file, "[P1]"));
+    EXPECT_NE(testfiles::slurp(file).find("number=\"1107\" timestamp="), std::string::npos);
+    ASSERT_TRUE(p.import(file));
+    EXPECT_EQ(processes->count, 1);
+    EXPECT_EQ(processes->items[0].code, "1107");
+
+    // Another program's data set 1 of the same name and location as process 1, which has a number
+    // of its own: not the process the file was written of.
+    processes->items[0].code = "2";
+    const std::string other =
+        replacedonce(testfiles::slurp(ecospolddata("unitprocess.xml")), "number=\"1107\"", "number=\"1\"");
+    ASSERT_TRUE(p.import(p.write("other.xml", other)));
+    EXPECT_EQ(processes->count, 2);
+    EXPECT_EQ(processes->items[0].code, "2");
 }
 
 }  // namespace

@@ -13,11 +13,15 @@
 #include "model/simplelists.h"
 #include "numerics/errors.h"
 #include "tests/exchange/ecospoldfixture.h"
+#include "tests/toolkit/scopedhook.h"
+#include "toolkit/progress.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -128,6 +132,119 @@ TEST(ecospolddocument, WritesGroupsAbsoluteValuesAndUncertainty)
     EXPECT_FALSE(processes->items[0].metainformation1);
     EXPECT_FALSE(economicflows->items[0].metainformation1);
     EXPECT_EQ(environmentalflows->items[1].metaformat, 0);
+}
+
+// Regression: the file held the single-precision noise of what was typed: 0.004 went out as
+// 0.00400000018998980522, a uniform 1.05 of width 0.1 as 0.99999994 to 1.0999999, the shares 0.3 and
+// 0.7 as 30.0000011920928955 and 69.9999988079071045 percent. The texts below are the decimals
+// typed, or worked by hand from them: 1.05 -+ 0.05, 2 x 0.1, e^(2 x 0.5) = 2.7182818.. (its nearest
+// single 2.7182817), shares 0.03 / (0.03 + 0.07) and 0.07 / 0.1 of a product's amount or value.
+TEST(ecospolddocument, WritesTheDecimalsTypedAndFiguresWorkedFromThem)
+{
+    EcospoldProject p;
+    buildproject();
+    Tprocessdata& d = *processdata;
+    setentry(d.tmatrix, 2, 1, -0.004F);
+    setentry(d.imatrix, 1, 1, 0.85F);   // normal, 0.1
+    setentry(d.imatrix, 2, 1, -1.05F);
+    setentry(d.imatrixunc, 2, 1, 0.1F);   // uniform
+    EcospoldReport report;
+    const std::string steel = ecospolddocument("[P1],[P3]", stamp, report);
+    for (const char* written : {"uncertaintyType=\"0\" meanValue=\"0.004\"",
+                                "uncertaintyType=\"2\" meanValue=\"0.85\" standardDeviation95=\"0.2\"",
+                                "uncertaintyType=\"4\" meanValue=\"1.05\" minValue=\"1\" maxValue=\"1.1\"",
+                                "uncertaintyType=\"1\" meanValue=\"5\" standardDeviation95=\"2.7182817\"",
+                                "uncertaintyType=\"3\" meanValue=\"0.4\" minValue=\"0.3\" maxValue=\"0.5\""}) {
+        SCOPED_TRACE(written);
+        EXPECT_NE(steel.find(written), std::string::npos);
+    }
+
+    // The blast furnace shares the electricity it takes (exchange 2) between steel (1) and slag
+    // (3): typed, and by each basis that computes the shares.
+    struct Case {
+        const char* what;
+        std::uint8_t basis;
+        float steel, slag;             // amounts, kg
+        float steelprice, slagprice;
+        const char* steelshare;
+        const char* slagshare;
+    };
+    const Case cases[] = {{"typed", basisflexible, 2, 1, 0, 0, "30", "70"},
+                          {"physical", basisphysical, 0.03F, 0.07F, 0, 0, "30", "70"},
+                          {"economic", basiseconomic, 1, 1, 0.03F, 0.07F, "30", "70"},
+                          {"equal", basisequal, 2, 1, 0, 0, "50", "50"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        processes->items[2].basis1 = c.basis;
+        setentry(d.tmatrix, 1, 3, c.steel);
+        setentry(d.tmatrix, 3, 3, c.slag);
+        economicflows->items[0].price = c.steelprice;
+        economicflows->items[2].price = c.slagprice;
+        writefactor(allocationfields->tmatrixall1, 2, 3, 1, 0.3F);
+        writefactor(allocationfields->tmatrixall1, 2, 3, 2, 0.7F);
+        const std::string doc = ecospolddocument("[P3]", stamp, report);
+        const auto written = [&doc](int product) {
+            const std::string head = "<allocation referenceToCoProduct=\"" + std::to_string(product) +
+                                     "\" allocationMethod=\"-1\" fraction=\"";
+            for (std::size_t at = doc.find(head); at != std::string::npos; at = doc.find(head, at + 1)) {
+                const std::size_t from = at + head.size(), to = doc.find('"', from);
+                const std::string_view tail = "><referenceToInputOutput>2</referenceToInputOutput>";
+                if (doc.compare(doc.find('>', to), tail.size(), tail) == 0)
+                    return doc.substr(from, to - from);
+            }
+            return std::string("none");
+        };
+        EXPECT_EQ(written(1), c.steelshare);
+        EXPECT_EQ(written(3), c.slagshare);
+    }
+}
+
+// Cancel stops the export between two data sets: the file the user named keeps its bytes (or is
+// not made), nothing is left beside it, and the message says so. Without Cancel the window counts
+// one step per data set.
+TEST(ExportEcospoldData, CancelLeavesTheFileAsItWasAndSaysSo)
+{
+    EcospoldProject p;
+    buildproject();
+    struct Progress : ProgressReporter {
+        std::uint32_t cancelat = 0;
+        std::uint32_t* steps = nullptr;
+        std::uint32_t* count = nullptr;
+        void processmessages() override
+        {
+            *steps = stepsdone();
+            *count = stepcount();
+            if (cancelat != 0 && stepsdone() >= cancelat) requestcancel();
+        }
+    };
+    std::uint32_t cancelat = 0, steps = 0, count = 0;
+    const ScopedHook<ProgressFactory> progress(setprogressfactory, [&] {
+        auto reporter = std::make_unique<Progress>();
+        reporter->cancelat = cancelat;
+        reporter->steps = &steps;
+        reporter->count = &count;
+        return reporter;
+    });
+    testfiles::TempFolder keep;
+    const std::string old = (keep.path / "Old.xml").string(), fresh = (keep.path / "New.xml").string();
+    testfiles::spit(old, "the file of last week");
+    cancelat = 2;
+    EXPECT_FALSE(ExportEcospoldData(old, "[P1],[P2],[P3],[E1]"));
+    EXPECT_EQ(steps, 2U);
+    EXPECT_FALSE(ExportEcospoldData(fresh, "[P1],[P2],[P3],[E1]"));
+    EXPECT_EQ(p.user.texts(Shown::information),
+              (std::vector<std::string>{"Export was cancelled: \"" + old + "\" is as it was.",
+                                        "Export was cancelled: \"" + fresh + "\" was not written."}));
+    EXPECT_EQ(testfiles::slurp(old), "the file of last week");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(keep.path), std::filesystem::directory_iterator()), 1);
+
+    cancelat = 0;
+    p.user.shown.clear();
+    EXPECT_TRUE(ExportEcospoldData(old, "[P1],[P2],[P3],[E1]"));
+    EXPECT_EQ(count, 4U);
+    EXPECT_EQ(steps, 4U);
+    EXPECT_EQ(occurrences(testfiles::slurp(old), "<dataset "), 4U);
+    EXPECT_TRUE(p.user.shown.empty());
 }
 
 // The flows' own records: a number 0 writes the flow's index, a number another exchange already
