@@ -464,8 +464,8 @@ public:
     }
     void integer(const char* key, std::int32_t& value)
     {
-        if (const auto n = whole(key, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
-            value = static_cast<std::int32_t>(*n);
+        using limits = std::numeric_limits<std::int32_t>;
+        if (const auto n = whole(key, limits::min(), limits::max())) value = static_cast<std::int32_t>(*n);
     }
     void number(const char* key, float& value)
     {
@@ -657,7 +657,8 @@ std::string metainformationfilename(const std::string& projectfile)
         if (paired) {
             const bool upper = extension != lower;
             std::string side = paired;
-            if (upper) std::transform(side.begin(), side.end(), side.begin(), [](unsigned char c) { return std::toupper(c); });
+            if (upper)
+                std::transform(side.begin(), side.end(), side.begin(), [](unsigned char c) { return std::toupper(c); });
             return projectfile.substr(0, dot) + side;
         }
     }
@@ -674,8 +675,8 @@ std::string metainformationtext(const MetaFileItems& saved, bool datasetnumbers)
     const std::vector<std::int32_t> processfile = fileitems(saved.processes, processes->count);
     const std::vector<std::int32_t> categoryfile = fileitems(saved.categories, categories->count);
     const auto economiclabel = [&](std::int32_t k) {
-        return Titemlabel{economicflows->item(saved.economicflows[static_cast<std::size_t>(k - 1)]).kind == 0 ? 'G' : 'W',
-                          k};
+        const Teconomicflow& flow = economicflows->item(saved.economicflows[static_cast<std::size_t>(k - 1)]);
+        return Titemlabel{flow.kind == 0 ? 'G' : 'W', k};
     };
     const auto environmentallabel = [](std::int32_t k) { return Titemlabel{'E', k}; };
     const auto processlabel = [](std::int32_t k) { return Titemlabel{'P', k}; };
@@ -691,10 +692,11 @@ std::string metainformationtext(const MetaFileItems& saved, bool datasetnumbers)
     // The items an entry names are named with their blocks, so that a reader can check them.
     std::set<std::pair<int, std::int32_t>> named;
     for (const Entry& e : entries)
-        for (const Titemlabel& label : {e.row, e.column}) named.insert({static_cast<int>(*kindof(label.kind)), label.number});
+        for (const Titemlabel& label : {e.row, e.column})
+            named.insert({static_cast<int>(*kindof(label.kind)), label.number});
     const auto isnamed = [&named](Kind kind, std::int32_t k) { return named.contains({static_cast<int>(kind), k}); };
 
-    std::string text;
+    std::string text = std::string(metainformationsignature) + std::string(metainformationversion) + "\r\n";
     const auto header = [&text](const Titemlabel& label, const std::string& name) {
         text += makeitemlabel(label);
         text += '\t';
@@ -777,12 +779,12 @@ std::string metainformationtext(const MetaFileItems& saved, bool datasetnumbers)
         text += "[entries]\r\n";
         for (const Entry& e : entries) {
             text += e.matrix;
-            text += '\t' + makeitemlabel(e.row) + '\t' + makeitemlabel(e.column) + '\t' + std::to_string(e.info) + '\t' +
-                    escaped(e.comment) + "\r\n";
+            text += '\t' + makeitemlabel(e.row) + '\t' + makeitemlabel(e.column) + '\t' + std::to_string(e.info) +
+                    '\t' + escaped(e.comment) + "\r\n";
         }
     }
     text += "[end]\r\n";
-    return std::string(metainformationsignature) + std::string(metainformationversion) + "\r\n" + text;
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------------

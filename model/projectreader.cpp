@@ -1924,21 +1924,6 @@ void readmetainformationbeside(const std::string& projectfile, const MetaFileTar
     std::error_code ec;
     if (!fs::exists(side, ec)) return;
     const std::string name = fs::path(side).filename().string();
-    struct stat sideinfo {}, projectinfo {};
-    const auto older = [](const struct timespec& a, const struct timespec& b) {
-        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-    };
-    const timespec& sidetime = sideinfo.st_mtim;
-    const timespec& projecttime = projectinfo.st_mtim;
-    if (::stat(side.c_str(), &sideinfo) == 0 && ::stat(projectfile.c_str(), &projectinfo) == 0 &&
-        older(sidetime, projecttime) &&
-        !askconfirmation("The meta-information file \"" + name + "\" is older than the project file \"" +
-                         fs::path(projectfile).filename().string() + "\" (" + timetext(sidetime) + " against " +
-                         timetext(projecttime) +
-                         "): the project was saved after it without meta-information, or by another program, "
-                         "and it may no longer fit.\n\nRead it all the same? If not, the project opens without it, "
-                         "and the file stays as it is until a save with meta-information replaces it."))
-        return;
     std::string bytes;
     std::string failure;
     try {
@@ -1953,6 +1938,22 @@ void readmetainformationbeside(const std::string& projectfile, const MetaFileTar
                         "): the project opens without its meta-information.");
         return;
     }
+    // Whether it is one at all comes first: another file of that name is not asked about.
+    struct stat sideinfo {}, projectinfo {};
+    const auto older = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+    };
+    const timespec& sidetime = sideinfo.st_mtim;
+    const timespec& projecttime = projectinfo.st_mtim;
+    if (ismetainformationfile(bytes) && ::stat(side.c_str(), &sideinfo) == 0 &&
+        ::stat(projectfile.c_str(), &projectinfo) == 0 && older(sidetime, projecttime) &&
+        !askconfirmation("The meta-information file \"" + name + "\" is older than the project file \"" +
+                         fs::path(projectfile).filename().string() + "\" (" + timetext(sidetime) + " against " +
+                         timetext(projecttime) +
+                         "): the project was saved after it without meta-information, or by another program, "
+                         "and it may no longer fit.\n\nRead it all the same? If not, the project opens without it, "
+                         "and the file stays as it is until a save with meta-information replaces it."))
+        return;
     std::vector<std::string> nottaken;
     try {
         nottaken = applymetainformation(bytes, target);

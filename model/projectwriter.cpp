@@ -1295,13 +1295,17 @@ public:
         std::error_code ec;
         const fs::path path(m_name);
         const bool exists = fs::exists(fs::symlink_status(path, ec));
-        if (exists) refuseanotherfile();
+        const bool ours = exists && isours();
+        // Only a meta-information file is replaced: a file of that name that is something else
+        // (another program's, a project the user named so) is the user's, and stops a save
+        // that has meta-information to write; one without leaves it alone.
+        if (exists && !ours && !text.empty()) throw SideFileRefused(m_name);
         const std::string name = path.filename().string();
-        const bool old = exists && fs::is_regular_file(path, ec);
         // The old file is the pair of the old project file, which "Backup of" keeps as well.
-        if ((options & textfile_backup) && old) keep_file_as(m_name, (path.parent_path() / ("Backup of " + name)).string());
+        if ((options & textfile_backup) && ours)
+            keep_file_as(m_name, (path.parent_path() / ("Backup of " + name)).string());
         if (text.empty()) return;
-        if ((options & textfile_safety_copy) && old) {
+        if ((options & textfile_safety_copy) && ours) {
             m_safetycopy = (path.parent_path() / ("$$$" + name)).string();
             keep_file_as(m_name, m_safetycopy);
         }
@@ -1326,9 +1330,8 @@ public:
     AtomicFileWriter* writer() const { return m_writer.get(); }
 
 private:
-    // Only a meta-information file is replaced: a file of that name that is something else
-    // (another program's, a project the user named so) is the user's, and stops the save.
-    void refuseanotherfile() const
+    // A regular file that begins as a meta-information file.
+    bool isours() const
     {
         std::error_code ec;
         std::string head;
@@ -1339,7 +1342,7 @@ private:
                 std::fclose(in);
             }
         }
-        if (!ismetainformationfile(head)) throw SideFileRefused(m_name);
+        return ismetainformationfile(head);
     }
 
     std::string m_name;

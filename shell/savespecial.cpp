@@ -264,7 +264,8 @@ public:
         const auto process = [&](std::int32_t p) {
             if (processseen[static_cast<std::size_t>(p)]) return;
             processseen[static_cast<std::size_t>(p)] = 1;
-            if (!chosen(selection.processes, p)) missing.push_back(processes->getlabel(p) + " " + processes->item(p).name);
+            if (!chosen(selection.processes, p))
+                missing.push_back(processes->getlabel(p) + " " + processes->item(p).name);
             takesin(p, needflow, needoutput);
         };
         const auto industry = [&](std::int32_t i) {

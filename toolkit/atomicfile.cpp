@@ -215,8 +215,8 @@ void commit_after(const std::string& first, const std::function<void()>& put_fir
         olds.push_back(std::move(old));
     };
     try {
-        const std::string base =
-            writers.size() > 0 ? (*writers.begin())->temporaryname() : folder_of(first) + "/." + std::to_string(::getpid());
+        const std::string base = writers.size() > 0 ? (*writers.begin())->temporaryname()
+                                                    : folder_of(first) + "/." + std::to_string(::getpid());
         keep(first, base + ".first.old");
         for (AtomicFileWriter* writer : writers) keep(writer->target(), writer->temporaryname() + ".old");
     } catch (const EFileError&) {

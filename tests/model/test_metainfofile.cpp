@@ -421,7 +421,8 @@ TEST(metainformationfile, AFileCutShortGivesTheItemsBeforeTheCut)
 
 // The project file and its meta-information file are saved as a pair: whichever call of the disk
 // fails, both keep their old bytes, or both hold the new ones. A file in the second's place
-// that is not one stops the save before anything is written.
+// that is not one stops the save before anything is written, unless there is nothing to put
+// there.
 TEST(metainformationfile, TheTwoFilesAreSavedBothOrNeither)
 {
     Program p;
@@ -484,6 +485,10 @@ TEST(metainformationfile, TheTwoFilesAreSavedBothOrNeither)
                                        p.at("study.lcm") +
                                        "\", which is not a meta-information file of KAVLA and is left as it is: "
                                        "move or rename it, and save again."});
+    // A project without meta-information has nothing to put there, and leaves the file alone.
+    removemetainformation();
+    EXPECT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study.lcm")), "my notes");
 }
 
 // Appending a project brings its items' meta-information; a flow the open project had keeps its
