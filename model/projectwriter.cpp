@@ -1289,34 +1289,35 @@ struct SideFileRefused : std::exception {
 // file is in place.
 class SideFile {
 public:
-    SideFile(const std::string& projectfile, int options, const std::string& text)
-        : m_name(metainformationfilename(fs::absolute(projectfile).lexically_normal().string()))
+    // Looks at the file in the way: one that is not ours stops a save that has something to
+    // write, before anything is written.
+    SideFile(const std::string& projectfile, const std::string& text)
+        : m_name(metainformationfilename(fs::absolute(projectfile).lexically_normal().string())), m_text(text)
     {
         std::error_code ec;
-        const fs::path path(m_name);
-        const bool exists = fs::exists(fs::symlink_status(path, ec));
-        const bool ours = exists && isours();
+        const bool exists = fs::exists(fs::symlink_status(m_name, ec));
+        m_ours = exists && isours();
         // Only a meta-information file is replaced: a file of that name that is something else
-        // (another program's, a project the user named so) is the user's, and stops a save
-        // that has meta-information to write; one without leaves it alone.
-        if (exists && !ours && !text.empty()) throw SideFileRefused(m_name);
+        // (another program's, a project the user named so) is the user's; a save without
+        // meta-information leaves it alone.
+        if (exists && !m_ours && !text.empty()) throw SideFileRefused(m_name);
+    }
+    // The safety copies and the new bytes, after the project file's copies were made, so that
+    // a copy of the pair is never dated before its project file.
+    void prepare(int options)
+    {
+        const fs::path path(m_name);
         const std::string name = path.filename().string();
         // The old file is the pair of the old project file, which "Backup of" keeps as well.
-        if ((options & textfile_backup) && ours)
+        if ((options & textfile_backup) && m_ours)
             keep_file_as(m_name, (path.parent_path() / ("Backup of " + name)).string());
-        if (text.empty()) return;
-        if ((options & textfile_safety_copy) && ours) {
+        if (m_text.empty()) return;
+        if ((options & textfile_safety_copy) && m_ours) {
             m_safetycopy = (path.parent_path() / ("$$$" + name)).string();
             keep_file_as(m_name, m_safetycopy);
         }
-        try {
-            m_writer = std::make_unique<AtomicFileWriter>(m_name);
-            m_writer->write(text);
-        } catch (...) {
-            // The object never comes to life, so its destructor cannot remove the copy.
-            if (!m_safetycopy.empty()) std::remove(m_safetycopy.c_str());
-            throw;
-        }
+        m_writer = std::make_unique<AtomicFileWriter>(m_name);
+        m_writer->write(m_text);
     }
     ~SideFile()
     {
@@ -1346,6 +1347,8 @@ private:
     }
 
     std::string m_name;
+    const std::string& m_text;
+    bool m_ours = false;
     std::string m_safetycopy;
     std::unique_ptr<AtomicFileWriter> m_writer;
 };
@@ -1374,12 +1377,13 @@ std::optional<std::string> writeprotected(const std::string& filename, int optio
     bool projectfailed = false;
     std::string sidename;
     try {
-        // The meta-information file is looked at first: one that is not ours stops the save
-        // before anything is written.
-        SideFile side(filename, options, sidetext);
+        SideFile side(filename, sidetext);
         sidename = side.name();
         sidepart = false;
         Ttextfile file = Ttextfile::createwriterwithbackup(filename, options);
+        sidepart = true;
+        side.prepare(options);
+        sidepart = false;
         body(file);
         if (!side.writer()) {
             file.close();

@@ -281,7 +281,7 @@ TEST(metainformationfile, ASaveKeepsTheMetaInformationBesideAProjectFileUnchange
 }
 
 // A selection numbers its items anew: the file beside it names them as the subset does, and only
-// those it saves. Backups keep their pair.
+// those it saves. Backups keep their pair: the copy ".LC!" and "Backup of" the old file.
 TEST(metainformationfile, ASelectionAndABackupTakeTheMetaInformationOfWhatTheyHold)
 {
     Program p;
@@ -311,6 +311,18 @@ TEST(metainformationfile, ASelectionAndABackupTakeTheMetaInformationOfWhatTheyHo
     projectdata->newproject();
     ASSERT_TRUE(readproject(p.at("study.LC!"), false));
     expecttyped(true);
+
+    // "Backup of" keeps the old pair, dated as a pair: it opens without a question.
+    const std::string oldproject = slurp(p.at("study.lca")), oldside = slurp(p.at("study.lcm"));
+    programsettings->makebackup = true;
+    processes->items[0].metainformation1->geographyText = "Asia";
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("Backup of study.lca")), oldproject);
+    EXPECT_EQ(slurp(p.at("Backup of study.lcm")), oldside);
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("Backup of study.lca"), false));
+    expecttyped(true);
+    EXPECT_TRUE(p.user.shown.empty());
 }
 
 // A save without meta-information leaves a meta-information file of an earlier save as it is;
