@@ -5,11 +5,13 @@
 #include "model/flowmatching.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
+#include "model/metainfofile.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/projectformat.h"
 #include "model/settings.h"
 #include "numerics/errors.h"
+#include "toolkit/fileio.h"
 #include "toolkit/fileroutines.h"
 #include "toolkit/numtext.h"
 #include "toolkit/prog.h"
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -1308,6 +1311,9 @@ public:
 
     void apply();
     const Added& added() const { return m_added; }
+    // Where the file's flows, processes and categories went: file item k is project item
+    // taken[k - 1].
+    MetaFileItems taken() const;
 
 private:
     std::int32_t count(C c) const { return m_file.count(c); }
@@ -1872,6 +1878,96 @@ void ProjectApply::apply()
     putprojectlines();
 }
 
+MetaFileItems ProjectApply::taken() const
+{
+    MetaFileItems items;
+    items.economicflows.assign(m_economicflows.begin() + (m_economicflows.empty() ? 0 : 1), m_economicflows.end());
+    items.environmentalflows.assign(m_environmentalflows.begin() + (m_environmentalflows.empty() ? 0 : 1),
+                                    m_environmentalflows.end());
+    for (std::int32_t k = 1; k <= count(C::processes); ++k) items.processes.push_back(m_shift.processes + k);
+    for (std::int32_t k = 1; k <= count(C::categories); ++k) items.categories.push_back(m_shift.categories + k);
+    return items;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The meta-information file beside the project file.
+
+// The names of the file's items, by which the meta-information file's items are checked; taken
+// before the project takes the file's items.
+MetaFileTarget metanames(const FileContents& file)
+{
+    MetaFileTarget target;
+    for (const Teconomicflow& f : file.economicflows) target.economicnames.push_back(f.name);
+    for (const Tenvironmentalflow& f : file.environmentalflows) target.environmentalnames.push_back(f.name);
+    for (const Tprocess& p : file.processes) target.processnames.push_back(p.name);
+    for (const Tcategory& c : file.categories) target.categorynames.push_back(c.name);
+    return target;
+}
+
+std::string timetext(const struct timespec& time)
+{
+    std::tm local{};
+    ::localtime_r(&time.tv_sec, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// Reads the meta-information saved with `projectfile` into the project, which is in place:
+// whatever the file holds, the project stays open, and the user is told what was not taken. A
+// file older than the project file was not written with it (the project was saved since without
+// meta-information, or by another program): it is read only when the user says so.
+void readmetainformationbeside(const std::string& projectfile, const MetaFileTarget& target)
+{
+    namespace fs = std::filesystem;
+    const std::string side = metainformationfilename(projectfile);
+    std::error_code ec;
+    if (!fs::exists(side, ec)) return;
+    const std::string name = fs::path(side).filename().string();
+    std::string bytes;
+    std::string failure;
+    try {
+        bytes = readwholefile(side);
+    } catch (const EFileReadError& error) {
+        failure = std::strerror(error.error);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!failure.empty()) {
+        showinformation("The meta-information file \"" + name + "\" could not be read (" + failure +
+                        "): the project opens without its meta-information.");
+        return;
+    }
+    // Whether it is one at all comes first: another file of that name is not asked about.
+    struct stat sideinfo {}, projectinfo {};
+    const auto older = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+    };
+    const timespec& sidetime = sideinfo.st_mtim;
+    const timespec& projecttime = projectinfo.st_mtim;
+    if (ismetainformationfile(bytes) && ::stat(side.c_str(), &sideinfo) == 0 &&
+        ::stat(projectfile.c_str(), &projectinfo) == 0 && older(sidetime, projecttime) &&
+        !askconfirmation("The meta-information file \"" + name + "\" is older than the project file \"" +
+                         fs::path(projectfile).filename().string() + "\" (" + timetext(sidetime) + " against " +
+                         timetext(projecttime) +
+                         "): the project was saved after it without meta-information, or by another program, "
+                         "and it may no longer fit.\n\nRead it all the same? If not, the project opens without it, "
+                         "and the file stays as it is until a save with meta-information replaces it."))
+        return;
+    std::vector<std::string> nottaken;
+    try {
+        nottaken = applymetainformation(bytes, target);
+    } catch (const std::exception& error) {
+        nottaken.push_back(error.what());
+    }
+    if (nottaken.empty()) return;
+    std::string text = "Of the meta-information file \"" + name + "\", KAVLA did not take:";
+    for (std::size_t k = 0; k < nottaken.size() && k < 12; ++k) text += "\n- " + nottaken[k];
+    if (nottaken.size() > 12) text += "\n- and " + std::to_string(nottaken.size() - 12) + " more";
+    text += "\n\nThe project is open with the rest.";
+    showinformation(text);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 std::vector<std::string> appendreport(const Added& added)
@@ -1899,7 +1995,9 @@ std::string cannotopen(const std::string& filename) { return "Can not open file 
 
 // The reader proper. `open` gives the file's lines, or raises EFileError when it cannot.
 // `applied` becomes true once the file's project is in place, before the closing reports.
-void readfile(const std::string& filename, bool append, const std::function<FileLines()>& open, bool& applied)
+// `beside`: the file is on disk, with the meta-information file that may lie beside it.
+void readfile(const std::string& filename, bool append, const std::function<FileLines()>& open, bool& applied,
+              bool beside)
 {
     ProgressTask task("Status: opening file");
     task->noticeflags = programsettings->noticeflags;
@@ -1963,6 +2061,14 @@ void readfile(const std::string& filename, bool append, const std::function<File
     std::optional<AppendUndo> undo;
     if (append) undo.emplace();
     const bool modified = append ? status->modified : false;
+    MetaFileTarget meta;
+    if (beside) {
+        meta = metanames(file);
+        if (append) {
+            meta.residenteconomicflows = economicflows->count;
+            meta.residentenvironmentalflows = environmentalflows->count;
+        }
+    }
     ProjectApply apply(file, undo ? &*undo : nullptr);
     try {
         if (!append) {
@@ -1979,6 +2085,10 @@ void readfile(const std::string& filename, bool append, const std::function<File
     } catch (const std::exception& error) {
         failed(cannotopen(filename) + "\n" + error.what(), undo ? &*undo : nullptr);
         return;
+    }
+    if (beside) {
+        meta.taken = apply.taken();
+        readmetainformationbeside(filename, meta);
     }
     status->modified = modified;
     applied = true;
@@ -2000,12 +2110,12 @@ void readfile(const std::string& filename, bool append, const std::function<File
 }
 
 // Nothing is raised to the caller, not even by the progress window or the report at the end.
-bool readwith(const std::string& filename, bool append, const std::function<FileLines()>& open)
+bool readwith(const std::string& filename, bool append, const std::function<FileLines()>& open, bool beside)
 {
     const BusyScope busy;   // also through the failure message, while the project is a new one
     bool applied = false;
     try {
-        readfile(filename, append, open, applied);
+        readfile(filename, append, open, applied, beside);
     } catch (const std::exception& error) {
         showinformation(cannotopen(filename) + "\n" + error.what());
     }
@@ -2025,10 +2135,10 @@ bool readproject(const std::string& filename, bool append)
             throw EFileError(io_error_text(100));
         }
         return FileLines(handle, static_cast<std::uint64_t>(about.st_size));
-    });
+    }, true);
 }
 
 bool readprojectbytes(std::string_view bytes, const std::string& filename, bool append)
 {
-    return readwith(filename, append, [bytes]() { return FileLines(bytes); });
+    return readwith(filename, append, [bytes]() { return FileLines(bytes); }, false);
 }

@@ -11,9 +11,13 @@
 // Opens the project file (append false), or adds its items to the open project (append true)
 // and shows what was added. Reports every failure in a message box; never raises. True when the
 // file's project was taken: an append leaves the project's modified mark as it was, and the
-// caller marks it.
+// caller marks it. The meta-information saved beside the file (model/metainfofile.h) comes
+// with it: what of it cannot be read or does not fit is told and left out, never a reason for
+// the project not to open, and a file older than the project file is read only when the user
+// says so.
 bool readproject(const std::string& filename, bool append);
 
 // The same on the bytes of a file already in memory; `filename` names it in messages and
-// becomes the project's file name. The fuzz target reads through it.
+// becomes the project's file name. No meta-information file is read. The fuzz target reads
+// through it.
 bool readprojectbytes(std::string_view bytes, const std::string& filename, bool append);

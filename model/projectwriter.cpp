@@ -4,6 +4,7 @@
 #include "model/categories.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
+#include "model/metainfofile.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/projectformat.h"
@@ -11,6 +12,7 @@
 #include "model/status.h"
 #include "numerics/errors.h"
 #include "numerics/nummatrix3.h"
+#include "toolkit/atomicfile.h"
 #include "toolkit/globals.h"
 #include "toolkit/prog.h"
 #include "toolkit/progress.h"
@@ -1272,22 +1274,148 @@ std::string savecancelledmessage(const std::string& filename)
 
 namespace {
 
-// The protected write without its message: the message of a cancel or a failure, nothing when
-// the file was written.
-std::optional<std::string> writeprotected(const std::string& filename, int options,
-                                          const std::function<void(Ttextfile&)>& body)
+namespace fs = std::filesystem;
+
+// A file in the place of the meta-information file that is not one.
+struct SideFileRefused : std::exception {
+    explicit SideFileRefused(std::string file) : name(std::move(file)) {}
+    const char* what() const noexcept override { return "not a meta-information file"; }
+    std::string name;
+};
+
+// A project file's meta-information file, written beside it by the same save: its own safety
+// copies as the program settings ask ("Backup of " + name from the old file; "$$$" + name while
+// writing, removed afterwards), and its new bytes ready in a temporary file until the project
+// file is in place.
+class SideFile {
+public:
+    // Looks at the file in the way: one that is not ours stops a save that has something to
+    // write, before anything is written.
+    SideFile(const std::string& projectfile, const std::string& text)
+        : m_name(metainformationfilename(fs::absolute(projectfile).lexically_normal().string())), m_text(text)
+    {
+        std::error_code ec;
+        const bool exists = fs::exists(fs::symlink_status(m_name, ec));
+        m_ours = exists && isours();
+        // Only a meta-information file is replaced: a file of that name that is something else
+        // (another program's, a project the user named so) is the user's; a save without
+        // meta-information leaves it alone.
+        if (exists && !m_ours && !text.empty()) throw SideFileRefused(m_name);
+    }
+    // The safety copies and the new bytes, after the project file's copies were made, so that
+    // a copy of the pair is never dated before its project file.
+    void prepare(int options)
+    {
+        const fs::path path(m_name);
+        const std::string name = path.filename().string();
+        // The old file is the pair of the old project file, which "Backup of" keeps as well.
+        if ((options & textfile_backup) && m_ours)
+            keep_file_as(m_name, (path.parent_path() / ("Backup of " + name)).string());
+        if (m_text.empty()) return;
+        if ((options & textfile_safety_copy) && m_ours) {
+            m_safetycopy = (path.parent_path() / ("$$$" + name)).string();
+            keep_file_as(m_name, m_safetycopy);
+        }
+        m_writer = std::make_unique<AtomicFileWriter>(m_name);
+        m_writer->write(m_text);
+    }
+    ~SideFile()
+    {
+        m_writer.reset();
+        if (!m_safetycopy.empty()) std::remove(m_safetycopy.c_str());
+    }
+    SideFile(const SideFile&) = delete;
+    SideFile& operator=(const SideFile&) = delete;
+
+    const std::string& name() const { return m_name; }
+    AtomicFileWriter* writer() const { return m_writer.get(); }
+
+private:
+    // A regular file that begins as a meta-information file.
+    bool isours() const
+    {
+        std::error_code ec;
+        std::string head;
+        if (fs::is_regular_file(m_name, ec)) {
+            if (std::FILE* in = std::fopen(m_name.c_str(), "rb")) {
+                head.resize(metainformationsignature.size());
+                head.resize(std::fread(head.data(), 1, head.size(), in));
+                std::fclose(in);
+            }
+        }
+        return ismetainformationfile(head);
+    }
+
+    std::string m_name;
+    const std::string& m_text;
+    bool m_ours = false;
+    std::string m_safetycopy;
+    std::unique_ptr<AtomicFileWriter> m_writer;
+};
+
+// The file a writer of `filename` replaces: through a link, the file it names.
+std::string writtenpath(const std::string& filename)
 {
+    const std::string path = fs::absolute(filename).lexically_normal().string();
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
+        const fs::path real = fs::canonical(path, ec);
+        if (!ec) return real.string();
+    }
+    return path;
+}
+
+// The protected write without its message: the message of a cancel or a failure, nothing when
+// the file was written. `sidetext`, when not empty, is written to the project file's
+// meta-information file by the same save: both are complete before either takes its place, and
+// when the second cannot take its place, the first gets its old file back.
+std::optional<std::string> writeprotected(const std::string& filename, int options,
+                                          const std::function<void(Ttextfile&)>& body,
+                                          const std::string& sidetext = {})
+{
+    bool sidepart = true;
+    bool projectfailed = false;
+    std::string sidename;
     try {
+        SideFile side(filename, sidetext);
+        sidename = side.name();
+        sidepart = false;
         Ttextfile file = Ttextfile::createwriterwithbackup(filename, options);
+        sidepart = true;
+        side.prepare(options);
+        sidepart = false;
         body(file);
-        file.close();
+        if (!side.writer()) {
+            file.close();
+            return std::nullopt;
+        }
+        sidepart = true;
+        commit_after(writtenpath(filename),
+                     [&] {
+                         try {
+                             file.close();
+                         } catch (...) {
+                             projectfailed = true;
+                             throw;
+                         }
+                     },
+                     {side.writer()});
         return std::nullopt;
     } catch (const SaveCancelled&) {
         // What was written so far went with the writer; the old file was never touched.
         return savecancelledmessage(filename);
-    } catch (const std::exception&) {
-        // The old file is still in place: the new one never replaced it.
-        return savefailuremessage(filename);
+    } catch (const SideFileRefused& refused) {
+        return savefailuremessage(filename) + " Its meta-information goes into \"" + refused.name +
+               "\", which is not a meta-information file of KAVLA and is left as it is: move or rename it, "
+               "and save again.";
+    } catch (const std::exception& error) {
+        // The old files are still in place: the new ones never replaced them.
+        std::string message = savefailuremessage(filename);
+        if (sidepart && !projectfailed)
+            message += " Its meta-information file \"" +
+                       (sidename.empty() ? metainformationfilename(filename) : sidename) +
+                       "\" could not be written (" + error.what() + ").";
+        return message;
     }
 }
 
@@ -1353,18 +1481,32 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
     int options = 0;
     if (programsettings->makebackup) options |= textfile_backup;
     if (programsettings->savetotemp) options |= textfile_safety_copy;
-    const std::optional<std::string> refused = writeprotected(filename, options, [&](Ttextfile& file) {
-        ProjectFileWriter(file, *chosen, selection, **progress).write();
-        (*progress)->step();
-        (*progress)->setmessage("Status: closing file");
-    });
+    // What the project file cannot hold goes beside it, for the same items, numbered alike.
+    std::string sidetext;
+    {
+        const Tprojectlayout layout(*chosen);
+        const Savedmaps saved(selection, layout);
+        sidetext = metainformationtext({saved.economic.order, saved.environmental.order, saved.processes.order,
+                                        saved.categories.order},
+                                       layout.datasetnumbers);
+    }
+    const std::optional<std::string> refused = writeprotected(
+        filename, options,
+        [&](Ttextfile& file) {
+            ProjectFileWriter(file, *chosen, selection, **progress).write();
+            (*progress)->step();
+            (*progress)->setmessage("Status: closing file");
+        },
+        sidetext);
     if (refused) {
         // The progress window goes first: the message is the one thing left on the screen.
         progress.reset();
         showinformation(*refused);
         return false;
     }
-    if (!backupcopy) {
+    // A selection is a file of its own, not the project's new home: the project keeps its name
+    // and file, so that the next Save writes the whole project to its own file again.
+    if (!backupcopy && !selection) {
         Tproject& project = projectdata->project;
         // The name is what the title shows: the file's name without its folder, as after a read.
         project.name = std::filesystem::path(filename).filename().string();
@@ -1372,8 +1514,8 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
         project.savedon = savedontext(filename);
         project.version = std::string(projectversiontext(*chosen));
         status->backupfilename = backupfilenamefor(filename);
-        prog.addrecentdocument(filename);
     }
+    if (!backupcopy) prog.addrecentdocument(filename);
     // Only the whole project in the current version is saved as it stands in memory.
     if (!backupcopy && !selection && *chosen == currentprojectversion) status->modified = false;
     progress->finish();
@@ -1512,14 +1654,7 @@ std::vector<std::string> versionlosses(const Tsaveselection* selection, const st
             countsaved(*economicflows, saved.economic, [](const Teconomicflow& e) { return e.price != 0; });
         say(n > 0, "the prices of " + counted(n, "economic flow", "economic flows"));
     }
-    if (!layout.datasetnumbers) {
-        const auto numbered = [](const auto& item) { return item.sourceid.number != 0; };
-        const std::int32_t n = countsaved(*economicflows, saved.economic, numbered) +
-                               countsaved(*environmentalflows, saved.environmental, numbered) +
-                               countsaved(*processes, saved.processes, numbered) +
-                               countsaved(*categories, saved.categories, [](const Tcategory& c) { return c.number != 0; });
-        say(n > 0, "the EcoSpold data-set numbers of " + counted(n, "item", "items"));
-    }
+    // EcoSpold data-set numbers a version cannot hold go into the meta-information file.
     if (!layout.inversionoptions)
         say(p.inversionmethod != fresh.inversionmethod || p.pseudoinversionmethod != fresh.pseudoinversionmethod ||
                 p.inversionprecision != fresh.inversionprecision,

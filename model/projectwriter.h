@@ -35,7 +35,15 @@ struct Tsaveselection {
 //
 // backupcopy: the file is a copy, not the project's new home; the project's name, file name,
 // time stamp, version and backup name stay as they are and no recent-documents entry is made.
-// Otherwise those fields follow the written file.
+// A selection is no new home either: those fields stay as well, so that the next Save writes
+// the whole project to its own file. Otherwise they follow the written file.
+//
+// What the project file cannot hold of the saved items (their meta-information, model/
+// metainfofile.h) goes by the same save into the meta-information file beside it: both files
+// are complete before either replaces its old one, and when the second cannot, the first gets
+// its old file back, so that the pair is the new one or the old one. Without anything to keep,
+// no such file is written and none is removed. A file in its place that is no meta-information
+// file stops the save.
 //
 // The change status is cleared only by a full save of the whole project in the current
 // version: after a backup copy, a selection or an older version the project still counts as
@@ -45,7 +53,7 @@ struct Tsaveselection {
 // with the normalisation values the calculation takes from that set now, one per category.
 //
 // The progress window offers Cancel. Never raises. A failure or a cancel is reported in an
-// information box, leaves the old file (if any) byte for byte as it was and changes nothing
+// information box, leaves the old files (if any) byte for byte as they were and changes nothing
 // of the project; the result is false.
 bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselection* selection,
                   const std::string& version);
@@ -59,7 +67,7 @@ std::uint64_t estimateprojectfilesize(const Tsaveselection* selection, const std
 // What a file of `version` cannot hold of what the project (or the selection) has, one phrase
 // each ("the costs of 2 alternatives", "the cost unit "EUR"", ...), in the order of the
 // versions that added them; empty when the version holds it all. Meta-information, which no
-// version holds, is not among them.
+// version holds and the meta-information file beside it keeps, is not among them.
 std::vector<std::string> versionlosses(const Tsaveselection* selection, const std::string& version);
 
 // Every flow's answer at once, in one pass over the stored entries (entry i - 1 for flow i):

@@ -20,6 +20,8 @@ case "$name" in
   # sets and a file of several; ILCD process, flow, flow property and unit group data sets
   ecospold) seeds=(tests/data/exchange/ecospold) ;;
   ecospoldlist) seeds=(fuzz/seeds/ecospoldlist) ;;
+  # a meta-information file with every kind of field, list and entry, of the items the target has
+  metainfofile) seeds=(fuzz/seeds/metainfofile) ;;
   # a settings file with a key standing twice, in two sections of one name
   settingsstore) seeds=(fuzz/seeds/settingsstore) ;;
   ilcddataset) seeds=(tests/data/editors) ;;

@@ -9,7 +9,6 @@
 #include "model/settings.h"
 #include "model/status.h"
 #include "shell/backuptimer.h"
-#include "shell/detail/someof.h"
 #include "toolkit/uiservices.h"
 
 #include <charconv>
@@ -42,58 +41,7 @@ std::string proposedname()
     return project.filename.empty() ? programsettings->path + project.name : project.filename;
 }
 
-template <class List>
-void addmetaitems(const List& list, std::vector<std::string>& items)
-{
-    for (std::int32_t i = 1; i <= list.count; ++i)
-        if (list.items[static_cast<std::size_t>(i - 1)].metaformat != 0)
-            items.push_back(list.getlabel(i) + " " + list.items[static_cast<std::size_t>(i - 1)].name);
-}
-
-template <class List>
-bool anymeta(const List& list, std::uint8_t format)
-{
-    for (std::int32_t i = 1; i <= list.count; ++i)
-        if (list.items[static_cast<std::size_t>(i - 1)].metaformat == format) return true;
-    return false;
-}
-
-// The meta-information items last told at a save, so that saving again and again does not
-// say the same each time.
-std::string& toldmetainformation()
-{
-    static std::string told;
-    return told;
-}
-
 }  // namespace
-
-std::vector<std::string> metainformationitems()
-{
-    std::vector<std::string> items;
-    addmetaitems(*economicflows, items);
-    addmetaitems(*environmentalflows, items);
-    addmetaitems(*processes, items);
-    addmetaitems(*categories, items);
-    return items;
-}
-
-std::string metainformationnote(const std::string& when)
-{
-    const std::vector<std::string> items = metainformationitems();
-    if (items.empty()) return {};
-    std::string text = "No project file holds meta-information: that of " + std::to_string(items.size()) +
-                       (items.size() == 1 ? " item (" : " items (") + detail::someof(items, 8) + ") is lost " + when +
-                       ".";
-    const bool ecospold = anymeta(*processes, 1) || anymeta(*economicflows, 1) || anymeta(*environmentalflows, 1);
-    const bool elsewhere = anymeta(*processes, 2) || anymeta(*economicflows, 2) || anymeta(*environmentalflows, 2) ||
-                           anymeta(*categories, 1);
-    if (ecospold)
-        text += " To keep the EcoSpold meta-information of processes and flows, export the processes on the page "
-                "\"Ecospold\" of Project > Export data ...: the EcoSpold import reads it back with them.";
-    if (elsewhere) text += " ELCD meta-information and that of categories go into no file.";
-    return text;
-}
 
 std::string filesizetext(std::uint64_t bytes)
 {
@@ -155,7 +103,6 @@ bool ProjectCommands::write(const std::string& file, const Tsaveselection* selec
     if (!agreedtosize(file, selection, version)) return false;
     const bool written = m_files.write(file, false, selection, version);
     usefolderof(file);
-    if (written) tellmetainformation(file);
     return written;
 }
 
@@ -181,18 +128,6 @@ bool ProjectCommands::agreedtosize(const std::string& file, const Tsaveselection
     text += " Writing it takes a while; Cancel in its progress window stops it and leaves the old file as it "
             "was.\n\nSave it?";
     return askconfirmation(text);
-}
-
-void ProjectCommands::tellmetainformation(const std::string& file)
-{
-    const std::vector<std::string> items = metainformationitems();
-    std::string list;
-    for (const std::string& item : items) list += item + "\n";
-    if (list == toldmetainformation()) return;
-    toldmetainformation() = list;
-    if (items.empty()) return;
-    showinformation("\"" + std::filesystem::path(file).filename().string() + "\" is saved. " +
-                    metainformationnote("when KAVLA ends or another project takes the place of this one"));
 }
 
 void ProjectCommands::startnew()
@@ -225,8 +160,7 @@ void ProjectCommands::newproject() { actthroughdialog(0); }
 void ProjectCommands::actthroughdialog(int preset)
 {
     const bool modified = status->modified;
-    const std::optional<OpenProjectChoice> choice = m_dialogs.openproject(
-        {preset, modified}, modified, true, metainformationnote("when another project takes the place of this one"));
+    const std::optional<OpenProjectChoice> choice = m_dialogs.openproject({preset, modified}, modified, true);
     if (!choice) return;
     // A save that was cancelled or failed leaves the changes only in memory: nothing may
     // replace them now.
@@ -258,8 +192,7 @@ void ProjectCommands::openlast()
 {
     const std::string last = programsettings->lastproject;
     if (status->modified) {
-        const std::optional<OpenProjectChoice> choice = m_dialogs.openproject(
-            {1, true}, true, false, metainformationnote("when another project takes the place of this one"));
+        const std::optional<OpenProjectChoice> choice = m_dialogs.openproject({1, true}, true, false);
         if (!choice) return;
         if (choice->savefirst && !saveas()) return;
     }
@@ -269,7 +202,7 @@ void ProjectCommands::openlast()
 bool ProjectCommands::close()
 {
     const bool modified = status->modified;
-    const std::optional<bool> savechanges = m_dialogs.closeproject(modified, metainformationnote("when KAVLA ends"));
+    const std::optional<bool> savechanges = m_dialogs.closeproject(modified);
     if (!savechanges) return false;
     if (*savechanges && modified) {
         save();

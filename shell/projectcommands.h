@@ -27,17 +27,15 @@ class ProjectDialogs {
 public:
     virtual ~ProjectDialogs();
     // "Open project", starting from `preset`; its save box can be changed only when
-    // `saveboxenabled`, its actions only when `actionchoice`. `note`, when not empty, tells
-    // what the project in memory holds that no file keeps (metainformationnote).
+    // `saveboxenabled`, its actions only when `actionchoice`.
     virtual std::optional<OpenProjectChoice> openproject(const OpenProjectChoice& preset, bool saveboxenabled,
-                                                         bool actionchoice, const std::string& note) = 0;
+                                                         bool actionchoice) = 0;
     // "Save project": 0 "Save &project", 1 "Save &special ..."; `specialonly` offers only the second.
     virtual std::optional<int> saveproject(bool specialonly) = 0;
     // "Save special".
     virtual std::optional<SaveSpecialChoice> savespecial() = 0;
     // "Close project": true "&Save changes", false "&Don't save"; `modified` says which is offered.
-    // `note` as for openproject.
-    virtual std::optional<bool> closeproject(bool modified, const std::string& note) = 0;
+    virtual std::optional<bool> closeproject(bool modified) = 0;
 };
 
 // What the sequences read and write with: the model's reader and writer and its settings store,
@@ -60,15 +58,6 @@ FileRequest projectsaverequest();
 // The folder of a project file the user opened or saved becomes the folder of the program
 // setting "path", where the next project dialog starts.
 void usefolderof(const std::string& file);
-
-// The items that carry EcoSpold or ELCD meta-information, which no project file holds: the
-// economic flows, environmental flows, processes and categories, each as "[P1] steel
-// production", in that order.
-std::vector<std::string> metainformationitems();
-// What the project loses of its meta-information when it goes from memory (`when`: "when
-// KAVLA ends", "when another project takes its place") and how to keep it; empty without
-// meta-information.
-std::string metainformationnote(const std::string& when);
 
 // Project files from this size on are big enough that a save says first how big (bytes).
 inline constexpr std::uint64_t bigprojectfilesize = 100'000'000;
@@ -105,12 +94,10 @@ private:
     // The reader and the writer (not for backup copies); the file's folder is then the one in use.
     // An append that was taken marks the project modified. A file much bigger than the one it
     // replaces (an old version saved as the current one can grow from megabytes to gigabytes)
-    // is written only after the user agreed to its size; a written file that leaves
-    // meta-information out says so.
+    // is written only after the user agreed to its size.
     void read(const std::string& file, bool append);
     bool write(const std::string& file, const Tsaveselection* selection, const std::string& version);
     bool agreedtosize(const std::string& file, const Tsaveselection* selection, const std::string& version);
-    void tellmetainformation(const std::string& file);
     // A new project, in the folder in use.
     void startnew();
 

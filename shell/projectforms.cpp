@@ -16,7 +16,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,21 +38,6 @@ void TProjectActionForm::finish()
 }
 
 int TProjectActionForm::action() const { return ActionButtons->checkedId(); }
-
-void TProjectActionForm::setnote(const std::string& note)
-{
-    if (note.empty()) return;
-    if (NoteLabel == nullptr) {
-        NoteLabel = new QLabel;
-        NoteLabel->setWordWrap(true);
-        NoteLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        body()->addWidget(NoteLabel);
-    }
-    NoteLabel->setText(qt(note));
-    // A dialog of a few lines: the note wraps at a width that reads, not at the choices' width.
-    NoteLabel->setMinimumWidth(420);
-    finish();
-}
 
 void TProjectActionForm::setaction(int item)
 {
@@ -98,11 +82,9 @@ QWidget* WindowProjectDialogs::owner() const
 
 
 std::optional<OpenProjectChoice> WindowProjectDialogs::openproject(const OpenProjectChoice& preset,
-                                                                   bool saveboxenabled, bool actionchoice,
-                                                                   const std::string& note)
+                                                                   bool saveboxenabled, bool actionchoice)
 {
     TOpenProjectForm form(owner());
-    form.setnote(note);
     form.setaction(preset.action);
     form.ActionRadioGroup->setEnabled(actionchoice);
     form.SaveCheckBox->setChecked(preset.savefirst);
@@ -125,10 +107,9 @@ std::optional<SaveSpecialChoice> WindowProjectDialogs::savespecial()
     return form.choice();
 }
 
-std::optional<bool> WindowProjectDialogs::closeproject(bool modified, const std::string& note)
+std::optional<bool> WindowProjectDialogs::closeproject(bool modified)
 {
     TCloseProjectForm form(owner(), modified);
-    form.setnote(note);
     if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.action() == 0;
 }

@@ -10,7 +10,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
-class QLabel;
 class QPushButton;
 
 // A dialog with OK and Cancel and one radio group "Action".
@@ -25,9 +24,6 @@ public:
     // The chosen item, -1 none.
     int action() const;
     void setaction(int item);
-    // A note below the choices (what the project holds that no file keeps); none when empty.
-    QLabel* NoteLabel = nullptr;
-    void setnote(const std::string& note);
 
 protected:
     TProjectActionForm(QWidget* parent, const std::string& caption, const std::string& group,
@@ -63,10 +59,10 @@ class WindowProjectDialogs : public ProjectDialogs {
 public:
     explicit WindowProjectDialogs(QWidget* parent) : m_parent(parent) {}
     std::optional<OpenProjectChoice> openproject(const OpenProjectChoice& preset, bool saveboxenabled,
-                                                 bool actionchoice, const std::string& note) override;
+                                                 bool actionchoice) override;
     std::optional<int> saveproject(bool specialonly) override;
     std::optional<SaveSpecialChoice> savespecial() override;
-    std::optional<bool> closeproject(bool modified, const std::string& note) override;
+    std::optional<bool> closeproject(bool modified) override;
 
 private:
     // The window the dialogs belong to: the parent, or, while the parent is not shown (the

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <filesystem>
 
 namespace {
@@ -190,57 +191,175 @@ std::vector<std::vector<std::int32_t>> producersofflows()
     return producers;
 }
 
-}  // namespace
+// The columns of the system, processes and industries, as the calculation builds its technology
+// matrix from the blocks the project has on: who makes each economic flow and each industry's
+// output, and what each column takes in. A column is needed when an alternative's demand reaches
+// it through what it makes; it then needs what it takes in.
+class Supplychain {
+public:
+    Supplychain()
+        : m_processes(projectdata->blockA11), m_industries(projectdata->blockA22),
+          m_economicinputs(projectdata->blockA11 && projectdata->blockA22 && projectdata->blockA12),
+          m_industryinputs(projectdata->blockA11 && projectdata->blockA22 && projectdata->blockA21),
+          m_flows(static_cast<std::size_t>(economicflows->count) + 1),
+          m_outputs(static_cast<std::size_t>(industries->count) + 1)
+    {
+        if (m_processes) m_flows = producersofflows();
+        const auto industrycount = static_cast<std::uint32_t>(industries->count);
+        if (m_industries) {
+            // Industry row j: industry column k makes it where 1 - t(j, j) or -t(j, k) is positive.
+            const Tnummatrix& t = industrydata->tmatrix;
+            for (std::uint32_t j = 1; j <= industrycount; ++j)
+                if (j > t.usedrows || j > t.usedcolumns || 1 - t.getelement(j, j) > 0) m_industrymakers[j].push_back(j);
+            t.forEachEntry([&](std::uint32_t j, std::uint32_t k, long double v) {
+                if (j != k && j <= industrycount && k <= industrycount && v < 0) m_industrymakers[j].push_back(k);
+            });
+        }
+        if (m_industryinputs)
+            processdata->hmatrix.forEachEntry([&](std::uint32_t j, std::uint32_t p, long double v) {
+                if (j <= industrycount && p <= static_cast<std::uint32_t>(processes->count) && v > 0)
+                    m_outputs[j].push_back(static_cast<std::int32_t>(p));
+            });
+        if (m_economicinputs)
+            industrydata->hmatrix.forEachEntry([&](std::uint32_t e, std::uint32_t i, long double v) {
+                if (e <= static_cast<std::uint32_t>(economicflows->count) && i <= industrycount &&
+                    isfunctionalentry(economicflows->items[e - 1].kind, v))
+                    m_flowindustries[e].push_back(static_cast<std::int32_t>(i));
+            });
+    }
 
-std::vector<std::string> neededprocessesleftout(const Tsaveselection& selection)
-{
-    std::vector<std::string> lines;
-    if (std::all_of(selection.processes.begin(), selection.processes.end(), [](bool b) { return b; }) &&
-        selection.processes.size() >= static_cast<std::size_t>(processes->count))
-        return lines;
-    const std::vector<std::vector<std::int32_t>> producers = producersofflows();
-    const Tnummatrix& t = processdata->tmatrix;
-    const Tnummatrix& demand = alternativedata->fmatrix;
-    for (std::int32_t a = 1; a <= alternatives->count; ++a) {
-        if (!chosen(selection.alternatives, a)) continue;
+    // What alternative a needs and the selection leaves out, as "[P3] electricity" and
+    // "[I1] steel industry", in the order the chain reaches them.
+    std::vector<std::string> leftout(std::int32_t a, const Tsaveselection& selection)
+    {
         std::vector<char> flowseen(static_cast<std::size_t>(economicflows->count) + 1, 0);
+        std::vector<char> outputseen(static_cast<std::size_t>(industries->count) + 1, 0);
         std::vector<char> processseen(static_cast<std::size_t>(processes->count) + 1, 0);
-        std::deque<std::int32_t> flows;
-        const auto need = [&](std::int32_t e) {
-            if (e < 1 || e > economicflows->count || flowseen[static_cast<std::size_t>(e)]) return;
+        std::vector<char> industryseen(static_cast<std::size_t>(industries->count) + 1, 0);
+        // Rows to follow: an economic flow (> 0) or the output of industry -j.
+        std::deque<std::int32_t> rows;
+        std::vector<std::string> missing;
+        const auto needflow = [&](std::int32_t e) {
+            if (!m_processes || e < 1 || e > economicflows->count || flowseen[static_cast<std::size_t>(e)]) return;
             flowseen[static_cast<std::size_t>(e)] = 1;
             // The calculation takes a flow cut off by hand as it is, without its producers.
-            if (economicflows->items[e - 1].cutoff != 0) flows.push_back(e);
+            if (economicflows->items[static_cast<std::size_t>(e - 1)].cutoff != 0) rows.push_back(e);
         };
+        const auto needoutput = [&](std::int32_t j) {
+            if (!m_industries || j < 1 || j > industries->count || outputseen[static_cast<std::size_t>(j)]) return;
+            outputseen[static_cast<std::size_t>(j)] = 1;
+            rows.push_back(-j);
+        };
+        const Tnummatrix& demand = alternativedata->fmatrix;
         if (static_cast<std::uint32_t>(a) <= demand.usedcolumns)
             demand.forEachInColumn(static_cast<std::uint32_t>(a), [&](std::uint32_t e, std::uint32_t, long double v) {
-                if (v != 0) need(static_cast<std::int32_t>(e));
+                if (v != 0) needflow(static_cast<std::int32_t>(e));
             });
-        std::vector<std::string> missing;
-        while (!flows.empty()) {
-            const std::int32_t e = flows.front();
-            flows.pop_front();
-            for (const std::int32_t p : producers[static_cast<std::size_t>(e)]) {
-                if (processseen[static_cast<std::size_t>(p)]) continue;
-                processseen[static_cast<std::size_t>(p)] = 1;
-                if (!chosen(selection.processes, p))
-                    missing.push_back(processes->getlabel(p) + " " + processes->item(p).name);
-                const bool substitutes = processes->item(p).allocationmethod == allocationsubstitution;
-                if (static_cast<std::uint32_t>(p) > t.usedcolumns) continue;
-                t.forEachInColumn(static_cast<std::uint32_t>(p), [&](std::uint32_t g, std::uint32_t, long double v) {
-                    const auto f = static_cast<std::int32_t>(g);
-                    if (f > economicflows->count || v == 0) return;
-                    if (!isfunctionalentry(economicflows->items[f - 1].kind, v)) {
-                        need(f);
-                    } else if (substitutes) {
-                        // The co-product counts as its equivalent flow, whose producer it replaces.
-                        const Tcountmatrix& equivalent = allocationdata->equivalentflow;
-                        if (g <= equivalent.usedrows && static_cast<std::uint32_t>(p) <= equivalent.usedcolumns)
-                            need(static_cast<std::int32_t>(equivalent.getelement(g, static_cast<std::uint32_t>(p))));
-                    }
-                });
+        const Tnummatrix& industrydemand = alternativedata->ymatrix;
+        if (static_cast<std::uint32_t>(a) <= industrydemand.usedcolumns)
+            industrydemand.forEachInColumn(static_cast<std::uint32_t>(a),
+                                           [&](std::uint32_t j, std::uint32_t, long double v) {
+                                               if (v != 0) needoutput(static_cast<std::int32_t>(j));
+                                           });
+        const auto process = [&](std::int32_t p) {
+            if (processseen[static_cast<std::size_t>(p)]) return;
+            processseen[static_cast<std::size_t>(p)] = 1;
+            if (!chosen(selection.processes, p))
+                missing.push_back(processes->getlabel(p) + " " + processes->item(p).name);
+            takesin(p, needflow, needoutput);
+        };
+        const auto industry = [&](std::int32_t i) {
+            if (industryseen[static_cast<std::size_t>(i)]) return;
+            industryseen[static_cast<std::size_t>(i)] = 1;
+            if (!chosen(selection.industries, i))
+                missing.push_back(industries->getlabel(i) + " " + industries->item(i).name);
+            industrytakesin(i, needflow, needoutput);
+        };
+        while (!rows.empty()) {
+            const std::int32_t row = rows.front();
+            rows.pop_front();
+            if (row > 0) {
+                for (const std::int32_t p : m_flows[static_cast<std::size_t>(row)]) process(p);
+                if (const auto at = m_flowindustries.find(row); at != m_flowindustries.end())
+                    for (const std::int32_t i : at->second) industry(i);
+            } else {
+                const auto j = static_cast<std::uint32_t>(-row);
+                if (const auto at = m_industrymakers.find(j); at != m_industrymakers.end())
+                    for (const std::uint32_t k : at->second) industry(static_cast<std::int32_t>(k));
+                for (const std::int32_t p : m_outputs[j]) process(p);
             }
         }
+        return missing;
+    }
+
+private:
+    // What process p takes in: economic flows (and, under substitution, the flows its
+    // co-products count as) and the outputs of industries.
+    template <class Flow, class Output>
+    void takesin(std::int32_t p, Flow needflow, Output needoutput) const
+    {
+        const Tnummatrix& t = processdata->tmatrix;
+        const bool substitutes = processes->item(p).allocationmethod == allocationsubstitution;
+        if (static_cast<std::uint32_t>(p) <= t.usedcolumns)
+            t.forEachInColumn(static_cast<std::uint32_t>(p), [&](std::uint32_t g, std::uint32_t, long double v) {
+                const auto f = static_cast<std::int32_t>(g);
+                if (f > economicflows->count || v == 0) return;
+                if (!isfunctionalentry(economicflows->items[static_cast<std::size_t>(f - 1)].kind, v)) {
+                    needflow(f);
+                } else if (substitutes) {
+                    // The co-product counts as its equivalent flow, whose producer it replaces.
+                    const Tcountmatrix& equivalent = allocationdata->equivalentflow;
+                    if (g <= equivalent.usedrows && static_cast<std::uint32_t>(p) <= equivalent.usedcolumns)
+                        needflow(static_cast<std::int32_t>(equivalent.getelement(g, static_cast<std::uint32_t>(p))));
+                }
+            });
+        const Tnummatrix& h = processdata->hmatrix;
+        if (m_industryinputs && static_cast<std::uint32_t>(p) <= h.usedcolumns)
+            h.forEachInColumn(static_cast<std::uint32_t>(p), [&](std::uint32_t j, std::uint32_t, long double v) {
+                if (v < 0) needoutput(static_cast<std::int32_t>(j));
+            });
+    }
+    // What industry i takes in: economic flows (from processes) and other industries' outputs.
+    template <class Flow, class Output>
+    void industrytakesin(std::int32_t i, Flow needflow, Output needoutput) const
+    {
+        const auto column = static_cast<std::uint32_t>(i);
+        const Tnummatrix& h = industrydata->hmatrix;
+        if (m_economicinputs && column <= h.usedcolumns)
+            h.forEachInColumn(column, [&](std::uint32_t e, std::uint32_t, long double v) {
+                const auto f = static_cast<std::int32_t>(e);
+                if (f <= economicflows->count && v != 0 &&
+                    !isfunctionalentry(economicflows->items[static_cast<std::size_t>(f - 1)].kind, v))
+                    needflow(f);
+            });
+        const Tnummatrix& t = industrydata->tmatrix;
+        if (column <= t.usedcolumns)
+            t.forEachInColumn(column, [&](std::uint32_t j, std::uint32_t, long double v) {
+                if (j != column && v > 0) needoutput(static_cast<std::int32_t>(j));
+            });
+    }
+
+    bool m_processes, m_industries, m_economicinputs, m_industryinputs;
+    std::vector<std::vector<std::int32_t>> m_flows;                      // flow e: the processes that make it
+    std::map<std::int32_t, std::vector<std::int32_t>> m_flowindustries;  // flow e: the industries that make it
+    std::map<std::uint32_t, std::vector<std::uint32_t>> m_industrymakers;   // output j: the industries that make it
+    std::vector<std::vector<std::int32_t>> m_outputs;                    // output j: the processes that make it
+};
+
+}  // namespace
+
+std::vector<std::string> neededitemsleftout(const Tsaveselection& selection)
+{
+    std::vector<std::string> lines;
+    const auto all = [](const std::vector<bool>& entries, std::int32_t count) {
+        return entries.size() >= static_cast<std::size_t>(count) &&
+               std::all_of(entries.begin(), entries.end(), [](bool b) { return b; });
+    };
+    if (all(selection.processes, processes->count) && all(selection.industries, industries->count)) return lines;
+    Supplychain chain;
+    for (std::int32_t a = 1; a <= alternatives->count; ++a) {
+        if (!chosen(selection.alternatives, a)) continue;
+        const std::vector<std::string> missing = chain.leftout(a, selection);
         if (!missing.empty())
             lines.push_back(alternatives->getlabel(a) + " " + alternatives->item(a).name + ": " +
                             detail::someof(missing, 8));
@@ -252,10 +371,10 @@ std::string savespecialwarning(const SaveSpecialState& state)
 {
     std::string text;
     if (state.selection) {
-        const std::vector<std::string> needed = neededprocessesleftout(state.chosen);
+        const std::vector<std::string> needed = neededitemsleftout(state.chosen);
         if (!needed.empty()) {
-            text = "The selection leaves out processes that its alternatives need; without them these "
-                   "alternatives give other results, or none:";
+            text = "The selection leaves out processes or industries that its alternatives need; without them "
+                   "these alternatives give other results, or none:";
             for (std::size_t k = 0; k < needed.size() && k < 10; ++k) text += "\n" + needed[k];
             if (needed.size() > 10) text += "\nand " + std::to_string(needed.size() - 10) + " more alternatives";
         }

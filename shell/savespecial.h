@@ -70,16 +70,17 @@ SaveSpecialView refreshsavespecial(SaveSpecialState& state, bool namechanged);
 // file absolute. The project's name changes only when the write succeeds (the writer does it).
 SaveSpecialChoice acceptsavespecial(const SaveSpecialState& state);
 
-// The processes a selection leaves out although a saved alternative needs them: every process
-// its demand reaches in the whole project, through the producers of the flows demanded and of
-// their inputs (a flow cut off by hand is not followed), and through the producers of the flows
-// a substitution counts a co-product as. One line per alternative that misses any: "[A1]
-// shower: [P3] electricity, [P4] gas boiler". Without them the saved alternative gives other
-// results, or none.
-std::vector<std::string> neededprocessesleftout(const Tsaveselection& chosen);
+// The processes and industries a selection leaves out although a saved alternative needs them:
+// every column of the system its demand reaches in the whole project, through the makers of
+// the flows and industry outputs demanded and of what those take in (a flow cut off by hand is
+// not followed), and through the makers of the flows a substitution counts a co-product as;
+// industries and what they buy count where the project's analysis method includes them. One
+// line per alternative that misses any: "[A1] shower: [P3] electricity, [I1] steel industry".
+// Without them the saved alternative gives other results, or none.
+std::vector<std::string> neededitemsleftout(const Tsaveselection& chosen);
 
-// What OK must say before the file is written, empty when nothing: the processes a selection
-// leaves out that its alternatives need, and what the chosen version cannot hold of the
+// What OK must say before the file is written, empty when nothing: the processes and industries
+// a selection leaves out that its alternatives need, and what the chosen version cannot hold of the
 // project. It ends in the question whether to save all the same.
 std::string savespecialwarning(const SaveSpecialState& state);
 

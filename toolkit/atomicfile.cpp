@@ -190,6 +190,73 @@ void commit_together(std::initializer_list<AtomicFileWriter*> writers)
     forget();
 }
 
+void commit_after(const std::string& first, const std::function<void()>& put_first,
+                  std::initializer_list<AtomicFileWriter*> writers)
+{
+    for (AtomicFileWriter* writer : writers) writer->finish();
+    // Every old file keeps a second name until the whole set is in place. The first file's is
+    // named after the first writer's temporary file, which is unique in its folder.
+    struct Old {
+        std::string target;
+        std::string kept;   // empty: no old file
+    };
+    std::vector<Old> olds;
+    const auto forget = [&olds] {
+        for (const Old& old : olds)
+            if (!old.kept.empty()) ::unlink(old.kept.c_str());
+    };
+    const auto keep = [&olds](const std::string& target, const std::string& kept) {
+        Old old{target, {}};
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) == 0) {
+            keep_file_as(target, kept);
+            old.kept = kept;
+        }
+        olds.push_back(std::move(old));
+    };
+    try {
+        const std::string base = writers.size() > 0 ? (*writers.begin())->temporaryname()
+                                                    : folder_of(first) + "/." + std::to_string(::getpid());
+        keep(first, base + ".first.old");
+        for (AtomicFileWriter* writer : writers) keep(writer->target(), writer->temporaryname() + ".old");
+    } catch (const EFileError&) {
+        forget();
+        throw EFileError("Disk write error");
+    }
+    try {
+        put_first();
+    } catch (...) {
+        forget();
+        throw;
+    }
+    struct stat written {};
+    const bool dated = ::stat(first.c_str(), &written) == 0;
+    std::size_t k = 1;
+    for (AtomicFileWriter* writer : writers) {
+        try {
+            if (dated) {
+                const struct timespec times[2] = {{0, UTIME_NOW}, written.st_mtim};
+                ::utimensat(AT_FDCWD, writer->temporaryname().c_str(), times, 0);
+            }
+            writer->rename_into_place();
+        } catch (const EFileError&) {
+            // The old set comes back, the last renamed first.
+            for (std::size_t j = k; j-- > 0;) {
+                Old& old = olds[j];
+                const bool back = old.kept.empty() ? ::unlink(old.target.c_str()) == 0
+                                                   : fileio::rename(old.kept, old.target) == 0;
+                // Where it could not, the old file stays under its second name: never removed.
+                if (!back && !old.kept.empty()) old.kept.clear();
+            }
+            forget();
+            throw;
+        }
+        ++k;
+    }
+    for (const Old& old : olds) sync_folder(folder_of(old.target));
+    forget();
+}
+
 void write_file_atomically(const std::string& target, std::string_view bytes)
 {
     AtomicFileWriter writer(target);

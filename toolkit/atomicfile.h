@@ -3,6 +3,7 @@
 // only then renamed over the target; a crash or a full disk leaves the old file as it was.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ public:
 
 private:
     friend void commit_together(std::initializer_list<AtomicFileWriter*> writers);
+    friend void commit_after(const std::string& first, const std::function<void()>& put_first,
+                             std::initializer_list<AtomicFileWriter*> writers);
     void rename_into_place();
 
     std::string m_target;
@@ -55,6 +58,16 @@ private:
 // Raises EFileError on failure; the targets then hold the old set, or after the last rename
 // the new one, never a mix.
 void commit_together(std::initializer_list<AtomicFileWriter*> writers);
+
+// Commits `writers` as one set with a first file that another writer puts in place at `first`
+// (`put_first`, the close of a writer this one cannot reach): the writers are finished, the
+// old files kept under second names, `put_first` runs, and then the writers are renamed. When
+// `put_first` raises, nothing of the writers is in place; when a rename fails, the targets
+// renamed before, `first` included, get their old files back. The writers' files take the first
+// file's modification time, so that the set reads as written together and never as older than
+// it. Raises EFileError (or what `put_first` raised); the targets then hold the old set.
+void commit_after(const std::string& first, const std::function<void()>& put_first,
+                  std::initializer_list<AtomicFileWriter*> writers);
 
 // The whole of `bytes` into `target`, atomically; raises EFileError on failure.
 void write_file_atomically(const std::string& target, std::string_view bytes);

@@ -33,13 +33,13 @@ struct Started {
 
 // Opening a project that was never changed asks nothing but the file.
 struct NoProjectDialogs : ProjectDialogs {
-    std::optional<OpenProjectChoice> openproject(const OpenProjectChoice&, bool, bool, const std::string&) override
+    std::optional<OpenProjectChoice> openproject(const OpenProjectChoice&, bool, bool) override
     {
         return unexpected();
     }
     std::optional<int> saveproject(bool) override { return unexpected(); }
     std::optional<SaveSpecialChoice> savespecial() override { return unexpected(); }
-    std::optional<bool> closeproject(bool, const std::string&) override { return unexpected(); }
+    std::optional<bool> closeproject(bool) override { return unexpected(); }
     static std::nullopt_t unexpected()
     {
         ADD_FAILURE() << "a project dialog nobody expected";

@@ -359,7 +359,9 @@ TEST(writeproject, SavingAnOpenedFileGivesItsBytesBackInEveryVersion)
     }
 }
 
-TEST(writeproject, OnlyAFullSaveInTheCurrentVersionClearsModifiedAndOnlyASaveMovesTheProject)
+// A backup copy and a selection are files of their own: the project keeps its name and file, so
+// that the next Save writes the whole project to its own file, not over a selection.
+TEST(writeproject, OnlyAFullSaveInTheCurrentVersionClearsModifiedAndOnlyASaveOfTheWholeProjectMovesIt)
 {
     struct Case { const char* name; bool backupcopy; bool selection; const char* version; bool modifiedafter; };
     const Case cases[] = {{"full save", false, false, "", false},
@@ -379,7 +381,7 @@ TEST(writeproject, OnlyAFullSaveInTheCurrentVersionClearsModifiedAndOnlyASaveMov
         const Tsaveselection all{{true, true}, {true, true}, {true, true}, {true}, {true, true}, {true}};
         ASSERT_TRUE(writeproject(file, c.backupcopy, c.selection ? &all : nullptr, c.version));
         EXPECT_EQ(status->modified, c.modifiedafter);
-        if (c.backupcopy) {
+        if (c.backupcopy || c.selection) {
             EXPECT_EQ(projectdata->project.filename, "/x/old.lca");
             EXPECT_EQ(projectdata->project.name, "old.lca");
         } else {

@@ -34,7 +34,6 @@ struct ScriptedDialogs : ProjectDialogs {
     std::deque<std::optional<SaveSpecialChoice>> specials;
     std::deque<std::optional<bool>> closes;
     std::vector<std::string> shown;
-    std::vector<std::string> notes;   // the notes the open and close dialogs showed
 
     template <class T>
     static std::optional<T> next(std::deque<std::optional<T>>& answers)
@@ -48,9 +47,8 @@ struct ScriptedDialogs : ProjectDialogs {
         return answer;
     }
     std::optional<OpenProjectChoice> openproject(const OpenProjectChoice& preset, bool saveboxenabled,
-                                                 bool actionchoice, const std::string& note) override
+                                                 bool actionchoice) override
     {
-        if (!note.empty()) notes.push_back(note);
         shown.push_back("Open project " + (actionchoice ? std::to_string(preset.action) : std::string("-")) +
                         (saveboxenabled ? (preset.savefirst ? " save+" : " save") : ""));
         return next(opens);
@@ -65,9 +63,8 @@ struct ScriptedDialogs : ProjectDialogs {
         shown.emplace_back("Save special");
         return next(specials);
     }
-    std::optional<bool> closeproject(bool modified, const std::string& note) override
+    std::optional<bool> closeproject(bool modified) override
     {
-        if (!note.empty()) notes.push_back(note);
         shown.push_back(modified ? "Close project changed" : "Close project unchanged");
         return next(closes);
     }
@@ -170,8 +167,8 @@ TEST(ProjectCommands, RunEachSequenceAsTheAnswersAndTheWriterAllow)
          {"Save project"}, {}, "own.lca", false, {}},
         {"a failed save special keeps the project's name", Run::save, true, true, {}, {1}, {special("s.lca")}, {}, {},
          true, {"Save project", "Save special"}, {}, "own.lca", true, {}},
-        {"a selection saved leaves the project changed", Run::save, true, true, {}, {1}, {special("s.lca", true)}, {},
-         {}, false, {"Save project", "Save special"}, {}, "s.lca", true, {"s.lca"}},
+        {"a selection saved leaves the project changed and its own", Run::save, true, true, {}, {1},
+         {special("s.lca", true)}, {}, {}, false, {"Save project", "Save special"}, {}, "own.lca", true, {"s.lca"}},
 
         {"the last project of an unchanged one opens at once", Run::openlast, false, true, {}, {}, {}, {}, {}, false,
          {}, {}, "other.lca", false, {}},
@@ -189,7 +186,7 @@ TEST(ProjectCommands, RunEachSequenceAsTheAnswersAndTheWriterAllow)
         {"a failed save keeps the program running", Run::close, true, true, {}, {0}, {}, {true}, {}, true,
          {"Close project changed", "Save project"}, {}, "own.lca", true, {}, false},
         {"a selection saved is not the project saved", Run::close, true, true, {}, {1}, {special("s.lca", true)},
-         {true}, {}, false, {"Close project changed", "Save project", "Save special"}, {}, "s.lca", true,
+         {true}, {}, false, {"Close project changed", "Save project", "Save special"}, {}, "own.lca", true,
          {"s.lca"}, false},
         {"changes dropped on purpose close", Run::close, true, true, {}, {}, {}, {false}, {}, false,
          {"Close project changed"}, {}, "own.lca", true, {}, true},
@@ -372,34 +369,59 @@ TEST(ProjectCommands, BackupNowCountsOnlyACopyWrittenAndTheProjectStaysChanged)
     EXPECT_FALSE(status->backedup);
 }
 
-// No project file holds meta-information. A save says which items' meta-information the file
-// leaves out and how to keep it, once for the same items; the close dialog says it again.
-TEST(ProjectCommands, MetaInformationTheFileCannotHoldIsToldAtSaveAndAtClose)
+// Meta-information typed in the editors goes with a save into the file beside the project
+// file, and comes back with the project: saved, closed and opened again, it is there, and
+// nothing is said of it on the way.
+TEST(ProjectCommands, MetaInformationIsSavedBesideTheProjectAndComesBackWithIt)
 {
     Sequences s;
     ASSERT_TRUE(writeproject(s.at("own.lca"), false, nullptr, ""));
     processes->newmetainformation(3, 1);
     processes->items[2].metainformation1->geographyText = "typed in the editor";
+    economicflows->newmetainformation(1, 2);
+    economicflows->items[0].metainformation2->generalComment = "hot water";
     status->markmodified();
-    s.dialogs.saves.assign({0, 0});
+    s.dialogs.saves.assign({0});
+    s.dialogs.closes.push_back(true);
     ProjectCommands commands(s.dialogs, s.files());
-    EXPECT_TRUE(commands.save());
-    const std::string lost =
-        "No project file holds meta-information: that of 1 item ([P3] electric boiler) is lost when KAVLA ends";
-    const std::string keep =
-        " To keep the EcoSpold meta-information of processes and flows, export the processes on the page "
-        "\"Ecospold\" of Project > Export data ...: the EcoSpold import reads it back with them.";
-    EXPECT_EQ(s.user.texts(Shown::information),
-              std::vector<std::string>{"\"own.lca\" is saved. " + lost + " or another project takes the place of this one." + keep});
+    EXPECT_TRUE(commands.close());   // "Save changes": the project and its meta-information
+    EXPECT_TRUE(fs::exists(s.at("own.lcm")));
+    projectdata->newproject();
+    s.user.answertext(s.at("own.lca"));
+    commands.open();
+    ASSERT_TRUE(processes->items[2].metainformation1);
+    EXPECT_EQ(processes->items[2].metainformation1->geographyText, "typed in the editor");
+    ASSERT_TRUE(economicflows->items[0].metainformation2);
+    EXPECT_EQ(economicflows->items[0].metainformation2->generalComment, "hot water");
+    EXPECT_TRUE(s.user.texts(Shown::information).empty());
+    EXPECT_EQ(s.dialogs.shown, (std::vector<std::string>{"Close project changed", "Save project"}));
+}
+
+// Save special of a selection writes a file of its own: the next Save writes the whole project
+// to the project's own file again and leaves the selection's file as it is.
+TEST(ProjectCommands, ASelectionSavedLeavesTheProjectItsOwnFile)
+{
+    Sequences s;
+    ASSERT_TRUE(writeproject(s.at("own.lca"), false, nullptr, ""));
     status->markmodified();
-    EXPECT_TRUE(commands.save());   // the same items: not told again
-    EXPECT_EQ(s.user.texts(Shown::information).size(), 1U);
-    s.dialogs.closes.push_back(false);
-    EXPECT_TRUE(commands.close());
-    EXPECT_EQ(s.dialogs.notes, std::vector<std::string>{lost + "." + keep});
-    // The file is the project file as every program reads it: without the meta-information.
-    readproject(s.at("own.lca"), false);
-    EXPECT_EQ(processes->items[2].metaformat, 0);
+    const Tsaveselection part{{true, false}, {true, true, false, false}, {true, true}, {true}, {true}, {}};
+    s.dialogs.saves.assign({1, 0});
+    s.dialogs.specials.push_back(SaveSpecialChoice{s.at("part.lca"), "5.1", true, part});
+    ProjectCommands commands(s.dialogs, s.files());
+    ASSERT_TRUE(commands.save());
+    EXPECT_EQ(projectdata->project.filename, s.at("own.lca"));
+    EXPECT_EQ(projectdata->project.name, "own.lca");
+    const std::string subset = testfiles::slurp(s.at("part.lca"));
+    alternatives->items[0].name = "changed after the selection";
+    status->markmodified();
+    ASSERT_TRUE(commands.save());
+    EXPECT_EQ(s.dialogs.shown, (std::vector<std::string>{"Save project", "Save special", "Save project"}));
+    EXPECT_EQ(testfiles::slurp(s.at("part.lca")), subset);
+    EXPECT_FALSE(status->modified);
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(s.at("own.lca"), false));
+    EXPECT_EQ(alternatives->items[0].name, "changed after the selection");
+    EXPECT_EQ(alternatives->count, 2);
 }
 
 // An old file of a few bytes saved as the current version can grow to gigabytes: the save says

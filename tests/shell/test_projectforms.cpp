@@ -165,31 +165,6 @@ TEST(installprojectwindows, AnAppendedProjectIsMarkedChangedAndCloseOffersToSave
     EXPECT_EQ(asked, "Project has been changed");
 }
 
-// Exit with meta-information in the project: "Close project" names what ends with KAVLA, below
-// its choices and whole inside the window, and Cancel keeps the program running.
-TEST(installprojectwindows, CloseProjectNamesTheMetaInformationThatEndsWithTheProgram)
-{
-    Joined j;
-    processes->newmetainformation(2, 1);
-    std::string note;
-    whenmodal([&note](QWidget* modal) {
-        auto* dialog = qobject_cast<TCloseProjectForm*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_NE(dialog->NoteLabel, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        note = dialog->NoteLabel->text().toStdString();
-        EXPECT_TRUE(dialog->NoteLabel->isVisible());
-        const QRect shown(dialog->NoteLabel->mapTo(dialog, QPoint(0, 0)), dialog->NoteLabel->size());
-        EXPECT_TRUE(dialog->rect().contains(shown));
-        EXPECT_GE(dialog->NoteLabel->height(), dialog->NoteLabel->heightForWidth(dialog->NoteLabel->width()));
-        if (std::getenv("KAVLA_SCREENSHOTS") != nullptr) dialog->screenshot().save(testpicture("closeproject-meta.png"));
-        dialog->CancelButton->click();
-    });
-    EXPECT_FALSE(j.form->FormCloseQuery());
-    EXPECT_EQ(note, metainformationnote("when KAVLA ends"));
-    EXPECT_NE(note.find("[P2] combined heat and power plant"), std::string::npos);
-}
-
 // F1 in "Close project", as the main window's close query shows it, opens that window's page.
 TEST(installprojectwindows, F1InCloseProjectOpensItsPage)
 {

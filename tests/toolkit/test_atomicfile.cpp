@@ -201,3 +201,63 @@ TEST(commit_together, AFaultAtAnyCallLeavesTheOldSetOrTheNewSetWhole)
         }
     }
 }
+
+// A pair whose first file another writer puts in place (a project file and the file beside
+// it): whatever call fails, the two names hold the old pair or the new one, never one of each,
+// and the second is never dated before the first.
+TEST(commit_after, AFaultAtAnyCallLeavesTheOldPairOrTheNewPairWhole)
+{
+    TempFolder dir;
+    const fs::path a = dir.path / "study.lca";
+    const fs::path b = dir.path / "study.lcm";
+    const auto commit = [&] {
+        AtomicFileWriter wa(a.string()), wb(b.string());
+        wa.write("new a");
+        wb.write("new b");
+        commit_after(a.string(), [&] { wa.commit(); }, {&wb});
+    };
+    const std::set<FileCall> kinds{FileCall::open,  FileCall::write,  FileCall::sync,
+                                   FileCall::close, FileCall::rename, FileCall::link};
+    int calls = 0;
+    {
+        testfiles::spit(a, "old a");
+        testfiles::spit(b, "old b");
+        const FaultPlan count(kinds);
+        commit();
+        calls = count.calls();
+    }
+    for (const bool pairexisted : {true, false}) {
+        for (const DiskFault& fault : diskfaults) {
+            for (int at = 1; at <= calls; ++at) {
+                SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(at) +
+                             (pairexisted ? "" : ", no old pair"));
+                fs::remove(a);
+                fs::remove(b);
+                if (pairexisted) {
+                    testfiles::spit(a, "old a");
+                    testfiles::spit(b, "old b");
+                }
+                bool written = true;
+                {
+                    const FaultPlan plan(kinds, at, fault);
+                    try {
+                        commit();
+                    } catch (const EFileError&) {
+                        written = false;
+                    }
+                }
+                if (written) {
+                    EXPECT_EQ(slurp(a) + slurp(b), "new anew b");
+                    EXPECT_GE(fs::last_write_time(b), fs::last_write_time(a));
+                } else if (pairexisted) {
+                    EXPECT_EQ(slurp(a) + slurp(b), "old aold b");
+                } else {
+                    EXPECT_FALSE(fs::exists(a));
+                    EXPECT_FALSE(fs::exists(b));
+                }
+                EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()),
+                          written || pairexisted ? 2 : 0);
+            }
+        }
+    }
+}

@@ -1,0 +1,117 @@
+// bench/bench_metainfofile.cpp: the meta-information file of a project whose n processes and n
+// economic flows all carry EcoSpold meta-information as an import gives it (some twenty texts, a
+// source and a person per process), with a pedigree comment on one entry of each process: the
+// file's text made for a save, and the text taken back into the project at an open.
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/metainfofile.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <numeric>
+#include <string>
+
+namespace {
+
+struct Project {
+    std::unique_ptr<Tprojectdata> project = std::make_unique<Tprojectdata>();
+    MetaFileItems all;
+    MetaFileTarget target;
+
+    explicit Project(std::int32_t n)
+    {
+        project->newproject();
+        economicflows->setcapacity(n);
+        processes->setcapacity(n);
+        for (std::int32_t k = 1; k <= n; ++k) {
+            economicflows->insertitem(k);
+            processes->insertitem(k);
+            const std::string name = "product " + std::to_string(k);
+            economicflows->items[static_cast<std::size_t>(k - 1)].name = name;
+            processes->items[static_cast<std::size_t>(k - 1)].name = "making " + name;
+            processdata->tmatrix.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k), 1);
+            processdata->tmatrixcom.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k),
+                                               "(1,2,1,1,3,2)measured at the plant");
+
+            economicflows->newmetainformation(k, 1);
+            TFlowMetaInformation1& f = *economicflows->items[static_cast<std::size_t>(k - 1)].metainformation1;
+            f.name = name;
+            f.category = "chemicals";
+            f.subCategory = "organic";
+            f.location = "RER";
+            f.unit = "kg";
+            f.CASNumber = "000050-00-0";
+
+            processes->newmetainformation(k, 1);
+            TProcessMetaInformation1& p = *processes->items[static_cast<std::size_t>(k - 1)].metainformation1;
+            p.name = "making " + name;
+            p.category = "chemicals";
+            p.subCategory = "organic";
+            p.generalComment = "Average European production, gate to gate, including the treatment of the "
+                               "process water and the emissions to air from the stacks.";
+            p.location = "RER";
+            p.unit = "kg";
+            p.geographyText = "Europe";
+            p.technologyText = "Continuous process with heat recovery.";
+            p.timePeriodText = "Data of the years 2015 to 2019.";
+            p.startYear = "2015";
+            p.endYear = "2019";
+            p.productionVolume = "1.2 Mt";
+            p.samplingProcedure = "Questionnaires of four producers.";
+            p.number = k;
+            p.synonyms.setelement(1, "product " + std::to_string(k) + ", technical grade");
+            p.sources.resize(1);
+            p.sources[0].number = 1;
+            p.sources[0].firstAuthor = "Author A.";
+            p.sources[0].title = "Life cycle inventories of chemicals";
+            p.sources[0].year = 2020;
+            p.persons.resize(1);
+            p.persons[0].number = 1;
+            p.persons[0].name = "Person P.";
+            p.persons[0].email = "p@example.org";
+            p.datasetinformation.timestamp = "2020-06-30T12:00:00";
+        }
+        all.economicflows.resize(static_cast<std::size_t>(n));
+        std::iota(all.economicflows.begin(), all.economicflows.end(), 1);
+        all.processes = all.economicflows;
+        target.taken = all;
+        for (const Teconomicflow& f : economicflows->items) target.economicnames.push_back(f.name);
+        for (const Tprocess& p : processes->items) target.processnames.push_back(p.name);
+    }
+};
+
+void BM_MetaInformationText(benchmark::State& state)
+{
+    Project p(static_cast<std::int32_t>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = metainformationtext(p.all, true);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["processes"] = processes->count;
+    state.counters["flows"] = economicflows->count;
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_MetaInformationText)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyMetaInformation(benchmark::State& state)
+{
+    Project p(static_cast<std::int32_t>(state.range(0)));
+    const std::string text = metainformationtext(p.all, true);
+    for (auto _ : state) {
+        const std::vector<std::string> said = applymetainformation(text, p.target);
+        if (!said.empty()) state.SkipWithError(said.front().c_str());
+    }
+    state.counters["processes"] = processes->count;
+    state.counters["flows"] = economicflows->count;
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ApplyMetaInformation)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

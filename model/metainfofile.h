@@ -1,0 +1,67 @@
+// model/metainfofile.h: the meta-information of a project, kept in a file of its own beside the
+// project file ("study.lca" and "study.lcm"), since no version of the project file holds it: the
+// EcoSpold and ELCD records of flows, processes and impact categories, the data-set ids that the
+// project file of the version written cannot hold (ELCD UUIDs always, EcoSpold numbers before
+// 4.2), and the information codes and comments (pedigree scores) of the data entries.
+//
+// The file is text of our own, UTF-8, lines ended by CR LF. Its first line names the format and
+// its version ("KAVLA meta-information 1"). Then one block per item: a header line holding the
+// item's label as the project file numbers it and its name ("[P3]", a tab, "steel production"),
+// then one line per field that differs from empty or zero: its key, a tab and its value
+// ("ecospold.geographyText", tab, "Europe"). A list element has a line of its own key
+// ("ecospold.sources.2") before its fields, so that a list is never longer than its block. Texts
+// keep tabs, line breaks and backslashes as "\t", "\n", "\r" and "\\". After the blocks the line
+// "[entries]" and one line per data entry ("technology", "[G3]", "[P1]", code, comment, joined by
+// tabs), and last the line "[end]", whose absence marks a file cut short.
+//
+// The items are numbered as the project file written with it numbers them; reading checks each
+// named item against the project file's item of that number by its name, and takes nothing for
+// an item that does not fit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The first line begins with this, followed by the format's version.
+inline constexpr std::string_view metainformationsignature = "KAVLA meta-information ";
+inline constexpr std::string_view metainformationversion = "1";
+
+// The file beside `projectfile`: "study.lca" -> "study.lcm", "study.grb" -> "study.grm", the
+// backup "study.LC!" -> "study.LM!" (the case of the extension kept); a file of any other name
+// gets ".lcm" appended ("study" -> "study.lcm", "study.txt" -> "study.txt.lcm"). Copies made by
+// prefixing the name ("Backup of study.lca", "$$$study.lca") keep their pair by the same rule.
+std::string metainformationfilename(const std::string& projectfile);
+
+// Whether `head` (the file's first bytes) begins as a meta-information file of any version.
+bool ismetainformationfile(std::string_view head);
+
+// The items of a project file, per list: file item k is project item k-th entry (0: none).
+struct MetaFileItems {
+    std::vector<std::int32_t> economicflows, environmentalflows, processes, categories;
+};
+
+// The file's text for the project's items as a save writes them: file item k of each list is
+// project item `saved`[k - 1]. `datasetnumbers`: the project file holds the EcoSpold data-set
+// numbers (from version 4.2), so the file needs them only where they are not all the id says.
+// Empty when none of these items carries anything the project file does not hold: no file is
+// then written.
+std::string metainformationtext(const MetaFileItems& saved, bool datasetnumbers);
+
+// What the reading of a meta-information file is checked against and where it puts what fits.
+struct MetaFileTarget {
+    // The names of the project file's items in file order.
+    std::vector<std::string> economicnames, environmentalnames, processnames, categorynames;
+    // File item k became project item taken[k - 1] (0: not taken).
+    MetaFileItems taken;
+    // Appending: project items up to these numbers were there before, and keep the
+    // meta-information and data-set ids they already have.
+    std::int32_t residenteconomicflows = 0, residentenvironmentalflows = 0;
+};
+
+// Takes into the project what fits of the file's `bytes`: never raises for what the bytes hold
+// (a bad line costs its item or entry, not the rest), and neither marks the project modified nor
+// touches the calculation. The result names, one line each, what could not be read or does not
+// fit the project; empty when everything was taken.
+std::vector<std::string> applymetainformation(std::string_view bytes, const MetaFileTarget& target);

@@ -1,0 +1,535 @@
+// The meta-information file beside the project file: what a save writes there and an open takes
+// back, that the project file stays as its version writes it, and what a damaged, stale or
+// foreign file costs (never the project).
+#include "model/metainfofile.h"
+
+#include "model/categories.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/processes.h"
+#include "model/projectdata.h"
+#include "model/projectreader.h"
+#include "model/projectwriter.h"
+#include "model/settings.h"
+#include "model/status.h"
+#include "toolkit/globals.h"
+#include "toolkit/scripteduiservices.h"
+
+#include "../toolkit/faultplan.h"
+#include "../toolkit/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+using testfiles::slurp;
+using testfiles::spit;
+using testfiles::TempFolder;
+namespace fs = std::filesystem;
+using Shown = ScriptedUiServices::Shown;
+
+struct Program {
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+    TempFolder dir;
+    Program() { initializecommonunit({"/usr/bin/kavla"}); }
+    ~Program() { finalizecommonunit(); }
+    std::string at(const char* name) const { return (dir.path / name).string(); }
+};
+
+template <class List>
+void add(List& list, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        list.insertitem(list.count + 1);
+        list.items[static_cast<std::size_t>(list.count - 1)].name = name;
+    }
+}
+
+Guid guid(unsigned char first)
+{
+    Guid g;
+    for (unsigned char k = 0; k < 16; ++k) g.bytes[k] = static_cast<unsigned char>(first + k);
+    return g;
+}
+
+// Steel from ore and power, with CO2 and one category; no meta-information yet.
+void buildproject()
+{
+    add(*economicflows, {"steel", "electricity"});
+    add(*environmentalflows, {"CO2"});
+    add(*processes, {"steel production", "power plant"});
+    add(*categories, {"climate change"});
+    add(*alternatives, {"1 kg steel"});
+    processdata->tmatrix.setelement(1, 1, 1);
+    processdata->tmatrix.setelement(2, 1, -2);
+    processdata->tmatrix.setelement(2, 2, 1);
+    processdata->imatrix.setelement(1, 1, 3);
+    processdata->imatrix.setelement(1, 2, 0.5L);
+    categorydata->cmatrix.setelement(1, 1, 1);
+    alternativedata->fmatrix.setelement(1, 1, 1);
+}
+
+// What the editors put in: every kind of field somewhere, texts with the characters a line-based
+// file must carry (tab, line breaks, backslash), an empty synonym between two, lists of lists.
+void typemetainformation()
+{
+    processes->newmetainformation(1, 1);
+    TProcessMetaInformation1& p1 = *processes->items[0].metainformation1;
+    p1.geographyText = "Europe\tand\r\nthe rest \\ of it";
+    p1.technologyText = "electric arc";
+    p1.synonyms.setelement(1, "steel");
+    p1.synonyms.setelement(2, "");
+    p1.synonyms.setelement(3, "arc steel");
+    p1.sources.resize(2);
+    p1.sources[1].number = 2;
+    p1.sources[1].title = "Steel making";
+    p1.sources[1].year = 1998;
+    p1.persons.resize(1);
+    p1.persons[0].email = "a@b.c";
+    p1.amount = 2.5F;
+    p1.number = 17;
+    p1.infrastructureIncluded = 1;
+    p1.datasetinformation.languageCode = "";   // blank where a new record holds "en"
+    p1.datasetinformation.timestamp = "2024-05-06T07:08:09";
+    // The process holds an ELCD record as well; the EcoSpold one counts.
+    processes->items[0].metainformation2.create(newprocessmetainformation2());
+    TProcessMetaInformation2& p2 = *processes->items[0].metainformation2;
+    p2.UUID = guid(1);
+    p2.referenceToDataSource.resize(2);
+    p2.referenceToDataSource[1].refObjectId = guid(40);
+    p2.referenceToDataSource[1].shortDescription = "measured";
+    p2.referenceToCommissioner.uri = "../contacts/x.xml";
+
+    economicflows->newmetainformation(1, 2);
+    Teconomicflow& steel = economicflows->items[0];
+    TFlowMetaInformation2& s2 = *steel.metainformation2;
+    s2.UUID = guid(100);
+    s2.statisticalClassification.resize(1);
+    s2.statisticalClassification[0].classification = "NACE 24";
+    s2.statisticalClassification[0].referenceToSource.resize(2);
+    s2.statisticalClassification[0].referenceToSource[1].uri = "../sources/nace.xml";
+    s2.flowPropertiesList.resize(1);
+    s2.flowPropertiesList[0].meanValue = "1.0";
+    s2.flowPropertiesList[0].referenceToFlowPropertyDataSet.refObjectId = guid(200);
+    steel.sourceid = {2, 0, guid(100)};
+
+    environmentalflows->newmetainformation(1, 1);
+    environmentalflows->items[0].metainformation1->CASNumber = "000124-38-9";
+
+    categories->newmetainformation(1, 1);
+    categories->items[0].metainformation1->generalComment = "IPCC 2021";
+
+    // A pedigree and its comment on the electricity input of steel, an info code on a factor.
+    processdata->tmatrixcom.setelement(2, 1, "(1,2,-,-,5,3)measured");
+    processdata->tmatrixinfo.setelement(2, 1, 1);
+    processdata->imatrixcom.setelement(1, 2, "estimate");
+    categorydata->cmatrixinfo.setelement(1, 1, 4);
+}
+
+void removemetainformation()
+{
+    for (Teconomicflow& f : economicflows->items) {
+        f.metaformat = 0;
+        f.metainformation1.dispose();
+        f.metainformation2.dispose();
+        f.sourceid = {};
+    }
+    for (Tenvironmentalflow& f : environmentalflows->items) {
+        f.metaformat = 0;
+        f.metainformation1.dispose();
+        f.metainformation2.dispose();
+    }
+    for (Tprocess& p : processes->items) {
+        p.metaformat = 0;
+        p.metainformation1.dispose();
+        p.metainformation2.dispose();
+    }
+    for (Tcategory& c : categories->items) {
+        c.metaformat = 0;
+        c.metainformation1.dispose();
+    }
+    processdata->tmatrixcom.clear();
+    processdata->tmatrixinfo.clear();
+    processdata->imatrixcom.clear();
+    categorydata->cmatrixinfo.clear();
+}
+
+// `power`: the power plant has its own record ("Norway").
+void expecttyped(bool power = false)
+{
+    ASSERT_EQ(processes->count, 2);
+    const Tprocess& p = processes->items[0];
+    EXPECT_EQ(p.metaformat, 1);
+    ASSERT_TRUE(p.metainformation1);
+    const TProcessMetaInformation1& p1 = *p.metainformation1;
+    EXPECT_EQ(p1.geographyText, "Europe\tand\r\nthe rest \\ of it");
+    EXPECT_EQ(p1.technologyText, "electric arc");
+    ASSERT_EQ(p1.synonyms.length, 3U);
+    EXPECT_EQ(p1.synonyms.getelement(2), "");
+    EXPECT_EQ(p1.synonyms.getelement(3), "arc steel");
+    ASSERT_EQ(p1.sources.size(), 2U);
+    EXPECT_EQ(p1.sources[0].title, "");
+    EXPECT_EQ(p1.sources[1].title, "Steel making");
+    EXPECT_EQ(p1.sources[1].year, 1998);
+    ASSERT_EQ(p1.persons.size(), 1U);
+    EXPECT_EQ(p1.persons[0].email, "a@b.c");
+    EXPECT_EQ(p1.amount, 2.5F);
+    EXPECT_EQ(p1.number, 17);
+    EXPECT_EQ(p1.datasetRelatesToProduct, 1);
+    EXPECT_EQ(p1.infrastructureIncluded, 1);
+    EXPECT_EQ(p1.datasetinformation.languageCode, "");
+    EXPECT_EQ(p1.datasetinformation.localLanguageCode, "de");
+    EXPECT_EQ(p1.datasetinformation.timestamp, "2024-05-06T07:08:09");
+    ASSERT_TRUE(p.metainformation2);
+    EXPECT_EQ(p.metainformation2->UUID, guid(1));
+    ASSERT_EQ(p.metainformation2->referenceToDataSource.size(), 2U);
+    EXPECT_EQ(p.metainformation2->referenceToDataSource[1].refObjectId, guid(40));
+    EXPECT_EQ(p.metainformation2->referenceToDataSource[1].shortDescription, "measured");
+    EXPECT_EQ(p.metainformation2->referenceToCommissioner.uri, "../contacts/x.xml");
+    EXPECT_EQ(static_cast<bool>(processes->items[1].metainformation1), power);
+    EXPECT_EQ(processes->items[1].metaformat, power ? 1 : 0);
+
+    const Teconomicflow& steel = economicflows->items[0];
+    EXPECT_EQ(steel.metaformat, 2);
+    EXPECT_FALSE(steel.metainformation1);
+    ASSERT_TRUE(steel.metainformation2);
+    EXPECT_EQ(steel.metainformation2->UUID, guid(100));
+    ASSERT_EQ(steel.metainformation2->statisticalClassification.size(), 1U);
+    EXPECT_EQ(steel.metainformation2->statisticalClassification[0].classification, "NACE 24");
+    ASSERT_EQ(steel.metainformation2->statisticalClassification[0].referenceToSource.size(), 2U);
+    EXPECT_EQ(steel.metainformation2->statisticalClassification[0].referenceToSource[1].uri, "../sources/nace.xml");
+    ASSERT_EQ(steel.metainformation2->flowPropertiesList.size(), 1U);
+    EXPECT_EQ(steel.metainformation2->flowPropertiesList[0].meanValue, "1.0");
+    EXPECT_EQ(steel.metainformation2->flowPropertiesList[0].referenceToFlowPropertyDataSet.refObjectId, guid(200));
+    EXPECT_EQ(steel.sourceid.kind, 2);
+    EXPECT_EQ(steel.sourceid.uuid, guid(100));
+
+    ASSERT_TRUE(environmentalflows->items[0].metainformation1);
+    EXPECT_EQ(environmentalflows->items[0].metainformation1->CASNumber, "000124-38-9");
+    EXPECT_EQ(environmentalflows->items[0].metainformation1->infrastructureProcess, "false");
+    ASSERT_TRUE(categories->items[0].metainformation1);
+    EXPECT_EQ(categories->items[0].metainformation1->generalComment, "IPCC 2021");
+    EXPECT_EQ(categories->items[0].metainformation1->amount, 1.0F);
+
+    EXPECT_EQ(processdata->tmatrixcom.getelement(2, 1), "(1,2,-,-,5,3)measured");
+    EXPECT_EQ(processdata->tmatrixinfo.getelement(2, 1), 1U);
+    EXPECT_EQ(processdata->imatrixcom.getelement(1, 2), "estimate");
+    EXPECT_EQ(categorydata->cmatrixinfo.getelement(1, 1), 4U);
+}
+
+void settime(const std::string& file, long seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+TEST(metainformationfilename, PairsEachProjectFileWithAFileOfItsNameAndItsOwnExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/study.lca", "/data/study.lcm"},
+        {"/data/study.LCA", "/data/study.LCM"},
+        {"/data/study.grb", "/data/study.grm"},
+        {"/data/study.LC!", "/data/study.LM!"},
+        {"/data/Backup of study.lca", "/data/Backup of study.lcm"},
+        {"/data/$$$study.lca", "/data/$$$study.lcm"},
+        {"/data/study", "/data/study.lcm"},
+        {"/data/study.txt", "/data/study.txt.lcm"},
+        {"/data.v2/study", "/data.v2/study.lcm"},
+        {"/data/study.lcm", "/data/study.lcm.lcm"},   // never the project file itself
+    };
+    for (const auto& [project, side] : cases) EXPECT_EQ(metainformationfilename(project), side) << project;
+}
+
+// Meta-information typed into a process, flows and a category, and pedigrees of entries: saved,
+// the project closed and opened again, all of it is there, and the project file is byte for
+// byte the file the project writes without it. The file says what it holds in its own words.
+TEST(metainformationfile, ASaveKeepsTheMetaInformationBesideAProjectFileUnchangedByIt)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    const std::string side = slurp(p.at("study.lcm"));
+    for (const char* line : {"KAVLA meta-information 1\r\n", "[P1]\tsteel production\r\nformat\t1\r\n",
+                             "ecospold.geographyText\tEurope\\tand\\r\\nthe rest \\\\ of it\r\n",
+                             "ecospold.synonyms.2\t\r\n", "[entries]\r\n",
+                             "technology\t[G2]\t[P1]\t1\t(1,2,-,-,5,3)measured\r\n", "[end]\r\n"})
+        EXPECT_NE(side.find(line), std::string::npos) << line;
+
+    removemetainformation();
+    ASSERT_TRUE(writeproject(p.at("plain.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study.lca")), slurp(p.at("plain.lca")));
+    EXPECT_FALSE(fs::exists(p.at("plain.lcm")));   // nothing to keep: no file
+
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    expecttyped();
+    EXPECT_FALSE(status->modified);
+    EXPECT_TRUE(p.user.shown.empty());
+    // The file of an older version keeps them too, and the data-set ids it cannot hold.
+    economicflows->items[1].sourceid = {1, 77, {}};
+    ASSERT_TRUE(writeproject(p.at("old.lca"), false, nullptr, "4.1"));
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("old.lca"), false));
+    expecttyped();
+    EXPECT_EQ(economicflows->items[1].sourceid.number, 77);
+    EXPECT_EQ(economicflows->items[1].sourceid.kind, 1);
+}
+
+// A selection numbers its items anew: the file beside it names them as the subset does, and only
+// those it saves. Backups keep their pair: the copy ".LC!" and "Backup of" the old file.
+TEST(metainformationfile, ASelectionAndABackupTakeTheMetaInformationOfWhatTheyHold)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    processes->newmetainformation(2, 1);
+    processes->items[1].metainformation1->geographyText = "Norway";
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    const Tsaveselection onlypower{{false}, {false, true}, {false}, {}, {}, {}};
+    ASSERT_TRUE(writeproject(p.at("power.lca"), false, &onlypower, ""));
+    EXPECT_EQ(projectdata->project.filename, p.at("study.lca"));   // the project keeps its own file
+    ASSERT_TRUE(writeproject(status->backupfilename, true, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study.LM!")), slurp(p.at("study.lcm")));
+
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("power.lca"), false));
+    ASSERT_EQ(processes->count, 1);
+    EXPECT_EQ(processes->items[0].name, "power plant");
+    ASSERT_TRUE(processes->items[0].metainformation1);
+    EXPECT_EQ(processes->items[0].metainformation1->geographyText, "Norway");
+    // Electricity, which power makes, and CO2 with its comment; not steel nor the category.
+    ASSERT_EQ(economicflows->count, 1);
+    EXPECT_FALSE(economicflows->items[0].metainformation2);
+    EXPECT_EQ(processdata->imatrixcom.getelement(1, 1), "estimate");
+    EXPECT_TRUE(p.user.shown.empty());
+
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.LC!"), false));
+    expecttyped(true);
+
+    // "Backup of" keeps the old pair, dated as a pair: it opens without a question.
+    const std::string oldproject = slurp(p.at("study.lca")), oldside = slurp(p.at("study.lcm"));
+    programsettings->makebackup = true;
+    processes->items[0].metainformation1->geographyText = "Asia";
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("Backup of study.lca")), oldproject);
+    EXPECT_EQ(slurp(p.at("Backup of study.lcm")), oldside);
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("Backup of study.lca"), false));
+    expecttyped(true);
+    EXPECT_TRUE(p.user.shown.empty());
+}
+
+// A save without meta-information leaves a meta-information file of an earlier save as it is;
+// that file is now older than the project file, and an open asks before it reads it.
+TEST(metainformationfile, AnOlderFileIsReadOnlyWhenTheUserSaysSo)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    const std::string kept = slurp(p.at("study.lcm"));
+    removemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study.lcm")), kept);
+    settime(p.at("study.lcm"), 1'000'000'000);
+
+    p.user.answerbutton(DialogButton::cancel);
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    ASSERT_EQ(p.user.texts(Shown::question).size(), 1U);
+    EXPECT_NE(p.user.texts(Shown::question)[0].find("The meta-information file \"study.lcm\" is older than the "
+                                                    "project file \"study.lca\""),
+              std::string::npos);
+    EXPECT_FALSE(processes->items[0].metainformation1);
+    EXPECT_EQ(slurp(p.at("study.lcm")), kept);
+
+    p.user.answerbutton(DialogButton::ok);
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    expecttyped();
+    EXPECT_EQ(p.user.pending(), 0U);
+}
+
+// Whatever the file holds, the project opens; what could not be taken is named, the rest taken.
+TEST(metainformationfile, ADamagedFileCostsOnlyWhatItCannotGive)
+{
+    struct Case {
+        const char* name;
+        std::string from, to;         // the change to the written file
+        std::string said;             // a line of the message; empty: no message
+        bool processtaken;            // [P1]'s record is there
+        bool categorytaken;           // so is [C1]'s
+    };
+    const Case cases[] = {
+        {"another file", "KAVLA meta-information 1", "hello", "it is no meta-information file of KAVLA", false,
+         false},
+        {"a newer version", "meta-information 1", "meta-information 2",
+         "it is of version 2, which this KAVLA does not read", false, false},
+        {"an item of another name", "[P1]\tsteel production", "[P1]\tsteel making",
+         "[P1] steel making: the project file's process 1 is \"steel production\"", false, true},
+        {"an item past the end", "[P1]\tsteel production", "[P9]\tsteel production",
+         "[P9] steel production: the project file has 2 processes", false, true},
+        {"a list element no block can hold, where a count would allocate", "ecospold.sources.2\r\n",
+         "ecospold.sources.4000000000\r\n", "1 line that could not be read", true, true},
+        {"a number that is none", "ecospold.amount\t2.5", "ecospold.amount\ttwo",
+         "[P1] steel production: values that could not be read (ecospold.amount)", true, true},
+        {"an entry of an item not there", "technology\t[G2]\t[P1]", "technology\t[G2]\t[P7]",
+         "1 code or comment of a data entry whose items do not fit", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        buildproject();
+        typemetainformation();
+        ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+        std::string bytes = slurp(p.at("study.lcm"));
+        const std::size_t at = bytes.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, c.from.size(), c.to);
+        spit(p.at("study.lcm"), bytes);
+        settime(p.at("study.lcm"), std::numeric_limits<int>::max() - 1);   // not older
+
+        projectdata->newproject();
+        ASSERT_TRUE(readproject(p.at("study.lca"), false));
+        EXPECT_EQ(processes->count, 2);
+        EXPECT_EQ(static_cast<bool>(processes->items[0].metainformation1), c.processtaken);
+        EXPECT_EQ(static_cast<bool>(categories->items[0].metainformation1), c.categorytaken);
+        const std::vector<std::string> told = p.user.texts(Shown::information);
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_NE(told[0].find("- " + c.said + "\n"), std::string::npos) << told[0];
+    }
+}
+
+// A file cut short: the item it was writing and what follows are not taken, the items before
+// are, and so on for a cut anywhere.
+TEST(metainformationfile, AFileCutShortGivesTheItemsBeforeTheCut)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    const std::string whole = slurp(p.at("study.lcm"));
+    const std::size_t category = whole.find("[C1]");
+    // Cut before its last line: a file that lacks only its line end is whole.
+    for (std::size_t cut = 0; cut < whole.find("[end]"); cut += 7) {
+        SCOPED_TRACE(cut);
+        spit(p.at("study.lcm"), whole.substr(0, cut));
+        settime(p.at("study.lcm"), std::numeric_limits<int>::max() - 1);
+        projectdata->newproject();
+        ASSERT_TRUE(readproject(p.at("study.lca"), false));
+        EXPECT_EQ(processes->count, 2);
+        // The blocks come in list order: flows, processes, categories.
+        if (cut < category) {
+            EXPECT_FALSE(categories->items[0].metainformation1);
+        }
+        EXPECT_EQ(p.user.texts(Shown::information).size(), 1U);
+        p.user.shown.clear();
+    }
+}
+
+// The project file and its meta-information file are saved as a pair: whichever call of the disk
+// fails, both keep their old bytes, or both hold the new ones. A file in the second's place
+// that is not one stops the save before anything is written, unless there is nothing to put
+// there.
+TEST(metainformationfile, TheTwoFilesAreSavedBothOrNeither)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    programsettings->makebackup = false;
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    const std::string oldproject = slurp(p.at("study.lca")), oldside = slurp(p.at("study.lcm"));
+    processes->items[0].metainformation1->geographyText = "Asia";
+    processes->items[1].name = "wind farm";
+    const auto reset = [&] {
+        spit(p.at("study.lca"), oldproject);
+        spit(p.at("study.lcm"), oldside);
+    };
+    const std::set<FileCall> kinds{FileCall::open,  FileCall::write,  FileCall::sync,
+                                   FileCall::close, FileCall::rename, FileCall::link};
+    int calls = 0;
+    std::string newproject, newside;
+    {
+        reset();
+        const FaultPlan count(kinds);
+        ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+        calls = count.calls();
+        newproject = slurp(p.at("study.lca"));
+        newside = slurp(p.at("study.lcm"));
+    }
+    ASSERT_NE(newproject, oldproject);
+    ASSERT_NE(newside, oldside);
+    for (const DiskFault& fault : diskfaults) {
+        for (int at = 1; at <= calls; ++at) {
+            SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(at));
+            reset();
+            bool written = false;
+            {
+                const FaultPlan plan(kinds, at, fault);
+                written = writeproject(p.at("study.lca"), false, nullptr, "");
+            }
+            if (written) {
+                EXPECT_EQ(slurp(p.at("study.lca")), newproject);
+                EXPECT_EQ(slurp(p.at("study.lcm")), newside);
+            } else {
+                EXPECT_EQ(slurp(p.at("study.lca")), oldproject);
+                EXPECT_EQ(slurp(p.at("study.lcm")), oldside);
+            }
+            std::string left;
+            for (const auto& e : fs::directory_iterator(p.dir.path)) left += e.path().filename().string() + " ";
+            EXPECT_EQ(left.size(), std::string("study.lca study.lcm ").size()) << left;
+        }
+    }
+
+    reset();
+    spit(p.at("study.lcm"), "my notes");
+    p.user.shown.clear();
+    EXPECT_FALSE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study.lca")), oldproject);
+    EXPECT_EQ(slurp(p.at("study.lcm")), "my notes");
+    EXPECT_EQ(p.user.texts(Shown::information),
+              std::vector<std::string>{"Can not save file \"" + p.at("study.lca") +
+                                       "\". The old file is unchanged. Its meta-information goes into \"" +
+                                       p.at("study.lcm") +
+                                       "\", which is not a meta-information file of KAVLA and is left as it is: "
+                                       "move or rename it, and save again."});
+    // A project without meta-information has nothing to put there, and leaves the file alone.
+    removemetainformation();
+    EXPECT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study.lcm")), "my notes");
+}
+
+// Appending a project brings its items' meta-information; a flow the open project had keeps its
+// own, and the message says so.
+TEST(metainformationfile, AnAppendBringsTheMetaInformationOfTheItemsItAdds)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    projectdata->newproject();
+    add(*economicflows, {"steel"});
+    economicflows->newmetainformation(1, 1);
+    economicflows->items[0].metainformation1->formula = "Fe";
+    add(*processes, {"rolling mill"});
+    ASSERT_TRUE(readproject(p.at("study.lca"), true));
+    ASSERT_EQ(processes->count, 3);
+    ASSERT_TRUE(processes->items[1].metainformation1);
+    EXPECT_EQ(processes->items[1].metainformation1->technologyText, "electric arc");
+    EXPECT_FALSE(processes->items[0].metainformation1);
+    ASSERT_TRUE(economicflows->items[0].metainformation1);
+    EXPECT_EQ(economicflows->items[0].metainformation1->formula, "Fe");
+    EXPECT_FALSE(economicflows->items[0].metainformation2);
+    // Entries go to the appended process's column.
+    EXPECT_EQ(processdata->tmatrixcom.getelement(2, 2), "(1,2,-,-,5,3)measured");
+    const std::vector<std::string> told = p.user.texts(Shown::information);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find("- [G1] steel: the open project's economic flow keeps its own meta-information"),
+              std::string::npos);
+}
+
+}  // namespace
