@@ -595,7 +595,7 @@ std::array<std::pair<std::string, std::string>, 3> valueaddedtotals(const Result
     const bool known =
         projectdata->financialalternatives && alternatives != nullptr && alternatives->isitem(alternativeitem);
     return {{{"Value added:", numtostr(src.results.totalvalueadded())},
-             {"Life-cycle costs:", alternativeitem != 0 ? numtostr(lifecyclecosts(src, alternativeitem)) : "-"},
+             {"Life-cycle costs:", alternativeitem != 0 ? lifecyclecoststext(src, alternativeitem) : "-"},
              {"Costs:", known ? numtostr(alternatives->item(alternativeitem).cost) : "-"}}};
 }
 

@@ -206,6 +206,10 @@ void partitionprocess(std::int32_t p, int w)
                         processes->getlabel(p) + " cannot be allocated");
         return;
     }
+    // The factors the calculation shares the process out by: a basis that computes them does so
+    // from the amounts and prices as they stand now, whatever was stored before a price or an
+    // amount changed, or in a file that never held them.
+    allocationdata->applybasis(p, w);
     const Tallocationdata::Stores set = allocationdata->stores(w);
     for (std::uint32_t k = 1; k <= functional.size(); ++k) {
         processes->insertitem(processes->count + 1);

@@ -10,7 +10,8 @@
 // Writes the allocation of p into the process data for good. Surplus drops the surplus
 // entries, substitution moves each substituted amount to its equivalent flow; a partitioning
 // replaces p by one new process per functional flow, appended to the list with p's entries
-// times that output's factors, and then deletes p. Each amount keeps its distribution where it
+// times that output's factors, and then deletes p. The factors are those the calculation uses:
+// a basis that computes them (equal, physical, economic, standard, attribute) is applied first. Each amount keeps its distribution where it
 // goes (an absolute spread scaled with the amount), and one that goes takes it along. A process
 // with more functional flows than output slots is refused with a message and left as it was.
 void allocateprocess(std::int32_t p);

@@ -222,9 +222,10 @@ float getcosts(const Talternativedata& data, std::int32_t a)
     return 0;
 }
 
-float demanded_runs(const Talternativedata& data, std::int32_t a)
+std::optional<float> demanded_runs(const Talternativedata& data, std::int32_t a)
 {
     const Delivery delivering = deliveryof(data, a);
+    if (delivering.item.kind != 'P' && delivering.item.kind != 'I') return 0.0F;
     // The sign follows the system's A s = f: a waste treatment takes its waste in as the demand
     // names it, and both negative make positive runs.
     float demanded = 0;
@@ -237,7 +238,8 @@ float demanded_runs(const Talternativedata& data, std::int32_t a)
         demanded = storedvalue(data.ymatrix, n, a);
         delivered = 1 - storedvalue(industrydata->tmatrix, n, n);
     }
-    return delivered != 0 ? static_cast<float>(static_cast<long double>(demanded) / delivered) : 0.0F;
+    if (delivered == 0) return std::nullopt;
+    return static_cast<float>(static_cast<long double>(demanded) / delivered);
 }
 
 float getflowcost(const Talternativedata& data, std::int32_t e, std::int32_t a)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class Talternativedata;
@@ -28,8 +29,9 @@ float getcosts(const Talternativedata& data, std::int32_t a);
 // How often that item runs for the alternative's own demand: the amount asked over what one run
 // delivers of it (a process's net output of the flow, an industry's unit output less its own
 // use). Its runs for the inputs of other processes are not counted. 0 when no single item
-// delivers the alternative or it delivers none of the flow.
-float demanded_runs(const Talternativedata& data, std::int32_t a);
+// delivers the alternative; none (undefined: a quotient by 0) when that item delivers none of
+// the flow per run, a process of net output 0 or an industry whose own use is 1.
+std::optional<float> demanded_runs(const Talternativedata& data, std::int32_t a);
 float getflowcost(const Talternativedata& data, std::int32_t e, std::int32_t a);
 // Sum of the costs of every entry of the process.
 float getcosts(const Tprocessdata& data, std::int32_t p);

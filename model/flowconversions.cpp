@@ -259,3 +259,57 @@ std::vector<std::string> monetarizewarnings(const MonetarizeOutcome& outcome)
         lines.push_back(std::to_string(outcome.negative) + " economic flows with a negative price skipped");
     return lines;
 }
+
+// ---------------------------------------------------------------- an industry's unit
+
+namespace {
+
+// Line k of a value matrix holds a non-zero value.
+bool haslinevalue(const Tnummatrix& m, std::int32_t k, MatrixAxis axis)
+{
+    const auto line = static_cast<std::uint32_t>(k);
+    const bool rows = axis == MatrixAxis::rows;
+    if (line > (rows ? m.usedrows : m.usedcolumns)) return false;
+    bool found = false;
+    const auto visit = [&found](std::uint32_t, std::uint32_t, long double v) { found = found || v != 0; };
+    rows ? m.forEachInRow(line, visit) : m.forEachInColumn(line, visit);
+    return found;
+}
+
+}  // namespace
+
+bool industryhasunitnumbers(std::int32_t j)
+{
+    if (!industries->isitem(j)) return false;
+    const Tindustrydata& d = *industrydata;
+    // A new industry's price is no number of the user's.
+    return industries->item(j).price != Tindustry{}.price || haslinevalue(d.tmatrix, j, MatrixAxis::rows) ||
+           haslinevalue(d.tmatrix, j, MatrixAxis::columns) || haslinevalue(d.hmatrix, j, MatrixAxis::columns) ||
+           haslinevalue(d.imatrix, j, MatrixAxis::columns) || haslinevalue(processdata->hmatrix, j, MatrixAxis::rows) ||
+           haslinevalue(alternativedata->ymatrix, j, MatrixAxis::rows);
+}
+
+void convert_industry_unit(std::int32_t j, long double factor)
+{
+    if (!industries->isitem(j) || !(factor > 0)) throw ERangeError();
+    Tindustrydata& d = *industrydata;
+    using itemdatadetail::scaleline;
+    // The industry table without its own use, which is output per output and stays: scaled once
+    // by the row and once back by the column it would come back rounded.
+    const EntryTable table{&d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc};
+    const Entry ownuse = readentry(table, j, j);
+    clearentry(table, j, j);
+    scaleline(d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc, MatrixAxis::rows, j, factor);
+    scaleline(d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc, MatrixAxis::columns, j, 1 / factor);
+    writeentry(table, j, j, ownuse);
+    scaleline(d.hmatrix, &d.hmatrixdistr, &d.hmatrixunc, MatrixAxis::columns, j, 1 / factor);
+    scaleline(d.imatrix, &d.imatrixdistr, &d.imatrixunc, MatrixAxis::columns, j, 1 / factor);
+    Tprocessdata& p = *processdata;
+    scaleline(p.hmatrix, &p.hmatrixdistr, &p.hmatrixunc, MatrixAxis::rows, j, factor);
+    scaleline(alternativedata->ymatrix, nullptr, nullptr, MatrixAxis::rows, j, factor);
+    Tindustry& industry = industries->item(j);
+    industry.price = static_cast<float>(industry.price / factor);
+    industries->invalidatecalculation();
+    processes->invalidatecalculation();
+    alternatives->invalidatecalculation();
+}
