@@ -1,6 +1,7 @@
 #include "model/flowconversions.h"
 
 #include "model/allocationdata.h"
+#include "model/allocationupkeep.h"
 #include "model/detail/entrymoves.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -10,6 +11,8 @@
 #include "model/simplelists.h"
 #include "numerics/errors.h"
 #include "toolkit/progress.h"
+
+#include <algorithm>
 
 using namespace entrymoves;
 
@@ -198,7 +201,7 @@ namespace {
 
 enum class Money : std::uint8_t { converted, unpriced, negative };
 
-Money monetarizeflow(std::int32_t i, const std::string& costunit)
+Money monetarizeflow(std::int32_t i, const std::string& costunit, std::vector<std::int32_t>& flexible)
 {
     Teconomicflows& list = *economicflows;
     const Teconomicflow& flow = list.item(i);
@@ -209,10 +212,16 @@ Money monetarizeflow(std::int32_t i, const std::string& costunit)
     std::vector<std::pair<std::int32_t, float>> before;
     for (const std::int32_t p : entriesof(economicentries(), i))
         before.emplace_back(p, static_cast<float>(valueat(processdata->tmatrix, i, p)));
-    // One unit of the flow is c units of money: rates and attribute values follow its amounts.
-    convert_economic_flow_unit(i, c);
-    // A positive rate keeps every function where it was; bases that read amounts follow them.
-    for (const auto& [p, v] : before) economicentrychanged(i, p, v, processdata->countfunctionalflows(p));
+    // One unit of the flow is c units of money: rates and attribute values follow its amounts. A
+    // positive rate keeps every function where it was; bases that read amounts follow them, and
+    // one that would share the outputs out otherwise (a physical basis adding money to kg) keeps
+    // the factors it gave.
+    const std::vector<std::int32_t> kept = keep_partition_shares(i, [&] {
+        convert_economic_flow_unit(i, c);
+        for (const auto& [p, v] : before) economicentrychanged(i, p, v, processdata->countfunctionalflows(p));
+    });
+    for (const std::int32_t p : kept)
+        if (std::find(flexible.begin(), flexible.end(), p) == flexible.end()) flexible.push_back(p);
     Teconomicflow& changed = list.item(i);
     changed.price = 1;
     changed.unit = units->findoradd(costunit);
@@ -230,7 +239,7 @@ MonetarizeOutcome monetarize(std::int32_t only, ProgressReporter* progress)
         (m == Money::converted ? outcome.converted : m == Money::unpriced ? outcome.unpriced : outcome.negative)++;
     };
     if (only != 0) {
-        count(monetarizeflow(only, costunit));
+        count(monetarizeflow(only, costunit, outcome.flexible));
     } else {
         startsteps(progress, economicflows->count);
         for (std::int32_t i = 1; i <= economicflows->count; ++i) {
@@ -238,7 +247,7 @@ MonetarizeOutcome monetarize(std::int32_t only, ProgressReporter* progress)
                 outcome.cancelled = true;
                 break;
             }
-            count(monetarizeflow(i, costunit));
+            count(monetarizeflow(i, costunit, outcome.flexible));
         }
     }
     if (outcome.converted > 0) {
@@ -257,6 +266,10 @@ std::vector<std::string> monetarizewarnings(const MonetarizeOutcome& outcome)
     if (outcome.unpriced > 0) lines.push_back(std::to_string(outcome.unpriced) + " unpriced economic flows skipped");
     if (outcome.negative > 0)
         lines.push_back(std::to_string(outcome.negative) + " economic flows with a negative price skipped");
+    for (const std::int32_t p : outcome.flexible)
+        lines.push_back(processes->getlabel(p) + " " + processes->getname(p) +
+                        ": its partition factors stay as they were, with the basis set to flexible, since its basis "
+                        "would share its outputs out otherwise in money");
     return lines;
 }
 

@@ -59,6 +59,9 @@ struct MonetarizeOutcome {
     std::int32_t unpriced = 0;   // price 0: skipped
     std::int32_t negative = 0;   // a negative price once a good: its entries would change sides
     bool cancelled = false;
+    // Partitioned processes whose basis would have shared the same outputs out otherwise in money
+    // (a physical basis): their factors stay, the basis flexible.
+    std::vector<std::int32_t> flexible;
 };
 
 // Every economic flow (only = 0) or flow `only` alone becomes a money flow: a waste first becomes
@@ -72,7 +75,8 @@ struct MonetarizeOutcome {
 // unit.
 MonetarizeOutcome monetarize(std::int32_t only, ProgressReporter* progress);
 // The warnings after Monetarize: n + " unpriced economic flows skipped", n + " economic flows
-// with a negative price skipped"; none when nothing was skipped.
+// with a negative price skipped", and a line for every process whose basis became flexible;
+// none when nothing was skipped or kept.
 std::vector<std::string> monetarizewarnings(const MonetarizeOutcome& outcome);
 
 // --- an industry's unit

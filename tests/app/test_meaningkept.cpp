@@ -897,6 +897,39 @@ TEST_F(ProgramWithProject, ACoProductMergedIntoItsCopyInAnotherUnitKeepsItsShare
     EXPECT_NEAR(solved(1).inventory[0], 6, 1e-5);
 }
 
+// The same plant, A at 2 EUR/kg monetarized: on the physical basis 20 EUR of A and 5 kg of B would
+// share 0.8 : 0.2. The shares stay, said after the command, and with them every result.
+TEST_F(ProgramWithProject, MonetarizingAnOutputOfAPhysicalBasisKeepsItsShare)
+{
+    for (const char* unit : {"kg"}) add(*units, unit);
+    project.costunit = "EUR";
+    for (const char* name : {"A", "B"}) add(*economicflows, name);
+    for (std::int32_t e = 1; e <= 2; ++e) economicflows->item(e).unit = 2;
+    economicflows->item(1).price = 2;
+    add(*environmentalflows, "X");
+    add(*processes, "plant");
+    processdata->tmatrix.setelement(1, 1, 10);
+    processdata->tmatrix.setelement(2, 1, 5);
+    processdata->imatrix.setelement(1, 1, 9);
+    processes->item(1).allocationmethod = allocationpartitioning1;
+    processes->item(1).basis1 = basisphysical;
+    for (const char* name : {"10 kg A", "5 kg B"}) add(*alternatives, name);
+    alternativedata->fmatrix.setelement(1, 1, 10);
+    alternativedata->fmatrix.setelement(2, 2, 5);
+    EXPECT_NEAR(solved(1).inventory[0], 6, 1e-5);
+
+    open(ItemKind::economicflows, "[G1]");
+    whenmodal<TMonetarizeEconomicFlowForm>([](TMonetarizeEconomicFlowForm& dialog) { dialog.OKButton->click(); });
+    form.runcommand(ImCommand::monetarize);
+    EXPECT_EQ(economicflows->getunitname(1), "EUR");
+    EXPECT_EQ(processes->item(1).basis1, basisflexible);
+    EXPECT_EQ(user.texts(Shown::warning),
+              (std::vector<std::string>{"[P1] plant: its partition factors stay as they were, with the basis set to "
+                                        "flexible, since its basis would share its outputs out otherwise in money"}));
+    EXPECT_NEAR(solved(1).inventory[0], 6, 1e-5);
+    EXPECT_NEAR(solved(2).inventory[0], 3, 1e-5);
+}
+
 // ---------------------------------------------------------------- an industry's unit
 
 // Electricity [I1] in kWh uses 0.05 kWh of itself and 0.0004 t coal [I2] per kWh (coal uses 20 kWh
@@ -908,7 +941,7 @@ struct ElectricityIndustry : ProgramWithProject {
     ElectricityIndustry()
     {
         for (const char* unit : {"kWh", "t", "kg", "MWh"}) add(*units, unit);
-        project.blockA21 = project.blockA22 = true;
+        project.blockA12 = project.blockA21 = project.blockA22 = true;   // hybrid analysis
         add(*industries, "electricity");
         add(*industries, "coal");
         industries->item(1).unit = 2;
