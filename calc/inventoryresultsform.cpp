@@ -595,7 +595,7 @@ std::array<std::pair<std::string, std::string>, 3> valueaddedtotals(const Result
     const bool known =
         projectdata->financialalternatives && alternatives != nullptr && alternatives->isitem(alternativeitem);
     return {{{"Value added:", numtostr(static_cast<float>(valueaddedtotal(src)))},
-             {"Life-cycle costs:", alternativeitem != 0 ? numtostr(lifecyclecosts(src, alternativeitem)) : "-"},
+             {"Life-cycle costs:", alternativeitem != 0 ? lifecyclecoststext(src, alternativeitem) : "-"},
              {"Costs:", known ? numtostr(alternatives->item(alternativeitem).cost) : "-"}}};
 }
 
@@ -711,11 +711,17 @@ void TInventoryResultsForm::UploadCostsButtonClick()
     // The figure the page shows, for the alternative solved as the page shows it.
     if (alternatives != nullptr && alternatives->isitem(alternativeitem) && solveshown(alternative)) {
         float& cost = alternatives->item(alternativeitem).cost;
-        const float shown = lifecyclecosts(source(), alternativeitem);
+        const std::optional<float> shown = definedlifecyclecosts(source(), alternativeitem);
+        // An undefined figure (a quotient by 0) is no cost of 0: the cost stays as it was.
+        if (!shown) {
+            ui().message(MessageKind::information, "The life-cycle costs are " + Tresults::undefinedtext() +
+                                                          ": the cost of the alternative is not changed.");
+            return;
+        }
         // The cost is saved with the project: a change nobody is asked to save would be lost;
         // the calculation keeps the costs it read.
-        if (cost != shown) {
-            cost = shown;
+        if (cost != *shown) {
+            cost = *shown;
             alternatives->invalidatecalculation();
             status->markmodified();
         }

@@ -412,19 +412,31 @@ std::uint32_t deliveringcolumn(const Ttrans& t, const Titemlabel& item, std::int
 
 }  // namespace
 
-float lifecyclecosts(const ResultSource& src, std::int32_t alternativeitem)
+std::optional<float> definedlifecyclecosts(const ResultSource& src, std::int32_t alternativeitem)
 {
-    if (alternativedata == nullptr || alternatives == nullptr || !alternatives->isitem(alternativeitem)) return 0;
+    if (alternativedata == nullptr || alternatives == nullptr || !alternatives->isitem(alternativeitem)) return 0.0F;
     Titemlabel delivering{};
     alternativedata->getdeliveringitem(alternativeitem, delivering);
     Titemlabel reference{};
     parseitemlabel(alternativedata->getsingleflowlabel(alternativeitem), reference);
     const std::uint32_t column = deliveringcolumn(src.trans, delivering, reference.number);
-    if (column == 0) return 0;
+    if (column == 0) return 0.0F;
+    const std::optional<long double> runs = demandedrunsfigure(*alternativedata, alternativeitem);
+    if (!runs) return std::nullopt;
     // One rounding, of the figure the data stand for: the product of the two singles gave 0.40000004
     // for 0.04 per run and 10 runs, and that is what "Upload costs" stored.
-    return static_cast<float>(costsfigure(*alternativedata, alternativeitem) *
-                              demandedrunsfigure(*alternativedata, alternativeitem));
+    return static_cast<float>(costsfigure(*alternativedata, alternativeitem) * *runs);
+}
+
+float lifecyclecosts(const ResultSource& src, std::int32_t alternativeitem)
+{
+    return definedlifecyclecosts(src, alternativeitem).value_or(0.0F);
+}
+
+std::string lifecyclecoststext(const ResultSource& src, std::int32_t alternativeitem)
+{
+    const std::optional<float> costs = definedlifecyclecosts(src, alternativeitem);
+    return costs ? numtostr(*costs) : Tresults::undefinedtext();
 }
 
 LabelledValues discrepancy_values(const ResultSource& src, const EconomicFlowsFilter& filter)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,13 @@ long double valueaddedtotal(const ResultSource& src);
 // Not its scaling factor: where the item's flow also feeds its own upstream (steel for the power
 // plant that powers the steel mill) that counts the runs for the upstream too, whose costs are
 // not in this figure; the value added is the whole system's. 0 when no single item delivers the
-// alternative or that item has no column in the system.
+// alternative or that item has no column in the system; none (undefined) when the item delivers
+// none of the flow per run (a process of net output 0, an industry whose own use is 1).
+std::optional<float> definedlifecyclecosts(const ResultSource& src, std::int32_t alternativeitem);
+// The same, 0 where undefined.
 float lifecyclecosts(const ResultSource& src, std::int32_t alternativeitem);
+// As the page shows them: the number, or "undefined".
+std::string lifecyclecoststext(const ResultSource& src, std::int32_t alternativeitem);
 
 // The discrepancies a - f of the rows the discrepancy table lists, in its row order, with
 // their labels: the statistics are computed from these numbers, never from the rounded

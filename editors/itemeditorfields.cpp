@@ -2,6 +2,8 @@
 
 #include "editors/detail/editoritems.h"
 #include "model/costs.h"
+#include "model/flowconversions.h"
+#include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/metainfo.h"
 #include "model/status.h"
@@ -277,11 +279,23 @@ bool storeunit(const ItemEditorPosition& position, int comboposition)
         if (comboposition < 0 || comboposition >= countprocessunits()) return false;
         stored = storechoice(processes->item(item).unit, comboposition);
         break;
-    case 'I':
+    case 'I': {
+        const std::int32_t unit = chooseoradd(*units, comboposition);
+        if (unit == 0) return false;
+        const std::int32_t old = industries->item(item).unit;
+        // Its numbers are per unit of its output: asked for the factor, they follow the unit
+        // as an economic flow's do; Cancel keeps them as they are, under the new unit.
+        if (unit != old && industryhasunitnumbers(item)) {
+            const long double factor = askunitconversion(old, unit);
+            if (factor > 0) convert_industry_unit(item, factor);
+        }
+        stored = storechoice(industries->item(item).unit, unit);
+        break;
+    }
     case 'C': {
         const std::int32_t unit = chooseoradd(*units, comboposition);
         if (unit == 0) return false;
-        stored = storechoice(position.kind == 'I' ? industries->item(item).unit : categories->item(item).unit, unit);
+        stored = storechoice(categories->item(item).unit, unit);
         break;
     }
     default: return false;

@@ -90,7 +90,9 @@ enum class TextField : std::uint8_t { name, description, author, date, code };
 bool storetextfield(const ItemEditorPosition& position, TextField field, const std::string& text);
 // Combo positions. The last entry of the lists with one (all but the process units) appends an
 // item, asks its name and gives it to the current item. A process with EcoSpold
-// meta-information copies its stage and region (by name) into the record.
+// meta-information copies its stage and region (by name) into the record. An industry with
+// numbers per its unit asks for the factor of a new unit ("Change unit") and converts them
+// (convert_industry_unit); Cancel keeps them as they are.
 bool storeunit(const ItemEditorPosition& position, int comboposition);
 bool storestage(const ItemEditorPosition& position, int comboposition);
 bool storeregion(const ItemEditorPosition& position, int comboposition);

@@ -62,6 +62,25 @@ std::vector<float> basisshares(std::uint8_t basis, std::span<const FunctionalAmo
     return shares;
 }
 
+std::vector<float> computedshares(std::int32_t p, int w, std::span<const std::int32_t> functional,
+                                  std::span<const float> amounts)
+{
+    const Tprocess& process = processes->item(p);
+    const std::uint8_t basis = w == 1 ? process.basis1 : process.basis2;
+    const std::int32_t attribute = w == 1 ? process.attribute1 : process.attribute2;
+    std::vector<FunctionalAmount> weighed;
+    for (std::size_t k = 0; k < functional.size() && k < amounts.size(); ++k) {
+        const Teconomicflow& flow = economicflows->item(functional[k]);
+        float weight = flow.price;
+        if (basis == basisattribute)
+            weight = attribute >= 1 && static_cast<std::uint32_t>(attribute) <= flow.attributevalues.length
+                         ? static_cast<float>(flow.attributevalues.getelement(static_cast<std::uint32_t>(attribute)))
+                         : 0.0F;
+        weighed.push_back({amounts[k], weight});
+    }
+    return basisshares(basis, weighed);
+}
+
 std::string basisdescription(std::uint8_t basis, int w, std::uint32_t n, const std::string& name)
 {
     switch (basis) {
@@ -367,17 +386,10 @@ void Tallocationdata::applysharebasis(std::int32_t p, int w, std::uint8_t basis,
 {
     const Tprocess& process = processes->item(p);
     const std::int32_t attribute = w == 1 ? process.attribute1 : process.attribute2;
-    std::vector<FunctionalAmount> amounts;
-    for (const std::int32_t x : functional) {
-        const Teconomicflow& flow = economicflows->item(x);
-        float weight = flow.price;
-        if (basis == basisattribute)
-            weight = attribute >= 1 && u32(attribute) <= flow.attributevalues.length
-                         ? static_cast<float>(flow.attributevalues.getelement(u32(attribute)))
-                         : 0.0F;
-        amounts.push_back({static_cast<float>(processdata->tmatrix.getelement(u32(x), u32(p))), weight});
-    }
-    const std::vector<float> shares = basisshares(basis, amounts);
+    std::vector<float> amounts;
+    for (const std::int32_t x : functional)
+        amounts.push_back(static_cast<float>(processdata->tmatrix.getelement(u32(x), u32(p))));
+    const std::vector<float> shares = computedshares(p, w, functional, amounts);
     const auto n = static_cast<std::uint32_t>(functional.size());
     const Stores set = stores(w);
     const auto share = [&](Tnummatrix3& store, std::int32_t i) {

@@ -56,6 +56,11 @@ struct FunctionalAmount {
 // basis, in single precision slot by slot; all 0 when the weights sum to 0. Empty for another
 // basis.
 std::vector<float> basisshares(std::uint8_t basis, std::span<const FunctionalAmount> functional);
+// The shares partitioning w (1 or 2) of process p gives the functional flows `functional` of
+// these amounts (one each) under its basis, with the flows' prices or attribute values as they
+// stand; empty unless the basis is equal, physical, economic or attribute.
+std::vector<float> computedshares(std::int32_t p, int w, std::span<const std::int32_t> functional,
+                                  std::span<const float> amounts);
 
 // The description a computed basis writes for partitioning w: "Equal basis (1/n)" (w = 1) or
 // "Equal basis" (w = 2), "Physical basis (unit)", "Economic basis", or the attribute's name.

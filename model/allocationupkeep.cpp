@@ -8,6 +8,7 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -206,6 +207,10 @@ void partitionprocess(std::int32_t p, int w)
                         processes->getlabel(p) + " cannot be allocated");
         return;
     }
+    // The factors the calculation shares the process out by: a basis that computes them does so
+    // from the amounts and prices as they stand now, whatever was stored before a price or an
+    // amount changed, or in a file that never held them.
+    allocationdata->applybasis(p, w);
     const Tallocationdata::Stores set = allocationdata->stores(w);
     for (std::uint32_t k = 1; k <= functional.size(); ++k) {
         processes->insertitem(processes->count + 1);
@@ -275,4 +280,75 @@ void allocateprocess(std::int32_t p)
     case allocationpartitioning2: partitionprocess(p, 2); return;
     default: return;
     }
+}
+
+namespace {
+
+struct HeldShares {
+    std::int32_t process = 0;
+    int w = 0;
+    std::uint8_t basis = 0;
+    std::vector<std::int32_t> functional;
+    std::vector<float> shares;
+};
+
+std::vector<float> sharesnow(std::int32_t p, int w, const std::vector<std::int32_t>& functional)
+{
+    std::vector<float> amounts;
+    for (const std::int32_t x : functional)
+        amounts.push_back(static_cast<float>(processdata->tmatrix.getelement(u32(x), u32(p))));
+    return computedshares(p, w, functional, amounts);
+}
+
+}  // namespace
+
+std::vector<std::int32_t> keep_partition_shares(std::int32_t e, const std::function<void()>& change)
+{
+    std::vector<HeldShares> held;
+    const Tnummatrix& tmatrix = processdata->tmatrix;
+    if (allocationdata != nullptr && e >= 1 && u32(e) <= tmatrix.usedrows) {
+        std::vector<std::int32_t> candidates;
+        tmatrix.forEachInRow(u32(e), [&](std::uint32_t, std::uint32_t p, long double) {
+            candidates.push_back(static_cast<std::int32_t>(p));
+        });
+        for (const std::int32_t p : candidates) {
+            Tprocess& process = processes->item(p);
+            const int w = process.allocationmethod == allocationpartitioning1   ? 1
+                          : process.allocationmethod == allocationpartitioning2 ? 2
+                                                                                 : 0;
+            if (w == 0 || !processdata->isfunctionalflow(e, p)) continue;
+            std::uint8_t& basis = w == 1 ? process.basis1 : process.basis2;
+            if (basis != basisequal && basis != basisphysical && basis != basiseconomic && basis != basisattribute)
+                continue;
+            const std::vector<std::int32_t> functional = functionalflowsof(p);
+            if (functional.size() < 2 || functional.size() > outputslots) continue;
+            // The factors as the calculation shares the process out by them, held while the
+            // amounts change: no recompute in between.
+            allocationdata->applybasis(p, w);
+            held.push_back({p, w, basis, functional, sharesnow(p, w, functional)});
+            basis = basisflexible;
+        }
+    }
+    change();
+    std::vector<std::int32_t> kept;
+    for (const HeldShares& h : held) {
+        Tprocess& process = processes->item(h.process);
+        std::uint8_t& basis = h.w == 1 ? process.basis1 : process.basis2;
+        basis = h.basis;
+        // Other outputs than before: the basis shares them out by what they are now.
+        const bool sameoutputs = functionalflowsof(h.process) == h.functional;
+        bool sameshares = sameoutputs;
+        if (sameoutputs) {
+            const std::vector<float> after = sharesnow(h.process, h.w, h.functional);
+            for (std::size_t k = 0; sameshares && k < after.size() && k < h.shares.size(); ++k)
+                sameshares = std::fabs(after[k] - h.shares[k]) <= 1e-5F;
+        }
+        if (!sameoutputs || sameshares) {
+            allocationdata->applybasis(h.process, h.w);
+            continue;
+        }
+        basis = basisflexible;
+        kept.push_back(h.process);
+    }
+    return kept;
 }

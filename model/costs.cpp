@@ -236,9 +236,10 @@ long double costsfigure(const Talternativedata& data, std::int32_t a)
 
 float getcosts(const Talternativedata& data, std::int32_t a) { return static_cast<float>(costsfigure(data, a)); }
 
-long double demandedrunsfigure(const Talternativedata& data, std::int32_t a)
+std::optional<long double> demandedrunsfigure(const Talternativedata& data, std::int32_t a)
 {
     const Delivery delivering = deliveryof(data, a);
+    if (delivering.item.kind != 'P' && delivering.item.kind != 'I') return 0.0L;
     // The sign follows the system's A s = f: a waste treatment takes its waste in as the demand
     // names it, and both negative make positive runs.
     long double demanded = 0;
@@ -251,12 +252,15 @@ long double demandedrunsfigure(const Talternativedata& data, std::int32_t a)
         demanded = decimalvalue(storedvalue(data.ymatrix, n, a));
         delivered = 1 - decimalvalue(storedvalue(industrydata->tmatrix, n, n));
     }
-    return delivered != 0 ? demanded / delivered : 0.0L;
+    if (delivered == 0) return std::nullopt;
+    return demanded / delivered;
 }
 
-float demanded_runs(const Talternativedata& data, std::int32_t a)
+std::optional<float> demanded_runs(const Talternativedata& data, std::int32_t a)
 {
-    return static_cast<float>(demandedrunsfigure(data, a));
+    const std::optional<long double> runs = demandedrunsfigure(data, a);
+    if (!runs) return std::nullopt;
+    return static_cast<float>(*runs);
 }
 
 float getflowcost(const Talternativedata& data, std::int32_t e, std::int32_t a)

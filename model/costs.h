@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class Talternativedata;
@@ -28,13 +29,14 @@ float getcosts(const Talternativedata& data, std::int32_t a);
 // How often that item runs for the alternative's own demand: the amount asked over what one run
 // delivers of it (a process's net output of the flow, an industry's unit output less its own
 // use). Its runs for the inputs of other processes are not counted. 0 when no single item
-// delivers the alternative or it delivers none of the flow.
-float demanded_runs(const Talternativedata& data, std::int32_t a);
+// delivers the alternative; none (undefined: a quotient by 0) when that item delivers none of
+// the flow per run, a process of net output 0 or an industry whose own use is 1.
+std::optional<float> demanded_runs(const Talternativedata& data, std::int32_t a);
 // The same two figures before they become singles: worked out in extended precision from the
 // decimals the stored amounts and prices stand for, so that a figure made of both rounds once
 // (0.04 per run for 10 runs is 0.4, where the singles' product is 0.40000004).
 long double costsfigure(const Talternativedata& data, std::int32_t a);
-long double demandedrunsfigure(const Talternativedata& data, std::int32_t a);
+std::optional<long double> demandedrunsfigure(const Talternativedata& data, std::int32_t a);
 float getflowcost(const Talternativedata& data, std::int32_t e, std::int32_t a);
 // Sum of the costs of every entry of the process.
 float getcosts(const Tprocessdata& data, std::int32_t p);

@@ -1,6 +1,7 @@
 #include "model/flowconversions.h"
 
 #include "model/allocationdata.h"
+#include "model/allocationupkeep.h"
 #include "model/detail/entrymoves.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -10,6 +11,8 @@
 #include "model/simplelists.h"
 #include "numerics/errors.h"
 #include "toolkit/progress.h"
+
+#include <algorithm>
 
 using namespace entrymoves;
 
@@ -198,7 +201,7 @@ namespace {
 
 enum class Money : std::uint8_t { converted, unpriced, negative };
 
-Money monetarizeflow(std::int32_t i, const std::string& costunit)
+Money monetarizeflow(std::int32_t i, const std::string& costunit, std::vector<std::int32_t>& flexible)
 {
     Teconomicflows& list = *economicflows;
     const Teconomicflow& flow = list.item(i);
@@ -209,10 +212,16 @@ Money monetarizeflow(std::int32_t i, const std::string& costunit)
     std::vector<std::pair<std::int32_t, float>> before;
     for (const std::int32_t p : entriesof(economicentries(), i))
         before.emplace_back(p, static_cast<float>(valueat(processdata->tmatrix, i, p)));
-    // One unit of the flow is c units of money: rates and attribute values follow its amounts.
-    convert_economic_flow_unit(i, c);
-    // A positive rate keeps every function where it was; bases that read amounts follow them.
-    for (const auto& [p, v] : before) economicentrychanged(i, p, v, processdata->countfunctionalflows(p));
+    // One unit of the flow is c units of money: rates and attribute values follow its amounts. A
+    // positive rate keeps every function where it was; bases that read amounts follow them, and
+    // one that would share the outputs out otherwise (a physical basis adding money to kg) keeps
+    // the factors it gave.
+    const std::vector<std::int32_t> kept = keep_partition_shares(i, [&] {
+        convert_economic_flow_unit(i, c);
+        for (const auto& [p, v] : before) economicentrychanged(i, p, v, processdata->countfunctionalflows(p));
+    });
+    for (const std::int32_t p : kept)
+        if (std::find(flexible.begin(), flexible.end(), p) == flexible.end()) flexible.push_back(p);
     Teconomicflow& changed = list.item(i);
     changed.price = 1;
     changed.unit = units->findoradd(costunit);
@@ -230,7 +239,7 @@ MonetarizeOutcome monetarize(std::int32_t only, ProgressReporter* progress)
         (m == Money::converted ? outcome.converted : m == Money::unpriced ? outcome.unpriced : outcome.negative)++;
     };
     if (only != 0) {
-        count(monetarizeflow(only, costunit));
+        count(monetarizeflow(only, costunit, outcome.flexible));
     } else {
         startsteps(progress, economicflows->count);
         for (std::int32_t i = 1; i <= economicflows->count; ++i) {
@@ -238,7 +247,7 @@ MonetarizeOutcome monetarize(std::int32_t only, ProgressReporter* progress)
                 outcome.cancelled = true;
                 break;
             }
-            count(monetarizeflow(i, costunit));
+            count(monetarizeflow(i, costunit, outcome.flexible));
         }
     }
     if (outcome.converted > 0) {
@@ -257,5 +266,63 @@ std::vector<std::string> monetarizewarnings(const MonetarizeOutcome& outcome)
     if (outcome.unpriced > 0) lines.push_back(std::to_string(outcome.unpriced) + " unpriced economic flows skipped");
     if (outcome.negative > 0)
         lines.push_back(std::to_string(outcome.negative) + " economic flows with a negative price skipped");
+    for (const std::int32_t p : outcome.flexible)
+        lines.push_back(processes->getlabel(p) + " " + processes->getname(p) +
+                        ": its partition factors stay as they were, with the basis set to flexible, since its basis "
+                        "would share its outputs out otherwise in money");
     return lines;
+}
+
+// ---------------------------------------------------------------- an industry's unit
+
+namespace {
+
+// Line k of a value matrix holds a non-zero value.
+bool haslinevalue(const Tnummatrix& m, std::int32_t k, MatrixAxis axis)
+{
+    const auto line = static_cast<std::uint32_t>(k);
+    const bool rows = axis == MatrixAxis::rows;
+    if (line > (rows ? m.usedrows : m.usedcolumns)) return false;
+    bool found = false;
+    const auto visit = [&found](std::uint32_t, std::uint32_t, long double v) { found = found || v != 0; };
+    rows ? m.forEachInRow(line, visit) : m.forEachInColumn(line, visit);
+    return found;
+}
+
+}  // namespace
+
+bool industryhasunitnumbers(std::int32_t j)
+{
+    if (!industries->isitem(j)) return false;
+    const Tindustrydata& d = *industrydata;
+    // A new industry's price is no number of the user's.
+    return industries->item(j).price != Tindustry{}.price || haslinevalue(d.tmatrix, j, MatrixAxis::rows) ||
+           haslinevalue(d.tmatrix, j, MatrixAxis::columns) || haslinevalue(d.hmatrix, j, MatrixAxis::columns) ||
+           haslinevalue(d.imatrix, j, MatrixAxis::columns) || haslinevalue(processdata->hmatrix, j, MatrixAxis::rows) ||
+           haslinevalue(alternativedata->ymatrix, j, MatrixAxis::rows);
+}
+
+void convert_industry_unit(std::int32_t j, long double factor)
+{
+    if (!industries->isitem(j) || !(factor > 0)) throw ERangeError();
+    Tindustrydata& d = *industrydata;
+    using itemdatadetail::scaleline;
+    // The industry table without its own use, which is output per output and stays: scaled once
+    // by the row and once back by the column it would come back rounded.
+    const EntryTable table{&d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc};
+    const Entry ownuse = readentry(table, j, j);
+    clearentry(table, j, j);
+    scaleline(d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc, MatrixAxis::rows, j, factor);
+    scaleline(d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc, MatrixAxis::columns, j, 1 / factor);
+    writeentry(table, j, j, ownuse);
+    scaleline(d.hmatrix, &d.hmatrixdistr, &d.hmatrixunc, MatrixAxis::columns, j, 1 / factor);
+    scaleline(d.imatrix, &d.imatrixdistr, &d.imatrixunc, MatrixAxis::columns, j, 1 / factor);
+    Tprocessdata& p = *processdata;
+    scaleline(p.hmatrix, &p.hmatrixdistr, &p.hmatrixunc, MatrixAxis::rows, j, factor);
+    scaleline(alternativedata->ymatrix, nullptr, nullptr, MatrixAxis::rows, j, factor);
+    Tindustry& industry = industries->item(j);
+    industry.price = static_cast<float>(industry.price / factor);
+    industries->invalidatecalculation();
+    processes->invalidatecalculation();
+    alternatives->invalidatecalculation();
 }

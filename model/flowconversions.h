@@ -59,6 +59,9 @@ struct MonetarizeOutcome {
     std::int32_t unpriced = 0;   // price 0: skipped
     std::int32_t negative = 0;   // a negative price once a good: its entries would change sides
     bool cancelled = false;
+    // Partitioned processes whose basis would have shared the same outputs out otherwise in money
+    // (a physical basis): their factors stay, the basis flexible.
+    std::vector<std::int32_t> flexible;
 };
 
 // Every economic flow (only = 0) or flow `only` alone becomes a money flow: a waste first becomes
@@ -72,5 +75,22 @@ struct MonetarizeOutcome {
 // unit.
 MonetarizeOutcome monetarize(std::int32_t only, ProgressReporter* progress);
 // The warnings after Monetarize: n + " unpriced economic flows skipped", n + " economic flows
-// with a negative price skipped"; none when nothing was skipped.
+// with a negative price skipped", and a line for every process whose basis became flexible;
+// none when nothing was skipped or kept.
 std::vector<std::string> monetarizewarnings(const MonetarizeOutcome& outcome);
+
+// --- an industry's unit
+
+// Whether industry j has numbers per its unit: entries in the industry tables, purchases by
+// processes, demands or a price other than a new industry's. A unit change without them converts
+// nothing and asks nothing.
+bool industryhasunitnumbers(std::int32_t j);
+// Everything kept per unit of industry j's output once 1 old unit is `factor` new units (above
+// 0): what others take of its output (its row of the industry table, processes' purchases,
+// alternatives' demands) times the factor; what it takes and emits per unit of output (its column
+// of the industry table, its economic inputs and its environmental flows) and its price divided
+// by it. Its own use per unit of output stays. Spreads go as every scaled entry takes them
+// (normal, uniform and triangular with the amount, lognormal kept). Invalidates what it changed;
+// marking the project modified is the caller's. ERangeError for a j that names no industry or a
+// factor not above 0, before any change.
+void convert_industry_unit(std::int32_t j, long double factor);

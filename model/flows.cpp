@@ -214,6 +214,8 @@ void setchangeunitdialog(ChangeUnitDialog dialog)
     changeunitdialog() = std::move(dialog);
 }
 
+long double askunitconversion(std::int32_t oldunit, std::int32_t newunit) { return askconversion(oldunit, newunit); }
+
 // ---- economic flows ----
 
 Teconomicflows::Teconomicflows(ReferenceTable& references)

@@ -78,6 +78,10 @@ struct ChangeUnitFields {
 // Installed by the editors' windows; until then a plain prompt for a positive number.
 using ChangeUnitDialog = std::function<bool(ChangeUnitFields& fields)>;
 void setchangeunitdialog(ChangeUnitDialog dialog);
+// The change-unit dialog from unit `oldunit` to `newunit` (items of the unit list): the factor
+// (1 old unit = factor new units), or 0 when the user cancels and keeps the numbers as they are.
+// EConvertError for a factor that is not a positive number.
+long double askunitconversion(std::int32_t oldunit, std::int32_t newunit);
 
 class Teconomicflows final : public Tmainlist<Teconomicflows, Teconomicflow> {
 public:

@@ -11,10 +11,12 @@
 #include "model/simplelists.h"
 #include "numerics/errors.h"
 #include "numerics/nummatrix3.h"
+#include "toolkit/numtext.h"
 #include "toolkit/progress.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -109,7 +111,8 @@ std::size_t usedslots(const StorePair& stores) { return std::max(stores[0]->used
 // --- economic flows
 
 // Equivalent flows that named the child name the parent; their exchange rates, amounts of the
-// equivalent flow, are counted in its units.
+// equivalent flow, are counted in its units. The parent itself, once counted as the child, is
+// that flow now: its substitution goes (a flow that counted as itself would have no row).
 void repointequivalents(std::int32_t c, std::int32_t p, float rate)
 {
     Tallocationdata& a = *allocationdata;
@@ -118,6 +121,11 @@ void repointequivalents(std::int32_t c, std::int32_t p, float rate)
         if (static_cast<std::int32_t>(v) == c) cells.emplace_back(e, q);
     });
     for (const auto& [e, q] : cells) {
+        if (e == u32(p)) {
+            a.equivalentflow.setelement(e, q, 0);
+            a.processexchange.setelement(e, q, 1);
+            continue;
+        }
         a.equivalentflow.setelement(e, q, u32(p));
         const auto ex = valueat(a.processexchange, static_cast<std::int32_t>(e), static_cast<std::int32_t>(q));
         a.processexchange.setelement(e, q, ex * rate);
@@ -180,13 +188,164 @@ SlotFactors remap(const SlotFactors& old, const std::vector<std::size_t>& to, st
     return f;
 }
 
+// --- what a merge does to the allocation of a process, worked out before anything changes, so
+// that the question says what the merge then does
+
+bool isoutput(const std::vector<std::int32_t>& flows, std::int32_t e)
+{
+    return std::find(flows.begin(), flows.end(), e) != flows.end();
+}
+
+// Flow e has a use outside process q: an entry in another process, an industry or an
+// alternative, or a substitution that counts another flow as e.
+bool usedbeyond(std::int32_t e, std::int32_t q)
+{
+    const auto nonzero = [](const Tnummatrix& m, std::int32_t row, std::int32_t skip) {
+        bool found = false;
+        if (row >= 1 && u32(row) <= m.usedrows)
+            m.forEachInRow(u32(row), [&](std::uint32_t, std::uint32_t j, long double v) {
+                found = found || (v != 0 && static_cast<std::int32_t>(j) != skip);
+            });
+        return found;
+    };
+    if (nonzero(processdata->tmatrix, e, q) || nonzero(industrydata->hmatrix, e, 0) ||
+        nonzero(alternativedata->fmatrix, e, 0))
+        return true;
+    bool named = false;
+    allocationdata->equivalentflow.forEachEntry(
+        [&](std::uint32_t, std::uint32_t, std::uint32_t a) { named = named || a == u32(e); });
+    return named;
+}
+
+// Equal within what single precision leaves of a rate or a share.
+bool nearlyequal(long double a, long double b)
+{
+    return std::fabs(a - b) <= 1e-5L * std::max({std::fabs(a), std::fabs(b), 1e-30L});
+}
+
+struct AllocationPlan {
+    std::uint8_t method = 0;
+    std::vector<std::int32_t> before, after;   // functional flows; the parent where it is one after
+    bool childoutput = false, parentoutput = false, output = false;
+    // A substitution the merge makes void: the child counted as the parent, or the parent as the
+    // child, and the two become one. `substituted` is the flow it replaced, 0 none.
+    std::int32_t substituted = 0;
+    float rate = 1;
+    bool ratekept = false;          // the merge counts one as the other at the substitution's rate
+    // The child's surplus or substitution mark cannot go to the parent: the parent has other uses,
+    // where the mark would act as well (a surplus leaves the system everywhere, a substituted flow
+    // counts as its equivalent everywhere).
+    bool dropmark = false;
+    // The partitioning whose computed basis would share the same outputs out otherwise after the
+    // merge: its factors stay, with the basis set to flexible (0 none).
+    int flexible = 0;
+    std::vector<float> sharesbefore, sharesafter;
+};
+
+bool sharebasis(std::uint8_t basis)
+{
+    return basis == basisequal || basis == basisphysical || basis == basiseconomic || basis == basisattribute;
+}
+
+// The shares of a computed basis: would they change when the outputs stay the same outputs
+// (taken over by the parent or joined in it)?
+void planshares(AllocationPlan& plan, std::int32_t q, std::int32_t c, std::int32_t p, long double merged)
+{
+    const int w = plan.method == allocationpartitioning1 ? 1 : plan.method == allocationpartitioning2 ? 2 : 0;
+    if (w == 0 || plan.before.size() < 2 || plan.after.size() < 2 || plan.before.size() > outputslots) return;
+    const Tprocess& process = processes->item(q);
+    if (!sharebasis(w == 1 ? process.basis1 : process.basis2)) return;
+    const std::vector<std::size_t> to = slotsafter(plan.before, plan.after, c, p);
+    std::vector<char> reached(plan.after.size(), 0);
+    for (const std::size_t k : to) {
+        if (k == 0) return;   // an output goes: the shares of the rest change by the meaning of the merge
+        reached[k - 1] = 1;
+    }
+    if (std::find(reached.begin(), reached.end(), 0) != reached.end()) return;   // a new output
+    const auto amount = [q](std::int32_t x) { return static_cast<float>(valueat(processdata->tmatrix, x, q)); };
+    std::vector<float> amountsbefore, amountsafter;
+    for (const std::int32_t x : plan.before) amountsbefore.push_back(amount(x));
+    for (const std::int32_t x : plan.after) amountsafter.push_back(x == p ? static_cast<float>(merged) : amount(x));
+    const std::vector<float> before = computedshares(q, w, plan.before, amountsbefore);
+    std::vector<float> remapped(plan.after.size(), 0.0F);
+    for (std::size_t k = 0; k < before.size(); ++k) remapped[to[k] - 1] += before[k];
+    const std::vector<float> after = computedshares(q, w, plan.after, amountsafter);
+    bool same = after.size() == remapped.size();
+    for (std::size_t k = 0; same && k < after.size(); ++k) same = std::fabs(after[k] - remapped[k]) <= 1e-5F;
+    if (same) return;
+    plan.flexible = w;
+    plan.sharesbefore = remapped;
+    plan.sharesafter = after;
+}
+
+// The plan of process q, which holds an entry of the child, of the parent as a substitute of
+// the child, or both.
+AllocationPlan planallocation(std::int32_t q, std::int32_t c, std::int32_t p, float f)
+{
+    const Tallocationdata& a = *allocationdata;
+    AllocationPlan plan;
+    plan.method = processes->item(q).allocationmethod;
+    plan.before = functionalflowsof(q);
+    plan.childoutput = isoutput(plan.before, c);
+    plan.parentoutput = isoutput(plan.before, p);
+    const long double merged = static_cast<long double>(f) * valueat(processdata->tmatrix, c, q) +
+                               valueat(processdata->tmatrix, p, q);
+    plan.output = valueat(processdata->tmatrix, c, q) != 0 ? isfunctionalentry(economicflows->item(p).kind, merged)
+                                                           : plan.parentoutput;
+    for (const std::int32_t x : plan.before)
+        if (x != c && x != p) plan.after.push_back(x);
+    if (plan.output) {
+        plan.after.push_back(p);
+        std::sort(plan.after.begin(), plan.after.end());
+    }
+    const std::uint32_t childequivalent = valueat(a.equivalentflow, c, q);
+    const std::uint32_t parentequivalent = valueat(a.equivalentflow, p, q);
+    if (childequivalent == u32(p)) {
+        plan.substituted = c;
+        plan.rate = static_cast<float>(valueat(a.processexchange, c, q));
+        plan.ratekept = nearlyequal(f, plan.rate);
+    } else if (parentequivalent == u32(c)) {
+        plan.substituted = p;
+        plan.rate = static_cast<float>(valueat(a.processexchange, p, q));
+        plan.ratekept = nearlyequal(static_cast<long double>(f) * plan.rate, 1);
+    }
+    const bool voided = plan.substituted != 0 && plan.method == allocationsubstitution;
+    if (plan.childoutput && !plan.parentoutput && plan.output && !voided) {
+        const bool surplus = plan.method == allocationsurplus && valueat(a.truncate, c, q) != 0;
+        const bool substitution = plan.method == allocationsubstitution && childequivalent != 0;
+        plan.dropmark = (surplus || substitution) && usedbeyond(p, q);
+    }
+    planshares(plan, q, c, p, merged);
+    return plan;
+}
+
+// The processes whose allocation a merge of c into p may touch, with their plans: those with an
+// entry of the child and those that count the parent as the child.
+std::map<std::int32_t, AllocationPlan> planallocations(std::int32_t c, std::int32_t p, float f)
+{
+    std::map<std::int32_t, AllocationPlan> plans;
+    if (allocationdata == nullptr) return plans;
+    for (const std::int32_t q : entriesof(processeconomic(), c))
+        if (valueat(processdata->tmatrix, c, q) != 0) plans.emplace(q, planallocation(q, c, p, f));
+    std::vector<std::int32_t> counting;
+    if (u32(p) <= allocationdata->equivalentflow.usedrows)
+        allocationdata->equivalentflow.forEachInRow(u32(p), [&](std::uint32_t, std::uint32_t q, std::uint32_t a) {
+            if (a == u32(c)) counting.push_back(static_cast<std::int32_t>(q));
+        });
+    for (const std::int32_t q : counting)
+        if (!plans.contains(q)) plans.emplace(q, planallocation(q, c, p, f));
+    return plans;
+}
+
 // The allocation of q again after the child's entry went onto the parent's: every factor in
 // the slot of the output it belonged to, the parent's entry sharing out the child's amount
 // (weight wc, already at the rate) and its own (wp) as both did; surplus and substitution marks
 // of the child on the parent where the parent had no entry, and where both were outputs, a mark
-// only where both had it. With one output left the process is no longer allocated.
+// only where both had it; none where the plan drops the mark or the mark would name the parent
+// itself. A computed basis the plan keeps from changing the shares becomes flexible. With one
+// output left the process is no longer allocated.
 void restoreallocation(std::int32_t q, const ProcessAllocation& kept, std::int32_t c, std::int32_t p, float wc,
-                       float wp, float rate)
+                       float wp, float rate, const AllocationPlan& plan)
 {
     Tallocationdata& a = *allocationdata;
     const std::vector<std::int32_t> after = functionalflowsof(q);
@@ -234,14 +393,20 @@ void restoreallocation(std::int32_t q, const ProcessAllocation& kept, std::int32
             markequivalent = parentequivalent;
             markexchange = static_cast<float>(valueat(a.processexchange, p, q));
         }
-    } else if (output && childoutput) {
+    } else if (output && childoutput && !plan.dropmark) {
         marksurplus = surplus;
         markequivalent = equivalent;
         if (equivalent != 0) markexchange = exchange / rate;
     }
+    if (markequivalent == u32(p)) {
+        markequivalent = 0;
+        markexchange = 1;
+    }
     writeat(a.truncate, p, q, marksurplus);
     writeat(a.equivalentflow, p, q, markequivalent);
     a.processexchange.setelement(u32(p), u32(q), markexchange);
+    if (plan.flexible == 1) process.basis1 = basisflexible;
+    if (plan.flexible == 2) process.basis2 = basisflexible;
     reapply_computed_bases(q);
 }
 
@@ -249,6 +414,8 @@ void mergeeconomic(std::int32_t c, std::int32_t p, float f)
 {
     const EntryTable t = processeconomic();
     Tprocessdata& data = *processdata;
+    // The question before the merge said what this does to each allocation.
+    const std::map<std::int32_t, AllocationPlan> plans = planallocations(c, p, f);
     if (allocationdata != nullptr) repointequivalents(c, p, f);
     for (const std::int32_t q : entriesof(t, c)) {
         const Entry child = readentry(t, c, q);
@@ -259,12 +426,17 @@ void mergeeconomic(std::int32_t c, std::int32_t p, float f)
         else
             merged.value = static_cast<float>(static_cast<long double>(f) * child.value + parent.value);
         if (allocationdata != nullptr && data.countfunctionalflows(q) >= 2) {
-            // The parent takes the child's place in the allocation: its outputs, factors and marks.
+            // The parent takes the child's place in the allocation: its outputs, factors and marks,
+            // the factors as the calculation shares the process out by them.
+            const std::uint8_t method = processes->item(q).allocationmethod;
+            if (method == allocationpartitioning1 || method == allocationpartitioning2)
+                allocationdata->applybasis(q, method == allocationpartitioning1 ? 1 : 2);
             const ProcessAllocation kept = keepallocation(q);
             clearentry(t, c, q);
             writeentry(t, p, q, merged);
+            const auto plan = plans.find(q);
             restoreallocation(q, kept, c, p, static_cast<float>(static_cast<long double>(f) * child.value),
-                              parent.value, f);
+                              parent.value, f, plan != plans.end() ? plan->second : AllocationPlan{});
             continue;
         }
         // A process of one function has no allocation to keep: the child leaves it as Delete
@@ -489,44 +661,115 @@ void mergeitems(char kind, std::int32_t child, std::int32_t parent, float factor
     itemlistdetail::markprojectmodified();
 }
 
-std::vector<std::string> mergeallocationchanges(std::int32_t child, std::int32_t parent, float factor)
+namespace {
+
+// "0.667 and 0.333", "0.5, 0.25 and 0.25", "[G1] and [G2]".
+std::string listed(const std::vector<std::string>& items)
 {
-    std::vector<std::string> lines;
-    if (!economicflows->isitem(child) || !economicflows->isitem(parent) || child == parent) return lines;
-    const std::uint8_t parentkind = economicflows->item(parent).kind;
+    std::string text;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (k > 0) text += k + 1 == items.size() ? " and " : ", ";
+        text += items[k];
+    }
+    return text;
+}
+
+std::string listed(const std::vector<float>& shares)
+{
+    std::vector<std::string> texts;
+    for (const float share : shares) texts.push_back(numtostr(share));
+    return listed(texts);
+}
+
+const char* basisword(std::uint8_t basis)
+{
+    switch (basis) {
+    case basisequal: return "equal";
+    case basisphysical: return "physical";
+    case basiseconomic: return "economic";
+    default: return "attribute";
+    }
+}
+
+// What the merge does to the allocation of q, as one line; empty where nothing changes.
+std::string planline(std::int32_t q, const AllocationPlan& plan, std::int32_t child, std::int32_t parent, float factor)
+{
     const std::string childlabel = economicflows->getlabel(child), parentlabel = economicflows->getlabel(parent);
-    for (const std::int32_t q : entriesof(processeconomic(), child)) {
-        const std::uint8_t method = processes->item(q).allocationmethod;
-        if (method == allocationnone) continue;
-        const std::vector<std::int32_t> before = functionalflowsof(q);
-        const auto has = [&before](std::int32_t e) { return std::find(before.begin(), before.end(), e) != before.end(); };
-        const long double merged = static_cast<long double>(factor) * valueat(processdata->tmatrix, child, q) +
-                                   valueat(processdata->tmatrix, parent, q);
-        const bool output = isfunctionalentry(parentkind, merged);
-        const std::size_t after = before.size() - (has(child) ? 1 : 0) - (has(parent) ? 1 : 0) + (output ? 1 : 0);
-        const bool joined = has(child) && has(parent) && output;
-        std::string change;
-        if (joined)
-            change = "its outputs " + childlabel + " and " + parentlabel + " become one";
-        else if (has(child) && !output)
-            change = "its output " + childlabel + " is no output as " + parentlabel;
-        else if (has(parent) && !output)
-            change = "its output " + parentlabel + " is no output once " + childlabel + " is added to it";
-        else if (!has(child) && !has(parent) && output)
-            change = parentlabel + " becomes one more output of it";
-        else
-            continue;
+    const bool haschild = plan.childoutput, hasparent = plan.parentoutput, output = plan.output;
+    const std::size_t after = plan.after.size();
+    const bool joined = haschild && hasparent && output;
+    std::vector<std::string> parts;
+    std::string change;
+    if (joined)
+        change = "its outputs " + childlabel + " and " + parentlabel + " become one";
+    else if (haschild && !output)
+        change = "its output " + childlabel + " is no output as " + parentlabel;
+    else if (hasparent && !output && valueat(processdata->tmatrix, child, q) != 0)
+        change = "its output " + parentlabel + " is no output once " + childlabel + " is added to it";
+    else if (!haschild && !hasparent && output)
+        change = parentlabel + " becomes one more output of it";
+    if (!change.empty()) {
         if (after < 2)
             change += ", and with one output left its allocation goes";
         else if (joined)
-            change += method == allocationsurplus        ? ", which is a surplus only where both were"
-                      : method == allocationsubstitution ? ", which is substituted only where both were"
-                                                         : ", with the partition factors of both";
+            change += plan.method == allocationsurplus        ? ", which is a surplus only where both were"
+                      : plan.method == allocationsubstitution ? ", which is substituted only where both were"
+                                                              : ", with the partition factors of both";
         else if (!output)
             change += ", and the share of that output goes";
-        std::string name;
-        getmethodname(method, name);
-        lines.push_back(processes->getlabel(q) + " " + processes->getname(q) + " (" + name + "): " + change);
+        parts.push_back(change);
+    }
+    if (plan.substituted != 0 && plan.method == allocationsubstitution) {
+        const std::int32_t equivalent = plan.substituted == child ? parent : child;
+        std::string text = "its substitution of " + economicflows->getlabel(plan.substituted) + " by " +
+                           economicflows->getlabel(equivalent) + " x " + numtostr(plan.rate) +
+                           " goes, as the two become one";
+        text += plan.ratekept ? std::string(" at that rate: the results stay")
+                              : " at another rate (1 " + childlabel + " = " + numtostr(factor) + " " + parentlabel +
+                                    ")";
+        parts.push_back(text);
+    }
+    if (plan.dropmark) {
+        if (plan.method == allocationsurplus) {
+            parts.push_back("its surplus " + childlabel + " becomes " + parentlabel +
+                            ", an output that counts: as a surplus, " + parentlabel +
+                            " would leave the system wherever it is used");
+        } else {
+            const auto equivalent = static_cast<std::int32_t>(valueat(allocationdata->equivalentflow, child, q));
+            parts.push_back("its output " + childlabel + ", substituted by " + economicflows->getlabel(equivalent) +
+                            ", becomes " + parentlabel + ", an output that counts: substituted, " + parentlabel +
+                            " would count as " + economicflows->getlabel(equivalent) + " wherever it is used");
+        }
+    }
+    if (plan.flexible != 0) {
+        const Tprocess& process = processes->item(q);
+        if (change.empty() && haschild) parts.push_back("its output " + childlabel + " becomes " + parentlabel);
+        std::vector<std::string> outputs;
+        for (const std::int32_t x : plan.after) outputs.push_back(economicflows->getlabel(x));
+        const std::uint8_t basis = plan.flexible == 1 ? process.basis1 : process.basis2;
+        parts.push_back(std::string("its shares by the ") + basisword(basis) + " basis would go from " +
+                        listed(plan.sharesbefore) + " to " + listed(plan.sharesafter) + " for " + listed(outputs) +
+                        ", so its partition factors stay, with the basis set to flexible");
+    }
+    if (parts.empty()) return {};
+    std::string name;
+    getmethodname(plan.method, name);
+    std::string line = processes->getlabel(q) + " " + processes->getname(q) + " (" + name + "): " + parts.front();
+    for (std::size_t k = 1; k < parts.size(); ++k) line += "; " + parts[k];
+    return line;
+}
+
+}  // namespace
+
+std::vector<std::string> mergeallocationchanges(std::int32_t child, std::int32_t parent, float factor)
+{
+    std::vector<std::string> lines;
+    if (!economicflows->isitem(child) || !economicflows->isitem(parent) || child == parent || !(factor > 0))
+        return lines;
+    for (const auto& [q, plan] : planallocations(child, parent, factor)) {
+        if (plan.method == allocationnone) continue;
+        std::string line = planline(q, plan, child, parent, factor);
+        if (!line.empty()) lines.push_back(std::move(line));
     }
     return lines;
 }

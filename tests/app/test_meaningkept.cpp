@@ -686,4 +686,351 @@ TEST_F(ProcessToIndustry, TheIndustryCarriesTheSpreadOfItsProductToo)
     EXPECT_NEAR(variance(), 0.040625, 1e-7);
 }
 
+// ---------------------------------------------------------------- allocating for good
+
+// A combined heat and power plant [P1] makes 10 MJ heat [G1] at 0.04 EUR/MJ and 2 kWh electricity
+// [G2] at 0.3 EUR/kWh from 20 MJ gas [G3] with 5 kg CO2, partitioned on the economic basis,
+// 0.4 : 0.6; the gas [P2] comes with 0.1 kg CO2 per MJ, so one run of the plant is 5 + 2 = 7 kg.
+// 10 MJ heat [A1]: 0.4 x 7 = 2.8 kg; 1 kWh electricity [A2]: 0.6 x 7 / 2 = 2.1 kg; 1 MJ gas [A3]:
+// 0.1 kg. Electricity at 0.1 EUR/kWh: 0.4 : 0.2, [A1] 7 x 2/3 = 4.6667 kg, [A2] 7 / 3 / 2 = 1.1667.
+struct EconomicChp : ProgramWithProject {
+    EconomicChp()
+    {
+        for (const char* unit : {"MJ", "kWh", "kg"}) add(*units, unit);
+        const auto good = [](const char* name, std::int32_t unit, float price) {
+            const std::int32_t e = add(*economicflows, name);
+            economicflows->item(e).unit = unit;
+            economicflows->item(e).price = price;
+        };
+        good("heat", 2, 0.04F);
+        good("electricity", 3, 0.3F);
+        good("gas", 2, 0);
+        add(*environmentalflows, "CO2");
+        environmentalflows->item(1).unit = 4;
+        add(*processes, "heat and power plant");
+        add(*processes, "gas field");
+        Tprocessdata& d = *processdata;
+        d.tmatrix.setelement(1, 1, 10);
+        d.tmatrix.setelement(2, 1, 2);
+        d.tmatrix.setelement(3, 1, -20);
+        d.imatrix.setelement(1, 1, 5);
+        d.tmatrix.setelement(3, 2, 1);
+        d.imatrix.setelement(1, 2, 0.1F);
+        // The method and basis as a file or an import gives them: no factor computed yet.
+        processes->item(1).allocationmethod = allocationpartitioning1;
+        processes->item(1).basis1 = basiseconomic;
+        for (const char* name : {"10 MJ heat", "1 kWh electricity", "1 MJ gas"}) add(*alternatives, name);
+        alternativedata->fmatrix.setelement(1, 1, 10);
+        alternativedata->fmatrix.setelement(2, 2, 1);
+        alternativedata->fmatrix.setelement(3, 3, 1);
+        status->modified = false;
+    }
+
+    void allocateall()
+    {
+        open(ItemKind::processes, "[P1]");
+        whenmodal<TAllocateProcessForm>([](TAllocateProcessForm& dialog) {
+            dialog.ProcessesButtons->button(0)->click();
+            dialog.OKButton->click();
+        });
+        form.runcommand(ImCommand::allocate);
+    }
+
+    static void expectco2(std::initializer_list<double> expected)
+    {
+        std::int32_t a = 0;
+        for (const double co2 : expected) {
+            ++a;
+            EXPECT_NEAR(solved(a).inventory[0], co2, 2e-6 * co2) << "alternative " << a;
+        }
+    }
+};
+
+TEST_F(EconomicChp, AllocatingAfterAPriceChangeSharesOutByTheNewPrices)
+{
+    expectco2({2.8, 2.1, 0.1});
+    economicflows->item(2).price = 0.1F;   // as the Edit flow dialog stores a price
+    economicflows->invalidatecalculation();
+    allocateall();
+    ASSERT_EQ(processes->count, 3);
+    expectco2({7.0 * 2 / 3, 7.0 / 3 / 2, 0.1});
+}
+
+TEST_F(EconomicChp, AllocatingStraightAfterOpeningSharesOutAsTheCalculationDoes)
+{
+    reopen();
+    allocateall();
+    ASSERT_EQ(processes->count, 3);
+    expectco2({2.8, 2.1, 0.1});
+}
+
+// ---------------------------------------------------------------- merging a co-product into the flow it counts as
+
+// A combined heat and power plant [P1] makes 10 MJ heat [G1] and 1 kWh of its electricity [G2]
+// with 6 kg CO2; its electricity counts as 2 kWh of grid electricity [G3], which the grid [P2]
+// makes at 1 kg CO2 per kWh; the smelter [P3] makes 1 kg aluminium [G4] from 1.5 kWh of it.
+// 10 MJ heat [A1]: the plant saves the grid 2 kWh, 6 - 2 = 4 kg; 1 kWh grid electricity [A2]:
+// 1 kg; 1 kg aluminium [A3]: 1.5 kg. Under surplus, with nothing saved, [A1] is 6 kg.
+struct SubstitutedChp : ProgramWithProject {
+    SubstitutedChp()
+    {
+        for (const char* unit : {"MJ", "kWh", "kg"}) add(*units, unit);
+        const std::int32_t unitof[] = {2, 3, 3, 4};
+        for (const char* name : {"heat", "electricity", "grid electricity", "aluminium"}) {
+            const std::int32_t e = add(*economicflows, name);
+            economicflows->item(e).unit = unitof[e - 1];
+        }
+        add(*environmentalflows, "CO2");
+        environmentalflows->item(1).unit = 4;
+        add(*processes, "heat and power plant");
+        add(*processes, "grid");
+        add(*processes, "smelter");
+        Tprocessdata& d = *processdata;
+        d.tmatrix.setelement(1, 1, 10);
+        d.tmatrix.setelement(2, 1, 1);
+        d.imatrix.setelement(1, 1, 6);
+        d.tmatrix.setelement(3, 2, 1);
+        d.imatrix.setelement(1, 2, 1);
+        d.tmatrix.setelement(4, 3, 1);
+        d.tmatrix.setelement(3, 3, -1.5F);
+        processes->item(1).allocationmethod = allocationsubstitution;
+        allocationdata->equivalentflow.setelement(2, 1, 3);
+        allocationdata->processexchange.setelement(2, 1, 2);
+        for (const char* name : {"10 MJ heat", "1 kWh grid electricity", "1 kg aluminium"}) add(*alternatives, name);
+        alternativedata->fmatrix.setelement(1, 1, 10);
+        alternativedata->fmatrix.setelement(3, 2, 1);
+        alternativedata->fmatrix.setelement(4, 3, 1);
+        status->modified = false;
+    }
+
+    static void expectco2(std::initializer_list<double> expected)
+    {
+        std::int32_t a = 0;
+        for (const double co2 : expected) {
+            ++a;
+            EXPECT_NEAR(solved(a).inventory[0], co2, 2e-6 * co2) << "alternative " << a;
+        }
+    }
+};
+
+TEST_F(SubstitutedChp, ItsElectricityMergedIntoTheGridsAtTheRateKeepsEveryResult)
+{
+    expectco2({4, 1, 1.5});
+    user.answerbutton(DialogButton::cancel);
+    merge("[G2]", 3, "2");
+    ASSERT_EQ(user.texts(Shown::question).size(), 1U);
+    EXPECT_EQ(user.texts(Shown::question).back(),
+              "Merging [G2] electricity into [G3] grid electricity changes the allocation of these processes:\n"
+              "[P1] heat and power plant (substitution): its substitution of [G2] by [G3] x 2 goes, as the two become "
+              "one at that rate: the results stay\n"
+              "Continue?");
+    EXPECT_EQ(economicflows->count, 4);
+
+    user.answerbutton(DialogButton::ok);
+    merge("[G2]", 3, "2");
+    ASSERT_EQ(economicflows->count, 3);
+    EXPECT_FLOAT_EQ(static_cast<float>(processdata->tmatrix.getelement(2, 1)), 2);
+    expectco2({4, 1, 1.5});
+    reopen();
+    expectco2({4, 1, 1.5});
+}
+
+// The grid's electricity merged into the plant's at 0.5 kWh per kWh, the inverse of the rate: the
+// grid makes 0.5 of it per run, the smelter takes 0.75, and every result stays.
+TEST_F(SubstitutedChp, TheGridsElectricityMergedIntoThePlantsAtTheInverseRateKeepsEveryResult)
+{
+    user.answerbutton(DialogButton::ok);
+    merge("[G3]", 2, "0.5");
+    ASSERT_EQ(economicflows->count, 3);
+    EXPECT_EQ(allocationdata->equivalentflow.getelement(2, 1), 0U);
+    expectco2({4, 1, 1.5});
+}
+
+// A surplus mark on grid electricity would take it out of the grid and the smelter: the mark
+// stays behind, said first, and the plant's electricity now counts as the grid's.
+TEST_F(SubstitutedChp, ASurplusMergedIntoAFlowOthersUseTakesNoFlowOutOfTheSystem)
+{
+    processes->item(1).allocationmethod = allocationsurplus;
+    allocationdata->truncate.setelement(2, 1, 1);
+    expectco2({6, 1, 1.5});
+    user.answerbutton(DialogButton::ok);
+    merge("[G2]", 3, "2");
+    ASSERT_EQ(user.texts(Shown::question).size(), 1U);
+    EXPECT_EQ(user.texts(Shown::question).back(),
+              "Merging [G2] electricity into [G3] grid electricity changes the allocation of these processes:\n"
+              "[P1] heat and power plant (surplus): its surplus [G2] becomes [G3], an output that counts: as a "
+              "surplus, [G3] would leave the system wherever it is used\n"
+              "Continue?");
+    ASSERT_EQ(economicflows->count, 3);
+    expectco2({4, 1, 1.5});
+}
+
+// A plant [P1] makes 10 kg of A [G1] and 5 kg of B [G2] with 9 kg X, partitioned by mass: 10 kg
+// A [A1] carry 6 kg X, 5 kg B [A2] 3 kg. A merged into its copy in g [G3] at 1000 g per kg keeps
+// them, where the physical basis would add 10000 g and 5 kg.
+TEST_F(ProgramWithProject, ACoProductMergedIntoItsCopyInAnotherUnitKeepsItsShare)
+{
+    for (const char* unit : {"kg", "g"}) add(*units, unit);
+    for (const char* name : {"A", "B", "A in g"}) add(*economicflows, name);
+    for (std::int32_t e = 1; e <= 3; ++e) economicflows->item(e).unit = e == 3 ? 3 : 2;
+    add(*environmentalflows, "X");
+    add(*processes, "plant");
+    processdata->tmatrix.setelement(1, 1, 10);
+    processdata->tmatrix.setelement(2, 1, 5);
+    processdata->imatrix.setelement(1, 1, 9);
+    processes->item(1).allocationmethod = allocationpartitioning1;
+    processes->item(1).basis1 = basisphysical;
+    for (const char* name : {"10 kg A", "5 kg B"}) add(*alternatives, name);
+    alternativedata->fmatrix.setelement(1, 1, 10);
+    alternativedata->fmatrix.setelement(2, 2, 5);
+    EXPECT_NEAR(solved(1).inventory[0], 6, 1e-5);
+    EXPECT_NEAR(solved(2).inventory[0], 3, 1e-5);
+
+    user.answerbutton(DialogButton::ok);
+    merge("[G1]", 3, "1000");
+    EXPECT_EQ(user.texts(Shown::question).size(), 1U);
+    ASSERT_EQ(economicflows->count, 2);
+    EXPECT_EQ(processes->item(1).basis1, basisflexible);
+    EXPECT_NEAR(solved(1).inventory[0], 6, 1e-5);
+    EXPECT_NEAR(solved(2).inventory[0], 3, 1e-5);
+    reopen();
+    EXPECT_NEAR(solved(1).inventory[0], 6, 1e-5);
+}
+
+// The same plant, A at 2 EUR/kg monetarized: on the physical basis 20 EUR of A and 5 kg of B would
+// share 0.8 : 0.2. The shares stay, said after the command, and with them every result.
+TEST_F(ProgramWithProject, MonetarizingAnOutputOfAPhysicalBasisKeepsItsShare)
+{
+    for (const char* unit : {"kg"}) add(*units, unit);
+    project.costunit = "EUR";
+    for (const char* name : {"A", "B"}) add(*economicflows, name);
+    for (std::int32_t e = 1; e <= 2; ++e) economicflows->item(e).unit = 2;
+    economicflows->item(1).price = 2;
+    add(*environmentalflows, "X");
+    add(*processes, "plant");
+    processdata->tmatrix.setelement(1, 1, 10);
+    processdata->tmatrix.setelement(2, 1, 5);
+    processdata->imatrix.setelement(1, 1, 9);
+    processes->item(1).allocationmethod = allocationpartitioning1;
+    processes->item(1).basis1 = basisphysical;
+    for (const char* name : {"10 kg A", "5 kg B"}) add(*alternatives, name);
+    alternativedata->fmatrix.setelement(1, 1, 10);
+    alternativedata->fmatrix.setelement(2, 2, 5);
+    EXPECT_NEAR(solved(1).inventory[0], 6, 1e-5);
+
+    open(ItemKind::economicflows, "[G1]");
+    whenmodal<TMonetarizeEconomicFlowForm>([](TMonetarizeEconomicFlowForm& dialog) { dialog.OKButton->click(); });
+    form.runcommand(ImCommand::monetarize);
+    EXPECT_EQ(economicflows->getunitname(1), "EUR");
+    EXPECT_EQ(processes->item(1).basis1, basisflexible);
+    EXPECT_EQ(user.texts(Shown::warning),
+              (std::vector<std::string>{"[P1] plant: its partition factors stay as they were, with the basis set to "
+                                        "flexible, since its basis would share its outputs out otherwise in money"}));
+    EXPECT_NEAR(solved(1).inventory[0], 6, 1e-5);
+    EXPECT_NEAR(solved(2).inventory[0], 3, 1e-5);
+}
+
+// ---------------------------------------------------------------- an industry's unit
+
+// Electricity [I1] in kWh uses 0.05 kWh of itself and 0.0004 t coal [I2] per kWh (coal uses 20 kWh
+// per t) and emits 0.5 kg CO2 per kWh, coal 10 kg per t; the smelter [P1] buys 15 kWh for 1 kg
+// aluminium [G1] and emits 1 kg. Electricity runs 1 / (1 - 0.05 - 20 x 0.0004) = 1 / 0.942 per kWh
+// asked, with 0.504 kg CO2 per run: 10 kWh [A1] 10 x 0.504 / 0.942 = 5.350318 kg; 1 kg aluminium
+// [A2] 1 + 15 x 0.504 / 0.942 = 9.025478 kg.
+struct ElectricityIndustry : ProgramWithProject {
+    ElectricityIndustry()
+    {
+        for (const char* unit : {"kWh", "t", "kg", "MWh"}) add(*units, unit);
+        project.blockA12 = project.blockA21 = project.blockA22 = true;   // hybrid analysis
+        add(*industries, "electricity");
+        add(*industries, "coal");
+        industries->item(1).unit = 2;
+        industries->item(2).unit = 3;
+        industries->item(1).price = 0.2F;
+        Tindustrydata& d = *industrydata;
+        d.tmatrix.setelement(1, 1, 0.05F);
+        d.tmatrix.setelement(2, 1, 0.0004F);
+        d.tmatrix.setelement(1, 2, 20);
+        add(*environmentalflows, "CO2");
+        environmentalflows->item(1).unit = 4;
+        d.imatrix.setelement(1, 1, 0.5F);
+        d.imatrix.setelement(1, 2, 10);
+        add(*economicflows, "aluminium");
+        economicflows->item(1).unit = 4;
+        add(*processes, "smelter");
+        processdata->tmatrix.setelement(1, 1, 1);
+        processdata->hmatrix.setelement(1, 1, -15);
+        processdata->imatrix.setelement(1, 1, 1);
+        add(*alternatives, "10 kWh electricity");
+        add(*alternatives, "1 kg aluminium");
+        alternativedata->ymatrix.setelement(1, 1, 10);
+        alternativedata->fmatrix.setelement(1, 2, 1);
+        status->modified = false;
+    }
+
+    // The item editor on the industry, its unit changed in the Unit box to `unit` with "1 old
+    // unit = factor new units", as the user picks it.
+    void changeunit(const char* label, std::int32_t unit, const char* factor)
+    {
+        open(ItemKind::industries, label);
+        whenmodal<TDataForm>([unit, factor](TDataForm& editor) {
+            whenmodal<TChangeUnitForm>([factor](TChangeUnitForm& change) {
+                change.ConversionEdit->setText(factor);
+                change.OKButton->click();
+            });
+            editor.UnitComboBox->setCurrentIndex(unit - 1);
+            emit editor.UnitComboBox->activated(unit - 1);
+            editor.reject();
+        });
+        form.runcommand(ImCommand::edit);
+    }
+};
+
+TEST_F(ElectricityIndustry, TenMWhAreAThousandTimesTenKWh)
+{
+    EXPECT_NEAR(solved(1).inventory[0], 5.350318, 1e-5);
+    EXPECT_NEAR(solved(2).inventory[0], 9.025478, 1e-5);
+    changeunit("[I1]", 5, "0.001");
+    EXPECT_EQ(industries->getunitname(1), "MWh");
+    EXPECT_TRUE(status->modified);
+    EXPECT_NEAR(solved(1).inventory[0], 5.350318, 1e-5);   // the 10 kWh asked are 0.01 MWh
+    EXPECT_NEAR(solved(2).inventory[0], 9.025478, 1e-5);
+    alternativedata->ymatrix.setelement(1, 1, 10);   // 10 MWh
+    alternatives->invalidatecalculation();
+    EXPECT_NEAR(solved(1).inventory[0], 5350.318, 1e-2);
+    reopen();
+    EXPECT_EQ(industries->getunitname(1), "MWh");
+    EXPECT_NEAR(solved(1).inventory[0], 5350.318, 1e-2);
+    EXPECT_NEAR(solved(2).inventory[0], 9.025478, 1e-5);
+}
+
+// A process made an industry takes its product's unit: the product [G1] in kg, 2.5 kg E1 per kg
+// (ProcessToIndustry); the industry in t, 1 t asked is 2500 kg E1.
+TEST_F(ProcessToIndustry, TheIndustryOfAConvertedProcessChangesItsUnitWithItsNumbers)
+{
+    for (const char* unit : {"kg", "t"}) add(*units, unit);
+    economicflows->item(1).unit = 2;
+    open(ItemKind::processes, "[P1]");
+    whenmodal<TConvertProcessForm>([](TConvertProcessForm& dialog) { dialog.OKButton->click(); });
+    form.runcommand(ImCommand::converttoindustry);
+    ASSERT_EQ(industries->count, 1);
+    EXPECT_EQ(industries->getunitname(1), "kg");
+    open(ItemKind::industries, "[I1]");
+    whenmodal<TDataForm>([](TDataForm& editor) {
+        whenmodal<TChangeUnitForm>([](TChangeUnitForm& change) {
+            change.ConversionEdit->setText("0.001");
+            change.OKButton->click();
+        });
+        editor.UnitComboBox->setCurrentIndex(2);
+        emit editor.UnitComboBox->activated(2);
+        editor.reject();
+    });
+    form.runcommand(ImCommand::edit);
+    EXPECT_EQ(industries->getunitname(1), "t");
+    EXPECT_NEAR(solved(1).inventory[0], 2.5, 1e-6);
+    alternativedata->ymatrix.setelement(1, 1, 1);
+    alternatives->invalidatecalculation();
+    EXPECT_NEAR(solved(1).inventory[0], 2500, 1e-3);
+}
+
 }  // namespace

@@ -335,6 +335,35 @@ TEST_F(PartitionedProject, LifeCycleCostsTakeTheScalingOfTheOutputAskedFor)
     }
 }
 
+// Industry [I1] uses 0.5 of industry [I2] (price 2) and, first, 0.5 of its own output (price 1)
+// per unit: one unit asked of it is 1 / (1 - 0.5) = 2 runs at 0.5 x 1 + 0.5 x 2 = 1.5 each, so 3.
+// Using all it makes
+// (own use 1), it delivers none of itself per run: I - T = (0 -0.5; -0.5 1) still solves, and the
+// runs, and so the life-cycle costs, are a quotient by 0: undefined, not 0.
+TEST_F(ProjectInput, LifeCycleCostsOfAnIndustryThatUsesAllItMakesAreUndefined)
+{
+    project.blockA11 = false;
+    project.blockA22 = true;
+    industries->insertitem(1);
+    industries->insertitem(2);
+    industries->items[1].price = 2;
+    industrydata->tmatrix.setelement(2, 1, 0.5F);
+    industrydata->tmatrix.setelement(1, 2, 0.5F);
+    alternativedata->fmatrix.setelement(1, 1, 0);
+    alternativedata->ymatrix.setelement(1, 1, 1);
+    const ResultSource src{*trans, *results, projectitemfacts, {}};
+    for (const auto& [ownuse, text] : {std::pair{0.5F, "3"}, std::pair{1.0F, "undefined"}}) {
+        SCOPED_TRACE(ownuse);
+        industrydata->tmatrix.setelement(1, 1, ownuse);
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_EQ(lifecyclecoststext(src, 1), text);
+    }
+    EXPECT_EQ(definedlifecyclecosts(src, 1), std::nullopt);
+    EXPECT_EQ(lifecyclecosts(src, 1), 0);
+}
+
 // G2 cut off by hand: its column leaves with its row, and with it the 30 % of P1's gas and
 // emission that the partitioning gives G2. Columns P1a, P2: A = (1 0; -7 1), s = (1, 7),
 // g = 7 + 7 = 14 by every solution method (the pseudo-inverse of "Try both" and of system

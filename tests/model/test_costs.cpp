@@ -143,7 +143,7 @@ TEST_F(Bakery, TheDemandAsksItsRunsOfTheDeliveringItemAndAWasteTreatedIsNoCostOf
 {
     connect(bread, bakery, 2);
     alternativedata->fmatrix.setelement(bread, loaf, 3);
-    EXPECT_FLOAT_EQ(demanded_runs(*alternativedata, loaf), 1.5F);
+    EXPECT_EQ(demanded_runs(*alternativedata, loaf), 1.5F);
 
     const std::int32_t rubbish = waste("rubbish");
     economicflows->items[rubbish - 1].price = 10;
@@ -152,16 +152,27 @@ TEST_F(Bakery, TheDemandAsksItsRunsOfTheDeliveringItemAndAWasteTreatedIsNoCostOf
     connect(flour, incinerator, -0.5F);
     alternatives->insertitem(2);
     alternativedata->fmatrix.setelement(rubbish, 2, -2);
-    EXPECT_FLOAT_EQ(demanded_runs(*alternativedata, 2), 2);
+    EXPECT_EQ(demanded_runs(*alternativedata, 2), 2.0F);
     EXPECT_FLOAT_EQ(getcosts(*alternativedata, 2), 1.5F);   // the flour alone: 0.5 x 3
 
     alternativedata->fmatrix.setelement(bread, loaf, 0);
     alternativedata->ymatrix.setelement(power, loaf, 0.6F);
     industrydata->tmatrix.setelement(power, power, 0.25F);
     project.blockA22 = true;
-    EXPECT_FLOAT_EQ(demanded_runs(*alternativedata, loaf), 0.8F);   // 0.6 / (1 - 0.25)
+    EXPECT_FLOAT_EQ(demanded_runs(*alternativedata, loaf).value_or(-1), 0.8F);   // 0.6 / (1 - 0.25)
     alternativedata->ymatrix.setelement(power, loaf, 0);   // no flow: nothing delivers it
-    EXPECT_EQ(demanded_runs(*alternativedata, loaf), 0);
+    EXPECT_EQ(demanded_runs(*alternativedata, loaf), 0.0F);
+}
+
+// A quotient by 0 is undefined, not 0: an industry that uses all it makes delivers none of
+// itself per run.
+TEST_F(Bakery, RunsOfAnIndustryThatUsesAllItMakesAreUndefined)
+{
+    project.blockA22 = true;
+    alternativedata->fmatrix.setelement(bread, loaf, 0);
+    alternativedata->ymatrix.setelement(power, loaf, 0.6F);
+    industrydata->tmatrix.setelement(power, power, 1);
+    EXPECT_EQ(demanded_runs(*alternativedata, loaf), std::nullopt);
 }
 
 TEST_F(Bakery, ProcessAndIndustryCostsSumTheirEntries)

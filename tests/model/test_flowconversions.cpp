@@ -205,4 +205,50 @@ TEST_F(Conversions, MonetarizeIsRefusedWithoutACostUnit)
     EXPECT_EQ(economicflows->item(steel).price, 2);
 }
 
+// Electricity [I1] in kWh: it uses 0.05 kWh of itself and 0.0004 t coal [I2] per kWh (coal
+// uses 20 kWh per t), 0.1 kg fuel and emits 0.5 kg CO2 per kWh, costs 0.2; a smelter buys 15
+// kWh, an alternative asks 10. In MWh (1 kWh = 0.001 MWh): per MWh 1000 times as much, of it
+// 0.001 times as much; its own use per unit stays 0.05. Spreads: normal with the amount,
+// lognormal as it is.
+TEST_F(Conversions, AnIndustrysUnitChangeConvertsWhatIsPerItsUnit)
+{
+    const std::int32_t power = industry("electricity"), coal = industry("coal");
+    const std::int32_t fuel = good("fuel"), co2 = emission("CO2");
+    const std::int32_t smelter = process("smelter");
+    industries->item(power).price = 0.2F;
+    Tindustrydata& d = *industrydata;
+    d.tmatrix.setelement(power, power, 0.05F);
+    d.tmatrixdistr.setelement(power, power, 1);
+    d.tmatrixunc.setelement(power, power, 0.01F);
+    d.tmatrix.setelement(coal, power, 0.0004F);
+    d.tmatrixdistr.setelement(coal, power, 1);
+    d.tmatrixunc.setelement(coal, power, 0.0001F);
+    d.tmatrix.setelement(power, coal, 20);
+    d.hmatrix.setelement(fuel, power, -0.1F);
+    d.imatrix.setelement(co2, power, 0.5F);
+    d.imatrixdistr.setelement(co2, power, 4);
+    d.imatrixunc.setelement(co2, power, 0.2F);
+    processdata->hmatrix.setelement(power, smelter, -15);
+    alternatives->insertitem(1);
+    alternativedata->ymatrix.setelement(power, 1, 10);
+    EXPECT_TRUE(industryhasunitnumbers(power));
+    EXPECT_FALSE(industryhasunitnumbers(industry("new sector")));
+
+    convert_industry_unit(power, 0.001L);
+
+    EXPECT_FLOAT_EQ(value(d.tmatrix, power, power), 0.05F);
+    EXPECT_FLOAT_EQ(value(d.tmatrixunc, power, power), 0.01F);
+    EXPECT_FLOAT_EQ(value(d.tmatrix, coal, power), 0.4F);
+    EXPECT_FLOAT_EQ(value(d.tmatrixunc, coal, power), 0.1F);
+    EXPECT_FLOAT_EQ(value(d.tmatrix, power, coal), 0.02F);
+    EXPECT_FLOAT_EQ(value(d.hmatrix, fuel, power), -100);
+    EXPECT_FLOAT_EQ(value(d.imatrix, co2, power), 500);
+    EXPECT_FLOAT_EQ(value(d.imatrixunc, co2, power), 0.2F);
+    EXPECT_FLOAT_EQ(value(processdata->hmatrix, power, smelter), -0.015F);
+    EXPECT_FLOAT_EQ(value(alternativedata->ymatrix, power, 1), 0.01F);
+    EXPECT_FLOAT_EQ(industries->item(power).price, 200);
+    EXPECT_THROW(convert_industry_unit(power, 0), ERangeError);
+    EXPECT_THROW(convert_industry_unit(9, 2), ERangeError);
+}
+
 }  // namespace

@@ -141,6 +141,112 @@ TEST_F(Merging, AFunctionalChildLeavesTheAllocationAsDeleteDoes)
     EXPECT_EQ(processes->item(works).allocationmethod, allocationnone);
 }
 
+// A plant [P1] makes 10 heat and 1 of its own electricity, which it counts as 2 of grid
+// electricity; a grid [P2] makes grid electricity. Merging one of the two electricities into the
+// other makes the substitution void: the flow would count as itself and get no row. It goes; at
+// the substitution's rate the merged amounts are what the substitution counted.
+TEST_F(Merging, ASubstitutionBetweenTheTwoFlowsMergedGoesAndTheQuestionSaysWhetherTheRateHolds)
+{
+    struct Case {
+        bool childsubstituted;   // merge the plant's electricity into grid electricity, or the reverse
+        float rate;
+        const char* question;
+    };
+    const Case cases[] = {
+        {true, 2, "[P1] plant (substitution): its substitution of [G2] by [G3] x 2 goes, as the two become one at that "
+                  "rate: the results stay"},
+        {true, 1.5F, "[P1] plant (substitution): its substitution of [G2] by [G3] x 2 goes, as the two become one at "
+                     "another rate (1 [G2] = 1.5 [G3])"},
+        {false, 0.5F, "[P1] plant (substitution): its substitution of [G2] by [G3] x 2 goes, as the two become one at "
+                      "that rate: the results stay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        project.clearproject();
+        const std::int32_t heat = good("heat"), own = good("electricity"), grid = good("grid electricity");
+        const std::int32_t plant = process("plant"), station = process("grid");
+        connect(heat, plant, 10);
+        connect(own, plant, 1);
+        connect(grid, station, 1);
+        processes->item(plant).allocationmethod = allocationsubstitution;
+        allocationdata->equivalentflow.setelement(own, plant, grid);
+        allocationdata->processexchange.setelement(own, plant, 2);
+        const std::int32_t child = c.childsubstituted ? own : grid, parent = c.childsubstituted ? grid : own;
+        EXPECT_EQ(mergeallocationchanges(child, parent, c.rate), (std::vector<std::string>{c.question}));
+
+        mergeitems('G', child, parent, c.rate, {});
+        const std::int32_t electricity = 2;   // the one left
+        EXPECT_FLOAT_EQ(value(processdata->tmatrix, electricity, plant), c.childsubstituted ? c.rate : 1);
+        EXPECT_EQ(value(allocationdata->equivalentflow, electricity, plant), 0);
+        EXPECT_EQ(processes->item(plant).allocationmethod, allocationsubstitution);
+    }
+}
+
+// A surplus or substitution mark acts on the flow in every process: on a parent that other
+// items use it cannot go along with the child's output. It stays with the child, and the question
+// says so; on a parent used nowhere else (a copy) it goes along.
+TEST_F(Merging, TheChildsMarkGoesToTheParentOnlyWhereItActsOnNothingElse)
+{
+    for (const bool usedelsewhere : {true, false}) {
+        SCOPED_TRACE(usedelsewhere);
+        project.clearproject();
+        const std::int32_t heat = good("heat"), own = good("electricity"), grid = good("grid electricity");
+        const std::int32_t plant = process("plant"), smelter = process("smelter");
+        connect(heat, plant, 10);
+        connect(own, plant, 1);
+        if (usedelsewhere) connect(grid, smelter, -1.5F);
+        processes->item(plant).allocationmethod = allocationsurplus;
+        allocationdata->truncate.setelement(own, plant, 1);
+        const std::vector<std::string> lines = mergeallocationchanges(own, grid, 1);
+        if (usedelsewhere)
+            EXPECT_EQ(lines, (std::vector<std::string>{"[P1] plant (surplus): its surplus [G2] becomes [G3], an output "
+                                                       "that counts: as a surplus, [G3] would leave the system "
+                                                       "wherever it is used"}));
+        else
+            EXPECT_TRUE(lines.empty());
+        mergeitems('G', own, grid, 1, {});
+        EXPECT_EQ(value(allocationdata->truncate, 2, plant), usedelsewhere ? 0 : 1);
+    }
+}
+
+// Under a basis computed from amounts, prices or attribute values, the same outputs can share the
+// process out otherwise once one is the parent: 10 kg of A and 5 kg of B share 2 : 1 by mass,
+// 10000 g of A and 5 kg of B would share 0.9995 : 0.0005. The factors stay, the basis becomes
+// flexible. Three outputs shared equally, two of them made one, keep 2/3 : 1/3, not 1/2 : 1/2.
+TEST_F(Merging, AComputedBasisThatWouldShareTheSameOutputsOtherwiseKeepsItsFactorsAsFlexible)
+{
+    const std::int32_t a = good("A"), b = good("B"), grams = good("A in g", "g");
+    const std::int32_t plant = process("plant");
+    connect(a, plant, 10);
+    connect(b, plant, 5);
+    emit(emission("X"), plant, 9);
+    partition(plant, basisphysical);
+    EXPECT_EQ(mergeallocationchanges(a, grams, 1000),
+              (std::vector<std::string>{"[P1] plant (partitioning1): its output [G1] becomes [G3]; its shares by the "
+                                        "physical basis would go from 0.333 and 0.667 to 0.0005 and 1 for [G2] and [G3], "
+                                        "so its partition factors stay, with the basis set to flexible"}));
+    mergeitems('G', a, grams, 1000, {});
+    EXPECT_EQ(processes->item(plant).basis1, basisflexible);
+    // B is [G1], A in g [G2]: slots b and a.
+    expectfactors(factors(allocationdata->imatrixall1, 1, plant, 2), {1.0F / 3, 2.0F / 3});
+    EXPECT_EQ(status(plant, allocationpartitioning1), "-");
+
+    project.clearproject();
+    const std::int32_t x = good("x"), y = good("y"), z = good("z");
+    const std::int32_t mill = process("mill");
+    for (const std::int32_t e : {x, y, z}) connect(e, mill, 1);
+    emit(emission("dust"), mill, 3);
+    partition(mill, basisequal);
+    EXPECT_EQ(mergeallocationchanges(z, y, 1),
+              (std::vector<std::string>{"[P1] mill (partitioning1): its outputs [G3] and [G2] become one, with the "
+                                        "partition factors of both; its shares by the equal basis would go from 0.333 "
+                                        "and 0.667 to 0.5 and 0.5 for [G1] and [G2], so its partition factors stay, "
+                                        "with the basis set to flexible"}));
+    mergeitems('G', z, y, 1, {});
+    EXPECT_EQ(processes->item(mill).basis1, basisflexible);
+    expectfactors(factors(allocationdata->imatrixall1, 1, mill, 2), {1.0F / 3, 2.0F / 3});
+}
+
 TEST_F(Merging, FactorsMoveAsValueOverRateAndCollisionsAreDecided)
 {
     const std::int32_t parent = emission("CO2");

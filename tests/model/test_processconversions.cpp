@@ -164,6 +164,49 @@ TEST_F(Plant, AllocatingAllWalksTheOriginalProcessesOnlyAndStopsOnCancel)
     EXPECT_EQ(processes->count, 6);
 }
 
+// A combined heat and power plant makes 10 MJ heat at 0.04 and 2 kWh electricity at 0.3 from
+// 20 MJ gas with 5 kg CO2, partitioned on the economic basis: 0.4 : 0.6. Allocating it shares
+// out by the factors the calculation would use, from the prices as they stand: with power at 0.1
+// 0.4 : 0.2, so 2/3 and 1/3; in a project whose factors were never computed, 0.4 : 0.6.
+// Regression: the parts took the factors last stored (0.4 : 0.6 after the price change; all 0
+// where none were stored).
+TEST_F(Plant, AllocatingSharesOutByTheBasisAsItStandsNotByTheFactorsLastStored)
+{
+    struct Case {
+        const char* what;
+        bool computed;       // the factors computed once, at the old price
+        float powerprice;
+        float heatshare;
+    };
+    for (const Case c : {Case{"price changed", true, 0.1F, 2.0F / 3}, Case{"never computed", false, 0.3F, 0.4F}}) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t heat = good("heat", "MJ", 0.04F), power = good("electricity", "kWh", 0.3F);
+        const std::int32_t gas = good("gas", "MJ");
+        const std::int32_t chp = process("heat and power");
+        connect(heat, chp, 10);
+        connect(power, chp, 2);
+        connect(gas, chp, -20);
+        emit(co2, chp, 5);
+        if (c.computed) {
+            partition(chp, basiseconomic);
+            ASSERT_FLOAT_EQ(readfactor(allocationdata->imatrixall1, co2, chp, 1), 0.4F);
+        } else {
+            processes->item(chp).allocationmethod = allocationpartitioning1;
+            processes->item(chp).basis1 = basiseconomic;
+            allocationdata->cleardetails(chp, allocationpartitioning1);
+        }
+        economicflows->item(power).price = c.powerprice;
+        allocateoneprocess(chp);
+        const std::int32_t heatpart = processes->count - 1, powerpart = processes->count;
+        EXPECT_EQ(processes->item(heatpart).name, "heat and power; output of heat");
+        EXPECT_FLOAT_EQ(static_cast<float>(value(processdata->imatrix, co2, heatpart)), 5 * c.heatshare);
+        EXPECT_FLOAT_EQ(static_cast<float>(value(processdata->imatrix, co2, powerpart)), 5 * (1 - c.heatshare));
+        EXPECT_FLOAT_EQ(static_cast<float>(value(processdata->tmatrix, gas, powerpart)), -20 * (1 - c.heatshare));
+        EXPECT_FLOAT_EQ(static_cast<float>(value(processdata->tmatrix, power, powerpart)), 2);
+        EXPECT_FLOAT_EQ(static_cast<float>(value(processdata->tmatrix, heat, heatpart)), 10);
+    }
+}
+
 TEST_F(Plant, RescalingSelectedAndAllProcesses)
 {
     EXPECT_EQ(rescaleflows(plant), (std::vector<std::int32_t>{f, g}));
