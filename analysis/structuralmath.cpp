@@ -3,12 +3,12 @@
 
 #include "calc/factorcache.h"
 #include "numerics/decompositions.h"
+#include "numerics/eigenradius.h"
 #include "numerics/errors.h"
 #include "toolkit/progress.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <numeric>
 
@@ -41,6 +41,18 @@ bool WorkSteps::step()
 {
     if (m_reporter != nullptr) m_reporter->step();
     return going();
+}
+
+bool WorkSteps::step(std::uint32_t count)
+{
+    if (m_reporter != nullptr)
+        for (std::uint32_t k = 0; k < count; ++k) m_reporter->step();
+    return going();
+}
+
+void WorkSteps::restart(std::uint32_t steps)
+{
+    if (m_reporter != nullptr) m_reporter->startsteps(steps);
 }
 
 void WorkSteps::message(const std::string& text)
@@ -260,14 +272,10 @@ std::vector<std::vector<std::uint32_t>> connectedparts(const Entries& entries, s
     return parts;
 }
 
-// Parts of up to this many processes take the dense eigenvalues in double precision (some
-// 10 k^3 operations: 0.4 s at 1,000, 4 s and 32 MB at the limit); larger ones an Arnoldi
-// iteration with products of their block.
-constexpr std::uint32_t denseblocklimit = 2000;
-
 // The largest absolute eigenvalue of A from its strongly connected parts. None when the user
-// cancelled or the iteration on a large part did not settle.
-std::optional<float> spectralradiusbyparts(const Entries& entries, std::uint32_t n, WorkSteps* steps)
+// cancelled or a large loop's eigenvalues could not be had. The steps: three per process of a
+// dense loop, one per process of a larger one.
+std::optional<float> spectralradiusbyparts(const Entries& entries, std::uint32_t n, WorkSteps* steps, const LoopLimits& limits)
 {
     const std::vector<std::vector<std::uint32_t>> parts = connectedparts(entries, n);
     std::vector<std::uint32_t> partof(n), localof(n);
@@ -278,7 +286,8 @@ std::optional<float> spectralradiusbyparts(const Entries& entries, std::uint32_t
         }
     // The entries of the diagonal blocks of the loops; the diagonal entries of the others.
     double largest = 0;
-    std::vector<Entries> blocks(parts.size());
+    std::vector<SparseSquare> blocks(parts.size());
+    for (std::uint32_t p = 0; p < parts.size(); ++p) blocks[p].n = static_cast<std::uint32_t>(parts[p].size());
     for (std::size_t k = 0; k < entries.value.size(); ++k) {
         const std::uint32_t i = entries.row[k], j = entries.column[k];
         const std::uint32_t p = partof[i];
@@ -287,30 +296,32 @@ std::optional<float> spectralradiusbyparts(const Entries& entries, std::uint32_t
             largest = std::max(largest, std::fabs(entries.value[k]));
             continue;
         }
-        blocks[p].row.push_back(localof[i]);
-        blocks[p].column.push_back(localof[j]);
-        blocks[p].value.push_back(entries.value[k]);
+        blocks[p].add(localof[i], localof[j], entries.value[k]);
     }
-    const std::function<bool()> stillgoing = [steps] { return going(steps); };
+    const auto stepsof = [&limits](std::uint32_t k) { return k <= limits.dense ? densesteps(k) : arnoldisteps(k); };
+    std::uint64_t total = 0;
+    for (const SparseSquare& block : blocks)
+        if (block.n > 1) total += stepsof(block.n);
+    if (steps != nullptr) steps->restart(static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX)));
+    const EigenSteps advance = [steps](std::uint32_t k) { return steps == nullptr || steps->step(k); };
     for (std::uint32_t p = 0; p < parts.size(); ++p) {
-        const auto k = static_cast<std::uint32_t>(parts[p].size());
+        const std::uint32_t k = blocks[p].n;
         if (k == 1) continue;
-        const Entries& block = blocks[p];
+        total -= stepsof(k);
         std::optional<double> radius;
-        if (k <= denseblocklimit) {
-            std::vector<double> dense(std::size_t{k} * k, 0.0);
-            for (std::size_t e = 0; e < block.value.size(); ++e)
-                dense[std::size_t{block.column[e]} * k + block.row[e]] += block.value[e];
-            radius = dense_spectral_radius(std::move(dense), k, stillgoing);
+        if (k <= limits.dense) {
+            radius = spectral_radius_dense(std::move(blocks[p]), advance);
         } else {
-            radius = largestmodulus(
-                k,
-                [&block](std::span<const double> x, std::span<double> y) {
-                    block.product(x, y);
-                    return true;
-                },
-                steps);
+            const ArnoldiRadius r = spectral_radius_arnoldi(blocks[p], advance);
+            if (r.settled) {
+                radius = r.radius;
+            } else if (k <= limits.fallback) {
+                // The bar starts again for what is left, this loop's dense route first.
+                if (steps != nullptr) steps->restart(static_cast<std::uint32_t>(std::min<std::uint64_t>(total + densesteps(k), UINT32_MAX)));
+                radius = spectral_radius_dense(std::move(blocks[p]), advance);
+            }
         }
+        blocks[p] = SparseSquare{};
         if (!radius) return std::nullopt;
         largest = std::max(largest, *radius);
     }
@@ -440,7 +451,7 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
 
     say(steps, "Constructing spectral radius");
     try {
-        v.spectralradius = spectralradiusbyparts(entries, n, steps);
+        v.spectralradius = spectralradiusbyparts(entries, n, steps, LoopLimits{});
     } catch (const KavlaError&) {
     }
     if (cancelled()) return cancelledstability();
@@ -457,10 +468,10 @@ StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps)
     return v;
 }
 
-std::optional<float> spectral_radius(const Tnummatrix& a, WorkSteps* steps)
+std::optional<float> spectral_radius(const Tnummatrix& a, WorkSteps* steps, const LoopLimits& limits)
 {
     if (a.usedrows == 0 || a.usedcolumns != a.usedrows) return std::nullopt;
-    return spectralradiusbyparts(Entries(a), a.usedrows, steps);
+    return spectralradiusbyparts(Entries(a), a.usedrows, steps, limits);
 }
 
 StabilityValues stabilityof(const Tnummatrix& a, WorkSteps* steps)
@@ -500,83 +511,6 @@ std::optional<double> largesteigenvalue(std::uint32_t n, const SymmetricOperator
         for (std::uint32_t i = 0; i < n; ++i) v[i] = w[i] / b;
     }
     return previous;
-}
-
-namespace {
-
-// The Ritz values of the Arnoldi step so far are the eigenvalues of the k x k upper Hessenberg
-// matrix whose column j holds the parts of the basis in A q_j (`columns`, each one longer than
-// its index); the largest of their absolute values. None when the QR step fails.
-std::optional<double> largestritzmodulus(const std::vector<std::vector<double>>& columns)
-{
-    const auto k = static_cast<std::uint32_t>(columns.size());
-    std::vector<double> h(std::size_t(k) * k, 0.0);
-    for (std::uint32_t j = 0; j < k; ++j)
-        for (std::uint32_t i = 0; i < k && i <= j + 1; ++i) h[std::size_t(j) * k + i] = columns[j][i];
-    try {
-        double largest = 0;
-        for (const std::complex<double>& z : hessenbergeigenvalues(std::move(h), k)) largest = std::max(largest, std::abs(z));
-        return largest;
-    } catch (const KavlaError&) {
-        return std::nullopt;
-    }
-}
-
-// Ritz values are compared this often: often while the space is small and they are cheap,
-// less often once their QR step costs more than the steps between.
-bool checkpoint(std::uint32_t size) { return size <= 100 ? size % 10 == 0 : size % 25 == 0; }
-
-}  // namespace
-
-std::optional<double> largestmodulus(std::uint32_t n, const LinearOperator& apply, WorkSteps* steps)
-{
-    if (n == 0) return std::nullopt;
-    const std::uint32_t limit = std::min(n, krylovlimit);
-    std::vector<std::vector<double>> basis;
-    std::vector<std::vector<double>> columns;   // of the Hessenberg matrix
-    std::vector<double> v = startvector(n, 0);
-    const double start = norm2(v);
-    for (double& x : v) x /= start;
-    std::vector<double> w(n);
-    std::optional<double> previous;
-    std::uint32_t fresh = 0;
-    while (basis.size() < limit) {
-        basis.push_back(v);
-        if (!apply(basis.back(), w)) return std::nullopt;
-        const double applied = norm2(w);
-        std::vector<double> column(basis.size() + 1, 0.0);
-        orthogonalise(basis, w, column);
-        const double b = norm2(w);
-        // The space is invariant: its Ritz values are eigenvalues of A.
-        const bool exhausted = !(b > 1e-12 * applied);
-        column.back() = exhausted ? 0.0 : b;
-        columns.push_back(std::move(column));
-        const auto size = static_cast<std::uint32_t>(basis.size());
-        if (!going(steps)) return std::nullopt;
-        if (size == n || (exhausted && fresh == 2)) return largestritzmodulus(columns);
-        if (exhausted) {
-            // A start that lay in a smaller invariant space than A's could miss the largest
-            // eigenvalue: go on from a fresh vector outside the space found.
-            v = startvector(n, ++fresh);
-            std::vector<double> parts(basis.size(), 0.0);
-            orthogonalise(basis, v, parts);
-            const double r = norm2(v);
-            if (!(r > 1e-8 * norm2(startvector(n, fresh)))) return largestritzmodulus(columns);
-            for (double& x : v) x /= r;
-            continue;
-        }
-        if (checkpoint(size) || size == limit) {
-            const std::optional<double> theta = largestritzmodulus(columns);
-            if (!theta || !std::isfinite(*theta)) return std::nullopt;
-            // Ten digits settled; at the limit, the digits a single shows, or nothing.
-            const double settled = size == limit ? 1e-6 : 1e-10;
-            if (previous && std::fabs(*theta - *previous) <= settled * *theta) return theta;
-            if (size == limit) return std::nullopt;
-            previous = theta;
-        }
-        for (std::uint32_t i = 0; i < n; ++i) v[i] = w[i] / b;
-    }
-    return std::nullopt;
 }
 
 std::vector<double> tridiagonaleigenvalues(std::vector<double> d, std::vector<double> e)

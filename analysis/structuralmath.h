@@ -30,9 +30,12 @@ public:
     WorkSteps(const WorkSteps&) = delete;
     WorkSteps& operator=(const WorkSteps&) = delete;
 
-    // Counts one step; false once the user pressed Cancel. The window's events run at most
-    // every few milliseconds, so a million cheap steps cost no more than a few slow ones.
+    // Counts one step (or `count`); false once the user pressed Cancel. The window's events run
+    // at most every few milliseconds, so a million cheap steps cost no more than a few slow ones.
     bool step();
+    bool step(std::uint32_t count);
+    // The bar starts again from 0 for `steps` steps of the next part of the work.
+    void restart(std::uint32_t steps);
     // Asks for Cancel without counting a step.
     bool going();
     // A new message for the next part of the work.
@@ -66,13 +69,24 @@ StabilityValues densestability(const Tnummatrix& a, WorkSteps* steps = nullptr);
 StabilityValues sparsestability(const Tnummatrix& a, WorkSteps* steps = nullptr);
 // The route by the order of A.
 StabilityValues stabilityof(const Tnummatrix& a, WorkSteps* steps = nullptr);
+// Where the spectral radius changes its method for a loop (a strongly connected part of A): up
+// to `dense` processes it takes every eigenvalue in double precision (some 10 k^3 operations: 4
+// to 40 s and 64 MB at 2,000); a larger loop ARPACK's Arnoldi iteration with products of its
+// block, which settles in a few thousand products unless the largest eigenvalues crowd on a
+// circle; such a loop of up to `fallback` processes takes the dense route after all (minutes and
+// 256 MB at 4,000), a larger one has no value.
+struct LoopLimits {
+    std::uint32_t dense = 2000;
+    std::uint32_t fallback = 4000;
+};
+
 // The spectral radius of both routes: the largest absolute eigenvalue of the diagonal blocks of
-// A's strongly connected parts, the diagonal entry of a process in no loop, the dense
-// eigenvalues in double precision of a loop of up to 2,000 processes and an Arnoldi iteration
-// (largestmodulus) on a larger one. None for a matrix that is not square or is empty, after a
-// cancel, or when that iteration did not settle. EInvalidOp "too many iterations" when the QR
-// step on a loop did not converge.
-std::optional<float> spectral_radius(const Tnummatrix& a, WorkSteps* steps = nullptr);
+// A's strongly connected parts, the diagonal entry of a process in no loop and the eigenvalues
+// of each loop as LoopLimits says. None for a matrix that is not square or is empty, after a
+// cancel, or for a loop that got no value. The steps start anew: three per process of each
+// dense loop, one per process of each larger one (and anew for a dense route after all), spread
+// by the work. EInvalidOp "too many iterations" when the QR step on a loop did not converge.
+std::optional<float> spectral_radius(const Tnummatrix& a, WorkSteps* steps = nullptr, const LoopLimits& limits = {});
 
 // An operator on vectors of length n: `apply` sets y := M x and may fail (false).
 using LinearOperator = std::function<bool(std::span<const double> x, std::span<double> y)>;
@@ -82,16 +96,6 @@ using SymmetricOperator = LinearOperator;
 // with full reorthogonalisation until the estimate settles to about ten digits or the Krylov
 // space is exhausted. None when `apply` failed or the user cancelled.
 std::optional<double> largesteigenvalue(std::uint32_t n, const SymmetricOperator& apply, WorkSteps* steps = nullptr);
-
-// The largest absolute eigenvalue (spectral radius) of a general operator, by Arnoldi iteration
-// with full reorthogonalisation: the Ritz values, the eigenvalues of the small Hessenberg
-// matrix of the iteration by the numerics' shifted QR in double precision, until the largest
-// settles to about ten digits, or exactly once the space is invariant (then from a fresh
-// start, twice, in case the first missed part of A). It works with M x products and a basis of
-// at most 300 vectors (each step costs the product and 4 n times the basis size operations);
-// a value that has not settled to seven digits there is none. None also when `apply` failed
-// or the user cancelled.
-std::optional<double> largestmodulus(std::uint32_t n, const LinearOperator& apply, WorkSteps* steps = nullptr);
 
 // The eigenvalues of the symmetric tridiagonal matrix with diagonal d and off-diagonal e
 // (e[i] joins i and i + 1; e may be one shorter than d), ascending. EInvalidOp "too many

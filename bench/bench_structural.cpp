@@ -10,14 +10,12 @@
 #include "bench/analysisproject.h"
 #include "calc/results.h"
 #include "calc/trans.h"
-#include "numerics/spectral.h"
 #include "toolkit/flowchart.h"
 #include "toolkit/recordingcanvas.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -137,42 +135,6 @@ void BM_StabilitySparse(benchmark::State& state)
     state.counters["spectralradius"] = v.spectralradius ? *v.spectralradius : -1;
 }
 BENCHMARK(BM_StabilitySparse)->Unit(benchmark::kSecond)->Iterations(1);
-
-// The spectral radius of A alone, from its strongly connected parts (tech20k: 18,268 parts, the
-// largest a loop of 1,733 processes, whose dense eigenvalues decide it); numpy and scipy's ARPACK
-// give 1.2073025801 for tech20k.
-void BM_SpectralRadius(benchmark::State& state)
-{
-    solved();
-    std::optional<float> radius;
-    for (auto _ : state) {
-        radius = spectral_radius(trans->technologymatrix);
-        benchmark::DoNotOptimize(radius);
-    }
-    state.counters["processes"] = trans->columns;
-    state.counters["spectralradius"] = radius ? *radius : -1;
-}
-BENCHMARK(BM_SpectralRadius)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The dense eigenvalues in double precision of a loop of n processes: the leading n x n block of
-// tech2k; the spectral radius takes them for loops of up to 2,000 processes.
-void BM_DenseSpectralRadius(benchmark::State& state)
-{
-    const auto n = static_cast<std::uint32_t>(state.range(0));
-    const Tnummatrix tech = read_matrix_market(bench_system(2000));
-    std::vector<double> a(std::size_t{n} * n, 0.0);
-    tech.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-        if (i <= n && j <= n) a[std::size_t{j - 1} * n + i - 1] = static_cast<double>(v);
-    });
-    double radius = 0;
-    for (auto _ : state) {
-        radius = dense_spectral_radius(a, n).value_or(-1);
-        benchmark::DoNotOptimize(radius);
-    }
-    state.counters["processes"] = n;
-    state.counters["spectralradius"] = radius;
-}
-BENCHMARK(BM_DenseSpectralRadius)->Arg(100)->Arg(400)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FunctionalLinks(benchmark::State& state)
 {

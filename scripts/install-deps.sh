@@ -8,6 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libjpeg-dev libsuitesparse-dev
+  # the spectral radius of a loop of thousands of processes (structural analysis, stability):
+  # ARPACK's implicitly restarted Arnoldi iteration needs only products with the sparse matrix
+  libarpack2-dev
   libxlsxwriter-dev zlib1g-dev liborcus-dev libfreexl-dev poppler-utils
   clang libclang-rt-14-dev
   # bench/bench_streamimport.cpp measures the import readers beside a plain pass of libxml2's

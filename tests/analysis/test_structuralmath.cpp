@@ -5,6 +5,7 @@
 
 #include "numerics/errors.h"
 #include "numerics/spectral.h"
+#include "tests/numerics/randomloop.h"
 #include "toolkit/progress.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,91 @@ TEST(stabilityof, TheSpectralRadiusOfLargeSystemsComesFromTheirStronglyConnected
         else
             EXPECT_TRUE(relativelynear(*v.spectralradius, c.radius, 1e-6));
     }
+}
+
+// A loop's eigenvalues may lie on a circle, which the rule for a repeated eigenvalue scattered by
+// rounding once took for one and read as its centre: n processes in a ring, each making 1 and
+// taking c of the next one's product, have the eigenvalues 1 - c w^k (w the n-th roots of unity),
+// so 1 + c is the largest for even n (the page takes the radius of A itself, outputs positive and
+// inputs negative); 1.5 also with the ring feeding 584 further processes. Random loops against
+// numpy.linalg.eigvals (tests/numerics/randomloop.h): that of 800 processes takes every
+// eigenvalue, that of 2,500 the Arnoldi iteration.
+TEST(spectral_radius, ALoopsCircleOfEigenvaluesIsNotTakenForOneScatteredEigenvalue)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t n;
+        std::function<void(const std::function<void(std::uint32_t, std::uint32_t, double)>&)> entries;
+        double radius;
+    };
+    const auto ring = [](std::uint32_t n, double c) {
+        return [n, c](const auto& put) {
+            for (std::uint32_t j = 1; j <= n; ++j) {
+                put(j, j, 1);
+                put(j % n + 1, j, -c);
+            }
+        };
+    };
+    const auto random = [](std::uint32_t n) {
+        return [n](const auto& put) { randomloop(n, n, [&put](std::uint32_t i, std::uint32_t j, double x) { put(i + 1, j + 1, x); }); };
+    };
+    const Case cases[] = {
+        {"16 taking 0.5", 16, ring(16, 0.5), 1.5},
+        {"16 taking 0.5 among 600", 600,
+         [&ring](const auto& put) {
+             ring(16, 0.5)(put);
+             for (std::uint32_t j = 17; j <= 600; ++j) {
+                 put(j, j, 1);
+                 put(j % 16 + 1, j, -0.3);
+                 put(j - 1, j, -0.2);
+             }
+         },
+         1.5},
+        {"8 taking 0.05", 8, ring(8, 0.05), 1.05},
+        {"10 taking 0.05", 10, ring(10, 0.05), 1.05},
+        {"24 taking 2", 24, ring(24, 2), 3},
+        {"32 taking 2", 32, ring(32, 2), 3},
+        {"a random loop of 800", 800, random(800), 1.4211787747180575},
+        {"a random loop of 2,500", 2500, random(2500), 1.4321537475815609},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> order(c.n);
+        std::iota(order.begin(), order.end(), 1u);
+        std::shuffle(order.begin(), order.end(), std::mt19937(5));
+        Tnummatrix a = sparse(c.n, c.n);
+        c.entries([&](std::uint32_t i, std::uint32_t j, double x) { a.setelement(order[i - 1], order[j - 1], x); });
+        const std::optional<float> radius = spectral_radius(a);
+        ASSERT_TRUE(radius);
+        EXPECT_TRUE(relativelynear(*radius, c.radius, 1e-6));
+    }
+}
+
+// A loop whose eigenvalues crowd on a circle, where the Arnoldi iteration does not settle, takes
+// the dense route after all up to the second limit, and has no value above it: a ring of 600
+// taking 0.5 (1.5 by hand) with the limits lowered, so that 600 counts as a large loop.
+TEST(spectral_radius, ALargeLoopOnWhichTheIterationDoesNotSettleTakesTheDenseRouteOrHasNoValue)
+{
+    Tnummatrix a = sparse(600, 600);
+    for (std::uint32_t j = 1; j <= 600; ++j) {
+        a.setelement(j, j, 1);
+        a.setelement(j % 600 + 1, j, -0.5);
+    }
+    const std::optional<float> fallback = spectral_radius(a, nullptr, LoopLimits{100, 1000});
+    ASSERT_TRUE(fallback);
+    EXPECT_TRUE(relativelynear(*fallback, 1.5, 1e-6));
+    EXPECT_FALSE(spectral_radius(a, nullptr, LoopLimits{100, 500}));
+}
+
+// Cancel stops the Arnoldi iteration on a large loop: nothing to show.
+TEST(spectral_radius, CancelStopsTheIterationOnALargeLoop)
+{
+    Tnummatrix a = sparse(2500, 2500);
+    randomloop(2500, 2500, [&a](std::uint32_t i, std::uint32_t j, double x) { a.setelement(i + 1, j + 1, x); });
+    CancellingReporter reporter;
+    WorkSteps steps(&reporter, "", 1);
+    EXPECT_FALSE(spectral_radius(a, &steps));
+    EXPECT_TRUE(steps.cancelled());
 }
 
 // 500 processes each making 0.5 of their product and taking 0.25 of the next one's: det =
