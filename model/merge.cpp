@@ -856,8 +856,8 @@ std::string mergequestion(std::int32_t child, std::int32_t parent, float factor)
         const std::string count = producers.size() == 2 ? "two" : std::to_string(producers.size());
         text += "\n" + economicflows->getlabel(parent) + " " + economicflows->getname(parent) + " will have " +
                 count + " producers, " + processnames(producers) +
-                ": the normal inverse then solves no alternative that needs it, and its results need the "
-                "pseudo-inverse or a choice of cut-off or allocation";
+                ": the normal inverse then solves no alternative that needs it, whose results need the "
+                "pseudo-inverse or a cut-off or allocation that leaves one producer";
     }
     return text + "\nContinue?";
 }

@@ -293,8 +293,8 @@ TEST_F(Merging, AMergeThatGivesAFlowTwoProducersNamesThemFirst)
                   "Merging " + std::string(c.intogrid ? "[G2] electricity" : "[G3] grid electricity") + " into " +
                       parentname + ":\n" + parentname +
                       " will have two producers, [P1] plant and [P2] station: the normal inverse then solves no "
-                      "alternative that needs it, and its results need the pseudo-inverse or a choice of cut-off or "
-                      "allocation\nContinue?");
+                      "alternative that needs it, whose results need the pseudo-inverse or a cut-off or allocation "
+                      "that leaves one producer\nContinue?");
     }
 
     // With a change of the allocation to say as well, one question says both.

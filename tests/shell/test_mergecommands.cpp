@@ -96,8 +96,9 @@ TEST_F(MergeCommands, AMergeThatGivesAFlowTwoProducersAsksFirst)
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question),
               std::vector<std::string>{"Merging [G4] solar electricity into [G2] electricity:\n[G2] electricity will "
                                        "have two producers, [P2] power plant and [P4] solar park: the normal inverse "
-                                       "then solves no alternative that needs it, and its results need the "
-                                       "pseudo-inverse or a choice of cut-off or allocation\nContinue?"});
+                                       "then solves no alternative that needs it, whose results need the "
+                                       "pseudo-inverse or a cut-off or allocation that leaves one producer\n"
+                                       "Continue?"});
     EXPECT_EQ(economicflows->count, 4);
     EXPECT_FALSE(status->modified);
 
