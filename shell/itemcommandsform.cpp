@@ -54,8 +54,9 @@ void closing(TManageItemsForm& form, bool stored)
 }
 
 // What an editor stored while it was open: every store marks the project modified as it is
-// made (the item editor stores each field as it is typed or chosen, the flow dialog its meta-information
-// and attributes at once, and both their OK), so a mark since `before` tells a change.
+// made (the item editor stores each field as it is typed or chosen, the flow dialog its
+// meta-information and attributes at once, and both their OK), so a mark since `before` tells
+// a change.
 bool storedsince(std::uint64_t before) { return status->changes != before; }
 
 void edititem(TManageItemsForm& form)
