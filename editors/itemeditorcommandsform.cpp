@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <tuple>
+
 namespace {
 
 QWidget* owner()
@@ -61,6 +63,22 @@ void directnewalternative(TDataForm& form, int pending)
     }
     status->markmodified();
     form.FormClick();
+}
+
+Titemcounts itemcounts()
+{
+    Titemcounts counts;
+    status->countitems(counts);
+    return counts;
+}
+
+bool samecounts(const Titemcounts& a, const Titemcounts& b)
+{
+    const auto fields = [](const Titemcounts& c) {
+        return std::tie(c.alternatives, c.processes, c.categories, c.totals, c.families, c.industries, c.economicflows,
+                        c.environmentalflows, c.units, c.classes, c.stages, c.compartments, c.regions, c.attributes);
+    };
+    return fields(a) == fields(b);
 }
 
 void applytarget(TDataForm& form, EditorTarget target)
@@ -120,10 +138,14 @@ void newitemcommand(TDataForm& form)
     const char kind = form.kind;
     const bool alternativewizard = kind == 'A' && programsettings->wizardnewalternative;
     const bool processwizard = kind == 'P' && programsettings->wizardnewprocess;
+    bool stored = true;
     if (alternativewizard || processwizard) {
+        const Titemcounts before = itemcounts();
         const bool made = alternativewizard ? runwizardnewalternative(&form) : runwizardnewprocess(&form);
         if (made) form.index() = itemcount(kind);
         form.FormClick();
+        // A cancelled wizard stored nothing, unless a flow it made on the way stays.
+        stored = made || !samecounts(before, itemcounts());
     } else if (kind == 'A') {
         const std::optional<FlowPage> page = form.activeflowpage();
         const int pending = pendingreference(form, page && economicpage(*page));
@@ -135,7 +157,7 @@ void newitemcommand(TDataForm& form)
     } else {
         appendnewitem(form);
     }
-    status->markmodified();
+    if (stored) status->markmodified();
     backtoname(form);
 }
 

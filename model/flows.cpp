@@ -1,5 +1,6 @@
 #include "model/flows.h"
 
+#include "model/allocationupkeep.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "toolkit/numtext.h"
@@ -354,7 +355,10 @@ bool Teconomicflows::edititem(std::int32_t i, bool isnew, const std::string& fie
     f.kind = kind;
     f.klass = make(*klasses, klass);
     f.unit = make(*units, unit);
-    if (factor > 0) convert_economic_flow_unit(i, factor);
+    // A basis that reads the amounts would share the outputs out otherwise in the new unit (a
+    // physical one adding g to kg): those processes keep the factors they had, said below.
+    std::vector<std::int32_t> kept;
+    if (factor > 0) kept = keep_partition_shares(i, [i, factor] { convert_economic_flow_unit(i, factor); });
     f.region = make(*regions, region);
     f.code = fields.code;
     f.cutoff = fields.cutoffstate == 2 ? 2 : (fields.cutoffstate == 0 ? 0 : 1);
@@ -364,6 +368,11 @@ bool Teconomicflows::edititem(std::int32_t i, bool isnew, const std::string& fie
     if (fields.price != shownprice) f.price = price;
     invalidatecalculation();
     itemlistdetail::markprojectmodified();
+    for (const std::int32_t p : kept)
+        showwarning(processes->getlabel(p) + " " + processes->getname(p) +
+                    ": its partition factors stay as they were, with the basis set to flexible, since its basis "
+                    "would share its outputs out otherwise in " +
+                    units->getname(f.unit));
     return true;
 }
 

@@ -342,7 +342,7 @@ std::map<std::int32_t, AllocationPlan> planallocations(std::int32_t c, std::int3
 // (weight wc, already at the rate) and its own (wp) as both did; surplus and substitution marks
 // of the child on the parent where the parent had no entry, and where both were outputs, a mark
 // only where both had it; none where the plan drops the mark or the mark would name the parent
-// itself. A computed basis the plan keeps from changing the shares becomes flexible. With one
+// itself. A parent's output that took a child's input keeps its own marks. A computed basis the plan keeps from changing the shares becomes flexible. With one
 // output left the process is no longer allocated.
 void restoreallocation(std::int32_t q, const ProcessAllocation& kept, std::int32_t c, std::int32_t p, float wc,
                        float wp, float rate, const AllocationPlan& plan)
@@ -397,6 +397,12 @@ void restoreallocation(std::int32_t q, const ProcessAllocation& kept, std::int32
         marksurplus = surplus;
         markequivalent = equivalent;
         if (equivalent != 0) markexchange = exchange / rate;
+    } else if (output && parentoutput && !childoutput) {
+        // The child came as an input: the parent's output keeps its marks, as it does in a
+        // process where the child has no entry.
+        marksurplus = parentsurplus;
+        markequivalent = parentequivalent;
+        if (parentequivalent != 0) markexchange = static_cast<float>(valueat(a.processexchange, p, q));
     }
     if (markequivalent == u32(p)) {
         markequivalent = 0;
@@ -774,14 +780,85 @@ std::vector<std::string> mergeallocationchanges(std::int32_t child, std::int32_t
     return lines;
 }
 
-std::string mergeallocationquestion(std::int32_t child, std::int32_t parent, float factor)
+namespace {
+
+// Process q makes flow e by its entry v: a functional entry that no surplus mark takes out of the
+// system and no substitution counts as another flow.
+bool makes(std::int32_t e, std::int32_t q, long double v)
+{
+    if (!isfunctionalentry(economicflows->item(e).kind, v)) return false;
+    if (allocationdata == nullptr) return true;
+    const std::uint8_t method = processes->item(q).allocationmethod;
+    if (method == allocationsurplus && valueat(allocationdata->truncate, e, q) != 0) return false;
+    return method != allocationsubstitution || valueat(allocationdata->equivalentflow, e, q) == 0;
+}
+
+// "[P1] plant and [P2] power station".
+std::string processnames(const std::vector<std::int32_t>& list)
+{
+    std::vector<std::string> names;
+    for (const std::int32_t q : list) names.push_back(processes->getlabel(q) + " " + processes->getname(q));
+    return listed(names);
+}
+
+}  // namespace
+
+std::vector<std::int32_t> mergeproducers(std::int32_t child, std::int32_t parent, float factor)
+{
+    if (!economicflows->isitem(child) || !economicflows->isitem(parent) || child == parent || !(factor > 0))
+        return {};
+    // A flow cut off by the user has no row: its producers ask nothing of the inverse.
+    if (economicflows->item(parent).cutoff == 0) return {};
+    const Tnummatrix& tmatrix = processdata->tmatrix;
+    std::vector<std::int32_t> candidates;
+    for (const std::int32_t e : {child, parent})
+        if (u32(e) <= tmatrix.usedrows)
+            tmatrix.forEachInRow(u32(e), [&candidates](std::uint32_t, std::uint32_t q, long double v) {
+                if (v != 0) candidates.push_back(static_cast<std::int32_t>(q));
+            });
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    std::vector<std::int32_t> after;
+    std::vector<std::int32_t> madechild, madeparent;
+    for (const std::int32_t q : candidates) {
+        const long double c = valueat(tmatrix, child, q), p = valueat(tmatrix, parent, q);
+        const bool ofchild = makes(child, q, c), ofparent = makes(parent, q, p);
+        // The marks of the output the merge leaves go with it: a producer stays one where either
+        // flow was made by it.
+        if (!isfunctionalentry(economicflows->item(parent).kind, static_cast<long double>(factor) * c + p) ||
+            !(ofchild || ofparent))
+            continue;
+        after.push_back(q);
+        if (ofchild) madechild.push_back(q);
+        if (ofparent) madeparent.push_back(q);
+    }
+    // Two producers the merge brings together: one of the child, another of the parent.
+    for (const std::int32_t a : madechild)
+        for (const std::int32_t b : madeparent)
+            if (a != b) return after;
+    return {};
+}
+
+std::string mergequestion(std::int32_t child, std::int32_t parent, float factor)
 {
     const std::vector<std::string> lines = mergeallocationchanges(child, parent, factor);
-    if (lines.empty()) return {};
+    const std::vector<std::int32_t> producers = mergeproducers(child, parent, factor);
+    if (lines.empty() && producers.empty()) return {};
     std::string text = "Merging " + economicflows->getlabel(child) + " " + economicflows->getname(child) + " into " +
-                       economicflows->getlabel(parent) + " " + economicflows->getname(parent) +
-                       " changes the allocation of these processes:";
-    for (const std::string& line : lines) text += "\n" + line;
+                       economicflows->getlabel(parent) + " " + economicflows->getname(parent);
+    if (!lines.empty()) {
+        text += " changes the allocation of these processes:";
+        for (const std::string& line : lines) text += "\n" + line;
+    } else {
+        text += ":";
+    }
+    if (!producers.empty()) {
+        const std::string count = producers.size() == 2 ? "two" : std::to_string(producers.size());
+        text += "\n" + economicflows->getlabel(parent) + " " + economicflows->getname(parent) + " will have " +
+                count + " producers, " + processnames(producers) +
+                ": the normal inverse then solves no alternative that needs it, whose results need the "
+                "pseudo-inverse or a cut-off or allocation that leaves one producer";
+    }
     return text + "\nContinue?";
 }
 

@@ -64,9 +64,18 @@ void mergeitems(char kind, std::int32_t child, std::int32_t parent, float factor
 // "[P2] plant (partitioning1): its outputs [G5] and [G2] become one, with the partition factors
 // of both"; none where the parent only takes the child's place.
 std::vector<std::string> mergeallocationchanges(std::int32_t child, std::int32_t parent, float factor);
-// "Merging [G5] ... into [G2] ... changes the allocation of these processes:", the lines and
-// "Continue?"; empty when no allocation changes.
-std::string mergeallocationquestion(std::int32_t child, std::int32_t parent, float factor);
+// The processes that make economic flow `parent` once `child` is merged into it at `factor`,
+// where the merge joins a process that made the child and another that made the parent: the
+// merged flow then has two (or more) producers, which the normal inverse cannot solve. A process
+// makes a flow where the flow is one of its functional flows and no surplus mark or substitution
+// of the process takes it elsewhere. Empty where the merge makes no flow of several producers, or
+// where the user cut the parent off.
+std::vector<std::int32_t> mergeproducers(std::int32_t child, std::int32_t parent, float factor);
+// The question before merging economic flow `child` into `parent`: "Merging [G5] ... into [G2]
+// ... changes the allocation of these processes:" with the lines, where an allocation changes,
+// and the producers the merged flow will have, where they are several; then "Continue?". Empty
+// when there is nothing to say.
+std::string mergequestion(std::int32_t child, std::int32_t parent, float factor);
 
 // The question before Merge subclasses ('K'), substages ('S') or subcompartments ('M').
 std::string mergesubitemsquestion(char kind);

@@ -44,18 +44,27 @@ void selectitem(TManageItemsForm& form, std::int32_t number)
     form.RefreshButtons();
 }
 
-// The closing steps of Edit, Add and Copy: run also when a dialog was cancelled.
-void changed(TManageItemsForm& form)
+// The closing steps of Edit and Add: the refresh runs also when a dialog was cancelled, the
+// modified mark only where something was stored. Opening an editor and closing it without a
+// change must leave nothing to save.
+void closing(TManageItemsForm& form, bool stored)
 {
-    status->markmodified();
+    if (stored) status->markmodified();
     form.FormClick();
 }
+
+// What an editor stored while it was open: every store marks the project modified as it is
+// made (the item editor stores each field as it is typed or chosen, the flow dialog its
+// meta-information and attributes at once, and both their OK), so a mark since `before` tells
+// a change.
+bool storedsince(std::uint64_t before) { return status->changes != before; }
 
 void edititem(TManageItemsForm& form)
 {
     const ItemKind kind = form.kind();
     const std::int32_t number = form.selecteditem();
     if (number == 0) return;
+    const std::uint64_t before = status->changes;
     const GridData& grid = form.ItemsGrid->griddata();
     const std::string heading = grid.Col >= 0 && grid.Col < grid.ColCount() ? grid.Cells(grid.Col, 0) : std::string();
     if (kind == K::economicflows) {
@@ -70,13 +79,18 @@ void edititem(TManageItemsForm& form)
         const bool multifunctional = kind == K::processes && processdata->countfunctionalflows(number) > 1;
         runner.edit(kind, number, editortarget(kind, heading, multifunctional));
     }
-    changed(form);
+    closing(form, storedsince(before));
 }
 
 void additem(TManageItemsForm& form)
 {
     const ItemKind kind = form.kind();
+    const std::uint64_t before = status->changes;
+    // A flow or a simple item is appended before its dialog opens: it stays, whatever the
+    // dialog's answer. The item editor appends and marks its new item itself.
+    bool stored = false;
     if (isflowkind(kind) || issimplekind(kind)) {
+        stored = true;
         const std::int32_t n = withitemlist(kind, [](auto& list) {
             list.insertitem(list.count + 1);
             return list.count;
@@ -95,7 +109,7 @@ void additem(TManageItemsForm& form)
     } else if (const ItemEditorRunner& runner = installedrunner(); runner.add) {
         runner.add(kind, form.ItemsGrid->griddata().Row);
     }
-    changed(form);
+    closing(form, stored || storedsince(before));
 }
 
 void copyitem(TManageItemsForm& form)

@@ -21,26 +21,31 @@ FactorDecision adjustvalue(TManageItemsForm& form)
     return [&form](const FactorCollision& collision) { return askadjustvalue(&form, collision); };
 }
 
-// Merge runs its closing steps also when the dialog was cancelled or the kind merges nothing.
+// Merge refreshes also when the dialog was cancelled or the kind merges nothing; it marks the
+// project modified only when it merged.
 void mergeitem(TManageItemsForm& form)
 {
     const char letter = kindletter(form.kind());
     const std::int32_t child = form.selecteditem();
+    bool merged = false;
     {
         ProgressTask progress("Merging item");
         if (child != 0 && mergeablekind(letter))
             if (const std::optional<MergeChoice> choice = askmerge(&form, letter, child)) {
-                // Where two outputs of a process become one, the user hears first what becomes
-                // of its allocation.
+                // Where two outputs of a process become one, or the merged flow gets two
+                // producers, the user hears it first.
                 const bool economic = letter == 'G' || letter == 'W';
                 const std::string question =
-                    economic ? mergeallocationquestion(child, choice->parent, choice->factor) : std::string();
-                if (question.empty() || askconfirmation(question))
+                    economic ? mergequestion(child, choice->parent, choice->factor) : std::string();
+                if (question.empty() || askconfirmation(question)) {
                     mergeitems(letter, child, choice->parent, choice->factor, adjustvalue(form));
+                    merged = true;
+                }
             }
         progress.finish();
     }
-    status->markmodified();
+    // A merge cancelled or refused changed nothing: nothing to save.
+    if (merged) status->markmodified();
     form.FormClick();
 }
 

@@ -153,6 +153,22 @@ struct ProgramWithProject : ::testing::Test, InstalledProject {
         form.runcommand(ImCommand::merge);
     }
 
+    // Item > Edit on the flow, its unit changed to `unit` with "1 old unit = factor new units".
+    void changeunit(const char* label, std::int32_t unit, const char* factor)
+    {
+        open(ItemKind::economicflows, label);
+        whenmodal<TEditFlowForm>([unit, factor](TEditFlowForm& dialog) {
+            dialog.UnitComboBox->setCurrentIndex(unit - 1);
+            emit dialog.UnitComboBox->activated(unit - 1);
+            whenmodal<TChangeUnitForm>([factor](TChangeUnitForm& change) {
+                change.ConversionEdit->setText(factor);
+                change.OKButton->click();
+            });
+            dialog.OKButton->click();
+        });
+        form.runcommand(ImCommand::edit);
+    }
+
     template <class List>
     static std::int32_t add(List& list, const char* name)
     {
@@ -227,22 +243,6 @@ struct SubstitutionSystem : ProgramWithProject {
         categorydata->cmatrix.setelement(1, 1, 1);
         method({{1, 4e13F}});
         status->modified = false;
-    }
-
-    // Item > Edit on the flow, its unit changed to `unit` with "1 old unit = factor new units".
-    void changeunit(const char* label, std::int32_t unit, const char* factor)
-    {
-        open(ItemKind::economicflows, label);
-        whenmodal<TEditFlowForm>([unit, factor](TEditFlowForm& dialog) {
-            dialog.UnitComboBox->setCurrentIndex(unit - 1);
-            emit dialog.UnitComboBox->activated(unit - 1);
-            whenmodal<TChangeUnitForm>([factor](TChangeUnitForm& change) {
-                change.ConversionEdit->setText(factor);
-                change.OKButton->click();
-            });
-            dialog.OKButton->click();
-        });
-        form.runcommand(ImCommand::edit);
     }
 
     void monetarize(const char* label)
@@ -928,6 +928,84 @@ TEST_F(ProgramWithProject, MonetarizingAnOutputOfAPhysicalBasisKeepsItsShare)
                                         "flexible, since its basis would share its outputs out otherwise in money"}));
     EXPECT_NEAR(solved(1).inventory[0], 6, 1e-5);
     EXPECT_NEAR(solved(2).inventory[0], 3, 1e-5);
+}
+
+// A plant [P1] makes 4 kg of A [G1] and 6 kg of B [G2] from 2 kg fuel [G3] with 5 kg CO2; the
+// fuel works [P2] make 1 kg fuel with 1.5 kg CO2. Partitioned by mass, A takes 0.4 of the plant:
+// 10 kg A [A1] run it 2.5 times for 0.4 x (5 + 2 x 1.5) = 3.2 kg CO2 per run, 8 kg; 6 kg B [A2]
+// carry 0.6 x 8 = 4.8 kg. A in g: the physical basis would add 4000 g and 6 kg, 0.9985 : 0.0015,
+// and 10 kg A would carry 19.97 kg CO2, 6 kg B 0.012 kg (numpy). The factors stay, said after
+// OK, and with them every result.
+TEST_F(ProgramWithProject, AnOutputOfAPhysicalBasisChangedToGramsKeepsItsShare)
+{
+    for (const char* unit : {"kg", "g"}) add(*units, unit);
+    for (const char* name : {"A", "B", "fuel"}) add(*economicflows, name);
+    for (std::int32_t e = 1; e <= 3; ++e) economicflows->item(e).unit = 2;
+    add(*environmentalflows, "CO2");
+    add(*processes, "plant");
+    add(*processes, "fuel works");
+    Tprocessdata& d = *processdata;
+    d.tmatrix.setelement(1, 1, 4);
+    d.tmatrix.setelement(2, 1, 6);
+    d.tmatrix.setelement(3, 1, -2);
+    d.imatrix.setelement(1, 1, 5);
+    d.tmatrix.setelement(3, 2, 1);
+    d.imatrix.setelement(1, 2, 1.5F);
+    processes->item(1).allocationmethod = allocationpartitioning1;
+    processes->item(1).basis1 = basisphysical;
+    for (const char* name : {"10 kg A", "6 kg B"}) add(*alternatives, name);
+    alternativedata->fmatrix.setelement(1, 1, 10);
+    alternativedata->fmatrix.setelement(2, 2, 6);
+    EXPECT_NEAR(solved(1).inventory[0], 8, 1e-5);
+    EXPECT_NEAR(solved(2).inventory[0], 4.8, 1e-5);
+
+    changeunit("[G1]", 3, "1000");
+    EXPECT_EQ(economicflows->getunitname(1), "g");
+    EXPECT_FLOAT_EQ(static_cast<float>(d.tmatrix.getelement(1, 1)), 4000);
+    EXPECT_FLOAT_EQ(static_cast<float>(alternativedata->fmatrix.getelement(1, 1)), 10000);
+    EXPECT_EQ(processes->item(1).basis1, basisflexible);
+    EXPECT_EQ(user.texts(Shown::warning),
+              (std::vector<std::string>{"[P1] plant: its partition factors stay as they were, with the basis set to "
+                                        "flexible, since its basis would share its outputs out otherwise in g"}));
+    EXPECT_TRUE(status->modified);
+    EXPECT_NEAR(solved(1).inventory[0], 8, 1e-5);
+    EXPECT_NEAR(solved(2).inventory[0], 4.8, 1e-5);
+    reopen();
+    EXPECT_NEAR(solved(1).inventory[0], 8, 1e-5);
+    EXPECT_NEAR(solved(2).inventory[0], 4.8, 1e-5);
+
+    // B in g too: the physical basis would share 4000 g and 6000 g as the kg did. The factors
+    // are flexible by now; what counts is that nothing more is said and the results stay.
+    changeunit("[G2]", 3, "1000");
+    EXPECT_EQ(user.texts(Shown::warning).size(), 1U);
+    EXPECT_NEAR(solved(1).inventory[0], 8, 1e-5);
+    EXPECT_NEAR(solved(2).inventory[0], 4.8, 1e-5);
+}
+
+// A basis that the new unit leaves as it shares (the economic one: the amount grows by the
+// factor, the price per unit shrinks by it) is no cause to say anything: it stays as it is.
+TEST_F(ProgramWithProject, AnOutputOfAnEconomicBasisChangedToGramsKeepsItsBasis)
+{
+    for (const char* unit : {"kg", "g"}) add(*units, unit);
+    for (const char* name : {"A", "B"}) add(*economicflows, name);
+    for (std::int32_t e = 1; e <= 2; ++e) economicflows->item(e).unit = 2;
+    economicflows->item(1).price = 3;
+    economicflows->item(2).price = 1;
+    add(*environmentalflows, "CO2");
+    add(*processes, "plant");
+    processdata->tmatrix.setelement(1, 1, 4);
+    processdata->tmatrix.setelement(2, 1, 6);
+    processdata->imatrix.setelement(1, 1, 9);
+    processes->item(1).allocationmethod = allocationpartitioning1;
+    processes->item(1).basis1 = basiseconomic;
+    add(*alternatives, "10 kg A");
+    alternativedata->fmatrix.setelement(1, 1, 10);
+    // 12 EUR of A and 6 EUR of B: A takes 2/3 of 9 kg CO2 per 4 kg, 15 kg for 10 kg.
+    EXPECT_NEAR(solved(1).inventory[0], 15, 1e-5);
+    changeunit("[G1]", 3, "1000");
+    EXPECT_EQ(processes->item(1).basis1, basiseconomic);
+    EXPECT_TRUE(user.texts(Shown::warning).empty());
+    EXPECT_NEAR(solved(1).inventory[0], 15, 1e-4);
 }
 
 // ---------------------------------------------------------------- an industry's unit

@@ -11,10 +11,13 @@
 #include "shell/copyitemforms.h"
 #include "shell/itemcommandsform.h"
 #include "shell/manageitemsform.h"
+#include "editors/wizardsform.h"
 #include "tests/editors/editorproject.h"
 #include "tests/editors/flowwindows.h"
+#include "tests/shell/itemmanagerwindow.h"
 #include "tests/toolkit/scopedhook.h"
 #include "toolkit/outputsink.h"
+#include "toolkit/scoped.h"
 #include "toolkit/stringgrid.h"
 #include "tests/toolkit/testpictures.h"
 
@@ -252,4 +255,58 @@ TEST_F(EditorCommands, TheSelectionWindowsNewAndPrintProjectReachTheEditor)
     ASSERT_TRUE(writeprojectitem('T', 1, sink));
     EXPECT_EQ(sink.lines.front(), "Total = Europe 2000");
     EXPECT_EQ(sink.lines.size(), 4U + 1 + 2 + 1 + 2);
+}
+
+// The item manager's Edit opens the item editor: closed without a change (Escape) it leaves
+// nothing to save, a name typed is stored at once. Add with the process wizard cancelled makes
+// no process and leaves nothing to save; without the wizard the new process stays.
+TEST_F(EditorCommands, TheItemManagersEditAndAddMarkTheProjectOnlyWhereTheEditorStored)
+{
+    TManageItemsForm manager;
+    const auto editor = [](QWidget* modal) {
+        auto* form = qobject_cast<TDataForm*>(modal);
+        EXPECT_NE(form, nullptr);
+        return form;
+    };
+    openon(manager, ItemKind::processes, "[P1]");
+    whenmodal([editor](QWidget* modal) {
+        if (TDataForm* form = editor(modal)) form->reject();
+    });
+    manager.runcommand(ImCommand::edit);
+    EXPECT_FALSE(status->modified);
+
+    whenmodal([editor](QWidget* modal) {
+        if (TDataForm* form = editor(modal)) {
+            form->NameEdit->setText("steel");
+            emit form->NameEdit->textEdited(form->NameEdit->text());
+            form->reject();
+        }
+    });
+    manager.runcommand(ImCommand::edit);
+    EXPECT_EQ(processes->item(1).name, "steel");
+    EXPECT_TRUE(status->modified);
+
+    const std::int32_t count = processes->count;
+    {
+        const ScopedValue wizard(programsettings->wizardnewprocess, true);
+        openon(manager, ItemKind::processes, "[P1]");
+        whenmodal([editor](QWidget* modal) {
+            auto* wizard = qobject_cast<TWizardForm*>(modal);
+            ASSERT_NE(wizard, nullptr);
+            whenmodal([editor](QWidget* next) {
+                if (TDataForm* form = editor(next)) form->reject();
+            });
+            wizard->reject();
+        });
+        manager.runcommand(ImCommand::add);
+        EXPECT_EQ(processes->count, count);
+        EXPECT_FALSE(status->modified);
+    }
+    openon(manager, ItemKind::processes, "[P1]");
+    whenmodal([editor](QWidget* modal) {
+        if (TDataForm* form = editor(modal)) form->reject();
+    });
+    manager.runcommand(ImCommand::add);
+    EXPECT_EQ(processes->count, count + 1);
+    EXPECT_TRUE(status->modified);
 }

@@ -247,6 +247,75 @@ TEST_F(Merging, AComputedBasisThatWouldShareTheSameOutputsOtherwiseKeepsItsFacto
     expectfactors(factors(allocationdata->imatrixall1, 1, mill, 2), {1.0F / 3, 2.0F / 3});
 }
 
+// A plant [P1] makes heat [G1] and its own electricity [G2], partitioned equally; a station [P2]
+// makes grid electricity [G3], which a smelter [P3] uses. Merged one into the other, the
+// electricity has two producers: rows one fewer, columns as many, and the normal inverse solves
+// nothing that needs it. The question says so first; where the plant does not make its
+// electricity in its own right (a surplus), or one process makes both, or the parent is cut off,
+// there is nothing to say.
+TEST_F(Merging, AMergeThatGivesAFlowTwoProducersNamesThemFirst)
+{
+    enum class Setup { plain, surplus, onemaker, cutoff };
+    struct Case {
+        const char* what;
+        Setup setup;
+        bool intogrid;   // the plant's electricity into the grid's, or the reverse
+        std::vector<std::int32_t> producers;
+    };
+    const Case cases[] = {
+        {"plant's into grid's", Setup::plain, true, {1, 2}},
+        {"grid's into plant's", Setup::plain, false, {1, 2}},
+        {"plant's a surplus", Setup::surplus, true, {}},
+        {"the plant makes both", Setup::onemaker, true, {}},
+        {"the parent cut off by the user", Setup::cutoff, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project.clearproject();
+        const std::int32_t heat = good("heat"), own = good("electricity"), grid = good("grid electricity");
+        const std::int32_t plant = process("plant"), station = process("station"), smelter = process("smelter");
+        connect(heat, plant, 10);
+        connect(own, plant, 2);
+        connect(grid, c.setup == Setup::onemaker ? plant : station, 1);
+        connect(grid, smelter, -1.5F);
+        if (c.setup == Setup::surplus) {
+            processes->item(plant).allocationmethod = allocationsurplus;
+            allocationdata->truncate.setelement(own, plant, 1);
+        } else {
+            partition(plant, basisequal);
+        }
+        const std::int32_t child = c.intogrid ? own : grid, parent = c.intogrid ? grid : own;
+        if (c.setup == Setup::cutoff) economicflows->item(parent).cutoff = 0;
+        EXPECT_EQ(mergeproducers(child, parent, 1), c.producers);
+        if (c.setup != Setup::plain) continue;
+        const std::string parentname = c.intogrid ? "[G3] grid electricity" : "[G2] electricity";
+        EXPECT_EQ(mergequestion(child, parent, 1),
+                  "Merging " + std::string(c.intogrid ? "[G2] electricity" : "[G3] grid electricity") + " into " +
+                      parentname + ":\n" + parentname +
+                      " will have two producers, [P1] plant and [P2] station: the normal inverse then solves no "
+                      "alternative that needs it, whose results need the pseudo-inverse or a cut-off or allocation "
+                      "that leaves one producer\nContinue?");
+    }
+
+    // With a change of the allocation to say as well, one question says both.
+    project.clearproject();
+    const std::int32_t heat = good("heat", "MJ"), own = good("electricity", "kWh"), grid = good("grid power", "Wh");
+    const std::int32_t plant = process("plant"), station = process("station");
+    connect(heat, plant, 10);
+    connect(own, plant, 2);
+    connect(grid, station, 1);
+    partition(plant, basisphysical);
+    const std::string question = mergequestion(own, grid, 1000);
+    EXPECT_EQ(question.rfind("Merging [G2] electricity into [G3] grid power changes the allocation of these "
+                             "processes:\n[P1] plant (partitioning1): its output [G2] becomes [G3]; its shares by the "
+                             "physical basis would go from",
+                             0),
+              0U)
+        << question;
+    EXPECT_NE(question.find("\n[G3] grid power will have two producers, [P1] plant and [P2] station: "), std::string::npos)
+        << question;
+}
+
 TEST_F(Merging, FactorsMoveAsValueOverRateAndCollisionsAreDecided)
 {
     const std::int32_t parent = emission("CO2");
@@ -409,3 +478,34 @@ TEST_F(Merging, SubcompartmentsMergeTheirTwinsAndCancelKeepsWhatIsDone)
 }
 
 }  // namespace
+
+// A plant [P1] makes 10 heat [G1] and 2 of its electricity [G2], a surplus or substituted by 3
+// heat each, and takes 0.5 grid electricity [G3]. Merged into its electricity, the grid's is
+// netted out: 1.5 electricity, which stays a surplus or substituted as it was, and the question
+// has nothing to say of the plant.
+TEST_F(Merging, AParentOutputThatTakesTheChildsInputKeepsItsMark)
+{
+    for (const std::uint8_t method : {allocationsurplus, allocationsubstitution}) {
+        SCOPED_TRACE(int(method));
+        project.clearproject();
+        const std::int32_t heat = good("heat"), own = good("electricity"), grid = good("grid electricity");
+        const std::int32_t plant = process("plant");
+        connect(heat, plant, 10);
+        connect(own, plant, 2);
+        connect(grid, plant, -0.5F);
+        processes->item(plant).allocationmethod = method;
+        if (method == allocationsurplus) {
+            allocationdata->truncate.setelement(own, plant, 1);
+        } else {
+            allocationdata->equivalentflow.setelement(own, plant, heat);
+            allocationdata->processexchange.setelement(own, plant, 3);
+        }
+        EXPECT_TRUE(mergeallocationchanges(grid, own, 1).empty());
+        mergeitems('G', grid, own, 1, {});
+        EXPECT_FLOAT_EQ(value(processdata->tmatrix, own, plant), 1.5F);
+        EXPECT_EQ(processes->item(plant).allocationmethod, method);
+        EXPECT_EQ(value(allocationdata->truncate, own, plant), method == allocationsurplus ? 1 : 0);
+        EXPECT_EQ(value(allocationdata->equivalentflow, own, plant), method == allocationsurplus ? 0 : heat);
+        EXPECT_FLOAT_EQ(value(allocationdata->processexchange, own, plant), method == allocationsurplus ? 1 : 3);
+    }
+}

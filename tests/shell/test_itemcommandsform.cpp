@@ -184,7 +184,44 @@ TEST_F(ItemCommandsForm, TheMainKindsOpenTheirEditorThroughTheRunner)
     open(ItemKind::processes, "[P3]");
     form.ItemsGrid->griddata().Col = 0;   // the label column: the name
     form.runcommand(ImCommand::edit);
+    EXPECT_FALSE(status->modified);   // the editor stored nothing
     form.runcommand(ImCommand::copy);
     EXPECT_EQ(calls, (std::vector<std::string>{"edit 3 0", "copy 3"}));
-    EXPECT_TRUE(status->modified);   // the closing steps run whatever the editor did
+    EXPECT_TRUE(status->modified);   // Copy's closing steps run whatever the editor did
+}
+
+// Opening an item's dialog and cancelling it leaves nothing to save; OK stores, and so does Add,
+// whose new item stays whatever its dialog's answer.
+TEST_F(ItemCommandsForm, EditMarksTheProjectModifiedOnlyWhenSomethingWasStored)
+{
+    struct Case {
+        ItemKind kind;
+        const char* label;
+        ImCommand command;
+        const char* answer;   // the name typed, or null for Cancel
+        bool modified;
+    };
+    const Case cases[] = {
+        {ItemKind::economicflows, "[G2]", ImCommand::edit, nullptr, false},
+        {ItemKind::economicflows, "[G2]", ImCommand::edit, "power", true},
+        {ItemKind::environmentalflows, "[E1]", ImCommand::edit, nullptr, false},
+        {ItemKind::units, "[U2]", ImCommand::edit, nullptr, false},
+        {ItemKind::units, "[U2]", ImCommand::edit, "kilogram", true},
+        {ItemKind::economicflows, "[G2]", ImCommand::add, nullptr, true},
+        {ItemKind::units, "[U2]", ImCommand::add, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.label << " " << (c.command == ImCommand::add ? "add " : "edit ")
+                                          << (c.answer != nullptr ? c.answer : "cancelled"));
+        open(c.kind, c.label);
+        if (c.answer != nullptr)
+            user.answertext(c.answer);
+        else
+            user.answercancel();
+        form.runcommand(c.command);
+        EXPECT_EQ(user.pending(), 0U);
+        EXPECT_EQ(status->modified, c.modified);
+    }
+    EXPECT_EQ(economicflows->item(2).name, "power");
+    EXPECT_EQ(economicflows->count, 4);
 }

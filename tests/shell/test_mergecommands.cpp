@@ -66,12 +66,46 @@ TEST_F(MergeCommands, MergingAFlowAsksAboutDifferingFactorsOnTheWay)
     EXPECT_EQ(form.ItemsGrid->griddata().RowCount(), 2);   // refreshed: one flow left
 }
 
-TEST_F(MergeCommands, ACancelledMergeChangesNothingButStillClosesAsAMergeDoes)
+// Cancel merged nothing: the window refreshes, but there is nothing to save.
+TEST_F(MergeCommands, ACancelledMergeChangesNothingAndMarksNothing)
 {
     open(ItemKind::units, "[U3]");
     whenmodal<TMergeFlowsForm>([](TMergeFlowsForm& dialog) { dialog.CancelButton->click(); });
     form.runcommand(ImCommand::merge);
     EXPECT_EQ(units->count, 3);
+    EXPECT_FALSE(status->modified);
+}
+
+// A solar park [P4] makes solar electricity [G4], which the user merges into the power plant's
+// electricity [G2]: the merged flow would have two producers. The question names them; Cancel
+// merges nothing and leaves nothing to save, OK merges.
+TEST_F(MergeCommands, AMergeThatGivesAFlowTwoProducersAsksFirst)
+{
+    economic("solar electricity", 0, 3, 3);
+    process("solar park", 2, {{4, 1}}, {});
+    const auto mergeintoelectricity = [this] {
+        open(ItemKind::economicflows, "[G4]");
+        whenmodal<TMergeFlowsForm>([](TMergeFlowsForm& dialog) {
+            dialog.ParentComboBox->setCurrentIndex(1);
+            dialog.OKButton->click();
+        });
+        form.runcommand(ImCommand::merge);
+    };
+    user.answerbutton(DialogButton::cancel);
+    mergeintoelectricity();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question),
+              std::vector<std::string>{"Merging [G4] solar electricity into [G2] electricity:\n[G2] electricity will "
+                                       "have two producers, [P2] power plant and [P4] solar park: the normal inverse "
+                                       "then solves no alternative that needs it, whose results need the "
+                                       "pseudo-inverse or a cut-off or allocation that leaves one producer\n"
+                                       "Continue?"});
+    EXPECT_EQ(economicflows->count, 4);
+    EXPECT_FALSE(status->modified);
+
+    user.answerbutton(DialogButton::ok);
+    mergeintoelectricity();
+    EXPECT_EQ(economicflows->count, 3);
+    EXPECT_FLOAT_EQ(static_cast<float>(processdata->tmatrix.getelement(2, 4)), 1);
     EXPECT_TRUE(status->modified);
 }
 
