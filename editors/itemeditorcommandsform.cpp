@@ -169,8 +169,8 @@ void copyitemcommand(TDataForm& form)
         // The Edit flow dialog of each cloned flow opens as the flow is made.
         form.index() = copymainitem(form.kind, source, *options,
                                     [](std::int32_t flow) { economicflows->edititem(flow, false, "name"); });
+        status->markmodified();
     }
-    status->markmodified();
     backtoname(form);
 }
 

@@ -117,6 +117,7 @@ void copyitem(TManageItemsForm& form)
     const ItemKind kind = form.kind();
     const std::int32_t number = form.selecteditem();
     if (number == 0) return;
+    const std::uint64_t before = status->changes;
     std::int32_t n = 0;
     if (isflowkind(kind)) {
         const bool economic = kind == K::economicflows;
@@ -140,7 +141,8 @@ void copyitem(TManageItemsForm& form)
                 if constexpr (requires { list.edititem(n); }) list.edititem(n);
             });
     }
-    status->markmodified();
+    // A copy cancelled in its dialog made nothing; the item editor marks the copy it makes.
+    if (n != 0 || storedsince(before)) status->markmodified();
     form.FormClick();
 }
 

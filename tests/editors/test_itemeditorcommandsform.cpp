@@ -171,6 +171,21 @@ TEST_F(EditorCommands, CopyMakesTheCopyCurrentOnItsNamePage)
     EXPECT_TRUE(form->screenshot().save(testpicture("itemeditor_copy.png"), "PNG"));
 }
 
+// A copy cancelled in its dialog made nothing: nothing to save.
+TEST_F(EditorCommands, ACancelledCopyLeavesTheProjectUnmarked)
+{
+    const auto form = open('P', 4);
+    status->modified = false;
+    whenmodal([](QWidget* modal) {
+        auto* dialog = qobject_cast<TCopyItemForm*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+    });
+    form->CopyItemButtonClick();
+    EXPECT_EQ(processes->count, 4);
+    EXPECT_FALSE(status->modified);
+}
+
 TEST_F(EditorCommands, DeleteAsksForAnItemInUseAndGoesBackToTheFirstAfterTheLast)
 {
     const auto form = open('P', 4);

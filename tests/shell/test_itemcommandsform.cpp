@@ -187,7 +187,7 @@ TEST_F(ItemCommandsForm, TheMainKindsOpenTheirEditorThroughTheRunner)
     EXPECT_FALSE(status->modified);   // the editor stored nothing
     form.runcommand(ImCommand::copy);
     EXPECT_EQ(calls, (std::vector<std::string>{"edit 3 0", "copy 3"}));
-    EXPECT_TRUE(status->modified);   // Copy's closing steps run whatever the editor did
+    EXPECT_FALSE(status->modified);   // nor did the copy: the editor marks a copy it makes
 }
 
 // Opening an item's dialog and cancelling it leaves nothing to save; OK stores, and so does Add,
