@@ -151,18 +151,20 @@ TEST_F(MatrixPages, InverseAndIntensityMatrices)
 }
 
 namespace {
-// The progress window of a solve, whose keep-alive lets the pages behind it repaint.
+// The progress window of a solve, whose events (at each step) and keep-alive (between them) let
+// the pages behind it repaint.
 class RepaintingReporter : public ProgressReporter {
 public:
     std::function<void()> repaint;
 
 protected:
+    void processmessages() override { repaint(); }
     void processrepaints() override { repaint(); }
 };
 }  // namespace
 
-// A page of results that repaints while a solve runs (the pseudo-inverse keeps its window
-// painted, and the pages behind it with it) shows what it showed or nothing: never the zeros of
+// A page of results that repaints while a solve runs (the pseudo-inverse lets its window's events
+// run at each step, and the pages behind it repaint) shows what it showed or nothing: never the zeros of
 // the emptied results or a half-made inverse. Afterwards the same table shows the new results.
 TEST_F(MatrixPages, APageRepaintedWhileASolveRunsShowsItsOldCellsOrNothing)
 {

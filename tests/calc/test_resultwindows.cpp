@@ -448,7 +448,12 @@ TEST_F(ResultWindows, NoSolutionShowsTheInformationPageAndOffersTheDiagnosis)
     user.answerbutton(DialogButton::cancel);
     form.FormClick();
     EXPECT_EQ(form.activepage(), form.InformationTabSheet);
-    EXPECT_EQ(user.shown.back().text, "Could not solve inventory. Give diagnosis?");
+    // What keeps the system from being solved stands in the question, as the Diagnosis lists it.
+    EXPECT_EQ(user.shown.back().text,
+              "Could not solve inventory. What keeps it from being solved:\n"
+              "* flows that come from more than one process: economic flow [G1] g1 ([P1] and [P2])\n"
+              "* flows without an entry in the system: economic flow [G2] g2\n"
+              "Give diagnosis?");
 }
 
 // Cancel pressed while the inventory is inverted: the window says the calculation was cancelled
