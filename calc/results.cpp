@@ -245,12 +245,14 @@ std::vector<long double> scalingof(const Tnummatrix& inverse, const Tnumvector& 
 constexpr long double owntolerance = 1e-3L;
 
 // The rows whose supply (A D y, y the runs of the rescaled columns) misses the demand f beyond
-// their own terms and beyond what the rounding of the work can leave on any row: eps max(m, n)
-// times the row's norm times the norm of y, and times the norm of f, the residual a backward-
-// stable solution leaves (so that a row whose terms are themselves rounding is not called
-// unmet). 1-based rows.
+// their own terms and beyond what the rounding of the work can leave on any row: eps times the
+// condition of the rescaled system times the row's norm and the norm of y (the runs themselves
+// carry that much rounding), and eps max(m, n) times the norm of f. So a row whose terms are
+// rounding is not called unmet: on a published database such rows read "1.56E-12 kg supplied
+// where 0 kg is demanded" by the hundred. 1-based rows.
 std::vector<UnmetRow> unmetrows(const numerics::detail::CscMatrix& ad, const std::vector<long double>& y,
-                                const std::vector<long double>& f, long double eps, const std::vector<char>& leftout)
+                                const std::vector<long double>& f, long double eps, long double condition,
+                                const std::vector<char>& leftout)
 {
     const auto m = static_cast<std::size_t>(ad.rows);
     std::vector<long double> supply(m, 0.0L), terms(m, 0.0L), rownorm(m, 0.0L);
@@ -273,9 +275,11 @@ std::vector<UnmetRow> unmetrows(const numerics::detail::CscMatrix& ad, const std
         if (r + 1 < leftout.size() && leftout[r + 1] != 0) continue;   // told as dropped with its empty row
         const long double fr = r < f.size() ? f[r] : 0.0L;
         const long double gap = fr - supply[r];
-        const long double rounding = reach * (std::sqrt(rownorm[r] * ynorm) + std::sqrt(fnorm));
+        const long double rounding = eps * condition * std::sqrt(rownorm[r] * ynorm) + reach * std::sqrt(fnorm);
         const long double allowed = std::max(owntolerance * (terms[r] + std::fabs(fr)), rounding);
-        if (std::fabs(gap) > allowed) rows.push_back({static_cast<std::uint32_t>(r + 1), supply[r], fr, false});
+        if (std::fabs(gap) <= allowed) continue;
+        const long double scale = std::sqrt(rownorm[r] * ynorm);
+        rows.push_back({static_cast<std::uint32_t>(r + 1), supply[r], fr, scale > 0 ? std::fabs(gap) / scale : HUGE_VALL, false});
     }
     return rows;
 }
@@ -702,11 +706,11 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     trans->solvestatus.rows = rows;
     trans->solvestatus.columns = columns;
     trans->solvestatus.failureflag = ok && !stopped ? 0 : 1;
-    const long double condition = decomposition.condition();
+    const long double ratio = decomposition.condition();
     trans->solvestatus.conditionnumber = !ok                   ? 0.0F
                                          : asked.normalequations ? 0.1F
-                                         : condition < infinitecondition ? static_cast<float>(condition)
-                                                                          : infinitecondition;
+                                         : ratio < infinitecondition ? static_cast<float>(ratio)
+                                                                      : infinitecondition;
     if (!ok || stopped) {
         clear();
         cancelled = stopped;
@@ -723,16 +727,19 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // The demands judged on the answer in extended precision, not on the stored inverse: a row is
     // unmet beyond the cut-off's own rounding, and where the finest cut-off meets it, the cut-off
     // of the precision asked for is why.
-    const long double eps = asked.precision == 3 ? LDBL_EPSILON : DBL_EPSILON;
+    // The runs are worked out in extended precision: their rounding is that of extended times the
+    // condition of the values kept, for the finest cut-off too (its own condition would call
+    // every gap rounding).
+    const long double condition = std::max<long double>(decomposition.keptcondition(), std::max(rows, columns));
     std::vector<long double> y, finer;
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, rows);
         if (f.empty()) continue;
         decomposition.solve(f, y);
-        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, eps, {});
+        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, LDBL_EPSILON, condition, {});
         if (unmet.empty()) continue;
         decomposition.solve(f, finer, true);
-        const std::vector<UnmetRow> still = unmetrows(a.columns, finer, f, LDBL_EPSILON, {});
+        const std::vector<UnmetRow> still = unmetrows(a.columns, finer, f, LDBL_EPSILON, condition, {});
         for (UnmetRow& row : unmet)
             row.rounding = std::none_of(still.begin(), still.end(), [&row](const UnmetRow& r) { return r.row == row.row; });
         m_findings.unmet.push_back({d, std::move(unmet)});
@@ -746,6 +753,10 @@ void Tresults::judgeinverse(const ScaledSystem& a)
     // miss a demand where A is ill-conditioned: judged on the inverse as stored, as the results
     // are computed from it.
     const long double eps = precisionepsilon(input.inversionprecision);
+    // The condition number when this solve computed one (norm1 x norm1, of the rescaled system),
+    // else the size: the rounding of the inverse grows with it.
+    const long double condition =
+        std::max<long double>(conditionnumber, std::max(trans->rows, trans->columns));
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, trans->rows);
         if (f.empty()) continue;
@@ -754,7 +765,7 @@ void Tresults::judgeinverse(const ScaledSystem& a)
         std::vector<long double> y = scalingof(inverse, demand, trans->columns);
         for (std::uint32_t j = 1; j <= y.size(); ++j)
             y[j - 1] = static_cast<float>(y[j - 1]) / (j < a.factors.size() ? a.factors[j] : 1.0L);
-        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, eps, m_emptyrow);
+        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, eps, condition, m_emptyrow);
         if (!unmet.empty()) m_findings.unmet.push_back({d, std::move(unmet)});
     }
 }

@@ -45,6 +45,9 @@ using ResultInputProvider = std::function<void(ResultInput& input)>;
 struct UnmetRow {
     std::uint32_t row = 0;
     long double supplied = 0, demanded = 0;
+    // The gap over what the answer could move the row by (the row's norm times the norm of the
+    // runs, of the rescaled columns): which of the rows is told first, in any unit.
+    long double weight = 0;
     // Met once every singular value that the extended arithmetic resolves is kept: the cut-off
     // of the precision asked for left the gap, not the system.
     bool rounding = false;

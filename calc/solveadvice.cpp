@@ -155,14 +155,14 @@ std::string rowtext(const Ttrans& t, const ResultInput& input, const UnmetRow& r
     return text + ")";
 }
 
-// The rows of one alternative in the order they are told: demanded rows first.
+// The rows of one alternative in the order they are told: demanded rows first, then the others
+// by how far they are from being met, relative to what the answer could move them by.
 std::vector<const UnmetRow*> toldorder(const UnmetDemand& u)
 {
-    std::vector<const UnmetRow*> rows;
-    for (const UnmetRow& r : u.rows)
-        if (r.demanded != 0) rows.push_back(&r);
-    for (const UnmetRow& r : u.rows)
-        if (r.demanded == 0) rows.push_back(&r);
+    std::vector<const UnmetRow*> rows, others;
+    for (const UnmetRow& r : u.rows) (r.demanded != 0 ? rows : others).push_back(&r);
+    std::stable_sort(others.begin(), others.end(), [](const UnmetRow* x, const UnmetRow* y) { return x->weight > y->weight; });
+    rows.insert(rows.end(), others.begin(), others.end());
     return rows;
 }
 

@@ -138,6 +138,7 @@ std::uint32_t PseudoInverse::columns() const noexcept { return m_columns; }
 std::uint32_t PseudoInverse::rank() const noexcept { return m_rank; }
 const std::vector<double>& PseudoInverse::nullshare() const noexcept { return m_nullshare; }
 long double PseudoInverse::condition() const noexcept { return m_condition; }
+long double PseudoInverse::keptcondition() const noexcept { return m_keptcondition; }
 
 bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& asked, const std::function<bool()>& going)
 {
@@ -145,6 +146,7 @@ bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& aske
     m_columns = static_cast<std::uint32_t>(a.columns);
     m_rank = 0;
     m_stopped = false;
+    m_keptcondition = 1;
     m_blocks.clear();
     m_nullshare.assign(m_columns, 0.0);
     m_rowblock.assign(m_rows, -1);
@@ -255,6 +257,11 @@ bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& aske
             }
         }
     }
+    long double smallestkept = largest;
+    for (const auto& block : m_blocks)
+        for (const long double s : block->w)
+            if (s > m_cutoff) smallestkept = std::min(smallestkept, s);
+    if (!asked.normalequations && smallestkept > 0) m_keptcondition = std::max(1.0L, largest / smallestkept);
     // Condition: of the values kept, when every column keeps one.
     m_condition = asked.normalequations ? 0.0L
                   : m_rank == m_columns && smallest > 0 ? largest / smallest
@@ -338,6 +345,12 @@ bool PseudoInverse::decomposeblock(Block& block, const CscMatrix& a, const Pseud
                     for (std::uint32_t j = k + 1; j <= n; ++j) lu.set(i, j, lu(i, j) - f * lu(k, j));
             }
         }
+        long double top = 0, bottom = HUGE_VALL;
+        for (std::uint32_t k = 1; k <= n; ++k) {
+            top = std::max(top, std::fabs(lu(k, k)));
+            bottom = std::min(bottom, std::fabs(lu(k, k)));
+        }
+        m_keptcondition = std::max(m_keptcondition, std::sqrt(top / bottom));
         // x := N^-1 x, x 1-based.
         const auto solve = [&](std::vector<long double>& x) {
             for (std::uint32_t k = 1; k <= n; ++k) std::swap(x[k], x[pivot[k]]);

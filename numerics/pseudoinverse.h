@@ -62,6 +62,10 @@ public:
     // The largest singular value over the smallest, when every column has a value kept; an
     // infinite value otherwise. Not computed by the normal equations (0).
     long double condition() const noexcept;
+    // The largest singular value over the smallest one kept (for the normal equations the square
+    // root of the ratio of the largest pivot of A^T A to the smallest): how much the rounding of
+    // the arithmetic can grow in the answer, for judging what it leaves. At least 1.
+    long double keptcondition() const noexcept;
     // Column k (0-based) of the generalised inverse: the runs that answer one unit of row k.
     void column(std::uint32_t k, std::vector<long double>& x) const;
     // The least-squares answer of A x = b (b has rows(), x gets columns()). `finest` keeps every
@@ -77,7 +81,7 @@ private:
 
     std::uint32_t m_rows = 0, m_columns = 0, m_rank = 0;
     bool m_stopped = false;
-    long double m_cutoff = 0, m_finest = 0, m_condition = 0;
+    long double m_cutoff = 0, m_finest = 0, m_condition = 0, m_keptcondition = 1;
     std::vector<std::unique_ptr<Block>> m_blocks;
     std::vector<std::int32_t> m_rowblock, m_columnblock;   // -1: an empty row or column
     std::vector<double> m_nullshare;

@@ -1159,7 +1159,8 @@ TEST_F(Results, ARegularSystemOfCondition17MillionGetsItsOneAnswerFromThePseudoI
 // (s1 - f)^2 + (s2 - 0.0003 s1)^2 + s2^2 gives s2 = 0.00015 s1): beside 100,000 kWh, 15 of the 30
 // kg of x are short on a row nobody demands, and so are 15 kg of y. Measured by the largest row
 // (1e-4 of 200,000) that was rounding and nothing was said, while beside 1,000 kWh the same share
-// was told. Each row is judged in its own terms and told in its own unit.
+// was told. Each row is judged in its own terms and told in its own unit (y first: the answer
+// could move it less).
 TEST_F(Results, AShortfallOnARowNobodyDemandsIsSaidInItsOwnUnit)
 {
     lists(3, 1, 2);
@@ -1189,8 +1190,8 @@ TEST_F(Results, AShortfallOnARowNobodyDemandsIsSaidInItsOwnUnit)
                   std::vector<std::string>{
                       "The demand of alternative [A1] is not met: the system has no exact solution, and the "
                       "pseudo-inverse gives the least-squares one. Supply and demand of the rows it misses:\n"
-                      "* economic flow [G2]: -" + x + " supplied where 0 kg is demanded (" + x + " short)\n"
                       "* economic flow [G3]: -" + x + " supplied where 0 kg is demanded (" + x + " short)\n"
+                      "* economic flow [G2]: -" + x + " supplied where 0 kg is demanded (" + x + " short)\n"
                       "What to do:\n"
                       "* economic flow [G3] comes from no process: give each flow a process that makes it, or cut off "
                       "the flows no process makes (the Diagnosis page lists them)."});
