@@ -13,11 +13,11 @@
 namespace {
 
 // Lines of one kind a message lists before it counts the rest: the box stays on the screen.
-constexpr std::size_t listedrows = 8;           // rows of one alternative
-constexpr std::size_t listedalternatives = 6;   // alternatives of a warning on several
-constexpr std::size_t inlinerows = 2;           // rows given with each of several alternatives
+constexpr std::size_t listedrows = 6;           // rows of one alternative
+constexpr std::size_t listedalternatives = 4;   // alternatives of a warning on several
+constexpr std::size_t inlinerows = 1;           // rows given with each of several alternatives
 constexpr std::size_t listedcauses = 6;         // causes of one kind
-constexpr std::size_t listednames = 3;          // flows named in one line
+constexpr std::size_t listednames = 3;          // flows or processes named in one line
 
 std::string rowname(const Ttrans& t, std::uint32_t row)
 {
@@ -32,6 +32,12 @@ std::string columnname(const Ttrans& t, std::uint32_t j)
     if (c.number <= 0) return t.getcolumnlabel(j);
     if (c.kind == 'P' && c.output != 0) return "process " + t.getcolumnlabel(j) + " " + t.partitionedname(c.number, c.output);
     return item_with_kind(t.input, c.kind, static_cast<std::uint32_t>(c.number));
+}
+
+// "1 more row", "2 more rows"
+std::string more(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " more " + (n == 1 ? one : many);
 }
 
 // "a, b, c and 2 more"
@@ -229,7 +235,7 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
         text = "The demand of " + alternative(u) + " is not met: " + reason + ". Supply and demand of the rows it misses:";
         const std::vector<const UnmetRow*> rows = toldorder(u);
         for (std::size_t i = 0; i < std::min(rows.size(), listedrows); ++i) text += "\n* " + rowtext(t, input, *rows[i]);
-        if (rows.size() > listedrows) text += "\n* and " + std::to_string(rows.size() - listedrows) + " more rows";
+        if (rows.size() > listedrows) text += "\n* and " + more(rows.size() - listedrows, "row", "rows");
     } else {
         text = "The demands of " + std::to_string(unmet.size()) + " alternatives are not met: " + reason +
                ". Supply and demand of the rows each misses:";
@@ -239,10 +245,10 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
             text += "\n* " + alternative(u) + ": ";
             for (std::size_t i = 0; i < std::min(rows.size(), inlinerows); ++i)
                 text += (i == 0 ? "" : "; ") + rowtext(t, input, *rows[i]);
-            if (rows.size() > inlinerows) text += "; and " + std::to_string(rows.size() - inlinerows) + " more rows";
+            if (rows.size() > inlinerows) text += "; and " + more(rows.size() - inlinerows, "row", "rows");
         }
         if (unmet.size() > listedalternatives)
-            text += "\n* and " + std::to_string(unmet.size() - listedalternatives) + " more alternatives";
+            text += "\n* and " + more(unmet.size() - listedalternatives, "alternative", "alternatives");
     }
 
     if (solved != 2)
@@ -263,12 +269,17 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
                 " from no process: give each flow a process that makes it, or cut off the flows no process makes "
                 "(the Diagnosis page lists them).";
     }
-    for (std::size_t i = 0; i < std::min(causes.multioutput.size(), listedcauses); ++i)
-        text += "\n* " + multioutputline(t, shape, causes.multioutput[i]) +
+    if (causes.multioutput.size() == 1) {
+        text += "\n* " + multioutputline(t, shape, causes.multioutput.front()) +
                 ": choose an allocation that gives each its own column (Allocation window).";
-    if (causes.multioutput.size() > listedcauses)
-        text += "\n* and " + std::to_string(causes.multioutput.size() - listedcauses) +
-                " more processes that make several products in one column";
+    } else if (!causes.multioutput.empty()) {
+        // Several: named in one line, each box line of them is one the user need not read.
+        std::vector<std::string> names;
+        for (const std::uint32_t j : causes.multioutput) names.push_back(columnname(t, j));
+        text += "\n* " + listtext(names) + " make several products in one column, as their allocation leaves them: "
+                "choose an allocation that gives each its own column (Allocation window; the Diagnosis page lists "
+                "them).";
+    }
     if (!structural)
         text += "\n* the flows its supply chain reaches cannot all be balanced: the Diagnosis page lists what keeps the "
                 "system from being solved exactly.";
@@ -339,6 +350,6 @@ std::vector<std::string> unsolvable_causes(const Ttrans& t)
         if (w.kind == AllocationWarning::Kind::invalidpartitioning) invalid.push_back(w.text);
     for (std::size_t i = 0; i < std::min(invalid.size(), listedcauses); ++i) lines.push_back(invalid[i]);
     if (invalid.size() > listedcauses)
-        lines.push_back("and " + std::to_string(invalid.size() - listedcauses) + " more invalid partitionings");
+        lines.push_back("and " + more(invalid.size() - listedcauses, "invalid partitioning", "invalid partitionings"));
     return lines;
 }

@@ -845,9 +845,9 @@ TEST_F(Results, UnmetDemandsOfSeveralAlternativesAreSaidInOneWarningPerCalculati
         "The demands of 2 alternatives are not met: the system has no exact solution, and the pseudo-inverse gives "
         "the least-squares one. Supply and demand of the rows each misses:\n"
         "* alternative [A1]: economic flow [G1]: 0.2 supplied where 1 is demanded (0.8 short, 80 % of the demand); "
-        "economic flow [G2]: -0.4 supplied where 0 is demanded (0.4 short)\n"
+        "and 1 more row\n"
         "* alternative [A2]: economic flow [G1]: 0.4 supplied where 2 is demanded (1.6 short, 80 % of the demand); "
-        "economic flow [G2]: -0.8 supplied where 0 is demanded (0.8 short)\n"
+        "and 1 more row\n"
         "What to do:\n"
         "* economic flow [G2] comes from no process: give each flow a process that makes it, or cut off the flows no "
         "process makes (the Diagnosis page lists them)."};
@@ -1200,8 +1200,9 @@ TEST_F(Results, AShortfallOnARowNobodyDemandsIsSaidInItsOwnUnit)
 
 // A box of a whole database listed every row and alternative it could, 2,000 pixels high with
 // its OK button off the screen, and the demanded row among "and 34 more". P1 makes G7 and takes
-// twelve flows that no process makes: the demanded row comes first, then seven others and the
-// count of the rest; of eight alternatives six are listed and the rest counted.
+// twelve flows that no process makes: the demanded row comes first, then five others and the
+// count of the rest; of eight alternatives four are listed, each with its demanded row, and the
+// rest counted.
 TEST_F(Results, TheNotMetWarningListsTheDemandedRowsFirstAndCountsTheRest)
 {
     lists(13, 1, 1, 8);
@@ -1219,10 +1220,9 @@ TEST_F(Results, TheNotMetWarningListsTheDemandedRowsFirstAndCountsTheRest)
     ASSERT_EQ(told.size(), 1U);
     EXPECT_EQ(told[0].rfind("The demands of 8 alternatives are not met", 0), 0U);
     EXPECT_NE(told[0].find("\n* alternative [A1]: economic flow [G7]: "), std::string::npos);
-    EXPECT_NE(told[0].find("; economic flow [G1]: "), std::string::npos);
-    EXPECT_NE(told[0].find("; and 11 more rows\n* alternative [A2]"), std::string::npos);
-    EXPECT_NE(told[0].find("\n* and 2 more alternatives\nWhat to do:"), std::string::npos);
-    EXPECT_EQ(told[0].find("[A7]"), std::string::npos);
+    EXPECT_NE(told[0].find("; and 12 more rows\n* alternative [A2]"), std::string::npos);
+    EXPECT_NE(told[0].find("\n* and 4 more alternatives\nWhat to do:"), std::string::npos);
+    EXPECT_EQ(told[0].find("[A5]"), std::string::npos);
 
     in.alternatives = 1;
     trans->reset();
@@ -1235,12 +1235,12 @@ TEST_F(Results, TheNotMetWarningListsTheDemandedRowsFirstAndCountsTheRest)
         next = std::min(one[0].find('\n', at), one[0].size());
         lines.push_back(one[0].substr(at, next - at));
     }
-    ASSERT_GE(lines.size(), 11U);
+    ASSERT_GE(lines.size(), 9U);
     EXPECT_EQ(lines[1].rfind("* economic flow [G7]: ", 0), 0U);
     EXPECT_EQ(lines[2].rfind("* economic flow [G1]: ", 0), 0U);
-    EXPECT_EQ(lines[8].rfind("* economic flow [G8]: ", 0), 0U);
-    EXPECT_EQ(lines[9], "* and 5 more rows");
-    EXPECT_EQ(lines[10], "What to do:");
+    EXPECT_EQ(lines[6].rfind("* economic flow [G5]: ", 0), 0U);
+    EXPECT_EQ(lines[7], "* and 7 more rows");
+    EXPECT_EQ(lines[8], "What to do:");
 }
 
 // Four processes each take 2^18 units of the next one's product: the system is regular, but the
