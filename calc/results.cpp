@@ -601,41 +601,84 @@ bool Tresults::solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t prec
 
 bool Tresults::usefactors(bool removeempty) const
 {
-    return input.inversionmethod == 1 && trans->rows == trans->columns && trans->rows > 0 &&
-           !(removeempty && trans->hasemptyrowcolumn());
+    if (input.inversionmethod != 1 || trans->rows == 0) return false;
+    if (!(removeempty && trans->hasemptyrowcolumn())) return trans->rows == trans->columns;
+    const Ttrans::NonemptyLines& used = trans->nonempty_lines();
+    return used.rows == used.columns && used.rows > 0;
+}
+
+bool Tresults::factorisekept(CscMatrix a, bool removeempty)
+{
+    m_keptrows.clear();
+    m_keptcolumns.clear();
+    if (removeempty && trans->hasemptyrowcolumn()) {
+        // Without the rows and columns that hold no entry, as the solvers leave them out: a
+        // demand on such a row reaches no process.
+        const Ttrans::NonemptyLines& used = trans->nonempty_lines();
+        std::vector<CscMatrix::index> position(std::size_t{trans->rows} + 1, -1);
+        for (std::uint32_t r = 1; r <= trans->rows; ++r)
+            if (r < used.row.size() && used.row[r] != 0) {
+                position[r] = static_cast<CscMatrix::index>(m_keptrows.size());
+                m_keptrows.push_back(r);
+            }
+        CscMatrix reduced;
+        reduced.rows = static_cast<CscMatrix::index>(m_keptrows.size());
+        reduced.colstart.assign(1, 0);
+        for (std::uint32_t j = 1; j <= trans->columns && j <= static_cast<std::uint32_t>(a.columns); ++j) {
+            if (j >= used.column.size() || used.column[j] == 0) continue;
+            m_keptcolumns.push_back(j);
+            for (auto p = a.colstart[j - 1]; p < a.colstart[j]; ++p) {
+                const CscMatrix::index r = position[static_cast<std::size_t>(a.rowindex[p]) + 1];
+                if (r < 0) continue;
+                reduced.rowindex.push_back(r);
+                reduced.values.push_back(a.values[static_cast<std::size_t>(p)]);
+            }
+            reduced.colstart.push_back(static_cast<CscMatrix::index>(reduced.rowindex.size()));
+        }
+        reduced.columns = static_cast<CscMatrix::index>(m_keptcolumns.size());
+        a = std::move(reduced);
+    }
+    trans->solvestatus = m_factors.factorise(std::move(a));
+    return m_factors.factorised();
 }
 
 bool Tresults::solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& columns, bool zero, float& inversenorm)
 {
     m_usedfactors = true;
-    if (!m_factors.factorised()) {
-        // "Try both" may need A again for the pseudo-inverse; otherwise the factors take it.
-        trans->solvestatus = m_factors.factorise(input.solutionmethod == 3 ? CscMatrix(a.columns) : std::move(a.columns));
-        if (!m_factors.factorised()) return false;
-    }
+    const bool removeempty = input.skipempty == 1 || skipempty;
+    // "Try both" may need A again for the pseudo-inverse; otherwise the factors take it.
+    if (!m_factors.factorised() &&
+        !factorisekept(input.solutionmethod == 3 ? CscMatrix(a.columns) : std::move(a.columns), removeempty))
+        return false;
     const std::uint32_t n = trans->rows;
+    const std::uint32_t size = m_factors.size();
+    // Full rows and columns of the factorised ones (the same where nothing was left out).
+    const auto fullrow = [this](std::uint32_t i) { return m_keptrows.empty() ? i + 1 : m_keptrows[i]; };
+    const auto fullcolumn = [this](std::uint32_t i) { return m_keptcolumns.empty() ? i + 1 : m_keptcolumns[i]; };
+    std::vector<std::uint32_t> position(std::size_t{n} + 1, UINT32_MAX);
+    for (std::uint32_t i = 0; i < size; ++i) position[fullrow(i)] = i;
     // The columns of the inverse go in at once, each unscaled as it is stored (row j of the
     // inverse of A D times the factor of column j), and the norm of the scaled inverse is
     // taken on the way for the condition number.
     std::vector<std::uint32_t> start(std::size_t{n} + 1, 0), rowof;
     std::vector<float> values;
-    std::vector<long double> factor(n);
-    for (std::uint32_t j = 1; j <= n; ++j) factor[j - 1] = columnscale.readelement(j);
-    std::vector<double> b(n, 0.0), x(n, 0.0);
+    std::vector<double> b(size, 0.0), x(size, 0.0);
     inversenorm = 0;
     std::uint32_t next = 1;   // the next column of the inverse to close
     for (const std::uint32_t r : columns) {
-        if (!zero) b[r - 1] = 1.0;
+        const std::uint32_t at = position[r];
+        if (!zero && at != UINT32_MAX) b[at] = 1.0;
         const bool solved = m_factors.solve(b, x);
-        b[r - 1] = 0.0;
+        if (at != UINT32_MAX) b[at] = 0.0;
         if (!solved) return false;
         for (; next <= r; ++next) start[next] = static_cast<std::uint32_t>(rowof.size());
         float sum = 0;
-        for (std::uint32_t j = 1; j <= n; ++j) {
-            const auto stored = static_cast<float>(x[j - 1]);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            const auto stored = static_cast<float>(x[i]);
             if (stored == 0) continue;
             sum = static_cast<float>(sum + std::fabs(static_cast<long double>(stored)));
-            const auto value = static_cast<float>(static_cast<long double>(stored) * factor[j - 1]);
+            const std::uint32_t j = fullcolumn(i);
+            const auto value = static_cast<float>(static_cast<long double>(stored) * columnscale.readelement(j));
             if (value == 0) continue;
             rowof.push_back(j);
             values.push_back(value);
@@ -646,6 +689,28 @@ bool Tresults::solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>&
     }
     for (; next <= n; ++next) start[next] = static_cast<std::uint32_t>(rowof.size());
     inverse.assigncolumns(trans->columns, n, std::move(start), std::move(rowof), std::move(values));
+    return true;
+}
+
+bool Tresults::adjoint(std::span<const double> w, std::vector<double>& lambda)
+{
+    lambda.assign(trans->rows, 0.0);
+    if (!m_factors.factorised()) {
+        // The solve kept no factors (another inversion method): A as the solve left it, rescaled
+        // and without the rows and columns it left out.
+        if (columnscale.length != trans->columns) return false;
+        if (!factorisekept(scaledcolumns(trans->technologymatrix, columnscale), input.skipempty == 1 || skipempty))
+            return false;
+    }
+    // The factors belong to A D (D the column factors): A^-T w = (A D)^-T (D w).
+    const std::uint32_t size = m_factors.size();
+    std::vector<double> scaled(size), out(size);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const std::uint32_t j = m_keptcolumns.empty() ? i + 1 : m_keptcolumns[i];
+        scaled[i] = j <= w.size() ? w[j - 1] * static_cast<double>(columnscale.readelement(j)) : 0.0;
+    }
+    if (!m_factors.solve(scaled, out, true)) return false;
+    for (std::uint32_t i = 0; i < size; ++i) lambda[(m_keptrows.empty() ? i + 1 : m_keptrows[i]) - 1] = out[i];
     return true;
 }
 

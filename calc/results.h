@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,10 @@ public:
     const FactorCache& factors() const { return m_factors; }
     // A was rebuilt or emptied: the factors no longer belong to it.
     void dropfactors() noexcept { m_factors.drop(); }
+    // lambda := A^-T w (w per column, lambda per row) on A as the solve left it: rescaled, and
+    // without the rows and columns it left out as empty (lambda 0 there), by the kept factors,
+    // made from A now where the solve kept none. False when A so reduced is singular.
+    bool adjoint(std::span<const double> w, std::vector<double>& lambda);
     // What the last solve found: its rank, the columns of its null space, the demands it leaves
     // unmet.
     const SolveFindings& findings() const { return m_findings; }
@@ -184,9 +189,13 @@ private:
     // inversenorm: norm1 of the scaled inverse when the sparse LU gave it; left as it was else.
     bool solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t precision, SolveProgress& progress,
                       float& inversenorm);
-    // Whether the kept sparse LU factorisation can serve A (LU asked, square, nothing to
-    // remove); then solvebyfactors fills the unscaled inverse columns of the given rows of A.
+    // Whether the sparse LU can serve A (LU asked, square once the empty rows and columns are
+    // left out where they are to be); then solvebyfactors fills the unscaled inverse columns of
+    // the given rows of A, 0 on what was left out.
     bool usefactors(bool removeempty) const;
+    // Factorises the rescaled A given, without its empty rows and columns when they are to be
+    // left out (m_keptrows and m_keptcolumns then map the factors' rows and columns to A's).
+    bool factorisekept(numerics::detail::CscMatrix a, bool removeempty);
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
     void unscaleinverse();
     // What the results tell the user once per calculation (see solve).
@@ -207,6 +216,9 @@ private:
     FactorCache m_factors;
     std::vector<char> m_emptyrow;   // 1-based: the solve left this row out; empty when none
     std::vector<float> m_factorscale;   // the column factors m_factors was made with
+    // The rows and columns of A (1-based) that the factors' rows and columns stand for; empty
+    // when nothing was left out.
+    std::vector<std::uint32_t> m_keptrows, m_keptcolumns;
     SolveFindings m_findings;
     bool m_usedfactors = false;   // the last normal inverse came from the sparse LU's factors
     std::array<bool, static_cast<std::size_t>(Report::count)> m_told{};   // seen since the last clear
