@@ -34,6 +34,12 @@ std::string columnname(const Ttrans& t, std::uint32_t j)
     return item_with_kind(t.input, c.kind, static_cast<std::uint32_t>(c.number));
 }
 
+// "1 process", "2 processes"
+std::string count(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // "1 more row", "2 more rows"
 std::string more(std::size_t n, const char* one, const char* many)
 {
@@ -311,10 +317,11 @@ std::vector<std::string> unsolvable_causes(const Ttrans& t)
     for (std::uint32_t r = 1; r <= t.rows; ++r) rows += s.rowused[r] != 0 ? 1 : 0;
     for (std::uint32_t j = 1; j <= t.columns; ++j) columns += s.columnused[j] != 0 ? 1 : 0;
     if (t.rows != t.columns)
-        lines.push_back("the system has " + std::to_string(t.rows) + " economic flows and " + std::to_string(t.columns) +
-                        " processes" + (rows != t.rows || columns != t.columns
-                                            ? " (" + std::to_string(rows) + " and " + std::to_string(columns) + " with an entry)"
-                                            : std::string()) +
+        lines.push_back("the system has " + count(t.rows, "economic flow", "economic flows") + " and " +
+                        count(t.columns, "process", "processes") +
+                        (rows != t.rows || columns != t.columns
+                             ? " (" + std::to_string(rows) + " and " + std::to_string(columns) + " with an entry)"
+                             : std::string()) +
                         ": a normal inverse needs as many of each");
     // One line per kind of cause: the first few named, the rest counted.
     const auto add = [&lines](const std::vector<std::string>& found, const std::string& what) {

@@ -1285,3 +1285,39 @@ TEST_F(Results, AGapThatTheCutOffLeavesIsSaidWithThePrecisionAndTheRescaling)
                   std::string::npos);
     }
 }
+
+// P1 makes G1 from 0.5 G2, P2 makes G2, P3 makes G1 too: every mix of P1 and P3 meets a demand of
+// one G1, and the rescaling decides which the pseudo-inverse gives, the least one in the columns
+// it decomposes. As built ("None"): s = (4, 2, 5) / 9, an emission of 2 s1 + 4 s2 = 16/9 = 1.78;
+// standardized (factors 1/2, 1, 1): s = (4, 2, 17) / 21 and 16/21 = 0.762 (numpy both).
+TEST_F(Results, TheRescalingDecidesWhichOfManyAnswersThePseudoInverseGives)
+{
+    lists(2, 1, 3);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -0.5);
+    tm.setelement(2, 2, 1);
+    tm.setelement(1, 3, 1);
+    im.setelement(1, 1, 2);
+    im.setelement(1, 2, 4);
+    fm.setelement(1, 1, 1);
+    project.solutionmethod = 3;
+    struct Case {
+        std::int32_t rescaling;
+        double s1, s2, s3;
+    };
+    for (const Case c : {Case{0, 4.0 / 9, 2.0 / 9, 5.0 / 9}, Case{1, 4.0 / 21, 2.0 / 21, 17.0 / 21}}) {
+        SCOPED_TRACE(c.rescaling);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.rescaling = c.rescaling;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 2);
+        EXPECT_TRUE(near6(element(results->scaling, 1), c.s1));
+        EXPECT_TRUE(near6(element(results->scaling, 2), c.s2));
+        EXPECT_TRUE(near6(element(results->scaling, 3), c.s3));
+        EXPECT_TRUE(near6(element(results->inventory, 1), 2 * c.s1 + 4 * c.s2));
+        EXPECT_EQ(results->findings().nullcolumns, (std::vector<std::uint32_t>{1, 2, 3}));
+        EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning).size(), 1U);   // one of many
+    }
+}

@@ -225,9 +225,7 @@ TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
 
     form.showpage(form.DiagnosisTabSheet);
     form.FormClick();
-    EXPECT_EQ(memotext(form.DiagnosisMemo),
-              "Processes that provide more than one function and are not allocated:\n"
-              "Economic flows that come from more than one process:");
+    EXPECT_EQ(memotext(form.DiagnosisMemo), "None of the problems ticked is found.");
 
     form.showpage(form.MatricesTabSheet);
     form.FormClick();
@@ -306,7 +304,7 @@ TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
     printseach(form, inventory);
     form.showpage(form.DiagnosisTabSheet);
     form.FormClick();
-    EXPECT_EQ(printtofile(form).rfind("Processes that provide more than one function and are not allocated:\n", 0), 0u);
+    EXPECT_EQ(printtofile(form).rfind("None of the problems ticked is found.\n", 0), 0u);
 
     TImpactAssessmentResultsForm twin(nullptr, itemfacts());
     const Case impact[] = {
