@@ -3,11 +3,9 @@
 #include "calc/derivatives.h"
 
 #include "calc/detail/systemplan.h"
-#include "calc/factorcache.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "numerics/errors.h"
-#include "numerics/solvers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,30 +148,18 @@ std::vector<double> resultadjoint(ResultChoice result)
     const std::vector<double> w = resultweights(result);
     const std::uint32_t n = t.rows;
     std::vector<double> adjoint(n, 0.0);
-    // The kept factors belong to A D (D the column factors): A^-T w = (A D)^-T (D w).
-    const FactorCache& kept = r.factors();
-    if (kept.factorised() && kept.size() == n && t.columns == n && r.columnscale.length >= n) {
-        std::vector<double> scaled(n);
-        for (std::uint32_t j = 1; j <= n; ++j) scaled[j - 1] = w[j - 1] * static_cast<double>(r.columnscale.readelement(j));
-        if (kept.solve(scaled, adjoint, true)) return adjoint;
-    }
+    // The solve's factors, where it kept them, solve in double.
+    if (r.factors().factorised() && results->adjoint(w, adjoint)) return adjoint;
     if (wholeinverse(r)) {
         r.inverse.forEachEntry([&](std::uint32_t j, std::uint32_t k, long double v) {
             if (j <= w.size() && k <= n) adjoint[k - 1] += w[j - 1] * static_cast<double>(v);
         });
         return adjoint;
     }
-    // A factorised afresh, without the rows and columns that hold nothing, as the solvers leave
-    // them out: where the solve did (skip empty rows and columns) the normal inverse stands on A
-    // without them, and a demand on such a row reaches no process (lambda 0); a regular A has none.
-    const NonemptyPart reduced = nonempty_part(t.technologymatrix);
-    std::vector<double> keptw(reduced.columns.size()), keptadjoint(reduced.rows.size());
-    for (std::size_t c = 0; c < reduced.columns.size(); ++c) keptw[c] = w[reduced.columns[c] - 1];
-    FactorCache fresh;
-    fresh.factorise(reduced.matrix);
-    if (reduced.rows.size() != reduced.columns.size() || !fresh.solve(keptw, keptadjoint, true))
-        throw ENotExecuted("Could not solve inventory");
-    for (std::size_t r = 0; r < reduced.rows.size(); ++r) adjoint[reduced.rows[r] - 1] = keptadjoint[r];
+    // By the solve's own factors, of A as it solved it (rescaled, without the rows and columns
+    // it left out as empty: a demand on such a row reaches no process, lambda 0); a regular A
+    // has none to leave out.
+    if (!results->adjoint(w, adjoint)) throw ENotExecuted("Could not solve inventory");
     return adjoint;
 }
 

@@ -2,6 +2,7 @@
 #include "calc/hooks.h"
 
 #include "calc/results.h"
+#include "calc/solveadvice.h"
 #include "calc/trans.h"
 #include "toolkit/uiservices.h"
 
@@ -37,9 +38,11 @@ void nosolution()
 
 std::string nosolutionquestion()
 {
-    const std::string allocation = trans != nullptr ? allocation_warnings_message(*trans, true) : std::string();
-    if (allocation.empty()) return "Could not solve inventory. Give diagnosis?";
-    return "Could not solve inventory. " + allocation + "\nGive diagnosis?";
+    const std::vector<std::string> causes = trans != nullptr ? unsolvable_causes(*trans) : std::vector<std::string>{};
+    if (causes.empty()) return "Could not solve inventory. Give diagnosis?";
+    std::string text = "Could not solve inventory. What keeps it from being solved:";
+    for (const std::string& cause : causes) text += "\n* " + cause;
+    return text + "\nGive diagnosis?";
 }
 
 namespace {

@@ -20,8 +20,8 @@ CalcHooks setcalchooks(CalcHooks hooks);
 // TKAVLAForm.nosolution through the installed hook; but a solve the user cancelled failed in
 // nothing, and says only that it was cancelled.
 void nosolution();
-// The question of the diagnosis offer: "Could not solve inventory. Give diagnosis?", with the
-// allocations that do not hold as set between its two sentences, as they may be why.
+// The question of the diagnosis offer: "Could not solve inventory. Give diagnosis?", with what
+// keeps the system from being solved between its two sentences (calc/solveadvice.h).
 std::string nosolutionquestion();
 // Warns through the UI services that demands drop out of the system; held while a HeldReports
 // lives. `shown` runs once the user has been shown the text, and not when it is dropped, so that

@@ -215,71 +215,85 @@ std::vector<std::string> diagnosislines(const ResultSource& src, const Diagnosis
     const auto insystem = [&in](std::uint32_t e) { return at(in.flowcutoff, e, 1) == 1 && at(in.truncated, e, 0) == 0; };
     const auto waste = [&in](std::uint32_t e) { return at(in.flowkind, e, 0) == 1; };
     std::vector<std::string> lines;
+    // A heading stands only above what it finds: an empty section says nothing.
+    std::vector<std::string> found;
+    const auto section = [&lines, &found](const char* heading) {
+        if (!found.empty()) {
+            lines.push_back(heading);
+            lines.insert(lines.end(), found.begin(), found.end());
+        }
+        found.clear();
+    };
     if (choice.processesnotattached) {
-        lines.push_back("Processes that are not attached to any economic flow:");
         for (std::uint32_t p = 1; p <= in.processes; ++p)
-            if (n.entries[p] == 0) lines.push_back("* " + pname(p));
+            if (n.entries[p] == 0) found.push_back("* " + pname(p));
+        section("Processes that are not attached to any economic flow:");
     }
     if (choice.nofunction) {
-        lines.push_back("Processes that provide no function:");
         for (std::uint32_t p = 1; p <= in.processes; ++p)
-            if (n.functional[p] == 0) lines.push_back("* " + pname(p));
+            if (n.functional[p] == 0) found.push_back("* " + pname(p));
+        section("Processes that provide no function:");
     }
     if (choice.multifunction) {
-        lines.push_back("Processes that provide more than one function and are not allocated:");
         for (std::uint32_t p = 1; p <= in.processes; ++p)
             if (n.functional[p] >= 2 && at(in.allocationmethod, p, 1) == 1)
-                lines.push_back("* " + pname(p) + " (" + std::to_string(n.functional[p]) + ": " +
-                                n.functionallabels[p] + ")");
+                found.push_back("* " + pname(p) + " (" + std::to_string(n.functional[p]) + ": " + n.functionallabels[p] +
+                                ")");
+        section("Processes that provide more than one function and are not allocated:");
+        // Allocated, but so that the calculation cannot carry it out as set.
+        const std::vector<AllocationWarning> warnings = src.trans.technologybuilt ? src.trans.allocation_warnings
+                                                        : src.trans.dimensioned      ? src.trans.findallocationwarnings()
+                                                                                     : std::vector<AllocationWarning>{};
+        for (const AllocationWarning& w : warnings)
+            if (w.kind == AllocationWarning::Kind::invalidpartitioning) found.push_back("* " + w.text);
+        section("Processes that provide more than one function and whose partitioning is invalid:");
     }
     if (choice.flowsnotattached) {
-        lines.push_back("Economic flows that are not attached to any process:");
         for (std::uint32_t e = 1; e <= in.economicflows; ++e)
-            if (n.outputs[e] + n.inputs[e] == 0) lines.push_back("* " + ename(e));
+            if (n.outputs[e] + n.inputs[e] == 0) found.push_back("* " + ename(e));
+        section("Economic flows that are not attached to any process:");
     }
     if (choice.nobrand) {
-        lines.push_back("Economic flows that come from no process:");
         for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
             if (!insystem(e)) continue;
             const bool unproduced = waste(e) ? n.outputs[e] > 0 && n.inputs[e] == 0 : n.inputs[e] > 0 && n.outputs[e] == 0;
-            if (unproduced) lines.push_back("* " + ename(e));
+            if (unproduced) found.push_back("* " + ename(e));
         }
+        section("Economic flows that come from no process:");
     }
     if (choice.multibrand) {
-        lines.push_back("Economic flows that come from more than one process:");
         for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
             if (!insystem(e)) continue;
             if (!waste(e) && n.outputs[e] >= 2)
-                lines.push_back("* " + ename(e) + " (" + std::to_string(n.outputs[e]) + ": " + n.producerlabels[e] + ")");
-            if (waste(e) && n.outputs[e] > 0 && n.inputs[e] == 0) lines.push_back("* " + ename(e) + " is produced but not removed.");
-            if (waste(e) && n.inputs[e] >= 2) lines.push_back("* " + ename(e) + " (" + std::to_string(n.inputs[e]) + ")");
+                found.push_back("* " + ename(e) + " (" + std::to_string(n.outputs[e]) + ": " + n.producerlabels[e] + ")");
+            if (waste(e) && n.outputs[e] > 0 && n.inputs[e] == 0) found.push_back("* " + ename(e) + " is produced but not removed.");
+            if (waste(e) && n.inputs[e] >= 2) found.push_back("* " + ename(e) + " (" + std::to_string(n.inputs[e]) + ")");
         }
+        section("Economic flows that come from more than one process:");
     }
     if (choice.environmentalnotattached) {
-        lines.push_back("Environmental flows that are not attached to any process:");
         std::vector<char> attached(in.environmentalflows + 1, 0);
         orempty(in.imatrix).forEachEntry([&](std::uint32_t i, std::uint32_t p, long double v) {
             if (i <= in.environmentalflows && p <= in.processes && v != 0) attached[i] = 1;
         });
         for (std::uint32_t i = 1; i <= in.environmentalflows; ++i)
-            if (attached[i] == 0)
-                lines.push_back("* " + src.facts('E', static_cast<std::int32_t>(i)).displayname);
+            if (attached[i] == 0) found.push_back("* " + src.facts('E', static_cast<std::int32_t>(i)).displayname);
+        section("Environmental flows that are not attached to any process:");
     }
     if (choice.emptyrows) {
-        lines.push_back("Empty rows in the technology matrix:");
         for (std::uint32_t e = 1; e <= in.economicflows; ++e)
-            if (n.outputs[e] + n.inputs[e] == 0) lines.push_back("* Row " + std::to_string(e) + " (" + ename(e) + ")");
+            if (n.outputs[e] + n.inputs[e] == 0) found.push_back("* Row " + std::to_string(e) + " (" + ename(e) + ")");
+        section("Empty rows in the technology matrix:");
     }
     if (choice.emptycolumns) {
-        lines.push_back("Empty columns in the technology matrix:");
         for (std::uint32_t p = 1; p <= in.processes; ++p)
-            if (n.entries[p] == 0) lines.push_back("* Column " + std::to_string(p) + " (" + pname(p) + ")");
+            if (n.entries[p] == 0) found.push_back("* Column " + std::to_string(p) + " (" + pname(p) + ")");
+        section("Empty columns in the technology matrix:");
     }
     // Whatever is ticked: these amounts are left out of every result, and nothing else says so.
-    if (!src.trans.unplacedsubstitutions.empty()) {
-        lines.push_back("Substituted economic flows whose equivalent flow has no row in the system:");
-        for (const std::string& line : src.trans.unplacedsubstitutions) lines.push_back("* " + line);
-    }
+    for (const std::string& line : src.trans.unplacedsubstitutions) found.push_back("* " + line);
+    section("Substituted economic flows whose equivalent flow has no row in the system:");
+    if (lines.empty()) lines.push_back("None of the problems ticked is found.");
     return lines;
 }
 

@@ -4,6 +4,7 @@
 #include "calc/coefficientcheck.h"
 #include "calc/detail/itemnames.h"
 #include "calc/hooks.h"
+#include "calc/solveadvice.h"
 #include "calc/trans.h"
 #include "model/allocationdata.h"
 #include "model/costs.h"
@@ -11,6 +12,7 @@
 #include "numerics/cancel.h"
 #include "numerics/detail/sparselu.h"
 #include "numerics/errors.h"
+#include "numerics/pseudoinverse.h"
 #include "numerics/solvers.h"
 #include "numerics/spectral.h"
 #include "toolkit/prog.h"
@@ -20,6 +22,7 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <optional>
 #include <cmath>
 #include <tuple>
@@ -145,9 +148,8 @@ void Tresults::clear()
     intensitytime = 0;
     montecarlotime = 0;
     cancelled = false;
-    m_chosen.clear();
+    m_findings = SolveFindings{};
     m_told.fill(false);
-    m_unmet.reset();
     ++m_calculation;
 }
 
@@ -222,22 +224,6 @@ void Tresults::tell_once(Report kind, const std::function<std::string()>& text)
 
 namespace {
 
-// Above this share of what the terms of the rows add up to, a residual is not rounding: the
-// inverse and the scaling factors are stored in single precision (a relative 6e-8 each), and
-// the sums run over many terms.
-constexpr long double unmettolerance = 1e-4L;
-// A demanded row is judged against its own terms, of which a pseudo-inverse formed in single
-// precision may miss a few parts in 10,000 (its largest items are still within 1e-5): a gap is
-// told from a thousandth of them on, where the figures shown with three digits part.
-constexpr long double demandtolerance = 1e-3L;
-
-std::string rowname(const Ttrans& t, std::uint32_t row)
-{
-    const Ttrans::ColumnItem item = t.rowitem(row);
-    return item.number > 0 ? item_with_kind(t.input, item.kind, static_cast<std::uint32_t>(item.number))
-                           : t.getrowlabel(row);
-}
-
 // s = inverse f over the stored entries of the inverse's demanded columns, in extended precision.
 std::vector<long double> scalingof(const Tnummatrix& inverse, const Tnumvector& f, std::uint32_t columns)
 {
@@ -253,211 +239,73 @@ std::vector<long double> scalingof(const Tnummatrix& inverse, const Tnumvector& 
     return s;
 }
 
-// A row whose demand the solution of an alternative does not meet.
-struct UnmetRow {
-    std::uint32_t row = 0;
-    long double supplied = 0, demanded = 0;
-};
+// A demanded row or not, each row is judged against its own terms: what its supply and demand
+// would add up to if none cancelled (beside 100,000 kWh, 15 of 30 kg unsupplied is no rounding).
+// A gap is told from a thousandth of them on, where the figures shown with three digits part.
+constexpr long double owntolerance = 1e-3L;
 
-// An alternative whose solution leaves a residual that is not rounding.
-struct UnmetAlternative {
-    std::uint32_t alternative = 0;   // active number
-    long double residual = 0, share = 0;
-    std::vector<UnmetRow> rows;
-};
-
-// Why a least-squares solution leaves a demand unmet, for the advice: rows that no column
-// makes (no producer), columns that make two rows or more at once (a process whose allocation
-// leaves its products in one column), or, with neither, the rounding of the pseudo-inverse.
-struct UnmetCauses {
-    std::vector<std::uint32_t> unproduced;   // rows used or demanded that no column makes
-    std::vector<std::string> multioutput;    // one line per process column that makes several rows
-};
-
-// Whether the entry v of A on row r makes what the row stands for: a good (or an industry's
-// output) put out, a waste taken in.
-bool makes(const Ttrans& t, std::uint32_t r, long double v) { return t.getrowkind(r) == 1 ? v < 0 : v > 0; }
-
-UnmetCauses unmetcauses(const Ttrans& t, const std::vector<UnmetAlternative>& unmet)
+// The rows whose supply (A D y, y the runs of the rescaled columns) misses the demand f beyond
+// their own terms and beyond what the rounding of the work can leave on any row: eps times the
+// condition of the rescaled system times the row's norm and the norm of y (the runs themselves
+// carry that much rounding), and eps max(m, n) times the norm of f. So a row whose terms are
+// rounding is not called unmet: on a published database such rows read "1.56E-12 kg supplied
+// where 0 kg is demanded" by the hundred. 1-based rows.
+std::vector<UnmetRow> unmetrows(const numerics::detail::CscMatrix& ad, const std::vector<long double>& y,
+                                const std::vector<long double>& f, long double eps, long double condition,
+                                const std::vector<char>& leftout)
 {
-    UnmetCauses causes;
-    // 0 untouched, 1 used or demanded but made by no column, 2 made
-    std::vector<char> state(std::size_t{t.rows} + 1, 0);
-    std::vector<std::vector<std::uint32_t>> made(t.columns);
-    t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
-        if (r > t.rows || j > t.columns || v == 0) return;
-        if (!makes(t, r, v)) {
-            state[r] = std::max<char>(state[r], 1);
-            return;
+    const auto m = static_cast<std::size_t>(ad.rows);
+    std::vector<long double> supply(m, 0.0L), terms(m, 0.0L), rownorm(m, 0.0L);
+    long double ynorm = 0, fnorm = 0;
+    for (const long double x : f) fnorm += x * x;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns) && j < y.size(); ++j) {
+        ynorm += y[j] * y[j];
+        for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
+            const auto r = static_cast<std::size_t>(ad.rowindex[p]);
+            const long double v = ad.values[static_cast<std::size_t>(p)];
+            supply[r] += v * y[j];
+            terms[r] += std::fabs(v * y[j]);
+            rownorm[r] += v * v;
         }
-        state[r] = 2;
-        made[j - 1].push_back(r);
-    });
-    for (const UnmetAlternative& u : unmet)
-        for (const UnmetRow& row : u.rows)
-            if (row.demanded != 0) state[row.row] = std::max<char>(state[row.row], 1);
-    for (std::uint32_t r = 1; r <= t.rows; ++r)
-        if (state[r] == 1) causes.unproduced.push_back(r);
-    for (std::uint32_t j = 1; j <= t.columns; ++j) {
-        std::vector<std::uint32_t>& rows = made[j - 1];
-        const Ttrans::ColumnItem column = t.columnitem(j);
-        if (rows.size() < 2 || column.kind != 'P' || column.number <= 0) continue;
-        std::sort(rows.begin(), rows.end());
-        std::string line = item_with_kind(t.input, 'P', static_cast<std::uint32_t>(column.number)) + " makes ";
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            line += (i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ") + rowname(t, rows[i]);
-        std::string method;
-        getmethodname(static_cast<std::uint8_t>(t.input.allocationmethod.size() >= static_cast<std::size_t>(column.number)
-                                                    ? t.input.allocationmethod[column.number - 1]
-                                                    : 1),
-                      method);
-        causes.multioutput.push_back(line + " in one column, as its allocation (" + method + ") leaves them");
     }
-    return causes;
+    const long double size = std::max(ad.rows, ad.columns);
+    const long double reach = eps * size;
+    std::vector<UnmetRow> rows;
+    for (std::size_t r = 0; r < m; ++r) {
+        if (r + 1 < leftout.size() && leftout[r + 1] != 0) continue;   // told as dropped with its empty row
+        const long double fr = r < f.size() ? f[r] : 0.0L;
+        const long double gap = fr - supply[r];
+        const long double rounding = eps * condition * std::sqrt(rownorm[r] * ynorm) + reach * std::sqrt(fnorm);
+        const long double allowed = std::max(owntolerance * (terms[r] + std::fabs(fr)), rounding);
+        if (std::fabs(gap) <= allowed) continue;
+        const long double scale = std::sqrt(rownorm[r] * ynorm);
+        rows.push_back({static_cast<std::uint32_t>(r + 1), supply[r], fr, scale > 0 ? std::fabs(gap) / scale : HUGE_VALL, false});
+    }
+    return rows;
 }
 
-// The warning for every alternative concerned: one alternative with its rows, as the Discrepancy
-// page shows them; several one line each, so that the box stays on the screen. The advice fits
-// the cause: a flow no process makes, a process that makes several in one column, else (every
-// flow made, each column one product) the rounding of the inverse in the precision chosen.
-std::string unmetmessage(const Ttrans& t, std::uint8_t solved, std::int32_t precision,
-                         const std::vector<UnmetAlternative>& unmet, const UnmetCauses& causes)
+// The demand of active alternative a as a dense vector of the rows; empty when it demands nothing.
+std::vector<long double> demandvector(std::uint32_t a, std::uint32_t rows)
 {
-    constexpr std::size_t listed = 20;   // lines, as in every report of the calculation
-    constexpr std::size_t inline_rows = 3;
-    const auto alternative = [&t](const UnmetAlternative& u) {
-        return item_with_kind(t.input, 'A', static_cast<std::uint32_t>(t.alternativeitem(u.alternative)));
-    };
-    const auto rowtext = [&t](const UnmetRow& r) {
-        return rowname(t, r.row) + ": " + extendedtostr(r.supplied) + " supplied where " + extendedtostr(r.demanded) +
-               " is demanded";
-    };
-    const bool rounding = causes.unproduced.empty() && causes.multioutput.empty();
-    const std::string reason = solved != 2 ? "the normal inverse does not solve the system exactly"
-                               : rounding  ? "the pseudo-inverse does not solve the system exactly in the precision chosen"
-                                           : "the system has no exact solution, and the pseudo-inverse gives the least-squares one";
-    std::string text;
-    if (unmet.size() == 1) {
-        const UnmetAlternative& u = unmet.front();
-        text = "The demand of " + alternative(u) + " is not met: " + reason + ". The solution leaves a residual of " +
-               extendedtostr(u.residual) + ", " + extendedtostr(100 * u.share) + " % of the demand:";
-        for (std::size_t i = 0; i < std::min(u.rows.size(), listed); ++i) text += "\n* " + rowtext(u.rows[i]);
-        if (u.rows.size() > listed) text += "\n* and " + std::to_string(u.rows.size() - listed) + " more";
-    } else {
-        text = "The demands of " + std::to_string(unmet.size()) + " alternatives are not met: " + reason +
-               ". Each solution leaves a residual:";
-        for (std::size_t i = 0; i < std::min(unmet.size(), listed); ++i) {
-            const UnmetAlternative& u = unmet[i];
-            text += "\n* " + alternative(u) + ": " + extendedtostr(u.residual) + ", " + extendedtostr(100 * u.share) +
-                    " % of its demand (";
-            for (std::size_t k = 0; k < std::min(u.rows.size(), inline_rows); ++k)
-                text += (k == 0 ? "" : "; ") + rowtext(u.rows[k]);
-            if (u.rows.size() > inline_rows) text += "; and " + std::to_string(u.rows.size() - inline_rows) + " more rows";
-            text += ")";
+    Tnumvector f;
+    trans->demandof(a, f);
+    std::vector<long double> demand(rows, 0.0L);
+    bool any = false;
+    for (std::uint32_t r = 1; r <= std::min(f.length, rows); ++r)
+        if (f.isnonzero(r)) {
+            demand[r - 1] = f.readelement(r);
+            any = true;
         }
-        if (unmet.size() > listed) text += "\n* and " + std::to_string(unmet.size() - listed) + " more";
-    }
-    if (solved != 2) {
-        return text + "\nWhat to do: the system is nearly singular for the inversion method and precision chosen; "
-                      "choose LU factorisation or a higher precision (Advanced inventory calculation).";
-    }
-    if (rounding) {
-        return text + "\nWhat to do: every flow has a process that makes it, so the residual is the rounding of the "
-                      "pseudo-inverse: " +
-               (precision < 3 ? std::string("choose a higher inversion precision (Advanced inventory calculation).")
-                              : std::string("where the system is square, choose the normal inverse by LU "
-                                            "factorisation (Advanced inventory calculation)."));
-    }
-    text += "\nWhat to do:";
-    if (!causes.unproduced.empty()) {
-        text += "\n* ";
-        for (std::size_t i = 0; i < std::min(causes.unproduced.size(), inline_rows); ++i)
-            text += (i == 0 ? "" : ", ") + rowname(t, causes.unproduced[i]);
-        if (causes.unproduced.size() > inline_rows)
-            text += " and " + std::to_string(causes.unproduced.size() - inline_rows) + " more";
-        text += causes.unproduced.size() == 1 ? " comes" : " come";
-        text += " from no process: give each flow a process that makes it, or cut off the flows no process makes "
-                "(the Diagnosis page lists them).";
-    }
-    for (std::size_t i = 0; i < std::min(causes.multioutput.size(), listed); ++i)
-        text += "\n* " + causes.multioutput[i] + ": choose an allocation that gives each its own column (Allocation "
-                "window).";
-    if (causes.multioutput.size() > listed)
-        text += "\n* and " + std::to_string(causes.multioutput.size() - listed) + " more processes";
-    return text;
+    if (!any) demand.clear();
+    return demand;
+}
+
+long double precisionepsilon(std::int32_t inversionprecision)
+{
+    return inversionprecision == 3 ? LDBL_EPSILON : inversionprecision == 2 ? DBL_EPSILON : FLT_EPSILON;
 }
 
 }  // namespace
-
-Tresults::UnmetDemands Tresults::find_unmet_demands() const
-{
-    UnmetDemands found;
-    // The normal inverse by LU (sparse, in double) is backward stable: its solution meets the
-    // demand up to rounding whatever the condition of A, and a large system need not pay for the
-    // check. The pseudo-inverse's solution may be a least-squares one, and an inverse formed in
-    // single precision may miss the demand where A is ill-conditioned.
-    if (solved == 1 && input.inversionmethod == 1) return found;
-    const Ttrans& t = *trans;
-    const std::uint32_t rows = t.rows;
-    std::vector<UnmetAlternative> unmet;
-    Tnumvector f;
-    // Every active alternative at once, as its levels would give it: the inverse serves them all
-    // (under partial completeness it holds the columns of every row some alternative demands).
-    for (std::uint32_t a = 1; a <= t.activealternatives; ++a) {
-        t.demandof(a, f);
-        bool demands = false;
-        for (std::uint32_t r = 1; r <= f.length && !demands; ++r) demands = f.isnonzero(r);
-        if (!demands) continue;
-        auto demand = [&f](std::uint32_t r) { return r <= f.length ? f.readelement(r) : 0.0L; };
-        std::vector<long double> s = scalingof(inverse, f, t.columns);
-        for (long double& x : s) x = static_cast<float>(x);   // as the scaling factors are stored
-        // The supply A s, and per row what its terms would add up to if none cancelled: A s with
-        // |A| and, for s, |inverse| |f|, the size of the rounding of a demand met.
-        std::vector<long double> magnitude(t.columns, 0.0L);
-        for (std::uint32_t k = 1; k <= std::min(f.length, inverse.usedcolumns); ++k) {
-            const long double fk = f.readelement(k);
-            if (fk == 0) continue;
-            inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
-                if (j <= magnitude.size()) magnitude[j - 1] += std::fabs(v * fk);
-            });
-        }
-        std::vector<long double> supply(rows, 0.0L), terms(rows, 0.0L);
-        t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
-            if (r > rows || j > magnitude.size()) return;
-            supply[r - 1] += v * s[j - 1];
-            terms[r - 1] += std::fabs(v) * magnitude[j - 1];
-        });
-        // A demanded row is judged in its own terms: beside 100,000 kWh, 2 of 3 kg unsupplied is
-        // not rounding. An inverse is rounded as a whole, though: an entry near 0 carries the
-        // rounding of the large ones, so a row nobody demands, whose own terms may be that
-        // rounding alone, is measured by the largest row.
-        const auto left = [&](std::uint32_t r) { return solved == 1 && r < m_emptyrow.size() && m_emptyrow[r] != 0; };
-        long double rounding = 0;
-        for (std::uint32_t r = 1; r <= rows; ++r)
-            if (!left(r)) rounding = std::max(rounding, terms[r - 1] + std::fabs(demand(r)));
-        rounding *= unmettolerance;
-        long double residual = 0, demanded = 0;
-        UnmetAlternative u{a};
-        for (std::uint32_t r = 1; r <= rows; ++r) {
-            if (left(r)) continue;   // a demand the normal inverse left out with its empty row is told as dropped
-            const long double fr = demand(r), gap = fr - supply[r - 1];
-            demanded += fr * fr;
-            residual += gap * gap;
-            const long double allowed = fr != 0 ? demandtolerance * (terms[r - 1] + std::fabs(fr)) : rounding;
-            if (std::fabs(gap) > allowed) u.rows.push_back({r, supply[r - 1], fr});
-        }
-        if (u.rows.empty() || demanded == 0) continue;
-        u.residual = std::sqrt(residual);
-        u.share = u.residual / std::sqrt(demanded);
-        found.alternatives.push_back(a);
-        unmet.push_back(std::move(u));
-    }
-    if (unmet.empty()) return found;
-    const UnmetCauses causes = solved == 2 ? unmetcauses(t, unmet) : UnmetCauses{};
-    found.rounding = solved == 2 && causes.unproduced.empty() && causes.multioutput.empty();
-    found.text = unmetmessage(t, solved, input.inversionprecision, unmet, causes);
-    return found;
-}
 
 void Tresults::tell_reports(std::uint32_t a)
 {
@@ -467,18 +315,16 @@ void Tresults::tell_reports(std::uint32_t a)
         tell_once(Report::dropped, [] { return dropped_demands_message(*trans); });
     tell_once(Report::allocation, [] { return allocation_warnings_message(*trans); });
     if (solved == 0 || a > trans->activealternatives) return;
-    if (!m_unmet) m_unmet = find_unmet_demands();
-    const std::vector<std::uint32_t>& concerned = m_unmet->alternatives;
-    if (std::find(concerned.begin(), concerned.end(), a) != concerned.end())
-        tell_once(Report::unmet, [this] { return m_unmet->text; });
-    // The runs of an alternative that runs none of the chosen processes are the only sensible
-    // ones: running those would only add runs that cancel out. Where rounding left a residual,
-    // the singular values it cut off made the columns look dependent too: the advice on the
-    // precision covers both.
-    if (m_unmet->rounding || a != solvedalternative) return;
-    if (std::any_of(m_chosen.begin(), m_chosen.end(),
+    const std::vector<UnmetDemand>& unmet = m_findings.unmet;
+    if (std::any_of(unmet.begin(), unmet.end(), [a](const UnmetDemand& u) { return u.alternative == a; }))
+        tell_once(Report::unmet, [this] { return unmet_demands_message(*trans, input, solved, m_findings.unmet); });
+    // The runs of an alternative that runs none of the processes of the null space are the only
+    // sensible ones: running those would only add runs that cancel out.
+    if (a != solvedalternative) return;
+    const std::vector<std::uint32_t>& chosen = m_findings.nullcolumns;
+    if (std::any_of(chosen.begin(), chosen.end(),
                     [this](std::uint32_t j) { return j <= scaling.length && scaling.isnonzero(j); }))
-        tell_once(Report::manyanswers, [this] { return manyanswersmessage(); });
+        tell_once(Report::manyanswers, [this] { return one_of_many_message(*trans, m_findings.nullcolumns); });
 }
 
 void Tresults::markemptyrows(bool removeempty)
@@ -622,9 +468,9 @@ void Tresults::solvesystem(bool wantcondition)
     conditionestimated = false;
     failed = 0;
     cancelled = false;
-    m_chosen.clear();
+    m_findings = SolveFindings{};
+    m_usedfactors = false;
     markemptyrows(opt.skipempty == 1 || skipempty);
-    m_unmet.reset();   // checked against the inverse about to be made
     switch (opt.solutionmethod) {
     case 2: pseudoinvertsystem(a); break;
     case 3:
@@ -633,6 +479,9 @@ void Tresults::solvesystem(bool wantcondition)
         break;
     default: invertsystem(a, wantcondition); break;
     }
+    // The sparse LU is backward stable: its solution meets the demand up to rounding whatever the
+    // condition of A, and a large system need not pay for the check.
+    if (solved == 1 && !m_usedfactors) judgeinverse(a);
     listemptyrowdemands();
     intensitybuilt = false;
 }
@@ -752,40 +601,84 @@ bool Tresults::solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t prec
 
 bool Tresults::usefactors(bool removeempty) const
 {
-    return input.inversionmethod == 1 && trans->rows == trans->columns && trans->rows > 0 &&
-           !(removeempty && trans->hasemptyrowcolumn());
+    if (input.inversionmethod != 1 || trans->rows == 0) return false;
+    if (!(removeempty && trans->hasemptyrowcolumn())) return trans->rows == trans->columns;
+    const Ttrans::NonemptyLines& used = trans->nonempty_lines();
+    return used.rows == used.columns && used.rows > 0;
+}
+
+bool Tresults::factorisekept(CscMatrix a, bool removeempty)
+{
+    m_keptrows.clear();
+    m_keptcolumns.clear();
+    if (removeempty && trans->hasemptyrowcolumn()) {
+        // Without the rows and columns that hold no entry, as the solvers leave them out: a
+        // demand on such a row reaches no process.
+        const Ttrans::NonemptyLines& used = trans->nonempty_lines();
+        std::vector<CscMatrix::index> position(std::size_t{trans->rows} + 1, -1);
+        for (std::uint32_t r = 1; r <= trans->rows; ++r)
+            if (r < used.row.size() && used.row[r] != 0) {
+                position[r] = static_cast<CscMatrix::index>(m_keptrows.size());
+                m_keptrows.push_back(r);
+            }
+        CscMatrix reduced;
+        reduced.rows = static_cast<CscMatrix::index>(m_keptrows.size());
+        reduced.colstart.assign(1, 0);
+        for (std::uint32_t j = 1; j <= trans->columns && j <= static_cast<std::uint32_t>(a.columns); ++j) {
+            if (j >= used.column.size() || used.column[j] == 0) continue;
+            m_keptcolumns.push_back(j);
+            for (auto p = a.colstart[j - 1]; p < a.colstart[j]; ++p) {
+                const CscMatrix::index r = position[static_cast<std::size_t>(a.rowindex[p]) + 1];
+                if (r < 0) continue;
+                reduced.rowindex.push_back(r);
+                reduced.values.push_back(a.values[static_cast<std::size_t>(p)]);
+            }
+            reduced.colstart.push_back(static_cast<CscMatrix::index>(reduced.rowindex.size()));
+        }
+        reduced.columns = static_cast<CscMatrix::index>(m_keptcolumns.size());
+        a = std::move(reduced);
+    }
+    trans->solvestatus = m_factors.factorise(std::move(a));
+    return m_factors.factorised();
 }
 
 bool Tresults::solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& columns, bool zero, float& inversenorm)
 {
-    if (!m_factors.factorised()) {
-        // "Try both" may need A again for the pseudo-inverse; otherwise the factors take it.
-        trans->solvestatus = m_factors.factorise(input.solutionmethod == 3 ? CscMatrix(a.columns) : std::move(a.columns));
-        if (!m_factors.factorised()) return false;
-    }
+    m_usedfactors = true;
+    const bool removeempty = input.skipempty == 1 || skipempty;
+    // "Try both" may need A again for the pseudo-inverse; otherwise the factors take it.
+    if (!m_factors.factorised() &&
+        !factorisekept(input.solutionmethod == 3 ? CscMatrix(a.columns) : std::move(a.columns), removeempty))
+        return false;
     const std::uint32_t n = trans->rows;
+    const std::uint32_t size = m_factors.size();
+    // Full rows and columns of the factorised ones (the same where nothing was left out).
+    const auto fullrow = [this](std::uint32_t i) { return m_keptrows.empty() ? i + 1 : m_keptrows[i]; };
+    const auto fullcolumn = [this](std::uint32_t i) { return m_keptcolumns.empty() ? i + 1 : m_keptcolumns[i]; };
+    std::vector<std::uint32_t> position(std::size_t{n} + 1, UINT32_MAX);
+    for (std::uint32_t i = 0; i < size; ++i) position[fullrow(i)] = i;
     // The columns of the inverse go in at once, each unscaled as it is stored (row j of the
     // inverse of A D times the factor of column j), and the norm of the scaled inverse is
     // taken on the way for the condition number.
     std::vector<std::uint32_t> start(std::size_t{n} + 1, 0), rowof;
     std::vector<float> values;
-    std::vector<long double> factor(n);
-    for (std::uint32_t j = 1; j <= n; ++j) factor[j - 1] = columnscale.readelement(j);
-    std::vector<double> b(n, 0.0), x(n, 0.0);
+    std::vector<double> b(size, 0.0), x(size, 0.0);
     inversenorm = 0;
     std::uint32_t next = 1;   // the next column of the inverse to close
     for (const std::uint32_t r : columns) {
-        if (!zero) b[r - 1] = 1.0;
+        const std::uint32_t at = position[r];
+        if (!zero && at != UINT32_MAX) b[at] = 1.0;
         const bool solved = m_factors.solve(b, x);
-        b[r - 1] = 0.0;
+        if (at != UINT32_MAX) b[at] = 0.0;
         if (!solved) return false;
         for (; next <= r; ++next) start[next] = static_cast<std::uint32_t>(rowof.size());
         float sum = 0;
-        for (std::uint32_t j = 1; j <= n; ++j) {
-            const auto stored = static_cast<float>(x[j - 1]);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            const auto stored = static_cast<float>(x[i]);
             if (stored == 0) continue;
             sum = static_cast<float>(sum + std::fabs(static_cast<long double>(stored)));
-            const auto value = static_cast<float>(static_cast<long double>(stored) * factor[j - 1]);
+            const std::uint32_t j = fullcolumn(i);
+            const auto value = static_cast<float>(static_cast<long double>(stored) * columnscale.readelement(j));
             if (value == 0) continue;
             rowof.push_back(j);
             values.push_back(value);
@@ -799,82 +692,147 @@ bool Tresults::solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>&
     return true;
 }
 
+bool Tresults::adjoint(std::span<const double> w, std::vector<double>& lambda)
+{
+    lambda.assign(trans->rows, 0.0);
+    if (!m_factors.factorised()) {
+        // The solve kept no factors (another inversion method): A as the solve left it, rescaled
+        // and without the rows and columns it left out.
+        if (columnscale.length != trans->columns) return false;
+        if (!factorisekept(scaledcolumns(trans->technologymatrix, columnscale), input.skipempty == 1 || skipempty))
+            return false;
+    }
+    // The factors belong to A D (D the column factors): A^-T w = (A D)^-T (D w).
+    const std::uint32_t size = m_factors.size();
+    std::vector<double> scaled(size), out(size);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const std::uint32_t j = m_keptcolumns.empty() ? i + 1 : m_keptcolumns[i];
+        scaled[i] = j <= w.size() ? w[j - 1] * static_cast<double>(columnscale.readelement(j)) : 0.0;
+    }
+    if (!m_factors.solve(scaled, out, true)) return false;
+    for (std::uint32_t i = 0; i < size; ++i) lambda[(m_keptrows.empty() ? i + 1 : m_keptrows[i]) - 1] = out[i];
+    return true;
+}
+
 bool Tresults::pseudoinvertsystem(ScaledSystem& a)
 {
     const ResultInput& opt = input;
-    std::uint8_t optionbyte = opt.pseudoinversionmethod == 2 ? 2 : 0;
-    static const std::uint8_t precisionbits[] = {0, 0x08, 0x10, 0x20};
-    optionbyte |= precisionbits[std::clamp(opt.inversionprecision, 0, 3)];
     // Of A with its columns rescaled, as the normal inverse: the cut-off of the singular values
     // means something only on comparable columns (on A as built, with a process in t beside one
-    // in mg, all but a few fall below it at once). The pseudo-inverse of A D unscaled by rows is
-    // as much an answer as that of A: the same one where the answer is unique, another of the
-    // many where it is not (said once, with the processes concerned). A failed normal inverse
-    // (under "Try both") emptied the results, the column factors with them.
+    // in mg, all but a few fall below it at once). Without a rescaling the decomposition still
+    // works on comparable columns, and the answer is that of A as built. Where the answer is not
+    // unique, the rescaling decides which of the many the pseudo-inverse gives (said once, with
+    // the processes concerned). A failed normal inverse (under "Try both") emptied the results,
+    // the column factors with them.
     if (columnscale.length != trans->columns) onesvector(trans->columns, columnscale);
     for (std::uint32_t j = 1; j <= trans->columns && j < a.factors.size(); ++j)
         if (a.factors[j] != 1) columnscale.setelement(j, a.factors[j]);
     m_factors.drop();
     inverse = Tnummatrix::createempty();
+    numerics::PseudoInverseAsked asked;
+    // In extended precision whatever is asked, so that only the stored inverse is rounded; the
+    // cut-off is that of a least-squares solver in double, or in extended for quadruple.
+    asked.precision = opt.inversionprecision == 3 ? 3 : 2;
+    asked.normalequations = opt.pseudoinversionmethod == 2;
+    asked.equilibrate = opt.rescaling != 1 && opt.rescaling != 2;
+    numerics::PseudoInverse decomposition;
+    const std::uint32_t rows = trans->rows, columns = trans->columns;
+    bool ok = false, stopped = false;
     {
-        // The decomposition has no point to stop at: the window says so and stays painted.
-        const NoCancelStep step(progressform);
-        pseudoinverse(a.indexmap(), optionbyte, inverse, trans->solvestatus);
+        SolveProgress progress;
+        progress.startsteps(static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(numerics::PseudoInverse::decomposesteps(a.columns, asked) + rows, UINT32_MAX)));
+        ok = decomposition.decompose(a.columns, asked, [] { return !numerics::pollcancel(); });
+        if (ok) {
+            // The inverse column by column, each run unscaled by its column factor as it is
+            // stored, and rounded only then.
+            std::vector<std::uint32_t> start(std::size_t{rows} + 1, 0), rowof;
+            std::vector<float> values;
+            std::vector<long double> x;
+            for (std::uint32_t k = 1; k <= rows && ok; ++k) {
+                decomposition.column(k - 1, x);
+                for (std::uint32_t j = 1; j <= columns; ++j) {
+                    const auto value = static_cast<float>(x[j - 1] * a.factors[j]);
+                    if (value == 0) continue;
+                    if (!std::isfinite(value)) ok = false;
+                    rowof.push_back(j);
+                    values.push_back(value);
+                }
+                start[k] = static_cast<std::uint32_t>(rowof.size());
+                if (numerics::pollcancel()) ok = false;
+            }
+            if (ok) {
+                inverse = freshmatrix(2, columns, rows);
+                inverse.assigncolumns(columns, rows, std::move(start), std::move(rowof), std::move(values));
+            }
+        }
+        stopped = progress.cancelled() || decomposition.stopped();
     }
-    if (trans->solvestatus.failureflag != 0) {
+    trans->solvestatus.rows = rows;
+    trans->solvestatus.columns = columns;
+    trans->solvestatus.failureflag = ok && !stopped ? 0 : 1;
+    const long double ratio = decomposition.condition();
+    trans->solvestatus.conditionnumber = !ok                   ? 0.0F
+                                         : asked.normalequations ? 0.1F
+                                         : ratio < infinitecondition ? static_cast<float>(ratio)
+                                                                      : infinitecondition;
+    if (!ok || stopped) {
         clear();
+        cancelled = stopped;
         return false;
     }
     solved = 2;
-    unscaleinverse();
-    findchosencolumns();
+    fullinverse = true;
+    m_findings.rank = decomposition.rank();
+    const std::vector<double>& share = decomposition.nullshare();
+    // A column whose share of the null space is beyond the rounding of the decomposition (its
+    // runs move by a millionth of the move of the whole) is one whose runs were chosen.
+    for (std::uint32_t j = 1; j <= columns; ++j)
+        if (share[j - 1] > 1e-12) m_findings.nullcolumns.push_back(j);
+    // The demands judged on the answer in extended precision, not on the stored inverse: a row is
+    // unmet beyond the cut-off's own rounding, and where the finest cut-off meets it, the cut-off
+    // of the precision asked for is why.
+    // The runs are worked out in extended precision: their rounding is that of extended times the
+    // condition of the values kept, for the finest cut-off too (its own condition would call
+    // every gap rounding).
+    const long double condition = std::max<long double>(decomposition.keptcondition(), std::max(rows, columns));
+    std::vector<long double> y, finer;
+    for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
+        const std::vector<long double> f = demandvector(d, rows);
+        if (f.empty()) continue;
+        decomposition.solve(f, y);
+        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, LDBL_EPSILON, condition, {});
+        if (unmet.empty()) continue;
+        decomposition.solve(f, finer, true);
+        const std::vector<UnmetRow> still = unmetrows(a.columns, finer, f, LDBL_EPSILON, condition, {});
+        for (UnmetRow& row : unmet)
+            row.rounding = std::none_of(still.begin(), still.end(), [&row](const UnmetRow& r) { return r.row == row.row; });
+        m_findings.unmet.push_back({d, std::move(unmet)});
+    }
     return true;
 }
 
-void Tresults::findchosencolumns()
+void Tresults::judgeinverse(const ScaledSystem& a)
 {
-    // X = D X', X' the pseudo-inverse of A D: X A = D (X' A D) D^-1 has the diagonal of X' A D,
-    // the projection onto the row space of A D, and 1 less it that of the projection onto its
-    // null space, the runs that can be added to any solution. Their sum is the number of
-    // columns less the independent ones; a column whose entry is beyond rounding is one whose
-    // runs the pseudo-inverse chose.
-    m_chosen.clear();
-    const std::uint32_t n = trans->columns;
-    std::vector<long double> diagonal(n, 0.0L);
-    trans->technologymatrix.forEachEntry([&](std::uint32_t k, std::uint32_t j, long double v) {
-        if (j <= n && j <= inverse.usedrows && k <= inverse.usedcolumns) diagonal[j - 1] += inverse.readelement(j, k) * v;
-    });
-    long double dependent = 0;
-    for (const long double d : diagonal) dependent += 1 - d;
-    if (dependent < 0.5L) return;
-    constexpr long double reached = 1e-3L;   // rounding of a single-precision pseudo-inverse stays far below
-    for (std::uint32_t j = 1; j <= n; ++j)
-        if (1 - diagonal[j - 1] > reached) m_chosen.push_back(j);
-}
-
-std::string Tresults::manyanswersmessage() const
-{
-    if (m_chosen.empty()) return {};
-    const Ttrans& t = *trans;
-    std::vector<std::string> names;
-    for (const std::uint32_t j : m_chosen) {
-        const Ttrans::ColumnItem c = t.columnitem(j);
-        if (c.number <= 0)
-            names.push_back(t.getcolumnlabel(j));
-        else if (c.kind == 'P' && c.output != 0)
-            names.push_back("process " + t.getcolumnlabel(j) + " " + t.partitionedname(c.number, c.output));
-        else
-            names.push_back(item_with_kind(t.input, c.kind, static_cast<std::uint32_t>(c.number)));
+    // A normal inverse formed in single precision (or by another method than the sparse LU) may
+    // miss a demand where A is ill-conditioned: judged on the inverse as stored, as the results
+    // are computed from it.
+    const long double eps = precisionepsilon(input.inversionprecision);
+    // The condition number when this solve computed one (norm1 x norm1, of the rescaled system),
+    // else the size: the rounding of the inverse grows with it.
+    const long double condition =
+        std::max<long double>(conditionnumber, std::max(trans->rows, trans->columns));
+    for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
+        const std::vector<long double> f = demandvector(d, trans->rows);
+        if (f.empty()) continue;
+        Tnumvector demand;
+        trans->demandof(d, demand);
+        std::vector<long double> y = scalingof(inverse, demand, trans->columns);
+        for (std::uint32_t j = 1; j <= y.size(); ++j)
+            y[j - 1] = static_cast<float>(y[j - 1]) / (j < a.factors.size() ? a.factors[j] : 1.0L);
+        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, eps, condition, m_emptyrow);
+        if (!unmet.empty()) m_findings.unmet.push_back({d, std::move(unmet)});
     }
-    std::string text = "The solution is one of many: the system solved has fewer independent columns than columns, "
-                       "so other runs of some processes meet the demand as well, and the pseudo-inverse chose the "
-                       "runs of these:";
-    constexpr std::size_t listed = 20;
-    for (std::size_t i = 0; i < std::min(names.size(), listed); ++i) text += "\n* " + names[i];
-    if (names.size() > listed) text += "\n* and " + std::to_string(names.size() - listed) + " more";
-    return text + "\nWhat to do: let one process make each flow: choose an allocation for a process whose co-product "
-                  "another process makes, or cut off what two processes make alike (the Diagnosis page lists the flows "
-                  "that come from more than one process).";
 }
 
 void Tresults::unscaleinverse()

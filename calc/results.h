@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,37 @@ struct ResultInput {
 };
 
 using ResultInputProvider = std::function<void(ResultInput& input)>;
+
+// A row of A s = f whose supply a solution leaves away from its demand beyond the rounding of
+// the work (judged against the row's own terms).
+struct UnmetRow {
+    std::uint32_t row = 0;
+    long double supplied = 0, demanded = 0;
+    // The gap over what the answer could move the row by (the row's norm times the norm of the
+    // runs, of the rescaled columns): which of the rows is told first, in any unit.
+    long double weight = 0;
+    // Met once every singular value that the extended arithmetic resolves is kept: the cut-off
+    // of the precision asked for left the gap, not the system.
+    bool rounding = false;
+};
+
+// An active alternative whose solution leaves rows unmet, in row order.
+struct UnmetDemand {
+    std::uint32_t alternative = 0;
+    std::vector<UnmetRow> rows;
+};
+
+// What a solve found that the user should hear of; calc/solveadvice.h words it.
+struct SolveFindings {
+    // The independent columns of the system the pseudo-inverse solved (0 after a normal inverse).
+    std::uint32_t rank = 0;
+    // The columns (1-based, ascending) that the null space of the system reaches: runs that other
+    // runs can replace, so that the answer is one of many. Empty when it is the only one.
+    std::vector<std::uint32_t> nullcolumns;
+    // Every active alternative whose solution leaves a demand unmet (none after LU, which solves
+    // to the rounding of its factors whatever the condition).
+    std::vector<UnmetDemand> unmet;
+};
 // The provider in force; installed by the model's adapter (calc/projectinput.h).
 ResultInputProvider& resultinputprovider();
 
@@ -87,13 +119,15 @@ public:
     // that does not hold as set (trans's allocation_warnings); a solution that leaves a residual
     // beyond rounding (a least-squares one), naming every alternative so concerned and the rows
     // whose demand is not met; and a solution that is one of many, naming the processes whose
-    // runs the pseudo-inverse chose.
+    // runs the pseudo-inverse chose. calc/solveadvice.h words them.
     void solve(std::uint32_t a);
     // Rescales a copy of A, runs the solution method and leaves A as built, also when the
-    // solver throws or the user cancels; `solved` tells the outcome. The pseudo-inverse is that
-    // of A with its columns rescaled, unscaled by rows afterwards, as the normal inverse is: on
-    // columns of units far apart (t beside mg) its cut-off of singular values means nothing
-    // otherwise. A Cancel ends the solve, also under "Try both".
+    // solver throws or the user cancels; `solved` tells the outcome and findings() what else the
+    // solve found. The pseudo-inverse is that of A with its columns rescaled (equilibrated for
+    // the decomposition where the rescaling is "None"), unscaled by rows afterwards, as the normal
+    // inverse is: on columns of units far apart (t beside mg) its cut-off of singular values
+    // means nothing otherwise. It counts its steps and stops at Cancel as the normal inverse
+    // does; a Cancel ends the solve, also under "Try both".
     void solvesystem(bool wantcondition);
 
     void computescaling();
@@ -134,10 +168,13 @@ public:
     const FactorCache& factors() const { return m_factors; }
     // A was rebuilt or emptied: the factors no longer belong to it.
     void dropfactors() noexcept { m_factors.drop(); }
-    // The columns whose runs the pseudo-inverse chose among many that meet a demand alike (the
-    // system solved has fewer independent columns than columns), in column order; empty when
-    // the solution is the only one.
-    const std::vector<std::uint32_t>& chosencolumns() const { return m_chosen; }
+    // lambda := A^-T w (w per column, lambda per row) on A as the solve left it: rescaled, and
+    // without the rows and columns it left out as empty (lambda 0 there), by the kept factors,
+    // made from A now where the solve kept none. False when A so reduced is singular.
+    bool adjoint(std::span<const double> w, std::vector<double>& lambda);
+    // What the last solve found: its rank, the columns of its null space, the demands it leaves
+    // unmet.
+    const SolveFindings& findings() const { return m_findings; }
 
 private:
     class SolveProgress;
@@ -146,14 +183,19 @@ private:
     void refreshinput();
     bool invertsystem(ScaledSystem& a, bool wantcondition);
     bool pseudoinvertsystem(ScaledSystem& a);
-    // After a pseudo-inverse: the columns of A that its null space reaches, into m_chosen.
-    void findchosencolumns();
+    // After a normal inverse by another method than LU: the demands its stored inverse leaves
+    // unmet, into m_findings.
+    void judgeinverse(const ScaledSystem& a);
     // inversenorm: norm1 of the scaled inverse when the sparse LU gave it; left as it was else.
     bool solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t precision, SolveProgress& progress,
                       float& inversenorm);
-    // Whether the kept sparse LU factorisation can serve A (LU asked, square, nothing to
-    // remove); then solvebyfactors fills the unscaled inverse columns of the given rows of A.
+    // Whether the sparse LU can serve A (LU asked, square once the empty rows and columns are
+    // left out where they are to be); then solvebyfactors fills the unscaled inverse columns of
+    // the given rows of A, 0 on what was left out.
     bool usefactors(bool removeempty) const;
+    // Factorises the rescaled A given, without its empty rows and columns when they are to be
+    // left out (m_keptrows and m_keptcolumns then map the factors' rows and columns to A's).
+    bool factorisekept(numerics::detail::CscMatrix a, bool removeempty);
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
     void unscaleinverse();
     // What the results tell the user once per calculation (see solve).
@@ -170,25 +212,16 @@ private:
     // them listed in `Ttrans::dropped_demands` while the normal inverse stands on A without them.
     void markemptyrows(bool removeempty);
     void listemptyrowdemands();
-    // The active alternatives whose solution leaves a residual that is not rounding, and the
-    // warning that names them all; none after a normal inverse by LU.
-    struct UnmetDemands {
-        std::vector<std::uint32_t> alternatives;
-        std::string text;
-        // Neither a flow that no process makes nor a process that makes several in one column:
-        // the rounding of the pseudo-inverse left the residual.
-        bool rounding = false;
-    };
-    UnmetDemands find_unmet_demands() const;
-    // The report that the solution is one of many, naming the chosen columns.
-    std::string manyanswersmessage() const;
 
     FactorCache m_factors;
     std::vector<char> m_emptyrow;   // 1-based: the solve left this row out; empty when none
     std::vector<float> m_factorscale;   // the column factors m_factors was made with
-    std::vector<std::uint32_t> m_chosen;   // see chosencolumns
+    // The rows and columns of A (1-based) that the factors' rows and columns stand for; empty
+    // when nothing was left out.
+    std::vector<std::uint32_t> m_keptrows, m_keptcolumns;
+    SolveFindings m_findings;
+    bool m_usedfactors = false;   // the last normal inverse came from the sparse LU's factors
     std::array<bool, static_cast<std::size_t>(Report::count)> m_told{};   // seen since the last clear
-    std::optional<UnmetDemands> m_unmet;   // not checked since the last solve or clear
     std::uint32_t m_calculation = 0;   // counts the clears: a report seen late marks only its own
 };
 

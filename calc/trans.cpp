@@ -470,11 +470,13 @@ std::string listtext(const std::vector<std::string>& texts, std::size_t shown = 
 
 }  // namespace
 
-void Ttrans::listallocationwarnings()
+void Ttrans::listallocationwarnings() { allocation_warnings = findallocationwarnings(); }
+
+std::vector<AllocationWarning> Ttrans::findallocationwarnings() const
 {
-    allocation_warnings.clear();
+    std::vector<AllocationWarning> warnings;
     const SystemInput& in = input;
-    if (!in.blockA11) return;
+    if (!in.blockA11) return warnings;
     using Kind = AllocationWarning::Kind;
     for (std::uint32_t p = 1; p <= in.processes && p <= m_functional.size(); ++p) {
         const auto process = static_cast<std::int32_t>(p);
@@ -519,7 +521,7 @@ void Ttrans::listallocationwarnings()
             if (!leaving.empty()) text += "; in no output, so out of the system: " + listtext(leaving);
             if (!repeated.empty()) text += "; in the outputs more than once: " + listtext(repeated);
             if (!productless.empty()) text += "; outputs without their own product: " + listtext(productless);
-            allocation_warnings.push_back({Kind::invalidpartitioning, std::move(text)});
+            warnings.push_back({Kind::invalidpartitioning, std::move(text)});
         }
 
         // The physical basis adds the amounts as they are: 10 MJ and 4 kWh make 14 of nothing.
@@ -535,7 +537,7 @@ void Ttrans::listallocationwarnings()
         }
         std::vector<std::string> shares;
         for (const float share : basisshares(basisphysical, amounts)) shares.push_back(numtostr(share));
-        allocation_warnings.push_back({Kind::physicalunits, item_with_kind(in, 'P', p) +
+        warnings.push_back({Kind::physicalunits, item_with_kind(in, 'P', p) +
                                                                 ": the physical basis of its partitioning" + w +
                                                                 " adds amounts of different units into the shares " +
                                                                 listtext(shares, shares.size()) + ": " +
@@ -543,7 +545,7 @@ void Ttrans::listallocationwarnings()
     }
 
     // A substituted flow counts in every process as the first substitution says.
-    if (!in.substitutions_of) return;
+    if (!in.substitutions_of) return warnings;
     for (std::uint32_t e = 1; e <= in.economicflows; ++e) {
         if (in.equivalentflow[e - 1] == 0 || in.flowcutoff[e - 1] != 1 || in.truncated[e - 1] != 0) continue;
         const std::vector<SystemInput::Substitution> all = in.substitutions_of(static_cast<std::int32_t>(e));
@@ -557,12 +559,13 @@ void Ttrans::listallocationwarnings()
         std::vector<std::string> by;
         for (const SystemInput::Substitution& x : all)
             by.push_back(item_with_kind(in, 'P', static_cast<std::uint32_t>(x.process)) + " as " + as(x));
-        allocation_warnings.push_back(
+        warnings.push_back(
             {Kind::substitutionrates,
              item_with_kind(in, 'G', e) + " is substituted by " + listtext(by, by.size()) + ": " +
                  substitutionusedtext(item_with_kind(in, 'G', static_cast<std::uint32_t>(all[0].equivalent)), all[0].rate,
                                       label('P', all[0].process), all.size())});
     }
+    return warnings;
 }
 
 std::string allocation_warnings_message(const Ttrans& t, bool unsolved)

@@ -166,6 +166,9 @@ public:
         std::uint32_t rows = 0, columns = 0;
     };
     const NonemptyLines& nonempty_lines() const;
+    // The allocation warnings of the dimensioned system as they stand now (what
+    // `allocation_warnings` holds once A is built), for the diagnosis before any solve.
+    std::vector<AllocationWarning> findallocationwarnings() const;
     // Some column or some row of A without a non-zero entry (columns first).
     bool hasemptyrowcolumn() const;
 

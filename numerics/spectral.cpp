@@ -5,6 +5,7 @@
 #include "numerics/detail/densealgorithms.h"
 #include "numerics/detail/densework.h"
 #include "numerics/errors.h"
+#include "numerics/pseudoinverse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -320,76 +321,37 @@ bool sortedvalues(Dense p, std::uint8_t wtype, DenseVector& w)
     return true;
 }
 
-// X (n x max(m, n)) through the SVD of the padded A; false when the decomposition failed.
-bool pinvsvd(const Dense& a, std::uint8_t precision, Dense& x, float& condition)
-{
-    const std::uint32_t n = a.columns(), size = std::max(a.rows(), a.columns());
-    Dense p(size, n, precision);
-    for (std::uint32_t i = 1; i <= a.rows(); ++i)
-        for (std::uint32_t j = 1; j <= n; ++j) p.set(i, j, a(i, j));
-    Dense v(n, n, precision);
-    DenseVector w(n, precision);
-    if (!numerics::detail::svdfactor(p, v, w)) return false;
-    // A singular value at rounding level is zero in all but name: inverting it would blow
-    // noise up to any size.
-    const long double tiny = numerics::detail::negligiblesingular(w, size, precision);
-    long double largest = 0, smallest = 0;
-    for (std::uint32_t k = 1; k <= n; ++k) {
-        const long double s = std::fabs(w(k));
-        largest = std::max(largest, s);
-        smallest = k == 1 ? s : std::min(smallest, s);
-    }
-    condition = smallest > tiny ? tosingle(largest / smallest) : infinitecondition;
-    if (!std::isfinite(condition)) condition = infinitecondition;
-    Dense result(n, size, x.type());
-    for (std::uint32_t j = 1; j <= n; ++j) {
-        numerics::keepalive();
-        for (std::uint32_t q = 1; q <= size; ++q) {
-            long double sum = 0;
-            for (std::uint32_t k = 1; k <= n; ++k)
-                if (w(k) > tiny) sum = single(sum + v(j, k) * p(q, k) / w(k));
-            result.set(j, q, sum);
-        }
-    }
-    if (!result.allfinite()) return false;
-    x = std::move(result);
-    return true;
-}
-
-// R (rows x columns) with R(i, j) = sum over k = 1..inner of left(i, k) right(k, j), pairs with
-// a zero factor skipped and every term rounded to single. The pseudo-inverses' products (this
-// one and pinvsvd's) round that way, so they cannot go through multiplymatrices, which sums in
-// extended and rounds once.
-template <class Left, class Right>
-Dense singleproduct(std::uint32_t rows, std::uint32_t columns, std::uint32_t inner, std::uint8_t type, Left left,
-                    Right right)
-{
-    Dense r(rows, columns, type);
-    for (std::uint32_t i = 1; i <= rows; ++i) {
-        numerics::keepalive();
-        for (std::uint32_t j = 1; j <= columns; ++j) {
-            long double sum = 0;
-            for (std::uint32_t k = 1; k <= inner; ++k)
-                if (nonzero(left(i, k)) && nonzero(right(k, j))) sum = single(sum + left(i, k) * right(k, j));
-            r.set(i, j, sum);
-        }
-    }
-    return r;
-}
-
-bool pinvnormal(const Dense& a, std::uint8_t precision, Dense& x, float& condition)
+// X of the work matrix a (m x n) by the generalised inverse of the numerics: in extended
+// precision, its cut-off of singular values that of double, or of extended for precision 3, and
+// rounded once as it is stored. X is n x `width` (columns past m are 0). False when it failed.
+bool generalisedinverse(const Dense& a, bool normal, std::uint8_t precision, std::uint32_t width, Dense& x,
+                        float& condition)
 {
     const std::uint32_t m = a.rows(), n = a.columns();
-    const auto element = [](const Dense& d) { return [&d](std::uint32_t i, std::uint32_t j) { return d(i, j); }; };
-    const auto transposed = [&a](std::uint32_t i, std::uint32_t j) { return a(j, i); };
-    // N = A^T A, then X = N^-1 A^T.
-    const Dense normal = singleproduct(n, n, m, precision, transposed, element(a));
-    Dense inverse(n, n, precision);
-    if (!numerics::detail::invertbylu(normal, inverse, precision)) return false;
-    Dense result = singleproduct(n, m, n, x.type(), element(inverse), transposed);
+    numerics::detail::CscBuilder builder(m, n);
+    for (std::uint32_t j = 1; j <= n; ++j)
+        for (std::uint32_t i = 1; i <= m; ++i)
+            if (nonzero(a(i, j))) builder.add(i - 1, j - 1, static_cast<double>(a(i, j)));
+    numerics::PseudoInverse inverse;
+    numerics::PseudoInverseAsked asked;
+    asked.precision = precision >= 3 ? 3 : 2;
+    asked.normalequations = normal;
+    // No point to stop at: the loops keep the task's window painted.
+    if (!inverse.decompose(builder.build(), asked, [] {
+            numerics::keepalive();
+            return true;
+        }))
+        return false;
+    Dense result(n, width, x.type());
+    std::vector<long double> column;
+    for (std::uint32_t q = 1; q <= m; ++q) {
+        inverse.column(q - 1, column);
+        for (std::uint32_t j = 1; j <= n; ++j) result.set(j, q, column[j - 1]);
+    }
     if (!result.allfinite()) return false;
+    const long double ratio = inverse.condition();
+    condition = normal ? 0.1f : std::isfinite(ratio) && ratio < infinitecondition ? tosingle(ratio) : infinitecondition;
     x = std::move(result);
-    condition = 0.1f;   // no condition number on this route
     return true;
 }
 
@@ -466,7 +428,8 @@ void pseudoinversesvd(const Tnummatrix& a, Tnummatrix& x, float& condition, std:
 {
     numerics::detail::checkfits(x, a.usedcolumns, std::max(a.usedrows, a.usedcolumns));
     Dense result(0, 0, x.elementtype);
-    if (numerics::detail::allfinite(a) && pinvsvd(load(a), precision, result, condition))
+    if (numerics::detail::allfinite(a) &&
+        generalisedinverse(load(a), false, precision, std::max(a.usedrows, a.usedcolumns), result, condition))
         store(result, x);
     else
         condition = 0;
@@ -476,7 +439,7 @@ void pseudoinversenormal(const Tnummatrix& a, Tnummatrix& x, float& condition, s
 {
     numerics::detail::checkfits(x, a.usedcolumns, a.usedrows);
     Dense result(0, 0, x.elementtype);
-    if (numerics::detail::allfinite(a) && pinvnormal(load(a), precision, result, condition))
+    if (numerics::detail::allfinite(a) && generalisedinverse(load(a), true, precision, a.usedrows, result, condition))
         store(result, x);
     else
         condition = 0;
@@ -511,7 +474,7 @@ void pseudoinverse(const Tnummatrix& a, std::uint8_t options, Tnummatrix& x, Tso
     }
     float condition = 0;
     Dense inverse(0, 0, x.elementtype);
-    const bool ok = normal ? pinvnormal(work, precision, inverse, condition) : pinvsvd(work, precision, inverse, condition);
+    const bool ok = generalisedinverse(work, normal, precision, normal ? m : std::max(m, n), inverse, condition);
     if (!ok) condition = 0;
     result.conditionnumber = condition;
     result.failureflag = condition == 0 ? 1 : 0;

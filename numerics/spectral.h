@@ -39,15 +39,18 @@ bool singularvalues(const Tnummatrix& a, Tnumvector& w);
 // P := A followed by zero rows up to n rows when A has fewer rows than columns.
 void padtosquare(const Tnummatrix& a, Tnummatrix& p);
 
-// Generalised inverses (X is n x max(m, n) by the SVD, n x m by the normal equations).
-// Singular values at or below n eps max w count as zero. condition := 0 on failure (nothing
-// else written); the SVD gives max w / min w (infinitecondition when one counts as zero),
-// the normal equations 0.1.
+// Generalised inverses (X is n x max(m, n) by the SVD, n x m by the normal equations), worked
+// out in extended precision whatever the precision (1 single, 2 double, 3 extended) and rounded
+// once as X is stored (numerics/pseudoinverse.h). Singular values at or below max(m, n) eps max w
+// count as zero, eps of double, or of extended for precision 3. condition := 0 on failure
+// (nothing else written); the SVD gives max w / min w (infinitecondition when one counts as
+// zero), the normal equations 0.1.
 void pseudoinversesvd(const Tnummatrix& a, Tnummatrix& x, float& condition, std::uint8_t precision);
 void pseudoinversenormal(const Tnummatrix& a, Tnummatrix& x, float& condition, std::uint8_t precision);
 // Option byte: 0x01 scale columns by their standard deviation, 0x02 normal equations,
-// 0x08 / 0x10 / 0x20 single / double / extended. Two precision bits: "Elements of set are
-// incompatible". The record gets the condition; failure flag := condition is 0.
+// 0x08 / 0x10 / 0x20 single / double / extended (the cut-off of double for the first two). Two
+// precision bits: "Elements of set are incompatible". The record gets the condition; failure
+// flag := condition is 0.
 void pseudoinverse(const Tnummatrix& a, std::uint8_t options, Tnummatrix& x, Tsolvestatistics& result);
 
 // Principal components: square A decomposed, w sorted decreasing with V's columns; mode 2

@@ -1,5 +1,7 @@
 #include "numerics/detail/densealgorithms.h"
 
+#include "numerics/detail/golubreinsch.h"
+
 #include "numerics/cancel.h"
 #include "numerics/errors.h"
 #include "numerics/nummatrix.h"
@@ -223,221 +225,15 @@ bool gaussjordanelimination(Dense& a, Dense& b)
 
 bool svdfactor(Dense& a, Dense& v, DenseVector& w)
 {
-    const std::uint32_t m = a.rows();
     const std::uint32_t n = a.columns();
-    const std::uint8_t type = a.type();
     v = Dense(n, n, v.type());
     w = DenseVector(n, w.type());
-    DenseVector e(n, type);   // the superdiagonal of the bidiagonal form
-    // Sums of products with a zero factor are skipped: sparse input pays off.
-    auto dotcolumns = [&](std::uint32_t i, std::uint32_t j, std::uint32_t from) {
-        long double s = 0;
-        for (std::uint32_t k = from; k <= m; ++k)
-            if (nonzero(a(k, i)) && nonzero(a(k, j))) s += a(k, i) * a(k, j);
-        return s;
-    };
-    // Rotation of two columns of a work matrix; a pair of zeros stays zero without arithmetic.
-    auto rotate = [](Dense& d, std::uint32_t rows, std::uint32_t p, std::uint32_t q, long double c, long double s) {
-        for (std::uint32_t j = 1; j <= rows; ++j) {
-            const long double y = d(j, p), z = d(j, q);
-            if (!nonzero(y) && !nonzero(z)) {
-                d.set(j, p, 0);
-                d.set(j, q, 0);
-                continue;
-            }
-            d.set(j, p, y * c + z * s);
-            d.set(j, q, z * c - y * s);
-        }
-    };
-
-    long double g = 0, scale = 0, anorm = 0;
-    std::uint32_t l = 1;
+    DenseVector e(n, a.type());   // the superdiagonal of the bidiagonal form
     // No loop here can stop: each only lets the task's window repaint.
-    for (std::uint32_t i = 1; i <= n; ++i) {
+    return golub_reinsch<long double>(a, v, w, e, [](bool) {
         numerics::keepalive();
-        l = i + 1;
-        e.set(i, scale * g);
-        g = 0;
-        scale = 0;
-        long double s = 0;
-        if (i <= m) {
-            for (std::uint32_t k = i; k <= m; ++k) scale += std::fabs(a(k, i));
-            if (scale != 0) {
-                for (std::uint32_t k = i; k <= m; ++k) {
-                    a.set(k, i, a(k, i) / scale);
-                    if (nonzero(a(k, i))) s += a(k, i) * a(k, i);
-                }
-                const long double f = a(i, i);
-                g = -transfersign(f, std::sqrt(s));
-                const long double h = f * g - s;
-                a.set(i, i, f - g);
-                for (std::uint32_t j = l; j <= n; ++j) {
-                    const long double ff = dotcolumns(i, j, i) / h;
-                    if (ff != 0)
-                        for (std::uint32_t k = i; k <= m; ++k)
-                            if (nonzero(a(k, i))) a.set(k, j, a(k, j) + ff * a(k, i));
-                }
-                for (std::uint32_t k = i; k <= m; ++k) a.set(k, i, a(k, i) * scale);
-            }
-        }
-        w.set(i, scale * g);
-        g = 0;
-        scale = 0;
-        s = 0;
-        if (i <= m && i != n) {
-            for (std::uint32_t k = l; k <= n; ++k) scale += std::fabs(a(i, k));
-            if (scale != 0) {
-                for (std::uint32_t k = l; k <= n; ++k) {
-                    a.set(i, k, a(i, k) / scale);
-                    if (nonzero(a(i, k))) s += a(i, k) * a(i, k);
-                }
-                const long double f = a(i, l);
-                g = -transfersign(f, std::sqrt(s));
-                const long double h = f * g - s;
-                a.set(i, l, f - g);
-                for (std::uint32_t k = l; k <= n; ++k) e.set(k, a(i, k) / h);
-                for (std::uint32_t j = l; j <= m; ++j) {
-                    long double ss = 0;
-                    for (std::uint32_t k = l; k <= n; ++k)
-                        if (nonzero(a(j, k)) && nonzero(a(i, k))) ss += a(j, k) * a(i, k);
-                    if (ss != 0)
-                        for (std::uint32_t k = l; k <= n; ++k)
-                            if (nonzero(e(k))) a.set(j, k, a(j, k) + ss * e(k));
-                }
-                for (std::uint32_t k = l; k <= n; ++k) a.set(i, k, a(i, k) * scale);
-            }
-        }
-        anorm = std::max(anorm, std::fabs(w(i)) + std::fabs(e(i)));
-    }
-    anorm = roundto(type, anorm);
-
-    // Right-hand transformations into V.
-    for (std::uint32_t i = n; i >= 1; --i) {
-        numerics::keepalive();
-        if (i < n) {
-            if (g != 0) {
-                for (std::uint32_t j = l; j <= n; ++j) v.set(j, i, (a(i, j) / a(i, l)) / g);   // two divisions avoid underflow
-                for (std::uint32_t j = l; j <= n; ++j) {
-                    long double s = 0;
-                    for (std::uint32_t k = l; k <= n; ++k)
-                        if (nonzero(a(i, k)) && nonzero(v(k, j))) s += a(i, k) * v(k, j);
-                    if (s != 0)
-                        for (std::uint32_t k = l; k <= n; ++k)
-                            if (nonzero(v(k, i))) v.set(k, j, v(k, j) + s * v(k, i));
-                }
-            }
-            for (std::uint32_t j = l; j <= n; ++j) {
-                v.set(i, j, 0);
-                v.set(j, i, 0);
-            }
-        }
-        v.set(i, i, 1);
-        g = e(i);
-        l = i;
-    }
-
-    // Left-hand transformations into A, over min(m, n) columns.
-    for (std::uint32_t i = std::min(m, n); i >= 1; --i) {
-        numerics::keepalive();
-        l = i + 1;
-        g = w(i);
-        for (std::uint32_t j = l; j <= n; ++j) a.set(i, j, 0);
-        if (g != 0) {
-            g = 1 / g;
-            for (std::uint32_t j = l; j <= n; ++j) {
-                const long double f = (dotcolumns(i, j, l) / a(i, i)) * g;
-                if (f != 0)
-                    for (std::uint32_t k = i; k <= m; ++k)
-                        if (nonzero(a(k, i))) a.set(k, j, a(k, j) + f * a(k, i));
-            }
-            for (std::uint32_t j = i; j <= m; ++j) a.set(j, i, a(j, i) * g);
-        } else {
-            for (std::uint32_t j = i; j <= m; ++j) a.set(j, i, 0);
-        }
-        a.set(i, i, a(i, i) + 1);
-    }
-
-    // Diagonalisation of the bidiagonal form. The splitting and cancellation tests compare in
-    // the matrix's own precision, where the published tests were meant to run.
-    auto negligible = [&](long double x) { return roundto(type, std::fabs(x) + anorm) == anorm; };
-    for (std::uint32_t k = n; k >= 1; --k) {
-        for (int its = 1;; ++its) {
-            numerics::keepalive();
-            bool cancel = true;
-            std::uint32_t nm = 0;
-            for (l = k; l >= 1; --l) {
-                nm = l - 1;
-                if (l == 1 || negligible(e(l))) {   // e(1) is 0 by construction
-                    cancel = false;
-                    break;
-                }
-                if (negligible(w(nm))) break;
-            }
-            if (cancel) {
-                long double c = 0, s = 1;
-                for (std::uint32_t i = l; i <= k; ++i) {
-                    const long double f = s * e(i);
-                    e.set(i, c * e(i));
-                    if (negligible(f)) break;
-                    g = w(i);
-                    long double h = hypotenuse(f, g);
-                    w.set(i, h);
-                    h = 1 / h;
-                    c = g * h;
-                    s = -f * h;
-                    rotate(a, m, nm, i, c, s);
-                }
-            }
-            const long double z = w(k);
-            if (l == k) {
-                if (z < 0) {
-                    w.set(k, -z);
-                    for (std::uint32_t j = 1; j <= n; ++j) v.set(j, k, -v(j, k));
-                }
-                break;
-            }
-            if (its == 30) return false;
-            long double x = w(l);
-            nm = k - 1;
-            long double y = w(nm);
-            g = e(nm);
-            long double h = e(k);
-            long double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
-            g = hypotenuse(f, 1);
-            f = ((x - z) * (x + z) + h * ((y / (f + transfersign(f, g))) - h)) / x;
-            long double c = 1, s = 1;
-            for (std::uint32_t j = l; j <= nm; ++j) {
-                const std::uint32_t i = j + 1;
-                g = e(i);
-                y = w(i);
-                h = s * g;
-                g = c * g;
-                long double zz = hypotenuse(f, h);
-                e.set(j, zz);
-                c = f / zz;
-                s = h / zz;
-                f = x * c + g * s;
-                g = g * c - x * s;
-                h = y * s;
-                y *= c;
-                rotate(v, n, j, i, c, s);
-                zz = hypotenuse(f, h);
-                w.set(j, zz);
-                if (zz != 0) {
-                    zz = 1 / zz;
-                    c = f * zz;
-                    s = h * zz;
-                }
-                f = c * g + s * y;
-                x = c * y - s * g;
-                rotate(a, m, j, i, c, s);
-            }
-            e.set(l, 0);
-            e.set(k, f);
-            w.set(k, x);
-        }
-    }
-    return true;
+        return true;
+    });
 }
 
 long double negligiblesingular(const DenseVector& w, std::uint32_t size, std::uint8_t type)

@@ -49,6 +49,8 @@ public:
     std::uint32_t rows() const noexcept { return m_rows; }
     std::uint32_t columns() const noexcept { return m_columns; }
     std::uint8_t type() const noexcept { return m_type; }
+    // x as a store would round it.
+    long double round(long double x) const noexcept { return roundto(m_type, x); }
 
     // 1-based.
     long double operator()(std::uint32_t i, std::uint32_t j) const noexcept { return m_v[at(i, j)]; }

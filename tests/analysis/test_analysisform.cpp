@@ -216,7 +216,11 @@ TEST_F(AnalysisFrame, NoSolutionAtCreationOffersTheDiagnosisAndLeavesTheWindowUn
     FrameWindow form;
     EXPECT_TRUE(form.unsolved);
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question),
-              std::vector<std::string>{"Could not solve inventory. Give diagnosis?"});
+              std::vector<std::string>{"Could not solve inventory. What keeps it from being solved:\n"
+                                       "* the system has 2 economic flows and 1 process (1 and 1 with an entry): a "
+                                       "normal inverse needs as many of each\n"
+                                       "* flows without an entry in the system: economic flow [G2] g2\n"
+                                       "Give diagnosis?"});
 }
 
 TEST_F(AnalysisFrame, ASolveThatRaisesAtCreationFreesTheProgressWindowAndShowsTheMessage)

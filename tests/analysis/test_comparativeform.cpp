@@ -312,10 +312,10 @@ TEST_F(ComparativeWindow, DemandsThatTheSolutionDoesNotMeetAreSaidInOneBox)
     const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
     ASSERT_EQ(told.size(), 1U);
     EXPECT_EQ(told[0].rfind("The demands of 2 alternatives are not met: ", 0), 0U);
-    EXPECT_NE(told[0].find("\n* alternative [A1] a1: 0.707, 70.7 % of its demand (economic flow [G1] g1: 0.5 supplied "
-                           "where 1 is demanded; economic flow [G3] g3: -0.5 supplied where 0 is demanded)\n"),
+    EXPECT_NE(told[0].find("\n* alternative [A1] a1: economic flow [G1] g1: 0.5 supplied where 1 is demanded (0.5 "
+                           "short, 50 % of the demand); and 1 more row\n"),
               std::string::npos);
-    EXPECT_NE(told[0].find("\n* alternative [A4] a4: 0.707, 70.7 % of its demand ("), std::string::npos);
+    EXPECT_NE(told[0].find("\n* alternative [A4] a4: "), std::string::npos);
     EXPECT_EQ(told[0].find("[A3]"), std::string::npos);
 }
 

@@ -271,7 +271,11 @@ TEST_F(StructuralWindow, AnAlternativeWithoutSolutionGetsTheDiagnosisNotAChart)
     user.answerbutton(DialogButton::no);
     form->CalculateButton->click();
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question),
-              (std::vector<std::string>{"Could not solve inventory. Give diagnosis?"}));
+              (std::vector<std::string>{"Could not solve inventory. What keeps it from being solved:\n"
+                                        "* the system has 2 economic flows and 1 process: a normal inverse needs as "
+                                        "many of each\n"
+                                        "* flows that come from no process: economic flow [G2] g2\n"
+                                        "Give diagnosis?"}));
     EXPECT_EQ(form->FlowChartImage->chart().boxcount(), 0u);
     EXPECT_EQ(form->CalculateButton->text(), "Calculate");
 }

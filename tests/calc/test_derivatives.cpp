@@ -271,26 +271,32 @@ TEST(Ttrans, DerivativesRefuseUnsolvedSystemsAndPositionsOutside)
 // The chain with G3 kept in the system though no process makes or uses it: skip empty rows and
 // columns solves A without G3's row under either completeness, and the derivatives stand on
 // that system too. For g1 = 2 s1 + s2: lambda = A^-T (2, 1) = (2.5, 1, 0) and s = (1, 0.5), so
-// dg1/dA(k, j) = -lambda(k) s(j): -2.5 at (1, 1), -1 at (2, 1), -0.5 at (2, 2).
+// dg1/dA(k, j) = -lambda(k) s(j): -2.5 at (1, 1), -1 at (2, 1), -0.5 at (2, 2). The LU solve
+// keeps the factors of A without G3's row, which the derivatives take; after another method
+// they come from A as that solve left it, not from A reduced afresh by a library call.
 TEST(Ttrans, DerivativesOfASystemSolvedWithoutItsEmptyRows)
 {
-    for (const bool full : {false, true}) {
-        SCOPED_TRACE(full);
-        CalcProject f;
-        chain(f);
-        f.in.economicflows = 3;
-        f.project.skipempty = 1;
-        f.project.completeness = full;
-        results->solve(1);
-        ASSERT_EQ(results->solved, 1);
-        const std::vector<double> lambda = resultadjoint({2, 1});
-        ASSERT_EQ(lambda.size(), 3U);
-        EXPECT_TRUE(near6(lambda[0], 2.5));
-        EXPECT_TRUE(near6(lambda[1], 1));
-        EXPECT_EQ(lambda[2], 0);
-        EXPECT_TRUE(near6(trans->dinventorydtechnology(1, 1, 1), -2.5));
-        EXPECT_TRUE(near6(trans->dinventorydtechnology(1, 2, 1), -1));
-        EXPECT_TRUE(near6(trans->dinventorydtechnology(1, 2, 2), -0.5));
+    for (const std::int32_t method : {1, 2}) {
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE(std::to_string(method) + (full ? " full" : " partial"));
+            CalcProject f;
+            chain(f);
+            f.in.economicflows = 3;
+            f.project.skipempty = 1;
+            f.project.completeness = full;
+            f.project.inversionmethod = method;
+            results->solve(1);
+            ASSERT_EQ(results->solved, 1);
+            EXPECT_EQ(results->factors().factorised() ? results->factors().size() : 0U, method == 1 ? 2U : 0U);
+            const std::vector<double> lambda = resultadjoint({2, 1});
+            ASSERT_EQ(lambda.size(), 3U);
+            EXPECT_TRUE(near6(lambda[0], 2.5));
+            EXPECT_TRUE(near6(lambda[1], 1));
+            EXPECT_EQ(lambda[2], 0);
+            EXPECT_TRUE(near6(trans->dinventorydtechnology(1, 1, 1), -2.5));
+            EXPECT_TRUE(near6(trans->dinventorydtechnology(1, 2, 1), -1));
+            EXPECT_TRUE(near6(trans->dinventorydtechnology(1, 2, 2), -0.5));
+        }
     }
 }
 

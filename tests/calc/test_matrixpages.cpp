@@ -1,6 +1,7 @@
 // The information, diagnosis and matrix pages on hand-made systems.
 #include "calc/matrixpages.h"
 
+#include "tests/calc/handsystems.h"
 #include "tests/calc/resultfixture.h"
 #include "toolkit/progress.h"
 #include "toolkit/scoped.h"
@@ -151,18 +152,20 @@ TEST_F(MatrixPages, InverseAndIntensityMatrices)
 }
 
 namespace {
-// The progress window of a solve, whose keep-alive lets the pages behind it repaint.
+// The progress window of a solve, whose events (at each step) and keep-alive (between them) let
+// the pages behind it repaint.
 class RepaintingReporter : public ProgressReporter {
 public:
     std::function<void()> repaint;
 
 protected:
+    void processmessages() override { repaint(); }
     void processrepaints() override { repaint(); }
 };
 }  // namespace
 
-// A page of results that repaints while a solve runs (the pseudo-inverse keeps its window
-// painted, and the pages behind it with it) shows what it showed or nothing: never the zeros of
+// A page of results that repaints while a solve runs (the pseudo-inverse lets its window's events
+// run at each step, and the pages behind it repaint) shows what it showed or nothing: never the zeros of
 // the emptied results or a half-made inverse. Afterwards the same table shows the new results.
 TEST_F(MatrixPages, APageRepaintedWhileASolveRunsShowsItsOldCellsOrNothing)
 {
@@ -328,14 +331,30 @@ TEST_F(MatrixPages, DiagnosisFindsTheDataProblemsOfEachSection)
                      "Environmental flows that are not attached to any process:", "* [E2] e2",
                      "Empty rows in the technology matrix:", "* Row 5 ([G5] g5)",
                      "Empty columns in the technology matrix:", "* Column 3 ([P3] p3)"}));
-    // Every process with one function and every flow made once: the headings alone.
+    // Every process with one function and every flow made once: no heading stands over nothing
+    // (the headings alone read as findings), and the page says that nothing was found.
     DiagnosisChoice defaults;
     lists(1, 1, 1);
     trans->reset();
     trans->dimension();
-    EXPECT_EQ(diagnosislines(source(), defaults),
-              (Cells{"Processes that provide more than one function and are not allocated:",
-                     "Economic flows that come from more than one process:"}));
+    EXPECT_EQ(diagnosislines(source(), defaults), Cells{"None of the problems ticked is found."});
+    // A partitioning whose factors of G3 add up to 0.9 keeps the system from being solved as set;
+    // the Diagnosis left it out. Before the system is built and after.
+    tm = Tnummatrix::createempty();
+    im = Tnummatrix::createempty();
+    handsystems::partitioning(*this);
+    factors[{'G', 3, 1, 2}] = 0.1F;
+    for (const bool built : {false, true}) {
+        SCOPED_TRACE(built);
+        trans->reset();
+        trans->dimension();
+        if (built) trans->buildtechnologymatrix();
+        const Cells lines = diagnosislines(source(), defaults);
+        ASSERT_EQ(lines.size(), 2U);
+        EXPECT_EQ(lines[0], "Processes that provide more than one function and whose partitioning is invalid:");
+        EXPECT_EQ(lines[1], "* process [P1]: its partitioning1 is invalid; in no output, so out of the system: economic "
+                            "flow [G3] 1 of 10");
+    }
 }
 
 // P1 makes G1 from 2 G2, which counts as G3; G3 is cut off by hand, so G2 has no row to count

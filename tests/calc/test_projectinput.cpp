@@ -647,10 +647,7 @@ TEST_F(ChpProject, OnlyAnAllocationThatLosesOrRepeatsABurdenOrAProductIsSaidNotT
             nosolution();
             const std::vector<std::string> asked = user.texts(ScriptedUiServices::Shown::question);
             ASSERT_EQ(asked.size(), 1U);
-            EXPECT_EQ(asked[0].rfind("Could not solve inventory. An allocation does not hold as it is set, which may "
-                                     "be why:\n",
-                                     0),
-                      0U);
+            EXPECT_EQ(asked[0].rfind("Could not solve inventory. What keeps it from being solved:\n", 0), 0U);
             EXPECT_NE(asked[0].find(c.told), std::string::npos);
             EXPECT_EQ(asked[0].substr(asked[0].size() - 16), "\nGive diagnosis?");
             continue;

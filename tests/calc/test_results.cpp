@@ -8,6 +8,7 @@
 #include "tests/calc/calcfixture.h"
 #include "tests/calc/handsystems.h"
 #include "tests/numerics/numfixtures.h"
+#include "toolkit/numtext.h"
 #include "toolkit/prog.h"
 #include "toolkit/progress.h"
 #include "toolkit/scoped.h"
@@ -152,7 +153,7 @@ TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
             const bool rescaled = rescaling != 0;
             EXPECT_TRUE(near6(element(results->scaling, 1), rescaled ? 0.5 : 0.2));
             EXPECT_TRUE(near6(element(results->scaling, 2), rescaled ? 0.25 : 0.4));
-            EXPECT_EQ(results->chosencolumns(), (std::vector<std::uint32_t>{1, 2}));
+            EXPECT_EQ(results->findings().nullcolumns, (std::vector<std::uint32_t>{1, 2}));
         }
     project.solutionmethod = 1;
     trans->reset();
@@ -283,7 +284,8 @@ protected:
 };
 }  // namespace
 
-// An inversion shows Cancel for its own steps and then gives it back as it found it: an analysis
+// An inversion, normal or pseudo, shows Cancel for its own steps and then gives it back as it
+// found it: an analysis
 // that solves alternative after alternative keeps its Cancel (it lost it after the first
 // inversion), a Cancel pressed before the inversion still stands, and one pressed during it
 // fails the solve and stops the task too where the task offered Cancel.
@@ -303,18 +305,21 @@ TEST_F(Results, AnInversionGivesCancelBackAsItFoundIt)
         {"Cancel pressed during", true, false, true, false, true, true},
         {"pressed during, the task without Cancel", false, false, true, false, false, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        PressingReporter reporter;
-        if (c.shown) reporter.showcancel();
-        if (c.pressedbefore) reporter.requestcancel();
-        reporter.pressduring = c.pressduring;
-        const ScopedValue<ProgressReporter*> running(progressform, &reporter);
-        results->clear();
-        results->solve(1);
-        EXPECT_EQ(results->solved != 0, c.solved);
-        EXPECT_EQ(reporter.state().visible, c.shownafter);
-        EXPECT_EQ(reporter.cancelflag(), c.pressedafter);
+    for (const std::int32_t solution : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (solution == 2 ? ", pseudo-inverse" : ""));
+            project.solutionmethod = solution;
+            PressingReporter reporter;
+            if (c.shown) reporter.showcancel();
+            if (c.pressedbefore) reporter.requestcancel();
+            reporter.pressduring = c.pressduring;
+            const ScopedValue<ProgressReporter*> running(progressform, &reporter);
+            results->clear();
+            results->solve(1);
+            EXPECT_EQ(results->solved != 0, c.solved);
+            EXPECT_EQ(reporter.state().visible, c.shownafter);
+            EXPECT_EQ(reporter.cancelflag(), c.pressedafter);
+        }
     }
 }
 
@@ -355,57 +360,37 @@ TEST_F(Results, AnExceptionOfTheInverterPassesWithTheHookAndTheMatrixPutBack)
     }
 }
 
-namespace {
-// A window that records what it shows while the step cannot be cancelled, and whose user
-// presses Escape whenever it repaints.
-class NoCancelReporter : public ProgressReporter {
-public:
-    int shown = 0;      // "This step cannot be cancelled" shown
-    int keptalive = 0;  // repaints let run by the numerics' keep-alive
-
-protected:
-    void processrepaints() override
-    {
-        ++keptalive;
-        requestcancel();
-    }
-    void drawnocancel(bool visible) override { shown += visible ? 1 : 0; }
-};
-}  // namespace
-
-// The pseudo-inverse has no point to stop at: the window says so, the loops of the
-// decomposition keep it painted (every call of theirs reaches it, with a clock that lets each
-// one through), a Cancel pressed meanwhile is not taken for one, and afterwards Cancel is as the
-// step found it: hidden as the calculation leaves it, or shown and pressed as an analysis may
-// have it, which then stops.
-TEST_F(Results, ThePseudoInverseSaysItCannotBeCancelledAndKeepsTheWindowAlive)
+// The pseudo-inverse counts its steps on the bar and stops at Cancel as the normal inverse does:
+// on a published database it ran some 8 s behind "This step cannot be cancelled". Cancelled, the
+// results are unsolved and say so; "Try both" stops there too.
+TEST_F(Results, ThePseudoInverseCountsItsStepsAndStopsAtCancel)
 {
     proportional(*this);
-    project.solutionmethod = 2;
-    for (const bool pressedbefore : {false, true}) {
-        SCOPED_TRACE(pressedbefore);
-        const SteppingKeepAliveClock clock;
-        NoCancelReporter reporter;
-        if (pressedbefore) {
-            reporter.showcancel();
-            reporter.requestcancel();
-        }
+    for (const std::int32_t method : {2, 3}) {
+        SCOPED_TRACE(method);
+        project.solutionmethod = method;
+        struct Counting : ProgressReporter {
+            std::uint32_t steps = 0;
+            void processmessages() override { steps = std::max(steps, stepcount()); }
+        } counting;
         {
-            const ScopedValue<ProgressReporter*> window(progressform, &reporter);
+            const ScopedValue<ProgressReporter*> window(progressform, &counting);
             results->clear();
             results->solve(1);
         }
         EXPECT_EQ(results->solved, 2);
-        EXPECT_EQ(reporter.shown, 1);
-        EXPECT_GT(reporter.keptalive, 0);
-        EXPECT_EQ(reporter.keptalive, clock.readings);
-        EXPECT_FALSE(reporter.nocancel());
-        EXPECT_EQ(reporter.state().visible, pressedbefore);
-        EXPECT_EQ(reporter.cancelled(), pressedbefore);
-        EXPECT_EQ(reporter.taskcancelled(), pressedbefore);
-        // The keep-alive was the step's: later loops do not reach the window.
-        numerics::keepalive();
-        EXPECT_EQ(reporter.keptalive, clock.readings);
+        EXPECT_GT(counting.steps, 0U);
+        PressingReporter pressing;
+        pressing.showcancel();
+        pressing.pressduring = true;
+        {
+            const ScopedValue<ProgressReporter*> window(progressform, &pressing);
+            results->clear();
+            results->solve(1);
+        }
+        EXPECT_EQ(results->solved, 0);
+        EXPECT_TRUE(results->cancelled);
+        EXPECT_EQ(results->failed, method == 3 ? 1 : 0);
     }
 }
 
@@ -799,8 +784,8 @@ TEST_F(Results, ADemandOnARowTheSolveLeavesOutIsSaidAndSolvedAlikeEverywhere)
 
 // Automatic cut-off off: P1 makes G1 from 2 G2, which no process makes. A s = f has no
 // solution; "Try both" gives the least-squares one: s = 0.2 minimises (1 - s)^2 + (2 s)^2, so
-// CO2 = 0.2, the supply is (0.2, -0.4) and the residual sqrt(0.8^2 + 0.4^2) = 0.894 of a demand
-// of 1. Said once per calculation, after the progress window, naming the rows.
+// CO2 = 0.2, the supply is (0.2, -0.4): 0.8 of the demanded 1 and 0.4 of the 0 short. Said once
+// per calculation, after the progress window, naming the rows.
 TEST_F(Results, ALeastSquaresSolutionIsSaidOncePerCalculationWithItsResidualAndRows)
 {
     lists(2, 1, 1);
@@ -811,9 +796,9 @@ TEST_F(Results, ALeastSquaresSolutionIsSaidOncePerCalculationWithItsResidualAndR
     project.solutionmethod = 3;
     const std::vector<std::string> message{
         "The demand of alternative [A1] is not met: the system has no exact solution, and the pseudo-inverse gives the "
-        "least-squares one. The solution leaves a residual of 0.894, 89.4 % of the demand:\n"
-        "* economic flow [G1]: 0.2 supplied where 1 is demanded\n"
-        "* economic flow [G2]: -0.4 supplied where 0 is demanded\n"
+        "least-squares one. Supply and demand of the rows it misses:\n"
+        "* economic flow [G1]: 0.2 supplied where 1 is demanded (0.8 short, 80 % of the demand)\n"
+        "* economic flow [G2]: -0.4 supplied where 0 is demanded (0.4 short)\n"
         "What to do:\n"
         "* economic flow [G2] comes from no process: give each flow a process that makes it, or cut off the flows no "
         "process makes (the Diagnosis page lists them)."};
@@ -842,7 +827,7 @@ TEST_F(Results, ALeastSquaresSolutionIsSaidOncePerCalculationWithItsResidualAndR
 
 // The system above with three alternatives, solved in turn as the comparative analysis does,
 // under its progress window: A1 asks for one G1 (as above), A2 for two (s = 0.4, supply
-// (0.4, -0.8), residual sqrt(1.6^2 + 0.8^2) = 1.79, 89.4 % of 2), A3 for one G1 and -2 G2,
+// (0.4, -0.8), 1.6 and 0.8 short), A3 for one G1 and -2 G2,
 // which s = (1 + 4) / 5 = 1 meets exactly. One box names both alternatives concerned, whichever
 // comes first, and not A3.
 TEST_F(Results, UnmetDemandsOfSeveralAlternativesAreSaidInOneWarningPerCalculation)
@@ -858,11 +843,11 @@ TEST_F(Results, UnmetDemandsOfSeveralAlternativesAreSaidInOneWarningPerCalculati
     project.solutionmethod = 3;
     const std::vector<std::string> message{
         "The demands of 2 alternatives are not met: the system has no exact solution, and the pseudo-inverse gives "
-        "the least-squares one. Each solution leaves a residual:\n"
-        "* alternative [A1]: 0.894, 89.4 % of its demand (economic flow [G1]: 0.2 supplied where 1 is demanded; "
-        "economic flow [G2]: -0.4 supplied where 0 is demanded)\n"
-        "* alternative [A2]: 1.79, 89.4 % of its demand (economic flow [G1]: 0.4 supplied where 2 is demanded; "
-        "economic flow [G2]: -0.8 supplied where 0 is demanded)\n"
+        "the least-squares one. Supply and demand of the rows each misses:\n"
+        "* alternative [A1]: economic flow [G1]: 0.2 supplied where 1 is demanded (0.8 short, 80 % of the demand); "
+        "and 1 more row\n"
+        "* alternative [A2]: economic flow [G1]: 0.4 supplied where 2 is demanded (1.6 short, 80 % of the demand); "
+        "and 1 more row\n"
         "What to do:\n"
         "* economic flow [G2] comes from no process: give each flow a process that makes it, or cut off the flows no "
         "process makes (the Diagnosis page lists them)."};
@@ -975,14 +960,14 @@ void unitsapart(CalcProject& p)
 // The singular values of A as built, 1.0e7, 0.0995 and 1e-6, fell below the cut-off of a single-
 // precision pseudo-inverse (3 x 1.2e-7 x 1e7) but the first: it read 0.00099 kg CO2 for 5.1, and
 // called the demand 99.5 % unmet with advice for flows without a producer, which all have one.
-// Its columns rescaled, every method and precision gives the normal inverse's answer within
-// 1e-3 of the largest item. Not rescaled, the residual is said with the advice that helps
-// there: the precision.
+// Decomposed in extended precision on comparable columns (rescaled, or equilibrated where the
+// rescaling is "None"), every rescaling, method and precision gives the normal inverse's answer,
+// and nothing is said.
 TEST_F(Results, ThePseudoInverseOfColumnsInUnitsFarApartIsThatOfTheRescaledColumns)
 {
     unitsapart(*this);
     project.solutionmethod = 2;
-    for (const std::int32_t rescaling : {1, 2})
+    for (const std::int32_t rescaling : {0, 1, 2})
         for (const std::int32_t method : {1, 2})
             for (const std::int32_t precision : {0, 1, 2, 3}) {
                 SCOPED_TRACE(std::to_string(rescaling) + " " + std::to_string(method) + " " + std::to_string(precision));
@@ -995,29 +980,11 @@ TEST_F(Results, ThePseudoInverseOfColumnsInUnitsFarApartIsThatOfTheRescaledColum
                 results->solve(1);
                 ASSERT_EQ(results->solved, 2);
                 const double s[] = {1e-6, 10, 300.05};
-                for (std::uint32_t j = 1; j <= 3; ++j)
-                    EXPECT_NEAR(element(results->scaling, j), s[j - 1], 1e-3 * 300.05) << j;
-                EXPECT_NEAR(element(results->inventory, 1), 5.1, 1e-3 * 5.1);
-                EXPECT_TRUE(results->chosencolumns().empty());
+                for (std::uint32_t j = 1; j <= 3; ++j) EXPECT_TRUE(near6(element(results->scaling, j), s[j - 1])) << j;
+                EXPECT_TRUE(near6(element(results->inventory, 1), 5.1));
+                EXPECT_TRUE(results->findings().nullcolumns.empty());
                 EXPECT_TRUE(user.shown.empty());
             }
-    ScriptedUiServices user;
-    const ScopedUiServices scoped(user);
-    project.rescaling = 0;
-    project.pseudoinversionmethod = 1;
-    project.inversionprecision = 0;
-    trans->reset();
-    results->solve(1);
-    ASSERT_EQ(results->solved, 2);
-    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
-    ASSERT_EQ(told.size(), 1U);
-    EXPECT_EQ(told[0].rfind("The demand of alternative [A1] is not met: the pseudo-inverse does not solve the "
-                            "system exactly in the precision chosen.", 0),
-              0U);
-    EXPECT_NE(told[0].find("\nWhat to do: every flow has a process that makes it, so the residual is the rounding "
-                           "of the pseudo-inverse: choose a higher inversion precision (Advanced inventory "
-                           "calculation)."),
-              std::string::npos);
 }
 
 // The same with a fourth row, 2e6 kg of iron ore that no process makes: "Try both" gives the
@@ -1042,8 +1009,8 @@ TEST_F(Results, TryBothOnARectangularSystemGivesTheLeastSquaresAnswerOfTheRescal
         EXPECT_NEAR(element(results->inventory, 1), 1.02, 1e-3 * 1.02);
         const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
         ASSERT_EQ(told.size(), 1U);
-        EXPECT_NE(told[0].find("* economic flow [G1]: 0.2 supplied where 1 is demanded\n"
-                               "* economic flow [G4]: -0.4 supplied where 0 is demanded\n"
+        EXPECT_NE(told[0].find("* economic flow [G1]: 0.2 supplied where 1 is demanded (0.8 short, 80 % of the demand)\n"
+                               "* economic flow [G4]: -0.4 supplied where 0 is demanded (0.4 short)\n"
                                "What to do:\n* economic flow [G4] comes from no process"),
                   std::string::npos);
     }
@@ -1069,7 +1036,8 @@ TEST_F(Results, AnUnmetSmallDemandBesideALargeOneIsSaid)
     EXPECT_TRUE(near6(element(results->scaling, 2), 0.6));
     const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
     ASSERT_EQ(told.size(), 1U);
-    EXPECT_NE(told[0].find("\n* economic flow [G2]: 0.6 supplied where 3 is demanded\nWhat to do:\n"
+    EXPECT_NE(told[0].find("\n* economic flow [G2]: 0.6 supplied where 3 is demanded (2.4 short, 80 % of the demand)\n"
+                           "* economic flow [G3]: -1.2 supplied where 0 is demanded (1.2 short)\nWhat to do:\n"
                            "* economic flow [G3] comes from no process"),
               std::string::npos);
 }
@@ -1095,10 +1063,9 @@ TEST_F(Results, TheLeastSquaresAdviceNamesAnUnallocatedMultiOutputProcess)
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning),
               std::vector<std::string>{
                   "The demand of alternative [A1] is not met: the system has no exact solution, and the "
-                  "pseudo-inverse gives the least-squares one. The solution leaves a residual of 0.707, 70.7 % of the "
-                  "demand:\n"
-                  "* economic flow [G1]: 0.5 supplied where 1 is demanded\n"
-                  "* economic flow [G2]: 0.5 supplied where 0 is demanded\n"
+                  "pseudo-inverse gives the least-squares one. Supply and demand of the rows it misses:\n"
+                  "* economic flow [G1]: 0.5 supplied where 1 is demanded (0.5 short, 50 % of the demand)\n"
+                  "* economic flow [G2]: 0.5 supplied where 0 is demanded (0.5 over)\n"
                   "What to do:\n"
                   "* process [P1] makes economic flow [G1] and economic flow [G2] in one column, as its allocation "
                   "(none) leaves them: choose an allocation that gives each its own column (Allocation window)."});
@@ -1141,10 +1108,216 @@ TEST_F(Results, ASolutionThatIsOneOfManyIsSaidWithTheProcessesWhoseRunsItChose)
               std::vector<std::string>{
                   "The solution is one of many: the system solved has fewer independent columns than columns, so "
                   "other runs of some processes meet the demand as well, and the pseudo-inverse chose the runs of "
-                  "these:\n* process [P1]\n* process [P2]\n* process [P3]\n"
+                  "these (the rescaling decides which):\n* process [P1]\n* process [P2]\n* process [P3]\n"
                   "What to do: let one process make each flow: choose an allocation for a process whose co-product "
                   "another process makes, or cut off what two processes make alike (the Diagnosis page lists the "
                   "flows that come from more than one process)."});
     results->solve(1);
     EXPECT_EQ(user.shown.size(), 1U);
+}
+
+// A = [[1, 1], [1, 1 + 2^-22]] is regular (condition 1.7e7); CO2 7 and 5 per run, a demand of
+// one unit of each product: s = (1, 0), CO2 7. The pseudo-inverse summed in single precision
+// whatever the precision asked and gave s = (0.75, 0.25), CO2 6.5, without a word.
+TEST_F(Results, ARegularSystemOfCondition17MillionGetsItsOneAnswerFromThePseudoInverse)
+{
+    lists(2, 1, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, 1);
+    tm.setelement(1, 2, 1);
+    tm.setelement(2, 2, 1 + std::ldexp(1.0, -22));
+    im.setelement(1, 1, 7);
+    im.setelement(1, 2, 5);
+    fm.setelement(1, 1, 1);
+    fm.setelement(2, 1, 1);
+    project.solutionmethod = 2;
+    for (const bool full : {false, true})
+        for (const std::int32_t rescaling : {0, 1, 2})
+            for (const std::int32_t method : {1, 2})
+                for (const std::int32_t precision : {0, 1, 2, 3}) {
+                    SCOPED_TRACE(std::to_string(full) + std::to_string(rescaling) + std::to_string(method) +
+                                 std::to_string(precision));
+                    ScriptedUiServices user;
+                    const ScopedUiServices scoped(user);
+                    project.completeness = full;
+                    project.rescaling = rescaling;
+                    project.pseudoinversionmethod = method;
+                    project.inversionprecision = precision;
+                    trans->reset();
+                    results->solve(1);
+                    ASSERT_EQ(results->solved, 2);
+                    EXPECT_TRUE(near6(element(results->scaling, 1), 1));
+                    EXPECT_EQ(element(results->scaling, 2), 0);
+                    EXPECT_TRUE(near6(element(results->inventory, 1), 7));
+                    EXPECT_TRUE(results->findings().nullcolumns.empty());
+                    EXPECT_TRUE(user.shown.empty());
+                }
+}
+
+// One process makes kWh and takes 0.0003 kg of x per kWh; x comes from a process that takes 1 kg
+// of y per kg, which no process makes. The least-squares answer makes half the x (minimising
+// (s1 - f)^2 + (s2 - 0.0003 s1)^2 + s2^2 gives s2 = 0.00015 s1): beside 100,000 kWh, 15 of the 30
+// kg of x are short on a row nobody demands, and so are 15 kg of y. Measured by the largest row
+// (1e-4 of 200,000) that was rounding and nothing was said, while beside 1,000 kWh the same share
+// was told. Each row is judged in its own terms and told in its own unit (y first: the answer
+// could move it less).
+TEST_F(Results, AShortfallOnARowNobodyDemandsIsSaidInItsOwnUnit)
+{
+    lists(3, 1, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -0.0003);
+    tm.setelement(2, 2, 1);
+    tm.setelement(3, 2, -1);
+    in.itemvalue = [](char kind, std::int32_t item, ItemValue value) {
+        return kind == 'G' && value == ItemValue::unit ? (item == 1 ? 1.0 : 2.0) : 0.0;
+    };
+    const ScopedValue<ResultInputProvider> units(resultinputprovider(), [](ResultInput& input) {
+        fillresultinput(input);
+        input.unitname = [](std::uint32_t u) { return std::string(u == 1 ? "kWh" : u == 2 ? "kg" : ""); };
+    });
+    project.solutionmethod = 3;
+    for (const double kwh : {1e5, 1e3}) {
+        SCOPED_TRACE(kwh);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        fm.setelement(1, 1, static_cast<float>(kwh));
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 2);
+        EXPECT_TRUE(near6(element(results->scaling, 2), 0.00015 * kwh));
+        const std::string x = extendedtostr(0.00015L * kwh) + " kg";
+        EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning),
+                  std::vector<std::string>{
+                      "The demand of alternative [A1] is not met: the system has no exact solution, and the "
+                      "pseudo-inverse gives the least-squares one. Supply and demand of the rows it misses:\n"
+                      "* economic flow [G3]: -" + x + " supplied where 0 kg is demanded (" + x + " short)\n"
+                      "* economic flow [G2]: -" + x + " supplied where 0 kg is demanded (" + x + " short)\n"
+                      "What to do:\n"
+                      "* economic flow [G3] comes from no process: give each flow a process that makes it, or cut off "
+                      "the flows no process makes (the Diagnosis page lists them)."});
+    }
+}
+
+// A box of a whole database listed every row and alternative it could, 2,000 pixels high with
+// its OK button off the screen, and the demanded row among "and 34 more". P1 makes G7 and takes
+// twelve flows that no process makes: the demanded row comes first, then five others and the
+// count of the rest; of eight alternatives four are listed, each with its demanded row, and the
+// rest counted.
+TEST_F(Results, TheNotMetWarningListsTheDemandedRowsFirstAndCountsTheRest)
+{
+    lists(13, 1, 1, 8);
+    for (std::uint32_t e = 1; e <= 13; ++e) tm.setelement(e, 1, e == 7 ? 1.0F : -0.5F);
+    for (std::uint32_t a = 1; a <= 8; ++a) fm.setelement(7, a, static_cast<float>(a));
+    project.solutionmethod = 3;
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    {
+        const HeldReports progresswindow;
+        for (std::uint32_t a = 1; a <= 8; ++a) results->solve(a);
+    }
+    ASSERT_EQ(results->solved, 2);
+    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told[0].rfind("The demands of 8 alternatives are not met", 0), 0U);
+    EXPECT_NE(told[0].find("\n* alternative [A1]: economic flow [G7]: "), std::string::npos);
+    EXPECT_NE(told[0].find("; and 12 more rows\n* alternative [A2]"), std::string::npos);
+    EXPECT_NE(told[0].find("\n* and 4 more alternatives\nWhat to do:"), std::string::npos);
+    EXPECT_EQ(told[0].find("[A5]"), std::string::npos);
+
+    in.alternatives = 1;
+    trans->reset();
+    user.shown.clear();
+    results->solve(1);
+    const std::vector<std::string> one = user.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(one.size(), 1U);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, next; at <= one[0].size(); at = next + 1) {
+        next = std::min(one[0].find('\n', at), one[0].size());
+        lines.push_back(one[0].substr(at, next - at));
+    }
+    ASSERT_GE(lines.size(), 9U);
+    EXPECT_EQ(lines[1].rfind("* economic flow [G7]: ", 0), 0U);
+    EXPECT_EQ(lines[2].rfind("* economic flow [G1]: ", 0), 0U);
+    EXPECT_EQ(lines[6].rfind("* economic flow [G5]: ", 0), 0U);
+    EXPECT_EQ(lines[7], "* and 7 more rows");
+    EXPECT_EQ(lines[8], "What to do:");
+}
+
+// Four processes each take 2^18 units of the next one's product: the system is regular, but the
+// smallest singular value of its rescaled columns (2.2e-17 of the largest) lies below the cut-off
+// of double. The demand of the last product is then not met, and the rounding is the cause: the
+// advice names the precision and the rescaling. In quadruple it is met, s = (c^3, c^2, c, 1).
+// Regular, the answer is said to be one of many in neither.
+TEST_F(Results, AGapThatTheCutOffLeavesIsSaidWithThePrecisionAndTheRescaling)
+{
+    const double c = 262144;
+    lists(4, 1, 4);
+    for (std::uint32_t j = 1; j <= 4; ++j) {
+        tm.setelement(j, j, 1);
+        if (j < 4) tm.setelement(j, j + 1, static_cast<float>(-c));
+    }
+    fm.setelement(4, 1, 1);
+    project.solutionmethod = 2;
+    for (const std::int32_t precision : {0, 3}) {
+        SCOPED_TRACE(precision);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.inversionprecision = precision;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 2);
+        EXPECT_TRUE(results->findings().nullcolumns.empty());
+        const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+        if (precision == 3) {
+            EXPECT_TRUE(told.empty());
+            const double s[] = {c * c * c, c * c, c, 1};
+            for (std::uint32_t j = 1; j <= 4; ++j) EXPECT_TRUE(near6(element(results->scaling, j), s[j - 1])) << j;
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_EQ(told[0].rfind("The demand of alternative [A1] is not met: the pseudo-inverse does not solve the "
+                                "system exactly in the precision chosen.",
+                                0),
+                  0U);
+        EXPECT_NE(told[0].find("\nWhat to do: every row can be met, but the system is too ill-conditioned for the "
+                               "cut-off of the precision chosen: choose the inversion precision \"Quadruple\", or try "
+                               "the rescaling \"Normalize each column\" (Advanced inventory calculation)."),
+                  std::string::npos);
+    }
+}
+
+// P1 makes G1 from 0.5 G2, P2 makes G2, P3 makes G1 too: every mix of P1 and P3 meets a demand of
+// one G1, and the rescaling decides which the pseudo-inverse gives, the least one in the columns
+// it decomposes. As built ("None"): s = (4, 2, 5) / 9, an emission of 2 s1 + 4 s2 = 16/9 = 1.78;
+// standardized (factors 1/2, 1, 1): s = (4, 2, 17) / 21 and 16/21 = 0.762 (numpy both).
+TEST_F(Results, TheRescalingDecidesWhichOfManyAnswersThePseudoInverseGives)
+{
+    lists(2, 1, 3);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -0.5);
+    tm.setelement(2, 2, 1);
+    tm.setelement(1, 3, 1);
+    im.setelement(1, 1, 2);
+    im.setelement(1, 2, 4);
+    fm.setelement(1, 1, 1);
+    project.solutionmethod = 3;
+    struct Case {
+        std::int32_t rescaling;
+        double s1, s2, s3;
+    };
+    for (const Case c : {Case{0, 4.0 / 9, 2.0 / 9, 5.0 / 9}, Case{1, 4.0 / 21, 2.0 / 21, 17.0 / 21}}) {
+        SCOPED_TRACE(c.rescaling);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.rescaling = c.rescaling;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 2);
+        EXPECT_TRUE(near6(element(results->scaling, 1), c.s1));
+        EXPECT_TRUE(near6(element(results->scaling, 2), c.s2));
+        EXPECT_TRUE(near6(element(results->scaling, 3), c.s3));
+        EXPECT_TRUE(near6(element(results->inventory, 1), 2 * c.s1 + 4 * c.s2));
+        EXPECT_EQ(results->findings().nullcolumns, (std::vector<std::uint32_t>{1, 2, 3}));
+        EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning).size(), 1U);   // one of many
+    }
 }

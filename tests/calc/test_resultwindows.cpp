@@ -226,9 +226,7 @@ TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
 
     form.showpage(form.DiagnosisTabSheet);
     form.FormClick();
-    EXPECT_EQ(memotext(form.DiagnosisMemo),
-              "Processes that provide more than one function and are not allocated:\n"
-              "Economic flows that come from more than one process:");
+    EXPECT_EQ(memotext(form.DiagnosisMemo), "None of the problems ticked is found.");
 
     form.showpage(form.MatricesTabSheet);
     form.FormClick();
@@ -343,7 +341,7 @@ TEST_F(ResultWindows, EveryPagePrintsItsHeadingAndWhatItShows)
     printseach(form, inventory);
     form.showpage(form.DiagnosisTabSheet);
     form.FormClick();
-    EXPECT_EQ(printtofile(form).rfind("Processes that provide more than one function and are not allocated:\n", 0), 0u);
+    EXPECT_EQ(printtofile(form).rfind("None of the problems ticked is found.\n", 0), 0u);
 
     TImpactAssessmentResultsForm twin(nullptr, itemfacts());
     const Case impact[] = {
@@ -485,7 +483,12 @@ TEST_F(ResultWindows, NoSolutionShowsTheInformationPageAndOffersTheDiagnosis)
     user.answerbutton(DialogButton::cancel);
     form.FormClick();
     EXPECT_EQ(form.activepage(), form.InformationTabSheet);
-    EXPECT_EQ(user.shown.back().text, "Could not solve inventory. Give diagnosis?");
+    // What keeps the system from being solved stands in the question, as the Diagnosis lists it.
+    EXPECT_EQ(user.shown.back().text,
+              "Could not solve inventory. What keeps it from being solved:\n"
+              "* flows that come from more than one process: economic flow [G1] g1 ([P1] and [P2])\n"
+              "* flows without an entry in the system: economic flow [G2] g2\n"
+              "Give diagnosis?");
 }
 
 // Cancel pressed while the inventory is inverted: the window says the calculation was cancelled

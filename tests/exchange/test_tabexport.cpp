@@ -182,7 +182,12 @@ TEST(preparetabexport, ASystemThatCannotBeSolvedOffersTheDiagnosisAndScaledWrite
     ASSERT_TRUE(preparetabexport(unallocated));
     EXPECT_EQ(TabExportTable(unallocated).alternativevalue(TabExportTable::Block::environmental, 2), std::nullopt);
     EXPECT_EQ(p.user.texts(Shown::question),
-              (std::vector<std::string>(2, "Could not solve inventory. Give diagnosis?")));
+              (std::vector<std::string>(2, "Could not solve inventory. What keeps it from being solved:\n"
+                                           "* flows that come from more than one process: economic flow [G1] steel "
+                                           "([P1] and [P2]) and economic flow [G2] scrap ([P1] and [P2])\n"
+                                           "* processes that make several products in one column: process [P1] p ([G1] "
+                                           "and [G2], none) and process [P2] q ([G1] and [G2], none)\n"
+                                           "Give diagnosis?")));
 }
 
 TEST(TabExportPreview, LabelsTheRowsAndLeavesTheEmptyRowsOfEachMatrix)

@@ -73,15 +73,21 @@ TEST(pseudoinversesvd, ZeroSingularValueIsSkippedAndConditionInfinite)
     expectnear(rowsof(x), {{1, 0, 0}, {0, 0.5, 0}, {0, 0, 0}}, 1e-6);
 }
 
-// Singular once rounded: the smallest singular value is rounding noise and must not be
-// inverted into a huge, meaningless generalised inverse.
-TEST(pseudoinversesvd, NegligibleSingularValueCountsAsZero)
+// The stored singles are the data: 1 + 2^-23 beside 1 is a regular matrix (condition 3.36e7),
+// whose pseudo-inverse is its inverse, also when single precision is asked (the decomposition
+// runs in extended precision and cuts at the rounding of double); it read as the all-ones
+// matrix, 0.25 everywhere, when the work was done in single. A matrix of rank one keeps one
+// value: the second is the rounding of a zero.
+TEST(pseudoinversesvd, SingularValuesAreCutAtTheRoundingOfDoubleNotOfTheStoredSingles)
 {
     Tnummatrix x(2, 2);
     float condition = 0;
     pseudoinversesvd(makematrix({{1, 1}, {1, 1.0000001}}), x, condition, 1);
+    EXPECT_NEAR(condition, 33554434.0f, 4);
+    expectnear(rowsof(x), {{8388609, -8388608}, {-8388608, 8388608}}, 1e-6 * 8388608);
+    pseudoinversesvd(makematrix({{1, 2}, {3, 6}}), x, condition, 1);
     EXPECT_EQ(condition, 3.4e38f);
-    expectnear(rowsof(x), {{0.25, 0.25}, {0.25, 0.25}}, 1e-5);   // the pseudo-inverse of the all-ones matrix
+    expectnear(rowsof(x), {{0.02, 0.06}, {0.04, 0.12}}, 1e-7);   // A^T / 50
 }
 
 TEST(pseudoinverse, OptionsRoutesAndScaling)

@@ -159,7 +159,11 @@ TEST_F(KeyIssueWindow, CancelOrASystemThatCannotBeSolvedAtCalculateLeaveCalculat
     user.answerbutton(DialogButton::cancel);
     form->CalculateButtonClick();
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question),
-              std::vector<std::string>{"Could not solve inventory. Give diagnosis?"});
+              std::vector<std::string>{"Could not solve inventory. What keeps it from being solved:\n"
+                                       "* the system has 2 economic flows and 1 process (1 and 1 with an entry): a "
+                                       "normal inverse needs as many of each\n"
+                                       "* flows without an entry in the system: economic flow [G1] g1\n"
+                                       "Give diagnosis?"});
     EXPECT_EQ(str(form->CalculateButton->text()), "Calculate");
     EXPECT_TRUE(form->CalculateButton->isEnabled());
     EXPECT_EQ(form->InventoryAnalysisStringGrid->griddata().RowCount(), 1);

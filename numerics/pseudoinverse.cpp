@@ -1,0 +1,496 @@
+// numerics/pseudoinverse.cpp
+#include "numerics/pseudoinverse.h"
+
+#include "numerics/cancel.h"
+#include "numerics/detail/golubreinsch.h"
+#include "numerics/solvers.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numeric>
+#include <utility>
+
+namespace numerics {
+
+namespace {
+
+using detail::CscMatrix;
+
+// A dense work matrix in extended precision, column by column, 1-based as the decomposition
+// reads it; nothing is rounded on store.
+class Plain {
+public:
+    Plain(std::uint32_t rows, std::uint32_t columns) : m_rows(rows), m_columns(columns), m_v(std::size_t(rows) * columns, 0.0L) {}
+    std::uint32_t rows() const noexcept { return m_rows; }
+    std::uint32_t columns() const noexcept { return m_columns; }
+    long double operator()(std::uint32_t i, std::uint32_t j) const noexcept { return m_v[at(i, j)]; }
+    void set(std::uint32_t i, std::uint32_t j, long double x) noexcept { m_v[at(i, j)] = x; }
+    static long double round(long double x) noexcept { return x; }
+    std::vector<long double>& values() noexcept { return m_v; }
+
+private:
+    std::size_t at(std::uint32_t i, std::uint32_t j) const noexcept { return std::size_t(j - 1) * m_rows + (i - 1); }
+    std::uint32_t m_rows, m_columns;
+    std::vector<long double> m_v;
+};
+
+class PlainVector {
+public:
+    explicit PlainVector(std::uint32_t n) : m_v(n, 0.0L) {}
+    std::uint32_t size() const noexcept { return static_cast<std::uint32_t>(m_v.size()); }
+    long double operator()(std::uint32_t i) const noexcept { return m_v[i - 1]; }
+    void set(std::uint32_t i, long double x) noexcept { m_v[i - 1] = x; }
+    std::vector<long double>& values() noexcept { return m_v; }
+
+private:
+    std::vector<long double> m_v;
+};
+
+// Union-find over rows (0..m-1) and columns (m..m+n-1).
+struct Joined {
+    std::vector<std::uint32_t> parent;
+    explicit Joined(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0U); }
+    std::uint32_t find(std::uint32_t x)
+    {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    }
+    void join(std::uint32_t x, std::uint32_t y) { parent[find(x)] = find(y); }
+};
+
+// A maximum matching of rows to columns of a square block by augmenting paths (iterative, so
+// that a long chain of processes cannot overflow the stack). `columnrows[c]`: the rows of
+// column c. match[row] = column; false when some row stays unmatched.
+bool perfectmatching(const std::vector<std::vector<std::uint32_t>>& columnrows, std::uint32_t n,
+                     std::vector<std::uint32_t>& match)
+{
+    constexpr std::uint32_t none = UINT32_MAX;
+    std::vector<std::vector<std::uint32_t>> rowcolumns(n);
+    for (std::uint32_t c = 0; c < n; ++c)
+        for (const std::uint32_t r : columnrows[c]) rowcolumns[r].push_back(c);
+    std::vector<std::uint32_t> rowof(n, none);   // column -> row
+    match.assign(n, none);
+    std::vector<std::uint32_t> seen(n, none), via(n, none);
+    for (std::uint32_t start = 0; start < n; ++start) {
+        // Breadth-first search for a free column from `start`, through matched columns.
+        std::vector<std::uint32_t> queue{start};
+        std::uint32_t free = none;
+        for (std::size_t head = 0; head < queue.size() && free == none; ++head) {
+            const std::uint32_t r = queue[head];
+            for (const std::uint32_t c : rowcolumns[r]) {
+                if (seen[c] == start) continue;
+                seen[c] = start;
+                via[c] = r;
+                if (rowof[c] == none) {
+                    free = c;
+                    break;
+                }
+                queue.push_back(rowof[c]);
+            }
+        }
+        if (free == none) return false;
+        // Flip the path back to `start`.
+        for (std::uint32_t c = free;;) {
+            const std::uint32_t r = via[c];
+            const std::uint32_t previous = match[r];
+            match[r] = c;
+            rowof[c] = r;
+            if (r == start) break;
+            c = previous;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+struct PseudoInverse::Block {
+    std::vector<std::uint32_t> rows, columns;   // of A, 0-based, ascending
+    std::uint32_t size = 0;                     // rows padded to the columns where fewer
+    std::vector<long double> u;                 // size x n, by columns
+    std::vector<long double> v;                 // n x n, by columns
+    std::vector<long double> w;                 // n
+    std::vector<long double> scale;             // D0 per column (1 without equilibration)
+    std::vector<long double> q;                 // n x k orthonormal: the null space in the answer's metric
+    std::vector<long double> direct;            // normal equations: the inverse, n x m by columns
+    std::uint32_t kept = 0;
+    // A square block of full rank: the column each row is matched to, and the rows of each column.
+    std::vector<std::uint32_t> match;
+    std::vector<std::vector<std::uint32_t>> columnrows;
+};
+
+PseudoInverse::PseudoInverse() = default;
+PseudoInverse::~PseudoInverse() = default;
+PseudoInverse::PseudoInverse(PseudoInverse&&) noexcept = default;
+PseudoInverse& PseudoInverse::operator=(PseudoInverse&&) noexcept = default;
+
+std::uint64_t PseudoInverse::decomposesteps(const CscMatrix& a, const PseudoInverseAsked& asked)
+{
+    std::uint64_t used = 0;
+    for (CscMatrix::index j = 0; j < a.columns; ++j) used += a.colstart[j + 1] > a.colstart[j] ? 1 : 0;
+    return (asked.normalequations ? 2 : 4) * used;
+}
+
+bool PseudoInverse::stopped() const noexcept { return m_stopped; }
+std::uint32_t PseudoInverse::rows() const noexcept { return m_rows; }
+std::uint32_t PseudoInverse::columns() const noexcept { return m_columns; }
+std::uint32_t PseudoInverse::rank() const noexcept { return m_rank; }
+const std::vector<double>& PseudoInverse::nullshare() const noexcept { return m_nullshare; }
+long double PseudoInverse::condition() const noexcept { return m_condition; }
+long double PseudoInverse::keptcondition() const noexcept { return m_keptcondition; }
+
+bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& asked, const std::function<bool()>& going)
+{
+    m_rows = static_cast<std::uint32_t>(a.rows);
+    m_columns = static_cast<std::uint32_t>(a.columns);
+    m_rank = 0;
+    m_stopped = false;
+    m_keptcondition = 1;
+    m_blocks.clear();
+    m_nullshare.assign(m_columns, 0.0);
+    m_rowblock.assign(m_rows, -1);
+    m_columnblock.assign(m_columns, -1);
+    for (const double x : a.values)
+        if (!std::isfinite(x)) return false;
+
+    Joined joined(std::size_t{m_rows} + m_columns);
+    for (std::uint32_t j = 0; j < m_columns; ++j)
+        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+            if (a.values[static_cast<std::size_t>(p)] != 0) joined.join(static_cast<std::uint32_t>(a.rowindex[p]), m_rows + j);
+    std::vector<std::int32_t> blockof(std::size_t{m_rows} + m_columns, -1);
+    const auto blockat = [&](std::uint32_t x) {
+        const std::uint32_t root = joined.find(x);
+        if (blockof[root] < 0) {
+            blockof[root] = static_cast<std::int32_t>(m_blocks.size());
+            m_blocks.push_back(std::make_unique<Block>());
+        }
+        return blockof[root];
+    };
+    for (std::uint32_t j = 0; j < m_columns; ++j) {
+        if (a.colstart[j + 1] == a.colstart[j]) continue;   // an empty column runs 0 whatever is asked
+        m_columnblock[j] = blockat(m_rows + j);
+        m_blocks[static_cast<std::size_t>(m_columnblock[j])]->columns.push_back(j);
+    }
+    for (std::uint32_t i = 0; i < m_rows; ++i) {
+        if (joined.find(i) == i && blockof[i] < 0) continue;   // a row no column reaches
+        m_rowblock[i] = blockat(i);
+        m_blocks[static_cast<std::size_t>(m_rowblock[i])]->rows.push_back(i);
+    }
+    for (const auto& block : m_blocks)
+        if (!decomposeblock(*block, a, asked, going)) return false;
+
+    // One cut-off for all blocks, relative to the largest singular value of the whole matrix, as
+    // a decomposition of the whole would cut them.
+    long double largest = 0;
+    for (const auto& block : m_blocks)
+        for (const long double s : block->w) largest = std::max(largest, s);
+    const long double eps = asked.precision >= 3 ? LDBL_EPSILON : DBL_EPSILON;
+    const long double size = std::max<long double>(std::max(m_rows, m_columns), 1);
+    m_cutoff = eps * size * largest;
+    m_finest = LDBL_EPSILON * size * largest;
+    long double smallest = largest;
+    for (const auto& block : m_blocks)
+        for (const long double s : block->w) smallest = std::min(smallest, s);
+    for (const auto& blockptr : m_blocks) {
+        Block& block = *blockptr;
+        const std::uint32_t n = static_cast<std::uint32_t>(block.columns.size());
+        const std::uint32_t m = static_cast<std::uint32_t>(block.rows.size());
+        block.kept = 0;
+        if (asked.normalequations)
+            block.kept = n;
+        else
+            for (const long double s : block.w) block.kept += s > m_cutoff ? 1 : 0;
+        m_rank += block.kept;
+        if (block.kept < n) {
+            // The null space in the metric of the answer: D0 times the right singular vectors of
+            // the values cut, made orthonormal again where D0 is not 1; those of the values that
+            // even the extended arithmetic does not tell from zero first, as only they make the
+            // answer one of many (the others are the cut-off of the precision asked for).
+            std::vector<std::uint32_t> order;
+            for (std::uint32_t l = 0; l < n; ++l)
+                if (!(block.w[l] > m_finest)) order.push_back(l);
+            const std::size_t dependent = order.size();
+            for (std::uint32_t l = 0; l < n; ++l)
+                if (!(block.w[l] > m_cutoff) && block.w[l] > m_finest) order.push_back(l);
+            std::vector<std::vector<long double>> basis;
+            std::size_t dependentbasis = 0;
+            for (std::size_t at = 0; at < order.size(); ++at) {
+                const std::uint32_t l = order[at];
+                std::vector<long double> x(n);
+                for (std::uint32_t j = 0; j < n; ++j) x[j] = block.scale[j] * block.v[std::size_t(l) * n + j];
+                for (int pass = 0; pass < 2; ++pass)   // twice is enough (Kahan)
+                    for (const auto& e : basis) {
+                        long double dot = 0;
+                        for (std::uint32_t j = 0; j < n; ++j) dot += e[j] * x[j];
+                        for (std::uint32_t j = 0; j < n; ++j) x[j] -= dot * e[j];
+                    }
+                long double norm = 0;
+                for (const long double y : x) norm += y * y;
+                norm = std::sqrt(norm);
+                if (!(norm > 0)) continue;
+                for (long double& y : x) y /= norm;
+                basis.push_back(std::move(x));
+                if (at < dependent) dependentbasis = basis.size();
+            }
+            const bool scaled = std::any_of(block.scale.begin(), block.scale.end(), [](long double d) { return d != 1; });
+            for (std::size_t k = 0; k < basis.size(); ++k) {
+                const std::vector<long double>& e = basis[k];
+                if (k < dependentbasis)
+                    for (std::uint32_t j = 0; j < n; ++j) m_nullshare[block.columns[j]] += static_cast<double>(e[j] * e[j]);
+                if (scaled) block.q.insert(block.q.end(), e.begin(), e.end());
+            }
+        }
+        if (block.kept == n && n == m) {
+            // Square and of full rank: the matching of rows to columns gives the reach.
+            block.columnrows.assign(n, {});
+            std::vector<std::uint32_t> local(m_rows, 0);
+            for (std::uint32_t i = 0; i < m; ++i) local[block.rows[i]] = i;
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const std::uint32_t c = block.columns[j];
+                for (auto p = a.colstart[c]; p < a.colstart[c + 1]; ++p)
+                    if (a.values[static_cast<std::size_t>(p)] != 0) block.columnrows[j].push_back(local[a.rowindex[p]]);
+            }
+            if (!perfectmatching(block.columnrows, n, block.match)) {
+                block.match.clear();
+                block.columnrows.clear();
+            }
+        }
+    }
+    long double smallestkept = largest;
+    for (const auto& block : m_blocks)
+        for (const long double s : block->w)
+            if (s > m_cutoff) smallestkept = std::min(smallestkept, s);
+    if (!asked.normalequations && smallestkept > 0) m_keptcondition = std::max(1.0L, largest / smallestkept);
+    // Condition: of the values kept, when every column keeps one.
+    m_condition = asked.normalequations ? 0.0L
+                  : m_rank == m_columns && smallest > 0 ? largest / smallest
+                                                         : HUGE_VALL;
+    return true;
+}
+
+bool PseudoInverse::decomposeblock(Block& block, const CscMatrix& a, const PseudoInverseAsked& asked,
+                                   const std::function<bool()>& going)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(block.columns.size());
+    const std::uint32_t m = static_cast<std::uint32_t>(block.rows.size());
+    std::vector<std::uint32_t> local(m_rows, 0);
+    for (std::uint32_t i = 0; i < m; ++i) local[block.rows[i]] = i;
+    block.scale.assign(n, 1.0L);
+    if (asked.equilibrate)
+        for (std::uint32_t j = 0; j < n; ++j) {
+            ColumnFactor factor;
+            const std::uint32_t c = block.columns[j];
+            for (auto p = a.colstart[c]; p < a.colstart[c + 1]; ++p) factor.add(a.values[static_cast<std::size_t>(p)]);
+            block.scale[j] = factor.factor_by(ColumnFactor::norm);
+        }
+    const auto poll = [&going, this] {
+        if (!going || going()) return true;
+        m_stopped = true;
+        return false;
+    };
+    const auto fill = [&](Plain& p) {
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const std::uint32_t c = block.columns[j];
+            for (auto k = a.colstart[c]; k < a.colstart[c + 1]; ++k)
+                p.set(local[a.rowindex[k]] + 1, j + 1, a.values[static_cast<std::size_t>(k)] * block.scale[j]);
+        }
+    };
+    if (asked.normalequations) {
+        // N = (A D0)^T (A D0), factorised by LU with partial pivoting; X = D0 N^-1 (A D0)^T, each
+        // column refined against the residual of A D0 itself (the normal equations square the
+        // condition, and a refinement step wins back what that lost while it converges).
+        std::vector<std::vector<std::pair<std::uint32_t, long double>>> column(n);   // (A D0) by columns
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const std::uint32_t c = block.columns[j];
+            for (auto k = a.colstart[c]; k < a.colstart[c + 1]; ++k)
+                column[j].push_back({local[a.rowindex[k]], a.values[static_cast<std::size_t>(k)] * block.scale[j]});
+        }
+        Plain lu(n, n);
+        std::vector<long double> dense(m);
+        for (std::uint32_t j = 0; j < n; ++j) {
+            if (!poll()) return false;
+            std::fill(dense.begin(), dense.end(), 0.0L);
+            for (const auto& [r, v] : column[j]) dense[r] = v;
+            for (std::uint32_t i = 0; i <= j; ++i) {
+                long double sum = 0;
+                for (const auto& [r, v] : column[i]) sum += v * dense[r];
+                lu.set(i + 1, j + 1, sum);
+                lu.set(j + 1, i + 1, sum);
+            }
+        }
+        long double diagonal = 0;
+        for (std::uint32_t k = 1; k <= n; ++k) diagonal = std::max(diagonal, std::fabs(lu(k, k)));
+        // A pivot at the rounding of the largest diagonal entry is a zero: A^T A is singular (A has
+        // fewer independent columns than columns) and has no inverse by this route.
+        const long double zero = LDBL_EPSILON * n * diagonal;
+        std::vector<std::uint32_t> pivot(n + 1);
+        for (std::uint32_t k = 1; k <= n; ++k) {
+            if (!poll()) return false;
+            std::uint32_t p = k;
+            for (std::uint32_t i = k + 1; i <= n; ++i)
+                if (std::fabs(lu(i, k)) > std::fabs(lu(p, k))) p = i;
+            pivot[k] = p;
+            if (!(std::fabs(lu(p, k)) > zero)) return false;
+            if (p != k)
+                for (std::uint32_t j = 1; j <= n; ++j) {
+                    const long double t = lu(k, j);
+                    lu.set(k, j, lu(p, j));
+                    lu.set(p, j, t);
+                }
+            for (std::uint32_t i = k + 1; i <= n; ++i) {
+                const long double f = lu(i, k) / lu(k, k);
+                lu.set(i, k, f);
+                if (f != 0)
+                    for (std::uint32_t j = k + 1; j <= n; ++j) lu.set(i, j, lu(i, j) - f * lu(k, j));
+            }
+        }
+        long double top = 0, bottom = HUGE_VALL;
+        for (std::uint32_t k = 1; k <= n; ++k) {
+            top = std::max(top, std::fabs(lu(k, k)));
+            bottom = std::min(bottom, std::fabs(lu(k, k)));
+        }
+        m_keptcondition = std::max(m_keptcondition, std::sqrt(top / bottom));
+        // x := N^-1 x, x 1-based.
+        const auto solve = [&](std::vector<long double>& x) {
+            for (std::uint32_t k = 1; k <= n; ++k) std::swap(x[k], x[pivot[k]]);
+            for (std::uint32_t i = 2; i <= n; ++i)
+                for (std::uint32_t k = 1; k < i; ++k) x[i] -= lu(i, k) * x[k];
+            for (std::uint32_t i = n; i >= 1; --i) {
+                for (std::uint32_t k = i + 1; k <= n; ++k) x[i] -= lu(i, k) * x[k];
+                x[i] /= lu(i, i);
+            }
+        };
+        // y := y + N^-1 (A D0)^T (e_q - A D0 y) while the steps shrink.
+        block.direct.assign(std::size_t(n) * m, 0.0L);
+        std::vector<long double> y(n + 1), step(n + 1), residual(m);
+        for (std::uint32_t q = 0; q < m; ++q) {
+            std::fill(y.begin(), y.end(), 0.0L);
+            long double last = HUGE_VALL;
+            for (int round = 0; round < 12; ++round) {
+                std::fill(residual.begin(), residual.end(), 0.0L);
+                residual[q] = 1;
+                for (std::uint32_t j = 0; j < n; ++j)
+                    for (const auto& [r, v] : column[j]) residual[r] -= v * y[j + 1];
+                long double size = 0, change = 0;
+                for (std::uint32_t j = 0; j < n; ++j) {
+                    long double sum = 0;
+                    for (const auto& [r, v] : column[j]) sum += v * residual[r];
+                    step[j + 1] = sum;
+                }
+                solve(step);
+                for (std::uint32_t j = 1; j <= n; ++j) {
+                    change += step[j] * step[j];
+                    size += (y[j] + step[j]) * (y[j] + step[j]);
+                }
+                if (!(change < last)) break;   // no longer converging: keep what stands
+                for (std::uint32_t j = 1; j <= n; ++j) y[j] += step[j];
+                last = change;
+                if (change <= LDBL_EPSILON * LDBL_EPSILON * size) break;
+            }
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const long double value = y[j + 1] * block.scale[j];
+                if (!std::isfinite(value)) return false;
+                block.direct[std::size_t(q) * n + j] = value;
+            }
+        }
+        return true;
+    }
+    block.size = std::max(m, n);
+    Plain u(block.size, n), v(n, n);
+    fill(u);
+    PlainVector w(n), e(n);
+    const bool converged = detail::golub_reinsch<long double>(u, v, w, e, [&poll](bool first) {
+        if (first) return poll();
+        numerics::keepalive();
+        return true;
+    });
+    if (!converged) return false;
+    block.u = std::move(u.values());
+    block.v = std::move(v.values());
+    block.w = std::move(w.values());
+    for (const long double s : block.w)
+        if (!std::isfinite(s)) return false;
+    return true;
+}
+
+void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
+{
+    std::vector<long double> b(m_rows, 0.0L);
+    if (k < m_rows) b[k] = 1;
+    x.assign(m_columns, 0.0L);
+    if (k < m_rows && m_rowblock[k] >= 0) answer(*m_blocks[static_cast<std::size_t>(m_rowblock[k])], b, x, false);
+}
+
+void PseudoInverse::solve(std::span<const long double> b, std::vector<long double>& x, bool finest) const
+{
+    x.assign(m_columns, 0.0L);
+    std::vector<char> touched(m_blocks.size(), 0);
+    for (std::uint32_t i = 0; i < m_rows && i < b.size(); ++i)
+        if (b[i] != 0 && m_rowblock[i] >= 0) touched[static_cast<std::size_t>(m_rowblock[i])] = 1;
+    for (std::size_t k = 0; k < m_blocks.size(); ++k)
+        if (touched[k] != 0) answer(*m_blocks[k], b, x, finest);
+}
+
+void PseudoInverse::answer(const Block& block, std::span<const long double> b, std::vector<long double>& x,
+                           bool finest) const
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(block.columns.size());
+    const std::uint32_t m = static_cast<std::uint32_t>(block.rows.size());
+    std::vector<long double> y(n, 0.0L);
+    if (!block.direct.empty()) {
+        for (std::uint32_t q = 0; q < m; ++q) {
+            const long double bq = block.rows[q] < b.size() ? b[block.rows[q]] : 0.0L;
+            if (bq == 0) continue;
+            for (std::uint32_t j = 0; j < n; ++j) y[j] += block.direct[std::size_t(q) * n + j] * bq;
+        }
+    } else {
+        const long double below = finest ? m_finest : m_cutoff;
+        for (std::uint32_t l = 0; l < n; ++l) {
+            if (!(block.w[l] > below)) continue;
+            long double c = 0;
+            for (std::uint32_t q = 0; q < m; ++q) {
+                const long double bq = block.rows[q] < b.size() ? b[block.rows[q]] : 0.0L;
+                if (bq != 0) c += block.u[std::size_t(l) * block.size + q] * bq;
+            }
+            if (c == 0) continue;
+            c /= block.w[l];
+            for (std::uint32_t j = 0; j < n; ++j) y[j] += block.v[std::size_t(l) * n + j] * c;
+        }
+        for (std::uint32_t j = 0; j < n; ++j) y[j] *= block.scale[j];
+        // Least norm in the answer's own metric: take out what lies in the null space.
+        if (!finest && !block.q.empty())
+            for (std::size_t at = 0; at < block.q.size(); at += n) {
+                long double dot = 0;
+                for (std::uint32_t j = 0; j < n; ++j) dot += block.q[at + j] * y[j];
+                for (std::uint32_t j = 0; j < n; ++j) y[j] -= dot * block.q[at + j];
+            }
+    }
+    if (!block.match.empty()) {
+        // Only the columns the demanded rows reach run; the rest is rounding of exact zeros.
+        std::vector<char> reached(m, 0);
+        std::vector<std::uint32_t> stack;
+        for (std::uint32_t q = 0; q < m; ++q)
+            if (block.rows[q] < b.size() && b[block.rows[q]] != 0) {
+                reached[q] = 1;
+                stack.push_back(q);
+            }
+        while (!stack.empty()) {
+            const std::uint32_t r = stack.back();
+            stack.pop_back();
+            for (const std::uint32_t i : block.columnrows[block.match[r]])
+                if (reached[i] == 0) {
+                    reached[i] = 1;
+                    stack.push_back(i);
+                }
+        }
+        std::vector<char> runs(n, 0);
+        for (std::uint32_t r = 0; r < m; ++r)
+            if (reached[r] != 0) runs[block.match[r]] = 1;
+        for (std::uint32_t j = 0; j < n; ++j)
+            if (runs[j] == 0) y[j] = 0;
+    }
+    for (std::uint32_t j = 0; j < n; ++j) x[block.columns[j]] = y[j];
+}
+
+}  // namespace numerics

@@ -1,0 +1,90 @@
+// numerics/pseudoinverse.h: the generalised inverse of a matrix given by its columns, worked out
+// in extended precision whatever the element type, so that only what the caller stores is
+// rounded, together with what the work found: the rank, the columns that a null space reaches,
+// and the least-squares answer of any right-hand side (from which its residual follows).
+//
+// The matrix is taken apart into the blocks that share no row and no column, each decomposed
+// on its own: the generalised inverse of a block-diagonal matrix is block-diagonal, so the runs
+// of a column in another block are exactly 0, not the rounding of a decomposition of the whole.
+// A block that is square and of full rank is an inverse: an answer can run only the columns
+// that its demanded rows reach through the entries (a process reaches the flows it takes in and
+// their producers), and the others are 0 there too.
+#pragma once
+
+#include "numerics/detail/sparselu.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace numerics {
+
+struct PseudoInverseAsked {
+    // The cut-off: singular values at or below eps max(rows, columns) times the largest count as
+    // zero, with eps of double (2) or of extended precision (3), as a least-squares solver in
+    // that precision cuts them. The arithmetic is extended either way.
+    std::uint8_t precision = 2;
+    // (A^T A)^-1 A^T by LU of A^T A per block, else the singular value decomposition.
+    bool normalequations = false;
+    // Decompose A D0 (D0 powers of two near 1 / the column norms) and answer for A: which singular
+    // values are cut then does not depend on the units of the columns. Where the answer is not
+    // unique it is the least-norm one of A's own columns all the same.
+    bool equilibrate = false;
+};
+
+class PseudoInverse {
+public:
+    PseudoInverse();
+    ~PseudoInverse();
+    PseudoInverse(PseudoInverse&&) noexcept;
+    PseudoInverse& operator=(PseudoInverse&&) noexcept;
+
+    // How often decompose() calls `going` for this matrix: the steps of a progress bar.
+    static std::uint64_t decomposesteps(const detail::CscMatrix& a, const PseudoInverseAsked& asked);
+    // False when a singular value did not converge, the normal matrix of a block is singular, the
+    // values are not finite, or `going` said stop (then stopped() is true). `going` is called
+    // about once per column of each of the four sweeps of a decomposition.
+    bool decompose(const detail::CscMatrix& a, const PseudoInverseAsked& asked,
+                   const std::function<bool()>& going = {});
+    bool stopped() const noexcept;
+
+    std::uint32_t rows() const noexcept;
+    std::uint32_t columns() const noexcept;
+    // The number of singular values kept; the columns of every block for the normal equations.
+    std::uint32_t rank() const noexcept;
+    // Per column (0-based): the diagonal of the projection onto the null space, in the metric of
+    // the answer: how much of the column's runs other runs can stand in for. Only the singular
+    // values that the extended arithmetic does not tell from zero count: a value the cut-off of a
+    // lower precision drops leaves a system that is ill-conditioned, not one of many answers.
+    const std::vector<double>& nullshare() const noexcept;
+    // The largest singular value over the smallest, when every column has a value kept; an
+    // infinite value otherwise. Not computed by the normal equations (0).
+    long double condition() const noexcept;
+    // The largest singular value over the smallest one kept (for the normal equations the square
+    // root of the ratio of the largest pivot of A^T A to the smallest): how much the rounding of
+    // the arithmetic can grow in the answer, for judging what it leaves. At least 1.
+    long double keptcondition() const noexcept;
+    // Column k (0-based) of the generalised inverse: the runs that answer one unit of row k.
+    void column(std::uint32_t k, std::vector<long double>& x) const;
+    // The least-squares answer of A x = b (b has rows(), x gets columns()). `finest` keeps every
+    // singular value the extended arithmetic resolves (eps of extended precision), to tell a
+    // residual that the cut-off asked for leaves from one that no answer avoids.
+    void solve(std::span<const long double> b, std::vector<long double>& x, bool finest = false) const;
+
+private:
+    struct Block;
+    bool decomposeblock(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked,
+                        const std::function<bool()>& going);
+    void answer(const Block& block, std::span<const long double> b, std::vector<long double>& x, bool finest) const;
+
+    std::uint32_t m_rows = 0, m_columns = 0, m_rank = 0;
+    bool m_stopped = false;
+    long double m_cutoff = 0, m_finest = 0, m_condition = 0, m_keptcondition = 1;
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<std::int32_t> m_rowblock, m_columnblock;   // -1: an empty row or column
+    std::vector<double> m_nullshare;
+};
+
+}  // namespace numerics

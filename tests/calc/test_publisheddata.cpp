@@ -1,0 +1,127 @@
+// The pseudo-inverse on a published database (tests/data/calc, US LCI 2020 Q4): a square
+// sub-project under every rescaling, precision and method, and least-norm answers of the whole
+// release, against references worked out outside the program.
+#include "bench/matrixmarket.h"
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "tests/calc/calcfixture.h"
+#include "toolkit/scoped.h"
+#include "toolkit/scripteduiservices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string calcdata(const char* name) { return std::string(KAVLA_TEST_DATA_DIR "/calc/").append(name); }
+
+// Runs "c j s(j)" of a reference file, by column c (the process whose product is demanded).
+using Runs = std::map<std::uint32_t, std::map<std::uint32_t, double>>;
+Runs readruns(const std::string& path)
+{
+    Runs runs;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::uint32_t c = 0, j = 0;
+        double s = 0;
+        fields >> c >> j >> s;
+        runs[c][j] = s;
+    }
+    return runs;
+}
+
+// One good per row, one process per column of the matrix, and one alternative per reference
+// column demanding one unit of the first flow that process makes; no environmental flow needed.
+std::vector<std::uint32_t> loadsystem(CalcProject& p, const Tnummatrix& a, const Runs& runs)
+{
+    p.lists(a.usedrows, 1, a.usedcolumns, static_cast<std::uint32_t>(runs.size()));
+    a.forEachEntry([&p](std::uint32_t i, std::uint32_t j, long double v) { p.tm.setelement(i, j, v); });
+    std::vector<std::uint32_t> columns;
+    std::uint32_t alternative = 0;
+    for (const auto& [c, ignored] : runs) {
+        ++alternative;
+        columns.push_back(c);
+        for (std::uint32_t r = 1; r <= a.usedrows; ++r)
+            if (a.getelement(r, c) > 0) {
+                p.fm.setelement(r, alternative, 1);
+                break;
+            }
+    }
+    return columns;
+}
+
+// Each alternative's scaling factors within `tolerance` of the largest reference run.
+void expectruns(const std::vector<std::uint32_t>& columns, const Runs& runs, double tolerance)
+{
+    for (std::uint32_t a = 1; a <= columns.size(); ++a) {
+        SCOPED_TRACE("demand of process " + std::to_string(columns[a - 1]));
+        results->solve(a);
+        ASSERT_NE(results->solved, 0);
+        const std::map<std::uint32_t, double>& reference = runs.at(columns[a - 1]);
+        double largest = 0, worst = 0;
+        for (const auto& [j, s] : reference) largest = std::max(largest, std::fabs(s));
+        for (std::uint32_t j = 1; j <= trans->columns; ++j) {
+            const auto at = reference.find(j);
+            const double expected = at == reference.end() ? 0.0 : at->second;
+            worst = std::max(worst, std::fabs(static_cast<double>(results->scaling.getelement(j)) - expected));
+        }
+        EXPECT_LE(worst, tolerance * largest);
+    }
+}
+
+}  // namespace
+
+using PublishedData = CalcFixture;
+
+// Regular, condition 1.5e14 as built and 1.1e9 with its columns rescaled. The pseudo-inverse in
+// single precision stood up to 0.12 of the largest item off (0.05 in double under "None"), and
+// named processes as chosen among many; now every rescaling, precision and method gives the
+// sparse solver's runs, and nothing is said.
+TEST_F(PublishedData, ASquareSubProjectGetsTheSparseSolversAnswerUnderEveryOption)
+{
+    const Runs runs = readruns(calcdata("uslci-square-runs.txt"));
+    ASSERT_EQ(runs.size(), 4U);
+    const std::vector<std::uint32_t> columns = loadsystem(*this, read_matrix_market(calcdata("uslci-square.mtx")), runs);
+    project.solutionmethod = 2;
+    for (const std::int32_t rescaling : {0, 1, 2})
+        for (const std::int32_t precision : {0, 3})
+            for (const std::int32_t method : {1, 2}) {
+                SCOPED_TRACE(std::to_string(rescaling) + std::to_string(precision) + std::to_string(method));
+                ScriptedUiServices user;
+                const ScopedUiServices scoped(user);
+                project.rescaling = rescaling;
+                project.inversionprecision = precision;
+                project.pseudoinversionmethod = method;
+                trans->reset();
+                expectruns(columns, runs, 1e-5);
+                EXPECT_EQ(results->solved, 2);
+                EXPECT_TRUE(results->findings().nullcolumns.empty());
+                EXPECT_TRUE(user.shown.empty());
+            }
+}
+
+// The whole release under "Try both" and the default options: 537 flows, 627 processes, 417
+// independent columns. Demands that it meets exactly get the least-norm runs of the rescaled
+// columns that a decomposition in quadruple precision gives; the answer is one of many.
+TEST_F(PublishedData, TheWholeReleaseGetsTheLeastNormAnswerOfItsRescaledColumns)
+{
+    const Runs runs = readruns(calcdata("uslci-leastnorm.txt"));
+    ASSERT_EQ(runs.size(), 6U);
+    const std::vector<std::uint32_t> columns = loadsystem(*this, read_matrix_market(calcdata("uslci-technology.mtx")), runs);
+    project.solutionmethod = 3;
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    expectruns(columns, runs, 1e-5);
+    EXPECT_EQ(results->solved, 2);
+    EXPECT_EQ(results->findings().rank, 417U);
+    EXPECT_FALSE(results->findings().nullcolumns.empty());
+}
