@@ -1930,7 +1930,8 @@ std::string missingmetainformation(const std::string& side, const std::string& p
         return text + "the appended items come without their meta-information.";
     return text + "the project opens without their meta-information (sources, persons, descriptions, pedigree "
                   "comments).\n\nIf the file was moved, or left behind when the project was copied, put it back "
-                  "beside the project file and open the project again.";
+                  "beside the project file and open the project again. A project last saved by another program has no "
+                  "such file.";
 }
 
 std::string timetext(const struct timespec& time)

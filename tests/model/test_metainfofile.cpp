@@ -435,7 +435,7 @@ TEST(metainformationfile, ItemsWithDataSetNumbersAlwaysHaveTheirPairAndAnOpenSay
                   "and KAVLA saves such a project together with that file: the project opens without their "
                   "meta-information (sources, persons, descriptions, pedigree comments).\n\nIf the file was moved, "
                   "or left behind when the project was copied, put it back beside the project file and open the "
-                  "project again."});
+                  "project again. A project last saved by another program has no such file."});
     EXPECT_EQ(p.user.shown.size(), 1U);
     EXPECT_EQ(projectdata->project.filename, p.at("study.lca"));
     EXPECT_EQ(processes->count, 2);
