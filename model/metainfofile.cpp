@@ -667,6 +667,22 @@ std::string metainformationfilename(const std::string& projectfile)
 
 bool ismetainformationfile(std::string_view head) { return head.starts_with(metainformationsignature); }
 
+std::string emptymetainformationtext()
+{
+    return std::string(metainformationsignature) + std::string(metainformationversion) + "\r\n[end]\r\n";
+}
+
+std::int64_t countdatasetnumbers(const MetaFileItems& saved)
+{
+    // The number whatever the id's kind: it is what the project file's line holds.
+    std::int64_t n = 0;
+    for (const std::int32_t i : saved.economicflows) n += economicflows->item(i).sourceid.number != 0 ? 1 : 0;
+    for (const std::int32_t i : saved.environmentalflows) n += environmentalflows->item(i).sourceid.number != 0 ? 1 : 0;
+    for (const std::int32_t i : saved.processes) n += processes->item(i).sourceid.number != 0 ? 1 : 0;
+    for (const std::int32_t i : saved.categories) n += categories->item(i).number != 0 ? 1 : 0;
+    return n;
+}
+
 std::string metainformationtext(const MetaFileItems& saved, bool datasetnumbers)
 {
     // Project item -> file item, for the entries.

@@ -45,9 +45,17 @@ struct MetaFileItems {
 // The file's text for the project's items as a save writes them: file item k of each list is
 // project item `saved`[k - 1]. `datasetnumbers`: the project file holds the EcoSpold data-set
 // numbers (from version 4.2), so the file needs them only where they are not all the id says.
-// Empty when none of these items carries anything the project file does not hold: no file is
-// then written.
+// Empty when none of these items carries anything the project file does not hold.
 std::string metainformationtext(const MetaFileItems& saved, bool datasetnumbers);
+
+// The file of a save that has nothing to keep: the first line and "[end]". A save writes it where
+// an earlier file of ours would otherwise be left to disagree with the project file, and for a
+// project whose items carry data-set numbers, so that a missing file can be told at Open.
+std::string emptymetainformationtext();
+
+// How many of these items carry an EcoSpold data-set number (flows and processes in their source
+// id, categories in their own number): the lines the project file holds from version 4.2 on.
+std::int64_t countdatasetnumbers(const MetaFileItems& saved);
 
 // What the reading of a meta-information file is checked against and where it puts what fits.
 struct MetaFileTarget {

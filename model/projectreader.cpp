@@ -1904,6 +1904,36 @@ MetaFileTarget metanames(const FileContents& file)
     return target;
 }
 
+// How many of the file's items carry an EcoSpold data-set number: a project that has them was
+// saved by KAVLA with a meta-information file beside it.
+std::int64_t datasetnumbers(const FileContents& file)
+{
+    const auto nonzero = [](const std::vector<std::int32_t>& numbers) {
+        return std::count_if(numbers.begin(), numbers.end(), [](std::int32_t n) { return n != 0; });
+    };
+    return nonzero(file.economicnumbers) + nonzero(file.environmentalnumbers) + nonzero(file.processnumbers) +
+           std::count_if(file.categories.begin(), file.categories.end(),
+                         [](const Tcategory& c) { return c.number != 0; });
+}
+
+// The message of a meta-information file that should be beside the project file and is not.
+std::string missingmetainformation(const std::string& side, const std::string& projectfile, std::int64_t numbered,
+                                   bool append)
+{
+    namespace fs = std::filesystem;
+    std::string text = "The meta-information file \"" + side + "\" is missing. The project file \"" +
+                       fs::path(projectfile).filename().string() + "\" holds " + std::to_string(numbered) +
+                       (numbered == 1 ? " item" : " items") +
+                       " with an EcoSpold data-set number, and KAVLA saves such a project together with that "
+                       "file: ";
+    if (append)
+        return text + "the appended items come without their meta-information.";
+    return text + "the project opens without their meta-information (sources, persons, descriptions, pedigree "
+                  "comments).\n\nIf the file was moved, or left behind when the project was copied, put it back "
+                  "beside the project file and open the project again. A project last saved by another program has no "
+                  "such file.";
+}
+
 std::string timetext(const struct timespec& time)
 {
     std::tm local{};
@@ -1915,14 +1945,23 @@ std::string timetext(const struct timespec& time)
 
 // Reads the meta-information saved with `projectfile` into the project, which is in place:
 // whatever the file holds, the project stays open, and the user is told what was not taken. A
-// file older than the project file was not written with it (the project was saved since without
-// meta-information, or by another program): it is read only when the user says so.
-void readmetainformationbeside(const std::string& projectfile, const MetaFileTarget& target)
+// file older than the project file was not written with it (the project was saved since by
+// another program, or the file was put there afterwards): it is read only when the user says so.
+// `numbered` items of the project file carry data-set numbers: where there are any, the file
+// should be there, and its absence is told.
+void readmetainformationbeside(const std::string& projectfile, const MetaFileTarget& target, std::int64_t numbered,
+                               bool append)
 {
     namespace fs = std::filesystem;
     const std::string side = metainformationfilename(projectfile);
     std::error_code ec;
-    if (!fs::exists(side, ec)) return;
+    if (!fs::exists(side, ec)) {
+        // Without numbers nothing says the project ever had one.
+        if (numbered != 0)
+            showinformation(missingmetainformation(fs::absolute(side).lexically_normal().string(), projectfile,
+                                                   numbered, append));
+        return;
+    }
     const std::string name = fs::path(side).filename().string();
     std::string bytes;
     std::string failure;
@@ -1950,9 +1989,10 @@ void readmetainformationbeside(const std::string& projectfile, const MetaFileTar
         !askconfirmation("The meta-information file \"" + name + "\" is older than the project file \"" +
                          fs::path(projectfile).filename().string() + "\" (" + timetext(sidetime) + " against " +
                          timetext(projecttime) +
-                         "): the project was saved after it without meta-information, or by another program, "
-                         "and it may no longer fit.\n\nRead it all the same? If not, the project opens without it, "
-                         "and the file stays as it is until a save with meta-information replaces it."))
+                         "): it was not saved with the project file as it is now (the project was saved after it "
+                         "by another program, or the file was put there afterwards), and it may no longer fit."
+                         "\n\nRead it all the same? If not, the project opens without it, and the file stays as it "
+                         "is until the project is saved here again."))
         return;
     std::vector<std::string> nottaken;
     try {
@@ -2088,7 +2128,7 @@ void readfile(const std::string& filename, bool append, const std::function<File
     }
     if (beside) {
         meta.taken = apply.taken();
-        readmetainformationbeside(filename, meta);
+        readmetainformationbeside(filename, meta, datasetnumbers(file), append);
     }
     status->modified = modified;
     applied = true;

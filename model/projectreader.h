@@ -14,7 +14,8 @@
 // caller marks it. The meta-information saved beside the file (model/metainfofile.h) comes
 // with it: what of it cannot be read or does not fit is told and left out, never a reason for
 // the project not to open, and a file older than the project file is read only when the user
-// says so.
+// says so. A file that is not there is told when the file's items carry EcoSpold data-set
+// numbers (a project that has them is always saved with one); else nothing says it ever had one.
 bool readproject(const std::string& filename, bool append);
 
 // The same on the bytes of a file already in memory; `filename` names it in messages and

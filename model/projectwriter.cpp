@@ -1289,18 +1289,29 @@ struct SideFileRefused : std::exception {
 // file is in place.
 class SideFile {
 public:
-    // Looks at the file in the way: one that is not ours stops a save that has something to
-    // write, before anything is written.
-    SideFile(const std::string& projectfile, const std::string& text)
-        : m_name(metainformationfilename(fs::absolute(projectfile).lexically_normal().string())), m_text(text)
+    // Decides what goes beside the project file. `records`: what the project file cannot hold
+    // (empty: nothing). `numbers`: the saved items carry data-set numbers. Looks at the file in
+    // the way first: one that is not ours stops a save that has records to write, before
+    // anything is written.
+    SideFile(const std::string& projectfile, std::string records, bool numbers)
+        : m_name(metainformationfilename(fs::absolute(projectfile).lexically_normal().string())),
+          m_text(std::move(records))
     {
         std::error_code ec;
         const bool exists = fs::exists(fs::symlink_status(m_name, ec));
-        m_ours = exists && isours();
+        m_ours = exists && isours(m_name);
         // Only a meta-information file is replaced: a file of that name that is something else
         // (another program's, a project the user named so) is the user's; a save without
-        // meta-information leaves it alone.
-        if (exists && !m_ours && !text.empty()) throw SideFileRefused(m_name);
+        // records to keep leaves it alone.
+        if (exists && !m_ours) {
+            if (!m_text.empty()) throw SideFileRefused(m_name);
+            return;
+        }
+        // Nothing to keep still writes the pair where a file of ours stands, or an open would
+        // find the old one and offer to bring back what the user took away; and where the items
+        // carry data-set numbers, whose project file says by them that it had a pair, so that
+        // a missing one is told at Open and not taken for one never written.
+        if (m_text.empty() && (m_ours || numbers)) m_text = emptymetainformationtext();
     }
     // The safety copies and the new bytes, after the project file's copies were made, so that
     // a copy of the pair is never dated before its project file.
@@ -1308,9 +1319,15 @@ public:
     {
         const fs::path path(m_name);
         const std::string name = path.filename().string();
-        // The old file is the pair of the old project file, which "Backup of" keeps as well.
-        if ((options & textfile_backup) && m_ours)
-            keep_file_as(m_name, (path.parent_path() / ("Backup of " + name)).string());
+        if (options & textfile_backup) {
+            // "Backup of" the project file is the old project file, or nothing where there was
+            // none: its pair is the old pair, or nothing, never one of an older save.
+            const std::string backup = (path.parent_path() / ("Backup of " + name)).string();
+            if (m_ours)
+                keep_file_as(m_name, backup);
+            else if (isours(backup))
+                fs::remove(backup);
+        }
         if (m_text.empty()) return;
         if ((options & textfile_safety_copy) && m_ours) {
             m_safetycopy = (path.parent_path() / ("$$$" + name)).string();
@@ -1332,12 +1349,12 @@ public:
 
 private:
     // A regular file that begins as a meta-information file.
-    bool isours() const
+    static bool isours(const std::string& file)
     {
         std::error_code ec;
         std::string head;
-        if (fs::is_regular_file(m_name, ec)) {
-            if (std::FILE* in = std::fopen(m_name.c_str(), "rb")) {
+        if (fs::is_regular_file(file, ec)) {
+            if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
                 head.resize(metainformationsignature.size());
                 head.resize(std::fread(head.data(), 1, head.size(), in));
                 std::fclose(in);
@@ -1347,7 +1364,7 @@ private:
     }
 
     std::string m_name;
-    const std::string& m_text;
+    std::string m_text;   // what goes into the file; empty: no file is written
     bool m_ours = false;
     std::string m_safetycopy;
     std::unique_ptr<AtomicFileWriter> m_writer;
@@ -1366,18 +1383,19 @@ std::string writtenpath(const std::string& filename)
 }
 
 // The protected write without its message: the message of a cancel or a failure, nothing when
-// the file was written. `sidetext`, when not empty, is written to the project file's
-// meta-information file by the same save: both are complete before either takes its place, and
-// when the second cannot take its place, the first gets its old file back.
+// the file was written. The project file's meta-information file (SideFile: `sidetext` the
+// records, `numbers` whether the items carry data-set numbers), where one is due, is written by
+// the same save: both are complete before either takes its place, and when the second cannot
+// take its place, the first gets its old file back.
 std::optional<std::string> writeprotected(const std::string& filename, int options,
                                           const std::function<void(Ttextfile&)>& body,
-                                          const std::string& sidetext = {})
+                                          std::string sidetext = {}, bool numbers = false)
 {
     bool sidepart = true;
     bool projectfailed = false;
     std::string sidename;
     try {
-        SideFile side(filename, sidetext);
+        SideFile side(filename, std::move(sidetext), numbers);
         sidename = side.name();
         sidepart = false;
         Ttextfile file = Ttextfile::createwriterwithbackup(filename, options);
@@ -1483,12 +1501,14 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
     if (programsettings->savetotemp) options |= textfile_safety_copy;
     // What the project file cannot hold goes beside it, for the same items, numbered alike.
     std::string sidetext;
+    bool numbers = false;
     {
         const Tprojectlayout layout(*chosen);
         const Savedmaps saved(selection, layout);
-        sidetext = metainformationtext({saved.economic.order, saved.environmental.order, saved.processes.order,
-                                        saved.categories.order},
-                                       layout.datasetnumbers);
+        const MetaFileItems items{saved.economic.order, saved.environmental.order, saved.processes.order,
+                                  saved.categories.order};
+        sidetext = metainformationtext(items, layout.datasetnumbers);
+        numbers = countdatasetnumbers(items) != 0;
     }
     const std::optional<std::string> refused = writeprotected(
         filename, options,
@@ -1497,7 +1517,7 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
             (*progress)->step();
             (*progress)->setmessage("Status: closing file");
         },
-        sidetext);
+        std::move(sidetext), numbers);
     if (refused) {
         // The progress window goes first: the message is the one thing left on the screen.
         progress.reset();

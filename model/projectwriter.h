@@ -42,8 +42,10 @@ struct Tsaveselection {
 // metainfofile.h) goes by the same save into the meta-information file beside it: both files
 // are complete before either replaces its old one, and when the second cannot, the first gets
 // its old file back, so that the pair is the new one or the old one. Without anything to keep,
-// no such file is written and none is removed. A file in its place that is no meta-information
-// file stops the save.
+// a file with nothing in it is written where a meta-information file stands (so that an old one
+// never outlives what the user removed) and where the saved items carry data-set numbers (so
+// that the reader can tell a missing one); elsewhere none. A file in its place that is no
+// meta-information file stops a save that has something to keep, and is never touched.
 //
 // The change status is cleared only by a full save of the whole project in the current
 // version: after a backup copy, a selection or an older version the project still counts as

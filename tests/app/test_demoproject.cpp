@@ -46,6 +46,10 @@ TEST(demoproject, TheExampleIsWhatTheWriterMakesOfTheDemo)
     if (std::getenv("KAVLA_WRITE_DEMO") != nullptr) fs::copy_file(written, example, fs::copy_options::overwrite_existing);
     EXPECT_EQ(slurp(written), slurp(example));
     EXPECT_TRUE(program.user.shown.empty());
+    // No item carries a data-set number, nor meta-information: the example is a file alone, and
+    // opens without a word of a meta-information file.
+    EXPECT_FALSE(fs::exists(folder.path / "demo.lcm"));
+    EXPECT_FALSE(fs::exists(example.parent_path() / "demo.lcm"));
 }
 
 TEST(demoproject, OpensWithoutAMessageSavesToTheSameBytesAndSolvesBothAlternatives)

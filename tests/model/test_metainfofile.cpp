@@ -325,8 +325,45 @@ TEST(metainformationfile, ASelectionAndABackupTakeTheMetaInformationOfWhatTheyHo
     EXPECT_TRUE(p.user.shown.empty());
 }
 
-// A save without meta-information leaves a meta-information file of an earlier save as it is;
-// that file is now older than the project file, and an open asks before it reads it.
+// A save with nothing left to keep writes the pair all the same, a file with nothing in it: the
+// old file would otherwise be older than the project file, and an open would offer to bring back
+// what the user removed. "Backup of" keeps the old pair; where the old project file had no pair,
+// a "Backup of" pair file of an earlier save goes, and one that is not ours stays.
+TEST(metainformationfile, ASaveWithNothingLeftWritesAnEmptyFileSoNothingComesBack)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    const std::string kept = slurp(p.at("study.lcm"));
+    removemetainformation();
+    programsettings->makebackup = true;
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study.lcm")), "KAVLA meta-information 1\r\n[end]\r\n");
+    EXPECT_EQ(slurp(p.at("Backup of study.lcm")), kept);
+
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    EXPECT_TRUE(p.user.shown.empty());
+    EXPECT_FALSE(processes->items[0].metainformation1);
+    EXPECT_FALSE(processes->items[0].metainformation2);
+    EXPECT_FALSE(economicflows->items[0].metainformation2);
+    EXPECT_EQ(processdata->tmatrixcom.getelement(2, 1), "");
+
+    // A project file whose old file had no pair: the stale "Backup of" pair file is ours and goes.
+    ASSERT_TRUE(writeproject(p.at("plain.lca"), false, nullptr, ""));
+    spit(p.at("Backup of plain.lcm"), kept);
+    ASSERT_TRUE(writeproject(p.at("plain.lca"), false, nullptr, ""));
+    EXPECT_TRUE(fs::exists(p.at("Backup of plain.lca")));
+    EXPECT_FALSE(fs::exists(p.at("Backup of plain.lcm")));
+    EXPECT_FALSE(fs::exists(p.at("plain.lcm")));
+    spit(p.at("Backup of plain.lcm"), "my notes");
+    ASSERT_TRUE(writeproject(p.at("plain.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("Backup of plain.lcm")), "my notes");
+}
+
+// A file older than the project file was not saved with it (a pair file put back from elsewhere,
+// or the project saved by another program since): an open asks before it reads it.
 TEST(metainformationfile, AnOlderFileIsReadOnlyWhenTheUserSaysSo)
 {
     Program p;
@@ -336,7 +373,7 @@ TEST(metainformationfile, AnOlderFileIsReadOnlyWhenTheUserSaysSo)
     const std::string kept = slurp(p.at("study.lcm"));
     removemetainformation();
     ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
-    EXPECT_EQ(slurp(p.at("study.lcm")), kept);
+    spit(p.at("study.lcm"), kept);
     settime(p.at("study.lcm"), 1'000'000'000);
 
     p.user.answerbutton(DialogButton::cancel);
@@ -352,6 +389,84 @@ TEST(metainformationfile, AnOlderFileIsReadOnlyWhenTheUserSaysSo)
     ASSERT_TRUE(readproject(p.at("study.lca"), false));
     expecttyped();
     EXPECT_EQ(p.user.pending(), 0U);
+}
+
+// Items with EcoSpold data-set numbers (imported, or numbered in their meta-information editor)
+// say by the project file that it was saved with a pair: every save writes one, also with nothing
+// in it, and an open without it says so once and opens the project. Without numbers nothing says
+// a project ever had a pair: no file, and no word of one.
+TEST(metainformationfile, ItemsWithDataSetNumbersAlwaysHaveTheirPairAndAnOpenSaysWhenItIsMissing)
+{
+    Program p;
+    buildproject();
+    ASSERT_TRUE(writeproject(p.at("plain.lca"), false, nullptr, ""));
+    EXPECT_FALSE(fs::exists(p.at("plain.lcm")));
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("plain.lca"), false));
+    EXPECT_TRUE(p.user.shown.empty());
+
+    // The numbers alone: the project file holds them, the pair file holds nothing.
+    processes->items[1].sourceid = {1, 1234, {}};
+    categories->items[0].number = 8;
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    const std::string empty = "KAVLA meta-information 1\r\n[end]\r\n";
+    EXPECT_EQ(slurp(p.at("study.lcm")), empty);
+    ASSERT_TRUE(writeproject(status->backupfilename, true, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study.LM!")), empty);
+    // A selection takes what applies: its items with numbers, or none.
+    const Tsaveselection onlypower{{false}, {false, true}, {false}, {}, {}, {}};
+    ASSERT_TRUE(writeproject(p.at("power.lca"), false, &onlypower, ""));
+    EXPECT_EQ(slurp(p.at("power.lcm")), empty);
+    const Tsaveselection onlysteel{{false}, {true, false}, {false}, {}, {}, {}};
+    ASSERT_TRUE(writeproject(p.at("steel.lca"), false, &onlysteel, ""));
+    EXPECT_FALSE(fs::exists(p.at("steel.lcm")));
+
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    EXPECT_TRUE(p.user.shown.empty());
+
+    fs::remove(p.at("study.lcm"));
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    EXPECT_EQ(p.user.texts(Shown::information),
+              std::vector<std::string>{
+                  "The meta-information file \"" + p.at("study.lcm") +
+                  "\" is missing. The project file \"study.lca\" holds 2 items with an EcoSpold data-set number, "
+                  "and KAVLA saves such a project together with that file: the project opens without their "
+                  "meta-information (sources, persons, descriptions, pedigree comments).\n\nIf the file was moved, "
+                  "or left behind when the project was copied, put it back beside the project file and open the "
+                  "project again. A project last saved by another program has no such file."});
+    EXPECT_EQ(p.user.shown.size(), 1U);
+    EXPECT_EQ(projectdata->project.filename, p.at("study.lca"));
+    EXPECT_EQ(processes->count, 2);
+    EXPECT_EQ(processes->items[1].sourceid.number, 1234);
+    EXPECT_FALSE(status->modified);
+
+    // Appending the file says it of the appended items.
+    p.user.shown.clear();
+    ASSERT_TRUE(readproject(p.at("study.lca"), true));
+    const std::vector<std::string> told = p.user.texts(Shown::information);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find("\" is missing. The project file \"study.lca\" holds 2 items with an EcoSpold data-set "
+                           "number, and KAVLA saves such a project together with that file: the appended items come "
+                           "without their meta-information."),
+              std::string::npos)
+        << told[0];
+
+    // Saved once, the pair is there again and the open is silent.
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study.lcm")), empty);
+    p.user.shown.clear();
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    EXPECT_TRUE(p.user.shown.empty());
+
+    // A file of that name that is not ours stays as it is, and the save goes on.
+    spit(p.at("study.lcm"), "my notes");
+    EXPECT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study.lcm")), "my notes");
 }
 
 // Whatever the file holds, the project opens; what could not be taken is named, the rest taken.

@@ -5,6 +5,7 @@
 #include "model/flowmatching.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
+#include "model/metainfofile.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/projectformat.h"
@@ -82,12 +83,17 @@ struct ReaderFixture : ::testing::Test {
 
     ReaderFixture() { project.newproject(); }
 
+    // The file and, after it, its meta-information file with nothing in it, as KAVLA's save
+    // leaves a project whose items carry data-set numbers (the golden ones do).
     std::string write(const std::string& name, const std::string& bytes)
     {
         const std::string path = (folder.path / name).string();
         testfiles::spit(path, bytes);
+        testfiles::spit(metainformationfilename(path), emptymetainformationtext());
         return path;
     }
+    // The golden file of `version` so saved, in the test's folder.
+    std::string paired(const std::string& version) { return write("golden-" + version + ".lca", golden(version)); }
     std::vector<std::string> informations() const { return user.texts(ScriptedUiServices::Shown::information); }
     std::vector<std::string> warnings() const { return user.texts(ScriptedUiServices::Shown::warning); }
 };
@@ -99,7 +105,14 @@ struct ReaderFixture : ::testing::Test {
 TEST_F(ReaderFixture, Golden51ReadsEveryField)
 {
     readproject(goldenpath("5.1"), false);
-    EXPECT_EQ(informations(), std::vector<std::string>{});
+    // Written by hand, not saved by KAVLA: four items carry data-set numbers (G2, E2, P2, C2) and
+    // no meta-information file lies beside it, which the open says once.
+    const std::vector<std::string> told = informations();
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_TRUE(told[0].starts_with("The meta-information file \"" + metainformationfilename(goldenpath("5.1")) +
+                                    "\" is missing. The project file \"golden-5.1.lca\" holds 4 items with an "
+                                    "EcoSpold data-set number"))
+        << told[0];
     ASSERT_EQ(economicflows->count, 2);
 
     EXPECT_EQ(projectdata->project.description, "Golden project");
@@ -260,7 +273,7 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         user.shown.clear();
-        readproject(goldenpath(c.version), false);
+        readproject(paired(c.version), false);
         EXPECT_EQ(informations(), std::vector<std::string>{});
         if (!informations().empty()) continue;
         EXPECT_EQ(projectdata->project.version, c.version);
@@ -414,18 +427,18 @@ TEST_F(ReaderFixture, AFailureOfAnyKindIsToldAndNeverRaised)
     struct Case { const char* stage; bool append; };
     const Case cases[] = {{"Status: reading processes", false}, {"Status: reading processes", true},
                           {"Status: closing file", false}};
+    const std::string open = paired("5.0"), read = paired("5.1");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stage) + (c.append ? ", appending" : ""));
-        readproject(goldenpath("5.0"), false);
+        readproject(open, false);
         user.shown.clear();
         const std::string stage = c.stage;
         const ProgressFactory before = setprogressfactory([stage] { return std::make_unique<FailingWindow>(stage); });
-        EXPECT_NO_THROW(readproject(goldenpath("5.1"), c.append));
+        EXPECT_NO_THROW(readproject(read, c.append));
         setprogressfactory(before);
-        EXPECT_EQ(informations(),
-                  std::vector<std::string>{"Can not open file \"" + goldenpath("5.1") + "\"\nthe window failed"});
+        EXPECT_EQ(informations(), std::vector<std::string>{"Can not open file \"" + read + "\"\nthe window failed"});
         if (std::string(c.stage) == "Status: closing file") continue;   // read all the same
-        EXPECT_EQ(projectdata->project.filename, c.append ? goldenpath("5.0") : "");
+        EXPECT_EQ(projectdata->project.filename, c.append ? open : "");
         EXPECT_EQ(processes->count, c.append ? 2 : 0);
     }
 }
@@ -452,7 +465,8 @@ TEST_F(ReaderFixture, UnreadablePartitioningFactorsAreSkippedWithAWarning)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         user.shown.clear();
-        const std::string path = std::string(KAVLA_TEST_DATA_DIR) + "/project/broken/" + c.file;
+        const std::string path =
+            write(c.file, testfiles::slurp(std::string(KAVLA_TEST_DATA_DIR) + "/project/broken/" + c.file));
         readproject(path, false);
         EXPECT_EQ(warnings(), std::vector<std::string>{c.warning});
         EXPECT_EQ(informations(), std::vector<std::string>{});
@@ -653,7 +667,7 @@ TEST_F(ReaderFixture, LineFeedsAloneAndWindows1252TextReadAsTheyMean)
 TEST_F(ReaderFixture, AppendingMapsSimpleListsByNameAndReportsWhatItAdded)
 {
     units->findoradd("MJ");   // the open project has "-", "MJ"
-    readproject(goldenpath("5.1"), true);
+    readproject(paired("5.1"), true);
     EXPECT_EQ(informations(), std::vector<std::string>{"Cost unit of appended project was EUR"});
     EXPECT_EQ(names(*units), (std::vector<std::string>{"-", "MJ", "kg"}));
     ASSERT_EQ(economicflows->count, 2);
@@ -679,7 +693,8 @@ TEST_F(ReaderFixture, AppendingMapsSimpleListsByNameAndReportsWhatItAdded)
 // them shifted, while its coded and named flows are found again rather than doubled.
 TEST_F(ReaderFixture, AppendingShiftsItemsAndFindsTheFlowsAgain)
 {
-    readproject(goldenpath("5.1"), false);
+    const std::string file = paired("5.1");
+    readproject(file, false);
     projectdata->costunit = "USD";
     projectdata->blockA21 = false;
     projectdata->solutionmethod = 3;
@@ -688,7 +703,7 @@ TEST_F(ReaderFixture, AppendingShiftsItemsAndFindsTheFlowsAgain)
     status->modified = false;
     user.shown.clear();
 
-    readproject(goldenpath("5.1"), true);
+    readproject(file, true);
     EXPECT_EQ(informations(), std::vector<std::string>{"Cost unit of appended project was EUR"});
     EXPECT_EQ(economicflows->count, 2);
     EXPECT_EQ(environmentalflows->count, 2);
@@ -726,7 +741,7 @@ TEST_F(ReaderFixture, AppendingShiftsItemsAndFindsTheFlowsAgain)
     EXPECT_FALSE(protection.editprocesses);
     EXPECT_TRUE(projectdata->blockA21);
     EXPECT_FALSE(status->modified);
-    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+    EXPECT_EQ(projectdata->project.filename, file);
 }
 
 // A project may hold two flows alike (the item manager's check reports them). Appended to an
@@ -871,7 +886,7 @@ TEST_F(ReaderFixture, AppendingTellsTheCostUnitOnlyWhereTheFileNamesAnotherOne)
         project.newproject();
         projectdata->costunit = c.open;
         user.shown.clear();
-        readproject(goldenpath(c.version), true);
+        readproject(paired(c.version), true);
         EXPECT_EQ(informations(), c.told);
         EXPECT_EQ(projectdata->costunit, c.open);
     }
@@ -926,8 +941,9 @@ TEST(initializecommonunit, OpensTheProjectNamedByTheFirstArgument)
 {
     ScriptedUiServices user;
     const ScopedUiServices scope(user);
-    initializecommonunit({"/usr/bin/kavla", goldenpath("5.1"), "ignored.lca"});
-    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+    // A file without data-set numbers: nothing to say of a meta-information file beside it.
+    initializecommonunit({"/usr/bin/kavla", goldenpath("3.0"), "ignored.lca"});
+    EXPECT_EQ(projectdata->project.filename, goldenpath("3.0"));
     EXPECT_EQ(economicflows->count, 2);
     EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::information).empty());
     finalizecommonunit();

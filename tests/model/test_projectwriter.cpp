@@ -4,6 +4,7 @@
 #include "model/categories.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
+#include "model/metainfofile.h"
 #include "model/processes.h"
 #include "model/projectdata.h"
 #include "model/projectreader.h"
@@ -350,12 +351,16 @@ TEST(writeproject, SavingAnOpenedFileGivesItsBytesBackInEveryVersion)
         const fs::path first = folder.path / "first.lca", second = folder.path / "second.lca";
         const std::string name = std::string("golden-") + c.read + ".lca";
         open(golden / name);
+        // A golden file from 4.2 on holds data-set numbers and lies alone: that is said, once.
+        const bool numbers = std::string(c.read) >= "4.2";
+        EXPECT_EQ(program.informations().size(), numbers ? 1U : 0U);
         ASSERT_TRUE(writeproject(first.string(), false, nullptr, c.saved));
         EXPECT_EQ(slurp(first), goldenbytes(name));
-        open(first);
+        EXPECT_EQ(fs::exists(metainformationfilename(first.string())), numbers);
+        open(first);   // with its pair: nothing more is said
         ASSERT_TRUE(writeproject(second.string(), false, nullptr, c.saved));
         EXPECT_EQ(slurp(second), slurp(first));
-        EXPECT_EQ(program.informations(), std::vector<std::string>{});
+        EXPECT_EQ(program.informations().size(), numbers ? 1U : 0U);
     }
 }
 

@@ -196,7 +196,9 @@ TEST(ProjectCommands, RunEachSequenceAsTheAnswersAndTheWriterAllow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sequences s;
-        if (c.hasfile) ASSERT_TRUE(writeproject(s.at("own.lca"), false, nullptr, ""));
+        if (c.hasfile) {
+            ASSERT_TRUE(writeproject(s.at("own.lca"), false, nullptr, ""));
+        }
         programsettings->lastproject = s.at("other.lca");
         if (c.modified) status->markmodified();
         const std::size_t alternativesbefore = static_cast<std::size_t>(alternatives->count);
@@ -395,6 +397,80 @@ TEST(ProjectCommands, MetaInformationIsSavedBesideTheProjectAndComesBackWithIt)
     EXPECT_EQ(economicflows->items[0].metainformation2->generalComment, "hot water");
     EXPECT_TRUE(s.user.texts(Shown::information).empty());
     EXPECT_EQ(s.dialogs.shown, (std::vector<std::string>{"Close project changed", "Save project"}));
+}
+
+// Meta-information the user removed in the editor stays removed: the save writes the file beside
+// the project file with nothing in it, and the next open neither brings the old one back nor
+// asks about it.
+TEST(ProjectCommands, MetaInformationRemovedInTheEditorDoesNotComeBack)
+{
+    Sequences s;
+    ASSERT_TRUE(writeproject(s.at("own.lca"), false, nullptr, ""));
+    processes->newmetainformation(3, 1);
+    processes->items[2].metainformation1->geographyText = "typed in the editor";
+    status->markmodified();
+    s.dialogs.saves.assign({0, 0});
+    ProjectCommands commands(s.dialogs, s.files());
+    ASSERT_TRUE(commands.save());
+    ASSERT_NE(testfiles::slurp(s.at("own.lcm")).find("typed in the editor"), std::string::npos);
+    // "None" in the editor's list "Meta-information".
+    processes->disposemetainformation(3, 1);
+    processes->items[2].metaformat = 0;
+    status->markmodified();
+    ASSERT_TRUE(commands.save());
+    EXPECT_EQ(testfiles::slurp(s.at("own.lcm")).find("typed in the editor"), std::string::npos);
+
+    projectdata->newproject();
+    s.user.answertext(s.at("own.lca"));
+    commands.open();
+    EXPECT_EQ(projectdata->project.filename, s.at("own.lca"));
+    EXPECT_FALSE(processes->items[2].metainformation1);
+    EXPECT_EQ(processes->items[2].metaformat, 0);
+    EXPECT_TRUE(s.user.texts(Shown::question).empty());
+    EXPECT_TRUE(s.user.texts(Shown::information).empty());
+}
+
+// Imported data sets carry their EcoSpold numbers in the project file, which so tells that it was
+// saved with its meta-information file: opened without it, the project says so once and opens;
+// saved once, it has its pair again and opens without a word.
+TEST(ProjectCommands, AProjectOfImportedDataSetsSaysWhenItsMetaInformationFileIsMissing)
+{
+    Sequences s;
+    ASSERT_TRUE(writeproject(s.at("own.lca"), false, nullptr, ""));
+    // What an EcoSpold import leaves: the data set's number in the id and in the record.
+    processes->items[0].sourceid = {1, 501, {}};
+    processes->newmetainformation(1, 1);
+    processes->items[0].metainformation1->number = 501;
+    processes->items[0].metainformation1->geographyText = "Switzerland";
+    status->markmodified();
+    s.dialogs.saves.assign({0, 0});
+    ProjectCommands commands(s.dialogs, s.files());
+    ASSERT_TRUE(commands.save());
+    fs::remove(s.at("own.lcm"));
+
+    projectdata->newproject();
+    s.user.answertext(s.at("own.lca"));
+    commands.open();
+    EXPECT_EQ(projectdata->project.filename, s.at("own.lca"));
+    EXPECT_EQ(processes->items[0].sourceid.number, 501);
+    EXPECT_FALSE(processes->items[0].metainformation1);
+    EXPECT_FALSE(status->modified);
+    const std::vector<std::string> told = s.user.texts(Shown::information);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_TRUE(told[0].starts_with("The meta-information file \"" + s.at("own.lcm") + "\" is missing.")) << told[0];
+    EXPECT_NE(told[0].find("the project opens without their meta-information"), std::string::npos);
+    EXPECT_TRUE(s.user.texts(Shown::question).empty());
+
+    status->markmodified();
+    ASSERT_TRUE(commands.save());
+    EXPECT_TRUE(fs::exists(s.at("own.lcm")));
+    s.user.shown.clear();
+    projectdata->newproject();
+    s.user.answertext(s.at("own.lca"));
+    commands.open();
+    EXPECT_EQ(projectdata->project.filename, s.at("own.lca"));
+    ASSERT_EQ(s.user.shown.size(), 1U);   // the file dialog, and nothing said
+    EXPECT_EQ(s.user.shown[0].kind, Shown::filedialog);
 }
 
 // Save special of a selection writes a file of its own: the next Save writes the whole project
