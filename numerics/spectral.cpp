@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
-#include <functional>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -130,29 +128,11 @@ struct EigenvalueOf {
 };
 using Eigenvalue = EigenvalueOf<float>;
 
-// A square work matrix of doubles, column by column, 1-based: the shifted QR in double
-// precision on it costs no rounding to an element type at every store.
-class DoubleSquare {
-public:
-    DoubleSquare(std::uint32_t n, std::vector<double> values) : m_n(n), m_v(std::move(values)) {}
-    std::uint32_t rows() const noexcept { return m_n; }
-    double operator()(std::uint32_t i, std::uint32_t j) const noexcept { return m_v[std::size_t(j - 1) * m_n + (i - 1)]; }
-    void set(std::uint32_t i, std::uint32_t j, double x) noexcept { m_v[std::size_t(j - 1) * m_n + (i - 1)] = x; }
-
-private:
-    std::uint32_t m_n;
-    std::vector<double> m_v;
-};
-
-// What hqr throws when `going` says stop.
-struct QrStopped {};
-
 // Shifted QR on an upper Hessenberg matrix, every intermediate quantity in Real (single for
 // the library's routines); eigenvalues in the order found (the lower of a deflated pair first).
 // An exceptional shift every ten iterations; `limit` iterations for one eigenvalue raise.
-// `going`, when given, is asked before each eigenvalue is looked for (QrStopped).
 template <class Real, class Work>
-std::vector<EigenvalueOf<Real>> hqr(Work& a, int limit = 30, const std::function<bool()>& going = {})
+std::vector<EigenvalueOf<Real>> hqr(Work& a, int limit = 30)
 {
     using std::fabs;
     using std::sqrt;
@@ -167,7 +147,6 @@ std::vector<EigenvalueOf<Real>> hqr(Work& a, int limit = 30, const std::function
     int nn = n;
     Real t = 0;
     while (nn >= 1) {
-        if (going && !going()) throw QrStopped{};
         int its = 0;
         int l = 0;
         do {
@@ -589,176 +568,6 @@ void eigenvalues(Tnummatrix& a)
     a.clear();
     if (!a.autogrow) a.setcapacity(std::max(a.rows, n), std::max(a.columns, 2u));
     store(result, a);
-}
-
-std::vector<std::complex<double>> hessenbergeigenvalues(std::vector<double> h, std::uint32_t n)
-{
-    if (h.size() != std::size_t(n) * n) throw EInvalidArgument(errortext::incompatible_dimension);
-    DoubleSquare d(n, std::move(h));
-    std::vector<EigenvalueOf<double>> found;
-    try {
-        found = hqr<double>(d);
-    } catch (...) {
-        throw EInvalidOp(errortext::too_many_iterations);
-    }
-    std::vector<std::complex<double>> values;
-    values.reserve(found.size());
-    for (const EigenvalueOf<double>& e : found) values.emplace_back(e.re, e.im);
-    return values;
-}
-
-namespace {
-
-// A dense matrix of order n, column by column, 0-based: a(i, j) at v[j n + i].
-struct ColumnMajor {
-    std::uint32_t n;
-    std::vector<double>& v;
-    double& operator()(std::uint32_t i, std::uint32_t j) { return v[std::size_t(j) * n + i]; }
-};
-
-// Balancing in double: no entry is rounded, so the eigenvalues stay exactly those of the matrix.
-void balancedouble(ColumnMajor a)
-{
-    const std::uint32_t n = a.n;
-    balanceby<double>(n, [&a](std::uint32_t i, std::uint32_t j) { return a(i - 1, j - 1); },
-                      [&a, n](std::uint32_t i, double g, double f) {
-                          for (std::uint32_t j = 0; j < n; ++j) a(i - 1, j) *= g;
-                          for (std::uint32_t j = 0; j < n; ++j) a(j, i - 1) *= f;
-                      });
-}
-
-// Hessenberg form by elimination with pivoting, as `reducehessenberg` does, but in double and
-// with the row operations of one step done column by column, so that every inner loop runs
-// down a column. False when `going` said stop.
-bool hessenbergdouble(ColumnMajor a, const std::function<bool()>& going)
-{
-    const std::uint32_t n = a.n;
-    std::vector<double> y(n, 0.0);
-    for (std::uint32_t m = 1; m + 1 < n; ++m) {
-        if (going && !going()) return false;
-        double x = 0;
-        std::uint32_t pivot = m;
-        for (std::uint32_t j = m; j < n; ++j)
-            if (std::fabs(a(j, m - 1)) > std::fabs(x)) {
-                x = a(j, m - 1);
-                pivot = j;
-            }
-        if (pivot != m) {
-            for (std::uint32_t j = m - 1; j < n; ++j) std::swap(a(pivot, j), a(m, j));
-            for (std::uint32_t j = 0; j < n; ++j) std::swap(a(j, pivot), a(j, m));
-        }
-        if (x == 0) continue;
-        bool any = false;
-        for (std::uint32_t i = m + 1; i < n; ++i) {
-            y[i] = a(i, m - 1) / x;
-            a(i, m - 1) = 0;
-            any = any || y[i] != 0;
-        }
-        if (!any) continue;
-        // L^-1 A L with L = I + sum of y(i) e_i e_m^T. The row operations commute among
-        // themselves, and so do the column operations, which add columns after their row
-        // operations to column m: so each column is taken once, while it is in the cache.
-        double* target = &a(0, m);
-        const double amm = target[m];
-        if (amm != 0)
-            for (std::uint32_t i = m + 1; i < n; ++i) target[i] -= y[i] * amm;
-        for (std::uint32_t j = m + 1; j < n; ++j) {
-            double* column = &a(0, j);
-            const double amj = column[m];
-            if (amj != 0)
-                for (std::uint32_t i = m + 1; i < n; ++i) column[i] -= y[i] * amj;
-            const double yj = y[j];
-            if (yj != 0)
-                for (std::uint32_t r = 0; r < n; ++r) target[r] += yj * column[r];
-        }
-    }
-    for (std::uint32_t j = 0; j < n; ++j)
-        for (std::uint32_t i = j + 2; i < n; ++i) a(i, j) = 0;
-    return true;
-}
-
-// How far a computed eigenvalue may stray, relative to the norm, for each unit of n eps in the
-// backward error of the QR method: generous, since only values that lie on a circle of about
-// that radius, and near nothing else, are taken for one scattered eigenvalue.
-constexpr double scatterallowance = 64;
-// Iterations for one eigenvalue in double precision: the loops of a process database cluster
-// their eigenvalues around 1, and one of 1,733 processes took 35.
-constexpr int qrlimit = 100;
-// Larger Jordan blocks than this are not looked for: their scatter is a sizeable part of the
-// norm, where a method in double precision cannot tell them from distinct eigenvalues.
-constexpr std::size_t largestcluster = 32;
-
-}  // namespace
-
-double cluster_spectral_radius(const std::vector<std::complex<double>>& values, double scale)
-{
-    const std::size_t k = values.size();
-    if (k == 0) return 0;
-    std::vector<std::size_t> order(k);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) { return std::abs(values[l]) > std::abs(values[r]); });
-    const double eps = std::numeric_limits<double>::epsilon();
-    std::vector<bool> taken(k, false);
-    double best = 0;
-    for (const std::size_t top : order) {
-        if (taken[top]) continue;
-        // A cluster's mean lies no further out than its outermost member.
-        if (std::abs(values[top]) <= best) break;
-        std::vector<std::size_t> near;
-        for (std::size_t i = 0; i < k; ++i)
-            if (!taken[i]) near.push_back(i);
-        const std::size_t count = std::min(near.size(), largestcluster + 1);
-        std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(count), near.end(),
-                          [&](std::size_t l, std::size_t r) { return std::abs(values[l] - values[top]) < std::abs(values[r] - values[top]); });
-        std::size_t chosen = 1;
-        std::complex<double> chosenmean = values[top];
-        for (std::size_t m = 2; m <= std::min(count, largestcluster); ++m) {
-            std::complex<double> mean = 0;
-            for (std::size_t t = 0; t < m; ++t) mean += values[near[t]];
-            mean /= static_cast<double>(m);
-            double nearest = std::numeric_limits<double>::infinity(), furthest = 0;
-            for (std::size_t t = 0; t < m; ++t) {
-                const double d = std::abs(values[near[t]] - mean);
-                nearest = std::min(nearest, d);
-                furthest = std::max(furthest, d);
-            }
-            const double bound = scale * std::pow(scatterallowance * static_cast<double>(k) * eps, 1.0 / static_cast<double>(m));
-            const bool round = furthest == 0 || nearest >= furthest / 1.5;
-            const bool apart = m == count || std::abs(values[near[m]] - mean) > 2 * furthest;
-            if (round && apart && furthest <= bound) {
-                chosen = m;
-                chosenmean = mean;
-            }
-        }
-        for (std::size_t t = 0; t < chosen; ++t) taken[near[t]] = true;
-        best = std::max(best, std::abs(chosenmean));
-    }
-    return best;
-}
-
-std::optional<double> dense_spectral_radius(std::vector<double> a, std::uint32_t n, const std::function<bool()>& going)
-{
-    if (a.size() != std::size_t(n) * n) throw EInvalidArgument(errortext::incompatible_dimension);
-    if (n == 0) return 0.0;
-    const ColumnMajor m{n, a};
-    balancedouble(m);
-    if (!hessenbergdouble(m, going)) return std::nullopt;
-    double squares = 0;
-    for (const double x : a) squares += x * x;
-    const double scale = std::sqrt(squares);
-    DoubleSquare d(n, std::move(a));
-    std::vector<EigenvalueOf<double>> found;
-    try {
-        found = hqr<double>(d, qrlimit, going);
-    } catch (const QrStopped&) {
-        return std::nullopt;
-    } catch (...) {
-        throw EInvalidOp(errortext::too_many_iterations);
-    }
-    std::vector<std::complex<double>> values;
-    values.reserve(found.size());
-    for (const EigenvalueOf<double>& e : found) values.emplace_back(e.re, e.im);
-    return cluster_spectral_radius(values, scale);
 }
 
 float vectornorm1(const Tnumvector& v)

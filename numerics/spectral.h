@@ -7,9 +7,7 @@
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
 
-#include <complex>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,28 +61,6 @@ void hessenberg(Tnummatrix& a);
 void hqreigenvalues(Tnummatrix& h, Tnumvector& realparts, Tnumvector& imaginaryparts);
 // A is replaced by n x 2: real parts, imaginary parts, in the order found.
 void eigenvalues(Tnummatrix& a);
-// The eigenvalues of the upper Hessenberg matrix H of order n given column by column (H(i, j)
-// at h[(j - 1) n + i - 1]) by the shifted QR of hqreigenvalues, but in double precision, for
-// the small matrices an iteration reduces a large one to; in the order found. EInvalidOp "too
-// many iterations".
-std::vector<std::complex<double>> hessenbergeigenvalues(std::vector<double> h, std::uint32_t n);
-
-// The largest absolute eigenvalue of the dense matrix of order n given column by column (as
-// hessenbergeigenvalues takes H), in double precision: balancing by powers of two, Hessenberg
-// form by elimination, shifted QR. A repeated eigenvalue without a full set of eigenvectors
-// (a Jordan block of order m) comes out of any such method scattered on a small circle around
-// it, of radius about the norm times (n eps)^(1/m); the mean of the scattered values is exact
-// to rounding, since their sum is a trace, so such a cluster counts as its mean. `going` is
-// asked once per column of the reduction and per eigenvalue; none when it said stop. EInvalidOp
-// "too many iterations".
-std::optional<double> dense_spectral_radius(std::vector<double> a, std::uint32_t n,
-                                            const std::function<bool()>& going = {});
-
-// The largest modulus of computed eigenvalues, each cluster that a repeated eigenvalue without
-// a full set of eigenvectors scattered counting as its mean (above). `scale` is the norm of the
-// matrix they came from.
-double cluster_spectral_radius(const std::vector<std::complex<double>>& values, double scale);
-
 // Empty input: EInvalidArgument "Invalid argument".
 float vectornorm1(const Tnumvector& v);
 float matrixnorm1(const Tnummatrix& a);

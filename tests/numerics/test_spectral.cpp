@@ -166,45 +166,6 @@ TEST(eigenvalues, RotationSymmetricAndNonSquare)
     EXPECT_THROW(eigenvalues(wide), EInvalidArgument);
 }
 
-// The largest absolute eigenvalue in double precision, where repeated eigenvalues without a
-// full set of eigenvectors come out scattered (numpy: 2 +- 2.1E-8 for the pair, 2 +- 1.3E-4 for
-// the Jordan block of four, M = S J S^-1 with integer S and S^-1): such a cluster counts as its
-// mean. Eigenvalues
-// merely close together are not merged; a dense 60 x 60 matrix agrees with numpy.
-TEST(dense_spectral_radius, RepeatedEigenvaluesWithoutEigenvectorsCountAsTheirMean)
-{
-    struct Case {
-        const char* what;
-        Rows rows;
-        double radius;
-    };
-    const Case cases[] = {
-        {"a defective pair", {{1, -1}, {1, 3}}, 2},
-        {"a Jordan block of four, hidden", {{1, -1, -2, 1}, {-3, 1, -2, 2}, {1, -1, 1, 0}, {-3, -3, -5, 5}}, 2},
-        {"a nilpotent loop", {{1, 1}, {-1, -1}}, 0},
-        {"a complex pair", {{1, -2}, {0.5, 1}}, 1.4142135623730951},
-        {"close but distinct", {{1.2, 1}, {0, 1.20001}}, 1.20001},
-        {"one process", {{-3}}, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto n = static_cast<std::uint32_t>(c.rows.size());
-        std::vector<double> a(std::size_t{n} * n);
-        for (std::uint32_t i = 0; i < n; ++i)
-            for (std::uint32_t j = 0; j < n; ++j) a[std::size_t{j} * n + i] = c.rows[i][j];
-        const std::optional<double> radius = dense_spectral_radius(a, n);
-        ASSERT_TRUE(radius);
-        EXPECT_NEAR(*radius, c.radius, 1e-12 * std::max(1.0, c.radius));
-    }
-    constexpr std::uint32_t n = 60;
-    std::vector<double> a(std::size_t{n} * n);
-    for (std::uint32_t i = 0; i < n; ++i)
-        for (std::uint32_t j = 0; j < n; ++j) a[std::size_t{j} * n + i] = std::sin(1 + 7.0 * i + 3.0 * j + 0.01 * i * j * j);
-    EXPECT_NEAR(dense_spectral_radius(a, n).value_or(0), 5.838706481564182, 1e-12);
-    // Asked to stop, it gives nothing.
-    EXPECT_FALSE(dense_spectral_radius(a, n, [] { return false; }));
-}
-
 TEST(hessenberg, NegativePivotZerosBelowSubdiagonalAndKeepsEigenvalues)
 {
     const Rows rows = {{1, 2, 3}, {-4, 5, 6}, {2, 8, 9}};
