@@ -39,7 +39,7 @@ std::string uuidkey(const Guid& uuid)
 // Item numbers under one key, ascending, so the first that passes a test is the first flow.
 using Buckets = std::unordered_map<std::string, std::vector<std::int32_t>>;
 
-std::int32_t firstin(const Buckets& buckets, const std::string& key, const auto& test)
+std::int32_t firstin(const auto& buckets, const auto& key, const auto& test)
 {
     const auto found = buckets.find(key);
     if (found == buckets.end()) return 0;
@@ -49,7 +49,7 @@ std::int32_t firstin(const Buckets& buckets, const std::string& key, const auto&
 }
 
 // The one item under the key that passes the test; 0 when none or more than one does.
-std::int32_t onlyin(const Buckets& buckets, const std::string& key, const auto& test)
+std::int32_t onlyin(const auto& buckets, const auto& key, const auto& test)
 {
     const auto found = buckets.find(key);
     if (found == buckets.end()) return 0;
@@ -231,27 +231,9 @@ public:
         return found == m_bynumber.end() ? 0 : found->second.front();
     }
     // The first flow with the number that passes the test.
-    std::int32_t firstbynumber(std::int32_t number, const auto& test) const
-    {
-        const auto found = m_bynumber.find(number);
-        if (found == m_bynumber.end()) return 0;
-        for (const std::int32_t k : found->second)
-            if (test(k)) return k;
-        return 0;
-    }
+    std::int32_t firstbynumber(std::int32_t number, const auto& test) const { return firstin(m_bynumber, number, test); }
     // The one flow with the number that passes the test; 0 when none or more than one does.
-    std::int32_t onlybynumber(std::int32_t number, const auto& test) const
-    {
-        const auto found = m_bynumber.find(number);
-        if (found == m_bynumber.end()) return 0;
-        std::int32_t only = 0;
-        for (const std::int32_t k : found->second) {
-            if (!test(k)) continue;
-            if (only != 0) return 0;
-            only = k;
-        }
-        return only;
-    }
+    std::int32_t onlybynumber(std::int32_t number, const auto& test) const { return onlyin(m_bynumber, number, test); }
 
     std::int32_t firstbyuuid(const Guid& uuid) const
     {

@@ -721,60 +721,36 @@ std::string metainformationtext(const MetaFileItems& saved, bool datasetnumbers)
     };
     bool any = !entries.empty();
     FieldWriter w(text);
-    for (std::size_t k = 1; k <= saved.economicflows.size(); ++k) {
-        const auto n = static_cast<std::int32_t>(k);
-        const Teconomicflow& flow = economicflows->item(saved.economicflows[k - 1]);
-        const bool id = !sourceidkept(flow.sourceid, datasetnumbers);
-        if (!hasmeta(flow) && !id && !isnamed(Kind::economic, n)) continue;
-        header(economiclabel(n), flow.name);
-        w.byte("format", flow.metaformat);
-        if (id) w.group("sourceid", flow.sourceid, [](FieldWriter& v, const Tsourceid& s) { sourceidfields(v, s); });
-        if (flow.metainformation1) {
-            w.marker("ecospold");
-            w.group("ecospold", *flow.metainformation1, [](FieldWriter& v, const auto& r) { flow1fields(v, r); });
+    // Flows and processes alike: their source id where the project file cannot hold it, and
+    // their records of either format.
+    const auto blocks = [&](const std::vector<std::int32_t>& items, const auto& list, Kind kind, const auto& label,
+                            const auto& fields1, const auto& fields2) {
+        for (std::size_t k = 1; k <= items.size(); ++k) {
+            const auto n = static_cast<std::int32_t>(k);
+            const auto& item = list.item(items[k - 1]);
+            const bool id = !sourceidkept(item.sourceid, datasetnumbers);
+            if (!hasmeta(item) && !id && !isnamed(kind, n)) continue;
+            header(label(n), item.name);
+            w.byte("format", item.metaformat);
+            if (id) w.group("sourceid", item.sourceid, [](FieldWriter& v, const Tsourceid& s) { sourceidfields(v, s); });
+            if (item.metainformation1) {
+                w.marker("ecospold");
+                w.group("ecospold", *item.metainformation1, fields1);
+            }
+            if (item.metainformation2) {
+                w.marker("elcd");
+                w.group("elcd", *item.metainformation2, fields2);
+            }
+            any = any || hasmeta(item) || id;
         }
-        if (flow.metainformation2) {
-            w.marker("elcd");
-            w.group("elcd", *flow.metainformation2, [](FieldWriter& v, const auto& r) { flow2fields(v, r); });
-        }
-        any = any || hasmeta(flow) || id;
-    }
-    for (std::size_t k = 1; k <= saved.environmentalflows.size(); ++k) {
-        const auto n = static_cast<std::int32_t>(k);
-        const Tenvironmentalflow& flow = environmentalflows->item(saved.environmentalflows[k - 1]);
-        const bool id = !sourceidkept(flow.sourceid, datasetnumbers);
-        if (!hasmeta(flow) && !id && !isnamed(Kind::environmental, n)) continue;
-        header(environmentallabel(n), flow.name);
-        w.byte("format", flow.metaformat);
-        if (id) w.group("sourceid", flow.sourceid, [](FieldWriter& v, const Tsourceid& s) { sourceidfields(v, s); });
-        if (flow.metainformation1) {
-            w.marker("ecospold");
-            w.group("ecospold", *flow.metainformation1, [](FieldWriter& v, const auto& r) { flow1fields(v, r); });
-        }
-        if (flow.metainformation2) {
-            w.marker("elcd");
-            w.group("elcd", *flow.metainformation2, [](FieldWriter& v, const auto& r) { flow2fields(v, r); });
-        }
-        any = any || hasmeta(flow) || id;
-    }
-    for (std::size_t k = 1; k <= saved.processes.size(); ++k) {
-        const auto n = static_cast<std::int32_t>(k);
-        const Tprocess& process = processes->item(saved.processes[k - 1]);
-        const bool id = !sourceidkept(process.sourceid, datasetnumbers);
-        if (!hasmeta(process) && !id && !isnamed(Kind::process, n)) continue;
-        header(processlabel(n), process.name);
-        w.byte("format", process.metaformat);
-        if (id) w.group("sourceid", process.sourceid, [](FieldWriter& v, const Tsourceid& s) { sourceidfields(v, s); });
-        if (process.metainformation1) {
-            w.marker("ecospold");
-            w.group("ecospold", *process.metainformation1, [](FieldWriter& v, const auto& r) { process1fields(v, r); });
-        }
-        if (process.metainformation2) {
-            w.marker("elcd");
-            w.group("elcd", *process.metainformation2, [](FieldWriter& v, const auto& r) { process2fields(v, r); });
-        }
-        any = any || hasmeta(process) || id;
-    }
+    };
+    const auto flow1 = [](FieldWriter& v, const auto& r) { flow1fields(v, r); };
+    const auto flow2 = [](FieldWriter& v, const auto& r) { flow2fields(v, r); };
+    blocks(saved.economicflows, *economicflows, Kind::economic, economiclabel, flow1, flow2);
+    blocks(saved.environmentalflows, *environmentalflows, Kind::environmental, environmentallabel, flow1, flow2);
+    blocks(saved.processes, *processes, Kind::process, processlabel,
+           [](FieldWriter& v, const auto& r) { process1fields(v, r); },
+           [](FieldWriter& v, const auto& r) { process2fields(v, r); });
     for (std::size_t k = 1; k <= saved.categories.size(); ++k) {
         const auto n = static_cast<std::int32_t>(k);
         const Tcategory& category = categories->item(saved.categories[k - 1]);
