@@ -1,0 +1,156 @@
+// A published release (tests/data/calc/us-lci-2020q4-ecospold1.zip) on the user's path: read
+// through the EcoSpold import as OK on the import page starts it, one alternative made for every
+// flow, solved under "Try both" with the options a new project has. The matrices and least-norm
+// runs beside the zip were worked out from the same file outside the program; this keeps them
+// tied to what the program reads.
+#include "bench/matrixmarket.h"
+#include "calc/results.h"
+#include "calc/trans.h"
+#include "shell/specialfunctions.h"
+#include "tests/exchange/ecospoldfixture.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string calcdata(const char* name) { return std::string(KAVLA_TEST_DATA_DIR "/calc/").append(name); }
+
+std::uint32_t little(const std::string& b, std::size_t at, int bytes)
+{
+    std::uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+    return v;
+}
+
+// The first member of a zip archive, deflated, with its sizes in its own header (as the release
+// is published); empty when it is anything else or its checksum does not hold.
+std::string firstmember(const std::string& zip)
+{
+    if (zip.size() < 30 || zip.compare(0, 4, "PK\x03\x04", 4) != 0 || little(zip, 8, 2) != 8) return {};
+    const std::uint32_t crc = little(zip, 14, 4), packed = little(zip, 18, 4), size = little(zip, 22, 4);
+    const std::size_t start = 30 + little(zip, 26, 2) + little(zip, 28, 2);
+    if (start + packed > zip.size()) return {};
+    std::string out(size, '\0');
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + start));
+    z.avail_in = packed;
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = size;
+    const int status = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    if (status != Z_STREAM_END || z.total_out != size ||
+        crc32(0, reinterpret_cast<const Bytef*>(out.data()), size) != crc)
+        return {};
+    return out;
+}
+
+// Runs "c j s(j)" of a reference file, by column c (the process whose product is demanded).
+using Runs = std::map<std::uint32_t, std::map<std::uint32_t, double>>;
+Runs readruns(const std::string& path)
+{
+    Runs runs;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::uint32_t c = 0, j = 0;
+        double s = 0;
+        fields >> c >> j >> s;
+        runs[c][j] = s;
+    }
+    return runs;
+}
+
+// The active alternative whose demand is one unit of row `row` alone; 0 when none.
+std::uint32_t alternativeof(std::uint32_t row)
+{
+    for (std::uint32_t a = 1; a <= trans->activealternatives; ++a) {
+        Tnumvector f;
+        trans->demandof(a, f);
+        bool only = f.getelement(row) == 1;
+        for (std::uint32_t i = 1; only && i <= f.length; ++i) only = i == row || !f.isnonzero(i);
+        if (only) return a;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(PublishedRelease, ImportedAsTheUserDoesItSolvesToTheLeastNormRuns)
+{
+    CalculatedEcospoldProject p;
+    std::ifstream zip(calcdata("us-lci-2020q4-ecospold1.zip"), std::ios::binary);
+    const std::string xml = firstmember(std::string(std::istreambuf_iterator<char>(zip), {}));
+    ASSERT_EQ(xml.size(), 16167118U);
+    ASSERT_TRUE(p.import(p.write("EcoSpold_631_processes_2021-01-24T02-23-16.xml", xml)));
+    ASSERT_EQ(processes->count, 631);
+
+    // The matrix the derived files were worked from, its waste rows negated (which leaves every
+    // least-squares answer as it is). Where a data set lists a flow more than once, the import
+    // keeps each exchange in single precision before adding them, while the file beside it adds
+    // the decimals and rounds once: 39 entries differ in their last bit.
+    trans->dimension();
+    trans->buildtechnologymatrix();
+    const Tnummatrix derived = read_matrix_market(calcdata("uslci-technology.mtx"));
+    ASSERT_EQ(trans->rows, derived.usedrows);
+    ASSERT_EQ(trans->columns, derived.usedcolumns);
+    std::uint32_t lastbit = 0;
+    for (std::uint32_t i = 1; i <= trans->rows; ++i)
+        for (std::uint32_t j = 1; j <= trans->columns; ++j) {
+            const float sign = trans->rowitem(i).kind == 'W' ? -1.0F : 1.0F;
+            const float read = sign * static_cast<float>(trans->technologymatrix.getelement(i, j));
+            const float expected = static_cast<float>(derived.getelement(i, j));
+            if (read == expected) continue;
+            SCOPED_TRACE(std::to_string(i) + ", " + std::to_string(j));
+            EXPECT_TRUE(read == std::nextafter(expected, 0.0F) || read == std::nextafter(expected, 2 * expected));
+            ++lastbit;
+        }
+    EXPECT_LE(lastbit, 39U);
+
+    // Demands the release meets exactly: the runs of its rescaled columns worked out in quadruple
+    // precision, and the answer named as one of many (417 independent columns of 627).
+    ASSERT_EQ(createallalternatives(p.progress), 1295);
+    projectdata->solutionmethod = 3;
+    trans->reset();
+    trans->dimension();
+    const Runs runs = readruns(calcdata("uslci-leastnorm.txt"));
+    ASSERT_EQ(runs.size(), 6U);
+    std::map<std::uint32_t, std::uint32_t> demanding;   // by column, the alternative demanding its product
+    for (const auto& [c, ignored] : runs) {
+        std::uint32_t row = 1;
+        while (row <= derived.usedrows && derived.getelement(row, c) <= 0) ++row;
+        demanding[c] = alternativeof(row);
+    }
+    trans->reset();
+    for (const auto& [c, reference] : runs) {
+        SCOPED_TRACE("demand of the product of process " + std::to_string(c));
+        const std::uint32_t a = demanding.at(c);
+        ASSERT_NE(a, 0U);
+        results->solve(a);
+        ASSERT_EQ(results->solved, 2);
+        double largest = 0, worst = 0;
+        for (const auto& [j, s] : reference) largest = std::max(largest, std::fabs(s));
+        for (std::uint32_t j = 1; j <= trans->columns; ++j) {
+            const auto at = reference.find(j);
+            const double expected = at == reference.end() ? 0.0 : at->second;
+            worst = std::max(worst, std::fabs(static_cast<double>(results->scaling.getelement(j)) - expected));
+        }
+        EXPECT_LE(worst, 1e-4 * largest);
+        for (const UnmetDemand& u : results->findings().unmet) EXPECT_NE(u.alternative, a);
+    }
+    EXPECT_EQ(results->findings().rank, 417U);
+    std::uint32_t manyanswers = 0;
+    for (const ScriptedUiServices::Record& r : p.user.shown)
+        if (r.text.starts_with("The solution is one of many")) ++manyanswers;
+    EXPECT_EQ(manyanswers, 1U);
+}
