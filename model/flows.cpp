@@ -81,8 +81,10 @@ long double askconversion(std::int32_t oldunit, std::int32_t newunit)
                         : inputtextwithcheck(fields.conversion, fields.oldconversion + " ... " + fields.newconversion,
                                              InputCheck::positive) == 1;
     if (!ok) return 0;
-    const float factor = strtonum(fields.conversion);
-    if (!(factor > 0) || !std::isfinite(factor))
+    // Read as typed, not as a single: 10 kWh times a single's 0.001 comes to 0.01000000071 MWh,
+    // and 8 per kWh divided by it to 7999.9995 per MWh.
+    const long double factor = strtoextended(fields.conversion);
+    if (!(factor > 0) || !std::isfinite(static_cast<float>(factor)) || static_cast<float>(factor) == 0)
         throw EConvertError("'" + fields.conversion + "' is not a valid num value");
     return factor;
 }

@@ -266,6 +266,32 @@ TEST_F(Flows, AUnitChangeConvertsEveryTableAndThePriceAndScalesOnlyAbsoluteSprea
     EXPECT_TRUE(status->modified);
 }
 
+// 10 kg at 8 per kg in g (1 kg = 1000 g) and back (1 g = 0.001 kg): the factor as typed, so each
+// figure is the single nearest its decimal (a single's 0.001 would leave 0.01000000071 kg and
+// 7999.9995 per kg).
+TEST_F(Flows, AUnitFactorIsTakenAsTyped)
+{
+    nameitems(*units, 3);   // "-", a (kg), b (g)
+    add(*environmentalflows, 1);
+    add(*processes, 1);
+    add(*categories, 1);
+    Tenvironmentalflow& flow = environmentalflows->items[0];
+    flow.unit = 2;
+    processdata->imatrix.setelement(1, 1, 0.01F);
+    categorydata->cmatrix.setelement(1, 1, 8);
+    {
+        const EditorScope editor(answering([](EditFlowFields& f) { f.unitposition = 2; }), "1000");
+        ASSERT_TRUE(environmentalflows->edititem(1, false, ""));
+    }
+    EXPECT_EQ(at(processdata->imatrix, 1, 1), 10.0F);
+    EXPECT_EQ(at(categorydata->cmatrix, 1, 1), 0.008F);
+    const EditorScope editor(answering([](EditFlowFields& f) { f.unitposition = 1; }), "0.001");
+    ASSERT_TRUE(environmentalflows->edititem(1, false, ""));
+    EXPECT_EQ(flow.unit, 2);
+    EXPECT_EQ(at(processdata->imatrix, 1, 1), 0.01F);
+    EXPECT_EQ(at(categorydata->cmatrix, 1, 1), 8.0F);
+}
+
 TEST_F(Flows, AnEditWithABadNumberStoresNothing)
 {
     nameitems(*units, 3);
