@@ -318,10 +318,12 @@ void convertuncertainty(UncertaintyDirection direction, std::int32_t& kind, floa
     case 3:
     case 4: {
         kind = kind == 4 ? 2 : 3;
-        const float minimum = value;
-        const float maximum = parameter;
-        value = (minimum + maximum) / 2.0F;
-        parameter = maximum - minimum;
+        // From the decimals the bounds stand for: 1 to 1.1 is a width of 0.1, where the singles'
+        // difference is 0.10000002.
+        const long double minimum = decimalvalue(value);
+        const long double maximum = decimalvalue(parameter);
+        value = static_cast<float>((minimum + maximum) / 2);
+        parameter = static_cast<float>(maximum - minimum);
         break;
     }
     default:

@@ -376,6 +376,20 @@ TEST(convertuncertainty, ToAndFromEcoSpoldTypes)
     }
 }
 
+// A range read from a file is as wide as its decimals say: a file's 1 to 1.1 (written so for a
+// uniform 1.05 of width 0.1) reads back 0.1 wide, not the singles' 0.10000002.
+TEST(convertuncertainty, ARangeIsAsWideAsItsDecimals)
+{
+    for (const std::int32_t type : {3, 4}) {
+        std::int32_t kind = type;
+        float parameter = 1.1F;
+        float value = 1;
+        convertuncertainty(UncertaintyDirection::fromecospold, kind, parameter, value);
+        EXPECT_EQ(parameter, 0.1F);
+        EXPECT_EQ(value, 1.05F);
+    }
+}
+
 TEST(convertuncertainty, LognormalWithoutPositiveDeviationIsRefusedNotTurnedIntoNaN)
 {
     for (const float deviation : {0.0F, -2.0F, std::nanf("")}) {
