@@ -306,7 +306,8 @@ std::vector<UnmetRow> unmetrows(const numerics::detail::CscMatrix& ad, const std
         const long double fr = r < f.size() ? f[r] : 0.0L;
         const long double gap = fr - supply[r];
         const long double scale = std::sqrt(rownorm[r] * ynorm);
-        const long double rounding = (work.backward ? backward : work.eps * work.condition * scale) + reach * std::sqrt(fnorm);
+        const long double rounding =
+            (work.backward ? backward : work.eps * work.condition * scale) + reach * std::sqrt(fnorm);
         const long double allowed = std::max(owntolerance * (terms[r] + std::fabs(fr)), rounding);
         if (std::fabs(gap) <= allowed) continue;
         rows.push_back({static_cast<std::uint32_t>(r + 1), supply[r], fr, scale > 0 ? std::fabs(gap) / scale : HUGE_VALL, false});

@@ -139,7 +139,8 @@ TEST_F(PublishedData, TheWholeReleaseGetsTheLeastNormAnswerOfItsRescaledColumns)
     const std::map<std::uint32_t, double> expected{{465, 2.773e-3}, {74, -7.216e-4}, {150, -7.216e-4}, {404, -7.216e-4}};
     for (const auto& [row, supplied] : expected) {
         SCOPED_TRACE(row);
-        const auto at = std::find_if(unmet[0].rows.begin(), unmet[0].rows.end(), [row](const UnmetRow& r) { return r.row == row; });
+        const auto at =
+            std::find_if(unmet[0].rows.begin(), unmet[0].rows.end(), [row](const UnmetRow& r) { return r.row == row; });
         ASSERT_NE(at, unmet[0].rows.end());
         EXPECT_NEAR(static_cast<double>(at->supplied), supplied, 1e-3 * std::fabs(supplied));
         EXPECT_EQ(at->demanded, 0);
