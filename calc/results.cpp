@@ -244,41 +244,72 @@ std::vector<long double> scalingof(const Tnummatrix& inverse, const Tnumvector& 
 // A gap is told from a thousandth of them on, where the figures shown with three digits part.
 constexpr long double owntolerance = 1e-3L;
 
+// What the rounding of the work can leave on the supply of a row.
+struct WorkRounding {
+    long double eps = LDBL_EPSILON;
+    // Of the rescaled system, or of the singular values the cut-off keeps; at least max(m, n).
+    long double condition = 0;
+    // False: the runs come from an inverse stored in single or from the normal equations and carry
+    // eps times the condition of rounding themselves, so a row's supply eps times the condition,
+    // the row's norm and the norm of the runs.
+    // True: the runs come from a backward-stable decomposition (reflections and rotations), the
+    // answer of a matrix within eps max(m, n) of the norm of the columns it took apart. A supply
+    // moves by that times the norm of the runs of those columns, whatever the condition (a run
+    // moved along a small singular value barely moves A y), and a least-squares gap by eps (1 + 2
+    // condition) times the norm of f besides, as the range of the values kept turns. Runs of 1e8
+    // times the condition would call a row they leave wholly unmet rounding.
+    bool backward = false;
+    // The decomposition balanced the columns by powers of two near 1 / their norms first.
+    bool balanced = false;
+};
+
 // The rows whose supply (A D y, y the runs of the rescaled columns) misses the demand f beyond
-// their own terms and beyond what the rounding of the work can leave on any row: eps times the
-// condition of the rescaled system times the row's norm and the norm of y (the runs themselves
-// carry that much rounding), and eps max(m, n) times the norm of f. So a row whose terms are
-// rounding is not called unmet: on a published database such rows read "1.56E-12 kg supplied
-// where 0 kg is demanded" by the hundred. 1-based rows.
+// their own terms and beyond what the rounding of the work can leave, the rounding of f itself
+// (eps max(m, n) times its norm) included. So a row whose terms are rounding is not called unmet:
+// on a published database such rows read "1.56E-12 kg supplied where 0 kg is demanded" by the
+// hundred. 1-based rows.
 std::vector<UnmetRow> unmetrows(const numerics::detail::CscMatrix& ad, const std::vector<long double>& y,
-                                const std::vector<long double>& f, long double eps, long double condition,
+                                const std::vector<long double>& f, const WorkRounding& work,
                                 const std::vector<char>& leftout)
 {
     const auto m = static_cast<std::size_t>(ad.rows);
     std::vector<long double> supply(m, 0.0L), terms(m, 0.0L), rownorm(m, 0.0L);
-    long double ynorm = 0, fnorm = 0;
+    long double ynorm = 0, fnorm = 0, columnsnorm = 0, runsnorm = 0;
     for (const long double x : f) fnorm += x * x;
     for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns) && j < y.size(); ++j) {
         ynorm += y[j] * y[j];
+        ColumnFactor balance;
         for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
             const auto r = static_cast<std::size_t>(ad.rowindex[p]);
             const long double v = ad.values[static_cast<std::size_t>(p)];
             supply[r] += v * y[j];
             terms[r] += std::fabs(v * y[j]);
             rownorm[r] += v * v;
+            balance.add(v);
         }
+        const long double factor = work.balanced ? balance.factor_by(ColumnFactor::norm) : 1.0L;
+        long double column = 0;
+        for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
+            const long double v = ad.values[static_cast<std::size_t>(p)] * factor;
+            column += v * v;
+        }
+        columnsnorm += column;
+        runsnorm += (y[j] / factor) * (y[j] / factor);
     }
     const long double size = std::max(ad.rows, ad.columns);
-    const long double reach = eps * size;
+    const long double reach = work.eps * size;
+    const long double backward =
+        reach * std::sqrt(columnsnorm * runsnorm) + 2 * work.eps * work.condition * std::sqrt(fnorm);
     std::vector<UnmetRow> rows;
     for (std::size_t r = 0; r < m; ++r) {
         if (r + 1 < leftout.size() && leftout[r + 1] != 0) continue;   // told as dropped with its empty row
         const long double fr = r < f.size() ? f[r] : 0.0L;
         const long double gap = fr - supply[r];
-        const long double rounding = eps * condition * std::sqrt(rownorm[r] * ynorm) + reach * std::sqrt(fnorm);
+        const long double scale = std::sqrt(rownorm[r] * ynorm);
+        const long double rounding =
+            (work.backward ? backward : work.eps * work.condition * scale) + reach * std::sqrt(fnorm);
         const long double allowed = std::max(owntolerance * (terms[r] + std::fabs(fr)), rounding);
         if (std::fabs(gap) <= allowed) continue;
-        const long double scale = std::sqrt(rownorm[r] * ynorm);
         rows.push_back({static_cast<std::uint32_t>(r + 1), supply[r], fr, scale > 0 ? std::fabs(gap) / scale : HUGE_VALL, false});
     }
     return rows;
@@ -790,21 +821,23 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     for (std::uint32_t j = 1; j <= columns; ++j)
         if (share[j - 1] > 1e-12) m_findings.nullcolumns.push_back(j);
     // The demands judged on the answer in extended precision, not on the stored inverse: a row is
-    // unmet beyond the cut-off's own rounding, and where the finest cut-off meets it, the cut-off
-    // of the precision asked for is why.
-    // The runs are worked out in extended precision: their rounding is that of extended times the
-    // condition of the values kept, for the finest cut-off too (its own condition would call
-    // every gap rounding).
-    const long double condition = std::max<long double>(decomposition.keptcondition(), std::max(rows, columns));
+    // unmet beyond the rounding of the work, and where the finest cut-off meets it, the cut-off
+    // of the precision asked for is why. The singular value decomposition is backward stable, the
+    // normal equations are not. Either way the condition is that of the values the cut-off keeps,
+    // for the finest cut-off too (its own condition would call every gap rounding).
+    WorkRounding work;
+    work.condition = std::max<long double>(decomposition.keptcondition(), std::max(rows, columns));
+    work.backward = !asked.normalequations;
+    work.balanced = asked.equilibrate;
     std::vector<long double> y, finer;
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, rows);
         if (f.empty()) continue;
         decomposition.solve(f, y);
-        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, LDBL_EPSILON, condition, {});
+        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, work, {});
         if (unmet.empty()) continue;
         decomposition.solve(f, finer, true);
-        const std::vector<UnmetRow> still = unmetrows(a.columns, finer, f, LDBL_EPSILON, condition, {});
+        const std::vector<UnmetRow> still = unmetrows(a.columns, finer, f, work, {});
         for (UnmetRow& row : unmet)
             row.rounding = std::none_of(still.begin(), still.end(), [&row](const UnmetRow& r) { return r.row == row.row; });
         m_findings.unmet.push_back({d, std::move(unmet)});
@@ -830,7 +863,7 @@ void Tresults::judgeinverse(const ScaledSystem& a)
         std::vector<long double> y = scalingof(inverse, demand, trans->columns);
         for (std::uint32_t j = 1; j <= y.size(); ++j)
             y[j - 1] = static_cast<float>(y[j - 1]) / (j < a.factors.size() ? a.factors[j] : 1.0L);
-        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, eps, condition, m_emptyrow);
+        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, {eps, condition, false, false}, m_emptyrow);
         if (!unmet.empty()) m_findings.unmet.push_back({d, std::move(unmet)});
     }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -111,12 +112,20 @@ TEST_F(PublishedData, ASquareSubProjectGetsTheSparseSolversAnswerUnderEveryOptio
 
 // The whole release under "Try both" and the default options: 537 flows, 627 processes, 417
 // independent columns. Demands that it meets exactly get the least-norm runs of the rescaled
-// columns that a decomposition in quadruple precision gives; the answer is one of many.
+// columns that a decomposition in quadruple precision gives; the answer is one of many, and none
+// of them is said to be unmet.
+// One kg of recycled PET flake (row 300) it cannot meet: its least-squares runs reach 1e8, and
+// 0.002773 m3 of softwood poles (row 465) are supplied where none is demanded, 0.000722 l of LPG
+// short on rows 74, 150 and 404 (numpy in double, rank 417, on the rescaled columns). The
+// rounding allowed for runs of 1e8 times the condition was 0.0065 and nothing was said.
 TEST_F(PublishedData, TheWholeReleaseGetsTheLeastNormAnswerOfItsRescaledColumns)
 {
     const Runs runs = readruns(calcdata("uslci-leastnorm.txt"));
     ASSERT_EQ(runs.size(), 6U);
     const std::vector<std::uint32_t> columns = loadsystem(*this, read_matrix_market(calcdata("uslci-technology.mtx")), runs);
+    const std::uint32_t flake = 7;
+    in.alternatives = flake;
+    fm.setelement(300, flake, 1);
     project.solutionmethod = 3;
     ScriptedUiServices user;
     const ScopedUiServices scoped(user);
@@ -124,4 +133,17 @@ TEST_F(PublishedData, TheWholeReleaseGetsTheLeastNormAnswerOfItsRescaledColumns)
     EXPECT_EQ(results->solved, 2);
     EXPECT_EQ(results->findings().rank, 417U);
     EXPECT_FALSE(results->findings().nullcolumns.empty());
+    const std::vector<UnmetDemand>& unmet = results->findings().unmet;
+    ASSERT_EQ(unmet.size(), 1U);
+    EXPECT_EQ(unmet[0].alternative, flake);
+    const std::map<std::uint32_t, double> expected{{465, 2.773e-3}, {74, -7.216e-4}, {150, -7.216e-4}, {404, -7.216e-4}};
+    for (const auto& [row, supplied] : expected) {
+        SCOPED_TRACE(row);
+        const auto at =
+            std::find_if(unmet[0].rows.begin(), unmet[0].rows.end(), [row](const UnmetRow& r) { return r.row == row; });
+        ASSERT_NE(at, unmet[0].rows.end());
+        EXPECT_NEAR(static_cast<double>(at->supplied), supplied, 1e-3 * std::fabs(supplied));
+        EXPECT_EQ(at->demanded, 0);
+        EXPECT_FALSE(at->rounding);
+    }
 }

@@ -1321,3 +1321,55 @@ TEST_F(Results, TheRescalingDecidesWhichOfManyAnswersThePseudoInverseGives)
         EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning).size(), 1U);   // one of many
     }
 }
+
+// One kg of G1 through three steps that each take 1,000 units of the one before: P4 runs 1e9
+// times, and the condition of the rescaled columns is about 2e9. Beside it 0.0028 m3 of poles
+// (G6), which P5 makes from as many kg of G5 as no process makes: the least-squares answer runs
+// P5 0.0014 times (minimising (0.0028 - s)^2 + s^2), and half the poles go unsupplied. The gap
+// was held against the rounding of the runs (extended eps times the condition times their norm,
+// about 0.2) and nothing was said; the decomposition's rounding moves a supply by some 1e-9 here.
+// The second alternative, the kg of G1 alone, is met exactly and not named.
+TEST_F(Results, AShortfallBesideRunsOfABillionIsNotTakenForRounding)
+{
+    lists(6, 1, 5, 2);
+    for (std::uint32_t j = 1; j <= 3; ++j) {
+        tm.setelement(j, j, 1);
+        tm.setelement(j + 1, j, -1000);
+    }
+    tm.setelement(4, 4, 1);
+    tm.setelement(6, 5, 1);
+    tm.setelement(5, 5, -1);
+    fm.setelement(1, 1, 1);
+    fm.setelement(6, 1, 0.0028F);
+    fm.setelement(1, 2, 1);
+    in.itemvalue = [](char kind, std::int32_t item, ItemValue value) {
+        return kind == 'G' && value == ItemValue::unit ? (item == 6 ? 2.0 : 1.0) : 0.0;
+    };
+    const ScopedValue<ResultInputProvider> units(resultinputprovider(), [](ResultInput& input) {
+        fillresultinput(input);
+        input.unitname = [](std::uint32_t u) { return std::string(u == 1 ? "kg" : u == 2 ? "m3" : ""); };
+    });
+    project.solutionmethod = 3;
+    const std::string half = extendedtostr(0.0028F / 2.0L);
+    for (const std::int32_t rescaling : {0, 1, 2}) {
+        SCOPED_TRACE(rescaling);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.rescaling = rescaling;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 2);
+        const double s[] = {1, 1e3, 1e6, 1e9, 0.0014};
+        for (std::uint32_t j = 1; j <= 5; ++j) EXPECT_NEAR(element(results->scaling, j), s[j - 1], 1e-6 * s[j - 1]) << j;
+        EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning),
+                  std::vector<std::string>{
+                      "The demand of alternative [A1] is not met: the system has no exact solution, and the "
+                      "pseudo-inverse gives the least-squares one. Supply and demand of the rows it misses:\n"
+                      "* economic flow [G6]: " + half + " m3 supplied where " + extendedtostr(0.0028F) +
+                      " m3 is demanded (" + half + " m3 short, 50 % of the demand)\n"
+                      "* economic flow [G5]: -" + half + " kg supplied where 0 kg is demanded (" + half + " kg short)\n"
+                      "What to do:\n"
+                      "* economic flow [G5] comes from no process: give each flow a process that makes it, or cut off "
+                      "the flows no process makes (the Diagnosis page lists them)."});
+    }
+}
