@@ -363,13 +363,15 @@ private:
     std::unordered_map<std::string, int> m_count;
 };
 
-// A report of the calculation: its heading, a line per item (at most 20, then the count of the
+// A report of the calculation: its heading, a line per item (at most 8, then the count of the
 // rest: a project made by "Create all alternatives" may hold many, and the box must stay on the
-// screen), then "What to do:" with the advice for each kind of item that occurs, in kind order.
+// screen with its OK button: 20 items of a published database, each two or three lines long,
+// made it 842 pixels high), then "What to do:" with the advice for each kind of item that occurs,
+// in kind order.
 std::string reportmessage(std::string text, std::size_t count, const std::function<std::size_t(std::size_t)>& kind,
                           const std::function<std::string(std::size_t)>& line, std::span<const char* const> advice)
 {
-    constexpr std::size_t listed = 20;
+    constexpr std::size_t listed = 8;
     std::vector<char> occurs(advice.size(), 0);
     for (std::size_t i = 0; i < count; ++i) {
         occurs.at(kind(i)) = 1;

@@ -163,6 +163,28 @@ TEST_F(Dimension, ADemandOnABlockThatIsOffIsListedWithTheBlock)
     }
 }
 
+// Twelve alternatives demand flows no process makes (as "Create all alternatives" makes them on a
+// database): the box lists eight and counts the rest, so that its OK button stays on the screen.
+TEST_F(Dimension, ManyDroppedDemandsAreListedUpToEightAndCounted)
+{
+    lists(13, 0, 1, 12);
+    in.flowcutoff.assign(13, 2);   // cut off automatically: no process makes them
+    in.flowcutoff[0] = 1;
+    in.alternativeactive.assign(12, 1);
+    tm.setelement(1, 1, 1);
+    for (std::uint32_t a = 1; a <= 12; ++a) fm.setelement(a + 1, a, 1);
+    trans->dimension();
+    ASSERT_EQ(trans->dropped_demands.size(), 12U);
+    const std::string message = dropped_demands_message(*trans);
+    std::size_t listed = 0;
+    for (std::size_t at = message.find("\n* alternative "); at != std::string::npos;
+         at = message.find("\n* alternative ", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 8U);
+    EXPECT_NE(message.find("economic flow [G9] comes from no process\n* and 4 more\nWhat to do:"), std::string::npos)
+        << message;
+}
+
 TEST_F(Dimension, IndustriesFollowTheProcessPartOrStandAlone)
 {
     lists(2, 1, 2, 1, 2);
