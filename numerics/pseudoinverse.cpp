@@ -419,7 +419,24 @@ void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
     std::vector<long double> b(m_rows, 0.0L);
     if (k < m_rows) b[k] = 1;
     x.assign(m_columns, 0.0L);
-    if (k < m_rows && m_rowblock[k] >= 0) answer(*m_blocks[static_cast<std::size_t>(m_rowblock[k])], b, x, false);
+    if (k >= m_rows || m_rowblock[k] < 0) return;
+    const Block& block = *m_blocks[static_cast<std::size_t>(m_rowblock[k])];
+    answer(block, b, x, false);
+    // A decomposition mixes every column of a block: a run that is exactly 0 comes out as the
+    // rounding of the others, 1E-19 of them, which stored would read as an inventory of 1E-18 kg of
+    // everything its process emits. No run below eps max(m, n) of the norm of the runs (of the
+    // columns as decomposed) is resolved by the arithmetic, in this or any precision. A square
+    // block of full rank leaves its unreached runs 0 itself and its reached ones alone.
+    if (!block.direct.empty() || !block.match.empty()) return;
+    long double norm = 0;
+    for (std::size_t j = 0; j < block.columns.size(); ++j) {
+        const long double z = x[block.columns[j]] / block.scale[j];
+        norm += z * z;
+    }
+    const long double resolved =
+        LDBL_EPSILON * static_cast<long double>(std::max(block.rows.size(), block.columns.size())) * std::sqrt(norm);
+    for (std::size_t j = 0; j < block.columns.size(); ++j)
+        if (std::fabs(x[block.columns[j]] / block.scale[j]) <= resolved) x[block.columns[j]] = 0;
 }
 
 void PseudoInverse::solve(std::span<const long double> b, std::vector<long double>& x, bool finest) const

@@ -66,7 +66,8 @@ public:
     // root of the ratio of the largest pivot of A^T A to the smallest): how much the rounding of
     // the arithmetic can grow in the answer, for judging what it leaves. At least 1.
     long double keptcondition() const noexcept;
-    // Column k (0-based) of the generalised inverse: the runs that answer one unit of row k.
+    // Column k (0-based) of the generalised inverse: the runs that answer one unit of row k, 0
+    // where below what the arithmetic resolves (eps of extended max(m, n) of their norm).
     void column(std::uint32_t k, std::vector<long double>& x) const;
     // The least-squares answer of A x = b (b has rows(), x gets columns()). `finest` keeps every
     // singular value the extended arithmetic resolves (eps of extended precision), to tell a

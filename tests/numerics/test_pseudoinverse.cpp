@@ -136,6 +136,29 @@ TEST(PseudoInverse, TheLeastNormAnswerIsThatOfTheColumnsAsGivenAndTheNullSpaceIs
     }
 }
 
+// P1 makes G1 and nothing else; P2 and P3 take some of it for G2, and P4 makes as much G2 and G3
+// as P2 and P3 together (the system has one answer too many, whose null space leaves P1 alone).
+// One unit of G1 is P1 once and nothing else, exactly: the other runs of the decomposition are
+// rounding far below what its arithmetic resolves, and stored they would show as an inventory of
+// 1E-18 kg of everything P2 to P4 emit.
+TEST(PseudoInverse, RunsBelowWhatTheArithmeticResolvesAreZero)
+{
+    for (const bool equilibrate : {false, true}) {
+        SCOPED_TRACE(equilibrate);
+        PseudoInverse p;
+        ASSERT_TRUE(p.decompose(columnsof({{1, -0.25, -0.125, -0.375, 0, -0.125},
+                                           {0, 1, 1, 2, -0.375, 0},
+                                           {0, 0, 0.5, 0.5, 0, 3},
+                                           {0, 0, 0, 0, 1, -0.75},
+                                           {0, 0.25, 0, 0.25, 0, 0}}),
+                                {2, false, equilibrate}));
+        EXPECT_EQ(p.rank(), 5U);
+        const std::vector<long double> x = columnof(p, 0);
+        EXPECT_NEAR(static_cast<double>(x[0]), 1, 1e-15);
+        for (std::size_t j = 1; j < x.size(); ++j) EXPECT_EQ(x[j], 0) << j;
+    }
+}
+
 // The normal equations of a matrix with fewer independent columns than columns are singular:
 // no generalised inverse by that route, where the decomposition has one.
 TEST(PseudoInverse, TheNormalEquationsOfDependentColumnsFail)
