@@ -5,6 +5,7 @@
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "tests/calc/calcfixture.h"
+#include "tests/calc/publishedruns.h"
 #include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 
@@ -19,26 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string calcdata(const char* name) { return std::string(KAVLA_TEST_DATA_DIR "/calc/").append(name); }
-
-// Runs "c j s(j)" of a reference file, by column c (the process whose product is demanded).
-using Runs = std::map<std::uint32_t, std::map<std::uint32_t, double>>;
-Runs readruns(const std::string& path)
-{
-    Runs runs;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::uint32_t c = 0, j = 0;
-        double s = 0;
-        fields >> c >> j >> s;
-        runs[c][j] = s;
-    }
-    return runs;
-}
 
 // One good per row, one process per column of the matrix, and one alternative per reference
 // column demanding one unit of the first flow that process makes; no environmental flow needed.

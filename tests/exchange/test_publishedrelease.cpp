@@ -6,6 +6,7 @@
 #include "bench/matrixmarket.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "tests/calc/publishedruns.h"
 #include "shell/specialfunctions.h"
 #include "tests/exchange/ecospoldfixture.h"
 
@@ -20,8 +21,6 @@
 #include <string>
 
 namespace {
-
-std::string calcdata(const char* name) { return std::string(KAVLA_TEST_DATA_DIR "/calc/").append(name); }
 
 std::uint32_t little(const std::string& b, std::size_t at, int bytes)
 {
@@ -51,24 +50,6 @@ std::string firstmember(const std::string& zip)
         crc32(0, reinterpret_cast<const Bytef*>(out.data()), size) != crc)
         return {};
     return out;
-}
-
-// Runs "c j s(j)" of a reference file, by column c (the process whose product is demanded).
-using Runs = std::map<std::uint32_t, std::map<std::uint32_t, double>>;
-Runs readruns(const std::string& path)
-{
-    Runs runs;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::uint32_t c = 0, j = 0;
-        double s = 0;
-        fields >> c >> j >> s;
-        runs[c][j] = s;
-    }
-    return runs;
 }
 
 // The active alternative whose demand is one unit of row `row` alone; 0 when none.
