@@ -259,9 +259,43 @@ struct WorkRounding {
     // condition) times the norm of f besides, as the range of the values kept turns. Runs of 1e8
     // times the condition would call a row they leave wholly unmet rounding.
     bool backward = false;
-    // The decomposition balanced the columns by powers of two near 1 / their norms first.
-    bool balanced = false;
+    // For a backward-stable decomposition: the factors by which it balanced the columns (powers of
+    // two near 1 / their norms; empty when it did not) and the squared norm of the columns so
+    // balanced, the same for every demand.
+    std::vector<long double> balance;
+    long double columnsnorm = 0;
 };
+
+// The rounding of runs that carry eps times the condition themselves.
+WorkRounding forwardrounding(long double eps, long double condition)
+{
+    WorkRounding work;
+    work.eps = eps;
+    work.condition = condition;
+    return work;
+}
+
+// The rounding of a backward-stable decomposition of the columns of `ad`, balanced first or not.
+WorkRounding backwardrounding(const numerics::detail::CscMatrix& ad, bool balanced, long double condition)
+{
+    WorkRounding work;
+    work.condition = condition;
+    work.backward = true;
+    if (balanced) work.balance.assign(static_cast<std::size_t>(ad.columns), 1.0L);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns); ++j) {
+        if (balanced) {
+            ColumnFactor factor;
+            for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) factor.add(ad.values[static_cast<std::size_t>(p)]);
+            work.balance[j] = factor.factor_by(ColumnFactor::norm);
+        }
+        const long double d = balanced ? work.balance[j] : 1.0L;
+        for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
+            const long double v = ad.values[static_cast<std::size_t>(p)] * d;
+            work.columnsnorm += v * v;
+        }
+    }
+    return work;
+}
 
 // The rows whose supply (A D y, y the runs of the rescaled columns) misses the demand f beyond
 // their own terms and beyond what the rounding of the work can leave, the rounding of f itself
@@ -274,32 +308,24 @@ std::vector<UnmetRow> unmetrows(const numerics::detail::CscMatrix& ad, const std
 {
     const auto m = static_cast<std::size_t>(ad.rows);
     std::vector<long double> supply(m, 0.0L), terms(m, 0.0L), rownorm(m, 0.0L);
-    long double ynorm = 0, fnorm = 0, columnsnorm = 0, runsnorm = 0;
+    long double ynorm = 0, fnorm = 0, runsnorm = 0;
     for (const long double x : f) fnorm += x * x;
     for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns) && j < y.size(); ++j) {
         ynorm += y[j] * y[j];
-        ColumnFactor balance;
+        const long double z = work.balance.empty() ? y[j] : y[j] / work.balance[j];
+        runsnorm += z * z;
         for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
             const auto r = static_cast<std::size_t>(ad.rowindex[p]);
             const long double v = ad.values[static_cast<std::size_t>(p)];
             supply[r] += v * y[j];
             terms[r] += std::fabs(v * y[j]);
             rownorm[r] += v * v;
-            balance.add(v);
         }
-        const long double factor = work.balanced ? balance.factor_by(ColumnFactor::norm) : 1.0L;
-        long double column = 0;
-        for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
-            const long double v = ad.values[static_cast<std::size_t>(p)] * factor;
-            column += v * v;
-        }
-        columnsnorm += column;
-        runsnorm += (y[j] / factor) * (y[j] / factor);
     }
     const long double size = std::max(ad.rows, ad.columns);
     const long double reach = work.eps * size;
     const long double backward =
-        reach * std::sqrt(columnsnorm * runsnorm) + 2 * work.eps * work.condition * std::sqrt(fnorm);
+        reach * std::sqrt(work.columnsnorm * runsnorm) + 2 * work.eps * work.condition * std::sqrt(fnorm);
     std::vector<UnmetRow> rows;
     for (std::size_t r = 0; r < m; ++r) {
         if (r + 1 < leftout.size() && leftout[r + 1] != 0) continue;   // told as dropped with its empty row
@@ -825,10 +851,9 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // of the precision asked for is why. The singular value decomposition is backward stable, the
     // normal equations are not. Either way the condition is that of the values the cut-off keeps,
     // for the finest cut-off too (its own condition would call every gap rounding).
-    WorkRounding work;
-    work.condition = std::max<long double>(decomposition.keptcondition(), std::max(rows, columns));
-    work.backward = !asked.normalequations;
-    work.balanced = asked.equilibrate;
+    const long double condition = std::max<long double>(decomposition.keptcondition(), std::max(rows, columns));
+    const WorkRounding work = asked.normalequations ? forwardrounding(LDBL_EPSILON, condition)
+                                                    : backwardrounding(a.columns, asked.equilibrate, condition);
     std::vector<long double> y, finer;
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, rows);
@@ -863,7 +888,7 @@ void Tresults::judgeinverse(const ScaledSystem& a)
         std::vector<long double> y = scalingof(inverse, demand, trans->columns);
         for (std::uint32_t j = 1; j <= y.size(); ++j)
             y[j - 1] = static_cast<float>(y[j - 1]) / (j < a.factors.size() ? a.factors[j] : 1.0L);
-        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, {eps, condition, false, false}, m_emptyrow);
+        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, forwardrounding(eps, condition), m_emptyrow);
         if (!unmet.empty()) m_findings.unmet.push_back({d, std::move(unmet)});
     }
 }

@@ -434,7 +434,7 @@ void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
         norm += z * z;
     }
     const long double resolved =
-        LDBL_EPSILON * static_cast<long double>(std::max(block.rows.size(), block.columns.size())) * std::sqrt(norm);
+        LDBL_EPSILON * static_cast<long double>(block.size) * std::sqrt(norm);
     for (std::size_t j = 0; j < block.columns.size(); ++j)
         if (std::fabs(x[block.columns[j]] / block.scale[j]) <= resolved) x[block.columns[j]] = 0;
 }
