@@ -367,6 +367,10 @@ bool changeunitdialog(ChangeUnitFields& fields)
     form.OldConversionLabel->setText(qt(fields.oldconversion));
     form.NewConversionLabel->setText(qt(fields.newconversion));
     form.ConversionEdit->setText(qt(fields.conversion));
+    // The factor is the one thing to type: the keys go to it, the proposal selected, and not to
+    // the read-only unit names above it.
+    form.ConversionEdit->setFocus();
+    form.ConversionEdit->selectAll();
     if (form.exec() != QDialog::Accepted) return false;
     fields.conversion = str(form.ConversionEdit->text());
     return true;

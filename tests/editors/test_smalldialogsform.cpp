@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -70,7 +71,9 @@ TEST_F(SmallDialogWindows, SelectItemShowsThePictureOfItsKind)
         form.kind = kind;
         form.FormShow();
         EXPECT_EQ(imageindex(&form), picture);
-        if (picture >= 0) EXPECT_FALSE(form.windowIcon().isNull());
+        if (picture >= 0) {
+            EXPECT_FALSE(form.windowIcon().isNull());
+        }
     }
 }
 
@@ -92,6 +95,10 @@ TEST_F(SmallDialogWindows, ChangeUnitTakesOnlyAFactorAboveZeroAndTheListConverts
             EXPECT_EQ(form->OldConversionLabel->text().toStdString(), "1 kg =");
             EXPECT_EQ(form->NewConversionLabel->text().toStdString(), "g");
             EXPECT_EQ(form->ConversionEdit->text().toStdString(), "1");
+            // The factor typed as the dialog opens replaces the proposal.
+            EXPECT_EQ(form->focusWidget(), form->ConversionEdit);
+            if (QWidget* keys = form->focusWidget()) QTest::keyClicks(keys, "1000");
+            EXPECT_EQ(form->ConversionEdit->text().toStdString(), "1000");
             for (const char* text : {"0", "-2", "abc", "0.001", "1000"}) {
                 form->ConversionEdit->setText(text);
                 enabled.push_back(form->OKButton->isEnabled());
