@@ -19,6 +19,7 @@
 #include "toolkit/scoped.h"
 #include "toolkit/uiservices.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -125,10 +126,18 @@ bool TableReader::read()
     return readflows();
 }
 
+// A family cell left empty beside one that names a family: a header merged over the categories of a
+// family, in a workbook whose merges are not read (.xls), gives its name to the first of them alone.
+constexpr const char* emptyfamilytally =
+    "Categories whose family cell is empty beside one that names a family, put into a family without a name "
+    "(a family header merged over several columns?)";
+
 void TableReader::readcategories()
 {
     const ZEFIAPageOptions& page = m_run.options().zefia;
     m_q = categories->count;
+    const bool namesafamily = std::any_of(m_table.families.begin(), m_table.families.end(),
+                                          [](const std::string& family) { return !family.empty(); });
     for (std::size_t j = 0; j < m_table.names.size(); ++j) {
         categories->insertitem(categories->count + 1);
         const std::int32_t c = categories->count;
@@ -142,6 +151,8 @@ void TableReader::readcategories()
             count(CountLabel::units);
         }
         if (page.organizefamilies && !m_table.families.empty()) {
+            if (m_table.families[j].empty() && namesafamily)
+                m_run.tally(emptyfamilytally, categories->getlabel(c) + " " + category.name);
             const std::int32_t f = families->findoradd(m_table.families[j]);
             familydata->categoryselect.setelement(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c), true);
             tallytwiceinfamily(m_run, f, c);
