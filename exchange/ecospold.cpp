@@ -430,6 +430,8 @@ struct EcospoldRunState {
     // beside any other flow of its name and compartment is named in the report, and so is an
     // exchange's flow appended beside one that carries factors.
     std::unordered_set<std::int32_t> methodflows;
+    // The flows the report named as staying apart from a flow that carries factors: named once a run.
+    std::unordered_set<std::int32_t> namedapart;
     // The region GLO (0: none) as last found, and the length of the region list then.
     std::int32_t global = 0;
     std::int32_t regionsscanned = -1;
@@ -1010,13 +1012,15 @@ void EcospoldImport::tallybeside(std::int32_t added, bool forfactors)
 {
     if (forfactors) {
         m_state.methodflows.insert(added);
-        tallyflowbeside(m_run, m_environmental, added,
-                        [this](std::int32_t k) { return !m_state.methodflows.contains(k); }, missedbymethodtally);
+        if (const std::int32_t apart = tallyflowbeside(
+                m_run, m_environmental, added, [this](std::int32_t k) { return !m_state.methodflows.contains(k); },
+                missedbymethodtally))
+            m_state.namedapart.insert(apart);
         return;
     }
     m_state.methodflows.erase(added);   // a number a failed file's flow had
     const Tnummatrix& factors = categorydata->cmatrix;
-    tallyflowbeside(
+    const std::int32_t beside = tallyflowbeside(
         m_run, m_environmental, added,
         [&factors](std::int32_t k) {
             bool carries = false;
@@ -1027,6 +1031,7 @@ void EcospoldImport::tallybeside(std::int32_t added, bool forfactors)
             return carries;
         },
         besidefactorstally);
+    if (beside != 0) m_state.namedapart.insert(added);
 }
 
 EnvironmentalTarget EcospoldImport::biogenictarget(std::string name, std::string compartment) const
@@ -1547,6 +1552,13 @@ void EcospoldImport::category(const EcospoldDataSet& d)
                                                  fs::path(m_filename).filename().string() + "): " + moved);
         }
     }
+    // A flow of a factor's name and compartment that the factors miss (CO2 located DE beside the CO2
+    // a factor located GLO reached) is named also where the inventory was read first.
+    std::vector<std::int32_t> carriers;
+    for (const auto& [g, factor] : factorof) carriers.push_back(g);
+    std::sort(carriers.begin(), carriers.end());
+    tallyapartfromfactors(m_run, m_environmental, carriers, [&factorof](std::int32_t k) { return factorof.contains(k); },
+                          m_state.namedapart);
 }
 
 void EcospoldImport::elementaryflow(const EcospoldDataSet& d)

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -87,8 +88,9 @@ bool hasdata(const TabCells& cells)
 // project held before the run.
 class TableReader {
 public:
-    TableReader(ImportRun& run, const ZefTable& table, std::int32_t resident)
-        : m_run(run), m_table(table), m_progress(run.progress()), m_resident(resident)
+    // `named`: the flows the run's report named as staying apart from the method's, once a run.
+    TableReader(ImportRun& run, const ZefTable& table, std::int32_t resident, std::unordered_set<std::int32_t>& named)
+        : m_run(run), m_table(table), m_progress(run.progress()), m_resident(resident), m_named(named)
     {
     }
     // False when the reading stopped (Cancel).
@@ -108,6 +110,7 @@ private:
     const ZefTable& m_table;
     ProgressReporter& m_progress;
     std::int32_t m_resident;
+    std::unordered_set<std::int32_t>& m_named;
     std::int32_t m_q = 0;
     std::unique_ptr<EnvironmentalFlowMatcher> m_matcher;
 };
@@ -197,6 +200,8 @@ bool TableReader::readflows()
     CaselessNames<Tcompartments> compartmentnames(compartments);
     Tnummatrix& target = m_table.totals ? totaldata->totmatrix : categorydata->cmatrix;
     WrittenRows written;
+    std::vector<std::int32_t> carriers;   // the flows the table gave values, in the order of their rows
+    std::unordered_set<std::int32_t> carried;
     for (const ZefRow& row : m_table.rows) {
         if (m_progress.cancelled()) return false;
         m_progress.step();
@@ -239,9 +244,11 @@ bool TableReader::readflows()
             flow.region = 1;
             flow.unit = unit;
             count(CountLabel::environmentalflows);
-            if (!found) tallymissedflow(m_run, *m_matcher, r, m_resident);
+            if (!found)
+                if (const std::int32_t apart = tallymissedflow(m_run, *m_matcher, r, m_resident)) m_named.insert(apart);
         }
         written.add(r, row.line, row.values);
+        if (!row.values.empty() && carried.insert(r).second) carriers.push_back(r);
         for (const auto& [j, x] : row.values) {
             const float value = resource ? -x : x;
             const auto item = static_cast<std::uint32_t>(m_q + j);
@@ -251,6 +258,11 @@ bool TableReader::readflows()
                 target.setelement(item, static_cast<std::uint32_t>(r), value);
         }
     }
+    // A flow of a factor's name and compartment in another unit, region or code, which the factors
+    // miss: named also where the inventory was read first.
+    if (!m_table.totals)
+        tallyapartfromfactors(m_run, *m_matcher, carriers, [&carried](std::int32_t k) { return carried.contains(k); },
+                              m_named);
     return true;
 }
 
@@ -403,7 +415,8 @@ void readzeftext(ImportRun& run, std::string_view text, const std::string& filen
     progress.showcancel();
     startproject(run);
     if (const std::string why = emptyzeftable(table, filename); !why.empty()) run.note(why);
-    TableReader(run, table, environmentalflows->count).read();
+    std::unordered_set<std::int32_t> named;
+    TableReader(run, table, environmentalflows->count, named).read();
     progress.setmessage("Closing file");
     invalidateafter(totals, !totals);
 }
@@ -449,8 +462,9 @@ void ImportZEFIAXLSData(ImportRun& run)
     // The flows of the project before the run: those the first table adds are the method's own.
     const std::int32_t resident = environmentalflows->count;
     bool goon = true;
-    if (categorytable) goon = TableReader(run, *categorytable, resident).read();
-    if (goon && totaltable) TableReader(run, *totaltable, resident).read();
+    std::unordered_set<std::int32_t> named;
+    if (categorytable) goon = TableReader(run, *categorytable, resident, named).read();
+    if (goon && totaltable) TableReader(run, *totaltable, resident, named).read();
     progress.setmessage("Closing file");
     invalidateafter(totaltable.has_value(), categorytable.has_value());
 }

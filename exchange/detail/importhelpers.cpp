@@ -142,8 +142,8 @@ const char* const missedbymethodtally =
     "Flows added for the values of a method beside a flow of the same name and compartment that the project holds, "
     "which the values do not reach: its unit, region or code differs";
 
-void tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
-                     const std::function<bool(std::int32_t)>& counts, const char* tally)
+std::int32_t tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                             const std::function<bool(std::int32_t)>& counts, const char* tally)
 {
     const Tenvironmentalflow& flow = environmentalflows->items[added - 1];
     for (const std::int32_t same : matcher.namesakes(flow.name)) {
@@ -155,14 +155,40 @@ void tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, 
         run.tally(tally, environmentalflows->getlabel(added) + " " + flow.name + " (" +
                              distinction(flow, unit, region, code) + ") beside " + environmentalflows->getlabel(same) +
                              " (" + distinction(missed, unit, region, code) + ")");
-        return;
+        return same;
     }
+    return 0;
 }
 
-void tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
-                     std::int32_t resident)
+std::int32_t tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                             std::int32_t resident)
 {
-    tallyflowbeside(run, matcher, added, [resident](std::int32_t k) { return k <= resident; }, missedbymethodtally);
+    return tallyflowbeside(run, matcher, added, [resident](std::int32_t k) { return k <= resident; }, missedbymethodtally);
+}
+
+const char* const apartfromfactorstally =
+    "Flows beside a flow of the same name and compartment that carries the factors of a method, which the factors "
+    "do not reach: its unit, region or code differs";
+
+void tallyapartfromfactors(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher,
+                           const std::vector<std::int32_t>& carriers, const std::function<bool(std::int32_t)>& carries,
+                           std::unordered_set<std::int32_t>& named)
+{
+    for (const std::int32_t g : carriers) {
+        const Tenvironmentalflow& flow = environmentalflows->items[g - 1];
+        for (const std::int32_t h : matcher.namesakes(flow.name)) {
+            if (h == g || named.contains(h) || carries(h)) continue;
+            const Tenvironmentalflow& apart = environmentalflows->items[h - 1];
+            if (apart.compartment != flow.compartment) continue;
+            const bool unit = flow.unit != apart.unit, region = flow.region != apart.region, code = flow.code != apart.code;
+            if (!unit && !region && !code) continue;
+            named.insert(h);
+            run.tally(apartfromfactorstally, environmentalflows->getlabel(h) + " " + apart.name + " (" +
+                                                 distinction(apart, unit, region, code) + ") beside " +
+                                                 environmentalflows->getlabel(g) + " (" +
+                                                 distinction(flow, unit, region, code) + ")");
+        }
+    }
 }
 
 void tallytwiceinfamily(ImportRun& run, std::int32_t f, std::int32_t c)

@@ -269,7 +269,7 @@ TEST(ImportZEFIATabData, AMethodLandsOnTheFlowsOfTheInventoryItDescribes)
     CoalPower::expectresults();
 
     // Read again, the method adds no flow, and the report says that its family holds each of its
-    // categories twice now.
+    // categories twice now, and that its factors still miss the inventory's Lead in g.
     ASSERT_TRUE(importzef(p, methoddata("method-factors.txt"), zefformat::text));
     EXPECT_EQ(environmentalflows->count, 11);
     ASSERT_EQ(categories->count, 8);
@@ -278,7 +278,10 @@ TEST(ImportZEFIATabData, AMethodLandsOnTheFlowsOfTheInventoryItDescribes)
                              "its weighting counts both: 4 ([F1] baseline: [C5] GWP100 beside [C1]; [F1] baseline: "
                              "[C6] AP beside [C2]; [F1] baseline: [C7] HTP beside [C3]; [F1] baseline: [C8] ADP "
                              "beside [C4])",
-                             refusedline + "1 (line 12 Sulphur dioxide ([E4], as line 10))"}));
+                             refusedline + "1 (line 12 Sulphur dioxide ([E4], as line 10))",
+                             "Flows beside a flow of the same name and compartment that carries the factors of a "
+                             "method, which the factors do not reach: its unit, region or code differs: 1 ([E6] Lead "
+                             "(in g) beside [E11] (in kg))"}));
 }
 
 // Regression: a row found by its source number met that flow whatever its unit or compartment, so
@@ -538,6 +541,31 @@ TEST(ImportZEFIAXLSData, AFamilyHeaderMergedInAnOdsWorkbookNamesTheFamilyOfEach)
     EXPECT_EQ(families->getname(1), "baseline");
     for (std::uint32_t c = 1; c <= 4; ++c) EXPECT_TRUE(familydata->categoryselect.getelement(1, c)) << c;
     CoalPower::expectresults();
+}
+
+// Regression: read after an inventory that has CO2 without a region and CO2 located DE, a method's
+// factor reached the first and said nothing of the second, which it misses (GWP 2 where the flows
+// mean 5). The DE flow is named, as it is where the method comes first.
+TEST(ImportZEFIATabData, AFlowLocatedApartFromTheFactorsIsNamed)
+{
+    ExchangeProject p;
+    p.rules.ignoreregions = false;
+    ASSERT_TRUE(p.importsheet(p.write("inventory.txt", "\t\t\t\tplant\r\n\r\n"
+                                                       "electricity\tEL\tenergy\tkWh\t1\r\n\r\n"
+                                                       "Carbon dioxide, fossil\t124-38-9\tair\tkg\t2\r\n"
+                                                       "Carbon dioxide, fossil[DE]\t124-38-9\tair\tkg\t3\r\n"),
+                              sheetkind::processes, false));
+    ASSERT_EQ(environmentalflows->count, 2);
+    p.options.tab.append = true;
+    ASSERT_TRUE(importzef(p, p.write("factors.txt", "\n\n\t\t\t\t\t\t\t\tGWP\n\n\n\t\t\t\t\t\t\t\tkg CO2-eq\n"
+                                                     "Carbon dioxide, fossil\t124-38-9\t\t\t\t\tair\tkg\t1\n"),
+                          zefformat::text));
+    EXPECT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(at(categorydata->cmatrix, 1, 1), 1.0F);
+    EXPECT_EQ(p.notes(), std::vector<std::string>{"Flows beside a flow of the same name and compartment that carries "
+                                                  "the factors of a method, which the factors do not reach: its unit, "
+                                                  "region or code differs: 1 ([E2] Carbon dioxide, fossil (region DE) "
+                                                  "beside [E1] (no region))"});
 }
 
 // A family header merged over its categories in a workbook whose merges are not read (.xls) leaves
