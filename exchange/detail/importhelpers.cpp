@@ -191,6 +191,53 @@ void tallyapartfromfactors(ImportRun& run, FlowMatcher<Tenvironmentalflows>& mat
     }
 }
 
+void tallyproductsapart(ImportRun& run, FlowMatcher<Teconomicflows>& matcher, const std::vector<std::int32_t>& read,
+                        std::unordered_set<std::int32_t>& named)
+{
+    // Whether a process makes the flow (a functional entry), and whether one takes it in.
+    const Tnummatrix& t = processdata->tmatrix;
+    std::unordered_map<std::int32_t, std::pair<bool, bool>> uses;
+    const auto madetaken = [&](std::int32_t e) {
+        const auto [at, fresh] = uses.try_emplace(e, false, false);
+        if (fresh && static_cast<std::uint32_t>(e) <= t.usedrows) {
+            const std::uint8_t kind = economicflows->items[e - 1].kind;
+            t.forEachInRow(static_cast<std::uint32_t>(e), [&](std::uint32_t, std::uint32_t, long double v) {
+                if (v == 0) return;
+                (isfunctionalentry(kind, v) ? at->second.first : at->second.second) = true;
+            });
+        }
+        return at->second;
+    };
+    const auto regiontext = [](const Teconomicflow& f) {
+        return f.region <= 1 ? std::string("no region") : "region " + regions->getname(f.region);
+    };
+    std::unordered_set<std::string> done;   // the names looked at
+    for (const std::int32_t e : read) {
+        if (e < 1 || e > economicflows->count || !done.insert(economicflows->items[e - 1].name).second) continue;
+        const std::vector<std::int32_t> same = matcher.namesakes(economicflows->items[e - 1].name);
+        if (same.size() < 2) continue;
+        for (const std::int32_t u : same) {
+            if (named.contains(u)) continue;
+            const auto [made, taken] = madetaken(u);
+            if (made || !taken) continue;
+            const Teconomicflow& apart = economicflows->items[u - 1];
+            for (const std::int32_t m : same) {
+                const Teconomicflow& maker = economicflows->items[m - 1];
+                if (m == u || maker.unit != apart.unit || maker.kind != apart.kind || maker.region == apart.region ||
+                    !madetaken(m).first)
+                    continue;
+                named.insert(u);
+                run.tally("Products and wastes that data sets take in and no process makes, beside one of the same "
+                          "name, unit and kind that a process makes in another region, which the exchanges do not "
+                          "reach: cut off, what its process emits is left out",
+                          economicflows->getlabel(u) + " " + apart.name + " (" + regiontext(apart) + ") beside " +
+                              economicflows->getlabel(m) + " (" + regiontext(maker) + ")");
+                break;
+            }
+        }
+    }
+}
+
 void tallytwiceinfamily(ImportRun& run, std::int32_t f, std::int32_t c)
 {
     const Tbooleanmatrix& select = familydata->categoryselect;

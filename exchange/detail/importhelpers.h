@@ -196,6 +196,15 @@ void tallyapartfromfactors(ImportRun& run, FlowMatcher<Tenvironmentalflows>& mat
                            const std::vector<std::int32_t>& carriers, const std::function<bool(std::int32_t)>& carries,
                            std::unordered_set<std::int32_t>& named);
 
+class Teconomicflows;
+// Once the files of a run are read: each flow of `read` (the economic flows its exchanges named) and
+// each of its namesakes of the same unit and kind that processes take in while none makes it, beside
+// one in another region that a process makes, which the exchanges do not reach (a product input
+// located DE beside its producer's output without a location): the report names it, once as
+// `named` has it. The system would cut it off, so that what its producer emits goes missing.
+void tallyproductsapart(ImportRun& run, FlowMatcher<Teconomicflows>& matcher, const std::vector<std::int32_t>& read,
+                        std::unordered_set<std::int32_t>& named);
+
 // Category c, just selected in family f, where the family holds another category of the same name
 // already (a method read twice): the report names both, as a weighting of the family counts each.
 void tallytwiceinfamily(ImportRun& run, std::int32_t f, std::int32_t c);
