@@ -344,6 +344,9 @@ constexpr std::size_t largestcluster = 32;
 
 // --- ARPACK
 
+// Eight values are kept from one restart to the next, which lets the largest converge far sooner
+// than it would alone; but only the largest is waited for: eight values in a crowd of thousands
+// on a circle may never converge, while one standing outside it converges at once.
 constexpr int arnoldivalues = 8;
 constexpr int arnoldibasis = 40;
 constexpr int arnoldirestarts = 300;
@@ -351,6 +354,34 @@ constexpr double arnolditolerance = 1e-10;
 
 // The products ARPACK may ask for in all: the first basis, then a new part of it per restart.
 std::uint64_t arnoldiproducts() { return arnoldibasis + std::uint64_t{arnoldirestarts} * (arnoldibasis - arnoldivalues); }
+
+// The Ritz values of the last restart where ARPACK keeps them (the arrays its pointers 6 to 8
+// name in its work space): real parts, imaginary parts and error estimates. They stay in place
+// while the next basis is built, and are 0 before the first restart (the work space starts so).
+struct RitzValues {
+    const double* re;
+    const double* im;
+    const double* estimate;
+    int count;
+
+    // The modulus of the largest value when its estimate passes ARPACK's own test of
+    // convergence (at most the tolerance times the modulus, or eps^(2/3) for a tiny one); none
+    // before the first restart.
+    std::optional<double> settledlargest() const
+    {
+        int top = -1;
+        double largest = 0;
+        for (int k = 0; k < count; ++k)
+            if (const double m = std::hypot(re[k], im[k]); m > largest) {
+                largest = m;
+                top = k;
+            }
+        if (top < 0 || !std::isfinite(largest)) return std::nullopt;
+        const double floor = std::pow(std::numeric_limits<double>::epsilon(), 2.0 / 3.0);
+        if (estimate[top] > arnolditolerance * std::max(floor, largest)) return std::nullopt;
+        return largest;
+    }
+};
 
 }  // namespace
 
@@ -527,6 +558,13 @@ ArnoldiRadius spectral_radius_arnoldi(SparseSquare a, const EigenSteps& steps)
         dnaupd_c(&ido, "I", size, "LM", nev, arnolditolerance, resid.data(), ncv, v.data(), size, iparam, ipntr,
                  workd.data(), workl.data(), lworkl, &info);
         if (ido != -1 && ido != 1) break;
+        const RitzValues ritz{workl.data() + ipntr[5] - 1, workl.data() + ipntr[6] - 1, workl.data() + ipntr[7] - 1, ncv};
+        if (const std::optional<double> largest = ritz.settledlargest()) {
+            if (!report(steps, total - counted)) return ArnoldiRadius{std::nullopt, true};
+            result.radius = *largest;
+            result.settled = true;
+            return result;
+        }
         const double* x = workd.data() + ipntr[0] - 1;
         double* y = workd.data() + ipntr[1] - 1;
         std::fill(y, y + n, 0.0);

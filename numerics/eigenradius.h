@@ -49,11 +49,11 @@ std::uint32_t densesteps(std::uint32_t n);
 // iterations" when an eigenvalue takes more than 100 QR steps. Memory: 2 n^2 doubles.
 std::optional<double> spectral_radius_dense(SparseSquare a, const EigenSteps& steps = {});
 
-// The same by ARPACK (largest modulus, exact shifts, 8 values from a basis of 40): a value
-// when the 8 Ritz values of largest modulus have settled to about ten digits. `settled` false
-// when the iteration did not settle within its restarts or ARPACK failed, for a matrix whose
-// largest eigenvalues crowd on a circle (the caller may take the dense route); none with
-// `settled` true when `steps` said stop. Counts `arnoldisteps`(n) steps in all.
+// The same by ARPACK (largest modulus, exact shifts, 8 values kept from a basis of 40): a
+// value when the Ritz value of largest modulus has settled to about ten digits, whatever the
+// others do. `settled` false when it did not settle within the restarts or ARPACK failed, for a
+// matrix whose largest eigenvalue lies in a crowd on a circle (the caller may take the dense
+// route); none with `settled` true when `steps` said stop. Counts `arnoldisteps`(n) steps in all.
 struct ArnoldiRadius {
     std::optional<double> radius;
     bool settled = false;

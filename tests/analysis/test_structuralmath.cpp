@@ -3,6 +3,7 @@
 // symmetric eigensolver against the numerics' singular value decomposition.
 #include "analysis/structuralmath.h"
 
+#include "analysis/structural.h"
 #include "numerics/errors.h"
 #include "numerics/spectral.h"
 #include "tests/numerics/randomloop.h"
@@ -254,6 +255,23 @@ TEST(stabilityof, TheSpectralRadiusOfLargeSystemsComesFromTheirStronglyConnected
         else
             EXPECT_TRUE(relativelynear(*v.spectralradius, c.radius, 1e-6));
     }
+}
+
+// A loop of 6,000 processes, each taking 1.5 of the next one's product and the first making 1.52
+// of its own, has the roots of x^5999 (x - 1.52) = 1.5^6000 as eigenvalues: 1.52 + 4E-35 and
+// 5,999 others within 0.1 % of the circle of radius 1.5 (scipy's eigs: 1.5199999809, the entry
+// being 1.52 in single precision). The Arnoldi iteration settles the largest value at once and
+// no value of the crowd beside it; the page read "?" while it waited for eight of them.
+TEST(stabilityof, TheLargestEigenvalueOfALargeLoopStandingOutsideACrowdedCircleIsShown)
+{
+    constexpr std::uint32_t n = 6000;
+    Tnummatrix a = sparse(n, n);
+    for (std::uint32_t j = 1; j <= n; ++j) a.setelement(j % n + 1, j, -1.5);
+    a.setelement(1, 1, 1.52);
+    const StabilityValues v = stabilityof(a);
+    ASSERT_TRUE(v.spectralradius);
+    EXPECT_TRUE(relativelynear(*v.spectralradius, 1.52, 1e-6));
+    EXPECT_EQ(stabilitytable(&v).Cells[1][6], "1.52");
 }
 
 // A loop's eigenvalues may lie on a circle, which the rule for a repeated eigenvalue scattered by

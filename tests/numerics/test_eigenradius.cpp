@@ -168,6 +168,22 @@ TEST(spectral_radius_arnoldi, FindsTheLargestModulusOfARandomLoop)
     EXPECT_FALSE(stopped.radius);
 }
 
+// A loop whose largest eigenvalue stands alone beside a crowd on a circle: 2,500 processes, each
+// taking 1.5 of the next one's product and the first making 1.52 of its own, have the roots of
+// x^2499 (x - 1.52) = 1.5^2500 as eigenvalues, 1.52 + 6E-15 and the others within 0.3 % of the
+// circle of radius 1.5. The largest settles within a few restarts; the eight largest, which the
+// iteration once waited for, never do.
+TEST(spectral_radius_arnoldi, SettlesOnTheLargestValueAloneWhereTheNextCrowdOnACircle)
+{
+    SparseSquare a;
+    a.n = 2500;
+    for (std::uint32_t j = 0; j < 2500; ++j) a.add((j + 1) % 2500, j, -1.5);
+    a.add(0, 0, 1.52);
+    const ArnoldiRadius r = spectral_radius_arnoldi(a);
+    ASSERT_TRUE(r.settled && r.radius);
+    EXPECT_NEAR(*r.radius, 1.52, 1e-9);
+}
+
 // A ring of 2,500 has its eigenvalues evenly on a circle: no Arnoldi iteration of a basis of 40
 // separates the largest from its neighbours (1.5 against 1.5 - 1.6E-6 and so on around the
 // circle), so it must say it did not settle rather than give a value.
