@@ -32,7 +32,10 @@ using EigenSteps = std::function<bool(std::uint32_t)>;
 // Balancing by powers of two (no entry is rounded, so the eigenvalues stay exactly those of
 // the matrix): row i divided and column i multiplied by the same factor until the sums of
 // each row and column off the diagonal are alike. Matrices whose entries span ten or more
-// powers of ten, as those of process databases do, otherwise lose digits in every method.
+// powers of ten, as those of process databases do, otherwise lose digits in every method. A
+// strongly connected matrix is balanced until its norm settles, so that no drift of the
+// factors along a chain of processes is left (a ring whose couplings compound); where the
+// first balancing came within a factor of 4 of that, it stays as it was.
 void balancesquare(SparseSquare& a);
 
 // The steps spectral_radius_dense takes for order n: n for the reduction to Hessenberg form and

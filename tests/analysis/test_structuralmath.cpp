@@ -274,6 +274,28 @@ TEST(stabilityof, TheLargestEigenvalueOfALargeLoopStandingOutsideACrowdedCircleI
     EXPECT_EQ(stabilitytable(&v).Cells[1][6], "1.52");
 }
 
+// A ring of 48 processes whose couplings compound, each making 1 and taking of the next one's
+// product 89 up to the middle and 0.0089 beyond it: A = D (I - 0.89 P) D^-1 with D =
+// diag(100^min(j, 48 - j)), eigenvalues 1 - 0.89 w^k, the largest 1 + 0.89 (1.8899999891 with
+// the couplings in single precision, by their product). Each process balanced within a factor
+// of 2 once ended the balancing, with the couplings along half the ring compounding to 1E48:
+// the page read 6.11.
+TEST(stabilityof, ARingWhoseCouplingsCompoundKeepsItsRadius)
+{
+    constexpr std::uint32_t n = 48;
+    const auto scale = [](std::uint32_t j) { return std::pow(100.0, std::min(j, n - j)); };
+    Tnummatrix a = sparse(n, n);
+    for (std::uint32_t j = 0; j < n; ++j) {
+        const std::uint32_t i = (j + 1) % n;
+        a.setelement(j + 1, j + 1, 1);
+        a.setelement(i + 1, j + 1, -0.89 * scale(i) / scale(j));
+    }
+    const StabilityValues v = stabilityof(a);
+    ASSERT_TRUE(v.spectralradius);
+    EXPECT_TRUE(relativelynear(*v.spectralradius, 1.8899999891, 1e-7));
+    EXPECT_EQ(stabilitytable(&v).Cells[1][6], "1.89");
+}
+
 // A loop's eigenvalues may lie on a circle, which the rule for a repeated eigenvalue scattered by
 // rounding once took for one and read as its centre: n processes in a ring, each making 1 and
 // taking c of the next one's product, have the eigenvalues 1 - c w^k (w the n-th roots of unity),
