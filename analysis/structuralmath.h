@@ -72,9 +72,9 @@ StabilityValues stabilityof(const Tnummatrix& a, WorkSteps* steps = nullptr);
 // Where the spectral radius changes its method for a loop (a strongly connected part of A): up
 // to `dense` processes it takes every eigenvalue in double precision (some 10 k^3 operations: 4
 // to 40 s and 64 MB at 2,000); a larger loop ARPACK's Arnoldi iteration with products of its
-// block, which settles in a few thousand products unless the largest eigenvalues crowd on a
-// circle; such a loop of up to `fallback` processes takes the dense route after all (minutes and
-// 256 MB at 4,000), a larger one has no value.
+// block, which settles in a few thousand products unless the largest eigenvalue lies in a crowd
+// on a circle; such a loop of up to `fallback` processes takes the dense route after all
+// (minutes and 256 MB at 4,000), a larger one has no value.
 struct LoopLimits {
     std::uint32_t dense = 2000;
     std::uint32_t fallback = 4000;

@@ -1,9 +1,10 @@
 // bench/bench_spectralradius.cpp: the spectral radius of the stability page. Whole systems
 // (tech2k: largest loop 898 processes; tech20k: 1,733, among 18,268 strongly connected parts),
-// every eigenvalue of a dense block in double precision, and ARPACK's Arnoldi iteration on
-// random loops of thousands of processes. numpy, loop by loop, gives 1.2210713816 for tech2k and
-// 1.2073025801 for tech20k (1.2210713824 and 1.2073025807 with the entries in single precision,
-// as the matrix holds them).
+// every eigenvalue of a dense block in double precision, ARPACK's Arnoldi iteration on random
+// loops of thousands of processes and on a loop whose largest eigenvalue stands beside a
+// crowded circle, and the balancing of a ring whose couplings compound. numpy, loop by loop,
+// gives 1.2210713816 for tech2k and 1.2073025801 for tech20k (1.2210713824 and 1.2073025807
+// with the entries in single precision, as the matrix holds them).
 #include "analysis/structuralmath.h"
 #include "bench/matrixmarket.h"
 #include "numerics/eigenradius.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -103,6 +105,48 @@ BENCHMARK(BM_RandomLoop)
     ->Args({2000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A loop of n processes whose largest eigenvalue stands alone beside a crowd on a circle: each
+// takes 1.5 of the next one's product, the first makes 1.52 of its own (radius 1.52, the rest
+// within 0.1 % of 1.5 at 6,000). The iteration settles on the largest at once.
+void BM_LoopBesideACrowdedCircle(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    SparseSquare a;
+    a.n = n;
+    for (std::uint32_t j = 0; j < n; ++j) a.add((j + 1) % n, j, -1.5);
+    a.add(0, 0, 1.52);
+    double radius = 0;
+    for (auto _ : state) {
+        radius = spectral_radius_arnoldi(a).radius.value_or(-1);
+        benchmark::DoNotOptimize(radius);
+    }
+    state.counters["processes"] = n;
+    state.SetLabel(radius < 0 ? "no radius" : "radius " + digits9(radius));
+}
+BENCHMARK(BM_LoopBesideACrowdedCircle)->Arg(6000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Balancing a ring of n processes whose couplings compound (each takes 0.89 times 1.1 of the next
+// one's product up to the middle, 0.89 / 1.1 beyond it): the most the balancing until the norm
+// settles does, a drift along the whole ring.
+void BM_BalanceCompoundingRing(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    SparseSquare ring;
+    ring.n = n;
+    for (std::uint32_t j = 0; j < n; ++j) {
+        const std::uint32_t i = (j + 1) % n;
+        ring.add(j, j, 1);
+        ring.add(i, j, -0.89 * (std::min(i, n - i) > std::min(j, n - j) ? 1.1 : 1 / 1.1));
+    }
+    for (auto _ : state) {
+        SparseSquare a = ring;
+        balancesquare(a);
+        benchmark::DoNotOptimize(a.value.data());
+    }
+    state.counters["processes"] = n;
+}
+BENCHMARK(BM_BalanceCompoundingRing)->Arg(2000)->Arg(6000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numbers>
 #include <numeric>
 
 #include <arpack/arpackdef.h>
@@ -46,6 +47,181 @@ struct Lines {
         for (std::size_t e = 0; e < a.value.size(); ++e)
             if (a.row[e] != a.column[e] && a.value[e] != 0) entry[next[line[e]]++] = e;
     }
+};
+
+// Whether every process of `a` reaches every other along its entries off the diagonal (an entry
+// (i, j) leads from j to i): only then has the sum of the absolute entries off the diagonal a
+// smallest value over all scalings.
+bool stronglyconnected(const SparseSquare& a, const Lines& rows, const Lines& columns)
+{
+    const std::uint32_t n = a.n;
+    // From process 0 along the entries, then against them.
+    for (const bool forward : {true, false}) {
+        const Lines& lines = forward ? columns : rows;
+        std::vector<bool> seen(n, false);
+        std::vector<std::uint32_t> stack{0};
+        seen[0] = true;
+        std::uint32_t reached = 1;
+        while (!stack.empty()) {
+            const std::uint32_t v = stack.back();
+            stack.pop_back();
+            for (std::uint32_t k = lines.start[v]; k < lines.start[v + 1]; ++k) {
+                const std::size_t e = lines.entry[k];
+                const std::uint32_t w = forward ? a.row[e] : a.column[e];
+                if (seen[w]) continue;
+                seen[w] = true;
+                ++reached;
+                stack.push_back(w);
+            }
+        }
+        if (reached != n) return false;
+    }
+    return true;
+}
+
+// The scaling that makes the off-diagonal sums of each row and column of a strongly connected
+// matrix equal: it minimises F(y) = sum of |a(i, j)| e^(y(j) - y(i)) over the entries off the
+// diagonal, a convex function whose gradient at k is the column sum less the row sum of k and
+// whose Hessian is the Laplacian of the scaled entries. Balancing by powers of two stops where
+// no single row and column can gain 5 %, which leaves each sum within a factor of about 2 of
+// its partner; along a path of processes those factors can compound, the couplings around a
+// ring beyond 1E46, and its eigenvalues are lost. Newton steps, each solved by conjugate
+// gradients, remove such a drift as a whole, until the norm settles. The log scales y, mean 0;
+// empty for a matrix whose entries off the diagonal are all 0 or not all finite.
+class NormBalance {
+public:
+    NormBalance(const SparseSquare& a, const Lines& columns) : m_n(a.n)
+    {
+        for (std::uint32_t j = 0; j < a.n; ++j)
+            for (std::uint32_t k = columns.start[j]; k < columns.start[j + 1]; ++k) {
+                const std::size_t e = columns.entry[k];
+                m_i.push_back(a.row[e]);
+                m_j.push_back(j);
+                m_w.push_back(std::fabs(a.value[e]));
+            }
+    }
+
+    std::vector<double> solve()
+    {
+        std::vector<double> y(m_n, 0.0), trial(m_n), p(m_n), b(m_w.size());
+        double f = scaled(y, b);
+        if (!std::isfinite(f) || f == 0) return {};
+        std::vector<double> gradient(m_n), diagonal(m_n);
+        for (int step = 0; step < newtonsteps && m_products < productlimit; ++step) {
+            sums(b, gradient, diagonal);
+            const double decrement = direction(b, gradient, diagonal, p);
+            // F less its least value is about half the decrement: settled when nothing a
+            // scaling could still gain shows in F's last digits.
+            if (!(decrement > settled * f)) break;
+            double t = 1;
+            bool accepted = false;
+            for (int halving = 0; halving < 60 && !accepted; ++halving, t /= 2) {
+                for (std::uint32_t k = 0; k < m_n; ++k) trial[k] = y[k] + t * p[k];
+                const double g = scaled(trial, b);
+                if (std::isfinite(g) && g <= f - 1e-4 * t * decrement) {
+                    accepted = true;
+                    y.swap(trial);
+                    f = g;
+                }
+            }
+            if (!accepted) break;
+        }
+        const double mean = std::accumulate(y.begin(), y.end(), 0.0) / m_n;
+        for (double& x : y) x -= mean;
+        return y;
+    }
+
+private:
+    static constexpr int newtonsteps = 100;
+    static constexpr double settled = 1e-13;
+    // The products with the Laplacian in all, each about two with the matrix: some of what an
+    // Arnoldi iteration may take. A loop of a process database settles in a few hundred; a ring
+    // of 6,000 whose couplings compound is balanced to well within a power of two in 16,000
+    // (its last digits take 22,000).
+    static constexpr std::uint64_t productlimit = 20000;
+
+    // b := the scaled entries for y; their sum.
+    double scaled(const std::vector<double>& y, std::vector<double>& b) const
+    {
+        double f = 0;
+        for (std::size_t e = 0; e < m_w.size(); ++e) {
+            b[e] = m_w[e] * std::exp(y[m_j[e]] - y[m_i[e]]);
+            f += b[e];
+        }
+        return f;
+    }
+
+    // The gradient (column sums less row sums) and the diagonal of the Hessian (their totals).
+    void sums(const std::vector<double>& b, std::vector<double>& gradient, std::vector<double>& diagonal) const
+    {
+        std::fill(gradient.begin(), gradient.end(), 0.0);
+        std::fill(diagonal.begin(), diagonal.end(), 0.0);
+        for (std::size_t e = 0; e < b.size(); ++e) {
+            gradient[m_j[e]] += b[e];
+            gradient[m_i[e]] -= b[e];
+            diagonal[m_j[e]] += b[e];
+            diagonal[m_i[e]] += b[e];
+        }
+    }
+
+    // q := the Laplacian of the scaled entries times d.
+    void laplacian(const std::vector<double>& b, const std::vector<double>& d, std::vector<double>& q) const
+    {
+        std::fill(q.begin(), q.end(), 0.0);
+        for (std::size_t e = 0; e < b.size(); ++e) {
+            const double flow = b[e] * (d[m_j[e]] - d[m_i[e]]);
+            q[m_j[e]] += flow;
+            q[m_i[e]] -= flow;
+        }
+    }
+
+    // p := the Newton step, H p = -gradient, by conjugate gradients preconditioned with the
+    // diagonal, to a residual of a thousandth of the gradient (the Newton steps make up the
+    // rest); at most n of them, which a ring needs. H is singular along the constant vector,
+    // which the gradient has no part of. Returns the decrement -gradient . p (at least 0).
+    double direction(const std::vector<double>& b, const std::vector<double>& gradient, const std::vector<double>& diagonal,
+                     std::vector<double>& p)
+    {
+        std::vector<double> r(m_n), z(m_n), d(m_n), q(m_n);
+        std::fill(p.begin(), p.end(), 0.0);
+        double start = 0, rz = 0;
+        for (std::uint32_t k = 0; k < m_n; ++k) {
+            r[k] = -gradient[k];
+            z[k] = diagonal[k] > 0 ? r[k] / diagonal[k] : 0.0;   // 0 only where entries underflowed
+            d[k] = z[k];
+            start += r[k] * r[k];
+            rz += r[k] * z[k];
+        }
+        const double target = 1e-6 * start;
+        for (std::uint32_t iteration = 0; iteration < m_n && rz > 0 && m_products < productlimit; ++iteration) {
+            laplacian(b, d, q);
+            ++m_products;
+            double dq = 0;
+            for (std::uint32_t k = 0; k < m_n; ++k) dq += d[k] * q[k];
+            if (!(dq > 0)) break;
+            const double alpha = rz / dq;
+            double rr = 0, next = 0;
+            for (std::uint32_t k = 0; k < m_n; ++k) {
+                p[k] += alpha * d[k];
+                r[k] -= alpha * q[k];
+                z[k] = diagonal[k] > 0 ? r[k] / diagonal[k] : 0.0;
+                rr += r[k] * r[k];
+                next += r[k] * z[k];
+            }
+            if (rr <= target) break;
+            const double beta = next / rz;
+            rz = next;
+            for (std::uint32_t k = 0; k < m_n; ++k) d[k] = z[k] + beta * d[k];
+        }
+        double decrement = 0;
+        for (std::uint32_t k = 0; k < m_n; ++k) decrement -= gradient[k] * p[k];
+        return std::max(decrement, 0.0);
+    }
+
+    std::uint32_t m_n;
+    std::uint64_t m_products = 0;
+    std::vector<std::uint32_t> m_i, m_j;
+    std::vector<double> m_w;
 };
 
 // --- dense work in double, column by column, 0-based: a(i, j) at v[j n + i]
@@ -344,6 +520,9 @@ constexpr std::size_t largestcluster = 32;
 
 // --- ARPACK
 
+// Eight values are kept from one restart to the next, which lets the largest converge far sooner
+// than it would alone; but only the largest is waited for: eight values in a crowd of thousands
+// on a circle may never converge, while one standing outside it converges at once.
 constexpr int arnoldivalues = 8;
 constexpr int arnoldibasis = 40;
 constexpr int arnoldirestarts = 300;
@@ -351,6 +530,34 @@ constexpr double arnolditolerance = 1e-10;
 
 // The products ARPACK may ask for in all: the first basis, then a new part of it per restart.
 std::uint64_t arnoldiproducts() { return arnoldibasis + std::uint64_t{arnoldirestarts} * (arnoldibasis - arnoldivalues); }
+
+// The Ritz values of the last restart where ARPACK keeps them (the arrays its pointers 6 to 8
+// name in its work space): real parts, imaginary parts and error estimates. They stay in place
+// while the next basis is built, and are 0 before the first restart (the work space starts so).
+struct RitzValues {
+    const double* re;
+    const double* im;
+    const double* estimate;
+    int count;
+
+    // The modulus of the largest value when its estimate passes ARPACK's own test of
+    // convergence (at most the tolerance times the modulus, or eps^(2/3) for a tiny one); none
+    // before the first restart.
+    std::optional<double> settledlargest() const
+    {
+        int top = -1;
+        double largest = 0;
+        for (int k = 0; k < count; ++k)
+            if (const double m = std::hypot(re[k], im[k]); m > largest) {
+                largest = m;
+                top = k;
+            }
+        if (top < 0 || !std::isfinite(largest)) return std::nullopt;
+        const double floor = std::pow(std::numeric_limits<double>::epsilon(), 2.0 / 3.0);
+        if (estimate[top] > arnolditolerance * std::max(floor, largest)) return std::nullopt;
+        return largest;
+    }
+};
 
 }  // namespace
 
@@ -385,8 +592,20 @@ void balancesquare(SparseSquare& a)
                 for (std::uint32_t k = columns.start[i]; k < columns.start[i + 1]; ++k) a.value[columns.entry[k]] *= f;
             }
         }
-        if (!changed) return;
+        if (!changed) break;
     }
+    // The scaling at which the norms settle, in powers of two; taken where the one above drifted
+    // from it by more than a factor of 4 between any two processes (else nothing changes, so
+    // that every matrix balanced well already keeps its eigenvalues to the last digit).
+    if (!stronglyconnected(a, rows, columns)) return;
+    const std::vector<double> y = NormBalance(a, columns).solve();
+    if (y.empty()) return;
+    std::vector<int> power(n);
+    for (std::uint32_t k = 0; k < n; ++k) power[k] = static_cast<int>(std::lround(y[k] / std::numbers::ln2));
+    const auto [low, high] = std::minmax_element(power.begin(), power.end());
+    if (*high - *low <= 2) return;
+    for (std::size_t e = 0; e < a.value.size(); ++e)
+        a.value[e] = std::ldexp(a.value[e], power[a.column[e]] - power[a.row[e]]);
 }
 
 std::uint32_t densesteps(std::uint32_t n) { return 3 * n; }
@@ -527,6 +746,13 @@ ArnoldiRadius spectral_radius_arnoldi(SparseSquare a, const EigenSteps& steps)
         dnaupd_c(&ido, "I", size, "LM", nev, arnolditolerance, resid.data(), ncv, v.data(), size, iparam, ipntr,
                  workd.data(), workl.data(), lworkl, &info);
         if (ido != -1 && ido != 1) break;
+        const RitzValues ritz{workl.data() + ipntr[5] - 1, workl.data() + ipntr[6] - 1, workl.data() + ipntr[7] - 1, ncv};
+        if (const std::optional<double> largest = ritz.settledlargest()) {
+            if (!report(steps, total - counted)) return ArnoldiRadius{std::nullopt, true};
+            result.radius = *largest;
+            result.settled = true;
+            return result;
+        }
         const double* x = workd.data() + ipntr[0] - 1;
         double* y = workd.data() + ipntr[1] - 1;
         std::fill(y, y + n, 0.0);

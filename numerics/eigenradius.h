@@ -32,7 +32,10 @@ using EigenSteps = std::function<bool(std::uint32_t)>;
 // Balancing by powers of two (no entry is rounded, so the eigenvalues stay exactly those of
 // the matrix): row i divided and column i multiplied by the same factor until the sums of
 // each row and column off the diagonal are alike. Matrices whose entries span ten or more
-// powers of ten, as those of process databases do, otherwise lose digits in every method.
+// powers of ten, as those of process databases do, otherwise lose digits in every method. A
+// strongly connected matrix is balanced until its norm settles, so that no drift of the
+// factors along a chain of processes is left (a ring whose couplings compound); where the
+// first balancing came within a factor of 4 of that, it stays as it was.
 void balancesquare(SparseSquare& a);
 
 // The steps spectral_radius_dense takes for order n: n for the reduction to Hessenberg form and
@@ -49,11 +52,11 @@ std::uint32_t densesteps(std::uint32_t n);
 // iterations" when an eigenvalue takes more than 100 QR steps. Memory: 2 n^2 doubles.
 std::optional<double> spectral_radius_dense(SparseSquare a, const EigenSteps& steps = {});
 
-// The same by ARPACK (largest modulus, exact shifts, 8 values from a basis of 40): a value
-// when the 8 Ritz values of largest modulus have settled to about ten digits. `settled` false
-// when the iteration did not settle within its restarts or ARPACK failed, for a matrix whose
-// largest eigenvalues crowd on a circle (the caller may take the dense route); none with
-// `settled` true when `steps` said stop. Counts `arnoldisteps`(n) steps in all.
+// The same by ARPACK (largest modulus, exact shifts, 8 values kept from a basis of 40): a
+// value when the Ritz value of largest modulus has settled to about ten digits, whatever the
+// others do. `settled` false when it did not settle within the restarts or ARPACK failed, for a
+// matrix whose largest eigenvalue lies in a crowd on a circle (the caller may take the dense
+// route); none with `settled` true when `steps` said stop. Counts `arnoldisteps`(n) steps in all.
 struct ArnoldiRadius {
     std::optional<double> radius;
     bool settled = false;

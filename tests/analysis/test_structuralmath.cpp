@@ -3,6 +3,7 @@
 // symmetric eigensolver against the numerics' singular value decomposition.
 #include "analysis/structuralmath.h"
 
+#include "analysis/structural.h"
 #include "numerics/errors.h"
 #include "numerics/spectral.h"
 #include "tests/numerics/randomloop.h"
@@ -254,6 +255,45 @@ TEST(stabilityof, TheSpectralRadiusOfLargeSystemsComesFromTheirStronglyConnected
         else
             EXPECT_TRUE(relativelynear(*v.spectralradius, c.radius, 1e-6));
     }
+}
+
+// A loop of 6,000 processes, each taking 1.5 of the next one's product and the first making 1.52
+// of its own, has the roots of x^5999 (x - 1.52) = 1.5^6000 as eigenvalues: 1.52 + 4E-35 and
+// 5,999 others within 0.1 % of the circle of radius 1.5 (scipy's eigs: 1.5199999809, the entry
+// being 1.52 in single precision). The Arnoldi iteration settles the largest value at once and
+// no value of the crowd beside it; the page read "?" while it waited for eight of them.
+TEST(stabilityof, TheLargestEigenvalueOfALargeLoopStandingOutsideACrowdedCircleIsShown)
+{
+    constexpr std::uint32_t n = 6000;
+    Tnummatrix a = sparse(n, n);
+    for (std::uint32_t j = 1; j <= n; ++j) a.setelement(j % n + 1, j, -1.5);
+    a.setelement(1, 1, 1.52);
+    const StabilityValues v = stabilityof(a);
+    ASSERT_TRUE(v.spectralradius);
+    EXPECT_TRUE(relativelynear(*v.spectralradius, 1.52, 1e-6));
+    EXPECT_EQ(stabilitytable(&v).Cells[1][6], "1.52");
+}
+
+// A ring of 48 processes whose couplings compound, each making 1 and taking of the next one's
+// product 89 up to the middle and 0.0089 beyond it: A = D (I - 0.89 P) D^-1 with D =
+// diag(100^min(j, 48 - j)), eigenvalues 1 - 0.89 w^k, the largest 1 + 0.89 (1.8899999891 with
+// the couplings in single precision, by their product). Each process balanced within a factor
+// of 2 once ended the balancing, with the couplings along half the ring compounding to 1E48:
+// the page read 6.11.
+TEST(stabilityof, ARingWhoseCouplingsCompoundKeepsItsRadius)
+{
+    constexpr std::uint32_t n = 48;
+    const auto scale = [](std::uint32_t j) { return std::pow(100.0, std::min(j, n - j)); };
+    Tnummatrix a = sparse(n, n);
+    for (std::uint32_t j = 0; j < n; ++j) {
+        const std::uint32_t i = (j + 1) % n;
+        a.setelement(j + 1, j + 1, 1);
+        a.setelement(i + 1, j + 1, -0.89 * scale(i) / scale(j));
+    }
+    const StabilityValues v = stabilityof(a);
+    ASSERT_TRUE(v.spectralradius);
+    EXPECT_TRUE(relativelynear(*v.spectralradius, 1.8899999891, 1e-7));
+    EXPECT_EQ(stabilitytable(&v).Cells[1][6], "1.89");
 }
 
 // A loop's eigenvalues may lie on a circle, which the rule for a repeated eigenvalue scattered by

@@ -1,15 +1,17 @@
 // The largest absolute eigenvalue of a loop: every eigenvalue in double precision with a
-// scattered repeated eigenvalue counted as its mean only where it is confirmed, and ARPACK's
-// Arnoldi iteration for large loops.
+// scattered repeated eigenvalue counted as its mean only where it is confirmed, the balancing
+// before it, and ARPACK's Arnoldi iteration for large loops.
 #include "numerics/eigenradius.h"
 
 #include "tests/numerics/randomloop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -147,6 +149,38 @@ TEST(spectral_radius_dense, AnUnbalancedLoopKeepsItsRadius)
     EXPECT_NEAR(*radius, 1.5, 1e-12);
 }
 
+// A ring of 48 whose couplings compound: A = D (I - 0.89 P) D^-1 with D = diag(100^min(j, 48 - j)),
+// so that each process takes 89 of the next one's product up to the middle and 0.0089 beyond
+// it. Every process is balanced within a factor of 2 as it stands, which once ended the
+// balancing, while the couplings along half the ring compound to 1E48 and the eigenvalues
+// scatter (7.26 read for 1.89). Balanced, the couplings lie within a factor of 4 of each other,
+// each entry multiplied by a power of two only.
+TEST(balancesquare, ARingWhoseCouplingsCompoundIsBalancedAsAWhole)
+{
+    SparseSquare a;
+    a.n = 48;
+    const auto scale = [](std::uint32_t j) { return std::pow(100.0, std::min(j, 48 - j)); };
+    for (std::uint32_t j = 0; j < 48; ++j) {
+        a.add(j, j, 1);
+        const std::uint32_t i = (j + 1) % 48;
+        a.add(i, j, -0.89 * scale(i) / scale(j));
+    }
+    SparseSquare balanced = a;
+    balancesquare(balanced);
+    double low = std::numeric_limits<double>::infinity(), high = 0;
+    for (std::size_t e = 0; e < a.value.size(); ++e) {
+        int power = 0;
+        EXPECT_EQ(std::frexp(balanced.value[e] / a.value[e], &power), 0.5);
+        if (a.row[e] == a.column[e]) continue;
+        low = std::min(low, std::fabs(balanced.value[e]));
+        high = std::max(high, std::fabs(balanced.value[e]));
+    }
+    EXPECT_LE(high / low, 4);
+    const std::optional<double> radius = spectral_radius_dense(a);
+    ASSERT_TRUE(radius);
+    EXPECT_NEAR(*radius, 1.89, 1e-12);
+}
+
 // A random loop of 2,500 processes: its largest eigenvalues are a complex pair (numpy: modulus
 // 1.4321537475815609) with the next at 1.42326, 0.6 % lower, as in a disk of eigenvalues.
 TEST(spectral_radius_arnoldi, FindsTheLargestModulusOfARandomLoop)
@@ -166,6 +200,22 @@ TEST(spectral_radius_arnoldi, FindsTheLargestModulusOfARandomLoop)
     const ArnoldiRadius stopped = spectral_radius_arnoldi(a, [](std::uint32_t) { return false; });
     EXPECT_TRUE(stopped.settled);
     EXPECT_FALSE(stopped.radius);
+}
+
+// A loop whose largest eigenvalue stands alone beside a crowd on a circle: 2,500 processes, each
+// taking 1.5 of the next one's product and the first making 1.52 of its own, have the roots of
+// x^2499 (x - 1.52) = 1.5^2500 as eigenvalues, 1.52 + 6E-15 and the others within 0.3 % of the
+// circle of radius 1.5. The largest settles within a few restarts; the eight largest, which the
+// iteration once waited for, never do.
+TEST(spectral_radius_arnoldi, SettlesOnTheLargestValueAloneWhereTheNextCrowdOnACircle)
+{
+    SparseSquare a;
+    a.n = 2500;
+    for (std::uint32_t j = 0; j < 2500; ++j) a.add((j + 1) % 2500, j, -1.5);
+    a.add(0, 0, 1.52);
+    const ArnoldiRadius r = spectral_radius_arnoldi(a);
+    ASSERT_TRUE(r.settled && r.radius);
+    EXPECT_NEAR(*r.radius, 1.52, 1e-9);
 }
 
 // A ring of 2,500 has its eigenvalues evenly on a circle: no Arnoldi iteration of a basis of 40
