@@ -1084,8 +1084,20 @@ void Tresults::judgeundetermined()
     // the whole inverse as stored, exactly; else (another method, demanded columns only) the
     // factors of A now, as the derivatives take them.
     bool byfactors = solved == 1 && m_factors.factorised();
+    // Factors made here are not kept: they stand for no solve (the derivatives make their own).
+    struct Made {
+        Tresults* r = nullptr;
+        ~Made()
+        {
+            if (r == nullptr) return;
+            r->m_factors.drop();
+            r->m_keptrows.clear();
+            r->m_keptcolumns.clear();
+        }
+    } made;
     if (solved == 1 && !byfactors && !fullinverse) {
         if (columnscale.length != columns) return;
+        made.r = this;
         if (!factorisekept(scaledcolumns(trans->technologymatrix, columnscale), removeempty)) return;
         byfactors = true;
     }
