@@ -52,9 +52,9 @@ Tsolvestatistics FactorCache::take(CscMatrix a, bool keepordering)
     return statistics;
 }
 
-bool FactorCache::solve(std::span<const double> b, std::span<double> x, bool transposed) const
+bool FactorCache::solve(std::span<const double> b, std::span<double> x, bool transposed, bool refine) const
 {
-    return factorised() && m_lu->solve(b, x, transposed);
+    return factorised() && m_lu->solve(b, x, transposed, refine);
 }
 
 DecimalDeterminant FactorCache::determinant() const

@@ -29,8 +29,9 @@ public:
     // New values on the pattern of the last factorisation: the column ordering is kept.
     Tsolvestatistics refactorise(const Tnummatrix& a);
     // x := A^-1 b (or A^-T b); b and x of length size(). False when nothing is factorised or
-    // the solution is not finite.
-    bool solve(std::span<const double> b, std::span<double> x, bool transposed = false) const;
+    // the solution is not finite. `refine`: iterative refinement against A (an estimate of how far
+    // an answer can move needs none).
+    bool solve(std::span<const double> b, std::span<double> x, bool transposed = false, bool refine = true) const;
     bool factorised() const noexcept;
     // The determinant of the factorised matrix from the pivots, as mantissa and power of ten (a
     // product of 20,000 pivots leaves the range of every floating type); 0 when nothing is

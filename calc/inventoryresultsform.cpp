@@ -644,7 +644,7 @@ void TInventoryResultsForm::filldiagnosis()
     // A flow the automatic cut-off flips makes the solved system stale.
     if (projectdata->automaticcutoff) autocutoffforview();
     const BusyCursor busy;
-    dimensionsystem(false);
+    builddiagnosedsystem();
     DiagnosisChoice choice;
     choice.multifunction = MultiFunctionCheckBox->isChecked();
     choice.nofunction = NoFunctionCheckBox->isChecked();

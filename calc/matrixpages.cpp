@@ -4,6 +4,7 @@
 #include "calc/detail/resulttables.h"
 #include "calc/impacttables.h"
 #include "calc/results.h"
+#include "calc/solveadvice.h"
 #include "calc/trans.h"
 #include "model/itemdata.h"
 #include "model/projectdata.h"
@@ -206,6 +207,18 @@ std::vector<std::string> inventoryinformationlines(const ResultSource& src, cons
     return lines;
 }
 
+namespace {
+
+// "a, b and c"
+std::string joinnames(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+}  // namespace
+
 std::vector<std::string> diagnosislines(const ResultSource& src, const DiagnosisChoice& choice)
 {
     const SystemInput& in = src.trans.input;
@@ -290,6 +303,27 @@ std::vector<std::string> diagnosislines(const ResultSource& src, const Diagnosis
             if (n.entries[p] == 0) found.push_back("* Column " + std::to_string(p) + " (" + pname(p) + ")");
         section("Empty columns in the technology matrix:");
     }
+    // Whatever is ticked, as no box covers them: processes of the system whose runs no data can
+    // tell apart keep it from being solved as surely as a flow nobody makes.
+    std::vector<std::string> loops, proportional;
+    for (const Degeneracy& d : find_degeneracies(src.trans)) {
+        std::vector<std::string> names, products;
+        for (const std::uint32_t j : d.columns) {
+            const Ttrans::ColumnItem c = src.trans.columnitem(j);
+            names.push_back(c.number > 0 ? src.facts(c.kind, c.number).displayname : src.trans.getcolumnlabel(j));
+        }
+        for (const std::uint32_t r : d.rows) {
+            const Ttrans::ColumnItem c = src.trans.rowitem(r);
+            products.push_back(c.number > 0 ? src.facts(c.kind == 'P' ? 'G' : c.kind, c.number).displayname
+                                            : src.trans.getrowlabel(r));
+        }
+        (d.kind == Degeneracy::Kind::loop ? loops : proportional)
+            .push_back("* " + joinnames(names) + (d.kind == Degeneracy::Kind::loop ? "" : " (" + joinnames(products) + ")"));
+    }
+    found = loops;
+    section("Loops that take all they make:");
+    found = proportional;
+    section("Processes that make the same products in the same proportions:");
     // Whatever is ticked: these amounts are left out of every result, and nothing else says so.
     for (const std::string& line : src.trans.unplacedsubstitutions) found.push_back("* " + line);
     section("Substituted economic flows whose equivalent flow has no row in the system:");

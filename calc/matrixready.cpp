@@ -33,6 +33,12 @@ void dimensionsystem(bool again)
     if (again || !trans->dimensioned) trans->dimension();
 }
 
+void builddiagnosedsystem()
+{
+    dimensionsystem(false);
+    if (!trans->technologybuilt) trans->buildtechnologymatrix();
+}
+
 namespace {
 
 // The whole inverse, also where the project solves only the demanded rows.

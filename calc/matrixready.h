@@ -21,6 +21,9 @@ bool recalculate(std::uint32_t alternative);
 // The system dimensioned for the lists a window fills; `again` dimensions it anew even when it
 // is (a window's creation), else only when it is not.
 void dimensionsystem(bool again);
+// The system dimensioned and its technology matrix built, for the Diagnosis page: the loops and
+// proportional co-producers it lists are found in A.
+void builddiagnosedsystem();
 
 enum class MatrixReadiness : std::uint8_t {
     ready,        // the table can be built

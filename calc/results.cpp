@@ -11,6 +11,7 @@
 #include "numerics/algebra.h"
 #include "numerics/cancel.h"
 #include "numerics/detail/sparselu.h"
+#include "numerics/errorbound.h"
 #include "numerics/errors.h"
 #include "numerics/pseudoinverse.h"
 #include "numerics/solvers.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <numeric>
 #include <optional>
 #include <cmath>
 #include <tuple>
@@ -32,6 +34,9 @@
 Tresults* results = nullptr;
 
 namespace {
+
+// Half a unit in the last place of a single: how far rounding moves a stored entry, relatively.
+constexpr long double storedrounding = FLT_EPSILON / 2;
 
 std::uint8_t solverprecision(std::int32_t value) { return value == 2 ? 2 : value == 3 ? 3 : 1; }
 
@@ -244,42 +249,88 @@ std::vector<long double> scalingof(const Tnummatrix& inverse, const Tnumvector& 
 // A gap is told from a thousandth of them on, where the figures shown with three digits part.
 constexpr long double owntolerance = 1e-3L;
 
-// What the rounding of the work can leave on the supply of a row.
+// The blocks of A that share no row and no column: a decomposition takes each apart on its own, so
+// the rounding it leaves on a row is that of the row's own block, not of every block summed.
+struct Blocks {
+    std::vector<std::uint32_t> ofrow, ofcolumn;   // 0-based; a row or column without entries has its own
+    std::uint32_t count = 0;
+};
+
+Blocks blocksof(const numerics::detail::CscMatrix& ad)
+{
+    const auto m = static_cast<std::uint32_t>(ad.rows), n = static_cast<std::uint32_t>(ad.columns);
+    std::vector<std::uint32_t> parent(std::size_t{m} + n);
+    std::iota(parent.begin(), parent.end(), 0U);
+    const auto find = [&parent](std::uint32_t x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    for (std::uint32_t j = 0; j < n; ++j)
+        for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p)
+            parent[find(static_cast<std::uint32_t>(ad.rowindex[p]))] = find(m + j);
+    Blocks b;
+    std::vector<std::uint32_t> number(parent.size(), UINT32_MAX);
+    const auto blockof = [&](std::uint32_t x) {
+        const std::uint32_t root = find(x);
+        if (number[root] == UINT32_MAX) number[root] = b.count++;
+        return number[root];
+    };
+    b.ofrow.resize(m);
+    b.ofcolumn.resize(n);
+    for (std::uint32_t i = 0; i < m; ++i) b.ofrow[i] = blockof(i);
+    for (std::uint32_t j = 0; j < n; ++j) b.ofcolumn[j] = blockof(m + j);
+    return b;
+}
+
+// What the rounding of the work can leave on the supply of a row, for the rows of each block.
 struct WorkRounding {
     long double eps = LDBL_EPSILON;
     // Of the rescaled system, or of the singular values the cut-off keeps; at least max(m, n).
     long double condition = 0;
     // False: the runs come from an inverse stored in single or from the normal equations and carry
     // eps times the condition of rounding themselves, so a row's supply eps times the condition,
-    // the row's norm and the norm of the runs.
+    // the row's norm and the norm of the runs of its block.
     // True: the runs come from a backward-stable decomposition (reflections and rotations), the
-    // answer of a matrix within eps max(m, n) of the norm of the columns it took apart. A supply
-    // moves by that times the norm of the runs of those columns, whatever the condition (a run
-    // moved along a small singular value barely moves A y), and a least-squares gap by eps (1 + 2
-    // condition) times the norm of f besides, as the range of the values kept turns. Runs of 1e8
-    // times the condition would call a row they leave wholly unmet rounding.
+    // answer of a matrix within eps max(m, n) of the norm of the columns it took apart, block by
+    // block. A supply moves by that times the norm of the runs of those columns, whatever the
+    // condition (a run moved along a small singular value barely moves A y), and a least-squares
+    // gap by eps (1 + 2 condition) times the norm of the block's f besides, as the range of the
+    // values kept turns. Runs of 1e8 times the condition would call a row they leave wholly unmet
+    // rounding.
     bool backward = false;
     // For a backward-stable decomposition: the factors by which it balanced the columns (powers of
-    // two near 1 / their norms; empty when it did not) and the squared norm of the columns so
-    // balanced, the same for every demand.
+    // two near 1 / their norms; empty when it did not) and, per block, the squared norm of its
+    // columns so balanced, the same for every demand.
     std::vector<long double> balance;
-    long double columnsnorm = 0;
+    Blocks blocks;
+    std::vector<long double> columnsnorm;
+    std::vector<std::uint32_t> rowsof, columnsof;   // per block
 };
 
-// The rounding of runs that carry eps times the condition themselves.
-WorkRounding forwardrounding(long double eps, long double condition)
+WorkRounding roundingof(const numerics::detail::CscMatrix& ad, long double eps, long double condition)
 {
     WorkRounding work;
     work.eps = eps;
     work.condition = condition;
+    work.blocks = blocksof(ad);
+    work.columnsnorm.assign(work.blocks.count, 0.0L);
+    work.rowsof.assign(work.blocks.count, 0);
+    work.columnsof.assign(work.blocks.count, 0);
+    for (const std::uint32_t b : work.blocks.ofrow) ++work.rowsof[b];
+    for (const std::uint32_t b : work.blocks.ofcolumn) ++work.columnsof[b];
     return work;
+}
+
+// The rounding of runs that carry eps times the condition themselves.
+WorkRounding forwardrounding(const numerics::detail::CscMatrix& ad, long double eps, long double condition)
+{
+    return roundingof(ad, eps, condition);
 }
 
 // The rounding of a backward-stable decomposition of the columns of `ad`, balanced first or not.
 WorkRounding backwardrounding(const numerics::detail::CscMatrix& ad, bool balanced, long double condition)
 {
-    WorkRounding work;
-    work.condition = condition;
+    WorkRounding work = roundingof(ad, LDBL_EPSILON, condition);
     work.backward = true;
     if (balanced) work.balance.assign(static_cast<std::size_t>(ad.columns), 1.0L);
     for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns); ++j) {
@@ -291,29 +342,32 @@ WorkRounding backwardrounding(const numerics::detail::CscMatrix& ad, bool balanc
         const long double d = balanced ? work.balance[j] : 1.0L;
         for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
             const long double v = ad.values[static_cast<std::size_t>(p)] * d;
-            work.columnsnorm += v * v;
+            work.columnsnorm[work.blocks.ofcolumn[j]] += v * v;
         }
     }
     return work;
 }
 
 // The rows whose supply (A D y, y the runs of the rescaled columns) misses the demand f beyond
-// their own terms and beyond what the rounding of the work can leave, the rounding of f itself
-// (eps max(m, n) times its norm) included. So a row whose terms are rounding is not called unmet:
-// on a published database such rows read "1.56E-12 kg supplied where 0 kg is demanded" by the
-// hundred. 1-based rows.
+// their own terms and beyond what the rounding of the work can leave in their block, the rounding
+// of f itself (eps max(m, n) times its norm in the block) included. So a row whose terms are
+// rounding is not called unmet: on a published database such rows read "1.56E-12 kg supplied
+// where 0 kg is demanded" by the hundred; nor is a gap of 1e-7 kg one where the block of the
+// row holds nothing near that size. 1-based rows.
 std::vector<UnmetRow> unmetrows(const numerics::detail::CscMatrix& ad, const std::vector<long double>& y,
                                 const std::vector<long double>& f, const WorkRounding& work,
                                 const std::vector<char>& leftout)
 {
     const auto m = static_cast<std::size_t>(ad.rows);
+    const std::uint32_t blocks = work.blocks.count;
     std::vector<long double> supply(m, 0.0L), terms(m, 0.0L), rownorm(m, 0.0L);
-    long double ynorm = 0, fnorm = 0, runsnorm = 0;
-    for (const long double x : f) fnorm += x * x;
+    std::vector<long double> ynorm(blocks, 0.0L), fnorm(blocks, 0.0L), runsnorm(blocks, 0.0L);
+    for (std::size_t r = 0; r < m && r < f.size(); ++r) fnorm[work.blocks.ofrow[r]] += f[r] * f[r];
     for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns) && j < y.size(); ++j) {
-        ynorm += y[j] * y[j];
+        const std::uint32_t b = work.blocks.ofcolumn[j];
+        ynorm[b] += y[j] * y[j];
         const long double z = work.balance.empty() ? y[j] : y[j] / work.balance[j];
-        runsnorm += z * z;
+        runsnorm[b] += z * z;
         for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
             const auto r = static_cast<std::size_t>(ad.rowindex[p]);
             const long double v = ad.values[static_cast<std::size_t>(p)];
@@ -322,21 +376,24 @@ std::vector<UnmetRow> unmetrows(const numerics::detail::CscMatrix& ad, const std
             rownorm[r] += v * v;
         }
     }
-    const long double size = std::max(ad.rows, ad.columns);
-    const long double reach = work.eps * size;
-    const long double backward =
-        reach * std::sqrt(work.columnsnorm * runsnorm) + 2 * work.eps * work.condition * std::sqrt(fnorm);
     std::vector<UnmetRow> rows;
     for (std::size_t r = 0; r < m; ++r) {
         if (r + 1 < leftout.size() && leftout[r + 1] != 0) continue;   // told as dropped with its empty row
+        const std::uint32_t b = work.blocks.ofrow[r];
+        const long double reach = work.eps * std::max(work.rowsof[b], work.columnsof[b]);
         const long double fr = r < f.size() ? f[r] : 0.0L;
         const long double gap = fr - supply[r];
-        const long double scale = std::sqrt(rownorm[r] * ynorm);
+        const long double scale = std::sqrt(rownorm[r] * ynorm[b]);
         const long double rounding =
-            (work.backward ? backward : work.eps * work.condition * scale) + reach * std::sqrt(fnorm);
-        const long double allowed = std::max(owntolerance * (terms[r] + std::fabs(fr)), rounding);
+            (work.backward ? reach * std::sqrt(work.columnsnorm[b] * runsnorm[b]) +
+                                 2 * work.eps * work.condition * std::sqrt(fnorm[b])
+                           : work.eps * work.condition * scale) +
+            reach * std::sqrt(fnorm[b]);
+        const long double own = terms[r] + std::fabs(fr);
+        const long double allowed = std::max(owntolerance * own, rounding);
         if (std::fabs(gap) <= allowed) continue;
-        rows.push_back({static_cast<std::uint32_t>(r + 1), supply[r], fr, scale > 0 ? std::fabs(gap) / scale : HUGE_VALL, false});
+        rows.push_back({static_cast<std::uint32_t>(r + 1), supply[r], fr, scale > 0 ? std::fabs(gap) / scale : HUGE_VALL,
+                        false, own > 0 ? std::fabs(gap) / own : 1.0L});
     }
     return rows;
 }
@@ -377,11 +434,16 @@ void Tresults::tell_reports(std::uint32_t a)
         tell_once(Report::unmet, [this] { return unmet_demands_message(*trans, input, solved, m_findings.unmet); });
     // The runs of an alternative that runs none of the processes of the null space are the only
     // sensible ones: running those would only add runs that cancel out.
-    if (a != solvedalternative) return;
-    const std::vector<std::uint32_t>& chosen = m_findings.nullcolumns;
-    if (std::any_of(chosen.begin(), chosen.end(),
-                    [this](std::uint32_t j) { return j <= scaling.length && scaling.isnonzero(j); }))
-        tell_once(Report::manyanswers, [this] { return one_of_many_message(*trans, m_findings.nullcolumns); });
+    const std::vector<std::uint32_t>& many = m_findings.manyanswers;
+    if (std::find(many.begin(), many.end(), a) != many.end())
+        tell_once(Report::manyanswers, [this] {
+            return one_of_many_message(*trans, m_findings.nullcolumns, m_findings.manyanswers);
+        });
+    if (m_told[static_cast<std::size_t>(Report::undetermined)]) return;
+    judgeundetermined();
+    const std::vector<UndeterminedDemand>& undetermined = m_findings.undetermined;
+    if (std::any_of(undetermined.begin(), undetermined.end(), [a](const UndeterminedDemand& u) { return u.alternative == a; }))
+        tell_once(Report::undetermined, [this] { return undetermined_runs_message(*trans, input, m_findings.undetermined); });
 }
 
 void Tresults::markemptyrows(bool removeempty)
@@ -852,7 +914,7 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // normal equations are not. Either way the condition is that of the values the cut-off keeps,
     // for the finest cut-off too (its own condition would call every gap rounding).
     const long double condition = std::max<long double>(decomposition.keptcondition(), std::max(rows, columns));
-    const WorkRounding work = asked.normalequations ? forwardrounding(LDBL_EPSILON, condition)
+    const WorkRounding work = asked.normalequations ? forwardrounding(a.columns, LDBL_EPSILON, condition)
                                                     : backwardrounding(a.columns, asked.equilibrate, condition);
     std::vector<long double> y, finer;
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
@@ -867,6 +929,27 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
             row.rounding = std::none_of(still.begin(), still.end(), [&row](const UnmetRow& r) { return r.row == row.row; });
         m_findings.unmet.push_back({d, std::move(unmet)});
     }
+    // For each alternative, whether its runs (as the results compute them from the inverse) run a
+    // column of the null space by more than the rounding of the stored entries resolves, in the
+    // metric of the rescaled columns: an alternative asking coal alone, of which two steel makers
+    // in the null space take some, gets runs of 1E-19 or 1E-9 on them from the rounding of the
+    // decomposition or of the data, and its answer is not one of many for that.
+    if (!m_findings.nullcolumns.empty()) {
+        Tnumvector demand;
+        for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
+            trans->demandof(d, demand);
+            std::vector<long double> y = scalingof(inverse, demand, columns);
+            long double largest = 0;
+            for (std::uint32_t j = 1; j <= columns; ++j) {
+                y[j - 1] = static_cast<float>(y[j - 1]) / (j < a.factors.size() ? a.factors[j] : 1.0L);
+                largest = std::max(largest, std::fabs(y[j - 1]));
+            }
+            if (std::any_of(m_findings.nullcolumns.begin(), m_findings.nullcolumns.end(), [&](std::uint32_t j) {
+                    return std::fabs(y[j - 1]) > storedrounding * largest;
+                }))
+                m_findings.manyanswers.push_back(d);
+        }
+    }
     return true;
 }
 
@@ -880,6 +963,7 @@ void Tresults::judgeinverse(const ScaledSystem& a)
     // else the size: the rounding of the inverse grows with it.
     const long double condition =
         std::max<long double>(conditionnumber, std::max(trans->rows, trans->columns));
+    const WorkRounding work = forwardrounding(a.columns, eps, condition);
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, trans->rows);
         if (f.empty()) continue;
@@ -888,8 +972,236 @@ void Tresults::judgeinverse(const ScaledSystem& a)
         std::vector<long double> y = scalingof(inverse, demand, trans->columns);
         for (std::uint32_t j = 1; j <= y.size(); ++j)
             y[j - 1] = static_cast<float>(y[j - 1]) / (j < a.factors.size() ? a.factors[j] : 1.0L);
-        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, forwardrounding(eps, condition), m_emptyrow);
+        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, work, m_emptyrow);
         if (!unmet.empty()) m_findings.unmet.push_back({d, std::move(unmet)});
+    }
+}
+
+namespace {
+
+// A run that the rounding of the stored entries can move by a hundredth of the largest run is not
+// determined by the data.
+constexpr long double undeterminedshare = 1e-2L;
+
+// |A| as built, in compressed columns.
+CscMatrix absolutecolumns(const Tnummatrix& a, std::uint32_t rows, std::uint32_t columns)
+{
+    CscMatrix m;
+    m.rows = static_cast<CscMatrix::index>(rows);
+    m.columns = static_cast<CscMatrix::index>(columns);
+    m.colstart.assign(std::size_t{columns} + 1, 0);
+    for (std::uint32_t j = 1; j <= columns && j <= a.usedcolumns; ++j) {
+        a.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
+            if (i > rows || v == 0) return;
+            m.rowindex.push_back(static_cast<CscMatrix::index>(i - 1));
+            m.values.push_back(std::fabs(static_cast<double>(v)));
+        });
+        m.colstart[j] = static_cast<CscMatrix::index>(m.rowindex.size());
+    }
+    for (std::uint32_t j = std::min(columns, a.usedcolumns) + 1; j <= columns; ++j) m.colstart[j] = m.colstart[j - 1];
+    return m;
+}
+
+// What the bound of one alternative (or of all at once) is worked out from: g = |A| |s| + |f| per
+// row, and for a least-squares answer h = |A|^T |f - A s| per column.
+struct BoundInput {
+    std::vector<double> g, h;
+    bool residual = false;
+};
+
+// How far the rounding can move each run: the largest (an estimate where `moves` is), and per run.
+struct RunMoves {
+    bool ok = false;
+    long double largest = 0;
+    std::vector<double> moves;
+};
+
+// |M| by columns (a column per row of A) from the whole inverse as stored, for the exact bound.
+CscMatrix absoluteinverse(const Tnummatrix& inverse, std::uint32_t columns, std::uint32_t rows)
+{
+    CscMatrix m;
+    m.rows = static_cast<CscMatrix::index>(columns);
+    m.columns = static_cast<CscMatrix::index>(rows);
+    m.colstart.assign(std::size_t{rows} + 1, 0);
+    for (std::uint32_t k = 1; k <= rows; ++k) {
+        if (k <= inverse.usedcolumns)
+            inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
+                if (j > columns || v == 0) return;
+                m.rowindex.push_back(static_cast<CscMatrix::index>(j - 1));
+                m.values.push_back(std::fabs(static_cast<double>(v)));
+            });
+        m.colstart[k] = static_cast<CscMatrix::index>(m.rowindex.size());
+    }
+    return m;
+}
+
+// u (|M| g + |M| |M|^T h), exactly, from |M| as stored.
+RunMoves exactmoves(const CscMatrix& absm, const BoundInput& in)
+{
+    RunMoves r;
+    r.ok = true;
+    std::vector<double> g = in.g;
+    if (in.residual)
+        for (CscMatrix::index k = 0; k < absm.columns; ++k) {
+            double dot = 0;
+            for (auto p = absm.colstart[k]; p < absm.colstart[k + 1]; ++p) dot += absm.values[p] * in.h[absm.rowindex[p]];
+            g[k] += dot;
+        }
+    r.moves.assign(static_cast<std::size_t>(absm.rows), 0.0);
+    for (CscMatrix::index k = 0; k < absm.columns; ++k) {
+        if (g[k] == 0) continue;
+        for (auto p = absm.colstart[k]; p < absm.colstart[k + 1]; ++p) r.moves[absm.rowindex[p]] += absm.values[p] * g[k];
+    }
+    for (double& v : r.moves) v *= static_cast<double>(storedrounding);
+    for (const double v : r.moves) r.largest = std::max<long double>(r.largest, v);
+    return r;
+}
+
+// u |M| g by the estimator, M given by solves with the factors already made.
+RunMoves estimatedmoves(const numerics::MatrixProducts& m, const BoundInput& in)
+{
+    RunMoves r;
+    const numerics::AbsoluteProductEstimate e = numerics::estimate_absolute_product(m, in.g);
+    if (!e.ok) return r;
+    r.ok = true;
+    r.largest = storedrounding * e.largest;
+    r.moves = e.moves;
+    for (double& v : r.moves) v *= static_cast<double>(storedrounding);
+    return r;
+}
+
+}  // namespace
+
+void Tresults::judgeundetermined()
+{
+    if (m_findings.undeterminedjudged) return;
+    m_findings.undeterminedjudged = true;
+    m_findings.undetermined.clear();
+    if (solved == 0 || trans->rows == 0 || trans->columns == 0) return;
+    const std::uint32_t rows = trans->rows, columns = trans->columns;
+    const bool removeempty = input.skipempty == 1 || skipempty;
+    // The factors the solve made where it made any (a product with M is then two solves); else
+    // the whole inverse as stored, exactly; else (another method, demanded columns only) the
+    // factors of A now, as the derivatives take them.
+    bool byfactors = solved == 1 && m_factors.factorised();
+    // Factors made here are not kept: they stand for no solve (the derivatives make their own).
+    struct Made {
+        Tresults* r = nullptr;
+        ~Made()
+        {
+            if (r == nullptr) return;
+            r->m_factors.drop();
+            r->m_keptrows.clear();
+            r->m_keptcolumns.clear();
+        }
+    } made;
+    if (solved == 1 && !byfactors && !fullinverse) {
+        if (columnscale.length != columns) return;
+        made.r = this;
+        if (!factorisekept(scaledcolumns(trans->technologymatrix, columnscale), removeempty)) return;
+        byfactors = true;
+    }
+    const CscMatrix absa = absolutecolumns(trans->technologymatrix, rows, columns);
+    CscMatrix absm;
+    if (!byfactors) absm = absoluteinverse(inverse, columns, rows);
+    numerics::MatrixProducts products;
+    std::vector<double> b, y;
+    if (byfactors) {
+        // M = D (A D)^-1 on the rows and columns the factors keep, 0 elsewhere.
+        const std::uint32_t size = m_factors.size();
+        b.assign(size, 0.0);
+        y.assign(size, 0.0);
+        const auto fullrow = [this](std::uint32_t i) { return m_keptrows.empty() ? i + 1 : m_keptrows[i]; };
+        const auto fullcolumn = [this](std::uint32_t i) { return m_keptcolumns.empty() ? i + 1 : m_keptcolumns[i]; };
+        const auto scale = [this](std::uint32_t j) {
+            return j <= m_factorscale.size() ? static_cast<double>(m_factorscale[j - 1]) : 1.0;
+        };
+        products.rows = columns;
+        products.columns = rows;
+        products.apply = [this, &b, &y, fullrow, fullcolumn, scale, size](std::span<const double> in, std::span<double> out) {
+            for (std::uint32_t i = 0; i < size; ++i) b[i] = in[fullrow(i) - 1];
+            if (!m_factors.solve(b, y, false, false)) return false;
+            std::fill(out.begin(), out.end(), 0.0);
+            for (std::uint32_t i = 0; i < size; ++i) out[fullcolumn(i) - 1] = scale(fullcolumn(i)) * y[i];
+            return true;
+        };
+        products.applytransposed = [this, &b, &y, fullrow, fullcolumn, scale, size](std::span<const double> in, std::span<double> out) {
+            for (std::uint32_t i = 0; i < size; ++i) b[i] = scale(fullcolumn(i)) * in[fullcolumn(i) - 1];
+            if (!m_factors.solve(b, y, true, false)) return false;
+            std::fill(out.begin(), out.end(), 0.0);
+            for (std::uint32_t i = 0; i < size; ++i) out[fullrow(i) - 1] = y[i];
+            return true;
+        };
+    }
+    const auto moves = [&](const BoundInput& in) { return byfactors ? estimatedmoves(products, in) : exactmoves(absm, in); };
+
+    // Each alternative's runs as the results give them, and what its bound is worked out from.
+    struct Demand {
+        std::uint32_t alternative;
+        long double largestrun;
+        BoundInput in;
+    };
+    std::vector<Demand> demands;
+    BoundInput all;
+    all.g.assign(rows, 0.0);
+    all.h.assign(columns, 0.0);
+    Tnumvector demand;
+    for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
+        trans->demandof(d, demand);
+        std::vector<long double> s = scalingof(inverse, demand, columns);
+        long double largest = 0;
+        for (long double& v : s) {
+            v = static_cast<float>(v);   // as the results store them
+            largest = std::max(largest, std::fabs(v));
+        }
+        if (largest == 0) continue;
+        Demand one{d, largest, {}};
+        one.in.g.assign(rows, 0.0);
+        std::vector<long double> supply(rows, 0.0L);
+        for (std::uint32_t j = 0; j < columns; ++j) {
+            if (s[j] == 0) continue;
+            for (auto p = absa.colstart[j]; p < absa.colstart[j + 1]; ++p) {
+                one.in.g[absa.rowindex[p]] += absa.values[p] * std::fabs(static_cast<double>(s[j]));
+            }
+        }
+        for (std::uint32_t r = 1; r <= std::min(demand.length, rows); ++r)
+            one.in.g[r - 1] += std::fabs(static_cast<double>(demand.readelement(r)));
+        // A least-squares answer moves with its residual as well: where a row is left unmet.
+        const bool leftunmet = std::any_of(m_findings.unmet.begin(), m_findings.unmet.end(),
+                                           [d](const UnmetDemand& u) { return u.alternative == d; });
+        if (solved == 2 && leftunmet) {
+            const std::vector<long double> f = demandvector(d, rows);
+            trans->technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
+                if (i <= rows && j <= columns) supply[i - 1] += v * s[j - 1];
+            });
+            one.in.residual = true;
+            one.in.h.assign(columns, 0.0);
+            for (std::uint32_t j = 0; j < columns; ++j)
+                for (auto p = absa.colstart[j]; p < absa.colstart[j + 1]; ++p) {
+                    const auto r = static_cast<std::size_t>(absa.rowindex[p]);
+                    one.in.h[j] += absa.values[p] * std::fabs(static_cast<double>((r < f.size() ? f[r] : 0.0L) - supply[r]));
+                }
+            all.residual = true;
+            for (std::uint32_t j = 0; j < columns; ++j) all.h[j] += one.in.h[j] / static_cast<double>(largest);
+        }
+        for (std::uint32_t r = 0; r < rows; ++r) all.g[r] += one.in.g[r] / static_cast<double>(largest);
+        demands.push_back(std::move(one));
+    }
+    if (demands.empty()) return;
+    // All alternatives at once first, each weighed by its largest run: no element of that bound
+    // is smaller than the share of any one alternative, so below the share none is undetermined
+    // (with a tenth of it to spare where an estimate gives the bound), and most systems cost one
+    // bound.
+    const RunMoves screen = moves(all);
+    if (screen.ok && screen.largest <= undeterminedshare * (byfactors ? 0.1L : 1.0L)) return;
+    for (const Demand& one : demands) {
+        const RunMoves r = moves(one.in);
+        if (!r.ok || r.largest <= undeterminedshare * one.largestrun) continue;
+        UndeterminedDemand u{one.alternative, one.largestrun, r.largest, {}};
+        for (std::uint32_t j = 0; j < columns && j < r.moves.size(); ++j)
+            if (r.moves[j] > undeterminedshare * one.largestrun) u.moved.emplace_back(j + 1, r.moves[j]);
+        std::stable_sort(u.moved.begin(), u.moved.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
+        m_findings.undetermined.push_back(std::move(u));
     }
 }
 

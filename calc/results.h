@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the results read besides `trans`: the project's calculation options, the end-of-task
@@ -52,12 +53,29 @@ struct UnmetRow {
     // Met once every singular value that the extended arithmetic resolves is kept: the cut-off
     // of the precision asked for left the gap, not the system.
     bool rounding = false;
+    // The gap in the row's own terms: over the sum of the magnitudes of its supply and demand
+    // terms (1: nothing of it is met). The largest gaps so measured are told first.
+    long double share = 1;
 };
 
 // An active alternative whose solution leaves rows unmet, in row order.
 struct UnmetDemand {
     std::uint32_t alternative = 0;
     std::vector<UnmetRow> rows;
+};
+
+// An active alternative whose runs the data as stored do not determine: moving the stored entries
+// of A and f within their rounding (half a unit in the last place of a single) can move a run by
+// more than a hundredth of its largest run. The estimate is the componentwise forward error bound
+// u |M| (|A| |s| + |f|) of its runs s, M the inverse (or the generalised inverse) that gave them,
+// and for a least-squares answer u |M| |M|^T |A|^T |f - A s| besides.
+struct UndeterminedDemand {
+    std::uint32_t alternative = 0;
+    long double largestrun = 0;    // of |s|
+    long double largestmove = 0;   // the estimate over all runs
+    // The columns (1-based) whose runs move by more than a hundredth of the largest run, and by
+    // how far, the largest move first.
+    std::vector<std::pair<std::uint32_t, long double>> moved;
 };
 
 // What a solve found that the user should hear of; calc/solveadvice.h words it.
@@ -70,6 +88,14 @@ struct SolveFindings {
     // Every active alternative whose solution leaves a demand unmet (none after LU, which solves
     // to the rounding of its factors whatever the condition).
     std::vector<UnmetDemand> unmet;
+    // The active alternatives whose runs, once the runs below what the arithmetic resolves are
+    // cut, run a column of the null space: for them the answer is one of many.
+    std::vector<std::uint32_t> manyanswers;
+    // Every active alternative whose runs the data as stored do not determine, once judged
+    // (`undeterminedjudged`): worked out when a solved alternative is first reported on, not by
+    // every solve (repeated solves of an analysis tell nothing).
+    std::vector<UndeterminedDemand> undetermined;
+    bool undeterminedjudged = false;
 };
 // The provider in force; installed by the model's adapter (calc/projectinput.h).
 ResultInputProvider& resultinputprovider();
@@ -173,8 +199,11 @@ public:
     // made from A now where the solve kept none. False when A so reduced is singular.
     bool adjoint(std::span<const double> w, std::vector<double>& lambda);
     // What the last solve found: its rank, the columns of its null space, the demands it leaves
-    // unmet.
+    // unmet, the alternatives whose answer is one of many; and, once an alternative was solved
+    // and reported on, those whose runs the data as stored do not determine.
     const SolveFindings& findings() const { return m_findings; }
+    // Works out findings().undetermined now, unless it was for this solve (nothing when unsolved).
+    void judgeundetermined();
 
 private:
     class SolveProgress;
@@ -199,7 +228,7 @@ private:
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
     void unscaleinverse();
     // What the results tell the user once per calculation (see solve).
-    enum class Report : std::uint8_t { dropped, allocation, unmet, manyanswers, count };
+    enum class Report : std::uint8_t { dropped, allocation, unmet, manyanswers, undetermined, count };
     // Tells the text of a report that concerns the alternative just solved, unless the user has
     // seen that report since the last clear: a refresh, another alternative or a Monte Carlo run
     // must not repeat it, but a report held and then dropped with an exception was never seen.

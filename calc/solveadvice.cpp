@@ -8,14 +8,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 #include <functional>
+#include <map>
+#include <numeric>
 
 namespace {
 
 // Lines of one kind a message lists before it counts the rest: the box stays on the screen.
 constexpr std::size_t listedrows = 6;           // rows of one alternative
 constexpr std::size_t listedalternatives = 4;   // alternatives of a warning on several
-constexpr std::size_t inlinerows = 1;           // rows given with each of several alternatives
+constexpr std::size_t inlinerows = 2;           // rows given with each of several alternatives
 constexpr std::size_t listedcauses = 6;         // causes of one kind
 constexpr std::size_t listednames = 3;          // flows or processes named in one line
 
@@ -105,6 +108,7 @@ std::string allocationof(const Ttrans& t, std::int32_t process)
 struct ChainCauses {
     std::vector<std::uint32_t> unproduced;
     std::vector<std::uint32_t> multioutput;
+    std::vector<char> reached;   // per column, 1-based: its chain runs it
 };
 
 ChainCauses chaincauses(const Ttrans& t, const Shape& s, const std::vector<std::uint32_t>& start)
@@ -137,6 +141,7 @@ ChainCauses chaincauses(const Ttrans& t, const Shape& s, const std::vector<std::
         if (columnseen[j] != 0 && s.made[j].size() >= 2 && column.kind == 'P' && column.number > 0)
             causes.multioutput.push_back(j);
     }
+    causes.reached = std::move(columnseen);
     return causes;
 }
 
@@ -156,24 +161,43 @@ std::string quantity(const ResultInput& input, const Ttrans& t, std::uint32_t ro
 }
 
 // "economic flow [G2] x: 15 kg supplied where 30 kg is demanded (15 kg short, 50 % of the
-// demand)": each flow in its own unit, never added to another.
+// demand)": each flow in its own unit, never added to another, and in its own terms: a waste is
+// treated ("8 kg treated where 10 kg is demanded (2 kg left untreated)"), and a good the demand
+// gives the system (a negative demand) is taken in, so that short is what is left of either.
 std::string rowtext(const Ttrans& t, const ResultInput& input, const UnmetRow& r)
 {
-    const long double gap = r.supplied - r.demanded;
-    std::string text = rowname(t, r.row) + ": " + quantity(input, t, r.row, r.supplied) + " supplied where " +
-                       quantity(input, t, r.row, r.demanded) + " is demanded (" +
-                       quantity(input, t, r.row, std::fabs(gap)) + (gap < 0 ? " short" : " over");
+    const bool waste = t.getrowkind(r.row) == 1;
+    const bool takenin = !waste && r.demanded < 0;
+    // In the row's own terms: what is treated or taken in counts up.
+    const long double done = waste || takenin ? -r.supplied : r.supplied;
+    const long double asked = waste || takenin ? -r.demanded : r.demanded;
+    const long double gap = done - asked;
+    const std::string verb = waste ? " treated" : takenin ? " taken in" : " supplied";
+    std::string text = rowname(t, r.row) + ": " + quantity(input, t, r.row, done) + verb + " where " +
+                       quantity(input, t, r.row, asked) + " is demanded (" + quantity(input, t, r.row, std::fabs(gap));
+    if (waste)
+        text += gap < 0 ? " left untreated" : " treated beyond the demand";
+    else if (takenin)
+        text += gap < 0 ? " not taken in" : " taken in beyond the demand";
+    else
+        text += gap < 0 ? " short" : " over";
     if (r.demanded != 0) text += ", " + extendedtostr(100 * std::fabs(gap) / std::fabs(r.demanded)) + " % of the demand";
     return text + ")";
 }
 
-// The rows of one alternative in the order they are told: demanded rows first, then the others
-// by how far they are from being met, relative to what the answer could move them by.
+// The rows of one alternative in the order they are told: the demanded rows first, then the
+// others by their gaps in their own terms (a fuel no process makes, or a co-product left over,
+// may be what keeps the demanded row from being met), the largest first, and among equal ones by
+// how far they are from being met, relative to what the answer could move them by.
 std::vector<const UnmetRow*> toldorder(const UnmetDemand& u)
 {
     std::vector<const UnmetRow*> rows, others;
     for (const UnmetRow& r : u.rows) (r.demanded != 0 ? rows : others).push_back(&r);
-    std::stable_sort(others.begin(), others.end(), [](const UnmetRow* x, const UnmetRow* y) { return x->weight > y->weight; });
+    const auto larger = [](const UnmetRow* x, const UnmetRow* y) {
+        return x->share != y->share ? x->share > y->share : x->weight > y->weight;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [](const UnmetRow* x, const UnmetRow* y) { return x->share > y->share; });
+    std::stable_sort(others.begin(), others.end(), larger);
     rows.insert(rows.end(), others.begin(), others.end());
     return rows;
 }
@@ -194,6 +218,265 @@ std::string roundingadvice(const ResultInput& input)
     std::string text;
     for (std::size_t i = 0; i < choices.size(); ++i) text += (i == 0 ? "" : ", or ") + choices[i];
     return text + " (Advanced inventory calculation)";
+}
+
+// Half a unit in the last place of a single: how far a stored entry may sit from what was typed.
+constexpr long double storedrounding = FLT_EPSILON / 2;
+
+// A loop's gain (the spectral radius of what its processes take of each other's products per unit
+// they make) as typed 1 sits within this of 1 as stored: each ratio of two stored entries moves by
+// at most two roundings, and the radius of a non-negative matrix moves no more than its entries.
+constexpr long double gaintolerance = 4 * storedrounding;
+
+// The largest eigenvalue of the non-negative irreducible matrix C of one loop (C(k, j): what column
+// j takes of the product of column k per unit it makes), bracketed by the Collatz-Wielandt bounds
+// of the power iteration of C + I (primitive, so it converges where C alone may cycle). Stops
+// once the bracket lies on one side of 1 or is narrower than the tolerance.
+struct Gain {
+    long double lower = 0, upper = HUGE_VALL;
+};
+
+Gain loopgain(const std::vector<std::vector<std::pair<std::uint32_t, long double>>>& takes)
+{
+    // takes[j]: (k, C(k, j)) within the loop, local indices.
+    const std::size_t n = takes.size();
+    std::vector<long double> v(n, 1.0L), w(n);
+    Gain gain;
+    const std::size_t entries = std::accumulate(takes.begin(), takes.end(), std::size_t{0},
+                                                [](std::size_t s, const auto& c) { return s + c.size(); });
+    // Enough rounds for the loops of a database; the cost stays below a few million products.
+    const std::size_t rounds = std::clamp<std::size_t>(50'000'000 / std::max<std::size_t>(entries + n, 1), 50, 2000);
+    for (std::size_t round = 0; round < rounds; ++round) {
+        // w = (C + I)^T-free form: w(k) = v(k) + sum_j C(k, j) v(j)
+        std::copy(v.begin(), v.end(), w.begin());
+        for (std::size_t j = 0; j < n; ++j)
+            for (const auto& [k, c] : takes[j]) w[k] += c * v[j];
+        long double lower = HUGE_VALL, upper = 0, largest = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const long double q = w[k] / v[k] - 1;
+            lower = std::min(lower, q);
+            upper = std::max(upper, q);
+            largest = std::max(largest, w[k]);
+        }
+        gain.lower = std::max(gain.lower, lower);
+        gain.upper = std::min(gain.upper, upper);
+        if (gain.upper < 1 - gaintolerance || gain.lower > 1 + gaintolerance ||
+            gain.upper - gain.lower <= gaintolerance / 4)
+            break;
+        if (!(largest > 0) || !std::isfinite(largest)) break;
+        for (std::size_t k = 0; k < n; ++k) v[k] = w[k] / largest;
+        if (std::any_of(v.begin(), v.end(), [](long double x) { return !(x > 0); })) break;
+    }
+    return gain;
+}
+
+// The strongly connected components of a graph of n nodes with at least two nodes (Tarjan's,
+// without recursion, so that a long chain of processes cannot overflow the stack).
+std::vector<std::vector<std::uint32_t>> loopsof(const std::vector<std::vector<std::uint32_t>>& next)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(next.size());
+    constexpr std::uint32_t unseen = UINT32_MAX;
+    std::vector<std::uint32_t> index(n, unseen), low(n, 0), stack, edge(n, 0);
+    std::vector<char> onstack(n, 0);
+    std::vector<std::vector<std::uint32_t>> components;
+    std::uint32_t counter = 0;
+    for (std::uint32_t start = 0; start < n; ++start) {
+        if (index[start] != unseen) continue;
+        std::vector<std::uint32_t> path{start};
+        index[start] = low[start] = counter++;
+        stack.push_back(start);
+        onstack[start] = 1;
+        while (!path.empty()) {
+            const std::uint32_t v = path.back();
+            if (edge[v] < next[v].size()) {
+                const std::uint32_t w = next[v][edge[v]++];
+                if (index[w] == unseen) {
+                    index[w] = low[w] = counter++;
+                    stack.push_back(w);
+                    onstack[w] = 1;
+                    path.push_back(w);
+                } else if (onstack[w] != 0) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+                continue;
+            }
+            path.pop_back();
+            if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+            if (low[v] != index[v]) continue;
+            std::vector<std::uint32_t> component;
+            std::uint32_t w = 0;
+            do {
+                w = stack.back();
+                stack.pop_back();
+                onstack[w] = 0;
+                component.push_back(w);
+            } while (w != v);
+            if (component.size() >= 2) {
+                std::sort(component.begin(), component.end());
+                components.push_back(std::move(component));
+            }
+        }
+    }
+    return components;
+}
+
+}  // namespace
+
+std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
+{
+    std::vector<Degeneracy> found;
+    if (!t.technologybuilt) return found;
+    const Shape s = shapeof(t);
+    // Loops: among the columns that make one row which no other column makes, column j takes
+    // C(k, j) = -A(p(k), j) / A(p(k), k) of the product p(k) of column k per unit of its own.
+    std::vector<std::uint32_t> product(std::size_t{t.columns} + 1, 0), node(std::size_t{t.columns} + 1, UINT32_MAX),
+        columnof;
+    for (std::uint32_t j = 1; j <= t.columns; ++j)
+        if (s.made[j].size() == 1 && s.makers[s.made[j][0]].size() == 1) {
+            product[j] = s.made[j][0];
+            node[j] = static_cast<std::uint32_t>(columnof.size());
+            columnof.push_back(j);
+        }
+    std::vector<std::uint32_t> makerof(std::size_t{t.rows} + 1, 0);
+    for (const std::uint32_t j : columnof) makerof[product[j]] = j;
+    std::vector<long double> own(std::size_t{t.columns} + 1, 0);
+    std::vector<std::vector<std::pair<std::uint32_t, long double>>> takes(columnof.size());   // (node k, A(p(k), j))
+    t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
+        if (r > t.rows || j > t.columns || v == 0) return;
+        if (product[j] == r) own[j] = v;
+        if (node[j] == UINT32_MAX || makerof[r] == 0 || makerof[r] == j || makes(t, r, v)) return;
+        takes[node[j]].push_back({node[makerof[r]], v});
+    });
+    std::vector<std::vector<std::uint32_t>> next(columnof.size());
+    for (std::size_t j = 0; j < takes.size(); ++j)
+        for (auto& [k, v] : takes[j]) {
+            v = -v / own[columnof[k]];
+            next[j].push_back(k);
+        }
+    for (const std::vector<std::uint32_t>& component : loopsof(next)) {
+        std::vector<std::uint32_t> local(columnof.size(), UINT32_MAX);
+        for (std::uint32_t i = 0; i < component.size(); ++i) local[component[i]] = i;
+        std::vector<std::vector<std::pair<std::uint32_t, long double>>> inner(component.size());
+        for (std::uint32_t i = 0; i < component.size(); ++i)
+            for (const auto& [k, c] : takes[component[i]])
+                if (local[k] != UINT32_MAX) inner[i].push_back({local[k], c});
+        const Gain gain = loopgain(inner);
+        if (gain.lower < 1 - gaintolerance || gain.upper > 1 + gaintolerance) continue;
+        Degeneracy loop;
+        loop.kind = Degeneracy::Kind::loop;
+        for (const std::uint32_t i : component) {
+            loop.columns.push_back(columnof[i]);
+            loop.rows.push_back(product[columnof[i]]);
+        }
+        found.push_back(std::move(loop));
+    }
+    // Proportional co-producers: columns that make the same rows in the same ratio.
+    std::map<std::vector<std::uint32_t>, std::vector<std::uint32_t>> byproducts;
+    for (std::uint32_t j = 1; j <= t.columns; ++j)
+        if (s.made[j].size() >= 2) {
+            std::vector<std::uint32_t> rows = s.made[j];
+            std::sort(rows.begin(), rows.end());
+            byproducts[rows].push_back(j);
+        }
+    for (const auto& [rows, columns] : byproducts) {
+        if (columns.size() < 2) continue;
+        const auto entry = [&t](std::uint32_t r, std::uint32_t j) { return t.technologymatrix.getelement(r, j); };
+        std::vector<char> taken(columns.size(), 0);
+        for (std::size_t a = 0; a < columns.size(); ++a) {
+            if (taken[a] != 0) continue;
+            Degeneracy group;
+            group.kind = Degeneracy::Kind::proportional;
+            group.columns.push_back(columns[a]);
+            group.rows = rows;
+            for (std::size_t b = a + 1; b < columns.size(); ++b) {
+                const long double ratio = entry(rows[0], columns[b]) / entry(rows[0], columns[a]);
+                bool same = true;
+                for (std::size_t i = 1; i < rows.size() && same; ++i) {
+                    const long double other = entry(rows[i], columns[b]) / entry(rows[i], columns[a]);
+                    same = std::fabs(other - ratio) <= gaintolerance * std::fabs(ratio);
+                }
+                if (!same) continue;
+                taken[b] = 1;
+                group.columns.push_back(columns[b]);
+            }
+            if (group.columns.size() >= 2) found.push_back(std::move(group));
+        }
+    }
+    return found;
+}
+
+namespace {
+
+// "[P1] takes 10 kg of [G2] per kg of [G1]" for each entry by which a column of the loop takes
+// the product of another.
+std::vector<std::string> loopentries(const Ttrans& t, const ResultInput* input, const Degeneracy& loop)
+{
+    std::vector<std::string> entries;
+    std::vector<std::uint32_t> madeby(std::size_t{t.rows} + 1, 0);
+    for (std::size_t i = 0; i < loop.columns.size(); ++i) madeby[loop.rows[i]] = loop.columns[i];
+    for (std::size_t i = 0; i < loop.columns.size(); ++i) {
+        const std::uint32_t j = loop.columns[i], own = loop.rows[i];
+        const long double made = t.technologymatrix.getelement(own, j);
+        t.technologymatrix.forEachInColumn(j, [&](std::uint32_t r, std::uint32_t, long double v) {
+            if (r > t.rows || r == own || madeby[r] == 0 || v == 0) return;
+            const auto amount = [&](std::uint32_t row, long double x) {
+                return input != nullptr ? quantity(*input, t, row, x) : extendedtostr(x);
+            };
+            entries.push_back(t.getcolumnlabel(j) + " takes " + amount(r, std::fabs(v)) + " of " + t.getrowlabel(r) +
+                              " for " + amount(own, std::fabs(made)) + " of " + t.getrowlabel(own));
+        });
+    }
+    return entries;
+}
+
+std::string columnnames(const Ttrans& t, const std::vector<std::uint32_t>& columns)
+{
+    std::vector<std::string> names;
+    for (const std::uint32_t j : columns) names.push_back(columnname(t, j));
+    return listtext(names);
+}
+
+// "process [P1] a and process [P2] b form a loop that takes all it makes ([P1] takes ...)", or
+// "... make economic flow [G1] heat and economic flow [G2] power in the same proportions".
+std::string degeneracytext(const Ttrans& t, const ResultInput* input, const Degeneracy& d)
+{
+    if (d.kind == Degeneracy::Kind::loop) {
+        std::string text = columnnames(t, d.columns) + " form a loop that takes all it makes";
+        const std::vector<std::string> entries = loopentries(t, input, d);
+        if (!entries.empty() && entries.size() <= listednames) text += " (" + listtext(entries) + ")";
+        return text;
+    }
+    std::vector<std::string> products;
+    for (const std::uint32_t r : d.rows) products.push_back(t.getrowlabel(r));
+    return columnnames(t, d.columns) + " make " + listtext(products) + " in the same proportions";
+}
+
+// What to look at for each degeneracy, one line each.
+std::string degeneracyadvice(const Ttrans& t, const ResultInput* input, const Degeneracy& d)
+{
+    if (d.kind == Degeneracy::Kind::loop)
+        return "\n* " + degeneracytext(t, input, d) +
+               ": each run of the loop asks for a whole run of it again, so no amount of it balances. Check "
+               "its amounts (a loop must take less than it makes).";
+    return "\n* " + degeneracytext(t, input, d) +
+           ": no data tell how much each of them runs. Let one of them make these products, allocate them "
+           "(Allocation window), or correct their amounts.";
+}
+
+// The degeneracies of A that reach any of the columns marked (1-based).
+std::vector<Degeneracy> degeneraciesof(const Ttrans& t, const std::vector<char>& marked)
+{
+    std::vector<Degeneracy> found = find_degeneracies(t);
+    std::erase_if(found, [&marked](const Degeneracy& d) {
+        return std::none_of(d.columns.begin(), d.columns.end(),
+                            [&marked](std::uint32_t j) { return j < marked.size() && marked[j] != 0; });
+    });
+    return found;
+}
+
+std::string alternativename(const Ttrans& t, std::uint32_t active)
+{
+    return item_with_kind(t.input, 'A', static_cast<std::uint32_t>(t.alternativeitem(active)));
 }
 
 }  // namespace
@@ -286,7 +569,9 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
                 "choose an allocation that gives each its own column (Allocation window; the Diagnosis page lists "
                 "them).";
     }
-    if (!structural)
+    const std::vector<Degeneracy> found = degeneraciesof(t, causes.reached);
+    for (const Degeneracy& d : found) text += degeneracyadvice(t, &input, d);
+    if (!structural && found.empty())
         text += "\n* the flows its supply chain reaches cannot all be balanced: the Diagnosis page lists what keeps the "
                 "system from being solved exactly.";
     if (anyrounding)
@@ -294,18 +579,85 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
     return text;
 }
 
-std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t>& nullcolumns)
+std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t>& nullcolumns,
+                                const std::vector<std::uint32_t>& alternatives)
 {
-    if (nullcolumns.empty()) return {};
-    std::string text = "The solution is one of many: the system solved has fewer independent columns than columns, "
-                       "so other runs of some processes meet the demand as well, and the pseudo-inverse chose the "
-                       "runs of these (the rescaling decides which):";
+    if (nullcolumns.empty() || alternatives.empty()) return {};
+    std::vector<std::string> names;
+    for (const std::uint32_t a : alternatives) names.push_back(alternativename(t, a));
+    std::string text = "The solution of " + std::string(alternatives.size() == 1 ? "" : "each of ") + listtext(names, listedalternatives) +
+                       " is one of many: the system solved has fewer independent columns than columns, so other runs "
+                       "of some processes meet the demand as well, and the pseudo-inverse chose the runs of these (the "
+                       "rescaling decides which):";
     for (std::size_t i = 0; i < std::min(nullcolumns.size(), listedrows); ++i)
         text += "\n* " + columnname(t, nullcolumns[i]);
     if (nullcolumns.size() > listedrows) text += "\n* and " + std::to_string(nullcolumns.size() - listedrows) + " more";
-    return text + "\nWhat to do: let one process make each flow: choose an allocation for a process whose co-product "
-                  "another process makes, or cut off what two processes make alike (the Diagnosis page lists the flows "
-                  "that come from more than one process).";
+    std::vector<char> marked(std::size_t{t.columns} + 1, 0);
+    for (const std::uint32_t j : nullcolumns)
+        if (j <= t.columns) marked[j] = 1;
+    const std::vector<Degeneracy> found = degeneraciesof(t, marked);
+    for (const Degeneracy& d : found)
+        for (const std::uint32_t j : d.columns) marked[j] = 0;
+    text += "\nWhat to do:";
+    for (const Degeneracy& d : found) text += degeneracyadvice(t, nullptr, d);
+    // What no loop or proportional co-production explains: co-products and products made alike.
+    if (std::any_of(marked.begin(), marked.end(), [](char c) { return c != 0; }))
+        text += "\n* let one process make each flow: choose an allocation for a process whose co-product another "
+                "process makes, or cut off what two processes make alike (the Diagnosis page lists the flows that "
+                "come from more than one process).";
+    return text;
+}
+
+std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
+                                      const std::vector<UndeterminedDemand>& undetermined)
+{
+    if (undetermined.empty()) return {};
+    const std::string rounding = "moving the stored entries within their rounding (a single keeps about 7 digits)";
+    std::string text;
+    if (undetermined.size() == 1) {
+        const UndeterminedDemand& u = undetermined.front();
+        text = "The runs of " + alternativename(t, u.alternative) + " are not determined by the data as stored: " +
+               rounding + " can move them by up to " + extendedtostr(u.largestmove) + ", where the largest run is " +
+               extendedtostr(u.largestrun) + ".";
+    } else {
+        text = "The runs of " + std::to_string(undetermined.size()) + " alternatives are not determined by the data as stored: " +
+               rounding + " can move them by more than a hundredth of their largest run:";
+        for (std::size_t a = 0; a < std::min(undetermined.size(), listedalternatives); ++a)
+            text += "\n* " + alternativename(t, undetermined[a].alternative) + ": by up to " +
+                    extendedtostr(undetermined[a].largestmove) + ", where the largest run is " +
+                    extendedtostr(undetermined[a].largestrun);
+        if (undetermined.size() > listedalternatives)
+            text += "\n* and " + more(undetermined.size() - listedalternatives, "alternative", "alternatives");
+    }
+    // The processes moved most, each by its largest move over the alternatives, relative to their
+    // largest runs.
+    std::vector<long double> share(std::size_t{t.columns} + 1, 0), move(std::size_t{t.columns} + 1, 0);
+    std::vector<char> marked(std::size_t{t.columns} + 1, 0);
+    for (const UndeterminedDemand& u : undetermined)
+        for (const auto& [j, by] : u.moved) {
+            if (j > t.columns) continue;
+            marked[j] = 1;
+            if (by / u.largestrun > share[j]) {
+                share[j] = by / u.largestrun;
+                move[j] = by;
+            }
+        }
+    std::vector<std::uint32_t> moved;
+    for (std::uint32_t j = 1; j <= t.columns; ++j)
+        if (marked[j] != 0) moved.push_back(j);
+    std::stable_sort(moved.begin(), moved.end(), [&share](std::uint32_t x, std::uint32_t y) { return share[x] > share[y]; });
+    text += "\nThe runs it moves most:";
+    for (std::size_t i = 0; i < std::min(moved.size(), listedrows); ++i)
+        text += "\n* " + columnname(t, moved[i]) + ": by up to " + extendedtostr(move[moved[i]]);
+    if (moved.size() > listedrows) text += "\n* and " + more(moved.size() - listedrows, "process", "processes");
+    text += "\nWhat to look at:";
+    const std::vector<Degeneracy> found = degeneraciesof(t, marked);
+    for (const Degeneracy& d : found) text += degeneracyadvice(t, &input, d);
+    if (found.empty())
+        text += "\n* the system is nearly singular where these processes are: look for processes that make nearly the "
+                "same products in nearly the same proportions, or a loop that takes nearly all it makes.";
+    if (t.activealternatives > undetermined.size()) text += "\nThe runs of the other alternatives are determined by the data.";
+    return text;
 }
 
 std::vector<std::string> unsolvable_causes(const Ttrans& t)
@@ -352,6 +704,17 @@ std::vector<std::string> unsolvable_causes(const Ttrans& t)
     add(multi, "processes that make several products in one column");
     add(emptyrows, "flows without an entry in the system");
     add(emptycolumns, "processes without an entry in the system");
+    std::vector<std::string> proportional;
+    for (const Degeneracy& d : find_degeneracies(t)) {
+        std::vector<std::string> labels, products;
+        for (const std::uint32_t j : d.columns) labels.push_back(t.getcolumnlabel(j));
+        for (const std::uint32_t r : d.rows) products.push_back(t.getrowlabel(r));
+        if (d.kind == Degeneracy::Kind::loop)
+            lines.push_back("a loop that takes all it makes: " + listtext(labels));
+        else
+            proportional.push_back(listtext(labels) + " (" + listtext(products) + ")");
+    }
+    add(proportional, "processes that make the same products in the same proportions");
     std::vector<std::string> invalid;
     for (const AllocationWarning& w : t.allocation_warnings)
         if (w.kind == AllocationWarning::Kind::invalidpartitioning) invalid.push_back(w.text);

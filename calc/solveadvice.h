@@ -21,12 +21,40 @@ class Ttrans;
 std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std::uint8_t solved,
                                   const std::vector<UnmetDemand>& unmet);
 
-// That the answer is one of many: the processes (columns, 1-based) whose runs the pseudo-inverse
-// chose, and what to do. Empty when there are none.
-std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t>& nullcolumns);
+// That the answer is one of many, for every alternative given (active numbers): the processes
+// (columns, 1-based) whose runs the pseudo-inverse chose, and what to do. Empty when there are no
+// such processes or alternatives.
+std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t>& nullcolumns,
+                                const std::vector<std::uint32_t>& alternatives);
+
+// That the data as stored do not determine the runs of the alternatives given: by how far the
+// rounding of the stored entries can move them, the processes it moves most, and what to look at
+// (a loop that takes all it makes, processes that make the same products in the same
+// proportions). Empty when `undetermined` is.
+std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
+                                      const std::vector<UndeterminedDemand>& undetermined);
+
+// Processes of the system as built (A) whose runs no data can tell apart.
+struct Degeneracy {
+    enum class Kind : std::uint8_t {
+        loop,           // a loop that takes all it makes: its gain is 1 within the rounding of the entries
+        proportional,   // processes that make the same products in the same proportions
+    };
+    Kind kind = Kind::loop;
+    std::vector<std::uint32_t> columns;   // 1-based, ascending
+    // A loop: the row each of its columns makes; proportional: the products they make.
+    std::vector<std::uint32_t> rows;
+};
+// Every loop whose gain is 1 within the rounding of single-precision entries (its runs are then
+// whatever the rounding makes them, or none exist), among the processes that make one product
+// each; and every group of processes that make the same two or more products in the same
+// proportions. Empty when A is not built.
+std::vector<Degeneracy> find_degeneracies(const Ttrans& t);
 
 // What keeps the system as built from having a normal inverse, one line each: more flows or more
 // processes, flows that come from no process or from several, processes that make several
-// products in one column, rows and columns without an entry, and partitionings that do not hold.
+// products in one column, rows and columns without an entry, partitionings that do not hold,
+// loops that take all they make, and processes that make the same products in the same
+// proportions.
 // Empty when A is not built or none of these is found (the matrix is singular all the same).
 std::vector<std::string> unsolvable_causes(const Ttrans& t);

@@ -313,7 +313,8 @@ TEST_F(ComparativeWindow, DemandsThatTheSolutionDoesNotMeetAreSaidInOneBox)
     ASSERT_EQ(told.size(), 1U);
     EXPECT_EQ(told[0].rfind("The demands of 2 alternatives are not met: ", 0), 0U);
     EXPECT_NE(told[0].find("\n* alternative [A1] a1: economic flow [G1] g1: 0.5 supplied where 1 is demanded (0.5 "
-                           "short, 50 % of the demand); and 1 more row\n"),
+                           "short, 50 % of the demand); economic flow [G3] g3: -0.5 supplied where 0 is demanded "
+                           "(0.5 short)\n"),
               std::string::npos);
     EXPECT_NE(told[0].find("\n* alternative [A4] a4: "), std::string::npos);
     EXPECT_EQ(told[0].find("[A3]"), std::string::npos);

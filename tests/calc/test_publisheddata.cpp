@@ -128,3 +128,43 @@ TEST_F(PublishedData, TheWholeReleaseGetsTheLeastNormAnswerOfItsRescaledColumns)
         EXPECT_FALSE(at->rounding);
     }
 }
+
+// The square sub-project with one alternative per flow, each asking one unit of it. Stored as
+// singles, 14 of its 322 demands get runs near 4e7 (or 4e2) that move by several times their
+// size when the entries move within their own rounding (2^-24, many random draws in numpy; the
+// bound u |A^-1| (|A| |s| + |f|) in double flags the same 14 and puts the others below 1e-6 of
+// their largest run): those 14 are said in one box, the 308 others not, under each method and
+// rescaling. Four of the processes it moves most form a loop that takes all it makes, and the box
+// names it.
+TEST_F(PublishedData, TheDemandsOfTheSquareSubProjectThatItsDataDoNotDetermineAreSaid)
+{
+    const Tnummatrix a = read_matrix_market(calcdata("uslci-square.mtx"));
+    const std::uint32_t n = a.usedrows;
+    lists(n, 1, n, n);
+    a.forEachEntry([this](std::uint32_t i, std::uint32_t j, long double v) { tm.setelement(i, j, v); });
+    for (std::uint32_t i = 1; i <= n; ++i) fm.setelement(i, i, 1);
+    const std::vector<std::uint32_t> expected{186, 188, 189, 190, 277, 278, 279, 280, 281, 282, 317, 318, 319, 321};
+    for (const std::int32_t method : {1, 2})
+        for (const std::int32_t rescaling : {0, 1, 2}) {
+            SCOPED_TRACE(std::to_string(method) + " " + std::to_string(rescaling));
+            ScriptedUiServices user;
+            const ScopedUiServices scoped(user);
+            project.solutionmethod = method;
+            project.rescaling = rescaling;
+            trans->reset();
+            results->solve(1);
+            ASSERT_EQ(results->solved, method);
+            std::vector<std::uint32_t> said;
+            for (const UndeterminedDemand& u : results->findings().undetermined) said.push_back(u.alternative);
+            EXPECT_EQ(said, expected);
+            EXPECT_TRUE(user.shown.empty());   // alternative 1 is determined
+            results->solve(186);
+            const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+            ASSERT_EQ(told.size(), 1U);
+            EXPECT_EQ(told[0].rfind("The runs of 14 alternatives are not determined by the data as stored", 0), 0U) << told[0];
+            EXPECT_NE(told[0].find("process [P314], process [P315], process [P318] and 1 more form a loop that takes all it "
+                                   "makes"),
+                      std::string::npos)
+                << told[0];
+        }
+}

@@ -167,7 +167,9 @@ TEST_F(Results, TryBothOnASingularSystemEndsWithThePseudoInverse)
 // (numpy), one unit of pulp emits 1,131,588.32 kg CO2 and dCO2/dA(2, 1) = -lambda(2) s(1) =
 // -4.94398e12. Rounding every rescaled entry to single moved the first to 1,047,003
 // (standardized) and 1,086,325 (normalized); with factors that are powers of two the rescaled
-// matrix is exact and every option gives the same numbers. The residual is rounding: nothing is said.
+// matrix is exact and every option gives the same numbers. The residual is rounding; what is said
+// is that the stored singles leave the runs undetermined by several per cent (0.7 x 1.428571 is
+// 1 - 3e-7 as typed and moves by 2e-8 with the rounding of the entries).
 TEST(Tresults, RescalingChangesNothingButTheRoundingOfTheSolve)
 {
     for (const std::int32_t rescaling : {0, 1, 2})
@@ -196,7 +198,10 @@ TEST(Tresults, RescalingChangesNothingButTheRoundingOfTheSolve)
                     int exponent = 0;
                     EXPECT_EQ(std::frexp(static_cast<double>(CalcProject::element(results->columnscale, j)), &exponent), 0.5);
                 }
-                EXPECT_TRUE(user.shown.empty());
+                const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+                ASSERT_EQ(told.size(), 1U);
+                EXPECT_EQ(told[0].rfind("The runs of alternative [A1] are not determined by the data as stored", 0), 0U)
+                    << told[0];
             }
 }
 
@@ -829,7 +834,9 @@ TEST_F(Results, ALeastSquaresSolutionIsSaidOncePerCalculationWithItsResidualAndR
 // under its progress window: A1 asks for one G1 (as above), A2 for two (s = 0.4, supply
 // (0.4, -0.8), 1.6 and 0.8 short), A3 for one G1 and -2 G2,
 // which s = (1 + 4) / 5 = 1 meets exactly. One box names both alternatives concerned, whichever
-// comes first, and not A3.
+// comes first, and not A3; each with its demanded row and then its largest other gap in its own
+// terms: G2, wholly unmet, explains the gap of G1 (the box gave the demanded row alone and "1
+// more row").
 TEST_F(Results, UnmetDemandsOfSeveralAlternativesAreSaidInOneWarningPerCalculation)
 {
     lists(2, 1, 1, 3);
@@ -845,9 +852,9 @@ TEST_F(Results, UnmetDemandsOfSeveralAlternativesAreSaidInOneWarningPerCalculati
         "The demands of 2 alternatives are not met: the system has no exact solution, and the pseudo-inverse gives "
         "the least-squares one. Supply and demand of the rows each misses:\n"
         "* alternative [A1]: economic flow [G1]: 0.2 supplied where 1 is demanded (0.8 short, 80 % of the demand); "
-        "and 1 more row\n"
+        "economic flow [G2]: -0.4 supplied where 0 is demanded (0.4 short)\n"
         "* alternative [A2]: economic flow [G1]: 0.4 supplied where 2 is demanded (1.6 short, 80 % of the demand); "
-        "and 1 more row\n"
+        "economic flow [G2]: -0.8 supplied where 0 is demanded (0.8 short)\n"
         "What to do:\n"
         "* economic flow [G2] comes from no process: give each flow a process that makes it, or cut off the flows no "
         "process makes (the Diagnosis page lists them)."};
@@ -1106,19 +1113,21 @@ TEST_F(Results, ASolutionThatIsOneOfManyIsSaidWithTheProcessesWhoseRunsItChose)
     EXPECT_TRUE(near6(element(results->inventory, 1), 31.0 / 6));
     EXPECT_EQ(user.texts(ScriptedUiServices::Shown::warning),
               std::vector<std::string>{
-                  "The solution is one of many: the system solved has fewer independent columns than columns, so "
-                  "other runs of some processes meet the demand as well, and the pseudo-inverse chose the runs of "
-                  "these (the rescaling decides which):\n* process [P1]\n* process [P2]\n* process [P3]\n"
-                  "What to do: let one process make each flow: choose an allocation for a process whose co-product "
-                  "another process makes, or cut off what two processes make alike (the Diagnosis page lists the "
-                  "flows that come from more than one process)."});
+                  "The solution of alternative [A1] is one of many: the system solved has fewer independent columns "
+                  "than columns, so other runs of some processes meet the demand as well, and the pseudo-inverse "
+                  "chose the runs of these (the rescaling decides which):\n* process [P1]\n* process [P2]\n"
+                  "* process [P3]\nWhat to do:\n* let one process make each flow: choose an allocation for a process "
+                  "whose co-product another process makes, or cut off what two processes make alike (the Diagnosis "
+                  "page lists the flows that come from more than one process)."});
     results->solve(1);
     EXPECT_EQ(user.shown.size(), 1U);
 }
 
 // A = [[1, 1], [1, 1 + 2^-22]] is regular (condition 1.7e7); CO2 7 and 5 per run, a demand of
 // one unit of each product: s = (1, 0), CO2 7. The pseudo-inverse summed in single precision
-// whatever the precision asked and gave s = (0.75, 0.25), CO2 6.5, without a word.
+// whatever the precision asked and gave s = (0.75, 0.25), CO2 6.5, without a word. The answer is
+// right for the entries as stored, but their rounding (2^-24 beside a difference of 2^-22) can
+// move s(2) by half a run: that is said, nothing else.
 TEST_F(Results, ARegularSystemOfCondition17MillionGetsItsOneAnswerFromThePseudoInverse)
 {
     lists(2, 1, 2);
@@ -1150,7 +1159,9 @@ TEST_F(Results, ARegularSystemOfCondition17MillionGetsItsOneAnswerFromThePseudoI
                     EXPECT_EQ(element(results->scaling, 2), 0);
                     EXPECT_TRUE(near6(element(results->inventory, 1), 7));
                     EXPECT_TRUE(results->findings().nullcolumns.empty());
-                    EXPECT_TRUE(user.shown.empty());
+                    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+                    ASSERT_EQ(told.size(), 1U);
+                    EXPECT_EQ(told[0].rfind("The runs of alternative [A1] are not determined by the data as stored", 0), 0U);
                 }
 }
 
@@ -1201,7 +1212,8 @@ TEST_F(Results, AShortfallOnARowNobodyDemandsIsSaidInItsOwnUnit)
 // A box of a whole database listed every row and alternative it could, 2,000 pixels high with
 // its OK button off the screen, and the demanded row among "and 34 more". P1 makes G7 and takes
 // twelve flows that no process makes: the demanded row comes first, then five others and the
-// count of the rest; of eight alternatives four are listed, each with its demanded row, and the
+// count of the rest; of eight alternatives four are listed, each with its demanded row and its
+// largest other gap, and the
 // rest counted.
 TEST_F(Results, TheNotMetWarningListsTheDemandedRowsFirstAndCountsTheRest)
 {
@@ -1220,7 +1232,7 @@ TEST_F(Results, TheNotMetWarningListsTheDemandedRowsFirstAndCountsTheRest)
     ASSERT_EQ(told.size(), 1U);
     EXPECT_EQ(told[0].rfind("The demands of 8 alternatives are not met", 0), 0U);
     EXPECT_NE(told[0].find("\n* alternative [A1]: economic flow [G7]: "), std::string::npos);
-    EXPECT_NE(told[0].find("; and 12 more rows\n* alternative [A2]"), std::string::npos);
+    EXPECT_NE(told[0].find("; and 11 more rows\n* alternative [A2]"), std::string::npos);
     EXPECT_NE(told[0].find("\n* and 4 more alternatives\nWhat to do:"), std::string::npos);
     EXPECT_EQ(told[0].find("[A5]"), std::string::npos);
 

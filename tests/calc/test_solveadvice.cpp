@@ -2,11 +2,14 @@
 #include "calc/solveadvice.h"
 
 #include "calc/hooks.h"
+#include "calc/matrixpages.h"
+#include "calc/trans.h"
 #include "tests/calc/calcfixture.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,4 +44,203 @@ TEST_F(SolveAdvice, TheQuestionAfterAFailedSolveNamesEveryCause)
               "* flows that come from no process: economic flow [G4]\n"
               "* processes that make several products in one column: process [P3] ([G2] and [G3], none)\n"
               "Give diagnosis?");
+}
+
+namespace {
+
+// Whether `text` holds every one of `parts`.
+::testing::AssertionResult holds(const std::string& text, std::initializer_list<const char*> parts)
+{
+    for (const char* part : parts)
+        if (text.find(part) == std::string::npos) return ::testing::AssertionFailure() << "no \"" << part << "\" in:\n" << text;
+    return ::testing::AssertionSuccess();
+}
+
+std::string joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& t : texts) all += t + "\n";
+    return all;
+}
+
+}  // namespace
+
+// Two CHP plants make heat (G1, MJ) and power (G2, kWh): P1 1 MJ and 0.1 kWh, emitting 1 kg CO2,
+// P2 3 MJ and 0.3 kWh, 2 kg. Typed, their ratios are the same and 10 MJ with 1 kWh has many
+// answers (CO2 from 6.67 to 10, least norm 7); stored as singles, 0.1 and 0.3 part in their last
+// bit and every method answered runs (16, -2) and CO2 12 without a word. Now each method names
+// the plants as making the same products in the same proportions. Typed 0.5 and 1.5 (exact in
+// binary), the normal inverse fails and the pseudo-inverse gives the least-norm runs (1, 3), CO2
+// 7, saying that they are one of many; with ratios apart (0.1 and 0.5) the answer (10, 0) is
+// exact and nothing is said.
+TEST_F(SolveAdvice, PlantsOfTheSameRatioAreNamedWhateverTheMethod)
+{
+    struct Case {
+        float power1, power2, demand2;
+        std::int32_t method;
+        bool solved;
+        const char* said;   // a part of the one warning expected; nullptr: nothing said
+        double co2;
+    };
+    const Case cases[] = {
+        {0.1F, 0.3F, 1, 1, true, "make [G1] and [G2] in the same proportions", 12},
+        {0.1F, 0.3F, 1, 2, true, "make [G1] and [G2] in the same proportions", 12},
+        {0.1F, 0.3F, 1, 3, true, "make [G1] and [G2] in the same proportions", 12},
+        {0.5F, 1.5F, 5, 1, false, nullptr, 0},
+        {0.5F, 1.5F, 5, 2, true, "is one of many", 7},
+        {0.5F, 1.5F, 5, 3, true, "is one of many", 7},
+        {0.1F, 0.5F, 1, 1, true, nullptr, 10},
+        {0.1F, 0.5F, 1, 2, true, nullptr, 10},
+        {0.1F, 0.5F, 1, 3, true, nullptr, 10},
+    };
+    lists(2, 1, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(1, 2, 3);
+    im.setelement(1, 1, 1);
+    im.setelement(1, 2, 2);
+    fm.setelement(1, 1, 10);
+    project.rescaling = 0;   // the least-norm answer of the columns as typed
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.power2) + " method " + std::to_string(c.method));
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        tm.setelement(2, 1, c.power1);
+        tm.setelement(2, 2, c.power2);
+        fm.setelement(2, 1, c.demand2);
+        project.solutionmethod = c.method;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved != 0, c.solved);
+        if (!c.solved) continue;
+        EXPECT_NEAR(static_cast<double>(element(results->inventory, 1)), c.co2, 1e-4);
+        const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+        if (c.said == nullptr) {
+            EXPECT_TRUE(told.empty()) << joined(told);
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1U) << joined(told);
+        EXPECT_TRUE(holds(told[0], {c.said, "[P1]", "[P2]"}));
+    }
+}
+
+// P1 makes 1 kg of x (G1) and takes 10 kg of y (G2); P2 makes 1 kg of y and takes 0.1 kg of x: the
+// loop takes all it makes, and 1 kg of x has no answer. Stored, 0.1 x 10 is 1 + 1.5e-8: every
+// method answered runs of -6.7e7 and -6.7e8 (CO2 -1.4e9 kg with one kg from P2) without a word.
+// Each now names the loop and its entries.
+TEST_F(SolveAdvice, ALoopThatTakesAllItMakesIsNamedWhateverTheMethod)
+{
+    lists(2, 1, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -10);
+    tm.setelement(2, 2, 1);
+    tm.setelement(1, 2, -0.1F);
+    im.setelement(1, 2, 2);
+    fm.setelement(1, 1, 1);
+    for (const std::int32_t method : {1, 2, 3}) {
+        SCOPED_TRACE(method);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.solutionmethod = method;
+        trans->reset();
+        results->solve(1);
+        ASSERT_NE(results->solved, 0);
+        const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+        ASSERT_EQ(told.size(), 1U) << joined(told);
+        EXPECT_TRUE(holds(told[0], {"The runs of alternative [A1] are not determined by the data as stored",
+                                    "process [P1] and process [P2] form a loop that takes all it makes",
+                                    "[P1] takes 10 of [G2] for 1 of [G1]", "[P2] takes 0.1 of [G1] for 1 of [G2]"}));
+        ASSERT_EQ(results->findings().undetermined.size(), 1U);
+        EXPECT_EQ(results->findings().undetermined[0].moved.size(), 2U);
+    }
+}
+
+// The loop typed exactly (0.5 x 2) is singular as stored: the normal inverse fails, and the
+// question named no cause; the Diagnosis found "None of the problems ticked". Under "Try both" the
+// advice spoke of co-products the loop does not have. Now all three name the loop.
+TEST_F(SolveAdvice, AnExactLoopIsTheCauseTheQuestionTheDiagnosisAndTheAdviceName)
+{
+    lists(2, 1, 2);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -2);
+    tm.setelement(2, 2, 1);
+    tm.setelement(1, 2, -0.5);
+    im.setelement(1, 2, 2);
+    fm.setelement(1, 1, 1);
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    results->solve(1);
+    ASSERT_EQ(results->solved, 0);
+    EXPECT_EQ(nosolutionquestion(), "Could not solve inventory. What keeps it from being solved:\n"
+                                    "* a loop that takes all it makes: [P1] and [P2]\n"
+                                    "Give diagnosis?");
+    const ItemFactsSource labels = [](char kind, std::int32_t item) {
+        ItemFacts facts;
+        facts.displayname = std::string(1, kind) + std::to_string(item);
+        return facts;
+    };
+    const std::vector<std::string> lines = diagnosislines({*trans, *results, labels, {}}, DiagnosisChoice{});
+    EXPECT_EQ(lines, (std::vector<std::string>{"Loops that take all they make:", "* P1 and P2"}));
+
+    project.solutionmethod = 3;
+    trans->reset();
+    results->solve(1);
+    ASSERT_EQ(results->solved, 2);
+    const std::string told = joined(user.texts(ScriptedUiServices::Shown::warning));
+    EXPECT_TRUE(holds(told, {"form a loop that takes all it makes"}));
+    EXPECT_EQ(told.find("co-product"), std::string::npos) << told;
+}
+
+// P1 mines coal (G1); P2 and P3 make steel (G2), each taking coal, so that only the steel makers
+// share a null space. Alternative A1 asks coal alone and runs neither, but a run of 1E-9 of the
+// steel makers from the rounding (0.1 and 0.3 / 3 of coal, apart in the last bit) told it "one of
+// many", and that spent the box: A2, which asks steel and whose answer is one of many, heard
+// nothing. Now A2 alone is told, in every rescaling, whichever is solved first.
+TEST_F(SolveAdvice, OneOfManyIsSaidForEachAlternativeWhereItHolds)
+{
+    lists(2, 1, 3, 3);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 2, 1);
+    tm.setelement(1, 2, -0.1F);
+    tm.setelement(2, 3, 3);
+    tm.setelement(1, 3, -0.3F);
+    im.setelement(1, 1, 1);
+    fm.setelement(1, 1, 1);
+    fm.setelement(2, 2, 1);
+    fm.setelement(2, 3, 2);
+    project.solutionmethod = 2;
+    for (const std::int32_t rescaling : {0, 1, 2}) {
+        SCOPED_TRACE(rescaling);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.rescaling = rescaling;
+        trans->reset();
+        for (const std::uint32_t a : {1U, 2U, 3U}) results->solve(a);
+        EXPECT_EQ(results->findings().manyanswers, (std::vector<std::uint32_t>{2, 3}));
+        const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+        ASSERT_EQ(told.size(), 1U) << joined(told);
+        EXPECT_TRUE(holds(told[0], {"The solution of each of alternative [A2] and alternative [A3] is one of many"}));
+    }
+}
+
+// P1 treats waste (G1, kg) and makes power (G2, kWh) in one column; 10 kg are to be treated and
+// 6 kWh supplied. The least-squares run is 8: 8 kg treated read "-8 supplied where -10 is
+// demanded (2 over)". Now the waste row says what is left untreated, the power row what is over.
+TEST_F(SolveAdvice, AWasteRowSaysWhatIsLeftUntreated)
+{
+    lists(2, 1, 1);
+    in.flowkind = {1, 0};
+    tm.setelement(1, 1, -1);
+    tm.setelement(2, 1, 1);
+    fm.setelement(1, 1, -10);
+    fm.setelement(2, 1, 6);
+    project.solutionmethod = 3;
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    results->solve(1);
+    ASSERT_EQ(results->solved, 2);
+    EXPECT_TRUE(near6(element(results->scaling, 1), 8));
+    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_TRUE(holds(told[0], {": 8 treated where 10 is demanded (2 left untreated, 20 % of the demand)",
+                                ": 8 supplied where 6 is demanded (2 over, 33.3 % of the demand)"}));
 }

@@ -132,6 +132,6 @@ TEST(PublishedRelease, ImportedAsTheUserDoesItSolvesToTheLeastNormRuns)
     EXPECT_EQ(results->findings().rank, 417U);
     std::uint32_t manyanswers = 0;
     for (const ScriptedUiServices::Record& r : p.user.shown)
-        if (r.text.starts_with("The solution is one of many")) ++manyanswers;
+        if (r.text.starts_with("The solution of") && r.text.find(" is one of many: ") != std::string::npos) ++manyanswers;
     EXPECT_EQ(manyanswers, 1U);
 }

@@ -187,6 +187,8 @@ TEST(preparetabexport, ASystemThatCannotBeSolvedOffersTheDiagnosisAndScaledWrite
                                            "([P1] and [P2]) and economic flow [G2] scrap ([P1] and [P2])\n"
                                            "* processes that make several products in one column: process [P1] p ([G1] "
                                            "and [G2], none) and process [P2] q ([G1] and [G2], none)\n"
+                                           "* processes that make the same products in the same proportions: [P1] and "
+                                           "[P2] ([G1] and [G2])\n"
                                            "Give diagnosis?")));
 }
 
