@@ -169,12 +169,12 @@ SparseCodFigures SparseCod::estimate(const CscMatrix& a, std::uint64_t answers)
     // Measured on process databases (a loop of a few hundred markets among 20,000 processes, and
     // the US LCI release): the factors hold some 2 to 4 entries per entry of A and an answer
     // costs some 30 ns per entry of A. The bases of the null space and of the rows met are
-    // unknown before the factorisation: a hundredth of the columns is allowed for.
+    // unknown before the factorisation: a thousandth of the columns is allowed for.
     const double m = a.rows, n = a.columns, entries = static_cast<double>(a.entries());
-    const double basis = 0.01 * n;
+    const double basis = 0.001 * n;
     SparseCodFigures figures;
     figures.bytes = 200 * entries + 16 * 64 * (m + n) + 24 * basis * (n + m);
-    figures.seconds = 2e-7 * entries + static_cast<double>(answers) * 3e-8 * entries + 2 * basis * basis * (n + m) / 2e8;
+    figures.seconds = 2e-7 * entries + static_cast<double>(answers) * 3e-8 * entries + 2 * basis * basis * (n + m) / 1e9;
     return figures;
 }
 
