@@ -1400,10 +1400,11 @@ void secondproducer(CalcProject& f, std::uint32_t n)
     f.fm.setelement(1, 1, 1);
 }
 
-// The least-norm runs of that database, worked out apart from the pseudo-inverse: the square
-// part's runs x0 (sparse LU), the null space z = (-A0^-1 a, 1) of the second producer's column
-// a, and x0 - z (z . x0) / (z . z).
-std::vector<long double> leastnormruns(std::uint32_t n)
+// The least-norm runs of that database in the metric of its columns times d (the rescaling's
+// factors; 1 for none), worked out apart from the pseudo-inverse: the square part's runs x0
+// (sparse LU), the null space z = (-A0^-1 a, 1) of the second producer's column a, and
+// x0 - z (z . x0)_d / (z . z)_d, the products weighted by 1 / d^2.
+std::vector<long double> leastnormruns(std::uint32_t n, const std::vector<long double>& d)
 {
     numerics::detail::CscBuilder square(n, n);
     for (std::uint32_t j = 0; j < n; ++j) {
@@ -1418,10 +1419,10 @@ std::vector<long double> leastnormruns(std::uint32_t n)
     a[0] = static_cast<float>(-0.2);
     lu.solve(f, x0);
     lu.solve(a, z);
-    long double zx = 0, zz = 1;
+    long double zx = 0, zz = 1 / (d[n] * d[n]);
     for (std::uint32_t j = 0; j < n; ++j) {
-        zx += -z[j] * x0[j];
-        zz += z[j] * z[j];
+        zx += -z[j] * x0[j] / (d[j] * d[j]);
+        zz += z[j] * z[j] / (d[j] * d[j]);
     }
     std::vector<long double> x(n + 1);
     for (std::uint32_t j = 0; j < n; ++j) x[j] = x0[j] + z[j] * zx / zz;
@@ -1463,22 +1464,32 @@ private:
 
 // A second producer in a database of 1,500 processes: "Try both" and "Pseudo-inverse" answer
 // through the result windows' driver with the least-norm runs of the columns as built (the dense
-// decomposition of the whole took minutes, and 20,000 ended the program), under either
-// completeness, the system said to be one of many.
+// decomposition of the whole took minutes, and 20,000 ended the program), in the metric of the
+// columns as rescaled, under either completeness and in every precision, the system said to be
+// one of many.
 TEST_F(Results, ALargeSingularSystemIsAnsweredWithTheLeastNormRuns)
 {
     constexpr std::uint32_t n = 1500;
     secondproducer(*this, n);
-    project.rescaling = 0;
-    const std::vector<long double> expected = leastnormruns(n);
-    for (const std::int32_t method : {3, 2})
-        for (const bool full : {false, true}) {
-            SCOPED_TRACE(std::to_string(method) + (full ? " full" : " partial"));
-            project.solutionmethod = method;
-            project.completeness = full;
+    struct Options {
+        std::int32_t method, rescaling, precision;
+        bool full;
+    };
+    const Options options[] = {{3, 0, 0, false}, {3, 0, 3, true}, {2, 0, 2, false}, {2, 0, 1, true},
+                               {3, 1, 0, false}, {2, 1, 3, true}, {3, 2, 2, false}, {2, 2, 0, true}};
+    for (const Options& o : options) {
+            SCOPED_TRACE(std::to_string(o.method) + ", rescaling " + std::to_string(o.rescaling) + ", precision " +
+                         std::to_string(o.precision) + (o.full ? ", full" : ", partial"));
+            project.solutionmethod = o.method;
+            project.rescaling = o.rescaling;
+            project.inversionprecision = o.precision;
+            project.completeness = o.full;
             ScriptedUiServices user;
             const ScopedUiServices scoped(user);
             ASSERT_TRUE(recalculate(1));
+            std::vector<long double> d(n + 1);
+            for (std::uint32_t j = 1; j <= n + 1; ++j) d[j - 1] = results->columnscale.getelement(j);
+            const std::vector<long double> expected = leastnormruns(n, d);
             EXPECT_EQ(results->solved, 2);
             EXPECT_EQ(results->findings().rank, n);
             for (std::uint32_t j = 1; j <= n + 1; ++j)
@@ -1486,7 +1497,10 @@ TEST_F(Results, ALargeSingularSystemIsAnsweredWithTheLeastNormRuns)
                     << "process " << j;
             EXPECT_FALSE(results->findings().nullcolumns.empty());
             EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::question).empty());
-        }
+    }
+    // The normal equations of more processes than flows are singular, by either route.
+    project.pseudoinversionmethod = 2;
+    EXPECT_FALSE(recalculate(1));
 }
 
 // Work that cannot fit is refused before it starts, with the memory and time it would need, and
