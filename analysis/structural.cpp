@@ -216,8 +216,9 @@ bool buildtransposedintensity(ColumnTable& result, WorkSteps* steps)
     z.columns = flows;
     z.values.assign(static_cast<std::size_t>(n) * flows, 0.0f);
 
-    // The pseudo-inverse, and the inverse under full completeness, stand whole: Z = B A^-1.
-    if (r.solved == 2 || r.fullinverse) {
+    // The inverse standing whole (the pseudo-inverse of all but a large system, and any inverse
+    // under full completeness): Z = B A^-1.
+    if (r.fullinverse) {
         if (!r.intensitybuilt) r.buildintensitymatrix();
         r.intensitymatrix.forEachEntry([&](std::uint32_t e, std::uint32_t j, long double v) {
             if (e <= flows && j <= n) z.values[static_cast<std::size_t>(e - 1) * n + j - 1] = static_cast<float>(v);

@@ -35,8 +35,9 @@ const Tresults& solvedresults()
     return *results;
 }
 
-// The pseudo-inverse is always whole; the normal inverse only under full completeness.
-bool wholeinverse(const Tresults& r) { return r.solved == 2 || r.fullinverse; }
+// The inverse stands whole under full completeness, and the pseudo-inverse also under partial
+// completeness unless the system is large (then only its demanded columns stand).
+bool wholeinverse(const Tresults& r) { return r.fullinverse; }
 
 bool hastotalset(const Ttrans& t) { return t.input.currentfamily != 0 && t.input.totalset != 0; }
 

@@ -29,6 +29,11 @@ void nosolution()
         showinformation("The inventory is not solved: the calculation was cancelled.");
         return;
     }
+    // Memory ran out, or the work would not fit: no diagnosis of the data helps.
+    if (results != nullptr && !results->unsolved.empty()) {
+        showwarning(results->unsolved);
+        return;
+    }
     if (installed().nosolution) {
         installed().nosolution();
         return;

@@ -4,6 +4,7 @@
 #include "calc/coefficientcheck.h"
 #include "calc/detail/itemnames.h"
 #include "calc/hooks.h"
+#include "calc/matrixpages.h"
 #include "calc/solveadvice.h"
 #include "calc/trans.h"
 #include "model/allocationdata.h"
@@ -27,6 +28,9 @@
 #include <numeric>
 #include <optional>
 #include <cmath>
+#include <fstream>
+#include <new>
+#include <sstream>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -125,6 +129,26 @@ private:
     KeepWindowAlive m_alive;
 };
 
+std::function<double()>& freememoryprobe()
+{
+    static std::function<double()> probe;
+    return probe;
+}
+
+double freememory()
+{
+    if (const std::function<double()>& probe = freememoryprobe()) return probe();
+    // MemAvailable: what can be taken without swapping, page cache given back included.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    double kilobytes = 0;
+    while (meminfo >> key >> kilobytes) {
+        if (key == "MemAvailable:") return kilobytes * 1024;
+        meminfo.ignore(256, '\n');
+    }
+    return HUGE_VAL;
+}
+
 ResultInputProvider& resultinputprovider()
 {
     static ResultInputProvider provider;
@@ -153,6 +177,7 @@ void Tresults::clear()
     intensitytime = 0;
     montecarlotime = 0;
     cancelled = false;
+    unsolved.clear();
     m_findings = SolveFindings{};
     m_told.fill(false);
     ++m_calculation;
@@ -419,6 +444,38 @@ long double precisionepsilon(std::int32_t inversionprecision)
     return inversionprecision == 3 ? LDBL_EPSILON : inversionprecision == 2 ? DBL_EPSILON : FLT_EPSILON;
 }
 
+// The figures of a solve as the matrix pages give them: MB and s to three digits.
+std::string figure(double x) { return format_general(x, 3, '.'); }
+
+std::string outofmemorytext(bool normal, std::uint32_t rows, std::uint32_t columns)
+{
+    std::ostringstream text;
+    text << "There is not enough memory to compute the " << (normal ? "inverse" : "pseudo-inverse")
+         << " of the technology matrix (" << rows << " x " << columns
+         << "). The inventory is not solved; the project is as it was.";
+    return text.str();
+}
+
+// The rows that some active alternative demands, 1-based, in row order.
+std::vector<std::uint32_t> demandedrows(std::uint32_t rows)
+{
+    std::vector<char> marked(std::size_t{rows} + 1, 0);
+    Tnumvector demand;
+    for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
+        trans->demandof(d, demand);
+        for (std::uint32_t i = 1; i <= std::min(demand.length, rows); ++i)
+            if (demand.isnonzero(i)) marked[i] = 1;
+    }
+    std::vector<std::uint32_t> demanded;
+    for (std::uint32_t i = 1; i <= rows; ++i)
+        if (marked[i] != 0) demanded.push_back(i);
+    return demanded;
+}
+
+// A pseudo-inverse estimated to take longer than this, or more memory, is asked for first.
+constexpr double askseconds = 20;
+constexpr double askbytes = 1024.0 * 1048576.0;
+
 }  // namespace
 
 void Tresults::tell_reports(std::uint32_t a)
@@ -590,13 +647,30 @@ void Tresults::solvesystem(bool wantcondition)
     m_findings = SolveFindings{};
     m_usedfactors = false;
     markemptyrows(opt.skipempty == 1 || skipempty);
-    switch (opt.solutionmethod) {
-    case 2: pseudoinvertsystem(a); break;
-    case 3:
-        // A Cancel stops the task: the pseudo-inverse would only start another long step.
-        if (!invertsystem(a, wantcondition) && !cancelled) pseudoinvertsystem(a);
-        break;
-    default: invertsystem(a, wantcondition); break;
+    unsolved.clear();
+    bool pseudo = false;
+    try {
+        switch (opt.solutionmethod) {
+        case 2:
+            pseudo = true;
+            pseudoinvertsystem(a);
+            break;
+        case 3:
+            // A Cancel stops the task, and so does work that would not fit: the pseudo-inverse
+            // would only start another long step.
+            if (!invertsystem(a, wantcondition) && !cancelled && unsolved.empty()) {
+                pseudo = true;
+                pseudoinvertsystem(a);
+            }
+            break;
+        default: invertsystem(a, wantcondition); break;
+        }
+    } catch (const std::bad_alloc&) {
+        // Whatever route ran out: what it held is given back as the exception leaves it, the
+        // results go, and A, built apart from the solvers' copies, is as it was.
+        clear();
+        m_factors.drop();
+        unsolved = outofmemorytext(!pseudo, trans->rows, trans->columns);
     }
     // The sparse LU is backward stable: its solution meets the demand up to rounding whatever the
     // condition of A, and a large system need not pay for the check.
@@ -647,6 +721,8 @@ bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
         } else {
             try {
                 ok = solvepartial(a, removeempty, solverprecision(opt.inversionprecision), progress, inversenorm);
+            } catch (const std::bad_alloc&) {
+                throw;   // not a failure of the system: said as such by solvesystem
             } catch (...) {   // partial completeness: any exception of the solver is a failure
                 ok = false;
             }
@@ -854,13 +930,45 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     asked.precision = opt.inversionprecision == 3 ? 3 : 2;
     asked.normalequations = opt.pseudoinversionmethod == 2;
     asked.equilibrate = opt.rescaling != 1 && opt.rescaling != 2;
-    numerics::PseudoInverse decomposition;
     const std::uint32_t rows = trans->rows, columns = trans->columns;
+    // The columns of the generalised inverse to work out: all of them, as the analyses read it
+    // whole; under partial completeness, where the whole would be large, only those of the
+    // demanded rows, as the normal inverse does.
+    const bool whole = opt.completeness || std::uint64_t{rows} * columns <= largeinverse;
+    std::vector<std::uint32_t> wanted;
+    if (whole) {
+        wanted.resize(rows);
+        for (std::uint32_t k = 1; k <= rows; ++k) wanted[k - 1] = k;
+    } else {
+        wanted = demandedrows(rows);
+    }
+    // Before any work: what it would take, refused where it cannot fit, asked where it is long
+    // or large. The stored inverse counts as if each run were stored.
+    {
+        const numerics::PseudoInverseFigures need = numerics::PseudoInverse::estimate(a.columns, asked, wanted.size());
+        const double bytes = need.bytes + 8.0 * static_cast<double>(wanted.size()) * columns;
+        std::ostringstream text;
+        text << "The pseudo-inverse of the technology matrix (" << rows << " x " << columns << ") needs about "
+             << figure(bytes / 1048576.0) << " MB of memory and " << figure(need.seconds) << " s to compute";
+        if (bytes > freememory()) {
+            clear();
+            text << "; " << figure(freememory() / 1048576.0)
+                 << " MB are free. The inventory is not solved; the project is as it was.";
+            unsolved = text.str();
+            return false;
+        }
+        if ((need.seconds > askseconds || bytes > askbytes) && !askconfirmation(text.str() + ". Continue?")) {
+            clear();
+            cancelled = true;
+            return false;
+        }
+    }
+    numerics::PseudoInverse decomposition;
     bool ok = false, stopped = false;
     {
         SolveProgress progress;
-        progress.startsteps(static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(numerics::PseudoInverse::decomposesteps(a.columns, asked) + rows, UINT32_MAX)));
+        progress.startsteps(static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            numerics::PseudoInverse::decomposesteps(a.columns, asked) + wanted.size(), UINT32_MAX)));
         ok = decomposition.decompose(a.columns, asked, [] { return !numerics::pollcancel(); });
         if (ok) {
             // The inverse column by column, each run unscaled by its column factor as it is
@@ -868,8 +976,11 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
             std::vector<std::uint32_t> start(std::size_t{rows} + 1, 0), rowof;
             std::vector<float> values;
             std::vector<long double> x;
-            for (std::uint32_t k = 1; k <= rows && ok; ++k) {
+            std::uint32_t next = 1;   // the next column of the inverse to close
+            for (const std::uint32_t k : wanted) {
+                if (!ok) break;
                 decomposition.column(k - 1, x);
+                for (; next <= k; ++next) start[next] = static_cast<std::uint32_t>(rowof.size());
                 for (std::uint32_t j = 1; j <= columns; ++j) {
                     const auto value = static_cast<float>(x[j - 1] * a.factors[j]);
                     if (value == 0) continue;
@@ -880,6 +991,7 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
                 start[k] = static_cast<std::uint32_t>(rowof.size());
                 if (numerics::pollcancel()) ok = false;
             }
+            for (; next <= rows; ++next) start[next] = static_cast<std::uint32_t>(rowof.size());
             if (ok) {
                 inverse = freshmatrix(2, columns, rows);
                 inverse.assigncolumns(columns, rows, std::move(start), std::move(rowof), std::move(values));
@@ -901,7 +1013,7 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
         return false;
     }
     solved = 2;
-    fullinverse = true;
+    fullinverse = whole;
     m_findings.rank = decomposition.rank();
     const std::vector<double>& share = decomposition.nullshare();
     // A column whose share of the null space is beyond the rounding of the decomposition (its

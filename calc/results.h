@@ -42,6 +42,11 @@ struct ResultInput {
 
 using ResultInputProvider = std::function<void(ResultInput& input)>;
 
+// The memory a solve may take (bytes): what the system reports available, unless a test put in
+// its own figure (the default is an empty function).
+std::function<double()>& freememoryprobe();
+double freememory();
+
 // A row of A s = f whose supply a solution leaves away from its demand beyond the rounding of
 // the work (judged against the row's own terms).
 struct UnmetRow {
@@ -112,6 +117,9 @@ public:
     std::uint8_t failed = 0;     // failure flag of the last normal inversion
     // The last solve was stopped by the user's Cancel: not solved, but nothing failed either.
     bool cancelled = false;
+    // Why the last solve left the results unsolved where no diagnosis of the data helps (memory
+    // ran out, or the work would not fit): told instead of the diagnosis offer. Empty otherwise.
+    std::string unsolved;
     Tnumvector columnscale;      // column rescaling factors of the last solve
     Tnummatrix inverse;          // columns x rows; partial completeness: demanded columns only
     bool fullinverse = false;

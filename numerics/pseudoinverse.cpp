@@ -3,6 +3,7 @@
 
 #include "numerics/cancel.h"
 #include "numerics/detail/golubreinsch.h"
+#include "numerics/detail/sparsecod.h"
 #include "numerics/solvers.h"
 
 #include <algorithm>
@@ -103,6 +104,86 @@ bool perfectmatching(const std::vector<std::vector<std::uint32_t>>& columnrows, 
     return true;
 }
 
+// The blocks of a matrix that share no row and no column: for each, its rows and columns
+// (ascending), and per row and column its block (-1: an empty column, or a row no column reaches).
+struct Split {
+    std::vector<std::vector<std::uint32_t>> rows, columns;
+    std::vector<std::int32_t> rowblock, columnblock;
+};
+
+Split split(const CscMatrix& a)
+{
+    const auto m = static_cast<std::uint32_t>(a.rows);
+    const auto n = static_cast<std::uint32_t>(a.columns);
+    Split parts;
+    parts.rowblock.assign(m, -1);
+    parts.columnblock.assign(n, -1);
+    Joined joined(std::size_t{m} + n);
+    for (std::uint32_t j = 0; j < n; ++j)
+        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+            if (a.values[static_cast<std::size_t>(p)] != 0) joined.join(static_cast<std::uint32_t>(a.rowindex[p]), m + j);
+    std::vector<std::int32_t> blockof(std::size_t{m} + n, -1);
+    const auto blockat = [&](std::uint32_t x) {
+        const std::uint32_t root = joined.find(x);
+        if (blockof[root] < 0) {
+            blockof[root] = static_cast<std::int32_t>(parts.rows.size());
+            parts.rows.emplace_back();
+            parts.columns.emplace_back();
+        }
+        return blockof[root];
+    };
+    for (std::uint32_t j = 0; j < n; ++j) {
+        if (a.colstart[j + 1] == a.colstart[j]) continue;   // an empty column runs 0 whatever is asked
+        parts.columnblock[j] = blockat(m + j);
+        parts.columns[static_cast<std::size_t>(parts.columnblock[j])].push_back(j);
+    }
+    for (std::uint32_t i = 0; i < m; ++i) {
+        if (joined.find(i) == i && blockof[i] < 0) continue;   // a row no column reaches
+        parts.rowblock[i] = blockat(i);
+        parts.rows[static_cast<std::size_t>(parts.rowblock[i])].push_back(i);
+    }
+    return parts;
+}
+
+bool sparseroute(const PseudoInverseAsked& asked, std::size_t columns)
+{
+    using Route = PseudoInverseAsked::Route;
+    return asked.route == Route::sparse || (asked.route == Route::automatic && columns > asked.densecolumns);
+}
+
+// D0: powers of two near 1 / the norm of each column.
+std::vector<long double> columnbalance(const CscMatrix& a)
+{
+    std::vector<long double> balance(static_cast<std::size_t>(a.columns), 1.0L);
+    for (std::size_t j = 0; j < balance.size(); ++j) {
+        ColumnFactor factor;
+        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p) factor.add(a.values[static_cast<std::size_t>(p)]);
+        balance[j] = factor.factor_by(ColumnFactor::norm);
+    }
+    return balance;
+}
+
+// The block's own columns and rows, 0-based within it.
+CscMatrix blockmatrix(const CscMatrix& a, const std::vector<std::uint32_t>& rows, const std::vector<std::uint32_t>& columns)
+{
+    std::vector<CscMatrix::index> local(static_cast<std::size_t>(a.rows), -1);
+    for (std::size_t i = 0; i < rows.size(); ++i) local[rows[i]] = static_cast<CscMatrix::index>(i);
+    CscMatrix b;
+    b.rows = static_cast<CscMatrix::index>(rows.size());
+    b.columns = static_cast<CscMatrix::index>(columns.size());
+    b.colstart.assign(1, 0);
+    for (const std::uint32_t c : columns) {
+        for (auto p = a.colstart[c]; p < a.colstart[c + 1]; ++p) {
+            const double v = a.values[static_cast<std::size_t>(p)];
+            if (v == 0) continue;
+            b.rowindex.push_back(local[static_cast<std::size_t>(a.rowindex[p])]);
+            b.values.push_back(v);
+        }
+        b.colstart.push_back(static_cast<CscMatrix::index>(b.rowindex.size()));
+    }
+    return b;
+}
+
 }  // namespace
 
 struct PseudoInverse::Block {
@@ -118,6 +199,12 @@ struct PseudoInverse::Block {
     // A square block of full rank: the column each row is matched to, and the rows of each column.
     std::vector<std::uint32_t> match;
     std::vector<std::vector<std::uint32_t>> columnrows;
+    // The sparse route: its decomposition, and the answers of the last chunk of unit demands
+    // column() asked for (rows `cachefirst` on, local), solved together as they come in order.
+    bool sparse = false;
+    std::unique_ptr<detail::SparseCod> cod;
+    mutable std::vector<long double> cache;
+    mutable std::uint32_t cachefirst = 0, cachecount = 0;
 };
 
 PseudoInverse::PseudoInverse() = default;
@@ -127,9 +214,47 @@ PseudoInverse& PseudoInverse::operator=(PseudoInverse&&) noexcept = default;
 
 std::uint64_t PseudoInverse::decomposesteps(const CscMatrix& a, const PseudoInverseAsked& asked)
 {
-    std::uint64_t used = 0;
-    for (CscMatrix::index j = 0; j < a.columns; ++j) used += a.colstart[j + 1] > a.colstart[j] ? 1 : 0;
-    return (asked.normalequations ? 2 : 4) * used;
+    // A dense block polls per column of each sweep; a sparse one before and after its
+    // factorisation and per chunk of its bases, counted here as four.
+    const Split parts = split(a);
+    std::uint64_t steps = 0;
+    for (const auto& columns : parts.columns)
+        steps += sparseroute(asked, columns.size()) ? 4 : (asked.normalequations ? 2 : 4) * columns.size();
+    return steps;
+}
+
+PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInverseAsked& asked, std::uint64_t answers)
+{
+    PseudoInverseFigures figures;
+    const Split parts = split(a);
+    const double rows = std::max<double>(static_cast<double>(a.rows), 1);
+    for (std::size_t b = 0; b < parts.columns.size(); ++b) {
+        const double n = static_cast<double>(parts.columns[b].size());
+        const double m = static_cast<double>(parts.rows[b].size());
+        // The answers that reach this block, in proportion to its rows.
+        const double reach = static_cast<double>(answers) * m / rows;
+        if (sparseroute(asked, parts.columns[b].size())) {
+            const detail::SparseCodFigures f =
+                detail::SparseCod::estimate(blockmatrix(a, parts.rows[b], parts.columns[b]), static_cast<std::uint64_t>(reach));
+            figures.bytes += f.bytes;
+            figures.seconds += f.seconds;
+            continue;
+        }
+        figures.dense = true;
+        const double size = std::max(m, n);
+        if (asked.normalequations) {
+            // A^T A and its LU, the inverse of the block; n^3 / 3 for the LU, refinement per row.
+            figures.bytes += 16 * (n * n + n * m + 2 * (m + n));
+            figures.seconds += (n * n * n / 3 + 12 * m * (n * n + 2 * static_cast<double>(a.entries()))) * 5e-9;
+        } else {
+            // U (size x n), V (n x n), w, in extended precision; the bidiagonal reduction and the
+            // accumulation of U and V take some 4 size n^2 + 8 n^3 / 3 flops, the sweeps as many again;
+            // an answer costs a pass over U and V.
+            figures.bytes += 16 * (size * n + 2 * n * n + 4 * n);
+            figures.seconds += (8 * size * n * n + 16 * n * n * n / 3) * 2.3e-9 + reach * (size + n) * n * 4e-9;
+        }
+    }
+    return figures;
 }
 
 bool PseudoInverse::stopped() const noexcept { return m_stopped; }
@@ -154,37 +279,40 @@ bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& aske
     for (const double x : a.values)
         if (!std::isfinite(x)) return false;
 
-    Joined joined(std::size_t{m_rows} + m_columns);
-    for (std::uint32_t j = 0; j < m_columns; ++j)
-        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
-            if (a.values[static_cast<std::size_t>(p)] != 0) joined.join(static_cast<std::uint32_t>(a.rowindex[p]), m_rows + j);
-    std::vector<std::int32_t> blockof(std::size_t{m_rows} + m_columns, -1);
-    const auto blockat = [&](std::uint32_t x) {
-        const std::uint32_t root = joined.find(x);
-        if (blockof[root] < 0) {
-            blockof[root] = static_cast<std::int32_t>(m_blocks.size());
-            m_blocks.push_back(std::make_unique<Block>());
-        }
-        return blockof[root];
-    };
-    for (std::uint32_t j = 0; j < m_columns; ++j) {
-        if (a.colstart[j + 1] == a.colstart[j]) continue;   // an empty column runs 0 whatever is asked
-        m_columnblock[j] = blockat(m_rows + j);
-        m_blocks[static_cast<std::size_t>(m_columnblock[j])]->columns.push_back(j);
+    Split parts = split(a);
+    m_rowblock = std::move(parts.rowblock);
+    m_columnblock = std::move(parts.columnblock);
+    for (std::size_t b = 0; b < parts.rows.size(); ++b) {
+        m_blocks.push_back(std::make_unique<Block>());
+        m_blocks.back()->rows = std::move(parts.rows[b]);
+        m_blocks.back()->columns = std::move(parts.columns[b]);
+        m_blocks.back()->sparse = sparseroute(asked, m_blocks.back()->columns.size());
     }
-    for (std::uint32_t i = 0; i < m_rows; ++i) {
-        if (joined.find(i) == i && blockof[i] < 0) continue;   // a row no column reaches
-        m_rowblock[i] = blockat(i);
-        m_blocks[static_cast<std::size_t>(m_rowblock[i])]->rows.push_back(i);
-    }
+    // The dense blocks first: their largest singular value is exact, and a sparse block's
+    // cut-off, which its factorisation applies as it goes, is relative to the largest of all.
     for (const auto& block : m_blocks)
-        if (!decomposeblock(*block, a, asked, going)) return false;
+        if (!block->sparse && !decomposeblock(*block, a, asked, going)) return false;
+    if (std::any_of(m_blocks.begin(), m_blocks.end(), [](const auto& b) { return b->sparse; })) {
+        long double largest = 0;
+        for (const auto& block : m_blocks)
+            for (const long double s : block->w) largest = std::max(largest, s);
+        std::vector<long double> balance;
+        if (asked.equilibrate) balance = columnbalance(a);
+        largest = std::max(largest, detail::largestsingularvalue(a, balance));
+        const long double size = std::max<long double>(std::max(m_rows, m_columns), 1);
+        m_sparsecutoff = DBL_EPSILON * size * largest;
+        for (const auto& block : m_blocks)
+            if (block->sparse && !decomposesparse(*block, a, asked, going)) return false;
+    }
 
     // One cut-off for all blocks, relative to the largest singular value of the whole matrix, as
     // a decomposition of the whole would cut them.
     long double largest = 0;
-    for (const auto& block : m_blocks)
+    for (const auto& block : m_blocks) {
         for (const long double s : block->w) largest = std::max(largest, s);
+        if (block->sparse) largest = std::max(largest, block->cod->largest());
+    }
+    const bool sparse = std::any_of(m_blocks.begin(), m_blocks.end(), [](const auto& b) { return b->sparse; });
     const long double eps = asked.precision >= 3 ? LDBL_EPSILON : DBL_EPSILON;
     const long double size = std::max<long double>(std::max(m_rows, m_columns), 1);
     m_cutoff = eps * size * largest;
@@ -192,17 +320,31 @@ bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& aske
     long double smallest = largest;
     for (const auto& block : m_blocks)
         for (const long double s : block->w) smallest = std::min(smallest, s);
+    long double smallestkept = largest;
+    for (const auto& block : m_blocks)
+        for (const long double s : block->w)
+            if (s > m_cutoff) smallestkept = std::min(smallestkept, s);
     for (const auto& blockptr : m_blocks) {
         Block& block = *blockptr;
         const std::uint32_t n = static_cast<std::uint32_t>(block.columns.size());
         const std::uint32_t m = static_cast<std::uint32_t>(block.rows.size());
         block.kept = 0;
-        if (asked.normalequations)
+        if (block.sparse) {
+            // Its rank and null space come from the factorisation, which cut what double does not
+            // resolve: every value cut is one the arithmetic cannot tell from zero.
+            block.kept = block.cod->rank();
+            if (asked.normalequations && block.kept < n) return false;   // A^T A is singular
+            const std::vector<double>& share = block.cod->nullshare();
+            for (std::uint32_t j = 0; j < n; ++j) m_nullshare[block.columns[j]] = share[j];
+            if (block.kept < n) smallest = 0;
+            else smallest = std::min(smallest, block.cod->smallestkept());
+            if (block.kept > 0) smallestkept = std::min(smallestkept, block.cod->smallestkept());
+        } else if (asked.normalequations)
             block.kept = n;
         else
             for (const long double s : block.w) block.kept += s > m_cutoff ? 1 : 0;
         m_rank += block.kept;
-        if (block.kept < n) {
+        if (block.kept < n && !block.sparse) {
             // The null space in the metric of the answer: D0 times the right singular vectors of
             // the values cut, made orthonormal again where D0 is not 1; those of the values that
             // even the extended arithmetic does not tell from zero first, as only they make the
@@ -257,11 +399,7 @@ bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& aske
             }
         }
     }
-    long double smallestkept = largest;
-    for (const auto& block : m_blocks)
-        for (const long double s : block->w)
-            if (s > m_cutoff) smallestkept = std::min(smallestkept, s);
-    if (!asked.normalequations && smallestkept > 0) m_keptcondition = std::max(1.0L, largest / smallestkept);
+    if ((!asked.normalequations || sparse) && smallestkept > 0) m_keptcondition = std::max(m_keptcondition, largest / smallestkept);
     // Condition: of the values kept, when every column keeps one.
     m_condition = asked.normalequations ? 0.0L
                   : m_rank == m_columns && smallest > 0 ? largest / smallest
@@ -414,6 +552,23 @@ bool PseudoInverse::decomposeblock(Block& block, const CscMatrix& a, const Pseud
     return true;
 }
 
+bool PseudoInverse::decomposesparse(Block& block, const CscMatrix& a, const PseudoInverseAsked& asked,
+                                    const std::function<bool()>& going)
+{
+    const auto poll = [&going, this] {
+        if (!going || going()) return true;
+        m_stopped = true;
+        return false;
+    };
+    const CscMatrix local = blockmatrix(a, block.rows, block.columns);
+    block.scale.assign(block.columns.size(), 1.0L);
+    if (asked.equilibrate) block.scale = columnbalance(local);
+    block.size = static_cast<std::uint32_t>(std::max(block.rows.size(), block.columns.size()));
+    block.cod = std::make_unique<detail::SparseCod>();
+    return block.cod->factorise(local, asked.equilibrate ? block.scale : std::vector<long double>{},
+                                static_cast<double>(m_sparsecutoff), poll);
+}
+
 void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
 {
     std::vector<long double> b(m_rows, 0.0L);
@@ -421,7 +576,25 @@ void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
     x.assign(m_columns, 0.0L);
     if (k >= m_rows || m_rowblock[k] < 0) return;
     const Block& block = *m_blocks[static_cast<std::size_t>(m_rowblock[k])];
-    answer(block, b, x, false);
+    if (block.sparse) {
+        // The unit demands of a chunk of the block's rows are solved together: one pass over the
+        // factors serves them all, and the rows are asked for in order.
+        const auto q = static_cast<std::uint32_t>(std::lower_bound(block.rows.begin(), block.rows.end(), k) - block.rows.begin());
+        const std::size_t n = block.columns.size(), m = block.rows.size();
+        if (q < block.cachefirst || q >= block.cachefirst + block.cachecount) {
+            const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(64, m - q));
+            std::vector<long double> f(m * count, 0.0L);
+            for (std::uint32_t t = 0; t < count; ++t) f[t * m + q + t] = 1;
+            block.cache.clear();
+            block.cachecount = 0;
+            block.cod->solve(f, block.cache, count);
+            block.cachefirst = q;
+            block.cachecount = count;
+        }
+        answer(block, b, x, false, block.cache.data() + std::size_t(q - block.cachefirst) * n);
+    } else {
+        answer(block, b, x, false);
+    }
     // A decomposition mixes every column of a block: a run that is exactly 0 comes out as the
     // rounding of the others, 1E-19 of them, which stored would read as an inventory of 1E-18 kg of
     // everything its process emits. No run below eps max(m, n) of the norm of the runs (of the
@@ -434,7 +607,7 @@ void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
         norm += z * z;
     }
     const long double resolved =
-        LDBL_EPSILON * static_cast<long double>(block.size) * std::sqrt(norm);
+        (block.sparse ? DBL_EPSILON : LDBL_EPSILON) * static_cast<long double>(block.size) * std::sqrt(norm);
     for (std::size_t j = 0; j < block.columns.size(); ++j)
         if (std::fabs(x[block.columns[j]] / block.scale[j]) <= resolved) x[block.columns[j]] = 0;
 }
@@ -450,12 +623,18 @@ void PseudoInverse::solve(std::span<const long double> b, std::vector<long doubl
 }
 
 void PseudoInverse::answer(const Block& block, std::span<const long double> b, std::vector<long double>& x,
-                           bool finest) const
+                           bool finest, const long double* given) const
 {
     const std::uint32_t n = static_cast<std::uint32_t>(block.columns.size());
     const std::uint32_t m = static_cast<std::uint32_t>(block.rows.size());
     std::vector<long double> y(n, 0.0L);
-    if (!block.direct.empty()) {
+    if (given != nullptr) {
+        std::copy(given, given + n, y.begin());
+    } else if (block.sparse) {
+        std::vector<long double> f(m, 0.0L);
+        for (std::uint32_t q = 0; q < m; ++q) f[q] = block.rows[q] < b.size() ? b[block.rows[q]] : 0.0L;
+        block.cod->solve(f, y);
+    } else if (!block.direct.empty()) {
         for (std::uint32_t q = 0; q < m; ++q) {
             const long double bq = block.rows[q] < b.size() ? b[block.rows[q]] : 0.0L;
             if (bq == 0) continue;

@@ -32,6 +32,21 @@ struct PseudoInverseAsked {
     // values are cut then does not depend on the units of the columns. Where the answer is not
     // unique it is the least-norm one of A's own columns all the same.
     bool equilibrate = false;
+    // Which decomposition serves a block: the dense singular value decomposition (or normal
+    // equations) up to `densecolumns` columns, above them the sparse complete orthogonal
+    // decomposition (numerics/detail/sparsecod.h), which answers alike in double; or one of them
+    // for every block.
+    enum class Route : std::uint8_t { automatic, dense, sparse };
+    Route route = Route::automatic;
+    std::uint32_t densecolumns = 400;
+};
+
+// What decompose() would take: memory (bytes, at the most) and a rough time (s), of the work
+// and of the columns asked for afterwards.
+struct PseudoInverseFigures {
+    double bytes = 0;
+    double seconds = 0;
+    bool dense = false;   // some block goes to the dense decomposition
 };
 
 class PseudoInverse {
@@ -43,9 +58,15 @@ public:
 
     // How often decompose() calls `going` for this matrix: the steps of a progress bar.
     static std::uint64_t decomposesteps(const detail::CscMatrix& a, const PseudoInverseAsked& asked);
+    // The memory and time of decompose() and of `answers` calls of column() or solve() after it,
+    // from the sizes of the blocks and the analysis of the pattern of the sparse ones; nothing of
+    // the decomposition is done.
+    static PseudoInverseFigures estimate(const detail::CscMatrix& a, const PseudoInverseAsked& asked,
+                                         std::uint64_t answers);
     // False when a singular value did not converge, the normal matrix of a block is singular, the
     // values are not finite, or `going` said stop (then stopped() is true). `going` is called
-    // about once per column of each of the four sweeps of a decomposition.
+    // about once per column of each of the four sweeps of a decomposition. std::bad_alloc where
+    // memory runs out (nothing of the decomposition stands then).
     bool decompose(const detail::CscMatrix& a, const PseudoInverseAsked& asked,
                    const std::function<bool()>& going = {});
     bool stopped() const noexcept;
@@ -71,18 +92,23 @@ public:
     void column(std::uint32_t k, std::vector<long double>& x) const;
     // The least-squares answer of A x = b (b has rows(), x gets columns()). `finest` keeps every
     // singular value the extended arithmetic resolves (eps of extended precision), to tell a
-    // residual that the cut-off asked for leaves from one that no answer avoids.
+    // residual that the cut-off asked for leaves from one that no answer avoids. A block of the
+    // sparse route keeps what double resolves either way.
     void solve(std::span<const long double> b, std::vector<long double>& x, bool finest = false) const;
 
 private:
     struct Block;
     bool decomposeblock(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked,
                         const std::function<bool()>& going);
-    void answer(const Block& block, std::span<const long double> b, std::vector<long double>& x, bool finest) const;
+    bool decomposesparse(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked,
+                         const std::function<bool()>& going);
+    // `given`: the block's runs already solved (n of them), to be placed and trimmed only.
+    void answer(const Block& block, std::span<const long double> b, std::vector<long double>& x, bool finest,
+                const long double* given = nullptr) const;
 
     std::uint32_t m_rows = 0, m_columns = 0, m_rank = 0;
     bool m_stopped = false;
-    long double m_cutoff = 0, m_finest = 0, m_condition = 0, m_keptcondition = 1;
+    long double m_cutoff = 0, m_finest = 0, m_condition = 0, m_keptcondition = 1, m_sparsecutoff = 0;
     std::vector<std::unique_ptr<Block>> m_blocks;
     std::vector<std::int32_t> m_rowblock, m_columnblock;   // -1: an empty row or column
     std::vector<double> m_nullshare;

@@ -2,8 +2,10 @@
 #include "calc/results.h"
 
 #include "calc/hooks.h"
+#include "calc/matrixready.h"
 #include "calc/trans.h"
 #include "calc/uncertain.h"
+#include "numerics/detail/sparselu.h"
 #include "numerics/errors.h"
 #include "tests/calc/calcfixture.h"
 #include "tests/calc/handsystems.h"
@@ -19,11 +21,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <tuple>
 #include <utility>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 using namespace handsystems;
 
@@ -1383,5 +1389,220 @@ TEST_F(Results, AShortfallBesideRunsOfABillionIsNotTakenForRounding)
                       "What to do:\n"
                       "* economic flow [G5] comes from no process: give each flow a process that makes it, or cut off "
                       "the flows no process makes (the Diagnosis page lists them)."});
+    }
+}
+
+namespace {
+
+// A database of n products, process j making product j and taking half a unit of product j + 1
+// (the last a tenth of product 1: a loop), with a second producer of product n / 2 that makes
+// two units and takes a fifth of product 1; every process emits one unit of E1. One unit of
+// product 1 is demanded. Rows n, columns n + 1: the normal inverse cannot serve it.
+void secondproducer(CalcProject& f, std::uint32_t n)
+{
+    f.lists(n, 1, n + 1);
+    for (std::uint32_t j = 1; j <= n; ++j) {
+        f.tm.setelement(j, j, 1);
+        f.tm.setelement(j < n ? j + 1 : 1, j, j < n ? -0.5 : -0.1);
+        f.im.setelement(1, j, 1);
+    }
+    f.tm.setelement(n / 2, n + 1, 2);
+    f.tm.setelement(1, n + 1, -0.2);
+    f.im.setelement(1, n + 1, 1);
+    f.fm.setelement(1, 1, 1);
+}
+
+// The least-norm runs of that database in the metric of its columns times d (the rescaling's
+// factors; 1 for none), worked out apart from the pseudo-inverse: the square part's runs x0
+// (sparse LU), the null space z = (-A0^-1 a, 1) of the second producer's column a, and
+// x0 - z (z . x0)_d / (z . z)_d, the products weighted by 1 / d^2.
+std::vector<long double> leastnormruns(std::uint32_t n, const std::vector<long double>& d)
+{
+    numerics::detail::CscBuilder square(n, n);
+    for (std::uint32_t j = 0; j < n; ++j) {
+        square.add(j, j, 1);
+        square.add(j + 1 < n ? j + 1 : 0, j, static_cast<float>(j + 1 < n ? -0.5 : -0.1));
+    }
+    numerics::detail::SparseLu lu;
+    EXPECT_TRUE(lu.factorise(square.build()));
+    std::vector<double> f(n, 0.0), x0(n), a(n, 0.0), z(n);
+    f[0] = 1;
+    a[n / 2 - 1] = 2;
+    a[0] = static_cast<float>(-0.2);
+    lu.solve(f, x0);
+    lu.solve(a, z);
+    long double zx = 0, zz = 1 / (d[n] * d[n]);
+    for (std::uint32_t j = 0; j < n; ++j) {
+        zx += -z[j] * x0[j] / (d[j] * d[j]);
+        zz += z[j] * z[j] / (d[j] * d[j]);
+    }
+    std::vector<long double> x(n + 1);
+    for (std::uint32_t j = 0; j < n; ++j) x[j] = x0[j] + z[j] * zx / zz;
+    x[n] = -zx / zz;
+    return x;
+}
+
+// The address space of the process held to what it has now and `spare` bytes more, for one
+// scope: an allocation beyond it fails as it would on a full machine.
+class ScopedMemoryLimit {
+public:
+    explicit ScopedMemoryLimit(std::size_t spare)
+    {
+        malloc_trim(0);   // what the heap keeps of earlier work would serve the allocations otherwise
+        getrlimit(RLIMIT_AS, &m_old);
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        std::size_t kilobytes = 0;
+        while (status >> key) {
+            if (key == "VmSize:") {
+                status >> kilobytes;
+                break;
+            }
+            status.ignore(4096, '\n');
+        }
+        rlimit limit = m_old;
+        limit.rlim_cur = kilobytes * 1024 + spare;
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    ~ScopedMemoryLimit() { setrlimit(RLIMIT_AS, &m_old); }
+    ScopedMemoryLimit(const ScopedMemoryLimit&) = delete;
+    ScopedMemoryLimit& operator=(const ScopedMemoryLimit&) = delete;
+
+private:
+    rlimit m_old{};
+};
+
+}  // namespace
+
+// A second producer in a database of 1,500 processes: "Try both" and "Pseudo-inverse" answer
+// through the result windows' driver with the least-norm runs of the columns as built (the dense
+// decomposition of the whole took minutes, and 20,000 ended the program), in the metric of the
+// columns as rescaled, under either completeness and in every precision, the system said to be
+// one of many.
+TEST_F(Results, ALargeSingularSystemIsAnsweredWithTheLeastNormRuns)
+{
+    constexpr std::uint32_t n = 1500;
+    secondproducer(*this, n);
+    struct Options {
+        std::int32_t method, rescaling, precision;
+        bool full;
+    };
+    const Options options[] = {{3, 0, 0, false}, {3, 0, 3, true}, {2, 0, 2, false}, {2, 0, 1, true},
+                               {3, 1, 0, false}, {2, 1, 3, true}, {3, 2, 2, false}, {2, 2, 0, true}};
+    for (const Options& o : options) {
+            SCOPED_TRACE(std::to_string(o.method) + ", rescaling " + std::to_string(o.rescaling) + ", precision " +
+                         std::to_string(o.precision) + (o.full ? ", full" : ", partial"));
+            project.solutionmethod = o.method;
+            project.rescaling = o.rescaling;
+            project.inversionprecision = o.precision;
+            project.completeness = o.full;
+            ScriptedUiServices user;
+            const ScopedUiServices scoped(user);
+            ASSERT_TRUE(recalculate(1));
+            std::vector<long double> d(n + 1);
+            for (std::uint32_t j = 1; j <= n + 1; ++j) d[j - 1] = results->columnscale.getelement(j);
+            const std::vector<long double> expected = leastnormruns(n, d);
+            EXPECT_EQ(results->solved, 2);
+            EXPECT_EQ(results->findings().rank, n);
+            for (std::uint32_t j = 1; j <= n + 1; ++j)
+                ASSERT_NEAR(static_cast<double>(element(results->scaling, j)), static_cast<double>(expected[j - 1]), 1e-6)
+                    << "process " << j;
+            EXPECT_FALSE(results->findings().nullcolumns.empty());
+            EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::question).empty());
+    }
+    // The normal equations of more processes than flows are singular, by either route.
+    project.pseudoinversionmethod = 2;
+    EXPECT_FALSE(recalculate(1));
+}
+
+// Work that cannot fit is refused before it starts, with the memory and time it would need, and
+// said in place of the diagnosis offer; work that is long or large is asked for first, and
+// declined it is cancelled. A, built apart, is as it was.
+TEST_F(Results, APseudoInverseThatCannotFitIsRefusedAndOneThatIsLargeAskedFor)
+{
+    proportional(*this);
+    project.solutionmethod = 3;
+    {
+        const ScopedValue<std::function<double()>> little(freememoryprobe(), [] { return 16.0; });
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        EXPECT_FALSE(recalculate(1));
+        nosolution();
+        const std::vector<std::string> warned = user.texts(ScriptedUiServices::Shown::warning);
+        ASSERT_EQ(warned.size(), 1U);
+        EXPECT_EQ(warned[0].rfind("The pseudo-inverse of the technology matrix (2 x 2) needs about ", 0), 0U) << warned[0];
+        EXPECT_NE(warned[0].find(" MB are free. The inventory is not solved; the project is as it was."), std::string::npos)
+            << warned[0];
+        EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::question).empty());
+        EXPECT_EQ(trans->technologymatrix.getelement(2, 2), 2);
+    }
+    // 12,000 processes under full completeness: the stored pseudo-inverse alone is over 1 GB.
+    constexpr std::uint32_t n = 12000;
+    trans->reset();
+    tm.clear();
+    fm.clear();
+    secondproducer(*this, n);
+    project.completeness = true;
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    user.answerbutton(DialogButton::cancel);
+    EXPECT_FALSE(recalculate(1));
+    const std::vector<std::string> asked = user.texts(ScriptedUiServices::Shown::question);
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_EQ(asked[0].rfind("The pseudo-inverse of the technology matrix (12000 x 12001) needs about ", 0), 0U) << asked[0];
+    EXPECT_EQ(asked[0].substr(asked[0].size() - 11), ". Continue?");
+    EXPECT_TRUE(results->cancelled);
+}
+
+// Memory that runs out in the middle of a solve, by any route, is said and leaves the results
+// empty and A as built, where it ended the program (std::bad_alloc): the inverse under full and
+// partial completeness, the pseudo-inverse by the dense and the sparse decomposition.
+TEST_F(Results, MemoryThatRunsOutIsSaidAndTheProjectStaysIntact)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t n;
+        std::int32_t method;
+        bool full;
+        bool singular;
+        std::size_t spare;   // bytes of address space left to the solve
+        const char* text;
+    };
+    const Case cases[] = {
+        {"pseudo-inverse, dense", 380, 3, false, true, 1U << 20, "pseudo-inverse of the technology matrix (380 x 381)"},
+        {"pseudo-inverse, sparse", 4000, 2, true, true, 2U << 20, "pseudo-inverse of the technology matrix (4000 x 4001)"},
+        {"whole inverse", 4000, 1, true, false, 24U << 20, "inverse of the technology matrix (4000 x 4000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trans->reset();
+        tm.clear();
+        im.clear();
+        fm.clear();
+        secondproducer(*this, c.n);
+        if (!c.singular) {
+            tm.setelement(c.n / 2, c.n + 1, 0);
+            tm.setelement(1, c.n + 1, 0);
+            lists(c.n, 1, c.n);
+        }
+        project.solutionmethod = c.method;
+        project.completeness = c.full;
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        bool solved = true;
+        {
+            const ScopedMemoryLimit tight(c.spare);
+            solved = recalculate(1);
+        }
+        EXPECT_FALSE(solved);
+        EXPECT_EQ(results->solved, 0);
+        EXPECT_EQ(results->inverse.usedrows, 0U);
+        nosolution();
+        const std::vector<std::string> warned = user.texts(ScriptedUiServices::Shown::warning);
+        ASSERT_EQ(warned.size(), 1U);
+        EXPECT_EQ(warned[0], std::string("There is not enough memory to compute the ") + c.text +
+                                 ". The inventory is not solved; the project is as it was.");
+        EXPECT_EQ(trans->technologymatrix.getelement(1, 1), 1);
+        ASSERT_TRUE(recalculate(1));   // with the memory back, the same project solves
     }
 }

@@ -191,3 +191,108 @@ TEST(PseudoInverse, AskedToGoOnPerStepAndStopsWhenTold)
         EXPECT_EQ(asks, 3U);
     }
 }
+
+namespace {
+
+// A system of `n` products in the shape of a process database: each process makes one unit of
+// its product and takes a little of up to three others (loops among the first few), with
+// `twins` second producers of a product, and `unmade` products that no process makes (the
+// process of each is left out), so that its rows and null space are those of a real one.
+CscMatrix databaseof(std::uint32_t n, std::uint32_t twins, std::uint32_t unmade)
+{
+    std::uint64_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    std::vector<std::vector<std::pair<std::uint32_t, double>>> columns;
+    for (std::uint32_t j = 0; j < n; ++j) {
+        std::vector<std::pair<std::uint32_t, double>> c{{j, 1.0}};
+        for (int k = 0; k < 3; ++k) {
+            const auto i = static_cast<std::uint32_t>(next() * (k == 0 ? std::min(n, 8U) : n));
+            if (i != j) c.push_back({i, -0.3 * next()});
+        }
+        columns.push_back(c);
+    }
+    for (std::uint32_t t = 0; t < twins; ++t) {
+        std::vector<std::pair<std::uint32_t, double>> c{{n / 2 + 3 * t, 1.0 + next()}};
+        c.push_back({static_cast<std::uint32_t>(next() * n), -0.2 * next()});
+        if (c[1].first == c[0].first) c.pop_back();
+        columns.push_back(c);
+    }
+    CscBuilder builder(n, static_cast<std::int64_t>(columns.size() - unmade));
+    std::int64_t at = 0;
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        if (j >= 1 && j <= unmade) continue;   // products 1..unmade have no producer
+        for (const auto& [i, v] : columns[j]) builder.add(i, at, static_cast<float>(v));
+        ++at;
+    }
+    return builder.build();
+}
+
+}  // namespace
+
+// The sparse route (a sparse QR of A^T made a complete orthogonal decomposition) answers as the
+// dense singular value decomposition wherever both run: the rank, the share of the null space of
+// each column, every column of the generalised inverse and the least-squares answer of a demand
+// that leaves rows unmet, with and without balanced columns and by the normal equations.
+TEST(PseudoInverse, TheSparseRouteAnswersAsTheDenseDecomposition)
+{
+    const double e = std::ldexp(1.0, -22);
+    struct Case {
+        const char* what;
+        CscMatrix a;
+    };
+    const Case cases[] = {
+        {"regular singles", columnsof({{1, 1}, {1, 1 + e}})},
+        {"two producers and an empty column", columnsof({{1, 4, 0}})},
+        {"a process in t beside one in g", columnsof({{1000, 0.001, -1}, {0, 0, 2}, {-1, 0, 0.5}})},
+        {"dependent rows and columns", columnsof({{1, 2}, {2, 4}, {0, 0}})},
+        {"one answer too many", columnsof({{1, -0.25, -0.125, -0.375, 0, -0.125},
+                                           {0, 1, 1, 2, -0.375, 0},
+                                           {0, 0, 0.5, 0.5, 0, 3},
+                                           {0, 0, 0, 0, 1, -0.75},
+                                           {0, 0.25, 0, 0.25, 0, 0}})},
+        {"a second producer", databaseof(60, 1, 0)},
+        {"second producers and unmade products", databaseof(80, 3, 2)},
+        {"unmade products", databaseof(50, 0, 3)},
+    };
+    for (const Case& c : cases) {
+        for (const bool equilibrate : {false, true}) {
+            for (const bool normal : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (equilibrate ? ", balanced" : "") + (normal ? ", normal equations" : ""));
+                PseudoInverseAsked dense{2, normal, equilibrate};
+                dense.route = PseudoInverseAsked::Route::dense;
+                PseudoInverseAsked sparse = dense;
+                sparse.route = PseudoInverseAsked::Route::sparse;
+                PseudoInverse p, q;
+                const bool densedone = p.decompose(c.a, dense);
+                ASSERT_EQ(q.decompose(c.a, sparse), densedone);
+                if (!densedone) continue;
+                EXPECT_EQ(q.rank(), p.rank());
+                for (std::uint32_t j = 0; j < p.columns(); ++j)
+                    EXPECT_NEAR(q.nullshare()[j], p.nullshare()[j], 1e-9) << "column " << j;
+                long double largest = 0;
+                std::vector<std::vector<long double>> xp, xq;
+                for (std::uint32_t k = 0; k < p.rows(); ++k) {
+                    xp.push_back(columnof(p, k));
+                    xq.push_back(columnof(q, k));
+                    for (const long double v : xp.back()) largest = std::max(largest, std::fabs(v));
+                }
+                for (std::uint32_t k = 0; k < p.rows(); ++k)
+                    for (std::uint32_t j = 0; j < p.columns(); ++j)
+                        EXPECT_NEAR(static_cast<double>(xq[k][j]), static_cast<double>(xp[k][j]), 1e-9 * static_cast<double>(largest))
+                            << "row " << k << " column " << j;
+                std::vector<long double> f(p.rows()), yp, yq;
+                for (std::uint32_t i = 0; i < p.rows(); ++i) f[i] = 1 + i % 3;
+                p.solve(f, yp);
+                q.solve(f, yq);
+                for (std::uint32_t j = 0; j < p.columns(); ++j)
+                    EXPECT_NEAR(static_cast<double>(yq[j]), static_cast<double>(yp[j]), 1e-9 * (1 + static_cast<double>(largest)));
+                if (!normal)   // the normal equations take the ratio of their pivots for it
+                    EXPECT_NEAR(static_cast<double>(std::log10(q.keptcondition())),
+                                static_cast<double>(std::log10(p.keptcondition())), 0.3);
+            }
+        }
+    }
+}
