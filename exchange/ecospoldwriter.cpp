@@ -11,6 +11,7 @@
 #include "model/processes.h"
 #include "model/settings.h"
 #include "model/simplelists.h"
+#include "model/status.h"
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
 #include "toolkit/numtext.h"
@@ -29,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -511,7 +513,7 @@ std::int32_t referenceflow(std::int32_t p, const std::string& name)
     return named != functional.end() ? *named : functional.front();
 }
 
-std::string processdataset(std::int32_t p, const DocumentFlows& flows, const EcospoldStamp& stamp)
+std::string processdataset(std::int32_t p, std::int32_t number, const DocumentFlows& flows, const EcospoldStamp& stamp)
 {
     TProcessMetaInformation1 record = processrecord(p);
     // The reference function states how much of its reference exchange the data set describes,
@@ -526,7 +528,7 @@ std::string processdataset(std::int32_t p, const DocumentFlows& flows, const Eco
     std::string flowdata;
     for (const Exchange& x : exchanges) flowdata += exchangeelement(p, x);
     flowdata += allocationelements(p, exchanges);
-    return element("dataset", datasetattributes(ecospoldprocessnumber(p), stamp),
+    return element("dataset", datasetattributes(number, stamp),
                    meta + element("flowData", std::move(flowdata)));
 }
 
@@ -696,6 +698,8 @@ void writedocument(const std::string& selection, const EcospoldStamp& stamp, Eco
             flows.add(false, label.number);
     }
     flows.number();
+    const std::vector<std::int32_t> numbers = ecospoldprocessnumbers();
+    std::unordered_set<std::int32_t> numbered;   // the processes of report.numbered
     std::string declaration;
     Txml::header(declaration);
     const Attributes root = Attributes()
@@ -708,8 +712,15 @@ void writedocument(const std::string& selection, const EcospoldStamp& stamp, Eco
         const AppliedBases applied(labels);
         applied.apply();
         for (const Titemlabel& label : labels) {
-            out(label.kind == 'P' ? processdataset(label.number, flows, stamp)
-                                  : flowdataset(label.number, flows, stamp));
+            if (label.kind == 'P') {
+                const std::int32_t number = numbers[static_cast<std::size_t>(label.number - 1)];
+                out(processdataset(label.number, number, flows, stamp));
+                if (ecospoldownnumber(processes->items[label.number - 1]) != number &&
+                    numbered.insert(label.number).second)
+                    report.numbered.emplace_back(label.number, number);
+            } else {
+                out(flowdataset(label.number, flows, stamp));
+            }
             step();
         }
     }
@@ -727,6 +738,18 @@ void writedocument(const std::string& selection, const EcospoldStamp& stamp, Eco
     }
     report.cutoffleftout = cutoffbyhand(std::move(exchanged));
     report.mendedtexts = static_cast<std::int32_t>(mended.size());
+}
+
+// The processes written under a number not their own keep it: read back, the file finds them by
+// it whatever was sorted or deleted in between. An ELCD id keeps its kind, and its UUID counts.
+void givenumbers(const std::vector<std::pair<std::int32_t, std::int32_t>>& numbered)
+{
+    for (const auto& [p, number] : numbered) {
+        Tsourceid& id = processes->items[p - 1].sourceid;
+        id.number = number;
+        if (id.kind == 0) id.kind = 1;
+    }
+    if (!numbered.empty()) status->markmodified();
 }
 
 // What the user reads after Cancel: the file as it was, or none.
@@ -784,6 +807,7 @@ bool ExportEcospoldData(const std::string& filename, const std::string& selectio
     }
     task->finish();
     task.reset();
+    givenumbers(report.numbered);
     if (const std::string text = ecospoldreporttext(report); !text.empty()) ui().message(MessageKind::information, text);
     return true;
 }
@@ -806,20 +830,59 @@ std::string asdocumentholds(std::string text)
     return text;
 }
 
-}  // namespace
-
-std::int32_t ecospoldprocessnumber(std::int32_t p)
+const TProcessMetaInformation1* ownrecord(const Tprocess& process)
 {
-    return wholenumber(processes->items[p - 1].code).value_or(p);
+    return process.metaformat == metaformat_ecospold ? process.metainformation1.get() : nullptr;
 }
 
-std::int32_t findexportedprocess(std::int32_t number, const std::string& name, const std::string& location)
+}  // namespace
+
+std::optional<std::int32_t> ecospoldownnumber(const Tprocess& process)
 {
-    if (number < 1 || number > processes->count) return 0;
-    const Tprocess& process = processes->items[number - 1];
-    if (wholenumber(process.code)) return 0;   // its data set carries that number, not its place
-    const bool own = process.metaformat == metaformat_ecospold && process.metainformation1;
-    const std::string written = own ? process.metainformation1->name : process.name;
-    const std::string where = own ? process.metainformation1->location : regions->getname(process.region);
-    return asdocumentholds(written) == name && asdocumentholds(where) == location ? number : 0;
+    if (process.sourceid.number != 0) return process.sourceid.number;
+    return wholenumber(process.code);
+}
+
+std::vector<std::int32_t> ecospoldprocessnumbers()
+{
+    const std::int32_t count = processes->count;
+    std::vector<std::int32_t> numbers(static_cast<std::size_t>(count), 0);
+    std::vector<std::int32_t> without;
+    std::unordered_set<std::int32_t> taken;
+    std::int64_t highest = count;
+    for (std::int32_t p = 1; p <= count; ++p) {
+        const std::optional<std::int32_t> own = ecospoldownnumber(processes->items[p - 1]);
+        if (own) highest = std::max<std::int64_t>(highest, *own);
+        if (own && taken.insert(*own).second)
+            numbers[static_cast<std::size_t>(p - 1)] = *own;
+        else
+            without.push_back(p);
+    }
+    // Above the largest number while there is room; then the first numbers no process has.
+    std::int64_t next = highest + 1;
+    for (const std::int32_t p : without) {
+        for (;;) {
+            if (next > std::numeric_limits<std::int32_t>::max()) next = 1;
+            if (!taken.contains(static_cast<std::int32_t>(next))) break;
+            ++next;
+        }
+        numbers[static_cast<std::size_t>(p - 1)] = static_cast<std::int32_t>(next);
+        taken.insert(static_cast<std::int32_t>(next++));
+    }
+    return numbers;
+}
+
+std::string ecospoldprocessname(std::int32_t p)
+{
+    const Tprocess& process = processes->items[p - 1];
+    const TProcessMetaInformation1* record = ownrecord(process);
+    return asdocumentholds(record != nullptr ? record->name : process.name);
+}
+
+std::string ecospoldprocesslocation(std::int32_t p)
+{
+    const Tprocess& process = processes->items[p - 1];
+    const TProcessMetaInformation1* record = ownrecord(process);
+    std::string location = asdocumentholds(record != nullptr ? record->location : regions->getname(process.region));
+    return location.empty() ? std::string("-") : location;
 }

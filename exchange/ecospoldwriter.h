@@ -1,14 +1,16 @@
 // exchange/ecospoldwriter.h: the export of processes and environmental flows as one EcoSpold 1
 // document, each process with its exchanges, their uncertainty and its partitioning factors.
 // The selection is the text of the export page: item labels separated by commas, "[P3],[E12]".
-// A process's data set is numbered so that "Replace existing data" finds the process again when
-// the file is read back (ecospoldprocessnumber, findexportedprocess).
+// Each process's data set carries a number no other process takes, so that "Replace existing data"
+// finds the process again when the file is read back, whatever was sorted or deleted in between:
+// its own number where it has one, else a new one, which the process keeps from then on
+// (ecospoldprocessnumbers).
 // Items without an EcoSpold record are written from their own fields through a record made
-// for the export and taken back afterwards; the project is left as it was. A partitioning is
-// written with the factors the calculation computes with (its basis applied for the time of
-// the export); surplus, substitution and partitioning2, which the format cannot hold, are left
-// out and named in the report, as are the flows cut off by hand. The reference function's
-// amount is the reference exchange's.
+// for the export and taken back afterwards; but for those numbers, the project is left as it
+// was. A partitioning is written with the factors the calculation computes with (its basis
+// applied for the time of the export); surplus, substitution and partitioning2, which the format
+// cannot hold, are left out and named in the report, as are the flows cut off by hand. The
+// reference function's amount is the reference exchange's.
 //
 // What is written reads back as it was: each flow has one number in the whole document, a waste
 // stands in the group of wastes with its sign, a compartment goes out as the category and
@@ -20,8 +22,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+struct Tprocess;
 
 // What varies from one export to the next: the data sets' time stamp and generator.
 struct EcospoldStamp {
@@ -42,6 +48,10 @@ struct EcospoldReport {
     // The texts (names, comments, any field) that held control characters, which no XML
     // document may hold: the document has them without those characters.
     std::int32_t mendedtexts = 0;
+    // The processes written under a number that is not their own (they had none, or a process
+    // before them in the list has it), with that number: an export that writes its file gives it
+    // to them.
+    std::vector<std::pair<std::int32_t, std::int32_t>> numbered;
 };
 
 // The document: the declaration and the root element, each a line ended by CR LF. Labels are
@@ -56,15 +66,25 @@ std::string ecospoldgenerator();
 // whole) with a progress window of one step per data set and Cancel, and tells the user what was
 // skipped and how many texts lost control characters. "File could not be exported" when the file
 // cannot be written, also when it is one the user may not write (it keeps its bytes and its
-// mode); after Cancel that the file is as it was (or was not written); false then.
+// mode); after Cancel that the file is as it was (or was not written); false then. Once the file
+// is written, the processes of the report's `numbered` keep the number they were written under
+// as the EcoSpold number of their source id (an ELCD id keeps its kind and UUID), and the project
+// is marked modified.
 bool ExportEcospoldData(const std::string& filename, const std::string& selection);
 
-// The number of process p's data set: the number the process came in with where its code is one
-// (a data set read makes its number the process's code), else the process's place in the list.
-std::int32_t ecospoldprocessnumber(std::int32_t p);
+// The number a process carries as a data set: the EcoSpold number of its source id where it has
+// one, else its code where that is a whole number as the reader writes it ("2", not "02"); none
+// otherwise.
+std::optional<std::int32_t> ecospoldownnumber(const Tprocess& process);
 
-// The process this program wrote as the data set of this number, name and location, so that
-// reading an export back can replace it: the process in the place the number gives, written by
-// its place (its code is no number) under this name and location, each as the document holds it.
-// 0 when there is none. A process written under the number of its code is found by name and code.
-std::int32_t findexportedprocess(std::int32_t number, const std::string& name, const std::string& location);
+// The number of each process's data set (element p - 1): its own number, unless a process before
+// it in the list has the same; else (no number, or one taken) a number above every number a
+// process has and above the count of processes, in list order, so that no two are alike and a
+// new one never stands for a place in the list, which older exports wrote.
+std::vector<std::int32_t> ecospoldprocessnumbers();
+
+// The name and location of process p as its data set states them (its EcoSpold record's where it
+// has one, else its name and region), without the characters XML does not allow; an empty
+// location is "-", as the reader takes it.
+std::string ecospoldprocessname(std::int32_t p);
+std::string ecospoldprocesslocation(std::int32_t p);
