@@ -612,6 +612,13 @@ struct EcospoldRunState {
     // beside any other flow of its name and compartment is named in the report, and so is an
     // exchange's flow appended beside one that carries factors.
     std::unordered_set<std::int32_t> methodflows;
+    // The flows the report named as staying apart from a flow that carries factors: named once a run.
+    std::unordered_set<std::int32_t> namedapart;
+    // The economic flows the exchanges named, in the order first named; and those the report named as
+    // taken in beside a namesake that a process makes in another region.
+    std::vector<std::int32_t> economicread;
+    std::unordered_set<std::int32_t> economicseen;
+    std::unordered_set<std::int32_t> productsnamed;
     // The region GLO (0: none) as last found, and the length of the region list then.
     std::int32_t global = 0;
     std::int32_t regionsscanned = -1;
@@ -961,6 +968,7 @@ private:
     std::int32_t mergedflow(const Timportedflow& flow);
     std::int32_t globalregion();
     std::int32_t sharedregion(const Timportedflow& flow);
+    std::int32_t sharedproductregion(const Timportedflow& flow);
     void tallybeside(std::int32_t added, bool forfactors);
     std::int32_t appendenvironmental(const Timportedflow& flow);
     EnvironmentalTarget biogenictarget(std::string name, std::string compartment) const;
@@ -1182,6 +1190,21 @@ std::int32_t EcospoldImport::sharedregion(const Timportedflow& flow)
     return !holds(flow.region) && holds(other) ? other : flow.region;
 }
 
+// A product (or waste) without a location and one located GLO are one flow too: a data set takes in
+// a product located GLO that its producer gives off without a location, or the other way round, in
+// either order. Where the project holds the flow only in the other of the two regions, the exchange
+// takes that region; holding it in neither or in both, its own.
+std::int32_t EcospoldImport::sharedproductregion(const Timportedflow& flow)
+{
+    const std::int32_t global = globalregion();
+    if (global == 0 || (flow.region != 1 && flow.region != global)) return flow.region;
+    const auto holds = [&](std::int32_t region) {
+        return m_economicnames.find(flowkey(flow.name, flow.unit, region, flow.kind)) != 0;
+    };
+    const std::int32_t other = flow.region == global ? 1 : global;
+    return !holds(flow.region) && holds(other) ? other : flow.region;
+}
+
 constexpr const char* besidefactorstally =
     "Flows added for the exchanges of a data set beside a flow of the same name and compartment that carries the "
     "factors of a method, which the factors do not reach: its unit, region or code differs";
@@ -1193,13 +1216,15 @@ void EcospoldImport::tallybeside(std::int32_t added, bool forfactors)
 {
     if (forfactors) {
         m_state.methodflows.insert(added);
-        tallyflowbeside(m_run, m_environmental, added,
-                        [this](std::int32_t k) { return !m_state.methodflows.contains(k); }, missedbymethodtally);
+        if (const std::int32_t apart = tallyflowbeside(
+                m_run, m_environmental, added, [this](std::int32_t k) { return !m_state.methodflows.contains(k); },
+                missedbymethodtally))
+            m_state.namedapart.insert(apart);
         return;
     }
     m_state.methodflows.erase(added);   // a number a failed file's flow had
     const Tnummatrix& factors = categorydata->cmatrix;
-    tallyflowbeside(
+    const std::int32_t beside = tallyflowbeside(
         m_run, m_environmental, added,
         [&factors](std::int32_t k) {
             bool carries = false;
@@ -1210,6 +1235,7 @@ void EcospoldImport::tallybeside(std::int32_t added, bool forfactors)
             return carries;
         },
         besidefactorstally);
+    if (beside != 0) m_state.namedapart.insert(added);
 }
 
 EnvironmentalTarget EcospoldImport::biogenictarget(std::string name, std::string compartment) const
@@ -1379,8 +1405,10 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             flow.unit = unit;
             flow.region = flowregion;
             flow.klass = m_state.classnames.findoradd(withclass ? x.category + "_" + x.subCategory : x.category);
+            flow.region = sharedproductregion(flow);
             bool added = false;
             k = economicflow(flow, added);
+            if (m_state.economicseen.insert(k).second) m_state.economicread.push_back(k);
             if (takesflowmeta(true, k, added)) addflowmeta(true, k, exchangemeta(x, true, flow.name));
         } else {
             const std::string compartment = ecospoldcompartment(x.category, x.subCategory, m_page.mergesubcompartments);
@@ -1770,6 +1798,13 @@ void EcospoldImport::category(const EcospoldDataSet& d)
                                                  fs::path(m_filename).filename().string() + "): " + moved);
         }
     }
+    // A flow of a factor's name and compartment that the factors miss (CO2 located DE beside the CO2
+    // a factor located GLO reached) is named also where the inventory was read first.
+    std::vector<std::int32_t> carriers;
+    for (const auto& [g, factor] : factorof) carriers.push_back(g);
+    std::sort(carriers.begin(), carriers.end());
+    tallyapartfromfactors(m_run, m_environmental, carriers, [&factorof](std::int32_t k) { return factorof.contains(k); },
+                          m_state.namedapart);
 }
 
 void EcospoldImport::elementaryflow(const EcospoldDataSet& d)
@@ -2132,6 +2167,13 @@ std::optional<std::vector<EcospoldDataSet>> parseecospold(std::string_view text,
         throw EImportFailed(importfailuretext(e.what(), filename, 0));
     }
     return datasets;
+}
+
+void afterecospoldfiles(ImportRun& run)
+{
+    if (!run.readerstate()) return;   // no file was read
+    EcospoldRunState& state = runstate(run);
+    tallyproductsapart(run, state.economic, state.economicread, state.productsnamed);
 }
 
 void readecospoldfile(ImportRun& run, const std::string& filename)

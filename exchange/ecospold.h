@@ -163,6 +163,10 @@ std::optional<std::vector<EcospoldDataSet>> parseecospold(std::string_view text,
 // The readers of the import run. A file that cannot be opened raises ECannotOpenImport, a
 // malformed one EImportFailed, both before the project changes.
 void readecospoldfile(ImportRun& run, const std::string& filename);
+// Once the files of a run are read (also after Cancel or a failed file): the report names each
+// product or waste that the data sets take in and no process makes, beside one of the same name,
+// unit and kind that a process makes in another region.
+void afterecospoldfiles(ImportRun& run);
 // The reader on a text already read; `filename` names it in messages.
 void readecospoldtext(ImportRun& run, std::string_view text, const std::string& filename);
 // "EIID.txt": a heading, then per line name (one pair of quotes removed), compartment, unit

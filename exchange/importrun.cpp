@@ -358,6 +358,7 @@ bool ImportRun::run()
         Titemcounts before;
         status->countitems(before);
         runecospold();
+        if (const EcospoldReaders& readers = ecospoldreaders(); readers.after_files) readers.after_files(*this);
         report(before);
         return true;
     }

@@ -172,6 +172,8 @@ struct EcospoldReaders {
     ImportFileReader readecoinventtranslationlist;   // "EIID.txt" beside the program
     ImportFileReader readecospoldfile;
     ImportScanner scan;                              // "&Browse ...": disabled while empty
+    // Once the files are read (also after Cancel): what the reader tells of them together.
+    std::function<void(ImportRun& run)> after_files;
 };
 struct ETH3Readers {
     // Whether the first data file can be opened; false when it cannot, after telling the user.

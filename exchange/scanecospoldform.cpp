@@ -24,6 +24,7 @@ void installecospold()
     EcospoldReaders readers;
     readers.readecoinventtranslationlist = readecoinventtranslationlist;
     readers.readecospoldfile = readecospoldfile;
+    readers.after_files = afterecospoldfiles;
     readers.scan = [](std::string& folder, std::vector<std::string>& files) {
         TScanEcospoldForm form(ownerwindow());
         form.folder = folder;

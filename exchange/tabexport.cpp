@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -53,20 +55,17 @@ float scaled(float coefficient, float factor)
     return static_cast<float>(static_cast<long double>(coefficient) * factor);
 }
 
-// The waste strings of the program's settings that can mark a class (an empty one marks none).
+// The waste strings of the program's settings that can mark a class: an empty one marks none, and
+// one holding a tab or a line break cannot stand in a cell.
 std::vector<std::string> wastestrings()
 {
     std::vector<std::string> words;
     if (programsettings == nullptr) return words;
     const Tstrvector& wastes = programsettings->wastes;
     for (std::uint32_t k = 1; k <= wastes.length; ++k)
-        if (!wastes.getelement(k).empty()) words.push_back(wastes.getelement(k));
+        if (const std::string& w = wastes.getelement(k); !w.empty() && w.find_first_of("\t\r\n") == std::string::npos)
+            words.push_back(w);
     return words;
-}
-
-bool holdsanyof(const std::string& text, const std::vector<std::string>& words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return text.find(w) != std::string::npos; });
 }
 
 char flippedcase(char c)
@@ -78,58 +77,130 @@ char flippedcase(char c)
 
 bool isletter(char c) { return flippedcase(c) != c; }
 
+constexpr std::string_view wastemarker = "waste";
+
+}  // namespace
+
 // The import reads a flow as a waste when its class cell begins with "waste" ("Begin with
 // "waste"", its default) or holds one of the program's waste strings ("Contain a waste string"),
 // so the class cell carries the kind for either box and both: a waste's begins with "waste" and
 // holds a waste string ("waste (scrap)", "waste" for the class "-", the first waste string after
-// "waste" where the strings lack it), and a good's does neither: a class "waste ..." gets a
-// capital ("Waste management"), and a waste string in it one letter of the other case. With
-// neither box ticked the import reads no flow as a waste.
-std::string classcell(std::uint8_t kind, std::string name, const std::vector<std::string>& words)
-{
-    constexpr std::string_view marker = "waste";
-    const bool marked = name.starts_with(marker);
-    if (kind != 0) {
-        if (!marked) {
-            if (name.empty() || name == "-") {
-                name = std::string(marker);
-            } else if (name.size() >= marker.size() && name[0] == 'W' &&
-                       name.compare(1, marker.size() - 1, marker.substr(1)) == 0) {
+// "waste" where the strings lack it), and a good's does neither: a class "waste ..." and each
+// waste string in it lose their mark by the case of the fewest letters ("Waste management",
+// "recycled Waste paper"). Strings that differ in letter case only, or of one letter, leave other
+// letters to change ("sCrap" where "Scrap" and "scrap" are strings); a string without a letter
+// cannot be hidden, and without a waste string no cell marks a waste for "Contain a waste string"
+// alone: those flows are the ones the cell cannot mark.
+class TabClassCells {
+public:
+    struct Cell {
+        std::string text;
+        bool marked = true;   // read back with its kind under every box of "Mark as waste"
+    };
+
+    TabClassCells() : m_words(wastestrings()), m_hidden(m_words)
+    {
+        // A sheet read into a new project is read with the strings a new project has, "waste".
+        if (std::find(m_hidden.begin(), m_hidden.end(), wastemarker) == m_hidden.end())
+            m_hidden.emplace_back(wastemarker);
+    }
+
+    const Cell& cell(std::uint8_t kind, const std::string& name)
+    {
+        auto& cache = m_cells[kind != 0 ? 1 : 0];
+        if (const auto found = cache.find(name); found != cache.end()) return found->second;
+        return cache.emplace(name, kind != 0 ? wastecell(name) : goodcell(name)).first->second;
+    }
+
+private:
+    Cell wastecell(std::string name) const
+    {
+        if (!name.starts_with(wastemarker)) {
+            if (name.empty() || name == "-")
+                name = std::string(wastemarker);
+            else if (name.size() >= wastemarker.size() && name[0] == 'W' &&
+                     name.compare(1, wastemarker.size() - 1, wastemarker.substr(1)) == 0)
                 name[0] = 'w';   // a class "Waste ..." needs its first letter only
-            } else {
-                name = std::string(marker) + " (" + name + ")";
-            }
+            else
+                name = std::string(wastemarker) + " (" + name + ")";
         }
-        if (!words.empty() && !holdsanyof(name, words)) name.insert(marker.size(), " " + words.front());
-        return name;
+        if (m_words.empty()) return {std::move(name), false};
+        if (!holdsaword(name)) name.insert(wastemarker.size(), " " + m_words.front());
+        return {std::move(name), true};
     }
-    if (marked) name[0] = 'W';
-    // Each waste string found loses its mark by one letter of the other case: the first, or the last
-    // where that would make the cell begin with "waste". Strings that differ in letter case only
-    // may undo each other: the passes are bounded.
-    for (std::size_t pass = 0; pass < 4 * name.size() + 4; ++pass) {
-        std::size_t at = std::string::npos, length = 0;
-        for (const std::string& w : words)
-            if (const std::size_t found = name.find(w); found != std::string::npos) {
-                at = found;
-                length = w.size();
-                break;
+
+    bool holdsaword(const std::string& text) const
+    {
+        return std::any_of(m_words.begin(), m_words.end(),
+                           [&](const std::string& w) { return text.find(w) != std::string::npos; });
+    }
+
+    // What marks a good's cell as a waste: its beginning "waste", and each place a waste string
+    // stands in it.
+    int marks(const std::string& text) const
+    {
+        int n = text.starts_with(wastemarker) ? 1 : 0;
+        for (const std::string& w : m_hidden)
+            for (std::size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) ++n;
+        return n;
+    }
+
+    // The letters whose case may take marks away: those of the first mark (the beginning "waste",
+    // else the first waste string in the cell), its first letter first, then those of the first five
+    // characters, which changes elsewhere may turn into "waste", then those of every other mark.
+    std::vector<std::size_t> places(const std::string& text) const
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> spans;   // from, to
+        if (text.starts_with(wastemarker)) spans.emplace_back(0, wastemarker.size());
+        std::pair<std::size_t, std::size_t> first{std::string::npos, 0};
+        for (const std::string& w : m_hidden)
+            for (std::size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) {
+                spans.emplace_back(at, at + w.size());
+                if (at < first.first || (at == first.first && at + w.size() > first.second)) first = {at, at + w.size()};
             }
-        if (at == std::string::npos) break;
-        std::size_t first = at, last = at + length;
-        while (first < last && !isletter(name[first])) ++first;
-        while (last > first && !isletter(name[last - 1])) --last;
-        if (first == last) break;   // a string without a letter: nothing to change
-        std::string changed = name;
-        changed[first] = flippedcase(changed[first]);
-        if (changed.starts_with(marker)) {
-            changed = name;
-            changed[last - 1] = flippedcase(changed[last - 1]);
-        }
-        name = std::move(changed);
+        if (!text.starts_with(wastemarker) && first.first != std::string::npos) spans.insert(spans.begin(), first);
+        spans.insert(spans.begin() + (spans.empty() ? 0 : 1), {0, std::min(text.size(), wastemarker.size())});
+        std::vector<std::size_t> letters;
+        for (const auto& [from, to] : spans)
+            for (std::size_t k = from; k < to; ++k)
+                if (isletter(text[k]) && std::find(letters.begin(), letters.end(), k) == letters.end())
+                    letters.push_back(k);
+        return letters;
     }
-    return name;
-}
+
+    // Letters change case one or two at a time, each change taking marks away, until none is left
+    // or no change of one or two of those letters helps.
+    Cell goodcell(std::string text) const
+    {
+        int left = marks(text);
+        while (left > 0) {
+            const std::vector<std::size_t> letters = places(text);
+            std::string best;
+            int fewest = left;
+            const auto tryflips = [&](std::initializer_list<std::size_t> at) {
+                std::string changed = text;
+                for (const std::size_t k : at) changed[k] = flippedcase(changed[k]);
+                if (const int n = marks(changed); n < fewest) {
+                    fewest = n;
+                    best = std::move(changed);
+                }
+            };
+            for (const std::size_t k : letters) tryflips({k});
+            for (std::size_t a = 0; best.empty() && a < letters.size(); ++a)
+                for (std::size_t b = a + 1; b < letters.size(); ++b) tryflips({letters[a], letters[b]});
+            if (best.empty()) break;
+            text = std::move(best);
+            left = fewest;
+        }
+        return {std::move(text), left == 0};
+    }
+
+    std::vector<std::string> m_words;    // that can mark a waste's cell
+    std::vector<std::string> m_hidden;   // that a good's cell must not hold: the words and "waste"
+    std::unordered_map<std::string, Cell> m_cells[2];   // goods, wastes: by class name
+};
+
+namespace {
 
 // Whether the levels of active alternative a stand in the results.
 bool levelsstand(std::uint32_t a)
@@ -195,7 +266,8 @@ bool preparetabexport(const TabExportChoice& choice)
 
 // ---------------------------------------------------------------------------------------------
 
-TabExportTable::TabExportTable(const TabExportChoice& choice) : m_choice(choice)
+TabExportTable::TabExportTable(const TabExportChoice& choice)
+    : m_choice(choice), m_classcells(std::make_shared<TabClassCells>())
 {
     const bool characterisation = choice.data == TabData::characterisation;
     const std::int32_t count =
@@ -268,8 +340,9 @@ std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) co
         case Field::name: return trans->getrowfullname(r);
         case Field::code: return trans->getrowsecondname(r);
         case Field::third:
-            return classcell(trans->getrowkind(r), klasses->getname(static_cast<std::int32_t>(trans->getrowclass(r))),
-                             wastestrings());
+            return m_classcells
+                ->cell(trans->getrowkind(r), klasses->getname(static_cast<std::int32_t>(trans->getrowclass(r))))
+                .text;
         default: return units->getname(static_cast<std::int32_t>(trans->getrowunit(r)));
         }
     }
@@ -278,7 +351,7 @@ std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) co
         case Field::name: return economicflows->getname(i);
         case Field::code: return economicflows->item(i).code;
         case Field::third:
-            return classcell(economicflows->item(i).kind, klasses->getname(economicflows->item(i).klass), wastestrings());
+            return m_classcells->cell(economicflows->item(i).kind, klasses->getname(economicflows->item(i).klass)).text;
         default: return economicflows->getunitname(i);
         }
     }
@@ -290,6 +363,24 @@ std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) co
                                                 : environmentalflows->getregiontext(i);
     default: return environmentalflows->getunitname(i);
     }
+}
+
+std::vector<TabExportTable::Unmarked> TabExportTable::unmarked() const
+{
+    std::vector<Unmarked> rows;
+    if (std::find(m_blocks.begin(), m_blocks.end(), Block::economic) == m_blocks.end()) return rows;
+    const std::int32_t n = rowcount(Block::economic);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const bool waste = calculated() ? trans->getrowkind(static_cast<std::uint32_t>(i)) != 0
+                                        : economicflows->item(i).kind != 0;
+        const std::string klass =
+            calculated() ? klasses->getname(static_cast<std::int32_t>(trans->getrowclass(static_cast<std::uint32_t>(i))))
+                         : klasses->getname(economicflows->item(i).klass);
+        if (m_classcells->cell(waste ? 1 : 0, klass).marked) continue;
+        const std::string label = calculated() ? "[G/W" + std::to_string(i) + "]" : economicflows->getlabel(i);
+        rows.push_back({waste, label + " " + rowtext(Block::economic, i, Field::name) + " (class " + klass + ")"});
+    }
+    return rows;
 }
 
 float TabExportTable::value(Block block, std::int32_t i, std::int32_t k) const
@@ -425,12 +516,41 @@ void writetabexport(const TabExportTable& table, const std::function<void(std::s
     }
 }
 
+namespace {
+
+// The flows whose kind the class cells cannot carry, a paragraph for the goods and one for the
+// wastes, each naming the first of them.
+std::string unmarkedtext(const TabExportTable& table)
+{
+    constexpr std::size_t named = 20;
+    std::vector<std::string> goods, wastes;
+    for (TabExportTable::Unmarked& row : table.unmarked()) (row.waste ? wastes : goods).push_back(std::move(row.text));
+    std::string text;
+    const auto paragraph = [&](const char* heading, const std::vector<std::string>& rows) {
+        if (rows.empty()) return;
+        if (!text.empty()) text += "\n\n";
+        text += heading;
+        for (std::size_t k = 0; k < rows.size() && k < named; ++k) text += "\n" + rows[k];
+        if (rows.size() > named) text += "\n... and " + std::to_string(rows.size() - named) + " more";
+    };
+    paragraph("Read back with \"Contain a waste string\" ticked, these goods come back as wastes: their class holds a "
+              "waste string of the program options that no change of letter case hides:",
+              goods);
+    paragraph("Read back with \"Contain a waste string\" alone, these wastes come back as goods: the program options "
+              "hold no waste string that a class cell can carry:",
+              wastes);
+    return text;
+}
+
+}  // namespace
+
 std::string tabexportleftout(const TabExportTable& table)
 {
     const TabExportChoice& choice = table.choice();
+    std::string text = unmarkedtext(table);
     // Only the unallocated matrices stand for the processes as the project holds them; the
     // transformed and scaled ones are the system with its allocation and cut-off applied.
-    if (choice.option != TabOption::unallocated || choice.data == TabData::characterisation) return {};
+    if (choice.option != TabOption::unallocated || choice.data == TabData::characterisation) return text;
     const std::int32_t first = choice.selection >= 1 ? choice.selection : 1;
     const std::int32_t last = choice.selection >= 1 ? std::min(choice.selection, processes->count) : processes->count;
     std::vector<std::string> allocations;
@@ -444,10 +564,10 @@ std::string tabexportleftout(const TabExportTable& table)
             });
     }
     const std::vector<std::string> cut = cutoffbyhand(std::move(exchanged));
-    std::string text;
     if (!allocations.empty()) {
-        text = "Written without their allocation, which a tab-delimited sheet does not hold; read back, each "
-               "of their products is a product of the process:";
+        if (!text.empty()) text += "\n\n";
+        text += "Written without their allocation, which a tab-delimited sheet does not hold; read back, each "
+                "of their products is a product of the process:";
         for (const std::string& line : allocations) text += "\n" + line;
     }
     if (!cut.empty()) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 class Tnummatrix;
 class Tnumvector;
+class TabClassCells;
 
 // The "Data" of the page, in the order of its radio buttons.
 enum class TabData : std::uint8_t { technology, intervention, process, characterisation };
@@ -80,8 +82,16 @@ public:
 
     // Row i (from 1) of a block. The class cell of an economic flow carries its kind as the
     // import reads it with either waste box or both: a waste's begins with "waste" and holds a
-    // waste string of the settings, a good's does neither.
+    // waste string of the settings, a good's does neither (letters of its class change case).
     std::string rowtext(Block block, std::int32_t i, Field field) const;
+    // An economic row whose class cell cannot carry its kind for "Contain a waste string": a good
+    // whose class holds a waste string no change of letter case hides (one without a letter), a
+    // waste where the settings hold no waste string a cell can carry. `text`: label, name, class.
+    struct Unmarked {
+        bool waste = false;
+        std::string text;
+    };
+    std::vector<Unmarked> unmarked() const;
     // Data cell (i, k), k counting the shown data columns from 1.
     float value(Block block, std::int32_t i, std::int32_t k) const;
     // The cells of row i that are not zero, k ascending.
@@ -109,6 +119,7 @@ private:
     std::uint32_t m_active = 0;   // active number of the alternative, 0 none
     std::vector<Block> m_blocks;
     Source m_economic, m_environmental, m_characterisation;
+    std::shared_ptr<TabClassCells> m_classcells;   // the class cells, made once per class and kind
 };
 
 // The file's bytes: a first line of names and a second of units after one TAB per row
@@ -119,10 +130,11 @@ void writetabexport(const TabExportTable& table, const std::function<void(std::s
 // The shortest text that reads back as the same single; "0" for a zero of either sign.
 std::string storedtext(float x);
 
-// What the sheet of an unallocated matrix leaves out of the processes it shows, as the message
-// after the export says it: their allocations (the sheet holds amounts only) and the flows of
-// their exchanges cut off by hand (the sheet holds no cut-off). Empty when nothing, and for the
-// transformed and scaled matrices, which have the allocation and the cut-off applied.
+// What the sheet leaves out, as the message after the export says it: the kinds of the flows whose
+// class cells cannot carry them (table.unmarked()); and, of the processes an unallocated matrix
+// shows, their allocations (the sheet holds amounts only) and the flows of their exchanges cut off
+// by hand (the sheet holds no cut-off), which the transformed and scaled matrices have applied.
+// Empty when nothing.
 std::string tabexportleftout(const TabExportTable& table);
 
 // Writes the table into `filename` atomically: a file that cannot be written, or that the user

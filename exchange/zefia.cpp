@@ -19,12 +19,14 @@
 #include "toolkit/scoped.h"
 #include "toolkit/uiservices.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -86,8 +88,9 @@ bool hasdata(const TabCells& cells)
 // project held before the run.
 class TableReader {
 public:
-    TableReader(ImportRun& run, const ZefTable& table, std::int32_t resident)
-        : m_run(run), m_table(table), m_progress(run.progress()), m_resident(resident)
+    // `named`: the flows the run's report named as staying apart from the method's, once a run.
+    TableReader(ImportRun& run, const ZefTable& table, std::int32_t resident, std::unordered_set<std::int32_t>& named)
+        : m_run(run), m_table(table), m_progress(run.progress()), m_resident(resident), m_named(named)
     {
     }
     // False when the reading stopped (Cancel).
@@ -107,6 +110,7 @@ private:
     const ZefTable& m_table;
     ProgressReporter& m_progress;
     std::int32_t m_resident;
+    std::unordered_set<std::int32_t>& m_named;
     std::int32_t m_q = 0;
     std::unique_ptr<EnvironmentalFlowMatcher> m_matcher;
 };
@@ -125,10 +129,18 @@ bool TableReader::read()
     return readflows();
 }
 
+// A family cell left empty beside one that names a family: a header merged over the categories of a
+// family, in a workbook whose merges are not read (.xls), gives its name to the first of them alone.
+constexpr const char* emptyfamilytally =
+    "Categories whose family cell is empty beside one that names a family, put into a family without a name "
+    "(a family header merged over several columns?)";
+
 void TableReader::readcategories()
 {
     const ZEFIAPageOptions& page = m_run.options().zefia;
     m_q = categories->count;
+    const bool namesafamily = std::any_of(m_table.families.begin(), m_table.families.end(),
+                                          [](const std::string& family) { return !family.empty(); });
     for (std::size_t j = 0; j < m_table.names.size(); ++j) {
         categories->insertitem(categories->count + 1);
         const std::int32_t c = categories->count;
@@ -142,6 +154,8 @@ void TableReader::readcategories()
             count(CountLabel::units);
         }
         if (page.organizefamilies && !m_table.families.empty()) {
+            if (m_table.families[j].empty() && namesafamily)
+                m_run.tally(emptyfamilytally, categories->getlabel(c) + " " + category.name);
             const std::int32_t f = families->findoradd(m_table.families[j]);
             familydata->categoryselect.setelement(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c), true);
             tallytwiceinfamily(m_run, f, c);
@@ -186,6 +200,8 @@ bool TableReader::readflows()
     CaselessNames<Tcompartments> compartmentnames(compartments);
     Tnummatrix& target = m_table.totals ? totaldata->totmatrix : categorydata->cmatrix;
     WrittenRows written;
+    std::vector<std::int32_t> carriers;   // the flows the table gave values, in the order of their rows
+    std::unordered_set<std::int32_t> carried;
     for (const ZefRow& row : m_table.rows) {
         if (m_progress.cancelled()) return false;
         m_progress.step();
@@ -228,9 +244,11 @@ bool TableReader::readflows()
             flow.region = 1;
             flow.unit = unit;
             count(CountLabel::environmentalflows);
-            if (!found) tallymissedflow(m_run, *m_matcher, r, m_resident);
+            if (!found)
+                if (const std::int32_t apart = tallymissedflow(m_run, *m_matcher, r, m_resident)) m_named.insert(apart);
         }
         written.add(r, row.line, row.values);
+        if (!row.values.empty() && carried.insert(r).second) carriers.push_back(r);
         for (const auto& [j, x] : row.values) {
             const float value = resource ? -x : x;
             const auto item = static_cast<std::uint32_t>(m_q + j);
@@ -240,6 +258,11 @@ bool TableReader::readflows()
                 target.setelement(item, static_cast<std::uint32_t>(r), value);
         }
     }
+    // A flow of a factor's name and compartment in another unit, region or code, which the factors
+    // miss: named also where the inventory was read first.
+    if (!m_table.totals)
+        tallyapartfromfactors(m_run, *m_matcher, carriers, [&carried](std::int32_t k) { return carried.contains(k); },
+                              m_named);
     return true;
 }
 
@@ -392,7 +415,8 @@ void readzeftext(ImportRun& run, std::string_view text, const std::string& filen
     progress.showcancel();
     startproject(run);
     if (const std::string why = emptyzeftable(table, filename); !why.empty()) run.note(why);
-    TableReader(run, table, environmentalflows->count).read();
+    std::unordered_set<std::int32_t> named;
+    TableReader(run, table, environmentalflows->count, named).read();
     progress.setmessage("Closing file");
     invalidateafter(totals, !totals);
 }
@@ -438,8 +462,9 @@ void ImportZEFIAXLSData(ImportRun& run)
     // The flows of the project before the run: those the first table adds are the method's own.
     const std::int32_t resident = environmentalflows->count;
     bool goon = true;
-    if (categorytable) goon = TableReader(run, *categorytable, resident).read();
-    if (goon && totaltable) TableReader(run, *totaltable, resident).read();
+    std::unordered_set<std::int32_t> named;
+    if (categorytable) goon = TableReader(run, *categorytable, resident, named).read();
+    if (goon && totaltable) TableReader(run, *totaltable, resident, named).read();
     progress.setmessage("Closing file");
     invalidateafter(totaltable.has_value(), categorytable.has_value());
 }

@@ -395,6 +395,13 @@ std::int32_t FlowMatcher<Teconomicflows>::find_coded_alone(std::string_view code
     return onlyin(m_index->bykey(flags), key, [&](std::int32_t k) { return alike(m_list.items[k - 1], unit, region, kind); });
 }
 
+std::vector<std::int32_t> FlowMatcher<Teconomicflows>::namesakes(const std::string& name)
+{
+    m_index->sync();
+    const auto found = m_index->byname().find(name);
+    return found == m_index->byname().end() ? std::vector<std::int32_t>{} : found->second;
+}
+
 std::int32_t FlowMatcher<Teconomicflows>::find_numbered_alone(std::int32_t number, std::int32_t unit,
                                                               std::uint8_t kind)
 {

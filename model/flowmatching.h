@@ -155,6 +155,8 @@ public:
     // that fits: 0 also where more than one does. For a row that leaves the unit open.
     std::int32_t find_coded_alone(std::string_view code, std::uint8_t flags, std::int32_t unit, std::int32_t region,
                                   std::uint8_t kind);
+    // Every flow of exactly this name, ascending.
+    std::vector<std::int32_t> namesakes(const std::string& name);
     // By data-set number, as findmatching, but only the one flow of that number that fits: 0 also
     // where more than one does (one number in two units). For a row that leaves the unit open.
     std::int32_t find_numbered_alone(std::int32_t number, std::int32_t unit, std::uint8_t kind);

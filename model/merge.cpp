@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -426,11 +427,7 @@ void mergeeconomic(std::int32_t c, std::int32_t p, float f)
     for (const std::int32_t q : entriesof(t, c)) {
         const Entry child = readentry(t, c, q);
         const Entry parent = readentry(t, p, q);
-        Entry merged = parent;
-        if (parent.value == 0)
-            merged = scaled(child, f);
-        else
-            merged.value = static_cast<float>(static_cast<long double>(f) * child.value + parent.value);
+        const Entry merged = addedentry(child, parent, f);
         if (allocationdata != nullptr && data.countfunctionalflows(q) >= 2) {
             // The parent takes the child's place in the allocation: its outputs, factors and marks,
             // the factors as the calculation shares the process out by them.
@@ -839,13 +836,90 @@ std::vector<std::int32_t> mergeproducers(std::int32_t child, std::int32_t parent
     return {};
 }
 
-std::string mergequestion(std::int32_t child, std::int32_t parent, float factor)
+namespace {
+
+const char* spreadname(std::uint32_t distr)
 {
-    const std::vector<std::string> lines = mergeallocationchanges(child, parent, factor);
-    const std::vector<std::int32_t> producers = mergeproducers(child, parent, factor);
-    if (lines.empty() && producers.empty()) return {};
-    std::string text = "Merging " + economicflows->getlabel(child) + " " + economicflows->getname(child) + " into " +
-                       economicflows->getlabel(parent) + " " + economicflows->getname(parent);
+    switch (distr) {
+    case 1: return "normal";
+    case 2: return "uniform";
+    case 3: return "triangular";
+    default: return "lognormal";
+    }
+}
+
+// "[P1] plant": the place of an entry, by the list of the table's other index.
+template <class List>
+std::string placeof(const List& list, std::int32_t i)
+{
+    return list.getlabel(i) + " " + list.getname(i);
+}
+
+// Where a merge adds the child's amount onto the parent's and no form of spread holds the spread
+// of the sum: one line per entry, saying which spread goes (as the merge then does).
+std::vector<std::string> spreadlosses(char kind, std::int32_t child, std::int32_t parent, float factor)
+{
+    struct Table {
+        EntryTable entries;
+        std::function<std::string(std::int32_t)> place;
+    };
+    const auto inprocess = [](std::int32_t q) { return placeof(*processes, q); };
+    const auto inindustry = [](std::int32_t j) { return placeof(*industries, j); };
+    std::vector<Table> tables;
+    if (kind == 'E') {
+        tables = {{processenvironmental(), inprocess}, {industryenvironmental(), inindustry},
+                  {totalentries(), [](std::int32_t t) { return placeof(*totals, t); }}};
+    } else {
+        tables = {{processeconomic(), inprocess}, {industryeconomic(), inindustry}};
+    }
+    std::vector<std::string> lines;
+    for (const Table& t : tables)
+        for (const std::int32_t other : entriesof(t.entries, child)) {
+            const Entry given = readentry(t.entries, child, other);
+            const Entry c = scaled(given, factor);
+            const Entry p = readentry(t.entries, parent, other);
+            if (p.value == 0) continue;
+            const long double sum = static_cast<long double>(factor) * given.value + p.value;
+            if (spreadofsum(c, p, sum).carried) continue;
+            std::string line = t.place(other) + ": ";
+            if (entryvariance(c) == 0)
+                line += std::string("the ") + spreadname(p.distr) + " spread stays, on an amount of the other sign";
+            else if (entryvariance(p) == 0)
+                line += std::string("its ") + spreadname(c.distr) + " spread goes, and the amount keeps none";
+            else
+                line += std::string("its ") + spreadname(c.distr) + " spread goes, the " + spreadname(p.distr) +
+                        " one stays";
+            lines.push_back(std::move(line));
+        }
+    return lines;
+}
+
+// "[G5] scrap iron" or "[E3] carbon dioxide".
+std::string flowname(char kind, std::int32_t i)
+{
+    return kind == 'E' ? placeof(*environmentalflows, i) : placeof(*economicflows, i);
+}
+
+}  // namespace
+
+std::string mergequestion(char kind, std::int32_t child, std::int32_t parent, float factor)
+{
+    const bool economic = kind == 'G' || kind == 'W';
+    if (!economic && kind != 'E') return {};
+    if (!(factor > 0) || child == parent) return {};
+    if (economic ? !economicflows->isitem(child) || !economicflows->isitem(parent)
+                 : !environmentalflows->isitem(child) || !environmentalflows->isitem(parent))
+        return {};
+    std::vector<std::string> lines;
+    std::vector<std::int32_t> producers;
+    if (economic) {
+        lines = mergeallocationchanges(child, parent, factor);
+        producers = mergeproducers(child, parent, factor);
+    }
+    const std::vector<std::string> spreads = spreadlosses(kind, child, parent, factor);
+    if (lines.empty() && producers.empty() && spreads.empty()) return {};
+    const std::string childname = flowname(kind, child), parentname = flowname(kind, parent);
+    std::string text = "Merging " + childname + " into " + parentname;
     if (!lines.empty()) {
         text += " changes the allocation of these processes:";
         for (const std::string& line : lines) text += "\n" + line;
@@ -854,10 +928,17 @@ std::string mergequestion(std::int32_t child, std::int32_t parent, float factor)
     }
     if (!producers.empty()) {
         const std::string count = producers.size() == 2 ? "two" : std::to_string(producers.size());
-        text += "\n" + economicflows->getlabel(parent) + " " + economicflows->getname(parent) + " will have " +
-                count + " producers, " + processnames(producers) +
+        text += "\n" + parentname + " will have " + count + " producers, " + processnames(producers) +
                 ": the normal inverse then solves no alternative that needs it, whose results need the "
                 "pseudo-inverse or a cut-off or allocation that leaves one producer";
+    }
+    if (!spreads.empty()) {
+        // A database can hold the two flows in thousands of processes: the box stays on the screen.
+        constexpr std::size_t shown = 8;
+        text += "\nWhere no form of spread holds the spread of the sum, the merged amount keeps the spread of " +
+                parentname + " and that of " + childname + " goes:";
+        for (std::size_t k = 0; k < spreads.size() && k < shown; ++k) text += "\n" + spreads[k];
+        if (spreads.size() > shown) text += "\nand " + std::to_string(spreads.size() - shown) + " more";
     }
     return text + "\nContinue?";
 }

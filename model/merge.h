@@ -47,15 +47,18 @@ bool mergeablekind(char kind);
 // and characterisation factors move as v / factor. A child entry goes onto the parent's entry
 // (values add); where the parent had none, the child's distribution, uncertainty parameter
 // (normal, uniform and triangular spreads scaled by the amount's rate, lognormal kept),
-// information code and comment come along. Economic flows move their process, industry and
-// alternative entries, re-point the equivalent flows that named the child and keep every
-// process's allocation in step; environmental flows move process, industry and total entries
-// and characterisation factors, asking `decide` for every category where both differ (never
-// while the parent's factor is 0). A simple item's users are re-pointed to the parent
-// (the project's default region included); compartments first empty each flow into its first
-// twin in the parent compartment (same name, region and unit). ERangeError, before any change,
-// for a kind that cannot merge, an item that does not exist, child = parent or a factor not
-// above 0.
+// information code and comment come along. Where both had one, the sum takes the spread of the
+// sum where one stored form holds it (two normals: the variances add; lognormals of the sum's
+// sign: one lognormal of the sum's mean and variance; a spread beside an amount without one:
+// that spread); else the parent's spread stays and the child's goes, as mergequestion says.
+// Economic flows move their process, industry and alternative entries, re-point the equivalent
+// flows that named the child and keep every process's allocation in step; environmental flows
+// move process, industry and total entries and characterisation factors, asking `decide` for
+// every category where both differ (never while the parent's factor is 0). A simple item's
+// users are re-pointed to the parent (the project's default region included); compartments
+// first empty each flow into its first twin in the parent compartment (same name, region and
+// unit; spreads as above). ERangeError, before any change, for a kind that cannot merge, an
+// item that does not exist, child = parent or a factor not above 0.
 void mergeitems(char kind, std::int32_t child, std::int32_t parent, float factor, const FactorDecision& decide);
 
 // What merging economic flow `child` into `parent` at `factor` does to the allocation of the
@@ -71,11 +74,13 @@ std::vector<std::string> mergeallocationchanges(std::int32_t child, std::int32_t
 // of the process takes it elsewhere. Empty where the merge makes no flow of several producers, or
 // where the user cut the parent off.
 std::vector<std::int32_t> mergeproducers(std::int32_t child, std::int32_t parent, float factor);
-// The question before merging economic flow `child` into `parent`: "Merging [G5] ... into [G2]
-// ... changes the allocation of these processes:" with the lines, where an allocation changes,
-// and the producers the merged flow will have, where they are several; then "Continue?". Empty
-// when there is nothing to say.
-std::string mergequestion(std::int32_t child, std::int32_t parent, float factor);
+// The question before merging flow `child` into `parent` (kind 'G'/'W' or 'E'): "Merging [G5]
+// ... into [G2] ... changes the allocation of these processes:" with the lines, where an
+// allocation changes (economic flows), the producers the merged flow will have, where they are
+// several, and the entries whose sum no form of spread holds, with the spread that goes (the
+// first eight, then "and N more"); then "Continue?". Empty when there is nothing to say, and for
+// other kinds.
+std::string mergequestion(char kind, std::int32_t child, std::int32_t parent, float factor);
 
 // The question before Merge subclasses ('K'), substages ('S') or subcompartments ('M').
 std::string mergesubitemsquestion(char kind);

@@ -32,11 +32,9 @@ void mergeitem(TManageItemsForm& form)
         ProgressTask progress("Merging item");
         if (child != 0 && mergeablekind(letter))
             if (const std::optional<MergeChoice> choice = askmerge(&form, letter, child)) {
-                // Where two outputs of a process become one, or the merged flow gets two
-                // producers, the user hears it first.
-                const bool economic = letter == 'G' || letter == 'W';
-                const std::string question =
-                    economic ? mergequestion(child, choice->parent, choice->factor) : std::string();
+                // Where two outputs of a process become one, the merged flow gets two
+                // producers, or a spread of the child's goes, the user hears it first.
+                const std::string question = mergequestion(letter, child, choice->parent, choice->factor);
                 if (question.empty() || askconfirmation(question)) {
                     mergeitems(letter, child, choice->parent, choice->factor, adjustvalue(form));
                     merged = true;

@@ -10,6 +10,7 @@
 #include "toolkit/outputformats.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -243,13 +244,16 @@ public:
     }
     void finalize() override {}
 
-    // Every cell of a merged range takes the range's value. False when the ranges would give more
-    // cells than a workbook may.
-    bool spreadmerged(std::vector<workbook::Sheet>& read) const
+    // Every cell of a merged range takes the range's value: the ranges the library reported, and
+    // `more` (by sheet) that it leaves out. False when the ranges would give more cells than a
+    // workbook may.
+    bool spreadmerged(std::vector<workbook::Sheet>& read, const std::vector<std::vector<workbook::MergedRange>>& more) const
     {
         std::uint64_t budget = workbook::mergedcellbudget;
         for (std::size_t i = 0; i < read.size() && i < m_merged.size(); ++i)
             if (!workbook::spreadmerged(read[i], m_merged[i].ranges, budget)) return false;
+        for (std::size_t i = 0; i < read.size() && i < more.size(); ++i)
+            if (!workbook::spreadmerged(read[i], more[i], budget)) return false;
         return true;
     }
 
@@ -261,16 +265,21 @@ private:
     std::deque<MergedRanges> m_merged;
 };
 
-// `also` adds what the library leaves out, before the merged ranges are spread.
+// What a format's reading adds that the library leaves out: cells put into the book, merged ranges
+// (by sheet) to spread with those the library reported.
+using MergedBySheet = std::vector<std::vector<workbook::MergedRange>>;
+using Supplement = void (*)(std::string_view content, workbook::Book& book, MergedBySheet& merged);
+
 template <class Filter>
-workbook::Book parsewith(std::string_view content, void (*also)(std::string_view, workbook::Book&) = nullptr)
+workbook::Book parsewith(std::string_view content, Supplement also = nullptr)
 {
     Collector collector;
     Filter filter(&collector);
     filter.read_stream(content);
     workbook::Book book{std::move(collector.sheets)};
-    if (also != nullptr) also(content, book);
-    if (!collector.spreadmerged(book.sheets)) throw std::length_error("merged ranges too large");
+    MergedBySheet merged(book.sheets.size());
+    if (also != nullptr) also(content, book, merged);
+    if (!collector.spreadmerged(book.sheets, merged)) throw std::length_error("merged ranges too large");
     return book;
 }
 
@@ -446,7 +455,7 @@ private:
     std::string m_text;
 };
 
-void addinlinestrings(std::string_view content, workbook::Book& book)
+void addinlinestrings(std::string_view content, workbook::Book& book, MergedBySheet& /*merged*/)
 {
     orcus::zip_archive_stream_blob stream(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
     orcus::zip_archive archive(&stream);
@@ -477,6 +486,232 @@ void addinlinestrings(std::string_view content, workbook::Book& book)
         const auto xml = part(target->second);
         if (!xml || xml->find("inlineStr") == std::string::npos) continue;
         InlineCells(sheet).scan(*xml);
+    }
+}
+
+// --- covered cells of .ods: a cell that a merged range covers is written as a covered cell, and
+// liborcus 0.17 loses every cell of its row after it (a header merged over the first categories
+// lost the names after them). Before the library reads the file, each covered cell of the content
+// part becomes an empty cell, which keeps its place; the archive is made again, its members stored.
+
+std::uint32_t crc32of(std::string_view bytes)
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (const char b : bytes) c = table[(c ^ static_cast<unsigned char>(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putle(std::string& out, std::uint64_t v, int bytes)
+{
+    for (int k = 0; k < bytes; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+// The members as a zip archive, each stored; empty when the archive would need ZIP64.
+std::string storedzip(const std::vector<std::pair<std::string, std::string>>& members)
+{
+    std::string out, directory;
+    if (members.size() >= 0xFFFF) return {};
+    for (const auto& [name, data] : members) {
+        if (out.size() + data.size() + name.size() + 64 >= 0xFFFFFFFFu || name.size() >= 0xFFFF) return {};
+        const std::uint64_t offset = out.size();
+        const std::uint32_t crc = crc32of(data);
+        const auto header = [&](bool central) {
+            std::string h(central ? "PK\x01\x02" : "PK\x03\x04", 4);
+            if (central) putle(h, 20, 2);   // made by
+            putle(h, 20, 2);                // version needed
+            putle(h, 0, 2);                 // flags
+            putle(h, 0, 2);                 // stored
+            putle(h, 0, 2);                 // time
+            putle(h, 0x21, 2);              // date: 1 January 1980
+            putle(h, crc, 4);
+            putle(h, data.size(), 4);
+            putle(h, data.size(), 4);
+            putle(h, name.size(), 2);
+            putle(h, 0, 2);                 // extra field
+            if (central) {
+                putle(h, 0, 2);             // comment
+                putle(h, 0, 2);             // disk
+                putle(h, 0, 2);             // internal attributes
+                putle(h, 0, 4);             // external attributes
+                putle(h, offset, 4);
+            }
+            return h + name;
+        };
+        out += header(false) + data;
+        directory += header(true);
+    }
+    const std::uint64_t start = out.size();
+    out += directory;
+    out += std::string("PK\x05\x06", 4);
+    putle(out, 0, 4);   // disks
+    putle(out, members.size(), 2);
+    putle(out, members.size(), 2);
+    putle(out, directory.size(), 4);
+    putle(out, start, 4);
+    putle(out, 0, 2);   // comment
+    return out;
+}
+
+bool isnamechar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// The content part with each covered cell's tags named as an ordinary cell's; empty when it has none.
+std::string coveredcellsasempty(std::string_view xml)
+{
+    constexpr std::string_view covered = "covered-table-cell";
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t at = xml.find(covered); at != std::string_view::npos; at = xml.find(covered, at + 1)) {
+        // Only a tag's name: "<table:covered-table-cell" or "</table:covered-table-cell", its prefix any.
+        std::size_t from = at;
+        while (from > 0 && isnamechar(xml[from - 1]) && xml[from - 1] != ':') --from;
+        if (from == 0 || xml[from - 1] != ':' || from != at) continue;
+        std::size_t open = from - 1;
+        while (open > 0 && isnamechar(xml[open - 1])) --open;
+        if (open == 0) continue;
+        if (xml[open - 1] == '/') --open;
+        if (open == 0 || xml[open - 1] != '<') continue;
+        const std::size_t end = at + covered.size();
+        if (end < xml.size() && isnamechar(xml[end])) continue;
+        out.append(xml.substr(done, at - done));
+        out += "table-cell";
+        done = end;
+    }
+    if (done == 0) return {};
+    out.append(xml.substr(done));
+    return out;
+}
+
+// The .ods archive with its covered cells made empty cells; empty when it has none.
+std::string odswithoutcoveredcells(std::string_view content)
+{
+    orcus::zip_archive_stream_blob stream(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+    orcus::zip_archive archive(&stream);
+    archive.load();
+    std::vector<std::pair<std::string, std::string>> members;
+    bool changed = false;
+    for (std::size_t k = 0; k < archive.get_file_entry_count(); ++k) {
+        const std::string name(archive.get_file_entry_name(k));
+        if (name.empty() || name.back() == '/') continue;   // a folder
+        std::vector<unsigned char> buffer;
+        if (!archive.read_file_entry(name, buffer)) return {};
+        std::string data(buffer.begin(), buffer.end());
+        if (name == "content.xml")
+            if (std::string rewritten = coveredcellsasempty(data); !rewritten.empty()) {
+                data = std::move(rewritten);
+                changed = true;
+            }
+        members.emplace_back(name, std::move(data));
+    }
+    return changed ? storedzip(members) : std::string();
+}
+
+// --- merged cells of .ods: a cell that spans columns or rows (table:number-columns-spanned,
+// table:number-rows-spanned) covers the cells after it, which the file writes as covered cells.
+// liborcus 0.17 reads neither; the ranges are read here from the content part, so that a merged
+// header is read as it is from an .xlsx.
+class OdsMergedCells : public PartScanner {
+public:
+    explicit OdsMergedCells(MergedBySheet& merged) : m_merged(merged) {}
+    std::vector<std::string> sheetnames;   // in the order of the content
+
+    void open(std::string_view name, const std::vector<Attribute>& attributes) override
+    {
+        if (m_incell > 0) {   // a table inside a cell (a note or a frame) holds no cells of the sheet
+            if (name == "table-cell" || name == "covered-table-cell") ++m_incell;
+            return;
+        }
+        if (name == "table") {
+            sheetnames.push_back(attribute(attributes, "table:name"));
+            m_row = 0;
+        } else if (name == "table-row") {
+            m_rows = count(attribute(attributes, "table:number-rows-repeated"));
+            m_column = 0;
+        } else if (name == "table-cell" || name == "covered-table-cell") {
+            ++m_incell;
+            const std::int64_t columns = count(attribute(attributes, "table:number-columns-repeated"));
+            const std::int64_t spancolumns = count(attribute(attributes, "table:number-columns-spanned"));
+            const std::int64_t spanrows = count(attribute(attributes, "table:number-rows-spanned"));
+            if (name == "table-cell" && (spancolumns > 1 || spanrows > 1) && !sheetnames.empty())
+                addranges(spancolumns, spanrows, columns);
+            m_column += columns;
+        }
+    }
+    void close(std::string_view name) override
+    {
+        if (m_incell > 0) {
+            if (name == "table-cell" || name == "covered-table-cell") --m_incell;
+            return;
+        }
+        if (name == "table-row") m_row += m_rows;
+    }
+
+private:
+    // A count attribute: 1 when absent or not a number, at most the sheet's limits.
+    static std::int64_t count(std::string_view digits)
+    {
+        std::int64_t n = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return 1;
+            n = std::min<std::int64_t>(n * 10 + (c - '0'), std::int64_t{1} << 21);
+        }
+        return n < 1 ? 1 : n;
+    }
+
+    // The range of the spanning cell, once for each repetition of the cell and of its row, while
+    // the ranges stay within the budget of merged cells.
+    void addranges(std::int64_t spancolumns, std::int64_t spanrows, std::int64_t columns)
+    {
+        const std::size_t sheet = sheetnames.size() - 1;
+        if (m_merged.size() <= sheet) m_merged.resize(sheet + 1);
+        std::vector<workbook::MergedRange>& ranges = m_merged[sheet];
+        for (std::int64_t r = 0; r < m_rows; ++r)
+            for (std::int64_t c = 0; c < columns; ++c) {
+                const std::int64_t row = m_row + r, column = m_column + c * spancolumns;
+                if (ranges.size() > workbook::mergedcellbudget || row >= (std::int64_t{1} << 20) ||
+                    column >= workbook::maxcolumns)
+                    return;
+                ranges.push_back({static_cast<int>(row), static_cast<int>(column),
+                                  static_cast<int>(std::min<std::int64_t>(row + spanrows - 1, (std::int64_t{1} << 20) - 1)),
+                                  static_cast<int>(std::min<std::int64_t>(column + spancolumns - 1, workbook::maxcolumns - 1))});
+            }
+    }
+
+    MergedBySheet& m_merged;
+    std::int64_t m_row = 0;
+    std::int64_t m_rows = 1;      // the repetitions of the row being read
+    std::int64_t m_column = 0;
+    int m_incell = 0;             // depth of cells open
+};
+
+void addodsmerged(std::string_view content, workbook::Book& book, MergedBySheet& merged)
+{
+    orcus::zip_archive_stream_blob stream(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+    orcus::zip_archive archive(&stream);
+    archive.load();
+    std::vector<unsigned char> buffer;
+    if (!archive.read_file_entry("content.xml", buffer)) return;
+    const std::string xml(buffer.begin(), buffer.end());
+    if (xml.find("-spanned") == std::string::npos) return;
+    MergedBySheet found;
+    OdsMergedCells scanner(found);
+    scanner.scan(xml);
+    // liborcus appends the sheets in the content's order; a sheet it did not take is passed over.
+    for (std::size_t k = 0, s = 0; k < scanner.sheetnames.size() && s < book.sheets.size(); ++k) {
+        if (book.sheets[s].name != scanner.sheetnames[k]) continue;
+        if (k < found.size()) merged[s] = std::move(found[k]);
+        ++s;
     }
 }
 
@@ -558,7 +793,10 @@ workbook::Book readworkbook(const std::string& filename)
         if (archive->format == workbook::ArchiveFormat::xlsx)
             parse = [&content] { return parsewith<orcus::orcus_xlsx>(content, addinlinestrings); };
         else
-            parse = [&content] { return parsewith<orcus::orcus_ods>(content); };
+            parse = [&content] {
+                const std::string remade = odswithoutcoveredcells(content);
+                return parsewith<orcus::orcus_ods>(remade.empty() ? std::string_view(content) : remade, addodsmerged);
+            };
         break;
     }
     case workbook::Kind::xml:

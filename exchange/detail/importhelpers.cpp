@@ -142,8 +142,8 @@ const char* const missedbymethodtally =
     "Flows added for the values of a method beside a flow of the same name and compartment that the project holds, "
     "which the values do not reach: its unit, region or code differs";
 
-void tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
-                     const std::function<bool(std::int32_t)>& counts, const char* tally)
+std::int32_t tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                             const std::function<bool(std::int32_t)>& counts, const char* tally)
 {
     const Tenvironmentalflow& flow = environmentalflows->items[added - 1];
     for (const std::int32_t same : matcher.namesakes(flow.name)) {
@@ -155,14 +155,87 @@ void tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, 
         run.tally(tally, environmentalflows->getlabel(added) + " " + flow.name + " (" +
                              distinction(flow, unit, region, code) + ") beside " + environmentalflows->getlabel(same) +
                              " (" + distinction(missed, unit, region, code) + ")");
-        return;
+        return same;
+    }
+    return 0;
+}
+
+std::int32_t tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                             std::int32_t resident)
+{
+    return tallyflowbeside(run, matcher, added, [resident](std::int32_t k) { return k <= resident; }, missedbymethodtally);
+}
+
+const char* const apartfromfactorstally =
+    "Flows beside a flow of the same name and compartment that carries the factors of a method, which the factors "
+    "do not reach: its unit, region or code differs";
+
+void tallyapartfromfactors(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher,
+                           const std::vector<std::int32_t>& carriers, const std::function<bool(std::int32_t)>& carries,
+                           std::unordered_set<std::int32_t>& named)
+{
+    for (const std::int32_t g : carriers) {
+        const Tenvironmentalflow& flow = environmentalflows->items[g - 1];
+        for (const std::int32_t h : matcher.namesakes(flow.name)) {
+            if (h == g || named.contains(h) || carries(h)) continue;
+            const Tenvironmentalflow& apart = environmentalflows->items[h - 1];
+            if (apart.compartment != flow.compartment) continue;
+            const bool unit = flow.unit != apart.unit, region = flow.region != apart.region, code = flow.code != apart.code;
+            if (!unit && !region && !code) continue;
+            named.insert(h);
+            run.tally(apartfromfactorstally, environmentalflows->getlabel(h) + " " + apart.name + " (" +
+                                                 distinction(apart, unit, region, code) + ") beside " +
+                                                 environmentalflows->getlabel(g) + " (" +
+                                                 distinction(flow, unit, region, code) + ")");
+        }
     }
 }
 
-void tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
-                     std::int32_t resident)
+void tallyproductsapart(ImportRun& run, FlowMatcher<Teconomicflows>& matcher, const std::vector<std::int32_t>& read,
+                        std::unordered_set<std::int32_t>& named)
 {
-    tallyflowbeside(run, matcher, added, [resident](std::int32_t k) { return k <= resident; }, missedbymethodtally);
+    // Whether a process makes the flow (a functional entry), and whether one takes it in.
+    const Tnummatrix& t = processdata->tmatrix;
+    std::unordered_map<std::int32_t, std::pair<bool, bool>> uses;
+    const auto madetaken = [&](std::int32_t e) {
+        const auto [at, fresh] = uses.try_emplace(e, false, false);
+        if (fresh && static_cast<std::uint32_t>(e) <= t.usedrows) {
+            const std::uint8_t kind = economicflows->items[e - 1].kind;
+            t.forEachInRow(static_cast<std::uint32_t>(e), [&](std::uint32_t, std::uint32_t, long double v) {
+                if (v == 0) return;
+                (isfunctionalentry(kind, v) ? at->second.first : at->second.second) = true;
+            });
+        }
+        return at->second;
+    };
+    const auto regiontext = [](const Teconomicflow& f) {
+        return f.region <= 1 ? std::string("no region") : "region " + regions->getname(f.region);
+    };
+    std::unordered_set<std::string> done;   // the names looked at
+    for (const std::int32_t e : read) {
+        if (e < 1 || e > economicflows->count || !done.insert(economicflows->items[e - 1].name).second) continue;
+        const std::vector<std::int32_t> same = matcher.namesakes(economicflows->items[e - 1].name);
+        if (same.size() < 2) continue;
+        for (const std::int32_t u : same) {
+            if (named.contains(u)) continue;
+            const auto [made, taken] = madetaken(u);
+            if (made || !taken) continue;
+            const Teconomicflow& apart = economicflows->items[u - 1];
+            for (const std::int32_t m : same) {
+                const Teconomicflow& maker = economicflows->items[m - 1];
+                if (m == u || maker.unit != apart.unit || maker.kind != apart.kind || maker.region == apart.region ||
+                    !madetaken(m).first)
+                    continue;
+                named.insert(u);
+                run.tally("Products and wastes that data sets take in and no process makes, beside one of the same "
+                          "name, unit and kind that a process makes in another region, which the exchanges do not "
+                          "reach: cut off, what its process emits is left out",
+                          economicflows->getlabel(u) + " " + apart.name + " (" + regiontext(apart) + ") beside " +
+                              economicflows->getlabel(m) + " (" + regiontext(maker) + ")");
+                break;
+            }
+        }
+    }
 }
 
 void tallytwiceinfamily(ImportRun& run, std::int32_t f, std::int32_t c)

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -174,14 +175,35 @@ class Tenvironmentalflows;
 // Flow `added`, just appended, where the project holds one of the same name and compartment that
 // `counts` accepts and that the added flow misses only for its unit, region or code, as a factor per
 // kg misses a flow in g: the run's report names both, and what told them apart, under `tally`.
-void tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
-                     const std::function<bool(std::int32_t)>& counts, const char* tally);
+// Returns the flow named beside it, 0 when none.
+std::int32_t tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                             const std::function<bool(std::int32_t)>& counts, const char* tally);
 // What the report calls the flows a method's factors or totals are added on beside another.
 extern const char* const missedbymethodtally;
 // Flow `added`, just appended for a factor or total of an impact method, beside a flow the project
-// held before the run (flows 1 to `resident`), which the values then do not reach.
-void tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
-                     std::int32_t resident);
+// held before the run (flows 1 to `resident`), which the values then do not reach. Returns that flow,
+// 0 when none.
+std::int32_t tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher, std::int32_t added,
+                             std::int32_t resident);
+// What the report calls the flows that a method's factors leave out beside a namesake that has them.
+extern const char* const apartfromfactorstally;
+// Once a method's factors are read: every flow of the same name and compartment as one of `carriers`
+// (the flows that took the factors) that `carries` refuses and that differs from it in unit, region
+// or code, as CO2 located DE beside the CO2 without a region that a factor located GLO reached. The
+// factors miss it whichever was read first; the report names it once, as `named` (kept for the run)
+// has it. A flow appended beside its namesake is named as it is appended (tallyflowbeside).
+void tallyapartfromfactors(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher,
+                           const std::vector<std::int32_t>& carriers, const std::function<bool(std::int32_t)>& carries,
+                           std::unordered_set<std::int32_t>& named);
+
+class Teconomicflows;
+// Once the files of a run are read: each flow of `read` (the economic flows its exchanges named) and
+// each of its namesakes of the same unit and kind that processes take in while none makes it, beside
+// one in another region that a process makes, which the exchanges do not reach (a product input
+// located DE beside its producer's output without a location): the report names it, once as
+// `named` has it. The system would cut it off, so that what its producer emits goes missing.
+void tallyproductsapart(ImportRun& run, FlowMatcher<Teconomicflows>& matcher, const std::vector<std::int32_t>& read,
+                        std::unordered_set<std::int32_t>& named);
 
 // Category c, just selected in family f, where the family holds another category of the same name
 // already (a method read twice): the report names both, as a weighting of the family counts each.

@@ -101,22 +101,76 @@ inline std::vector<std::int32_t> entriesof(const EntryTable& t, std::int32_t flo
     return others;
 }
 
-// The child's entry onto the parent's in one table: amounts add, the child's taken at `rate`;
-// where the parent had no entry the child's companions come along (spread scaled). The child's
-// entry is cleared. Returns the parent's value before.
+// The variance of an entry's distribution: normal, uniform and triangular by their standard
+// deviation or width, lognormal by its log-spread about the entry's value.
+inline long double entryvariance(const Entry& e)
+{
+    const long double a = e.unc;
+    switch (e.distr) {
+    case 1: return a * a;
+    case 2: return a * a / 12;
+    case 3: return a * a / 24;
+    case 4: return std::expm1(a * a) * e.value * e.value;
+    default: return 0;
+    }
+}
+
+// The spread of the sum of two independent entries, the child's already at the rate, as one
+// stored form: `carried` where that form holds the mean and the variance of the sum. Amounts
+// without spread shift the others: a normal, uniform or triangular spread stays as it is. Two
+// normals: the variances add. Lognormal spreads, alone or beside amounts without spread, become
+// one lognormal of the sum's mean and variance, as long as each lognormal amount has the sign
+// of the sum. Any other pair (uniform and normal, two uniforms, a lognormal beside a normal...)
+// has no such form: the parent's spread stays as it stood and the child's goes.
+struct SumSpread {
+    std::uint32_t distr = 0;
+    float unc = 0;
+    bool carried = true;
+};
+
+inline SumSpread spreadofsum(const Entry& child, const Entry& parent, long double sum)
+{
+    const long double vc = entryvariance(child), vp = entryvariance(parent);
+    const SumSpread parents{parent.distr, parent.unc, true};
+    if (vc == 0 && vp == 0) return parents;
+    if ((vc > 0 && child.distr == 4) || (vp > 0 && parent.distr == 4)) {
+        const auto fits = [sum](const Entry& e, long double v) {
+            return v == 0 || (e.distr == 4 && e.value * sum > 0);
+        };
+        if (sum != 0 && fits(child, vc) && fits(parent, vp))
+            return {4, static_cast<float>(std::sqrt(std::log1p((vc + vp) / (sum * sum)))), true};
+        return {parent.distr, parent.unc, false};
+    }
+    if (vc == 0) return parents;
+    if (vp == 0) return {child.distr, child.unc, true};
+    if (child.distr == 1 && parent.distr == 1) return {1, static_cast<float>(std::sqrt(vc + vp)), true};
+    return {parent.distr, parent.unc, false};
+}
+
+// The child's entry at `rate` added onto the parent's: where the parent had none the child's
+// comes with its companions (spread scaled); else the amounts add, the spread is that of the
+// sum (spreadofsum) and the parent's information code and comment stay.
+inline Entry addedentry(const Entry& child, const Entry& parent, long double rate)
+{
+    if (parent.value == 0) return scaled(child, rate);
+    const long double sum = rate * child.value + parent.value;
+    Entry merged = parent;
+    merged.value = static_cast<float>(sum);
+    const SumSpread spread = spreadofsum(scaled(child, rate), parent, sum);
+    merged.distr = spread.distr;
+    merged.unc = spread.unc;
+    return merged;
+}
+
+// The child's entry onto the parent's in one table (addedentry); the child's entry is cleared.
+// Returns the parent's value before.
 inline float moveentry(const EntryTable& t, std::int32_t child, std::int32_t parent, std::int32_t other, long double rate)
 {
     const Entry from = readentry(t, child, other);
-    Entry to = readentry(t, parent, other);
-    const float before = to.value;
-    if (before == 0) {
-        to = scaled(from, rate);
-    } else {
-        to.value = static_cast<float>(rate * from.value + before);
-    }
+    const Entry to = readentry(t, parent, other);
     clearentry(t, child, other);
-    writeentry(t, parent, other, to);
-    return before;
+    writeentry(t, parent, other, addedentry(from, to, rate));
+    return to.value;
 }
 
 // Every entry of the child onto the parent's (no allocation involved).

@@ -17,7 +17,8 @@
 inline std::string ecospolddata(const std::string& name) { return exchangedata("ecospold/" + name); }
 
 struct EcospoldProject : ExchangeProject {
-    EcospoldReaders installed = setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}});
+    EcospoldReaders installed =
+        setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}, afterecospoldfiles});
     ~EcospoldProject() { setecospoldreaders(installed); }
 
     // The EcoSpold run over the files, as OK starts it.

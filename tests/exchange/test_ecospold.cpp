@@ -504,6 +504,131 @@ TEST(readecospoldfile, AMethodLocatedGLOMeetsTheInventoryWhicheverIsReadFirst)
     }
 }
 
+// The two files as one document, the data sets of the first first.
+std::string onedocument(const std::string& first, const std::string& second)
+{
+    std::string text = testfiles::slurp(first);
+    const std::string more = testfiles::slurp(second);
+    const std::size_t from = more.find("  <dataset"), to = more.find("</ecoSpold>");
+    text.insert(text.find("</ecoSpold>"), more.substr(from, to - from));
+    return text;
+}
+
+// Regression: an inventory with CO2 and SO2 located DE beside the same flows without a location, and
+// a method whose factors are located GLO. The factors reach the flows without a region; those
+// located DE stay apart, and were named only when the method was read first: read after the
+// inventory, in the same file or run or in a later run, the method said nothing while GWP came to
+// 2 where the flows mean 5 (acidification 0.035 for 0.045). Each DE flow is named once whatever the
+// order. By hand, 1 kWh: GWP 2 x 1 = 2, acidification 0.035 x 1.
+TEST(readecospoldfile, FlowsLocatedApartFromAMethodsFactorsAreNamedInEveryOrder)
+{
+    const std::string inventory = exchangedata("methods/regional-inventory.xml");
+    const std::string method = exchangedata("methods/regional-method.xml");
+    enum class Order { methodrun, inventoryrun, methodfile, inventoryfile, methoddataset, inventorydataset };
+    const std::pair<Order, const char*> orders[] = {
+        {Order::methodrun, "method, then inventory in a second run"},
+        {Order::inventoryrun, "inventory, then method in a second run"},
+        {Order::methodfile, "method file, then inventory file, one run"},
+        {Order::inventoryfile, "inventory file, then method file, one run"},
+        {Order::methoddataset, "one file, method first"},
+        {Order::inventorydataset, "one file, inventory first"},
+    };
+    for (const auto& [order, what] : orders) {
+        SCOPED_TRACE(what);
+        CalculatedEcospoldProject p;
+        std::vector<std::string> notes;
+        const auto read = [&](const std::vector<std::string>& files) {
+            ASSERT_TRUE(p.import(files));
+            for (const std::string& line : p.notes()) notes.push_back(line);
+        };
+        switch (order) {
+        case Order::methodrun: read({method}); read({inventory}); break;
+        case Order::inventoryrun: read({inventory}); read({method}); break;
+        case Order::methodfile: read({method, inventory}); break;
+        case Order::inventoryfile: read({inventory, method}); break;
+        case Order::methoddataset: read({p.write("both.xml", onedocument(method, inventory))}); break;
+        case Order::inventorydataset: read({p.write("both.xml", onedocument(inventory, method))}); break;
+        }
+        ASSERT_EQ(environmentalflows->count, 4);
+        std::size_t named = 0;
+        for (std::int32_t g = 1; g <= environmentalflows->count; ++g) {
+            const Tenvironmentalflow& f = environmentalflows->items[g - 1];
+            if (regions->getname(f.region) != "DE") continue;
+            const std::string entry = environmentalflows->getlabel(g) + " " + f.name + " (region DE) beside ";
+            for (const std::string& line : notes)
+                for (std::size_t at = line.find(entry); at != std::string::npos; at = line.find(entry, at + 1)) ++named;
+        }
+        EXPECT_EQ(named, 2U) << testing::PrintToString(notes);
+
+        append(alternatives, "1 kWh");
+        alternativedata->fmatrix.setelement(1, 1, 1);
+        familydata->currentfamily = 1;
+        results->solve(1);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_NEAR(results->characterised.getelement(1), 2.0, 1e-6);
+        EXPECT_NEAR(results->characterised.getelement(2), 0.035, 1e-8);
+    }
+}
+
+// Regression: steel takes in electricity located GLO, and the electricity's producer gives it off
+// without a location: the input became a flow nobody makes, cut off with the producer's CO2, and
+// GWP came to 2 where the system means 2.3, with nothing said at import or at the solve. The link
+// located GLO meets its producer whichever is read first, in one run or two. Taken in located DE
+// instead, the input stays apart, and the report names it beside the producer's flow. By hand, 1 kg
+// steel: A = [[1, 0], [-1, 1]] (steel, electricity) gives s = (1, 1), CO2 2 + 0.3 = 2.3.
+TEST(readecospoldfile, AProductLinkLocatedGLOMeetsItsProducerWithoutALocationOrIsNamed)
+{
+    const std::string producer = exchangedata("methods/glo-producer.xml");
+    const std::string consumer = exchangedata("methods/glo-consumer.xml");
+    const std::string method = exchangedata("methods/regional-method.xml");
+    const std::string apartline = "Products and wastes that data sets take in and no process makes, beside one of the "
+                                  "same name, unit and kind that a process makes in another region, which the "
+                                  "exchanges do not reach: cut off, what its process emits is left out: 1 ";
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> runs;   // files, run by run
+        bool located;                                 // the consumer's input located DE, not GLO
+        double gwp;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"producer, then consumer, one run", {{method, producer, consumer}}, false, 2.3, {}},
+        {"consumer, then producer, one run", {{method, consumer, producer}}, false, 2.3, {}},
+        {"consumer, then producer, two runs", {{method, consumer}, {producer}}, false, 2.3, {}},
+        {"producer, then consumer, two runs", {{method, producer}, {consumer}}, false, 2.3, {}},
+        {"located DE, consumer first", {{method, consumer, producer}}, true, 2.0,
+         apartline + "([G2] electricity, at plant (region DE) beside [G3] (no region))"},
+        {"located DE, consumer in a second run", {{method, producer}, {consumer}}, true, 2.0,
+         apartline + "([G3] electricity, at plant (region DE) beside [G1] (no region))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CalculatedEcospoldProject p;
+        const std::string located =
+            p.write("consumer-de.xml", replacedonce(testfiles::slurp(consumer), "location=\"GLO\" unit=\"kWh\"",
+                                                    "location=\"DE\" unit=\"kWh\""));
+        std::vector<std::string> notes;
+        for (std::vector<std::string> files : c.runs) {
+            for (std::string& file : files)
+                if (c.located && file == consumer) file = located;
+            ASSERT_TRUE(p.import(files));
+            for (const std::string& line : p.notes()) notes.push_back(line);
+        }
+        EXPECT_EQ(notes, c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+        ASSERT_EQ(economicflows->count, c.located ? 3 : 2);
+        std::int32_t steel = 0;
+        for (std::int32_t e = 1; e <= economicflows->count; ++e)
+            if (economicflows->items[e - 1].name == "steel, at plant") steel = e;
+        ASSERT_NE(steel, 0);
+        append(alternatives, "1 kg steel");
+        alternativedata->fmatrix.setelement(static_cast<std::uint32_t>(steel), 1, 1);
+        familydata->currentfamily = 1;
+        results->solve(1);
+        ASSERT_EQ(results->solved, 1);
+        EXPECT_NEAR(results->characterised.getelement(1), c.gwp, 1e-6);
+    }
+}
+
 TEST(readecospoldfile, MultioutputDataSetIsPartitionedByItsAllocation)
 {
     EcospoldProject p;

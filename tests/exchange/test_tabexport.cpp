@@ -412,6 +412,127 @@ TEST(writetabexport, TheClassCellsFollowTheProgramsWasteStrings)
     EXPECT_EQ(economicflows->items[1].kind, 0);
 }
 
+// Regression: goods came back as wastes where the waste strings differ in letter case only ("Scrap"
+// and "scrap"), are one capital letter ("W") or hold no letter. Every flow of each class and kind,
+// exported under each set of waste strings and read back under each box of "Mark as waste", keeps
+// its kind, or the export's message names it, and then the flow does change kind: 7 sets of strings
+// x 17 classes x 2 kinds x 3 boxes = 714 cases, under three export choices. Only a waste string
+// without a letter, and a settings without one, leave flows that no cell can mark.
+TEST(writetabexportfile, EveryClassCellReadsBackWithItsKindOrIsNamed)
+{
+    const std::vector<std::string> classes{"metal",         "-",      "waste",      "waste management",
+                                           "Waste management", "wastewater", "recycled waste paper",
+                                           "scrap",         "scrap metal", "Scrap metal", "SCRAP", "Wood",
+                                           "wAste",         "steel-making", "type 1", "lab glass", "w"};
+    struct Strings {
+        const char* what;
+        std::vector<std::string> words;
+        std::vector<std::string> unmarkedgoods;   // classes of the goods no cell can mark
+        bool wastesunmarked;
+    };
+    const Strings sets[] = {
+        {"the default", {"waste"}, {}, false},
+        {"none", {}, {}, true},
+        {"two cases of one", {"Scrap", "scrap"}, {}, false},
+        {"one capital", {"W"}, {}, false},
+        {"no letter", {"-"}, {"-", "steel-making"}, false},
+        {"the mark in both cases", {"waste", "Waste", "scrap"}, {}, false},
+        {"a digit, and three cases of two letters", {"1", "ab", "Ab", "aB"}, {"type 1"}, false},
+    };
+    const TabExportChoice choices[] = {{TabData::technology, TabOption::unallocated, true, 0, 0},
+                                       {TabData::process, TabOption::unallocated, true, 0, 0},
+                                       {TabData::technology, TabOption::transformed, true, 0, 0}};
+    ExportProject p;
+    // Flow k is made (or treated, a waste) by process k alone: every flow is a row of the system.
+    struct Flow {
+        std::string name, klass;
+        std::uint8_t kind;
+    };
+    std::vector<Flow> flows;
+    for (const std::string& klass : classes)
+        for (const std::uint8_t kind : {0, 1})
+            flows.push_back({"flow " + std::to_string(flows.size() + 1), klass, kind});
+    const auto build = [&] {
+        p.project.newproject();
+        for (const Flow& f : flows) {
+            const std::int32_t e = ExportProject::economic(f.name, "");
+            economicflows->items[static_cast<std::size_t>(e - 1)].klass = klasses->findoradd(f.klass);
+            economicflows->items[static_cast<std::size_t>(e - 1)].kind = f.kind;
+            processdata->tmatrix.setelement(e, ExportProject::process("p" + std::to_string(e)), f.kind != 0 ? -1 : 1);
+        }
+    };
+    // The names of the flows a paragraph of the message lists, by its heading's start.
+    const auto named = [](const std::string& message, const std::string& heading) {
+        std::vector<std::string> names;
+        std::size_t at = message.find(heading);
+        if (at == std::string::npos) return names;
+        for (at = message.find('\n', at); at != std::string::npos && message.compare(at, 2, "\n\n") != 0;
+             at = message.find('\n', at + 1)) {
+            const std::size_t from = message.find("] ", at) + 2;
+            names.push_back(message.substr(from, message.find(" (class", from) - from));
+        }
+        return names;
+    };
+    const std::string goodsheading = "Read back with \"Contain a waste string\" ticked, these goods";
+    const std::string wastesheading = "Read back with \"Contain a waste string\" alone, these wastes";
+    const std::string file = p.file("kinds.txt");
+    // A new project has the waste string "waste": the strings are set after it.
+    const ScopedValue<Tstrvector> keep{programsettings->wastes, Tstrvector::createempty()};
+    const auto setwords = [](const std::vector<std::string>& words) {
+        programsettings->wastes = Tstrvector::createempty();
+        for (std::size_t k = 0; k < words.size(); ++k)
+            programsettings->wastes.setelement(static_cast<std::uint32_t>(k + 1), words[k]);
+    };
+    for (const Strings& set : sets) {
+        std::vector<std::string> goodsexpected, wastesexpected;
+        for (const Flow& f : flows) {
+            if (f.kind == 0 && std::find(set.unmarkedgoods.begin(), set.unmarkedgoods.end(), f.klass) !=
+                                   set.unmarkedgoods.end())
+                goodsexpected.push_back(f.name);
+            if (f.kind != 0 && set.wastesunmarked) wastesexpected.push_back(f.name);
+        }
+        for (const TabExportChoice& choice : choices) {
+            SCOPED_TRACE(std::string(set.what) + ", choice " + std::to_string(static_cast<int>(choice.data)) +
+                         std::to_string(static_cast<int>(choice.option)));
+            build();
+            setwords(set.words);
+            p.user.shown.clear();
+            ASSERT_TRUE(preparetabexport(choice));
+            ASSERT_TRUE(writetabexportfile(TabExportTable(choice), file));
+            const std::vector<std::string> shown = p.user.texts(Shown::information);
+            const std::string message = shown.empty() ? std::string() : shown.front();
+            const std::vector<std::string> goods = named(message, goodsheading);
+            const std::vector<std::string> wastes = named(message, wastesheading);
+            EXPECT_EQ(goods, goodsexpected);
+            EXPECT_EQ(wastes, wastesexpected);
+            // Read into a new project, whose waste string is "waste", and appended to an empty project
+            // that holds the strings of the export.
+            for (const bool append : {false, true})
+                for (const auto& [begin, contain] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+                    SCOPED_TRACE(std::string(append ? "appended, " : "new project, ") + (begin ? "begin " : "") +
+                                 (contain ? "contain" : ""));
+                    p.rules.wastebegin = begin;
+                    p.rules.wastecontains = contain;
+                    p.project.newproject();
+                    setwords(set.words);
+                    ASSERT_TRUE(p.importsheet(file, sheetkind::processes, append));
+                    ASSERT_EQ(economicflows->count, static_cast<std::int32_t>(flows.size()));
+                    for (std::int32_t e = 1; e <= economicflows->count; ++e) {
+                        const Teconomicflow& back = economicflows->item(e);
+                        const auto f = std::find_if(flows.begin(), flows.end(),
+                                                    [&](const Flow& x) { return x.name == back.name; });
+                        ASSERT_NE(f, flows.end()) << back.name;
+                        const bool listed = std::find(goods.begin(), goods.end(), f->name) != goods.end() ||
+                                            std::find(wastes.begin(), wastes.end(), f->name) != wastes.end();
+                        const bool changes = append && listed && contain && (f->kind == 0 || !begin);
+                        EXPECT_EQ(back.kind, changes ? 1 - f->kind : f->kind)
+                            << f->name << " of class " << f->klass << ": " << klasses->getname(back.klass);
+                    }
+                }
+        }
+    }
+}
+
 // What the sheet cannot hold of the processes it shows is said after the export: their
 // allocation and the flows cut off by hand, which come back into the system.
 TEST(writetabexportfile, NamesTheAllocationsAndTheHandMadeCutOffsTheSheetLeavesOut)

@@ -269,7 +269,7 @@ TEST(ImportZEFIATabData, AMethodLandsOnTheFlowsOfTheInventoryItDescribes)
     CoalPower::expectresults();
 
     // Read again, the method adds no flow, and the report says that its family holds each of its
-    // categories twice now.
+    // categories twice now, and that its factors still miss the inventory's Lead in g.
     ASSERT_TRUE(importzef(p, methoddata("method-factors.txt"), zefformat::text));
     EXPECT_EQ(environmentalflows->count, 11);
     ASSERT_EQ(categories->count, 8);
@@ -278,7 +278,10 @@ TEST(ImportZEFIATabData, AMethodLandsOnTheFlowsOfTheInventoryItDescribes)
                              "its weighting counts both: 4 ([F1] baseline: [C5] GWP100 beside [C1]; [F1] baseline: "
                              "[C6] AP beside [C2]; [F1] baseline: [C7] HTP beside [C3]; [F1] baseline: [C8] ADP "
                              "beside [C4])",
-                             refusedline + "1 (line 12 Sulphur dioxide ([E4], as line 10))"}));
+                             refusedline + "1 (line 12 Sulphur dioxide ([E4], as line 10))",
+                             "Flows beside a flow of the same name and compartment that carries the factors of a "
+                             "method, which the factors do not reach: its unit, region or code differs: 1 ([E6] Lead "
+                             "(in g) beside [E11] (in kg))"}));
 }
 
 // Regression: a row found by its source number met that flow whatever its unit or compartment, so
@@ -439,6 +442,149 @@ TEST(ImportZEFIAXLSData, AFamilyHeaderMergedOverItsCategoriesNamesTheFamilyOfEac
     EXPECT_EQ(families->getname(1), "baseline");
     for (std::uint32_t c = 1; c <= 4; ++c) EXPECT_TRUE(familydata->categoryselect.getelement(1, c)) << c;
     CoalPower::expectresults();
+}
+
+// The sheets as an OpenDocument spreadsheet (.ods) of stored members, each line a row and each tab
+// a cell, a number where the text is one. A merged range (rows and columns from 0, first to last)
+// is written as the format writes it: its first cell spans it, each other cell is a covered one.
+struct OdsMerge {
+    std::size_t sheet, firstrow, firstcolumn, lastrow, lastcolumn;
+};
+std::string odsworkbook(const std::vector<std::pair<std::string, std::vector<std::string>>>& sheets,
+                        const std::vector<OdsMerge>& merges)
+{
+    const auto escaped = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '&') out += "&amp;";
+            else if (c == '<') out += "&lt;";
+            else if (c == '>') out += "&gt;";
+            else if (c == '"') out += "&quot;";
+            else out += c;
+        }
+        return out;
+    };
+    std::string content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+                          "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
+                          "<office:body><office:spreadsheet>";
+    for (std::size_t k = 0; k < sheets.size(); ++k) {
+        content += "<table:table table:name=\"" + escaped(sheets[k].first) + "\">";
+        const std::vector<std::string>& lines = sheets[k].second;
+        for (std::size_t r = 0; r < lines.size(); ++r) {
+            const TabCells cells(lines[r]);
+            content += "<table:table-row>";
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const OdsMerge* merge = nullptr;
+                bool covered = false;
+                for (const OdsMerge& m : merges)
+                    if (m.sheet == k && r >= m.firstrow && r <= m.lastrow && c >= m.firstcolumn && c <= m.lastcolumn) {
+                        if (r == m.firstrow && c == m.firstcolumn)
+                            merge = &m;
+                        else
+                            covered = true;
+                    }
+                if (covered) {
+                    content += "<table:covered-table-cell/>";
+                    continue;
+                }
+                std::string spans;
+                if (merge != nullptr)
+                    spans = " table:number-columns-spanned=\"" + std::to_string(merge->lastcolumn - merge->firstcolumn + 1) +
+                            "\" table:number-rows-spanned=\"" + std::to_string(merge->lastrow - merge->firstrow + 1) + "\"";
+                const std::string text(cells[c + 1]);
+                double x = 0;
+                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), x);
+                if (text.empty())
+                    content += "<table:table-cell" + spans + "/>";
+                else if (error == std::errc() && end == text.data() + text.size())
+                    content += "<table:table-cell" + spans + " office:value-type=\"float\" office:value=\"" + text +
+                               "\"><text:p>" + text + "</text:p></table:table-cell>";
+                else
+                    content += "<table:table-cell" + spans + " office:value-type=\"string\"><text:p>" + escaped(text) +
+                               "</text:p></table:table-cell>";
+            }
+            content += "</table:table-row>";
+        }
+        content += "</table:table>";
+    }
+    content += "</office:spreadsheet></office:body></office:document-content>";
+    const std::string manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
+        "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
+        "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+        "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>";
+    return testfiles::zipbytes({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                {"META-INF/manifest.xml", manifest},
+                                {"content.xml", content}});
+}
+
+// Regression: the same table saved as .ods, whose format records a family header merged over the
+// first three categories as a first cell spanning three columns and two covered cells, put the
+// second and third categories into a family with an empty name, and lost the fourth's family cell
+// after the covered ones, so that the fourth joined them ("2 families added"): the single score
+// counted the first category alone. The merge's value belongs to every cell it covers, and the
+// cells after it keep their places, as in the .xlsx.
+TEST(ImportZEFIAXLSData, AFamilyHeaderMergedInAnOdsWorkbookNamesTheFamilyOfEach)
+{
+    CoalPower p;
+    std::vector<std::string> factors = filelines(methoddata("method-factors.txt"));
+    factors[1] = "\t\t\t\t\t\t\t\tbaseline\t\t\tbaseline";   // I2:K2 merged below, L2 a cell of its own
+    const std::string file = p.write(
+        "merged.ods", odsworkbook({{zefcategoriessheet, factors},
+                                   {zeftotalssheet, filelines(methoddata("method-normalisation.txt"))}},
+                                  {{0, 1, 8, 1, 10}}));
+    ASSERT_TRUE(importzef(p, file, zefformat::workbook));
+    ASSERT_EQ(categories->count, 4);
+    ASSERT_EQ(families->count, 1);
+    EXPECT_EQ(families->getname(1), "baseline");
+    for (std::uint32_t c = 1; c <= 4; ++c) EXPECT_TRUE(familydata->categoryselect.getelement(1, c)) << c;
+    CoalPower::expectresults();
+}
+
+// Regression: read after an inventory that has CO2 without a region and CO2 located DE, a method's
+// factor reached the first and said nothing of the second, which it misses (GWP 2 where the flows
+// mean 5). The DE flow is named, as it is where the method comes first.
+TEST(ImportZEFIATabData, AFlowLocatedApartFromTheFactorsIsNamed)
+{
+    ExchangeProject p;
+    p.rules.ignoreregions = false;
+    ASSERT_TRUE(p.importsheet(p.write("inventory.txt", "\t\t\t\tplant\r\n\r\n"
+                                                       "electricity\tEL\tenergy\tkWh\t1\r\n\r\n"
+                                                       "Carbon dioxide, fossil\t124-38-9\tair\tkg\t2\r\n"
+                                                       "Carbon dioxide, fossil[DE]\t124-38-9\tair\tkg\t3\r\n"),
+                              sheetkind::processes, false));
+    ASSERT_EQ(environmentalflows->count, 2);
+    p.options.tab.append = true;
+    ASSERT_TRUE(importzef(p, p.write("factors.txt", "\n\n\t\t\t\t\t\t\t\tGWP\n\n\n\t\t\t\t\t\t\t\tkg CO2-eq\n"
+                                                     "Carbon dioxide, fossil\t124-38-9\t\t\t\t\tair\tkg\t1\n"),
+                          zefformat::text));
+    EXPECT_EQ(environmentalflows->count, 2);
+    EXPECT_EQ(at(categorydata->cmatrix, 1, 1), 1.0F);
+    EXPECT_EQ(p.notes(), std::vector<std::string>{"Flows beside a flow of the same name and compartment that carries "
+                                                  "the factors of a method, which the factors do not reach: its unit, "
+                                                  "region or code differs: 1 ([E2] Carbon dioxide, fossil (region DE) "
+                                                  "beside [E1] (no region))"});
+}
+
+// A family header merged over its categories in a workbook whose merges are not read (.xls) leaves
+// the family cells after the first empty: the categories go to a family without a name, as the
+// format says, and the report names them. Read here from text, whose cells are the same.
+TEST(ImportZEFIATabData, EmptyFamilyCellsBesideANamedOneAreNamedInTheReport)
+{
+    ExchangeProject p;
+    std::vector<std::string> lines = filelines(methoddata("method-factors.txt"));
+    lines[1] = "\t\t\t\t\t\t\t\tbaseline\t\t\t";
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    ASSERT_TRUE(importzef(p, p.write("factors.txt", text), zefformat::text));
+    EXPECT_EQ(families->count, 2);
+    const std::vector<std::string> notes = p.notes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front(), "Categories whose family cell is empty beside one that names a family, put into a family "
+                             "without a name (a family header merged over several columns?): 3 ([C2] AP; [C3] HTP; "
+                             "[C4] ADP)");
 }
 
 // A workbook of which nothing is read says why, sheet by sheet.

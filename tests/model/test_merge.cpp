@@ -7,6 +7,8 @@
 #include "tests/model/allocationfixture.h"
 #include "toolkit/progress.h"
 
+#include <cmath>
+
 namespace {
 
 struct Merging : AllocationFixture {
@@ -64,8 +66,9 @@ TEST_F(Merging, EconomicEntriesAddAtTheRateAndTheChildGoes)
     processdata->tmatrixdistr.setelement(5, q, 1);
     processdata->tmatrixunc.setelement(5, q, 0.5F);
     processdata->tmatrixcom.setelement(5, q, "measured");
-    processdata->tmatrixdistr.setelement(5, p, 4);   // the parent had an entry: its companions stay
+    processdata->tmatrixdistr.setelement(5, p, 4);   // beside the parent's 1 without spread
     processdata->tmatrixunc.setelement(5, p, 1.2F);
+    processdata->tmatrixcom.setelement(2, p, "parent's");
     alternatives->insertitem(1);
     alternativedata->fmatrix.setelement(5, 1, 1);
     industrydata->hmatrix.setelement(5, j, 0.25F);
@@ -75,7 +78,10 @@ TEST_F(Merging, EconomicEntriesAddAtTheRateAndTheChildGoes)
 
     EXPECT_EQ(economicflows->count, 4);
     EXPECT_EQ(value(processdata->tmatrix, 2, p), 7);
-    EXPECT_EQ(value(processdata->tmatrixdistr, 2, p), 0);
+    // 6 lognormal of variance (e^1.44 - 1) 36 plus an exact 1: a lognormal of mean 7, same variance.
+    EXPECT_EQ(value(processdata->tmatrixdistr, 2, p), 4);
+    EXPECT_NEAR(std::expm1(std::pow(value(processdata->tmatrixunc, 2, p), 2)) * 49, std::expm1(1.44) * 36, 1e-4);
+    EXPECT_EQ(processdata->tmatrixcom.getelement(2, p), "parent's");
     EXPECT_EQ(value(processdata->tmatrix, 2, q), -8);
     EXPECT_EQ(value(processdata->tmatrixdistr, 2, q), 1);
     EXPECT_FLOAT_EQ(value(processdata->tmatrixunc, 2, q), 1);
@@ -289,7 +295,7 @@ TEST_F(Merging, AMergeThatGivesAFlowTwoProducersNamesThemFirst)
         EXPECT_EQ(mergeproducers(child, parent, 1), c.producers);
         if (c.setup != Setup::plain) continue;
         const std::string parentname = c.intogrid ? "[G3] grid electricity" : "[G2] electricity";
-        EXPECT_EQ(mergequestion(child, parent, 1),
+        EXPECT_EQ(mergequestion('G', child, parent, 1),
                   "Merging " + std::string(c.intogrid ? "[G2] electricity" : "[G3] grid electricity") + " into " +
                       parentname + ":\n" + parentname +
                       " will have two producers, [P1] plant and [P2] station: the normal inverse then solves no "
@@ -305,7 +311,7 @@ TEST_F(Merging, AMergeThatGivesAFlowTwoProducersNamesThemFirst)
     connect(own, plant, 2);
     connect(grid, station, 1);
     partition(plant, basisphysical);
-    const std::string question = mergequestion(own, grid, 1000);
+    const std::string question = mergequestion('G', own, grid, 1000);
     EXPECT_EQ(question.rfind("Merging [G2] electricity into [G3] grid power changes the allocation of these "
                              "processes:\n[P1] plant (partitioning1): its output [G2] becomes [G3]; its shares by the "
                              "physical basis would go from",
@@ -351,6 +357,117 @@ TEST_F(Merging, FactorsMoveAsValueOverRateAndCollisionsAreDecided)
     EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 4, parent), 1);
     EXPECT_FLOAT_EQ(value(processdata->imatrix, parent, p), 1);
     EXPECT_FLOAT_EQ(value(totaldata->totmatrix, parent, t), 0.5);
+}
+
+// Both flows have an amount in the stack: the merged amount is their sum, whose spread one stored
+// form holds only for some pairs; for the others the parent's spread stays, the child's goes and
+// the question says so. Variances by hand: normal sd^2, uniform w^2/12, triangular w^2/24,
+// lognormal (e^(a^2) - 1) b^2; the child's at rate r scale by r^2.
+TEST_F(Merging, AnAmountAddedOntoAnotherTakesTheSpreadOfTheSumOrTheQuestionNamesTheSpreadThatGoes)
+{
+    struct Spread { float value; std::uint32_t distr; float unc; };
+    struct Case {
+        const char* what;
+        Spread child, parent;
+        float rate;
+        std::uint32_t distr;     // of the merged amount
+        double variance;         // of the merged amount; for a spread that goes, the parent's kept
+        const char* line;        // of the question; none where the spread is carried
+    };
+    const double ln05 = std::expm1(0.25), ln03 = std::expm1(0.09);
+    const Case cases[] = {
+        {"two normals", {1.3F, 1, 0.4F}, {2, 1, 0.23F}, 1, 1, 0.16 + 0.0529, nullptr},
+        {"a normal at rate 2 beside none", {0.5F, 1, 0.2F}, {-0.5F, 0, 0}, 2, 1, 0.16, nullptr},
+        {"none beside a uniform", {1, 0, 0}, {2, 2, 1.2F}, 1, 2, 0.12, nullptr},
+        {"a triangular beside none", {1, 3, 1.2F}, {2, 0, 0}, 1, 3, 0.06, nullptr},
+        {"two lognormals", {1, 4, 0.5F}, {2, 4, 0.3F}, 1, 4, ln05 + 4 * ln03, nullptr},
+        {"a lognormal beside none", {1, 4, 0.5F}, {2, 0, 0}, 1, 4, ln05, nullptr},
+        {"two uniforms", {1, 2, 1.2F}, {2, 2, 2.4F}, 1, 2, 0.48, "its uniform spread goes, the uniform one stays"},
+        {"a normal beside a lognormal", {1, 1, 0.4F}, {2, 4, 0.3F}, 1, 4, 9 * ln03,
+         "its normal spread goes, the lognormal one stays"},
+        {"lognormals of both signs", {1, 4, 0.5F}, {-3, 4, 0.3F}, 1, 4, 4 * ln03,
+         "its lognormal spread goes, the lognormal one stays"},
+        {"a lognormal turned by a larger input", {1, 4, 0.5F}, {-3, 0, 0}, 1, 0, 0,
+         "its lognormal spread goes, and the amount keeps none"},
+        {"an input that turns a lognormal", {-3, 0, 0}, {2, 4, 0.3F}, 1, 4, ln03,
+         "the lognormal spread stays, on an amount of the other sign"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project.clearproject();
+        const std::int32_t co2 = emission("CO2"), carbondioxide = emission("carbon dioxide");
+        const std::int32_t plant = process("plant");
+        const auto put = [plant](std::int32_t g, const Spread& s) {
+            emit(g, plant, s.value);
+            processdata->imatrixdistr.setelement(g, plant, s.distr);
+            processdata->imatrixunc.setelement(g, plant, s.unc);
+        };
+        put(carbondioxide, c.child);
+        put(co2, c.parent);
+        const std::string question = mergequestion('E', carbondioxide, co2, c.rate);
+        if (c.line == nullptr)
+            EXPECT_EQ(question, "");
+        else
+            EXPECT_EQ(question, std::string("Merging [E2] carbon dioxide into [E1] CO2:\nWhere no form of spread "
+                                            "holds the spread of the sum, the merged amount keeps the spread of [E1] "
+                                            "CO2 and that of [E2] carbon dioxide goes:\n[P1] plant: ") +
+                                    c.line + "\nContinue?");
+
+        mergeitems('E', carbondioxide, co2, c.rate, {});
+        const double sum = static_cast<double>(c.rate) * c.child.value + c.parent.value;
+        EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, plant), sum);
+        EXPECT_EQ(value(processdata->imatrixdistr, co2, plant), c.distr);
+        const double a = value(processdata->imatrixunc, co2, plant);
+        const double variance = c.distr == 1   ? a * a
+                                : c.distr == 2 ? a * a / 12
+                                : c.distr == 3 ? a * a / 24
+                                : c.distr == 4 ? std::expm1(a * a) * sum * sum
+                                               : 0;
+        EXPECT_NEAR(variance, c.variance, 1e-6 * c.variance + 1e-12);
+    }
+}
+
+// The totals and industries take the same rule; a database of many such places lists eight and
+// counts the rest, so that the question stays on the screen.
+TEST_F(Merging, TheQuestionNamesEveryPlaceWhereASpreadGoesUpToEight)
+{
+    const std::int32_t co2 = emission("CO2"), carbondioxide = emission("carbon dioxide");
+    totals->insertitem(1);
+    totals->item(1).name = "World";
+    totaldata->totmatrix.setelement(co2, 1, 4e13F);
+    totaldata->totmatrixdistr.setelement(co2, 1, 1);
+    totaldata->totmatrixunc.setelement(co2, 1, 1e12F);
+    totaldata->totmatrix.setelement(carbondioxide, 1, 1e12F);
+    totaldata->totmatrixdistr.setelement(carbondioxide, 1, 2);
+    totaldata->totmatrixunc.setelement(carbondioxide, 1, 1e11F);
+    for (int k = 1; k <= 10; ++k) {
+        const std::int32_t q = process("plant " + std::to_string(k));
+        emit(co2, q, 1);
+        emit(carbondioxide, q, 1);
+        processdata->imatrixdistr.setelement(co2, q, 1);
+        processdata->imatrixunc.setelement(co2, q, 0.1F);
+        processdata->imatrixdistr.setelement(carbondioxide, q, 3);
+        processdata->imatrixunc.setelement(carbondioxide, q, 0.1F);
+    }
+    const std::int32_t sector = industry("sector");
+    industrydata->imatrix.setelement(co2, sector, 2);
+    industrydata->imatrix.setelement(carbondioxide, sector, 2);
+    industrydata->imatrixdistr.setelement(carbondioxide, sector, 1);   // beside none: carried
+    industrydata->imatrixunc.setelement(carbondioxide, sector, 0.5F);
+
+    const std::string question = mergequestion('E', carbondioxide, co2, 1);
+    EXPECT_NE(question.find("\n[P1] plant 1: its triangular spread goes, the normal one stays\n"), std::string::npos)
+        << question;
+    EXPECT_NE(question.find("\n[P8] plant 8: its triangular spread goes, the normal one stays\nand 3 more\nContinue?"),
+              std::string::npos)
+        << question;
+    EXPECT_EQ(question.find("sector"), std::string::npos) << question;
+
+    mergeitems('E', carbondioxide, co2, 1, {});
+    EXPECT_EQ(value(totaldata->totmatrixdistr, co2, 1), 1);
+    EXPECT_FLOAT_EQ(value(totaldata->totmatrixunc, co2, 1), 1e12F);
+    EXPECT_EQ(value(industrydata->imatrixdistr, co2, sector), 1);
+    EXPECT_FLOAT_EQ(value(industrydata->imatrixunc, co2, sector), 0.5F);
 }
 
 TEST_F(Merging, ASimpleItemsUsersGoToTheParentTheDefaultRegionIncluded)

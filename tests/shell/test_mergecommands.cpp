@@ -1,9 +1,12 @@
 // Merge and the flow conversions run from the item manager offscreen on the small steel project,
 // the user played by a script and the dialogs driven once they are shown: the closing steps,
 // the Adjust value dialog in the middle of a merge, the question before a conversion loses a
-// function, the new compartment's name, and the warnings of Monetarize.
+// function, the new compartment's name, and the warnings of Monetarize. A merge keeps the
+// first-order uncertainty of the results, or says first which spread goes.
 #include "shell/mergecommands.h"
 
+#include "calc/results.h"
+#include "model/allocationdata.h"
 #include "model/status.h"
 #include "shell/flowconversionforms.h"
 #include "shell/manageitemsform.h"
@@ -12,6 +15,7 @@
 #include "tests/shell/itemmanagerwindow.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
+#include "uncertainty/propagation.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -107,6 +111,141 @@ TEST_F(MergeCommands, AMergeThatGivesAFlowTwoProducersAsksFirst)
     EXPECT_EQ(economicflows->count, 3);
     EXPECT_FLOAT_EQ(static_cast<float>(processdata->tmatrix.getelement(2, 4)), 1);
     EXPECT_TRUE(status->modified);
+}
+
+// The result of one item of a level for an alternative (its number among the active ones), with
+// its first-order variance, as the uncertainty window computes them.
+struct FirstOrder {
+    double mean = -1, variance = -1;
+};
+FirstOrder firstorderof(int level, std::uint32_t item, std::uint32_t alternative)
+{
+    results->clear();
+    results->solve(alternative);
+    UncertaintyView view;
+    view.level = level;
+    view.alternative = alternative;
+    view.items[static_cast<std::size_t>(level - 1)] = item;
+    FirstOrderResult r;
+    EXPECT_EQ(firstorder(view, r), PropagationEnd::done);
+    if (r.variance.size() < item) return {};
+    return {r.baseline[item - 1], r.variance[item - 1]};
+}
+
+// A combined heat and power plant [P4] makes 1 heat [G4] and 0.5 of its own electricity [G5]
+// (normal, sd 0.2), which it counts as 2 of electricity [G2] each, and takes 0.5 electricity
+// (normal, sd 0.05). 1 heat and 5 electricity [A3] (the second active alternative): the power plant [P2] runs
+// 5 - (2 x 0.5 - 0.5) = 4.5 times, first-order variance 2^2 x 0.2^2 + 0.05^2 = 0.1625. Merged
+// into electricity at the substitution's rate, the plant's 0.5 electricity is that sum: normal,
+// sd sqrt(0.1625); the question says the results stay, and they do, their spread too.
+TEST_F(MergeCommands, TheOwnElectricityMergedAtTheSubstitutionsRateKeepsTheSpreadOfTheResult)
+{
+    economic("heat", 0, 3, 3);
+    economic("CHP electricity", 0, 3, 3);
+    process("heat and power plant", 2, {{4, 1}, {5, 0.5F}, {2, -0.5F}}, {});
+    for (const auto& [flow, sd] : {std::pair{5u, 0.2F}, std::pair{2u, 0.05F}}) {
+        processdata->tmatrixdistr.setelement(flow, 4, 1);
+        processdata->tmatrixunc.setelement(flow, 4, sd);
+    }
+    processes->item(4).allocationmethod = allocationsubstitution;
+    allocationdata->equivalentflow.setelement(5, 4, 2);
+    allocationdata->processexchange.setelement(5, 4, 2);
+    alternative("heat and power", 4, 1);
+    alternativedata->fmatrix.setelement(2, 3, 5);
+    const FirstOrder before = firstorderof(1, 2, 2);
+    EXPECT_NEAR(before.mean, 4.5, 1e-6);
+    EXPECT_NEAR(before.variance, 0.1625, 1e-7);
+
+    open(ItemKind::economicflows, "[G5]");
+    whenmodal<TMergeFlowsForm>([](TMergeFlowsForm& dialog) {
+        dialog.ParentComboBox->setCurrentIndex(1);
+        dialog.ValueEdit->setText("2");
+        dialog.OKButton->click();
+    });
+    user.answerbutton(DialogButton::ok);
+    form.runcommand(ImCommand::merge);
+
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question),
+              std::vector<std::string>{"Merging [G5] CHP electricity into [G2] electricity changes the allocation of "
+                                       "these processes:\n[P4] heat and power plant (substitution): its substitution "
+                                       "of [G5] by [G2] x 2 goes, as the two become one at that rate: the results "
+                                       "stay\nContinue?"});
+    ASSERT_EQ(economicflows->count, 4);
+    const FirstOrder after = firstorderof(1, 2, 2);
+    EXPECT_NEAR(after.mean, 4.5, 1e-6);
+    EXPECT_NEAR(after.variance, 0.1625, 1e-7);
+}
+
+// The steel production [P1] emits 0.5 CO2 [E1] (normal, sd 0.23) and 2.2 carbon dioxide [E3]
+// (normal, sd 0.4), the power plant [P2] 0.3 CO2 (normal, sd 0.1) per MJ; both count 1 in
+// climate change. The car [A1] runs [P1] once and [P2] twice: 0.5 + 2.2 + 2 x 0.3 = 3.3, first
+// order 0.23^2 + 0.4^2 + 2^2 x 0.1^2 = 0.2529. Two normals merged: the variances add, nothing
+// to ask, and the result keeps its spread.
+struct CarbonDioxide : MergeCommands {
+    CarbonDioxide()
+    {
+        environmental("carbon dioxide", 2);
+        processdata->imatrix.setelement(3, 1, 2.2F);
+        spread(3, 1, 1, 0.4F);
+        spread(1, 1, 1, 0.23F);
+        spread(1, 2, 1, 0.1F);
+        categorydata->cmatrix.setelement(1, 3, 1);
+        status->modified = false;
+    }
+    static void spread(std::uint32_t flow, std::uint32_t process, std::uint32_t distr, float unc)
+    {
+        processdata->imatrixdistr.setelement(flow, process, distr);
+        processdata->imatrixunc.setelement(flow, process, unc);
+    }
+    void mergeintoco2()
+    {
+        open(ItemKind::environmentalflows, "[E3]");
+        whenmodal<TMergeFlowsForm>([](TMergeFlowsForm& dialog) {
+            dialog.ParentComboBox->setCurrentIndex(0);
+            dialog.OKButton->click();
+        });
+        form.runcommand(ImCommand::merge);
+    }
+};
+
+TEST_F(CarbonDioxide, TwoNormalAmountsMergedKeepTheSpreadOfTheResult)
+{
+    const FirstOrder before = firstorderof(3, 1, 1);
+    EXPECT_NEAR(before.mean, 3.3, 1e-6);
+    EXPECT_NEAR(before.variance, 0.2529, 1e-7);
+    mergeintoco2();
+    EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::question).empty());
+    ASSERT_EQ(environmentalflows->count, 2);
+    const FirstOrder after = firstorderof(3, 1, 1);
+    EXPECT_NEAR(after.mean, 3.3, 1e-6);
+    EXPECT_NEAR(after.variance, 0.2529, 1e-7);
+}
+
+// The carbon dioxide uniform (width 1.2, variance 0.12) beside the normal CO2: no form holds the
+// spread of their sum. The question names the spread that goes; Cancel merges nothing, OK merges
+// with the CO2's: 0.0529 + 0.04 = 0.0929.
+TEST_F(CarbonDioxide, AMergeWhoseSumNoFormOfSpreadHoldsNamesTheSpreadThatGoesFirst)
+{
+    spread(3, 1, 2, 1.2F);
+    EXPECT_NEAR(firstorderof(3, 1, 1).variance, 0.0529 + 0.12 + 0.04, 1e-7);
+    user.answerbutton(DialogButton::cancel);
+    mergeintoco2();
+    EXPECT_EQ(user.texts(ScriptedUiServices::Shown::question),
+              std::vector<std::string>{"Merging [E3] carbon dioxide into [E1] CO2:\nWhere no form of spread holds the "
+                                       "spread of the sum, the merged amount keeps the spread of [E1] CO2 and that of "
+                                       "[E3] carbon dioxide goes:\n[P1] steel production: its uniform spread goes, "
+                                       "the normal one stays\nContinue?"});
+    EXPECT_EQ(environmentalflows->count, 3);
+    EXPECT_FALSE(status->modified);
+    EXPECT_NEAR(firstorderof(3, 1, 1).variance, 0.0529 + 0.12 + 0.04, 1e-7);
+
+    user.answerbutton(DialogButton::ok);
+    mergeintoco2();
+    ASSERT_EQ(environmentalflows->count, 2);
+    EXPECT_TRUE(status->modified);
+    const FirstOrder after = firstorderof(3, 1, 1);
+    EXPECT_NEAR(after.mean, 3.3, 1e-6);
+    EXPECT_NEAR(after.variance, 0.0929, 1e-7);
 }
 
 TEST_F(MergeCommands, MergeSubclassesAsksFirst)

@@ -271,8 +271,9 @@ TEST(TExcelFile, ReadsInlineStrings)
 
 // Regression: a merged range's value stood in its first cell alone, so a family header merged over
 // its category columns read as one named column and empty ones. The value belongs to every cell the
-// range covers, across (A1:C1) and down (A2:A3), in .xlsx and Excel's XML. (The library reads no
-// merges of .ods, nor libfreexl of .xls.)
+// range covers, across (A1:C1) and down (A2:A3), in .xlsx, Excel's XML and .ods, which writes the
+// covered cells of a range as cells of their own (the two of A1:C1 as one repeated). (libfreexl
+// reads no merges of .xls.)
 TEST(TExcelFile, AMergedRangesValueIsInEveryCellItCovers)
 {
     TempFolder dir;
@@ -300,7 +301,26 @@ TEST(TExcelFile, AMergedRangesValueIsInEveryCellItCovers)
                                "  <Row><Cell ss:Index=\"2\"><Data ss:Type=\"String\">c</Data></Cell></Row>\n"
                                " </Table></Worksheet>\n"
                                "</Workbook>\n");
-    for (const std::string& name : {xlsx, xml}) {
+    const std::string ods = dir.file("merged.ods");
+    const std::string content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"Factors\"><table:table-row>"
+        "<table:table-cell table:number-columns-spanned=\"3\" table:number-rows-spanned=\"1\" "
+        "office:value-type=\"string\"><text:p>family</text:p></table:table-cell>"
+        "<table:covered-table-cell table:number-columns-repeated=\"2\"/>"
+        "<table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell></table:table-row>"
+        "<table:table-row><table:table-cell table:number-rows-spanned=\"2\" office:value-type=\"float\" "
+        "office:value=\"5\"><text:p>5</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"string\"><text:p>b</text:p></table:table-cell></table:table-row>"
+        "<table:table-row><table:covered-table-cell/>"
+        "<table:table-cell office:value-type=\"string\"><text:p>c</text:p></table:table-cell></table:table-row>"
+        "</table:table></office:spreadsheet></office:body></office:document-content>";
+    write_file_atomically(ods, testfiles::zipbytes({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                                    {"content.xml", content}}));
+    for (const std::string& name : {xlsx, xml, ods}) {
         SCOPED_TRACE(name);
         TExcelFile book(name);
         EXPECT_EQ(book.rowtext(1), "\tfamily\tfamily\tfamily\tx");
