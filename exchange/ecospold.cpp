@@ -29,8 +29,10 @@
 #include <exception>
 #include <functional>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
@@ -519,17 +521,62 @@ struct EnvironmentalTarget {
 };
 
 constexpr const char* newprocessestally =
-    "Data sets of no process of the same number, name and location, read as new processes";
+    "Data sets that find no process of their number, name and location, nor one of their name and location "
+    "without a number of its own, read as new processes";
 constexpr const char* alikeprocessestally =
-    "Data sets not read: the process in the place their number gives has no number of its own, and neither have "
-    "others of its name and location, so that the one written cannot be told (sorting and deleting move processes)";
+    "Data sets not read: processes of their name and location that the file cannot tell apart (none has a number "
+    "of its own, or they share one)";
+constexpr const char* twindatasetstally =
+    "Data sets not read: the file holds more than one of their number, name and location, and cannot tell which "
+    "process each was written of";
 
-// The process a data set read with "&Replace existing data" reads anew: the process of its number
-// (the EcoSpold number of its source id, else its code, ecospoldownnumber), name and location.
-// Older exports of this program numbered a process without a number of its own by its place in
-// the list: a process in that place without a number, of the name and location, is the one
-// written when no other process without a number has that name and location; where others have,
-// sorting or deleting may have put another in its place, and the data set names them all.
+// A process data set's name and location as one key, an empty location as "-".
+std::string processkey(const std::string& name, const std::string& location)
+{
+    return name + '\x1f' + (location.empty() ? std::string("-") : location);
+}
+
+// The process data sets of one file by number, name and location: read with "&Replace existing
+// data", a file is checked whole before it is imported, and what a data set finds depends on the
+// others of its file.
+class FileDataSets {
+public:
+    void add(const EcospoldDataSet& d)
+    {
+        if (d.type != ecospoldtype::unitprocess && d.type != ecospoldtype::systemterminated &&
+            d.type != ecospoldtype::multioutput)
+            return;
+        const std::string key = processkey(d.meta.name, d.meta.location);
+        ++m_count[{d.number, key}];
+        m_keys[d.number].insert(key);
+    }
+    // How many data sets of the file have this number and key.
+    std::int32_t count(std::int32_t number, const std::string& key) const
+    {
+        const auto at = m_count.find({number, key});
+        return at == m_count.end() ? 0 : at->second;
+    }
+    // Whether the file gives this number to a data set of another key.
+    bool givesaway(std::int32_t number, const std::string& key) const
+    {
+        const auto at = m_keys.find(number);
+        return at != m_keys.end() && (at->second.size() > 1 || !at->second.contains(key));
+    }
+
+private:
+    std::map<std::pair<std::int32_t, std::string>, std::int32_t> m_count;
+    std::unordered_map<std::int32_t, std::set<std::string>> m_keys;
+};
+
+// The process a data set read with "&Replace existing data" reads anew. The export writes a
+// process under its own number (ecospoldownnumber) where that tells it apart, else under a new
+// number no process has: so a data set reads anew the one process of its number, name and
+// location; where none has them, the one process of its name and location that the export may
+// have numbered anew (it has no number, or shares its number with another process, or the file
+// gives its number to another process's data set) and whose own number, name and location the
+// file does not hold. Several: twins the file cannot tell apart, named and not read. None: the
+// data set is a new process. Places in the list are not trusted (older exports numbered processes
+// by place): sorting and deleting move them.
 class ProcessFinder {
 public:
     struct Found {
@@ -537,64 +584,88 @@ public:
         std::vector<std::int32_t> alike;    // the processes that cannot be told apart
     };
 
-    Found find(std::int32_t number, const std::string& name, const std::string& location)
+    Found find(std::int32_t number, const std::string& key, const FileDataSets& file)
     {
         index();
-        const std::string where = location.empty() ? std::string("-") : location;
-        const auto matches = [&](std::int32_t p) {
-            return ecospoldprocessname(p) == name && ecospoldprocesslocation(p) == where;
-        };
-        if (const auto numbered = m_bynumber.find(number); numbered != m_bynumber.end())
-            for (const std::int32_t p : numbered->second)
-                if (p <= processes->count && ecospoldownnumber(processes->items[p - 1]) == number && matches(p))
-                    return {p, {}};
-        if (number < 1 || number > processes->count || ecospoldownnumber(processes->items[number - 1]) ||
-            !matches(number))
-            return {};
-        std::vector<std::int32_t> alike;
-        if (const auto named = m_unnumbered.find(key(name, where)); named != m_unnumbered.end())
-            for (const std::int32_t p : named->second)
-                if (p <= processes->count && !ecospoldownnumber(processes->items[p - 1]) && matches(p))
-                    alike.push_back(p);
-        if (alike.size() <= 1) return {number, {}};
-        return {0, std::move(alike)};
+        std::vector<std::int32_t> found;
+        if (const auto same = m_byboth.find(both(number, key)); same != m_byboth.end()) found = same->second;
+        if (found.empty()) {
+            if (const auto named = m_bykey.find(key); named != m_bykey.end())
+                for (const std::int32_t p : named->second)
+                    if (numberedanew(p, key, file)) found.push_back(p);
+        }
+        if (found.size() == 1) return {found.front(), {}};
+        return {0, std::move(found)};
     }
 
-    // Process p was read from a data set: it has the data set's number now.
-    void numbered(std::int32_t p)
+    // Process p's own number may have changed.
+    void renumbered(std::int32_t p)
     {
-        index();
-        if (const std::optional<std::int32_t> number = ecospoldownnumber(processes->items[p - 1])) {
-            std::vector<std::int32_t>& same = m_bynumber[*number];
-            if (std::find(same.begin(), same.end(), p) == same.end()) same.push_back(p);
+        if (p > m_seen) return;   // indexed when next found
+        std::optional<std::int32_t>& was = m_numbers[static_cast<std::size_t>(p - 1)];
+        const std::optional<std::int32_t> now = ecospoldownnumber(processes->items[p - 1]);
+        if (was == now) return;
+        const std::string& key = m_keys[static_cast<std::size_t>(p - 1)];
+        if (was) {
+            std::vector<std::int32_t>& same = m_byboth[both(*was, key)];
+            same.erase(std::remove(same.begin(), same.end(), p), same.end());
+            --m_owners[*was];
         }
+        if (now) {
+            m_byboth[both(*now, key)].push_back(p);
+            ++m_owners[*now];
+        }
+        was = now;
+    }
+
+    // A file that failed has put processes back as they were: everything is indexed anew.
+    void reset()
+    {
+        m_seen = 0;
+        m_numbers.clear();
+        m_keys.clear();
+        m_byboth.clear();
+        m_owners.clear();
+        m_bykey.clear();
     }
 
 private:
-    static std::string key(const std::string& name, const std::string& location) { return name + '\x1f' + location; }
+    static std::string both(std::int32_t number, const std::string& key) { return std::to_string(number) + '\x1e' + key; }
 
-    // Indexes the processes not seen yet: the lists of a number and of a name and location hold
-    // what may match, each checked again when found (a file that failed has put back the numbers
-    // and taken out the processes it gave). Kept from file to file of a run.
+    bool numberedanew(std::int32_t p, const std::string& key, const FileDataSets& file) const
+    {
+        const std::optional<std::int32_t> number = m_numbers[static_cast<std::size_t>(p - 1)];
+        if (!number) return true;
+        if (file.count(*number, key) > 0) return false;   // its own data set
+        return m_owners.at(*number) > 1 || file.givesaway(*number, key);
+    }
+
+    // Indexes the processes appended since (the run's own among them). Kept from file to file of
+    // a run: indexing a project of 20,000 processes for every file of a folder would cost more
+    // than the files.
     void index()
     {
-        if (processes->count < m_seen) {
-            m_bynumber.clear();
-            m_unnumbered.clear();
-            m_seen = 0;
-        }
+        if (processes->count < m_seen) reset();
         for (std::int32_t p = m_seen + 1; p <= processes->count; ++p) {
-            if (const std::optional<std::int32_t> number = ecospoldownnumber(processes->items[p - 1]))
-                m_bynumber[*number].push_back(p);
-            else
-                m_unnumbered[key(ecospoldprocessname(p), ecospoldprocesslocation(p))].push_back(p);
+            const std::optional<std::int32_t> number = ecospoldownnumber(processes->items[p - 1]);
+            std::string key = processkey(ecospoldprocessname(p), ecospoldprocesslocation(p));
+            if (number) {
+                m_byboth[both(*number, key)].push_back(p);
+                ++m_owners[*number];
+            }
+            m_bykey[key].push_back(p);
+            m_numbers.push_back(number);
+            m_keys.push_back(std::move(key));
         }
         m_seen = processes->count;
     }
 
     std::int32_t m_seen = 0;
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_bynumber;
-    std::unordered_map<std::string, std::vector<std::int32_t>> m_unnumbered;
+    std::vector<std::optional<std::int32_t>> m_numbers;   // of each process indexed
+    std::vector<std::string> m_keys;
+    std::unordered_map<std::string, std::vector<std::int32_t>> m_byboth;   // number and key
+    std::unordered_map<std::int32_t, std::int32_t> m_owners;               // processes of a number
+    std::unordered_map<std::string, std::vector<std::int32_t>> m_bykey;
 };
 
 // The flow look-ups of a run, kept from file to file: indexing the lists once per file would
@@ -951,7 +1022,10 @@ public:
     {
         m_reused.putback();
         m_journal.putback();
+        m_state.processfinder.reset();
     }
+    // With "&Replace existing data": the file's process data sets, before the first is read.
+    void setfile(FileDataSets datasets) { m_file = std::move(datasets); }
 
 private:
     void process(const EcospoldDataSet& d);
@@ -1002,6 +1076,8 @@ private:
     const EcospoldPageOptions& m_page;
     const std::string& m_filename;
     EcospoldRunState& m_state;
+    FileDataSets m_file;
+    std::unordered_set<std::string> m_toldtwins;   // the data sets of m_file named as twins
     EconomicFlowMatcher& m_economic;
     EnvironmentalFlowMatcher& m_environmental;
     FlowNames<Teconomicflows>& m_economicnames;
@@ -1313,13 +1389,19 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     const std::int32_t region = findorhyphen(regions, d.meta.location);
     std::int32_t p = 0;
     if (m_page.replace) {
-        const ProcessFinder::Found found = m_state.processfinder.find(d.number, d.meta.name, d.meta.location);
+        const std::string key = processkey(d.meta.name, d.meta.location);
+        const std::string dataset = "data set " + code + " " + itemdatadetail::bracketed(d.meta.name, d.meta.location) +
+                                    " of " + fs::path(m_filename).filename().string();
+        if (const std::int32_t twins = m_file.count(d.number, key); twins > 1) {
+            if (m_toldtwins.insert(code + '\x1f' + key).second)
+                m_run.tally(twindatasetstally, dataset + " (" + std::to_string(twins) + " in the file)");
+            return;
+        }
+        const ProcessFinder::Found found = m_state.processfinder.find(d.number, key, m_file);
         if (!found.alike.empty()) {
             std::string names;
             for (const std::int32_t k : found.alike) names += (names.empty() ? "" : ", ") + processes->getlabel(k);
-            m_run.tally(alikeprocessestally, "data set " + code + " " +
-                                                 itemdatadetail::bracketed(d.meta.name, d.meta.location) + " of " +
-                                                 fs::path(m_filename).filename().string() + ": " + names);
+            m_run.tally(alikeprocessestally, dataset + ": " + names);
             return;
         }
         p = found.p;
@@ -1356,15 +1438,10 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     {
         Tprocess& process = processes->items[p - 1];
         process.name = m.name;
-        if (!replacing) {
-            process.code = code;
-            process.sourceid = sourceid(number);
-        } else if (m_page.genuineecoinvent || ecospoldownnumber(process) != d.number) {
-            // A process read anew keeps its code, and carries the data set's number from now on:
-            // read again, the file finds it by that number.
-            process.sourceid.number = d.number;
-            if (process.sourceid.kind == 0) process.sourceid.kind = 1;
-        }
+        // A process read anew keeps its code and source id, by which a file finds it, unless the
+        // data set is ecoinvent's, whose number is its source id.
+        if (!replacing) process.code = code;
+        if (!replacing || m_page.genuineecoinvent) process.sourceid = sourceid(number);
         process.description = m.generalComment;
         process.date = m.datasetinformation.timestamp;
         process.region = region;
@@ -1372,7 +1449,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         process.stage = stage;
     }
     if (m_page.replace) {
-        m_state.processfinder.numbered(p);
+        m_state.processfinder.renumbered(p);
         if (!replacing)
             m_run.tally(newprocessestally, processes->getlabel(p) + " " + processes->getfullname(p) + " (data set " +
                                                code + " of " + fs::path(m_filename).filename().string() + ")");
@@ -2015,6 +2092,7 @@ void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const s
     const auto malformed = [&](const EXmlMalformed& e) { return EImportFailed(importfailuretext(e.what(), filename, 0)); };
     Converter converter(filename);
     std::vector<EcospoldDataSet> kept;
+    FileDataSets datasets;
     bool keep = true;
     bool found = false;
     {
@@ -2029,6 +2107,7 @@ void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const s
                 try {
                     EcospoldDataSet d = parsedataset(ds, converter);
                     found = found || complete(d);
+                    datasets.add(d);
                     keep = keep && pulled <= keptbytes;
                     if (keep)
                         kept.push_back(std::move(d));
@@ -2050,6 +2129,7 @@ void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const s
     }
     ProgressReporter& progress = run.progress();
     EcospoldImport import(run, filename);
+    import.setfile(std::move(datasets));
     const auto apply = [&](const EcospoldDataSet& d) {
         progress.setmessage("Reading dataset " + std::to_string(d.number));
         if (progress.cancelled()) return false;

@@ -10,10 +10,12 @@
 // is no whole document: the project is left as it was (what the file appended goes again, and the
 // flows it found take back their names, codes and marks). With "&Replace existing data" a file
 // is checked whole before its first data set is imported, and a process data set is read into
-// the process of its number (ecospoldownnumber), name and location, which keeps its code and what
-// the data set leaves out; one that finds none is added, and the run's report names it and counts
-// the processes replaced. Optional numbers and booleans that are absent or empty read as 0 and
-// false, as the schema allows them to be left out.
+// the process of its number (ecospoldownnumber), name and location, else into the one process of
+// its name and location that has no number telling it apart, wherever it stands in the list; the
+// process keeps its code, source id and what the data set leaves out. A data set that could be
+// several processes (twins) is not read, one that finds none is added, and the run's report names
+// both and counts the processes replaced. Optional numbers and booleans that are absent or empty
+// read as 0 and false, as the schema allows them to be left out.
 //
 // A flow that a process data set lists more than once gets one entry, the signed sum of its
 // exchanges (an input and an output of one flow net to their difference), and so do flows the

@@ -11,7 +11,6 @@
 #include "model/processes.h"
 #include "model/settings.h"
 #include "model/simplelists.h"
-#include "model/status.h"
 #include "numerics/errors.h"
 #include "toolkit/atomicfile.h"
 #include "toolkit/numtext.h"
@@ -30,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -619,10 +619,11 @@ std::string_view trimmedlabel(std::string_view s)
 }
 
 // The labels of the selection that name a process or an environmental flow, in order up to the
-// first empty one; the others told in `notes`.
+// first empty one, a process once; the others told in `notes`.
 std::vector<Titemlabel> selectedlabels(const std::string& selection, std::vector<std::string>& notes)
 {
     std::vector<Titemlabel> labels;
+    std::unordered_set<std::int32_t> written;   // processes
     std::size_t from = 0;
     while (from <= selection.size()) {
         const std::size_t comma = std::min(selection.find(',', from), selection.size());
@@ -631,8 +632,10 @@ std::vector<Titemlabel> selectedlabels(const std::string& selection, std::vector
         if (text.empty()) break;
         Titemlabel label;
         parseitemlabel(text, label);
-        if ((label.kind == 'P' && processes->isitem(label.number)) ||
-            (label.kind == 'E' && environmentalflows->isitem(label.number))) {
+        if (label.kind == 'P' && processes->isitem(label.number)) {
+            // Twice in one file, a process's data set would be two of one number.
+            if (written.insert(label.number).second) labels.push_back(label);
+        } else if (label.kind == 'E' && environmentalflows->isitem(label.number)) {
             labels.push_back(label);
         } else if (label.kind == 'P' || label.kind == 'E') {
             notes.push_back(std::string(text) + ": no such item");
@@ -698,8 +701,10 @@ void writedocument(const std::string& selection, const EcospoldStamp& stamp, Eco
             flows.add(false, label.number);
     }
     flows.number();
-    const std::vector<std::int32_t> numbers = ecospoldprocessnumbers();
-    std::unordered_set<std::int32_t> numbered;   // the processes of report.numbered
+    std::vector<std::int32_t> written;
+    for (const Titemlabel& label : labels)
+        if (label.kind == 'P') written.push_back(label.number);
+    const std::vector<std::int32_t> numbers = ecospoldprocessnumbers(written);
     std::string declaration;
     Txml::header(declaration);
     const Attributes root = Attributes()
@@ -712,15 +717,9 @@ void writedocument(const std::string& selection, const EcospoldStamp& stamp, Eco
         const AppliedBases applied(labels);
         applied.apply();
         for (const Titemlabel& label : labels) {
-            if (label.kind == 'P') {
-                const std::int32_t number = numbers[static_cast<std::size_t>(label.number - 1)];
-                out(processdataset(label.number, number, flows, stamp));
-                if (ecospoldownnumber(processes->items[label.number - 1]) != number &&
-                    numbered.insert(label.number).second)
-                    report.numbered.emplace_back(label.number, number);
-            } else {
-                out(flowdataset(label.number, flows, stamp));
-            }
+            out(label.kind == 'P'
+                    ? processdataset(label.number, numbers[static_cast<std::size_t>(label.number - 1)], flows, stamp)
+                    : flowdataset(label.number, flows, stamp));
             step();
         }
     }
@@ -738,18 +737,6 @@ void writedocument(const std::string& selection, const EcospoldStamp& stamp, Eco
     }
     report.cutoffleftout = cutoffbyhand(std::move(exchanged));
     report.mendedtexts = static_cast<std::int32_t>(mended.size());
-}
-
-// The processes written under a number not their own keep it: read back, the file finds them by
-// it whatever was sorted or deleted in between. An ELCD id keeps its kind, and its UUID counts.
-void givenumbers(const std::vector<std::pair<std::int32_t, std::int32_t>>& numbered)
-{
-    for (const auto& [p, number] : numbered) {
-        Tsourceid& id = processes->items[p - 1].sourceid;
-        id.number = number;
-        if (id.kind == 0) id.kind = 1;
-    }
-    if (!numbered.empty()) status->markmodified();
 }
 
 // What the user reads after Cancel: the file as it was, or none.
@@ -807,7 +794,6 @@ bool ExportEcospoldData(const std::string& filename, const std::string& selectio
     }
     task->finish();
     task.reset();
-    givenumbers(report.numbered);
     if (const std::string text = ecospoldreporttext(report); !text.empty()) ui().message(MessageKind::information, text);
     return true;
 }
@@ -843,31 +829,51 @@ std::optional<std::int32_t> ecospoldownnumber(const Tprocess& process)
     return wholenumber(process.code);
 }
 
-std::vector<std::int32_t> ecospoldprocessnumbers()
+std::vector<std::int32_t> ecospoldprocessnumbers(const std::vector<std::int32_t>& written)
 {
     const std::int32_t count = processes->count;
-    std::vector<std::int32_t> numbers(static_cast<std::size_t>(count), 0);
-    std::vector<std::int32_t> without;
-    std::unordered_set<std::int32_t> taken;
+    std::vector<std::optional<std::int32_t>> own(static_cast<std::size_t>(count));
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> owners;   // number: the processes that have it
     std::int64_t highest = count;
     for (std::int32_t p = 1; p <= count; ++p) {
-        const std::optional<std::int32_t> own = ecospoldownnumber(processes->items[p - 1]);
-        if (own) highest = std::max<std::int64_t>(highest, *own);
-        if (own && taken.insert(*own).second)
-            numbers[static_cast<std::size_t>(p - 1)] = *own;
-        else
-            without.push_back(p);
+        own[static_cast<std::size_t>(p - 1)] = ecospoldownnumber(processes->items[p - 1]);
+        if (const std::optional<std::int32_t> n = own[static_cast<std::size_t>(p - 1)]) {
+            owners[*n].push_back(p);
+            highest = std::max<std::int64_t>(highest, *n);
+        }
     }
-    // Above the largest number while there is room; then the first numbers no process has.
+    // Processes of one number, name and location are twins, which their number does not tell apart.
+    const auto key = [](std::int32_t p) { return ecospoldprocessname(p) + '\x1f' + ecospoldprocesslocation(p); };
+    std::map<std::pair<std::int32_t, std::string>, std::int32_t> alike;
+    for (const auto& [n, same] : owners)
+        if (same.size() > 1)
+            for (const std::int32_t p : same) ++alike[{n, key(p)}];
+    const auto twinned = [&](std::int32_t p, std::int32_t n) {
+        return owners.at(n).size() > 1 && alike.at({n, key(p)}) > 1;
+    };
+    std::vector<std::int32_t> numbers(static_cast<std::size_t>(count), 0);
+    std::unordered_set<std::int32_t> given;
+    std::vector<std::int32_t> without;
+    for (const std::int32_t p : written) {
+        const std::optional<std::int32_t> n = own[static_cast<std::size_t>(p - 1)];
+        if (n && !given.contains(*n) && !twinned(p, *n)) {
+            numbers[static_cast<std::size_t>(p - 1)] = *n;
+            given.insert(*n);
+        } else {
+            without.push_back(p);
+        }
+    }
+    // Above the largest number while there is room; then the first numbers nothing has.
     std::int64_t next = highest + 1;
     for (const std::int32_t p : without) {
         for (;;) {
             if (next > std::numeric_limits<std::int32_t>::max()) next = 1;
-            if (!taken.contains(static_cast<std::int32_t>(next))) break;
+            const auto n = static_cast<std::int32_t>(next);
+            if (!given.contains(n) && !owners.contains(n)) break;
             ++next;
         }
         numbers[static_cast<std::size_t>(p - 1)] = static_cast<std::int32_t>(next);
-        taken.insert(static_cast<std::int32_t>(next++));
+        given.insert(static_cast<std::int32_t>(next++));
     }
     return numbers;
 }

@@ -1,16 +1,17 @@
 // exchange/ecospoldwriter.h: the export of processes and environmental flows as one EcoSpold 1
 // document, each process with its exchanges, their uncertainty and its partitioning factors.
-// The selection is the text of the export page: item labels separated by commas, "[P3],[E12]".
-// Each process's data set carries a number no other process takes, so that "Replace existing data"
-// finds the process again when the file is read back, whatever was sorted or deleted in between:
-// its own number where it has one, else a new one, which the process keeps from then on
-// (ecospoldprocessnumbers).
+// The selection is the text of the export page: item labels separated by commas, "[P3],[E12]";
+// a process named twice is written once.
+// Each process's data set carries a number no other data set of the file takes, so that "Replace
+// existing data" finds the process again when the file is read back, whatever was sorted or
+// deleted in between (ecospoldprocessnumbers): the number the process came in with where that
+// tells it apart, else a new one, which the project does not keep (an export changes nothing).
 // Items without an EcoSpold record are written from their own fields through a record made
-// for the export and taken back afterwards; but for those numbers, the project is left as it
-// was. A partitioning is written with the factors the calculation computes with (its basis
-// applied for the time of the export); surplus, substitution and partitioning2, which the format
-// cannot hold, are left out and named in the report, as are the flows cut off by hand. The
-// reference function's amount is the reference exchange's.
+// for the export and taken back afterwards; the project is left as it was. A partitioning is
+// written with the factors the calculation computes with (its basis applied for the time of
+// the export); surplus, substitution and partitioning2, which the format cannot hold, are left
+// out and named in the report, as are the flows cut off by hand. The reference function's
+// amount is the reference exchange's.
 //
 // What is written reads back as it was: each flow has one number in the whole document, a waste
 // stands in the group of wastes with its sign, a compartment goes out as the category and
@@ -24,7 +25,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 struct Tprocess;
@@ -48,10 +48,6 @@ struct EcospoldReport {
     // The texts (names, comments, any field) that held control characters, which no XML
     // document may hold: the document has them without those characters.
     std::int32_t mendedtexts = 0;
-    // The processes written under a number that is not their own (they had none, or a process
-    // before them in the list has it), with that number: an export that writes its file gives it
-    // to them.
-    std::vector<std::pair<std::int32_t, std::int32_t>> numbered;
 };
 
 // The document: the declaration and the root element, each a line ended by CR LF. Labels are
@@ -66,10 +62,7 @@ std::string ecospoldgenerator();
 // whole) with a progress window of one step per data set and Cancel, and tells the user what was
 // skipped and how many texts lost control characters. "File could not be exported" when the file
 // cannot be written, also when it is one the user may not write (it keeps its bytes and its
-// mode); after Cancel that the file is as it was (or was not written); false then. Once the file
-// is written, the processes of the report's `numbered` keep the number they were written under
-// as the EcoSpold number of their source id (an ELCD id keeps its kind and UUID), and the project
-// is marked modified.
+// mode); after Cancel that the file is as it was (or was not written); false then.
 bool ExportEcospoldData(const std::string& filename, const std::string& selection);
 
 // The number a process carries as a data set: the EcoSpold number of its source id where it has
@@ -77,11 +70,13 @@ bool ExportEcospoldData(const std::string& filename, const std::string& selectio
 // otherwise.
 std::optional<std::int32_t> ecospoldownnumber(const Tprocess& process);
 
-// The number of each process's data set (element p - 1): its own number, unless a process before
-// it in the list has the same; else (no number, or one taken) a number above every number a
-// process has and above the count of processes, in list order, so that no two are alike and a
-// new one never stands for a place in the list, which older exports wrote.
-std::vector<std::int32_t> ecospoldprocessnumbers();
+// The number of the data set of each process written (element p - 1; 0 for a process not
+// written): its own number, unless a process written before it has that number, or a process of
+// the project has that number, name and location too (twins, which no number can tell apart);
+// else a number above every number a process of the project has and above the count of
+// processes, in the order written. No two processes written get one number, and a new number is
+// no process's own, so that read back it finds a process by its name and location alone.
+std::vector<std::int32_t> ecospoldprocessnumbers(const std::vector<std::int32_t>& written);
 
 // The name and location of process p as its data set states them (its EcoSpold record's where it
 // has one, else its name and region), without the characters XML does not allow; an empty

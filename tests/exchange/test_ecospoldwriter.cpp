@@ -398,6 +398,11 @@ TEST(ecospolddocument, SkipsLabelsOfNoItemAndWritesEnvironmentalFlows)
                        "localLanguageCode=\"de\" />"),
               std::string::npos);
     EXPECT_EQ(doc.find("flowData"), std::string::npos);
+
+    // A process named twice is written once: two data sets of one number could not be told apart.
+    EcospoldReport twice;
+    EXPECT_EQ(occurrences(ecospolddocument("[P1],[P1]", stamp, twice), "<dataset "), 1U);
+    EXPECT_TRUE(twice.notes.empty());
 }
 
 // The fraction of the allocation element of co-product `product` for exchange `exchange`, as

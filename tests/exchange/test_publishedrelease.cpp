@@ -14,6 +14,7 @@
 #include "model/processes.h"
 #include "model/rearrange.h"
 #include "model/simplelists.h"
+#include "model/status.h"
 #include "tests/calc/publishedruns.h"
 #include "shell/specialfunctions.h"
 #include "tests/exchange/ecospoldfixture.h"
@@ -219,7 +220,16 @@ TEST(PublishedRelease, ExportedWholeAndReadBackWithReplaceEachProcessKeepsItsDat
     std::string all;
     for (std::int32_t k = 1; k <= processes->count; ++k) all += (k == 1 ? "[P" : ",[P") + std::to_string(k) + "]";
     const std::string file = p.file("Data.xml");
+    status->modified = false;
+    const auto sourceids = [] {
+        std::vector<std::string> ids;
+        for (std::int32_t k = 1; k <= processes->count; ++k) ids.push_back(processes->getsourceid(k));
+        return ids;
+    };
+    const std::vector<std::string> ids = sourceids();
     ASSERT_TRUE(ExportEcospoldData(file, all));
+    EXPECT_FALSE(status->modified);   // an export changes nothing
+    EXPECT_EQ(sourceids(), ids);
 
     ASSERT_TRUE(sortitems(*processes, false, nullptr));
     const std::string gone = processes->items[99].code;
