@@ -29,8 +29,10 @@
 #include <exception>
 #include <functional>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
@@ -133,94 +135,196 @@ private:
     const std::string& m_filename;
 };
 
+using Description = TProcessMetaInformation1;
+
+template <auto Field>
+void keepfield(Description& to, const Description& from)
+{
+    to.*Field = from.*Field;
+}
+template <auto Field>
+void keepinformation(Description& to, const Description& from)
+{
+    to.datasetinformation.*Field = from.datasetinformation.*Field;
+}
+template <auto Field>
+void keepsourcefield(Tsource1& to, const Tsource1& from)
+{
+    to.*Field = from.*Field;
+}
+
+bool present(const XmlElement* e, std::string_view attribute) { return e != nullptr && e->has(attribute); }
+
+// Reads the fields of a description in their kinds, noting those the data set does not hold.
+class DescriptionReader {
+public:
+    DescriptionReader(const Converter& c, EcospoldDataSet& d) : m_c(c), m_d(d), m(d.meta) {}
+
+    template <auto Field> void text(const XmlElement* e, std::string_view a)
+    {
+        field<Field>(e, a) = Converter::text(e, a);
+    }
+    template <auto Field> void boolean(const XmlElement* e, std::string_view a)
+    {
+        field<Field>(e, a) = m_c.boolean(e, a);
+    }
+    template <auto Field> void integer(const XmlElement* e, std::string_view a)
+    {
+        field<Field>(e, a) = m_c.integer(e, a);
+    }
+    template <auto Field> void real(const XmlElement* e, std::string_view a) { field<Field>(e, a) = m_c.real(e, a); }
+    // The content of a child element, absent with the element.
+    template <auto Field> void content(const XmlElement* child)
+    {
+        if (child == nullptr)
+            m_d.absent.push_back(&keepfield<Field>);
+        else
+            m.*Field = child->text;
+    }
+    template <auto Field> void informationtext(const XmlElement* e, std::string_view a)
+    {
+        information<Field>(e, a) = Converter::text(e, a);
+    }
+    template <auto Field> void informationboolean(const XmlElement* e, std::string_view a)
+    {
+        information<Field>(e, a) = m_c.boolean(e, a);
+    }
+    template <auto Field> void informationbyte(const XmlElement* e, std::string_view a)
+    {
+        information<Field>(e, a) = m_c.byte(e, a);
+    }
+    // The whole list where its element is absent.
+    template <auto Field> void list(bool held)
+    {
+        if (!held) m_d.absent.push_back(&keepfield<Field>);
+    }
+
+private:
+    template <auto Field> auto& field(const XmlElement* e, std::string_view a)
+    {
+        if (!present(e, a)) m_d.absent.push_back(&keepfield<Field>);
+        return m.*Field;
+    }
+    template <auto Field> auto& information(const XmlElement* e, std::string_view a)
+    {
+        if (!present(e, a)) m_d.absent.push_back(&keepinformation<Field>);
+        return m.datasetinformation.*Field;
+    }
+
+    const Converter& m_c;
+    EcospoldDataSet& m_d;
+    Description& m;
+};
+
+template <auto Field, class Value>
+void sourcefield(Tsource1& source, const XmlElement& s, std::string_view a, Value value,
+                 std::vector<KeptSourceField>& absent)
+{
+    source.*Field = std::move(value);
+    if (!s.has(a)) absent.push_back(&keepsourcefield<Field>);
+}
+
+// A source's attributes, noting those the element does not hold.
+Tsource1 parsesource(const XmlElement& s, const Converter& c, std::vector<KeptSourceField>& absent)
+{
+    using S = Tsource1;
+    Tsource1 source;
+    sourcefield<&S::number>(source, s, "number", c.integer(&s, "number"), absent);
+    sourcefield<&S::sourceType>(source, s, "sourceType", c.integer(&s, "sourceType"), absent);
+    sourcefield<&S::firstAuthor>(source, s, "firstAuthor", s.value("firstAuthor"), absent);
+    sourcefield<&S::additionalAuthors>(source, s, "additionalAuthors", s.value("additionalAuthors"), absent);
+    sourcefield<&S::year>(source, s, "year", c.integer(&s, "year"), absent);
+    sourcefield<&S::title>(source, s, "title", s.value("title"), absent);
+    sourcefield<&S::pageNumbers>(source, s, "pageNumbers", s.value("pageNumbers"), absent);
+    sourcefield<&S::nameOfEditors>(source, s, "nameOfEditors", s.value("nameOfEditors"), absent);
+    sourcefield<&S::titleOfAnthology>(source, s, "titleOfAnthology", s.value("titleOfAnthology"), absent);
+    sourcefield<&S::placeOfPublications>(source, s, "placeOfPublications", s.value("placeOfPublications"), absent);
+    sourcefield<&S::publisher>(source, s, "publisher", s.value("publisher"), absent);
+    sourcefield<&S::journal>(source, s, "journal", s.value("journal"), absent);
+    sourcefield<&S::volumeNo>(source, s, "volumeNo", s.value("volumeNo"), absent);
+    sourcefield<&S::issueNo>(source, s, "issueNo", s.value("issueNo"), absent);
+    sourcefield<&S::text>(source, s, "text", s.value("text"), absent);
+    return source;
+}
+
 // What processes and impact categories share: reference function, geography, time period,
 // data-set information, modelling and validation, administrative information.
-void parsedescription(const XmlElement& ds, const Converter& c, bool process, TProcessMetaInformation1& m)
+void parsedescription(const XmlElement& ds, const Converter& c, bool process, EcospoldDataSet& d)
 {
+    using D = Description;
+    DescriptionReader r(c, d);
+    D& m = d.meta;
     const XmlElement* rf = firstdescendant(&ds, "referenceFunction");
-    m.name = c.text(rf, "name");
-    m.localName = c.text(rf, "localName");
-    m.unit = c.text(rf, "unit");
-    m.category = c.text(rf, "category");
-    m.subCategory = c.text(rf, "subCategory");
-    m.localCategory = c.text(rf, "localCategory");
-    m.localSubCategory = c.text(rf, "localSubCategory");
-    m.amount = c.real(rf, "amount");
-    m.generalComment = c.text(rf, "generalComment");
-    m.datasetRelatesToProduct = c.boolean(rf, "datasetRelatesToProduct");
+    r.text<&D::name>(rf, "name");
+    r.text<&D::localName>(rf, "localName");
+    r.text<&D::unit>(rf, "unit");
+    r.text<&D::category>(rf, "category");
+    r.text<&D::subCategory>(rf, "subCategory");
+    r.text<&D::localCategory>(rf, "localCategory");
+    r.text<&D::localSubCategory>(rf, "localSubCategory");
+    r.real<&D::amount>(rf, "amount");
+    r.text<&D::generalComment>(rf, "generalComment");
+    r.boolean<&D::datasetRelatesToProduct>(rf, "datasetRelatesToProduct");
     if (process) {
-        m.infrastructureProcess = c.boolean(rf, "infrastructureProcess");
-        m.includedProcesses = c.text(rf, "includedProcesses");
-        m.formula = c.text(rf, "formula");
-        m.CASNumber = c.text(rf, "CASNumber");
-        m.statisticalClassification = c.text(rf, "statisticalClassification");
-        m.infrastructureIncluded = c.boolean(rf, "infrastructureIncluded");
+        r.boolean<&D::infrastructureProcess>(rf, "infrastructureProcess");
+        r.text<&D::includedProcesses>(rf, "includedProcesses");
+        r.text<&D::formula>(rf, "formula");
+        r.text<&D::CASNumber>(rf, "CASNumber");
+        r.text<&D::statisticalClassification>(rf, "statisticalClassification");
+        r.boolean<&D::infrastructureIncluded>(rf, "infrastructureIncluded");
     }
-    for (const XmlElement* synonym : childrenof(rf, "synonym")) m.synonyms.setelement(m.synonyms.length + 1, synonym->text);
+    const std::vector<const XmlElement*> synonyms = childrenof(rf, "synonym");
+    for (const XmlElement* synonym : synonyms) m.synonyms.setelement(m.synonyms.length + 1, synonym->text);
+    r.list<&D::synonyms>(!synonyms.empty());
 
     const XmlElement* geography = firstdescendant(&ds, "geography");
-    m.location = c.text(geography, "location");
-    m.geographyText = c.text(geography, "text");
-    if (process) m.technologyText = c.text(firstdescendant(&ds, "technology"), "text");
+    r.text<&D::location>(geography, "location");
+    r.text<&D::geographyText>(geography, "text");
+    if (process) r.text<&D::technologyText>(firstdescendant(&ds, "technology"), "text");
     const XmlElement* period = firstdescendant(&ds, "timePeriod");
-    m.dataValidForEntirePeriod = c.boolean(period, "dataValidForEntirePeriod");
-    m.timePeriodText = c.text(period, "text");
-    if (const XmlElement* year = firstdescendant(period, "startYear")) m.startYear = year->text;
-    if (const XmlElement* year = firstdescendant(period, "endYear")) m.endYear = year->text;
+    r.boolean<&D::dataValidForEntirePeriod>(period, "dataValidForEntirePeriod");
+    r.text<&D::timePeriodText>(period, "text");
+    r.content<&D::startYear>(firstdescendant(period, "startYear"));
+    r.content<&D::endYear>(firstdescendant(period, "endYear"));
 
     const XmlElement* info = firstdescendant(&ds, "dataSetInformation");
-    TDatasetInformation& d = m.datasetinformation;
-    d.type = c.byte(info, "type");
-    d.impactAssessmentResult = c.boolean(info, "impactAssessmentResult");
-    d.timestamp = c.text(info, "timestamp");
-    d.version = c.text(info, "version");
-    d.internalVersion = c.text(info, "internalVersion");
-    d.energyValues = c.byte(info, "energyValues");
-    d.languageCode = c.text(info, "languageCode");
-    d.localLanguageCode = c.text(info, "localLanguageCode");
+    using I = TDatasetInformation;
+    r.informationbyte<&I::type>(info, "type");
+    r.informationboolean<&I::impactAssessmentResult>(info, "impactAssessmentResult");
+    r.informationtext<&I::timestamp>(info, "timestamp");
+    r.informationtext<&I::version>(info, "version");
+    r.informationtext<&I::internalVersion>(info, "internalVersion");
+    r.informationbyte<&I::energyValues>(info, "energyValues");
+    r.informationtext<&I::languageCode>(info, "languageCode");
+    r.informationtext<&I::localLanguageCode>(info, "localLanguageCode");
 
     const XmlElement* modelling = firstdescendant(&ds, "modellingAndValidation");
     const XmlElement* representativeness = firstdescendant(modelling, "representativeness");
-    m.percent = c.text(representativeness, "percent");
-    m.productionVolume = c.text(representativeness, "productionVolume");
-    m.samplingProcedure = c.text(representativeness, "samplingProcedure");
-    m.extrapolations = c.text(representativeness, "extrapolations");
-    m.uncertaintyAdjustments = c.text(representativeness, "uncertaintyAdjustments");
-    for (const XmlElement* s : childrenof(modelling, "source")) {
-        Tsource1 source;
-        source.number = c.integer(s, "number");
-        source.sourceType = c.integer(s, "sourceType");
-        source.firstAuthor = c.text(s, "firstAuthor");
-        source.additionalAuthors = c.text(s, "additionalAuthors");
-        source.year = c.integer(s, "year");
-        source.title = c.text(s, "title");
-        source.pageNumbers = c.text(s, "pageNumbers");
-        source.nameOfEditors = c.text(s, "nameOfEditors");
-        source.titleOfAnthology = c.text(s, "titleOfAnthology");
-        source.placeOfPublications = c.text(s, "placeOfPublications");
-        source.publisher = c.text(s, "publisher");
-        source.journal = c.text(s, "journal");
-        source.volumeNo = c.text(s, "volumeNo");
-        source.issueNo = c.text(s, "issueNo");
-        source.text = c.text(s, "text");
-        m.sources.push_back(std::move(source));
-    }
+    r.text<&D::percent>(representativeness, "percent");
+    r.text<&D::productionVolume>(representativeness, "productionVolume");
+    r.text<&D::samplingProcedure>(representativeness, "samplingProcedure");
+    r.text<&D::extrapolations>(representativeness, "extrapolations");
+    r.text<&D::uncertaintyAdjustments>(representativeness, "uncertaintyAdjustments");
+    for (const XmlElement* s : childrenof(modelling, "source"))
+        m.sources.push_back(parsesource(*s, c, d.absentinsources.emplace_back()));
+    r.list<&D::sources>(modelling != nullptr);
     const XmlElement* validation = firstdescendant(modelling, "validation");
-    m.proofReadingDetails = c.text(validation, "proofReadingDetails");
-    m.proofReadingValidator = c.text(validation, "proofReadingValidator");
+    r.text<&D::proofReadingDetails>(validation, "proofReadingDetails");
+    r.text<&D::proofReadingValidator>(validation, "proofReadingValidator");
 
     const XmlElement* administrative = firstdescendant(&ds, "administrativeInformation");
     const XmlElement* entry = firstdescendant(administrative, "dataEntryBy");
-    m.dataEntryByPerson = c.integer(entry, "person");
-    m.qualityNetwork = c.integer(entry, "qualityNetwork");
+    r.integer<&D::dataEntryByPerson>(entry, "person");
+    r.integer<&D::qualityNetwork>(entry, "qualityNetwork");
     const XmlElement* generator = firstdescendant(administrative, "dataGeneratorAndPublication");
-    m.dataGeneratorPerson = c.integer(generator, "person");
-    m.dataPublishedIn = c.integer(generator, "dataPublishedIn");
+    r.integer<&D::dataGeneratorPerson>(generator, "person");
+    r.integer<&D::dataPublishedIn>(generator, "dataPublishedIn");
     // A process names a published source only when it was published (code 2 and above).
-    if (!process || m.dataPublishedIn >= 2) m.referenceToPublishedSource = c.integer(generator, "referenceToPublishedSource");
-    m.copyright = c.boolean(generator, "copyright");
-    m.accessRestrictedTo = c.text(generator, "accessRestrictedTo");
-    m.pageNumbers = c.text(generator, "pageNumbers");
+    if (!process || m.dataPublishedIn >= 2)
+        r.integer<&D::referenceToPublishedSource>(generator, "referenceToPublishedSource");
+    r.boolean<&D::copyright>(generator, "copyright");
+    r.text<&D::accessRestrictedTo>(generator, "accessRestrictedTo");
+    r.text<&D::pageNumbers>(generator, "pageNumbers");
     for (const XmlElement* p : childrenof(administrative, "person")) {
         TPerson1 person;
         person.number = c.integer(p, "number");
@@ -233,6 +337,7 @@ void parsedescription(const XmlElement& ds, const Converter& c, bool process, TP
         person.countryCode = c.text(p, "countryCode");
         m.persons.push_back(std::move(person));
     }
+    r.list<&D::persons>(administrative != nullptr);
 }
 
 EcospoldExchange parseexchange(const XmlElement& e, const Converter& c, bool grouped)
@@ -301,7 +406,7 @@ EcospoldDataSet parsedataset(const XmlElement& ds, Converter& c)
     case ecospoldtype::multioutput:
     case ecospoldtype::impactcategory: {
         const bool process = d.type != ecospoldtype::impactcategory;
-        parsedescription(ds, c, process, d.meta);
+        parsedescription(ds, c, process, d);
         const std::vector<const XmlElement*> exchanges = childrenof(flowdata, "exchange");
         d.exchanges.reserve(exchanges.size());
         for (const XmlElement* e : exchanges) d.exchanges.push_back(parseexchange(*e, c, process));
@@ -415,6 +520,154 @@ struct EnvironmentalTarget {
     std::int32_t number = 0;   // the renaming's flow number, 0 none
 };
 
+constexpr const char* newprocessestally =
+    "Data sets that find no process of their number, name and location, nor one of their name and location "
+    "without a number of its own, read as new processes";
+constexpr const char* alikeprocessestally =
+    "Data sets not read: processes of their name and location that the file cannot tell apart (none has a number "
+    "of its own, or they share one)";
+constexpr const char* twindatasetstally =
+    "Data sets not read: the file holds more than one of their number, name and location, and cannot tell which "
+    "process each was written of";
+
+// A process data set's name and location as one key, an empty location as "-".
+std::string processkey(const std::string& name, const std::string& location)
+{
+    return name + '\x1f' + (location.empty() ? std::string("-") : location);
+}
+
+// The process data sets of one file by number, name and location: read with "&Replace existing
+// data", a file is checked whole before it is imported, and what a data set finds depends on the
+// others of its file.
+class FileDataSets {
+public:
+    void add(const EcospoldDataSet& d)
+    {
+        if (d.type != ecospoldtype::unitprocess && d.type != ecospoldtype::systemterminated &&
+            d.type != ecospoldtype::multioutput)
+            return;
+        const std::string key = processkey(d.meta.name, d.meta.location);
+        ++m_count[{d.number, key}];
+        m_keys[d.number].insert(key);
+    }
+    // How many data sets of the file have this number and key.
+    std::int32_t count(std::int32_t number, const std::string& key) const
+    {
+        const auto at = m_count.find({number, key});
+        return at == m_count.end() ? 0 : at->second;
+    }
+    // Whether the file gives this number to a data set of another key.
+    bool givesaway(std::int32_t number, const std::string& key) const
+    {
+        const auto at = m_keys.find(number);
+        return at != m_keys.end() && (at->second.size() > 1 || !at->second.contains(key));
+    }
+
+private:
+    std::map<std::pair<std::int32_t, std::string>, std::int32_t> m_count;
+    std::unordered_map<std::int32_t, std::set<std::string>> m_keys;
+};
+
+// The process a data set read with "&Replace existing data" reads anew. The export writes a
+// process under its own number (ecospoldownnumber) where that tells it apart, else under a new
+// number no process has: so a data set reads anew the one process of its number, name and
+// location; where none has them, the one process of its name and location that the export may
+// have numbered anew (it has no number, or shares its number with another process, or the file
+// gives its number to another process's data set) and whose own number, name and location the
+// file does not hold. Several: twins the file cannot tell apart, named and not read. None: the
+// data set is a new process. Places in the list are not trusted (older exports numbered processes
+// by place): sorting and deleting move them.
+class ProcessFinder {
+public:
+    struct Found {
+        std::int32_t p = 0;                 // 0: none
+        std::vector<std::int32_t> alike;    // the processes that cannot be told apart
+    };
+
+    Found find(std::int32_t number, const std::string& key, const FileDataSets& file)
+    {
+        index();
+        std::vector<std::int32_t> found;
+        if (const auto same = m_byboth.find(both(number, key)); same != m_byboth.end()) found = same->second;
+        if (found.empty()) {
+            if (const auto named = m_bykey.find(key); named != m_bykey.end())
+                for (const std::int32_t p : named->second)
+                    if (numberedanew(p, key, file)) found.push_back(p);
+        }
+        if (found.size() == 1) return {found.front(), {}};
+        return {0, std::move(found)};
+    }
+
+    // Process p's own number may have changed.
+    void renumbered(std::int32_t p)
+    {
+        if (p > m_seen) return;   // indexed when next found
+        std::optional<std::int32_t>& was = m_numbers[static_cast<std::size_t>(p - 1)];
+        const std::optional<std::int32_t> now = ecospoldownnumber(processes->items[p - 1]);
+        if (was == now) return;
+        const std::string& key = m_keys[static_cast<std::size_t>(p - 1)];
+        if (was) {
+            std::vector<std::int32_t>& same = m_byboth[both(*was, key)];
+            same.erase(std::remove(same.begin(), same.end(), p), same.end());
+            --m_owners[*was];
+        }
+        if (now) {
+            m_byboth[both(*now, key)].push_back(p);
+            ++m_owners[*now];
+        }
+        was = now;
+    }
+
+    // A file that failed has put processes back as they were: everything is indexed anew.
+    void reset()
+    {
+        m_seen = 0;
+        m_numbers.clear();
+        m_keys.clear();
+        m_byboth.clear();
+        m_owners.clear();
+        m_bykey.clear();
+    }
+
+private:
+    static std::string both(std::int32_t number, const std::string& key) { return std::to_string(number) + '\x1e' + key; }
+
+    bool numberedanew(std::int32_t p, const std::string& key, const FileDataSets& file) const
+    {
+        const std::optional<std::int32_t> number = m_numbers[static_cast<std::size_t>(p - 1)];
+        if (!number) return true;
+        if (file.count(*number, key) > 0) return false;   // its own data set
+        return m_owners.at(*number) > 1 || file.givesaway(*number, key);
+    }
+
+    // Indexes the processes appended since (the run's own among them). Kept from file to file of
+    // a run: indexing a project of 20,000 processes for every file of a folder would cost more
+    // than the files.
+    void index()
+    {
+        if (processes->count < m_seen) reset();
+        for (std::int32_t p = m_seen + 1; p <= processes->count; ++p) {
+            const std::optional<std::int32_t> number = ecospoldownnumber(processes->items[p - 1]);
+            std::string key = processkey(ecospoldprocessname(p), ecospoldprocesslocation(p));
+            if (number) {
+                m_byboth[both(*number, key)].push_back(p);
+                ++m_owners[*number];
+            }
+            m_bykey[key].push_back(p);
+            m_numbers.push_back(number);
+            m_keys.push_back(std::move(key));
+        }
+        m_seen = processes->count;
+    }
+
+    std::int32_t m_seen = 0;
+    std::vector<std::optional<std::int32_t>> m_numbers;   // of each process indexed
+    std::vector<std::string> m_keys;
+    std::unordered_map<std::string, std::vector<std::int32_t>> m_byboth;   // number and key
+    std::unordered_map<std::int32_t, std::int32_t> m_owners;               // processes of a number
+    std::unordered_map<std::string, std::vector<std::int32_t>> m_bykey;
+};
+
 // The flow look-ups of a run, kept from file to file: indexing the lists once per file would
 // cost the list's length for every file of a folder.
 struct EcospoldRunState {
@@ -440,6 +693,7 @@ struct EcospoldRunState {
     // The region GLO (0: none) as last found, and the length of the region list then.
     std::int32_t global = 0;
     std::int32_t regionsscanned = -1;
+    ProcessFinder processfinder;            // "&Replace existing data"
     std::vector<std::int32_t> references;   // the flows of a data set's reference product
     // The flow of each exchange of a multioutput data set (environmental negative, 0: none).
     std::vector<std::int32_t> flows;
@@ -768,7 +1022,10 @@ public:
     {
         m_reused.putback();
         m_journal.putback();
+        m_state.processfinder.reset();
     }
+    // With "&Replace existing data": the file's process data sets, before the first is read.
+    void setfile(FileDataSets datasets) { m_file = std::move(datasets); }
 
 private:
     void process(const EcospoldDataSet& d);
@@ -819,6 +1076,8 @@ private:
     const EcospoldPageOptions& m_page;
     const std::string& m_filename;
     EcospoldRunState& m_state;
+    FileDataSets m_file;
+    std::unordered_set<std::string> m_toldtwins;   // the data sets of m_file named as twins
     EconomicFlowMatcher& m_economic;
     EnvironmentalFlowMatcher& m_environmental;
     FlowNames<Teconomicflows>& m_economicnames;
@@ -1125,17 +1384,44 @@ void EcospoldImport::read(const EcospoldDataSet& d)
 
 void EcospoldImport::process(const EcospoldDataSet& d)
 {
-    const TProcessMetaInformation1& m = d.meta;
     const std::int32_t number = m_page.genuineecoinvent ? d.number : 0;
     const std::string code = std::to_string(d.number);
-    const std::int32_t region = findorhyphen(regions, m.location);
-    std::int32_t p = m_page.replace ? processes->findbynameandcode(m.name, code) : 0;
-    // A data set this program wrote carries the process's place where the process has no number
-    // of its own: found there, the process keeps its code and source id, which the file lacks.
-    const bool byplace = m_page.replace && p == 0 && (p = findexportedprocess(d.number, m.name, m.location)) != 0;
-    if (p != 0) {
+    const std::int32_t region = findorhyphen(regions, d.meta.location);
+    std::int32_t p = 0;
+    if (m_page.replace) {
+        const std::string key = processkey(d.meta.name, d.meta.location);
+        const std::string dataset = "data set " + code + " " + itemdatadetail::bracketed(d.meta.name, d.meta.location) +
+                                    " of " + fs::path(m_filename).filename().string();
+        if (const std::int32_t twins = m_file.count(d.number, key); twins > 1) {
+            if (m_toldtwins.insert(code + '\x1f' + key).second)
+                m_run.tally(twindatasetstally, dataset + " (" + std::to_string(twins) + " in the file)");
+            return;
+        }
+        const ProcessFinder::Found found = m_state.processfinder.find(d.number, key, m_file);
+        if (!found.alike.empty()) {
+            std::string names;
+            for (const std::int32_t k : found.alike) names += (names.empty() ? "" : ", ") + processes->getlabel(k);
+            m_run.tally(alikeprocessestally, dataset + ": " + names);
+            return;
+        }
+        p = found.p;
+    }
+    const bool replacing = p != 0;
+    TProcessMetaInformation1 m = d.meta;
+    if (replacing) {
+        // What the data set does not hold stays as the process had it.
+        const Tprocess& had = processes->items[p - 1];
+        if (had.metainformation1) {
+            keepabsent(d, m, *had.metainformation1);
+        } else {
+            TProcessMetaInformation1 own = d.meta;
+            own.generalComment = had.description;
+            own.datasetinformation.timestamp = had.date;
+            keepabsent(d, m, own);
+        }
         m_reused.keepprocess(p);
         clearimportedprocess(p);
+        m_run.replaced('P', p);
     } else {
         if (processes->count == processes->capacity) processes->growcapacity();
         processes->insertitem(processes->count + 1);
@@ -1146,23 +1432,27 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         TProcessMetaInformation1& record = *processes->items[p - 1].metainformation1;
         record = m;
         record.number = d.number;   // the data set's own, ecoinvent's or not
-        const std::int32_t kept = processes->items[p - 1].sourceid.number;
-        if (byplace && kept != 0) record.number = kept;
     }
     const bool withsub = m_page.subcategoryinstage && !m.subCategory.empty();
     const std::int32_t stage = findorhyphen(stages, withsub ? m.category + "_" + m.subCategory : m.category);
     {
         Tprocess& process = processes->items[p - 1];
         process.name = m.name;
-        if (!byplace) {
-            process.code = code;
-            process.sourceid = sourceid(number);
-        }
+        // A process read anew keeps its code and source id, by which a file finds it, unless the
+        // data set is ecoinvent's, whose number is its source id.
+        if (!replacing) process.code = code;
+        if (!replacing || m_page.genuineecoinvent) process.sourceid = sourceid(number);
         process.description = m.generalComment;
         process.date = m.datasetinformation.timestamp;
         process.region = region;
         process.author = m_page.author;
         process.stage = stage;
+    }
+    if (m_page.replace) {
+        m_state.processfinder.renumbered(p);
+        if (!replacing)
+            m_run.tally(newprocessestally, processes->getlabel(p) + " " + processes->getfullname(p) + " (data set " +
+                                               code + " of " + fs::path(m_filename).filename().string() + ")");
     }
 
     Tprocessdata& data = *processdata;
@@ -1482,7 +1772,7 @@ void EcospoldImport::allocate(std::int32_t p, const EcospoldDataSet& d, const Ex
 
 void EcospoldImport::category(const EcospoldDataSet& d)
 {
-    const TProcessMetaInformation1& m = d.meta;
+    TProcessMetaInformation1 m = d.meta;
     const std::int32_t number = m_page.genuineecoinvent ? d.number : 0;
     const std::string name = m.subCategory + "_" + m.name;
     const std::string code = std::to_string(d.number);
@@ -1491,8 +1781,18 @@ void EcospoldImport::category(const EcospoldDataSet& d)
     std::int32_t c = m_page.replace ? categories->findbynameandcode(name, code) : 0;
     std::int32_t family = 0;   // that the new category joined
     if (c != 0) {
+        // What the data set does not hold stays as the category had it.
+        const Tcategory& had = categories->items[c - 1];
+        TProcessMetaInformation1 own = d.meta;
+        if (had.metainformation1) static_cast<EcoSpoldDescription1&>(own) = *had.metainformation1;
+        if (!had.metainformation1) {
+            own.generalComment = had.description;
+            own.datasetinformation.timestamp = had.date;
+        }
+        keepabsent(d, m, own);
         m_reused.keepcategory(c);
         clearentries(factors, c, false);
+        m_run.replaced('C', c);
     } else {
         if (categories->count == categories->capacity) categories->growcapacity();
         categories->insertitem(categories->count + 1);
@@ -1792,6 +2092,7 @@ void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const s
     const auto malformed = [&](const EXmlMalformed& e) { return EImportFailed(importfailuretext(e.what(), filename, 0)); };
     Converter converter(filename);
     std::vector<EcospoldDataSet> kept;
+    FileDataSets datasets;
     bool keep = true;
     bool found = false;
     {
@@ -1806,6 +2107,7 @@ void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const s
                 try {
                     EcospoldDataSet d = parsedataset(ds, converter);
                     found = found || complete(d);
+                    datasets.add(d);
                     keep = keep && pulled <= keptbytes;
                     if (keep)
                         kept.push_back(std::move(d));
@@ -1827,6 +2129,7 @@ void checkthenimportecospold(ImportRun& run, const DocumentSource& open, const s
     }
     ProgressReporter& progress = run.progress();
     EcospoldImport import(run, filename);
+    import.setfile(std::move(datasets));
     const auto apply = [&](const EcospoldDataSet& d) {
         progress.setmessage("Reading dataset " + std::to_string(d.number));
         if (progress.cancelled()) return false;
@@ -1865,6 +2168,19 @@ void readecospold(ImportRun& run, const DocumentSource& open, const std::uintmax
 }
 
 }  // namespace
+
+void keepabsent(const EcospoldDataSet& d, TProcessMetaInformation1& read, const TProcessMetaInformation1& had)
+{
+    for (const KeptField keep : d.absent) keep(read, had);
+    for (std::size_t k = 0; k < d.absentinsources.size() && k < read.sources.size(); ++k) {
+        if (d.absentinsources[k].empty()) continue;
+        Tsource1& source = read.sources[k];
+        const auto same = std::find_if(had.sources.begin(), had.sources.end(),
+                                       [&](const Tsource1& s) { return s.number == source.number; });
+        if (same == had.sources.end()) continue;
+        for (const KeptSourceField keep : d.absentinsources[k]) keep(source, *same);
+    }
+}
 
 ExchangeGroup exchangegroup(const std::optional<std::string>& inputgroup, const std::string& outputgroup)
 {

@@ -9,8 +9,13 @@
 // fails the file with its name, the data set, the attribute and the text, and so does a file that
 // is no whole document: the project is left as it was (what the file appended goes again, and the
 // flows it found take back their names, codes and marks). With "&Replace existing data" a file
-// is checked whole before its first data set is imported. Optional numbers and booleans that are
-// absent or empty read as 0 and false, as the schema allows them to be left out.
+// is checked whole before its first data set is imported, and a process data set is read into
+// the process of its number (ecospoldownnumber), name and location, else into the one process of
+// its name and location that has no number telling it apart, wherever it stands in the list; the
+// process keeps its code, source id and what the data set leaves out. A data set that could be
+// several processes (twins) is not read, one that finds none is added, and the run's report names
+// both and counts the processes replaced. Optional numbers and booleans that are absent or empty
+// read as 0 and false, as the schema allows them to be left out.
 //
 // A flow that a process data set lists more than once gets one entry, the signed sum of its
 // exchanges (an input and an output of one flow net to their difference), and so do flows the
@@ -125,6 +130,11 @@ struct EcospoldAllocation {
     std::vector<std::int32_t> referenceToInputOutput;
 };
 
+// A field of a process's or category's description that its data set does not hold (the
+// attribute or element is absent): `to` takes it from `from`.
+using KeptField = void (*)(TProcessMetaInformation1& to, const TProcessMetaInformation1& from);
+using KeptSourceField = void (*)(Tsource1& to, const Tsource1& from);
+
 struct EcospoldDataSet {
     std::int32_t number = 0;
     std::int32_t type = 0;
@@ -133,7 +143,19 @@ struct EcospoldDataSet {
     TProcessMetaInformation1 meta;
     std::vector<EcospoldExchange> exchanges;
     std::vector<EcospoldAllocation> allocations;
+    // What the description of a process or category does not hold: its fields whose attribute or
+    // element is absent, the synonyms where it has none, the sources and persons where their
+    // element is absent, and per source of `meta` its own absent attributes.
+    std::vector<KeptField> absent;
+    std::vector<std::vector<KeptSourceField>> absentinsources;
 };
+
+// The description read from the data set, with what the data set does not hold taken from the one
+// the item had: read anew with "&Replace existing data", an item keeps there what it had, so that
+// a file that leaves a field out (an older export of this program, which wrote no time-period
+// text, or another program's) does not empty it. A source takes what it lacks from the item's
+// first source of its number.
+void keepabsent(const EcospoldDataSet& d, TProcessMetaInformation1& read, const TProcessMetaInformation1& had);
 
 // Every `dataset` of the document, converted. Raises EImportFailed naming the file, and for a
 // value that does not convert the data set, the attribute and the text. Data sets of another

@@ -29,6 +29,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -511,7 +513,7 @@ std::int32_t referenceflow(std::int32_t p, const std::string& name)
     return named != functional.end() ? *named : functional.front();
 }
 
-std::string processdataset(std::int32_t p, const DocumentFlows& flows, const EcospoldStamp& stamp)
+std::string processdataset(std::int32_t p, std::int32_t number, const DocumentFlows& flows, const EcospoldStamp& stamp)
 {
     TProcessMetaInformation1 record = processrecord(p);
     // The reference function states how much of its reference exchange the data set describes,
@@ -526,7 +528,7 @@ std::string processdataset(std::int32_t p, const DocumentFlows& flows, const Eco
     std::string flowdata;
     for (const Exchange& x : exchanges) flowdata += exchangeelement(p, x);
     flowdata += allocationelements(p, exchanges);
-    return element("dataset", datasetattributes(ecospoldprocessnumber(p), stamp),
+    return element("dataset", datasetattributes(number, stamp),
                    meta + element("flowData", std::move(flowdata)));
 }
 
@@ -617,10 +619,11 @@ std::string_view trimmedlabel(std::string_view s)
 }
 
 // The labels of the selection that name a process or an environmental flow, in order up to the
-// first empty one; the others told in `notes`.
+// first empty one, a process once; the others told in `notes`.
 std::vector<Titemlabel> selectedlabels(const std::string& selection, std::vector<std::string>& notes)
 {
     std::vector<Titemlabel> labels;
+    std::unordered_set<std::int32_t> written;   // processes
     std::size_t from = 0;
     while (from <= selection.size()) {
         const std::size_t comma = std::min(selection.find(',', from), selection.size());
@@ -629,8 +632,10 @@ std::vector<Titemlabel> selectedlabels(const std::string& selection, std::vector
         if (text.empty()) break;
         Titemlabel label;
         parseitemlabel(text, label);
-        if ((label.kind == 'P' && processes->isitem(label.number)) ||
-            (label.kind == 'E' && environmentalflows->isitem(label.number))) {
+        if (label.kind == 'P' && processes->isitem(label.number)) {
+            // Twice in one file, a process's data set would be two of one number.
+            if (written.insert(label.number).second) labels.push_back(label);
+        } else if (label.kind == 'E' && environmentalflows->isitem(label.number)) {
             labels.push_back(label);
         } else if (label.kind == 'P' || label.kind == 'E') {
             notes.push_back(std::string(text) + ": no such item");
@@ -696,6 +701,10 @@ void writedocument(const std::string& selection, const EcospoldStamp& stamp, Eco
             flows.add(false, label.number);
     }
     flows.number();
+    std::vector<std::int32_t> written;
+    for (const Titemlabel& label : labels)
+        if (label.kind == 'P') written.push_back(label.number);
+    const std::vector<std::int32_t> numbers = ecospoldprocessnumbers(written);
     std::string declaration;
     Txml::header(declaration);
     const Attributes root = Attributes()
@@ -708,8 +717,9 @@ void writedocument(const std::string& selection, const EcospoldStamp& stamp, Eco
         const AppliedBases applied(labels);
         applied.apply();
         for (const Titemlabel& label : labels) {
-            out(label.kind == 'P' ? processdataset(label.number, flows, stamp)
-                                  : flowdataset(label.number, flows, stamp));
+            out(label.kind == 'P'
+                    ? processdataset(label.number, numbers[static_cast<std::size_t>(label.number - 1)], flows, stamp)
+                    : flowdataset(label.number, flows, stamp));
             step();
         }
     }
@@ -806,20 +816,79 @@ std::string asdocumentholds(std::string text)
     return text;
 }
 
-}  // namespace
-
-std::int32_t ecospoldprocessnumber(std::int32_t p)
+const TProcessMetaInformation1* ownrecord(const Tprocess& process)
 {
-    return wholenumber(processes->items[p - 1].code).value_or(p);
+    return process.metaformat == metaformat_ecospold ? process.metainformation1.get() : nullptr;
 }
 
-std::int32_t findexportedprocess(std::int32_t number, const std::string& name, const std::string& location)
+}  // namespace
+
+std::optional<std::int32_t> ecospoldownnumber(const Tprocess& process)
 {
-    if (number < 1 || number > processes->count) return 0;
-    const Tprocess& process = processes->items[number - 1];
-    if (wholenumber(process.code)) return 0;   // its data set carries that number, not its place
-    const bool own = process.metaformat == metaformat_ecospold && process.metainformation1;
-    const std::string written = own ? process.metainformation1->name : process.name;
-    const std::string where = own ? process.metainformation1->location : regions->getname(process.region);
-    return asdocumentholds(written) == name && asdocumentholds(where) == location ? number : 0;
+    if (process.sourceid.number != 0) return process.sourceid.number;
+    return wholenumber(process.code);
+}
+
+std::vector<std::int32_t> ecospoldprocessnumbers(const std::vector<std::int32_t>& written)
+{
+    const std::int32_t count = processes->count;
+    std::vector<std::optional<std::int32_t>> own(static_cast<std::size_t>(count));
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> owners;   // number: the processes that have it
+    std::int64_t highest = count;
+    for (std::int32_t p = 1; p <= count; ++p) {
+        own[static_cast<std::size_t>(p - 1)] = ecospoldownnumber(processes->items[p - 1]);
+        if (const std::optional<std::int32_t> n = own[static_cast<std::size_t>(p - 1)]) {
+            owners[*n].push_back(p);
+            highest = std::max<std::int64_t>(highest, *n);
+        }
+    }
+    // Processes of one number, name and location are twins, which their number does not tell apart.
+    const auto key = [](std::int32_t p) { return ecospoldprocessname(p) + '\x1f' + ecospoldprocesslocation(p); };
+    std::map<std::pair<std::int32_t, std::string>, std::int32_t> alike;
+    for (const auto& [n, same] : owners)
+        if (same.size() > 1)
+            for (const std::int32_t p : same) ++alike[{n, key(p)}];
+    const auto twinned = [&](std::int32_t p, std::int32_t n) {
+        return owners.at(n).size() > 1 && alike.at({n, key(p)}) > 1;
+    };
+    std::vector<std::int32_t> numbers(static_cast<std::size_t>(count), 0);
+    std::unordered_set<std::int32_t> given;
+    std::vector<std::int32_t> without;
+    for (const std::int32_t p : written) {
+        const std::optional<std::int32_t> n = own[static_cast<std::size_t>(p - 1)];
+        if (n && !given.contains(*n) && !twinned(p, *n)) {
+            numbers[static_cast<std::size_t>(p - 1)] = *n;
+            given.insert(*n);
+        } else {
+            without.push_back(p);
+        }
+    }
+    // Above the largest number while there is room; then the first numbers nothing has.
+    std::int64_t next = highest + 1;
+    for (const std::int32_t p : without) {
+        for (;;) {
+            if (next > std::numeric_limits<std::int32_t>::max()) next = 1;
+            const auto n = static_cast<std::int32_t>(next);
+            if (!given.contains(n) && !owners.contains(n)) break;
+            ++next;
+        }
+        numbers[static_cast<std::size_t>(p - 1)] = static_cast<std::int32_t>(next);
+        given.insert(static_cast<std::int32_t>(next++));
+    }
+    return numbers;
+}
+
+std::string ecospoldprocessname(std::int32_t p)
+{
+    const Tprocess& process = processes->items[p - 1];
+    const TProcessMetaInformation1* record = ownrecord(process);
+    return asdocumentholds(record != nullptr ? record->name : process.name);
+}
+
+std::string ecospoldprocesslocation(std::int32_t p)
+{
+    const Tprocess& process = processes->items[p - 1];
+    const TProcessMetaInformation1* record = ownrecord(process);
+    std::string location = asdocumentholds(record != nullptr ? record->location : regions->getname(process.region));
+    return location.empty() ? std::string("-") : location;
 }

@@ -1,8 +1,11 @@
 // exchange/ecospoldwriter.h: the export of processes and environmental flows as one EcoSpold 1
 // document, each process with its exchanges, their uncertainty and its partitioning factors.
-// The selection is the text of the export page: item labels separated by commas, "[P3],[E12]".
-// A process's data set is numbered so that "Replace existing data" finds the process again when
-// the file is read back (ecospoldprocessnumber, findexportedprocess).
+// The selection is the text of the export page: item labels separated by commas, "[P3],[E12]";
+// a process named twice is written once.
+// Each process's data set carries a number no other data set of the file takes, so that "Replace
+// existing data" finds the process again when the file is read back, whatever was sorted or
+// deleted in between (ecospoldprocessnumbers): the number the process came in with where that
+// tells it apart, else a new one, which the project does not keep (an export changes nothing).
 // Items without an EcoSpold record are written from their own fields through a record made
 // for the export and taken back afterwards; the project is left as it was. A partitioning is
 // written with the factors the calculation computes with (its basis applied for the time of
@@ -20,8 +23,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+struct Tprocess;
 
 // What varies from one export to the next: the data sets' time stamp and generator.
 struct EcospoldStamp {
@@ -59,12 +65,21 @@ std::string ecospoldgenerator();
 // mode); after Cancel that the file is as it was (or was not written); false then.
 bool ExportEcospoldData(const std::string& filename, const std::string& selection);
 
-// The number of process p's data set: the number the process came in with where its code is one
-// (a data set read makes its number the process's code), else the process's place in the list.
-std::int32_t ecospoldprocessnumber(std::int32_t p);
+// The number a process carries as a data set: the EcoSpold number of its source id where it has
+// one, else its code where that is a whole number as the reader writes it ("2", not "02"); none
+// otherwise.
+std::optional<std::int32_t> ecospoldownnumber(const Tprocess& process);
 
-// The process this program wrote as the data set of this number, name and location, so that
-// reading an export back can replace it: the process in the place the number gives, written by
-// its place (its code is no number) under this name and location, each as the document holds it.
-// 0 when there is none. A process written under the number of its code is found by name and code.
-std::int32_t findexportedprocess(std::int32_t number, const std::string& name, const std::string& location);
+// The number of the data set of each process written (element p - 1; 0 for a process not
+// written): its own number, unless a process written before it has that number, or a process of
+// the project has that number, name and location too (twins, which no number can tell apart);
+// else a number above every number a process of the project has and above the count of
+// processes, in the order written. No two processes written get one number, and a new number is
+// no process's own, so that read back it finds a process by its name and location alone.
+std::vector<std::int32_t> ecospoldprocessnumbers(const std::vector<std::int32_t>& written);
+
+// The name and location of process p as its data set states them (its EcoSpold record's where it
+// has one, else its name and region), without the characters XML does not allow; an empty
+// location is "-", as the reader takes it.
+std::string ecospoldprocessname(std::int32_t p);
+std::string ecospoldprocesslocation(std::int32_t p);

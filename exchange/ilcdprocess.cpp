@@ -253,16 +253,18 @@ std::vector<ProcessExchange> processexchanges(const XmlElement& root, const std:
 }
 
 // The process the data set is read into: with "&Replace existing data" the one of the same
-// name (or base name) and code, cleared of its entries; else a new one.
-std::int32_t targetprocess(bool replace, const std::string& name, const std::string& basename, const std::string& code)
+// name (or base name) and code, cleared of its entries (the run's report counts it); else a new one.
+std::int32_t targetprocess(ImportRun& run, const std::string& name, const std::string& basename,
+                           const std::string& code)
 {
     std::int32_t p = 0;
-    if (replace) {
+    if (run.options().ecospold.replace) {
         p = processes->findbynameandcode(name, code);
         if (p == 0 && name != basename) p = processes->findbynameandcode(basename, code);
     }
     if (p != 0) {
         clearimportedprocess(p);
+        run.replaced('P', p);
         return p;
     }
     if (processes->count == processes->capacity) processes->growcapacity();
@@ -307,7 +309,7 @@ void readprocess(ImportRun& run, const XmlElement& root, const std::string& file
     const std::string mix(trimmed(meta.mixTypeAndLocation));
     const std::string name = mix.empty() ? basename : basename + "; " + mix;
     const std::string code(trimmed(meta.statisticalClassificationCode));
-    const std::int32_t p = targetprocess(run.options().ecospold.replace, name, basename, code);
+    const std::int32_t p = targetprocess(run, name, basename, code);
     const std::string author = meta.referenceToPersonOrEntityEnteringTheData.shortDescription;
     const std::int32_t region = findorhyphen(regions, std::string(trimmed(meta.location)));
     const std::int32_t stage = findorhyphen(stages, page.fullstagenames ? fullname(meta.category0, meta.category1) : meta.category0);

@@ -189,6 +189,7 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
     // leaves none of its notes.
     const std::size_t notesbefore = m_notes.size();
     m_tallied.clear();
+    m_replacedinfile.clear();
     std::string failure;
     std::string why;
     try {
@@ -224,6 +225,7 @@ bool ImportRun::readfile(const std::string& filename, const std::function<void()
     }
     for (std::size_t k = notesbefore; k < m_notes.size(); ++k) m_noted.erase(m_notes[k].text);
     m_notes.resize(notesbefore);
+    for (const auto& [kind, i] : m_replacedinfile) (kind == 'P' ? m_replacedprocesses : m_replacedcategories).erase(i);
     m_failed = true;
     m_failedfile = filename;
     // The run ends here: the message stands alone, with no progress window behind it, and no
@@ -271,6 +273,13 @@ void ImportRun::tally(const std::string& text, const std::string& name)
     if (names.size() < talliednames) names.push_back(name);
 }
 
+void ImportRun::replaced(char kind, std::int32_t i)
+{
+    const bool process = kind == 'P';
+    if (i > (process ? m_processesheld : m_categoriesheld)) return;   // the run added it
+    if ((process ? m_replacedprocesses : m_replacedcategories).insert(i).second) m_replacedinfile.emplace_back(kind, i);
+}
+
 std::vector<std::string> ImportRun::notelines() const
 {
     std::vector<std::string> lines;
@@ -300,6 +309,14 @@ void ImportRun::report(const Titemcounts& before)
     Titemcounts now;
     status->countitems(now);
     std::vector<std::string> lines = changesreportlines(before, now);
+    // Items read anew are changes too: a run that replaced every process added none.
+    if (!m_replacedprocesses.empty() || !m_replacedcategories.empty()) {
+        if (lines.size() == 1 && lines.front() == "no items added or removed") lines.clear();
+        if (!m_replacedprocesses.empty())
+            lines.push_back(std::to_string(m_replacedprocesses.size()) + " processes replaced");
+        if (!m_replacedcategories.empty())
+            lines.push_back(std::to_string(m_replacedcategories.size()) + " categories replaced");
+    }
     if (!m_notes.empty()) {
         lines.emplace_back();
         for (std::string& line : notelines()) lines.push_back(std::move(line));
@@ -322,6 +339,8 @@ void ImportRun::openreading()
 bool ImportRun::run()
 {
     const ScopedNameIndexes names;
+    m_processesheld = processes->count;
+    m_categoriesheld = categories->count;
     switch (m_options.page) {
     case ImportPage::tabdelimited:
     case ImportPage::zefia: {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -260,6 +261,9 @@ public:
     void tally(const std::string& text, const std::string& name);
     // The notes and counts in the order they first came.
     std::vector<std::string> notelines() const;
+    // Process ('P') or category ('C') i was read anew from a data set ("&Replace existing data"):
+    // the report counts each one the project held before the run once, "631 processes replaced".
+    void replaced(char kind, std::int32_t i);
     // What the reader of the run's format keeps from one file to the next (the EcoSpold
     // reader's flow indexes); empty at the start, freed with the run.
     std::shared_ptr<void>& readerstate() { return m_readerstate; }
@@ -314,6 +318,13 @@ private:
     std::vector<Note> m_notes;
     std::unordered_map<std::string, std::size_t> m_noted;   // text: its note
     std::unordered_map<std::size_t, Tallied> m_tallied;   // of the file being read: note, as it was before
+    // The processes and categories the project held at the start of the run, and those of them
+    // read anew; of the file being read, those it read anew first, which go again if it fails.
+    std::int32_t m_processesheld = 0;
+    std::int32_t m_categoriesheld = 0;
+    std::unordered_set<std::int32_t> m_replacedprocesses;
+    std::unordered_set<std::int32_t> m_replacedcategories;
+    std::vector<std::pair<char, std::int32_t>> m_replacedinfile;
 };
 
 // Takes every item appended after `before` out again, last first.

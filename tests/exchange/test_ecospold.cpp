@@ -275,6 +275,14 @@ TEST(readecospoldfile, DataSetsOfEachTypeAnUnknownTypeSkipped)
     EXPECT_EQ(regions->getname(f.region), "GLO");
     EXPECT_EQ(f.metainformation1->formula, "CH4");
     EXPECT_EQ(f.metainformation1->localName, "Methan, fossil");
+
+    // Read again with "Replace existing data": the processes and the category are read anew, and
+    // the report counts them.
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import({ecospolddata("mixed.xml"), ecospolddata("impactcategory.xml")}));
+    EXPECT_EQ(processes->count, 2);
+    EXPECT_EQ(categories->count, 1);
+    EXPECT_EQ(p.report(), (std::vector<std::string>{"2 processes replaced", "1 categories replaced"}));
 }
 
 TEST(readecospoldfile, CompartmentsAndClassesDifferingInLetterCaseOnlyAreOne)
@@ -1454,6 +1462,7 @@ TEST(readecospoldfile, WithReplaceExistingDataAReadFailingInTheSecondReadingPuts
     EXPECT_EQ(replacedtext(), replacedbefore);
     EXPECT_EQ(economicflows->items[plain - 1].metaformat, 0);
     EXPECT_FALSE(economicflows->items[plain - 1].metainformation1);
+    EXPECT_EQ(p.report(), std::vector<std::string>{"no items added or removed"});   // nothing replaced stays
 }
 
 TEST(readecospoldfile, AFileCutShortAnywhereIsRefusedAndLeavesTheProjectAsItWas)

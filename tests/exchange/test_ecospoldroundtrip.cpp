@@ -5,24 +5,31 @@
 // `held`): alternatives, categories, families and totals are not written; a code that is no CAS
 // number travels as formula; a process's code (unless it is a whole number, the data set's
 // number then), author, time unit and partitioning description are not written. Read back with
-// "Replace existing data" into the project it came from, an export replaces the processes it holds.
+// "Replace existing data" into the project it came from, an export replaces the processes it holds,
+// each found by its number, or by its name and location where no number tells it apart, also
+// after the list was sorted or cut.
 #include "exchange/ecospoldwriter.h"
 
 #include "calc/results.h"
 #include "model/allocationdata.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
+#include "model/itemoperations.h"
 #include "model/metainfo.h"
 #include "model/processes.h"
+#include "model/rearrange.h"
+#include "model/status.h"
 #include "model/projectreader.h"
 #include "model/simplelists.h"
 #include "tests/exchange/ecospoldfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
+#include <regex>
 
 namespace {
 
@@ -447,6 +454,262 @@ TEST(ExportEcospoldData, ProcessesOfOtherFilesAreFoundByTheirNumberAsBefore)
     ASSERT_TRUE(p.import(p.write("other.xml", other)));
     EXPECT_EQ(processes->count, 2);
     EXPECT_EQ(processes->items[0].code, "2");
+}
+
+// A process of its own product (a flow of its name and region) giving off CO2.
+std::int32_t emitter(const std::string& name, const std::string& code, const std::string& region, float co2)
+{
+    const std::int32_t p = append(processes, name);
+    Tprocess& process = processes->items[p - 1];
+    process.code = code;
+    process.region = regions->findoradd(region);
+    const std::int32_t product = economic(name, 0, "MJ", "");
+    economicflows->items[product - 1].region = process.region;
+    std::int32_t co2flow = 1;
+    while (co2flow <= environmentalflows->count && environmentalflows->items[co2flow - 1].name != "CO2") ++co2flow;
+    if (co2flow > environmentalflows->count) co2flow = environmental("CO2", "air", "kg", "");
+    putentry(true, product, p, 1);
+    putentry(false, co2flow, p, co2);
+    return p;
+}
+
+float co2of(std::int32_t p)
+{
+    std::int32_t co2 = 1;
+    while (co2 < environmentalflows->count && environmentalflows->items[co2 - 1].name != "CO2") ++co2;
+    return static_cast<float>(at(processdata->imatrix, co2, p));
+}
+
+// Every process's CO2 set to 99, so that a process the file does not read anew shows.
+void spoil()
+{
+    for (std::int32_t p = 1; p <= processes->count; ++p) putentry(false, 1, p, 99);
+}
+
+// The numbers of a document's data sets, in order.
+std::vector<std::int32_t> datasetnumbers(const std::string& document)
+{
+    std::vector<std::int32_t> numbers;
+    const std::regex number("<dataset [^>]*number=\"(-?[0-9]+)\"");
+    for (auto m = std::sregex_iterator(document.begin(), document.end(), number); m != std::sregex_iterator(); ++m)
+        numbers.push_back(std::stoi((*m)[1]));
+    return numbers;
+}
+
+// The source ids of the processes, as a save writes them.
+std::vector<std::string> sourceids()
+{
+    std::vector<std::string> ids;
+    for (std::int32_t p = 1; p <= processes->count; ++p) ids.push_back(processes->getsourceid(p));
+    return ids;
+}
+
+// Regression: a process coded "2" and an uncoded process of its name at place 2 (another location)
+// went out under the same number 2; read back, the coded one took the other's exchanges (the
+// first of the name and code, location ignored) and the other kept what it had. Now the uncoded
+// one goes out under a number no process has, and is found by its name and location; the export
+// changes nothing in the project.
+TEST(ExportEcospoldData, ACodedProcessAndAnUncodedOneAtThePlaceOfItsNumberEachReadBackTheirOwn)
+{
+    EcospoldProject p;
+    emitter("heat", "2", "DE", 0.2F);
+    emitter("heat", "", "FR", 0.05F);
+    const std::string file = p.file("Data.xml");
+    status->modified = false;
+    const std::vector<std::string> ids = sourceids();
+    ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2]"));
+    EXPECT_EQ(datasetnumbers(testfiles::slurp(file)), (std::vector<std::int32_t>{2, 3}));
+    EXPECT_FALSE(status->modified);
+    EXPECT_EQ(sourceids(), ids);
+    EXPECT_EQ(processes->items[1].code, "");
+
+    spoil();
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(processes->count, 2);
+    EXPECT_EQ(co2of(1), 0.2F);
+    EXPECT_EQ(co2of(2), 0.05F);
+    EXPECT_EQ(processes->items[0].code, "2");
+    EXPECT_EQ(processes->items[1].code, "");
+    EXPECT_EQ(sourceids(), ids);
+    EXPECT_EQ(p.report(), std::vector<std::string>{"2 processes replaced"});
+}
+
+// Regression: sorted or cut between export and read-back, processes were found by their place,
+// so that another process of the name got the data of the one deleted and processes came in a
+// second time. Each process left reads its own data set wherever it stands now: those without a
+// number by their name and location, "f" by its name and location too, as the export gave its
+// code 7 to "d"; the ones deleted come in anew and are named, and nothing else takes their data.
+TEST(ExportEcospoldData, SortedAndCutBeforeTheReadBackEachProcessReadsItsOwnDataSet)
+{
+    EcospoldProject p;
+    emitter("c", "", "US", 1);
+    emitter("a", "", "US", 2);
+    emitter("b", "", "US", 3);
+    emitter("b", "", "DE", 4);
+    emitter("d", "7", "US", 5);
+    emitter("f", "7", "US", 6);
+    const std::string file = p.file("Data.xml");
+    ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2],[P3],[P4],[P5],[P6]"));
+    EXPECT_EQ(datasetnumbers(testfiles::slurp(file)), (std::vector<std::int32_t>{8, 9, 10, 11, 7, 12}));
+
+    ASSERT_TRUE(sortitems(*processes, false, nullptr));   // a, b (US), b (DE), c, d, f
+    ASSERT_EQ(processes->items[1].name + regions->getname(processes->items[1].region), "bUS");
+    deletemainitem('P', 5);   // d, whose code f shares
+    deletemainitem('P', 2);   // b in the US
+    ASSERT_EQ(processes->count, 4);
+    spoil();
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(processes->count, 6);
+    const std::vector<std::pair<std::string, float>> read{{"a", 2}, {"b", 4}, {"c", 1}, {"f", 6}, {"b", 3}, {"d", 5}};
+    for (std::int32_t k = 1; k <= 6; ++k) {
+        EXPECT_EQ(processes->items[k - 1].name, read[k - 1].first) << k;
+        EXPECT_EQ(co2of(k), read[k - 1].second) << k;
+    }
+    EXPECT_EQ(processes->items[3].code, "7");
+    EXPECT_EQ(p.report(),
+              (std::vector<std::string>{
+                  "2 processes added", "4 processes replaced", "",
+                  "Data sets that find no process of their number, name and location, nor one of their name and "
+                  "location without a number of its own, read as new processes: 2 ([P5] b[US] (data set 10 of "
+                  "Data.xml); [P6] d[US] (data set 7 of Data.xml))"}));
+}
+
+// Processes that no number tells apart: two of one name and location without a number, and a
+// process copied with its descriptive data, whose copy keeps its code and EcoSpold record (the
+// name the file writes). Read back, their data sets could be either: they are not read, and the
+// report names the processes, which keep what they had.
+TEST(ExportEcospoldData, TwinsTheFileCannotTellApartAreNamedAndNotRead)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
+    ASSERT_EQ(processes->items[0].code, "1107");
+    copymainitem('P', 1, copyitempreset('P', 1), {});
+    emitter("x", "", "US", 1);
+    emitter("x", "", "US", 2);
+    emitter("y", "", "US", 3);
+    const std::string file = p.file("Data.xml");
+    ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2],[P3],[P4],[P5]"));
+    EXPECT_EQ(datasetnumbers(testfiles::slurp(file)), (std::vector<std::int32_t>{1108, 1109, 1110, 1111, 1112}));
+
+    const std::string steel = processes->getfullname(1);
+    for (std::int32_t k = 1; k <= 5; ++k) putentry(false, 1, k, 99);
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(processes->count, 5);
+    for (std::int32_t k = 1; k <= 4; ++k) EXPECT_EQ(at(processdata->imatrix, 1, k), 99) << k;
+    EXPECT_EQ(co2of(5), 3);
+    const std::vector<std::string> report = p.report();
+    ASSERT_EQ(report.size(), 3U);
+    EXPECT_EQ(report[0], "1 processes replaced");
+    EXPECT_EQ(report[2],
+              "Data sets not read: processes of their name and location that the file cannot tell apart (none has a "
+              "number of its own, or they share one): 4 (data set 1108 " + steel + " of Data.xml: [P1], [P2]; data "
+              "set 1109 " + steel + " of Data.xml: [P1], [P2]; data set 1110 x[US] of Data.xml: [P3], [P4]; data set "
+              "1111 x[US] of Data.xml: [P3], [P4])");
+}
+
+// What the export does not write (the time-period text, formula, CAS number, classification,
+// synonyms, percent, and a source's pages, editors, journal and issue) the read-back kept no
+// more: the process's record took the file's, empty there. A published data set exported and
+// read back keeps them, and what the file does hold it takes.
+TEST(ExportEcospoldData, ReadBackWithReplaceKeepsWhatTheFileDoesNotHold)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
+    processes->items[0].metainformation1->technologyText = "electric arc";
+    const std::string file = p.file("Data.xml");
+    ASSERT_TRUE(ExportEcospoldData(file, "[P1]"));
+    processes->items[0].metainformation1->technologyText = "converter";
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(processes->count, 1);
+    const TProcessMetaInformation1& m = *processes->items[0].metainformation1;
+    EXPECT_EQ(m.technologyText, "electric arc");
+    EXPECT_EQ(m.timePeriodText, "Data from 2000 to 2005");
+    EXPECT_EQ(m.formula, "Fe");
+    EXPECT_EQ(m.CASNumber, "007439-89-6");
+    EXPECT_EQ(m.statisticalClassification, "2710");
+    EXPECT_EQ(m.percent, "60");
+    ASSERT_EQ(m.synonyms.length, 2U);
+    EXPECT_EQ(m.synonyms.getelement(2), "low-alloy steel");
+    ASSERT_EQ(m.sources.size(), 2U);
+    EXPECT_EQ(m.sources[0].pageNumbers, "1-20");
+    EXPECT_EQ(m.sources[0].nameOfEditors, "Frischknecht R.");
+    EXPECT_EQ(m.sources[0].journal, "none");
+    EXPECT_EQ(m.sources[0].issueNo, "2");
+    EXPECT_EQ(m.sources[1].title, "World steel in figures");
+}
+
+// Older exports numbered a process without a number of its own by its place in the list. Read
+// with "Replace existing data" a data set finds the process of its number, name and location,
+// else the one process of its name and location without a number, wherever it stands; a place is
+// not trusted, not even between twins. Two data sets of one number, name and location (a process
+// coded 2 and its twin at place 2) cannot be told apart: neither is read.
+TEST(readecospoldfile, AnOlderExportFindsAProcessByItsNameAndLocationNotByItsPlace)
+{
+    const auto dataset = [](int number, const std::string& name, const std::string& location, const std::string& co2) {
+        return "<dataset number=\"" + std::to_string(number) + "\"><metaInformation><processInformation>"
+               "<referenceFunction name=\"" + name + "\" unit=\"MJ\"/><geography location=\"" + location + "\"/>"
+               "<dataSetInformation type=\"1\"/></processInformation></metaInformation><flowData>"
+               "<exchange number=\"1\" name=\"" + name + "\" location=\"" + location + "\" unit=\"MJ\" meanValue=\"1\" "
+               "infrastructureProcess=\"false\"><outputGroup>0</outputGroup></exchange>"
+               "<exchange number=\"2\" name=\"CO2\" category=\"air\" unit=\"kg\" meanValue=\"" + co2 +
+               "\"><outputGroup>4</outputGroup></exchange></flowData></dataset>";
+    };
+    const auto document = [](const std::string& datasets) {
+        return "<?xml version=\"1.0\"?>\n<ecoSpold xmlns=\"http://www.EcoInvent.org/EcoSpold01\">" + datasets +
+               "</ecoSpold>\n";
+    };
+    {
+        SCOPED_TRACE("a process coded 2 and another of its name at place 2");
+        EcospoldProject p;
+        emitter("heat", "2", "DE", 9);
+        emitter("heat", "", "FR", 9);
+        p.options.ecospold.replace = true;
+        const std::string old = document(dataset(2, "heat", "FR", "0.05") + dataset(2, "heat", "DE", "0.2"));
+        ASSERT_TRUE(p.import(p.write("old.xml", old)));
+        ASSERT_EQ(processes->count, 2);
+        EXPECT_EQ(co2of(1), 0.2F);
+        EXPECT_EQ(co2of(2), 0.05F);
+        EXPECT_EQ(p.report(), std::vector<std::string>{"2 processes replaced"});
+    }
+    {
+        SCOPED_TRACE("moved since: x at place 2, twins b at places 1 and 3");
+        EcospoldProject p;
+        emitter("b", "", "US", 9);
+        emitter("x", "", "US", 9);
+        emitter("b", "", "US", 9);
+        p.options.ecospold.replace = true;
+        ASSERT_TRUE(p.import(p.write("old.xml", document(dataset(1, "x", "US", "1") + dataset(3, "b", "US", "2")))));
+        ASSERT_EQ(processes->count, 3);
+        EXPECT_EQ(co2of(1), 9);
+        EXPECT_EQ(co2of(2), 1);
+        EXPECT_EQ(co2of(3), 9);
+        EXPECT_EQ(p.report(), (std::vector<std::string>{
+                                  "1 processes replaced", "",
+                                  "Data sets not read: processes of their name and location that the file cannot tell "
+                                  "apart (none has a number of its own, or they share one): 1 (data set 3 b[US] of "
+                                  "old.xml: [P1], [P3])"}));
+    }
+    {
+        SCOPED_TRACE("twins, one coded 2, the other at place 2");
+        EcospoldProject p;
+        emitter("heat", "2", "DE", 9);
+        emitter("heat", "", "DE", 9);
+        p.options.ecospold.replace = true;
+        const std::string old = document(dataset(2, "heat", "DE", "0.2") + dataset(2, "heat", "DE", "0.05"));
+        ASSERT_TRUE(p.import(p.write("old.xml", old)));
+        ASSERT_EQ(processes->count, 2);
+        EXPECT_EQ(co2of(1), 9);
+        EXPECT_EQ(co2of(2), 9);
+        EXPECT_EQ(p.report(), (std::vector<std::string>{
+                                  "no items added or removed", "",
+                                  "Data sets not read: the file holds more than one of their number, name and "
+                                  "location, and cannot tell which process each was written of: 1 (data set 2 "
+                                  "heat[DE] of old.xml (2 in the file))"}));
+    }
 }
 
 }  // namespace

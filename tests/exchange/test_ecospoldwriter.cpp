@@ -100,8 +100,9 @@ TEST(ecospolddocument, WritesGroupsAbsoluteValuesAndUncertainty)
     EXPECT_TRUE(doc.ends_with("</ecoSpold>\r\n"));
     EXPECT_EQ(occurrences(doc, "\r\n"), 2U);
     EXPECT_EQ(occurrences(doc, "<dataset "), 1U);   // the empty label ends the selection
+    // A process without a number of its own: one above the places of the three processes.
     EXPECT_NE(doc.find("<dataset validCompanyCodes=\"CompanyCodes.xml\" validRegionalCodes=\"RegionalCodes.xml\" "
-                       "validCategories=\"Categories.xml\" validUnits=\"Units.xml\" number=\"1\" "
+                       "validCategories=\"Categories.xml\" validUnits=\"Units.xml\" number=\"4\" "
                        "timestamp=\"2024-05-06T07:08:09\" generator=\"KAVLA 1.0\" internalSchemaVersion=\"1.0\">"),
               std::string::npos);
     EXPECT_NE(doc.find("name=\"steel &amp; &lt;alloy&gt;\""), std::string::npos);
@@ -397,6 +398,11 @@ TEST(ecospolddocument, SkipsLabelsOfNoItemAndWritesEnvironmentalFlows)
                        "localLanguageCode=\"de\" />"),
               std::string::npos);
     EXPECT_EQ(doc.find("flowData"), std::string::npos);
+
+    // A process named twice is written once: two data sets of one number could not be told apart.
+    EcospoldReport twice;
+    EXPECT_EQ(occurrences(ecospolddocument("[P1],[P1]", stamp, twice), "<dataset "), 1U);
+    EXPECT_TRUE(twice.notes.empty());
 }
 
 // The fraction of the allocation element of co-product `product` for exchange `exchange`, as

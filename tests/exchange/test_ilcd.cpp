@@ -386,6 +386,7 @@ TEST(readelcdprocess, ReplaceClearsTheProcessSoAReimportNeverAddsUp)
     EXPECT_FLOAT_EQ(value(processdata->imatrix, co2, 1), 3.0F);
     EXPECT_EQ(at(processdata->imatrixdistr, co2, 1), 0U);
     EXPECT_EQ(p.user.texts(Shown::doubleentry).size(), 1U);   // the first import's only
+    EXPECT_EQ(p.report(), std::vector<std::string>{"1 processes replaced"});   // not "no items added or removed"
     // Without Replace the same file gives a process of its own.
     p.options.ecospold.replace = false;
     ASSERT_TRUE(p.import(p.process("steel-again.xml")));

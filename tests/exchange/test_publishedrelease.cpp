@@ -2,10 +2,19 @@
 // through the EcoSpold import as OK on the import page starts it, one alternative made for every
 // flow, solved under "Try both" with the options a new project has. The matrices and least-norm
 // runs beside the zip were worked out from the same file outside the program; this keeps them
-// tied to what the program reads.
+// tied to what the program reads. And the release exported whole and read back into its project
+// with "Replace existing data".
 #include "bench/matrixmarket.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "exchange/ecospoldwriter.h"
+#include "model/flows.h"
+#include "model/itemdata.h"
+#include "model/itemoperations.h"
+#include "model/processes.h"
+#include "model/rearrange.h"
+#include "model/simplelists.h"
+#include "model/status.h"
 #include "tests/calc/publishedruns.h"
 #include "shell/specialfunctions.h"
 #include "tests/exchange/ecospoldfixture.h"
@@ -13,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -52,6 +62,59 @@ std::string firstmember(const std::string& zip)
     return out;
 }
 
+// The release as the test reads it: its one file unpacked.
+std::string releasexml()
+{
+    std::ifstream zip(calcdata("us-lci-2020q4-ecospold1.zip"), std::ios::binary);
+    return firstmember(std::string(std::istreambuf_iterator<char>(zip), {}));
+}
+
+// A single as the shortest text that reads back as it.
+std::string exact(float x)
+{
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+}
+
+// A distribution's parameter to six digits: a range goes out as its bounds, whose difference read
+// back may differ in the last bit of a single.
+std::string sixdigits(float x)
+{
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, x, std::chars_format::general, 6).ptr);
+}
+
+// What each process holds that its data set gives, by its code: name, region and description, the
+// time-period text, formula and CAS number of its record, and every entry with its distribution
+// and comment, by flow name, region, compartment and unit.
+std::map<std::string, std::string> processesbycode()
+{
+    std::map<std::string, std::string> held;
+    const Tprocessdata& d = *processdata;
+    for (std::int32_t p = 1; p <= processes->count; ++p) {
+        const Tprocess& process = processes->items[p - 1];
+        std::string& text = held[process.code];
+        text += process.name + " [" + regions->getname(process.region) + "] " + process.description + "\n";
+        if (const TProcessMetaInformation1* m = process.metainformation1.get())
+            text += "time " + m->timePeriodText + ", formula " + m->formula + ", CAS " + m->CASNumber + "\n";
+        for (const bool economic : {true, false}) {
+            const Tnummatrix& values = economic ? d.tmatrix : d.imatrix;
+            if (static_cast<std::uint32_t>(p) > values.usedcolumns) continue;
+            values.forEachInColumn(static_cast<std::uint32_t>(p), [&](std::uint32_t i, std::uint32_t, long double v) {
+                const auto k = static_cast<std::int32_t>(i);
+                const std::int32_t unit =
+                    economic ? economicflows->items[k - 1].unit : environmentalflows->items[k - 1].unit;
+                text += (economic ? economicflows->getfullname(k) : environmentalflows->getfullname(k)) + " " +
+                        units->getname(unit) + " = " + exact(static_cast<float>(v)) + " " +
+                        std::to_string(at(economic ? d.tmatrixdistr : d.imatrixdistr, k, p)) + " " +
+                        sixdigits(static_cast<float>(at(economic ? d.tmatrixunc : d.imatrixunc, k, p))) + " " +
+                        at(economic ? d.tmatrixcom : d.imatrixcom, k, p) + "\n";
+            });
+        }
+    }
+    return held;
+}
+
 // The active alternative whose demand is one unit of row `row` alone; 0 when none.
 std::uint32_t alternativeof(std::uint32_t row)
 {
@@ -70,8 +133,7 @@ std::uint32_t alternativeof(std::uint32_t row)
 TEST(PublishedRelease, ImportedAsTheUserDoesItSolvesToTheLeastNormRuns)
 {
     CalculatedEcospoldProject p;
-    std::ifstream zip(calcdata("us-lci-2020q4-ecospold1.zip"), std::ios::binary);
-    const std::string xml = firstmember(std::string(std::istreambuf_iterator<char>(zip), {}));
+    const std::string xml = releasexml();
     ASSERT_EQ(xml.size(), 16167118U);
     ASSERT_TRUE(p.import(p.write("EcoSpold_631_processes_2021-01-24T02-23-16.xml", xml)));
     ASSERT_EQ(processes->count, 631);
@@ -134,4 +196,59 @@ TEST(PublishedRelease, ImportedAsTheUserDoesItSolvesToTheLeastNormRuns)
     for (const ScriptedUiServices::Record& r : p.user.shown)
         if (r.text.starts_with("The solution of") && r.text.find(" is one of many: ") != std::string::npos) ++manyanswers;
     EXPECT_EQ(manyanswers, 1U);
+}
+
+// Regression: the release exported whole and read back with "Replace existing data", after the
+// processes were sorted by name and one of them deleted, as the user does it. Each process is read
+// anew from its own data set, found by its number, name and location, whatever its place: it has
+// the entries it had, its time-period text (which the export does not write and the read-back
+// erased in 133 of them), formula and CAS number. The deleted one comes in anew and is named; the
+// report counts the 630 replaced, not "no items added or removed".
+TEST(PublishedRelease, ExportedWholeAndReadBackWithReplaceEachProcessKeepsItsData)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(p.write("EcoSpold_631_processes_2021-01-24T02-23-16.xml", releasexml())));
+    ASSERT_EQ(processes->count, 631);
+    const std::map<std::string, std::string> imported = processesbycode();
+    ASSERT_EQ(imported.size(), 631U);   // one number each
+    std::int32_t timed = 0;
+    for (std::int32_t k = 1; k <= processes->count; ++k)
+        timed += processes->items[k - 1].metainformation1->timePeriodText.empty() ? 0 : 1;
+    EXPECT_EQ(timed, 133);
+    const std::int32_t economic = economicflows->count, environmental = environmentalflows->count;
+
+    std::string all;
+    for (std::int32_t k = 1; k <= processes->count; ++k) all += (k == 1 ? "[P" : ",[P") + std::to_string(k) + "]";
+    const std::string file = p.file("Data.xml");
+    status->modified = false;
+    const auto sourceids = [] {
+        std::vector<std::string> ids;
+        for (std::int32_t k = 1; k <= processes->count; ++k) ids.push_back(processes->getsourceid(k));
+        return ids;
+    };
+    const std::vector<std::string> ids = sourceids();
+    ASSERT_TRUE(ExportEcospoldData(file, all));
+    EXPECT_FALSE(status->modified);   // an export changes nothing
+    EXPECT_EQ(sourceids(), ids);
+
+    ASSERT_TRUE(sortitems(*processes, false, nullptr));
+    const std::string gone = processes->items[99].code;
+    const std::string gonename = processes->items[99].name;
+    deletemainitem('P', 100);
+    ASSERT_EQ(processes->count, 630);
+
+    p.options.ecospold.replace = true;
+    p.user.shown.clear();
+    ASSERT_TRUE(p.import(file));
+    EXPECT_TRUE(p.user.texts(ScriptedUiServices::Shown::error).empty());
+    EXPECT_EQ(processes->count, 631);
+    EXPECT_EQ(economicflows->count, economic);
+    EXPECT_EQ(environmentalflows->count, environmental);
+    EXPECT_EQ(processesbycode(), imported);
+    EXPECT_EQ(processes->items[630].code, gone);
+    const std::vector<std::string> report = p.report();
+    ASSERT_GE(report.size(), 2U);
+    EXPECT_EQ(report[0], "1 processes added");
+    EXPECT_EQ(report[1], "630 processes replaced");
+    EXPECT_TRUE(p.reported("read as new processes: 1 ([P631] " + gonename));
 }
