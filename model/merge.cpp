@@ -557,23 +557,19 @@ TwinIndex indextwins()
     return index;
 }
 
-// Every flow of compartment c empties into its first twin in compartment p, with no rate; then
-// the flows of c belong to p. The index follows the flows that change compartment.
-void mergetwins(std::int32_t c, std::int32_t p, const FactorDecision& decide, TwinIndex& index)
+// The twins of compartment c's flows in compartment p, in the order a merge of c into p empties
+// them: each flow s of c into its first twin m (same name, region and unit), with no rate. Then
+// the flows of c belong to p: the index follows them, so that a later merge into p finds them.
+// The merge and the question before it take their pairs from here, so that they agree.
+std::vector<std::pair<std::int32_t, std::int32_t>> pairtwins(std::int32_t c, std::int32_t p, TwinIndex& index)
 {
-    FactorChoice remembered = FactorChoice::ask;
-    bool changed = false;
+    std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
     for (const std::int32_t s : index.members[static_cast<std::size_t>(c)]) {
         const TwinKey key = twinkey(s, p);
         const auto twin = index.first.find(key);
         if (twin != index.first.end()) {
-            const std::int32_t m = twin->second;
-            moveinterventions(s, m, 1);
-            moveline(industryenvironmental(), s, m, 1);
-            moveline(totalentries(), s, m, 1);
-            movefactors(s, m, 1, decide, &remembered);
-            changed = true;
-            if (s < m) twin->second = s;   // the first flow of the key once s stands in p
+            pairs.emplace_back(s, twin->second);
+            if (s < twin->second) twin->second = s;   // the first flow of the key once s stands in p
         } else {
             index.first.emplace(key, s);
         }
@@ -585,7 +581,21 @@ void mergetwins(std::int32_t c, std::int32_t p, const FactorDecision& decide, Tw
     std::merge(into.begin(), into.end(), from.begin(), from.end(), std::back_inserter(joined));
     into = std::move(joined);
     from.clear();
-    if (!changed) return;
+    return pairs;
+}
+
+// Every flow of compartment c empties into its first twin in compartment p (pairtwins).
+void mergetwins(std::int32_t c, std::int32_t p, const FactorDecision& decide, TwinIndex& index)
+{
+    FactorChoice remembered = FactorChoice::ask;
+    const std::vector<std::pair<std::int32_t, std::int32_t>> pairs = pairtwins(c, p, index);
+    for (const auto& [s, m] : pairs) {
+        moveinterventions(s, m, 1);
+        moveline(industryenvironmental(), s, m, 1);
+        moveline(totalentries(), s, m, 1);
+        movefactors(s, m, 1, decide, &remembered);
+    }
+    if (pairs.empty()) return;
     processes->invalidatecalculation();
     industries->invalidatecalculation();
     categories->invalidatecalculation();
@@ -612,6 +622,33 @@ std::string pluralnoun(char kind)
     case 'S': return "stages";
     default: return "compartments";
     }
+}
+
+// Who goes into whom in Merge subclasses (substages, subcompartments), grouped in list order:
+// the first item of a base receives the later ones that carry "_". One pass through a hash of
+// the bases.
+struct SubitemGroups {
+    std::vector<std::int32_t> target;                          // by item: the one it goes into, 0 none
+    std::map<std::int32_t, std::vector<std::int32_t>> groups;   // target -> merged items, ascending
+};
+
+template <class List>
+SubitemGroups groupsubitems(const List& list)
+{
+    SubitemGroups grouped;
+    grouped.target.assign(static_cast<std::size_t>(list.count) + 1, 0);
+    std::unordered_map<std::string, std::int32_t> first;
+    for (std::int32_t i = 2; i <= list.count; ++i) {
+        const std::string& name = list.items[i - 1].name;
+        const std::size_t cut = name.find('_');
+        const std::string base = cut == std::string::npos ? name : name.substr(0, cut);
+        const auto [at, isnew] = first.emplace(base, i);
+        if (!isnew && cut != std::string::npos) {
+            grouped.target[i] = at->second;
+            grouped.groups[at->second].push_back(i);
+        }
+    }
+    return grouped;
 }
 
 void checkmerge(char kind, std::int32_t child, std::int32_t parent, float factor)
@@ -855,43 +892,101 @@ std::string placeof(const List& list, std::int32_t i)
     return list.getlabel(i) + " " + list.getname(i);
 }
 
-// Where a merge adds the child's amount onto the parent's and no form of spread holds the spread
-// of the sum: one line per entry, saying which spread goes (as the merge then does).
-std::vector<std::string> spreadlosses(char kind, std::int32_t child, std::int32_t parent, float factor)
+// The tables of a flow's amounts ('E' environmental, else economic), each with the place an
+// entry stands in.
+struct PlacedTable {
+    EntryTable entries;
+    std::function<std::string(std::int32_t)> place;
+};
+
+std::vector<PlacedTable> amounttables(char kind)
 {
-    struct Table {
-        EntryTable entries;
-        std::function<std::string(std::int32_t)> place;
-    };
     const auto inprocess = [](std::int32_t q) { return placeof(*processes, q); };
     const auto inindustry = [](std::int32_t j) { return placeof(*industries, j); };
-    std::vector<Table> tables;
-    if (kind == 'E') {
-        tables = {{processenvironmental(), inprocess}, {industryenvironmental(), inindustry},
-                  {totalentries(), [](std::int32_t t) { return placeof(*totals, t); }}};
-    } else {
-        tables = {{processeconomic(), inprocess}, {industryeconomic(), inindustry}};
-    }
+    if (kind == 'E')
+        return {{processenvironmental(), inprocess}, {industryenvironmental(), inindustry},
+                {totalentries(), [](std::int32_t t) { return placeof(*totals, t); }}};
+    return {{processeconomic(), inprocess}, {industryeconomic(), inindustry}};
+}
+
+// What becomes of the spreads where the child's entry `given` goes at `factor` onto the
+// parent's and no form of spread holds the spread of the sum (as addedentry then does); empty
+// where one does, or where the parent has no amount.
+std::string spreadloss(const Entry& given, const Entry& p, float factor)
+{
+    if (p.value == 0) return {};
+    const Entry c = scaled(given, factor);
+    const long double sum = static_cast<long double>(factor) * given.value + p.value;
+    if (spreadofsum(c, p, sum).carried) return {};
+    if (entryvariance(c) == 0)
+        return std::string("the ") + spreadname(p.distr) + " spread stays, on an amount of the other sign";
+    if (entryvariance(p) == 0)
+        return std::string("its ") + spreadname(c.distr) + " spread goes, and the amount keeps none";
+    return std::string("its ") + spreadname(c.distr) + " spread goes, the " + spreadname(p.distr) + " one stays";
+}
+
+// Where a merge adds the child's amount onto the parent's and no form of spread holds the spread
+// of the sum: one line per entry, saying which spread goes.
+std::vector<std::string> spreadlosses(char kind, std::int32_t child, std::int32_t parent, float factor)
+{
     std::vector<std::string> lines;
-    for (const Table& t : tables)
+    for (const PlacedTable& t : amounttables(kind))
         for (const std::int32_t other : entriesof(t.entries, child)) {
-            const Entry given = readentry(t.entries, child, other);
-            const Entry c = scaled(given, factor);
-            const Entry p = readentry(t.entries, parent, other);
-            if (p.value == 0) continue;
-            const long double sum = static_cast<long double>(factor) * given.value + p.value;
-            if (spreadofsum(c, p, sum).carried) continue;
-            std::string line = t.place(other) + ": ";
-            if (entryvariance(c) == 0)
-                line += std::string("the ") + spreadname(p.distr) + " spread stays, on an amount of the other sign";
-            else if (entryvariance(p) == 0)
-                line += std::string("its ") + spreadname(c.distr) + " spread goes, and the amount keeps none";
-            else
-                line += std::string("its ") + spreadname(c.distr) + " spread goes, the " + spreadname(p.distr) +
-                        " one stays";
-            lines.push_back(std::move(line));
+            const std::string loss =
+                spreadloss(readentry(t.entries, child, other), readentry(t.entries, parent, other), factor);
+            if (!loss.empty()) lines.push_back(t.place(other) + ": " + loss);
         }
     return lines;
+}
+
+// The same for the twin flows that compartment merges empty, `merges` (child and parent
+// compartments) in the order they run: a dry run of their pairing on a copy of the twin index,
+// which keeps what each move would write, so that a flow that takes two twins takes the second
+// on top of the first. The project stays as it is. "[E3] into [E1] CO2, [P1] plant: ..."
+std::vector<std::string> twinspreadlosses(const std::vector<std::pair<std::int32_t, std::int32_t>>& merges)
+{
+    const std::vector<PlacedTable> tables = amounttables('E');
+    TwinIndex index = indextwins();
+    std::map<std::tuple<std::size_t, std::int32_t, std::int32_t>, Entry> written;   // table, flow, place
+    const auto read = [&](std::size_t k, std::int32_t flow, std::int32_t other) {
+        const auto at = written.find({k, flow, other});
+        return at != written.end() ? at->second : readentry(tables[k].entries, flow, other);
+    };
+    std::vector<std::string> lines;
+    for (const auto& [c, p] : merges)
+        for (const auto& [s, m] : pairtwins(c, p, index))
+            for (std::size_t k = 0; k < tables.size(); ++k)
+                // A flow is emptied once, as its compartment goes: its entries are the stored ones.
+                for (const std::int32_t other : entriesof(tables[k].entries, s)) {
+                    const Entry child = read(k, s, other), parent = read(k, m, other);
+                    const std::string loss = spreadloss(child, parent, 1);
+                    if (!loss.empty())
+                        lines.push_back(environmentalflows->getlabel(s) + " into " + placeof(*environmentalflows, m) +
+                                        ", " + tables[k].place(other) + ": " + loss);
+                    written[{k, m, other}] = addedentry(child, parent, 1);
+                    written[{k, s, other}] = Entry{};
+                }
+    return lines;
+}
+
+// The lines of spreads that go under their heading, the first eight and how many more: a database
+// can hold a flow in thousands of processes, and the box stays on the screen.
+std::string spreadsection(const std::string& heading, const std::vector<std::string>& lines)
+{
+    if (lines.empty()) return {};
+    constexpr std::size_t shown = 8;
+    std::string text = "\nWhere no form of spread holds the spread of the sum, the merged amount keeps the spread of " +
+                       heading + " goes:";
+    for (std::size_t k = 0; k < lines.size() && k < shown; ++k) text += "\n" + lines[k];
+    if (lines.size() > shown) text += "\nand " + std::to_string(lines.size() - shown) + " more";
+    return text;
+}
+
+// The spreads that the twin merges of a compartment merge, or of Merge subcompartments, drop.
+std::string twinspreadsection(const std::vector<std::pair<std::int32_t, std::int32_t>>& merges)
+{
+    return spreadsection("the flow that receives it and that of the twin emptied into it",
+                         twinspreadlosses(merges));
 }
 
 // "[G5] scrap iron" or "[E3] carbon dioxide".
@@ -904,6 +999,13 @@ std::string flowname(char kind, std::int32_t i)
 
 std::string mergequestion(char kind, std::int32_t child, std::int32_t parent, float factor)
 {
+    if (kind == 'M') {
+        if (child == parent || child == 1 || !compartments->isitem(child) || !compartments->isitem(parent)) return {};
+        const std::string spreads = twinspreadsection({{child, parent}});
+        if (spreads.empty()) return {};
+        return "Merging " + placeof(*compartments, child) + " into " + placeof(*compartments, parent) + ":" + spreads +
+               "\nContinue?";
+    }
     const bool economic = kind == 'G' || kind == 'W';
     if (!economic && kind != 'E') return {};
     if (!(factor > 0) || child == parent) return {};
@@ -932,14 +1034,7 @@ std::string mergequestion(char kind, std::int32_t child, std::int32_t parent, fl
                 ": the normal inverse then solves no alternative that needs it, whose results need the "
                 "pseudo-inverse or a cut-off or allocation that leaves one producer";
     }
-    if (!spreads.empty()) {
-        // A database can hold the two flows in thousands of processes: the box stays on the screen.
-        constexpr std::size_t shown = 8;
-        text += "\nWhere no form of spread holds the spread of the sum, the merged amount keeps the spread of " +
-                parentname + " and that of " + childname + " goes:";
-        for (std::size_t k = 0; k < spreads.size() && k < shown; ++k) text += "\n" + spreads[k];
-        if (spreads.size() > shown) text += "\nand " + std::to_string(spreads.size() - shown) + " more";
-    }
+    text += spreadsection(parentname + " and that of " + childname, spreads);
     return text + "\nContinue?";
 }
 
@@ -949,8 +1044,14 @@ std::string mergesubitemsquestion(char kind)
     case 'K': return "This will merge all classes like \"materials_plastics\" and \"materials_natural\" into \"materials\".";
     case 'S':
         return "This will merge all stages like \"production_plastics\" and \"production_natural\" into \"production\".";
-    default: return "This will merge all compartments like \"air_urban\" and \"air_rural\" into \"air\".";
+    default: break;
     }
+    const std::string text = "This will merge all compartments like \"air_urban\" and \"air_rural\" into \"air\".";
+    std::vector<std::pair<std::int32_t, std::int32_t>> merges;
+    for (const auto& [i, group] : groupsubitems(*compartments).groups)
+        for (const std::int32_t j : group) merges.emplace_back(j, i);
+    const std::string spreads = twinspreadsection(merges);
+    return spreads.empty() ? text : text + spreads + "\nContinue?";
 }
 
 std::string mergesubitemsmessage(char kind)
@@ -964,20 +1065,9 @@ std::int32_t mergesubitems(char kind, ProgressReporter* progress, const FactorDe
 {
     std::int32_t merged = 0;
     withsubitemlist(kind, [&](auto& list) {
-        // Group in list order: the first item of a base receives the later ones that carry "_".
-        std::unordered_map<std::string, std::int32_t> first;
-        std::vector<std::int32_t> target(static_cast<std::size_t>(list.count) + 1, 0);
-        std::map<std::int32_t, std::vector<std::int32_t>> groups;   // target -> merged items, ascending
-        for (std::int32_t i = 2; i <= list.count; ++i) {
-            const std::string& name = list.items[i - 1].name;
-            const std::size_t cut = name.find('_');
-            const std::string base = cut == std::string::npos ? name : name.substr(0, cut);
-            const auto [at, isnew] = first.emplace(base, i);
-            if (!isnew && cut != std::string::npos) {
-                target[i] = at->second;
-                groups[at->second].push_back(i);
-            }
-        }
+        SubitemGroups grouped = groupsubitems(list);
+        std::vector<std::int32_t>& target = grouped.target;
+        const std::map<std::int32_t, std::vector<std::int32_t>>& groups = grouped.groups;
         TwinIndex twins = kind == 'M' ? indextwins() : TwinIndex{};
         std::vector<std::int32_t> doomed;
         bool changed = false;

@@ -57,7 +57,7 @@ bool mergeablekind(char kind);
 // every category where both differ (never while the parent's factor is 0). A simple item's
 // users are re-pointed to the parent (the project's default region included); compartments
 // first empty each flow into its first twin in the parent compartment (same name, region and
-// unit; spreads as above). ERangeError, before any change, for a kind that cannot merge, an
+// unit; spreads as above, the ones that go named by mergequestion). ERangeError, before any change, for a kind that cannot merge, an
 // item that does not exist, child = parent or a factor not above 0.
 void mergeitems(char kind, std::int32_t child, std::int32_t parent, float factor, const FactorDecision& decide);
 
@@ -78,11 +78,15 @@ std::vector<std::int32_t> mergeproducers(std::int32_t child, std::int32_t parent
 // ... into [G2] ... changes the allocation of these processes:" with the lines, where an
 // allocation changes (economic flows), the producers the merged flow will have, where they are
 // several, and the entries whose sum no form of spread holds, with the spread that goes (the
-// first eight, then "and N more"); then "Continue?". Empty when there is nothing to say, and for
-// other kinds.
+// first eight, then "and N more"); then "Continue?". For compartments ('M'): "Merging [M3] ...
+// into [M2] ...:" with the entries of the twin flows whose sum no form of spread holds, by the
+// same pairing as the merge ("[E3] into [E1] CO2, [P1] plant: ..."). Empty when there is nothing
+// to say, and for other kinds. Changes nothing.
 std::string mergequestion(char kind, std::int32_t child, std::int32_t parent, float factor);
 
-// The question before Merge subclasses ('K'), substages ('S') or subcompartments ('M').
+// The question before Merge subclasses ('K'), substages ('S') or subcompartments ('M'); for
+// subcompartments it names the entries of twin flows whose sum no form of spread holds, as
+// mergequestion does, and asks "Continue?". Changes nothing.
 std::string mergesubitemsquestion(char kind);
 // "Merging " + (count - 1) + " classes" (" stages", " compartments").
 std::string mergesubitemsmessage(char kind);

@@ -33,7 +33,8 @@ void mergeitem(TManageItemsForm& form)
         if (child != 0 && mergeablekind(letter))
             if (const std::optional<MergeChoice> choice = askmerge(&form, letter, child)) {
                 // Where two outputs of a process become one, the merged flow gets two
-                // producers, or a spread of the child's goes, the user hears it first.
+                // producers, or a spread of the child's (or of a twin flow's) goes, the user
+                // hears it first.
                 const std::string question = mergequestion(letter, child, choice->parent, choice->factor);
                 if (question.empty() || askconfirmation(question)) {
                     mergeitems(letter, child, choice->parent, choice->factor, adjustvalue(form));

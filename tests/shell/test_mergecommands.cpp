@@ -2,11 +2,13 @@
 // the user played by a script and the dialogs driven once they are shown: the closing steps,
 // the Adjust value dialog in the middle of a merge, the question before a conversion loses a
 // function, the new compartment's name, and the warnings of Monetarize. A merge keeps the
-// first-order uncertainty of the results, or says first which spread goes.
+// first-order uncertainty of the results, or says first which spread goes; so do the merges of
+// compartments, whose twin flows add their amounts.
 #include "shell/mergecommands.h"
 
 #include "calc/results.h"
 #include "model/allocationdata.h"
+#include "model/projectwriter.h"
 #include "model/status.h"
 #include "shell/flowconversionforms.h"
 #include "shell/manageitemsform.h"
@@ -24,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -246,6 +250,122 @@ TEST_F(CarbonDioxide, AMergeWhoseSumNoFormOfSpreadHoldsNamesTheSpreadThatGoesFir
     const FirstOrder after = firstorderof(3, 1, 1);
     EXPECT_NEAR(after.mean, 3.3, 1e-6);
     EXPECT_NEAR(after.variance, 0.0929, 1e-7);
+}
+
+// Compartments of the steel project's air: [M4] air_urban holds [E3] CO2 and [M5] air_rural
+// [E4] CO2, twins of [E1] CO2 in [M2] air, each counting 1 in climate change. The car [A1] runs
+// the steel production [P1] once and the power plant [P2] twice.
+struct AirCompartments : MergeCommands {
+    AirCompartments()
+    {
+        named(*compartments, {"air_urban", "air_rural"});
+        environmental("CO2", 4);
+        environmental("CO2", 5);
+        for (std::uint32_t g = 3; g <= 4; ++g) categorydata->cmatrix.setelement(1, g, 1);
+        status->modified = false;
+    }
+    static void put(std::uint32_t flow, std::uint32_t process, float value, std::uint32_t distr, float unc)
+    {
+        processdata->imatrix.setelement(flow, process, value);
+        processdata->imatrixdistr.setelement(flow, process, distr);
+        processdata->imatrixunc.setelement(flow, process, unc);
+    }
+    // The project as Save would write it (a copy: the project's own file name stays).
+    std::string saved() const
+    {
+        const std::string file = (dir.path / "copy.lca").string();
+        EXPECT_TRUE(writeproject(file, true, nullptr, ""));
+        return testfiles::slurp(file);
+    }
+    std::vector<std::string> questions() const { return user.texts(ScriptedUiServices::Shown::question); }
+};
+
+// [P1]: CO2 0.5 normal sd 0.23, the urban CO2 2.2 uniform of width 1.2 (variance 0.12); [P2]:
+// 0.3 normal sd 0.1 and 0.2 normal sd 0.05. Climate change 0.5 + 2.2 + 2 x (0.3 + 0.2) = 3.7,
+// first order 0.0529 + 0.12 + 4 x (0.01 + 0.0025) = 0.2229. Merging air_urban into air, no form
+// holds the sum in [P1]: the question names the uniform spread that goes, Cancel leaves the
+// project as it was, OK merges: 0.0529 + 4 x 0.0125 = 0.1029, the normals of [P2] added.
+TEST_F(AirCompartments, MergingACompartmentNamesTheSpreadsOfTwinsThatGoFirst)
+{
+    put(1, 1, 0.5F, 1, 0.23F);
+    put(3, 1, 2.2F, 2, 1.2F);
+    put(1, 2, 0.3F, 1, 0.1F);
+    put(3, 2, 0.2F, 1, 0.05F);
+    const FirstOrder before = firstorderof(3, 1, 1);
+    EXPECT_NEAR(before.mean, 3.7, 1e-6);
+    EXPECT_NEAR(before.variance, 0.2229, 1e-7);
+    const auto mergeintoair = [this] {
+        open(ItemKind::compartments, "[M4]");
+        whenmodal<TMergeFlowsForm>([](TMergeFlowsForm& dialog) {
+            dialog.ParentComboBox->setCurrentIndex(1);
+            dialog.OKButton->click();
+        });
+        form.runcommand(ImCommand::merge);
+    };
+    const std::string original = saved();
+
+    user.answerbutton(DialogButton::cancel);
+    mergeintoair();
+    EXPECT_EQ(questions(), std::vector<std::string>{
+                               "Merging [M4] air_urban into [M2] air:\nWhere no form of spread holds the spread of "
+                               "the sum, the merged amount keeps the spread of the flow that receives it and that of "
+                               "the twin emptied into it goes:\n[E3] into [E1] CO2, [P1] steel production: its "
+                               "uniform spread goes, the normal one stays\nContinue?"});
+    EXPECT_EQ(saved(), original);
+    EXPECT_FALSE(status->modified);
+
+    user.answerbutton(DialogButton::ok);
+    mergeintoair();
+    ASSERT_EQ(compartments->count, 4);
+    EXPECT_EQ(environmentalflows->item(3).compartment, 2);
+    EXPECT_TRUE(status->modified);
+    EXPECT_EQ(processdata->imatrixdistr.getelement(1, 2), 1u);
+    EXPECT_NEAR(static_cast<double>(processdata->imatrixunc.getelement(1, 2)), std::sqrt(0.0125), 1e-7);
+    const FirstOrder after = firstorderof(3, 1, 1);
+    EXPECT_NEAR(after.mean, 3.7, 1e-6);
+    EXPECT_NEAR(after.variance, 0.1029, 1e-7);
+}
+
+// Both air compartments go into air, the rural CO2 onto what the urban one left in [E1]. [P1]:
+// 0.5 normal sd 0.23, 2.2 normal sd 0.4, 1 uniform of width 1.2; [P2]: 0.3 without spread, 0.2
+// uniform of width 0.6 (variance 0.03), 0.1 uniform of width 0.3 (0.0075). Climate change 3.7 +
+// 2 x 0.6 = 4.9, first order 0.0529 + 0.16 + 0.12 + 4 x (0.03 + 0.0075) = 0.4829. The urban
+// amounts are carried (the normals add, the uniform beside none stays); the rural uniforms then
+// meet a normal and a uniform, and go: 0.2129 + 4 x 0.03 = 0.3329.
+TEST_F(AirCompartments, MergeSubcompartmentsNamesTheSpreadsThatGoOnTopOfEarlierTwins)
+{
+    put(1, 1, 0.5F, 1, 0.23F);
+    put(3, 1, 2.2F, 1, 0.4F);
+    put(4, 1, 1, 2, 1.2F);
+    put(3, 2, 0.2F, 2, 0.6F);
+    put(4, 2, 0.1F, 2, 0.3F);
+    const FirstOrder before = firstorderof(3, 1, 1);
+    EXPECT_NEAR(before.mean, 4.9, 1e-6);
+    EXPECT_NEAR(before.variance, 0.4829, 1e-7);
+    const std::string original = saved();
+
+    open(ItemKind::compartments, "[M4]");
+    user.answerbutton(DialogButton::cancel);
+    form.runcommand(ImCommand::mergesubcompartments);
+    EXPECT_EQ(questions(), std::vector<std::string>{
+                               "This will merge all compartments like \"air_urban\" and \"air_rural\" into "
+                               "\"air\".\nWhere no form of spread holds the spread of the sum, the merged amount "
+                               "keeps the spread of the flow that receives it and that of the twin emptied into it "
+                               "goes:\n[E4] into [E1] CO2, [P1] steel production: its uniform spread goes, the "
+                               "normal one stays\n[E4] into [E1] CO2, [P2] power plant: its uniform spread goes, the "
+                               "uniform one stays\nContinue?"});
+    EXPECT_EQ(saved(), original);
+    EXPECT_FALSE(status->modified);
+
+    user.answerbutton(DialogButton::ok);
+    form.runcommand(ImCommand::mergesubcompartments);
+    ASSERT_EQ(compartments->count, 3);
+    EXPECT_EQ(processdata->imatrix.getelement(4, 1), 0);
+    EXPECT_EQ(processdata->imatrixdistr.getelement(1, 2), 2u);
+    EXPECT_NEAR(static_cast<double>(processdata->imatrixunc.getelement(1, 2)), 0.6, 1e-7);
+    const FirstOrder after = firstorderof(3, 1, 1);
+    EXPECT_NEAR(after.mean, 4.9, 1e-6);
+    EXPECT_NEAR(after.variance, 0.3329, 1e-7);
 }
 
 TEST_F(MergeCommands, MergeSubclassesAsksFirst)
