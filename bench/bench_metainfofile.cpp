@@ -165,6 +165,32 @@ void BM_OpenNestedSideFile(benchmark::State& state)
 }
 BENCHMARK(BM_OpenNestedSideFile)->Arg(243)->Arg(500)->Unit(benchmark::kMillisecond);
 
+// The stamp of a project file, which a save with meta-information and an open of such a pair
+// take: one more pass over the project file's bytes (here from the page cache), `megabytes` of
+// them.
+void BM_ProjectFileStamp(benchmark::State& state)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kavla-bench-stamp-" + std::to_string(::getpid()) + ".lca");
+    const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
+    {
+        std::string block;
+        for (std::uint32_t k = 0; block.size() < (std::size_t{1} << 20); ++k) block += std::to_string(k % 977) + "\r\n";
+        block.resize(std::size_t{1} << 20);
+        std::ofstream out(file, std::ios::binary);
+        for (std::size_t done = 0; done < bytes; done += block.size()) out << block;
+    }
+    std::string stamp;
+    for (auto _ : state) {
+        stamp = projectfilestamp(file.string());
+        benchmark::DoNotOptimize(stamp.data());
+    }
+    std::filesystem::remove(file);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+    state.counters["megabytes"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ProjectFileStamp)->Arg(256)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
