@@ -147,7 +147,8 @@ void BM_OpenNestedSideFile(benchmark::State& state)
     }
     std::string lines;
     for (std::uint32_t k = 1; k <= n; ++k)
-        lines += "elcd.statisticalClassification." + std::to_string(k) + ".referenceToSource." + std::to_string(n) + "\r\n";
+        lines += "elcd.statisticalClassification." + std::to_string(k) + ".referenceToSource." + std::to_string(n) +
+                 "\r\n";
     side = "KAVLA meta-information 1\r\n[G1]\tsteel\r\nformat\t2\r\nelcd\r\nelcd.statisticalClassification." +
            std::to_string(n) + "\r\n" + lines + "[end]\r\n";
     std::ofstream(metainformationfilename(file), std::ios::binary) << side;

@@ -51,14 +51,16 @@ std::size_t elementstaken()
             const TFlowMetaInformation2& r = *f.metainformation2;
             n += r.statisticalClassification.size() + references(r.referenceToSupportedImpactAssessmentMethods) +
                  r.flowPropertiesList.size();
-            for (const Tstatisticalclassification& c : r.statisticalClassification) n += references(c.referenceToSource);
+            for (const Tstatisticalclassification& c : r.statisticalClassification)
+                n += references(c.referenceToSource);
         }
     for (const Tenvironmentalflow& f : environmentalflows->items)
         if (f.metainformation2) {
             const TFlowMetaInformation2& r = *f.metainformation2;
             n += r.statisticalClassification.size() + references(r.referenceToSupportedImpactAssessmentMethods) +
                  r.flowPropertiesList.size();
-            for (const Tstatisticalclassification& c : r.statisticalClassification) n += references(c.referenceToSource);
+            for (const Tstatisticalclassification& c : r.statisticalClassification)
+                n += references(c.referenceToSource);
         }
     for (const Tprocess& p : processes->items) {
         if (p.metainformation1) ecospold(*p.metainformation1);

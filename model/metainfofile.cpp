@@ -859,7 +859,10 @@ private:
         for (int k = 7; k >= 0; --k) w = (w << 8) | b[k];
         return w;
     }
-    static std::uint64_t round(std::uint64_t lane, std::uint64_t w) { return std::rotl(lane + w * prime2, 31) * prime1; }
+    static std::uint64_t round(std::uint64_t lane, std::uint64_t w)
+    {
+        return std::rotl(lane + w * prime2, 31) * prime1;
+    }
 
     std::uint64_t m_lanes[4] = {prime1 + prime2, prime2, 0, 0 - prime1};
     unsigned char m_block[32] = {};

@@ -7,12 +7,13 @@
 // The file is text of our own, UTF-8, lines ended by CR LF. Its first line names the format and
 // its version ("KAVLA meta-information 1"). The second line is the stamp of the project file
 // saved with it ("project", a tab, its size in bytes, a tab, a hash of its bytes in 16
-// hexadecimal digits; files written before stamps were have none). Then one block per item: a
-// header line holding the
+// hexadecimal digits; files written before stamps were have none, and a reader of that time
+// counts the line as one it cannot read). Then one block per item: a header line holding the
 // item's label as the project file numbers it and its name ("[P3]", a tab, "steel production"),
 // then one line per field that differs from empty or zero: its key, a tab and its value
 // ("ecospold.geographyText", tab, "Europe"). A list element has a line of its own key
-// ("ecospold.sources.2") before its fields, so that a list is never longer than its block. Texts
+// ("ecospold.sources.2") before its fields, so that the lists of a block, nested ones included,
+// are never longer together than its lines: reading takes no more elements than that. Texts
 // keep tabs, line breaks and backslashes as "\t", "\n", "\r" and "\\". After the blocks the line
 // "[entries]" and one line per data entry ("technology", "[G3]", "[P1]", code, comment, joined by
 // tabs), and last the line "[end]", whose absence marks a file cut short.

@@ -281,7 +281,8 @@ public:
             if (list.empty()) continue;
             std::sort(list.begin(), list.end());
             const Tallocationdata::Stores set = allocationdata->stores(w);
-            for (Tnummatrix3* store : {&set.economic, &set.industry, &set.environmental}) m_kept.emplace_back(*store, list);
+            for (Tnummatrix3* store : {&set.economic, &set.industry, &set.environmental})
+                m_kept.emplace_back(*store, list);
             Tstrvector& texts = w == 1 ? allocationdata->descr1 : allocationdata->descr2;
             m_texts.push_back({&texts, texts.length, {}});
             for (const std::uint32_t p : list)
@@ -289,7 +290,8 @@ public:
         }
         try {
             for (int w = 1; w <= 2; ++w)
-                for (const std::uint32_t p : m_processes[w - 1]) allocationdata->applybasis(static_cast<std::int32_t>(p), w);
+                for (const std::uint32_t p : m_processes[w - 1])
+                    allocationdata->applybasis(static_cast<std::int32_t>(p), w);
         } catch (...) {
             putback();
             throw;
@@ -1364,7 +1366,8 @@ private:
 
 std::string savefailuremessage(const std::string& filename, const std::string& reason)
 {
-    const std::string refused = "Can not save file \"" + filename + "\"" + (reason.empty() ? "" : " (" + reason + ")") + ".";
+    const std::string refused =
+        "Can not save file \"" + filename + "\"" + (reason.empty() ? "" : " (" + reason + ")") + ".";
     const std::filesystem::path file(filename);
     std::error_code ec;
     // The old file is never written in place: its "$$$" copy is gone again after a failure
@@ -1448,7 +1451,10 @@ public:
         m_writer = std::make_unique<AtomicFileWriter>(m_name);
     }
     // The new bytes, with the stamp of the project file written (its temporary file, complete).
-    void complete(const std::string& projectfile) { m_writer->write(stampedmetainformation(m_text, projectfilestamp(projectfile))); }
+    void complete(const std::string& projectfile)
+    {
+        m_writer->write(stampedmetainformation(m_text, projectfilestamp(projectfile)));
+    }
     ~SideFile()
     {
         m_writer.reset();

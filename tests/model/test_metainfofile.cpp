@@ -723,7 +723,8 @@ TEST(metainformationfile, TheNextSaveRemovesWhatACrashBetweenTheRenamesLeft)
     const std::string oldside = slurp(p.at("study.lcm"));
     processdata->tmatrix.setelement(2, 1, -3);
     processes->items[0].metainformation1->technologyText = "basic oxygen";
-    for (const char* other : {".study.lcm.notes", "study.lcm.Ab3dE9.old", ".other.lcm.Ab3dE9.old"}) spit(p.at(other), "mine");
+    for (const char* other : {".study.lcm.notes", "study.lcm.Ab3dE9.old", ".other.lcm.Ab3dE9.old"})
+        spit(p.at(other), "mine");
 
     const pid_t child = ::fork();
     if (child == 0) {

@@ -842,7 +842,9 @@ struct EconomicChp {
     // Kilograms of CO2 per unit of electricity and of heat by the factors the project holds.
     std::pair<double, double> co2perunit() const
     {
-        const auto factor = [&](std::int32_t k) { return double{readfactor(allocationdata->imatrixall1, co2, chp, k)}; };
+        const auto factor = [&](std::int32_t k) {
+            return double{readfactor(allocationdata->imatrixall1, co2, chp, k)};
+        };
         return {1.8 * factor(1) / 2, 1.8 * factor(2) / 1};
     }
 };
@@ -912,7 +914,8 @@ TEST(writeproject, AnOlderVersionThatFailsOrIsCancelledLeavesFileAndFactorsAsThe
         spit(file, old);
         bool written = true;
         if (cancel) {
-            const ScopedHook<ProgressFactory> cancelling(setprogressfactory, [] { return std::make_unique<CancelAt>(12); });
+            const ScopedHook<ProgressFactory> cancelling(setprogressfactory,
+                                                         [] { return std::make_unique<CancelAt>(12); });
             written = writeproject(file, false, nullptr, "4.3");
         } else {
             rlimit saved{};
