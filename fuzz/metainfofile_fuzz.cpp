@@ -1,8 +1,9 @@
 // fuzz/metainfofile_fuzz.cpp: the meta-information file beside a project file on arbitrary bytes,
 // read into a small project whose items have the names the seed's items carry. Whatever the
 // bytes, the reading must end with the project and a list of what it did not take: no crash, no
-// hang, no leak, no memory out of proportion to the input (a list is never longer than its
-// lines).
+// hang, no leak, no memory out of proportion to the input. Every list element written has a line
+// of its own, so the elements taken, of all lists together, nested ones included, are never more
+// than the input's lines: checked after each input.
 #include "fuzz/fuzzsupport.h"
 #include "model/flows.h"
 #include "model/metainfofile.h"
@@ -10,10 +11,12 @@
 #include "model/categories.h"
 #include "model/projectdata.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,42 @@ void two(List& list, std::vector<std::string>& names, const char* first, const c
     }
 }
 
+std::size_t references(const std::vector<Treference2>& list) { return list.size(); }
+
+// The list elements of every record the project holds now.
+std::size_t elementstaken()
+{
+    std::size_t n = 0;
+    const auto ecospold = [&n](const auto& record) {
+        n += record.synonyms.length + record.sources.size() + record.persons.size();
+    };
+    for (const Teconomicflow& f : economicflows->items)
+        if (f.metainformation2) {
+            const TFlowMetaInformation2& r = *f.metainformation2;
+            n += r.statisticalClassification.size() + references(r.referenceToSupportedImpactAssessmentMethods) +
+                 r.flowPropertiesList.size();
+            for (const Tstatisticalclassification& c : r.statisticalClassification)
+                n += references(c.referenceToSource);
+        }
+    for (const Tenvironmentalflow& f : environmentalflows->items)
+        if (f.metainformation2) {
+            const TFlowMetaInformation2& r = *f.metainformation2;
+            n += r.statisticalClassification.size() + references(r.referenceToSupportedImpactAssessmentMethods) +
+                 r.flowPropertiesList.size();
+            for (const Tstatisticalclassification& c : r.statisticalClassification)
+                n += references(c.referenceToSource);
+        }
+    for (const Tprocess& p : processes->items) {
+        if (p.metainformation1) ecospold(*p.metainformation1);
+        if (p.metainformation2)
+            n += references(p.metainformation2->referenceToTechnologyFlowDiagrammOrPicture) +
+                 references(p.metainformation2->referenceToDataSource);
+    }
+    for (const Tcategory& c : categories->items)
+        if (c.metainformation1) ecospold(*c.metainformation1);
+    return n;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -48,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     target.taken = {{1, 2}, {1, 2}, {1, 2}, {1, 2}};
     // Odd inputs as an append, where the first flows were there before.
     if (size % 2 == 1) target.residenteconomicflows = target.residentenvironmentalflows = 1;
-    applymetainformation(std::string_view(reinterpret_cast<const char*>(data), size), target);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    applymetainformation(bytes, target);
+    fuzzsupport::require(elementstaken() <= static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     return 0;
 }

@@ -7,8 +7,15 @@
 #include "model/metainfo.h"
 #include "model/processes.h"
 
+#include "toolkit/fileio.h"
+
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <cmath>
 #include <limits>
@@ -445,6 +452,14 @@ struct Block {
     std::map<std::string, std::string, std::less<>> values;
     std::map<std::string, std::uint32_t, std::less<>> lengths;
     bool complete = false;   // another block or the end followed it
+    // The list elements the reading may still make: every element written has a line of its
+    // own in its block, so all the lists of a block together, nested ones included, are never
+    // longer than its lines. Bounding each list alone by them would let a block of n lines make
+    // n elements in each of n nested lists.
+    mutable std::uint32_t elementsleft = 0;
+    // The first list left empty for want of lines, and how many more were.
+    mutable std::string overrun;
+    mutable std::uint32_t overruns = 0;
 };
 
 class FieldReader {
@@ -490,7 +505,7 @@ public:
     }
     void strings(const char* key, Tstrvector& list)
     {
-        const std::uint32_t n = length(key);
+        const std::uint32_t n = elements(key);
         list.setsize(0);
         for (std::uint32_t k = 1; k <= n; ++k) {
             const std::string* found = find(elementkey(key, k));
@@ -506,7 +521,7 @@ public:
     template <class T, class F>
     void list(const char* key, std::vector<T>& records, F fields)
     {
-        const std::uint32_t n = length(key);
+        const std::uint32_t n = elements(key);
         records.assign(n, T{});
         for (std::uint32_t k = 1; k <= n; ++k) {
             FieldBlanker blank;
@@ -522,10 +537,18 @@ private:
         const auto at = m_block.values.find(m_prefix + std::string(key));
         return at == m_block.values.end() ? nullptr : &at->second;
     }
-    std::uint32_t length(std::string_view key) const
+    // The length of a list, taken from what the block's lines still allow; a list longer than
+    // that is left empty.
+    std::uint32_t elements(std::string_view key) const
     {
         const auto at = m_block.lengths.find(m_prefix + std::string(key));
-        return at == m_block.lengths.end() ? 0 : at->second;
+        const std::uint32_t n = at == m_block.lengths.end() ? 0 : at->second;
+        if (n <= m_block.elementsleft) {
+            m_block.elementsleft -= n;
+            return n;
+        }
+        if (m_block.overruns++ == 0) m_block.overrun = m_prefix + std::string(key);
+        return 0;
     }
     std::optional<std::int64_t> whole(const char* key, std::int64_t least, std::int64_t most)
     {
@@ -779,6 +802,148 @@ std::string metainformationtext(const MetaFileItems& saved, bool datasetnumbers)
     return text;
 }
 
+// --- the stamp of the project file
+
+namespace {
+
+constexpr std::string_view stampkey = "project\t";
+
+// A hash of a file's bytes, 64 bits: four lanes that take 8 bytes each in turn, so that the
+// multiplications of the lanes overlap and a file of gigabytes costs about as much as reading
+// it. The bytes make each word in the same order on every machine.
+class ContentHash {
+public:
+    void add(const unsigned char* bytes, std::size_t size)
+    {
+        m_size += size;
+        while (size > 0) {
+            const std::size_t take = std::min(size, sizeof m_block - m_filled);
+            std::memcpy(m_block + m_filled, bytes, take);
+            m_filled += take;
+            bytes += take;
+            size -= take;
+            if (m_filled == sizeof m_block) {
+                for (int lane = 0; lane < 4; ++lane) m_lanes[lane] = round(m_lanes[lane], word(m_block + 8 * lane));
+                m_filled = 0;
+            }
+        }
+    }
+
+    std::uint64_t size() const { return m_size; }
+
+    std::uint64_t result() const
+    {
+        std::uint64_t h = std::rotl(m_lanes[0], 1) + std::rotl(m_lanes[1], 7) + std::rotl(m_lanes[2], 12) +
+                          std::rotl(m_lanes[3], 18);
+        for (const std::uint64_t lane : m_lanes) h = (h ^ round(0, lane)) * prime1 + prime4;
+        h += m_size;
+        std::size_t at = 0;
+        for (; at + 8 <= m_filled; at += 8) h = std::rotl(h ^ round(0, word(m_block + at)), 27) * prime1 + prime4;
+        for (; at < m_filled; ++at) h = std::rotl(h ^ (m_block[at] * prime5), 11) * prime1;
+        h ^= h >> 33;
+        h *= prime2;
+        h ^= h >> 29;
+        h *= prime3;
+        h ^= h >> 32;
+        return h;
+    }
+
+private:
+    static constexpr std::uint64_t prime1 = 0x9E3779B185EBCA87ULL, prime2 = 0xC2B2AE3D27D4EB4FULL,
+                                   prime3 = 0x165667B19E3779F9ULL, prime4 = 0x85EBCA77C2B2AE63ULL,
+                                   prime5 = 0x27D4EB2F165667C5ULL;
+
+    static std::uint64_t word(const unsigned char* b)
+    {
+        std::uint64_t w = 0;
+        for (int k = 7; k >= 0; --k) w = (w << 8) | b[k];
+        return w;
+    }
+    static std::uint64_t round(std::uint64_t lane, std::uint64_t w)
+    {
+        return std::rotl(lane + w * prime2, 31) * prime1;
+    }
+
+    std::uint64_t m_lanes[4] = {prime1 + prime2, prime2, 0, 0 - prime1};
+    unsigned char m_block[32] = {};
+    std::size_t m_filled = 0;
+    std::uint64_t m_size = 0;
+};
+
+std::string stamptext(std::uint64_t size, std::uint64_t hash)
+{
+    char digits[17];
+    for (int k = 15; k >= 0; --k, hash >>= 4) digits[k] = "0123456789abcdef"[hash & 15];
+    digits[16] = '\0';
+    return std::to_string(size) + '\t' + digits;
+}
+
+// The stamp a file's second line carries, as written.
+std::optional<std::string_view> stampof(std::string_view bytes)
+{
+    std::size_t at = bytes.find('\n');
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view line = bytes.substr(at + 1);
+    line = line.substr(0, line.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!line.starts_with(stampkey)) return std::nullopt;
+    // A stamp cut short, or one of another form, is none.
+    const std::string_view stamp = line.substr(stampkey.size());
+    const std::size_t tab = stamp.find('\t');
+    const auto all = [](std::string_view text, const char* of) {
+        return !text.empty() && text.find_first_not_of(of) == std::string_view::npos;
+    };
+    if (tab == std::string_view::npos || !all(stamp.substr(0, tab), "0123456789") || stamp.size() != tab + 17 ||
+        !all(stamp.substr(tab + 1), "0123456789abcdef"))
+        return std::nullopt;
+    return stamp;
+}
+
+}  // namespace
+
+std::string projectfilestamp(const std::string& projectfile)
+{
+    const int fd = fileio::open(projectfile, O_RDONLY);
+    if (fd < 0) throw EFileReadError(projectfile, errno, false);
+    ContentHash hash;
+    std::vector<unsigned char> buffer(std::size_t{1} << 20);
+    while (true) {
+        const ssize_t n = fileio::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            const int error = errno;
+            fileio::close(fd);
+            throw EFileReadError(projectfile, error, true);
+        }
+        if (n == 0) break;
+        hash.add(buffer.data(), static_cast<std::size_t>(n));
+    }
+    if (fileio::close(fd) != 0) throw EFileReadError(projectfile, errno, true);
+    return stamptext(hash.size(), hash.result());
+}
+
+std::string stampedmetainformation(std::string_view text, std::string_view stamp)
+{
+    const std::size_t first = text.find('\n') + 1;
+    std::string stamped(text.substr(0, first));
+    stamped += stampkey;
+    stamped += stamp;
+    stamped += "\r\n";
+    stamped += text.substr(first);
+    return stamped;
+}
+
+std::optional<bool> savedwithprojectfile(std::string_view bytes, const std::string& projectfile)
+{
+    const std::optional<std::string_view> stamp = stampof(bytes);
+    if (!stamp) return std::nullopt;
+    // Another size needs no reading of the project file.
+    struct stat info {};
+    if (::stat(projectfile.c_str(), &info) == 0 &&
+        !stamp->starts_with(std::to_string(static_cast<std::uint64_t>(info.st_size)) + '\t'))
+        return false;
+    return *stamp == projectfilestamp(projectfile);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -860,6 +1025,7 @@ Parsed parse(std::string_view bytes)
             Block& block = parsed.blocks.back();
             for (const std::string_view l : blocklines)
                 takefield(block, l, static_cast<std::uint32_t>(blocklines.size()), parsed.badlines);
+            block.elementsleft = static_cast<std::uint32_t>(blocklines.size());
             block.complete = complete;
         }
         blocklines.clear();
@@ -911,7 +1077,7 @@ Parsed parse(std::string_view bytes)
             continue;
         }
         if (parsed.blocks.empty()) {
-            if (!line.empty()) ++parsed.badlines;
+            if (!line.empty() && !line.starts_with(stampkey)) ++parsed.badlines;
             continue;
         }
         blocklines.push_back(line);
@@ -1097,6 +1263,12 @@ std::vector<std::string> applymetainformation(std::string_view bytes, const Meta
             for (const std::string& f : faults) fields += (fields.empty() ? "" : ", ") + f;
             said.push_back(block.header + ": values that could not be read (" + fields + ")");
         }
+        if (block.overruns != 0)
+            said.push_back(block.header + ": lists with more elements than the block has lines, left empty (" +
+                           block.overrun +
+                           (block.overruns == 1 ? std::string()
+                                                : " and " + std::to_string(block.overruns - 1) + " more") +
+                           ")");
     }
 
     // The entries, where both their items fit.

@@ -5,11 +5,15 @@
 // 4.2), and the information codes and comments (pedigree scores) of the data entries.
 //
 // The file is text of our own, UTF-8, lines ended by CR LF. Its first line names the format and
-// its version ("KAVLA meta-information 1"). Then one block per item: a header line holding the
+// its version ("KAVLA meta-information 1"). The second line is the stamp of the project file
+// saved with it ("project", a tab, its size in bytes, a tab, a hash of its bytes in 16
+// hexadecimal digits; files written before stamps were have none, and a reader of that time
+// counts the line as one it cannot read). Then one block per item: a header line holding the
 // item's label as the project file numbers it and its name ("[P3]", a tab, "steel production"),
 // then one line per field that differs from empty or zero: its key, a tab and its value
 // ("ecospold.geographyText", tab, "Europe"). A list element has a line of its own key
-// ("ecospold.sources.2") before its fields, so that a list is never longer than its block. Texts
+// ("ecospold.sources.2") before its fields, so that the lists of a block, nested ones included,
+// are never longer together than its lines: reading takes no more elements than that. Texts
 // keep tabs, line breaks and backslashes as "\t", "\n", "\r" and "\\". After the blocks the line
 // "[entries]" and one line per data entry ("technology", "[G3]", "[P1]", code, comment, joined by
 // tabs), and last the line "[end]", whose absence marks a file cut short.
@@ -20,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +61,21 @@ std::string emptymetainformationtext();
 // How many of these items carry an EcoSpold data-set number (flows and processes in their source
 // id, categories in their own number): the lines the project file holds from version 4.2 on.
 std::int64_t countdatasetnumbers(const MetaFileItems& saved);
+
+// The stamp of the file `projectfile` as it is on the disk: its size in bytes, a tab, and a hash
+// of its bytes in 16 hexadecimal digits (the same on every machine). Raises EFileReadError when
+// the file cannot be read.
+std::string projectfilestamp(const std::string& projectfile);
+
+// `text` (as metainformationtext or emptymetainformationtext give it) with the stamp of the
+// project file saved with it as its second line.
+std::string stampedmetainformation(std::string_view text, std::string_view stamp);
+
+// Whether the meta-information file `bytes` was saved with `projectfile` as that file is now,
+// by the stamp it carries, whatever the two files' times say (a copy need not keep them):
+// nullopt for a file without a stamp. Raises EFileReadError when the project file cannot be
+// read.
+std::optional<bool> savedwithprojectfile(std::string_view bytes, const std::string& projectfile);
 
 // What the reading of a meta-information file is checked against and where it puts what fits.
 struct MetaFileTarget {

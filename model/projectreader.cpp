@@ -1943,10 +1943,49 @@ std::string timetext(const struct timespec& time)
     return text;
 }
 
+// Whether the meta-information file `side` of these `bytes` is to be read with `projectfile`: it
+// was saved with the project file as that is now, or the user says to read it all the same. The
+// stamp the file carries tells; a file written before stamps were is taken as saved with the
+// project file unless it is the older of the two.
+bool savedwithproject(std::string_view bytes, const std::string& side, const std::string& projectfile)
+{
+    namespace fs = std::filesystem;
+    const std::string name = fs::path(side).filename().string();
+    const std::string projectname = fs::path(projectfile).filename().string();
+    const std::string ask = "\n\nRead it all the same? If not, the project opens without it, and the file stays as it "
+                            "is until the project is saved here again.";
+    std::optional<bool> saved;
+    try {
+        saved = savedwithprojectfile(bytes, projectfile);
+    } catch (const std::exception&) {
+        // The project file was read a moment ago: what cannot be read now is told by the times.
+    }
+    if (saved)
+        return *saved ||
+               askconfirmation("The meta-information file \"" + name + "\" was not saved with the project file \"" +
+                               projectname +
+                               "\" as it is now (the project was saved after it by another program, or the file was "
+                               "put there afterwards), and it may no longer fit." +
+                               ask);
+    struct stat sideinfo {}, projectinfo {};
+    const auto older = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+    };
+    const timespec& sidetime = sideinfo.st_mtim;
+    const timespec& projecttime = projectinfo.st_mtim;
+    return !(::stat(side.c_str(), &sideinfo) == 0 && ::stat(projectfile.c_str(), &projectinfo) == 0 &&
+             older(sidetime, projecttime)) ||
+           askconfirmation("The meta-information file \"" + name + "\" is older than the project file \"" +
+                           projectname + "\" (" + timetext(sidetime) + " against " + timetext(projecttime) +
+                           "): it was not saved with the project file as it is now (the project was saved after it "
+                           "by another program, or the file was put there afterwards), and it may no longer fit." +
+                           ask);
+}
+
 // Reads the meta-information saved with `projectfile` into the project, which is in place:
 // whatever the file holds, the project stays open, and the user is told what was not taken. A
-// file older than the project file was not written with it (the project was saved since by
-// another program, or the file was put there afterwards): it is read only when the user says so.
+// file not written with the project file as it is now (the project was saved since by another
+// program, or the file was put there afterwards) is read only when the user says so.
 // `numbered` items of the project file carry data-set numbers: where there are any, the file
 // should be there, and its absence is told.
 void readmetainformationbeside(const std::string& projectfile, const MetaFileTarget& target, std::int64_t numbered,
@@ -1978,22 +2017,7 @@ void readmetainformationbeside(const std::string& projectfile, const MetaFileTar
         return;
     }
     // Whether it is one at all comes first: another file of that name is not asked about.
-    struct stat sideinfo {}, projectinfo {};
-    const auto older = [](const struct timespec& a, const struct timespec& b) {
-        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-    };
-    const timespec& sidetime = sideinfo.st_mtim;
-    const timespec& projecttime = projectinfo.st_mtim;
-    if (ismetainformationfile(bytes) && ::stat(side.c_str(), &sideinfo) == 0 &&
-        ::stat(projectfile.c_str(), &projectinfo) == 0 && older(sidetime, projecttime) &&
-        !askconfirmation("The meta-information file \"" + name + "\" is older than the project file \"" +
-                         fs::path(projectfile).filename().string() + "\" (" + timetext(sidetime) + " against " +
-                         timetext(projecttime) +
-                         "): it was not saved with the project file as it is now (the project was saved after it "
-                         "by another program, or the file was put there afterwards), and it may no longer fit."
-                         "\n\nRead it all the same? If not, the project opens without it, and the file stays as it "
-                         "is until the project is saved here again."))
-        return;
+    if (ismetainformationfile(bytes) && !savedwithproject(bytes, side, projectfile)) return;
     std::vector<std::string> nottaken;
     try {
         nottaken = applymetainformation(bytes, target);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -244,6 +245,115 @@ struct Factor {
     std::int32_t process;
     std::int32_t slot;
     float value;
+};
+
+// --- the partition factors of a file without bases
+
+// The factors of the saved processes as their bases give them now, for as long as it lives: a
+// file before 5.0 has no line for the bases and reads its processes back as "flexible", with
+// the factors it holds, so it must hold what the calculation and Allocate processes share the
+// process out by, not what was stored before a price or an amount changed (or nothing, where
+// no basis ever computed them). The project keeps its own factors and descriptions: they come
+// back when this object goes, whatever happened in between, as a save in an older version
+// changes nothing of the project.
+class AppliedBases {
+public:
+    // `second`: the file holds the second partitioning too.
+    AppliedBases(const std::vector<std::int32_t>& saved, bool second)
+    {
+        const auto computed = [](std::uint8_t basis) {
+            return basis == basisequal || basis == basisphysical || basis == basiseconomic || basis == basisstandard ||
+                   basis == basisattribute;
+        };
+        for (const std::int32_t p : saved) {
+            const Tprocess& process = processes->item(p);
+            for (int w = 1; w <= (second ? 2 : 1); ++w) {
+                const std::uint8_t basis = w == 1 ? process.basis1 : process.basis2;
+                const std::uint8_t method = w == 1 ? allocationpartitioning1 : allocationpartitioning2;
+                // Basis "none" clears the factors of the partitioning a calculation uses; of the
+                // other one the factors stay as they are, as they do in the project.
+                if (computed(basis) || (basis == basisnone && process.allocationmethod == method))
+                    m_processes[w - 1].push_back(static_cast<std::uint32_t>(p));
+            }
+        }
+        for (int w = 1; w <= 2; ++w) {
+            std::vector<std::uint32_t>& list = m_processes[w - 1];
+            if (list.empty()) continue;
+            std::sort(list.begin(), list.end());
+            const Tallocationdata::Stores set = allocationdata->stores(w);
+            for (Tnummatrix3* store : {&set.economic, &set.industry, &set.environmental})
+                m_kept.emplace_back(*store, list);
+            Tstrvector& texts = w == 1 ? allocationdata->descr1 : allocationdata->descr2;
+            m_texts.push_back({&texts, texts.length, {}});
+            for (const std::uint32_t p : list)
+                if (p <= texts.length) m_texts.back().kept.emplace_back(p, texts.getelement(p));
+        }
+        try {
+            for (int w = 1; w <= 2; ++w)
+                for (const std::uint32_t p : m_processes[w - 1])
+                    allocationdata->applybasis(static_cast<std::int32_t>(p), w);
+        } catch (...) {
+            putback();
+            throw;
+        }
+    }
+    ~AppliedBases() { putback(); }
+    AppliedBases(const AppliedBases&) = delete;
+    AppliedBases& operator=(const AppliedBases&) = delete;
+
+private:
+    // The factors of some processes (columns) of one store.
+    class KeptColumns {
+    public:
+        KeptColumns(Tnummatrix3& store, const std::vector<std::uint32_t>& columns) : m_store(store), m_columns(columns)
+        {
+            visit([this](const Cell& c) { m_cells.push_back(c); });
+        }
+        // Whatever was written into those columns since goes first.
+        void putback() const
+        {
+            std::vector<Cell> written;
+            visit([&written](const Cell& c) { written.push_back(c); });
+            for (const Cell& c : written) m_store.setelement(c.i, c.j, c.k, 0);
+            for (const Cell& c : m_cells) m_store.setelement(c.i, c.j, c.k, c.x);
+        }
+
+    private:
+        struct Cell {
+            std::uint32_t i, j, k;
+            long double x;
+        };
+        template <class Visit>
+        void visit(Visit visit) const
+        {
+            m_store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
+                if (std::binary_search(m_columns.begin(), m_columns.end(), j)) visit(Cell{i, j, k, x});
+            });
+        }
+        Tnummatrix3& m_store;
+        const std::vector<std::uint32_t>& m_columns;   // ascending
+        std::vector<Cell> m_cells;
+    };
+    struct KeptTexts {
+        Tstrvector* texts;
+        std::uint32_t length;
+        std::vector<std::pair<std::uint32_t, std::string>> kept;
+    };
+
+    void putback()
+    {
+        for (const KeptColumns& kept : m_kept) kept.putback();
+        for (KeptTexts& t : m_texts) {
+            for (auto& [p, text] : t.kept) t.texts->setelement(p, std::move(text));
+            if (t.texts->length != t.length) t.texts->setsize(t.length);
+        }
+        m_kept.clear();
+        m_texts.clear();
+    }
+
+    std::vector<std::uint32_t> m_processes[2];   // per partitioning, ascending
+    std::vector<KeptColumns> m_kept;
+    std::vector<KeptTexts> m_texts;
 };
 
 // --- the lines
@@ -725,6 +835,9 @@ private:
             industryintervention = collectentries(industrydata->imatrix, &industrydata->imatrixdistr,
                                                   &industrydata->imatrixunc, environmentalmap, industrymap);
         }
+        // Without a line for the bases, the factors the bases give now; the project keeps its own.
+        std::optional<AppliedBases> applied;
+        if (!layout.joinedlines) applied.emplace(processmap.order, layout.secondpartitioning);
         const Tallocationdata& data = *allocationdata;
         economicpartitioning1 = collectfactors(data.tmatrixall1, economicmap);
         environmentalpartitioning1 = collectfactors(data.imatrixall1, environmentalmap);
@@ -1251,9 +1364,10 @@ private:
 
 }  // namespace
 
-std::string savefailuremessage(const std::string& filename)
+std::string savefailuremessage(const std::string& filename, const std::string& reason)
 {
-    const std::string refused = "Can not save file \"" + filename + "\".";
+    const std::string refused =
+        "Can not save file \"" + filename + "\"" + (reason.empty() ? "" : " (" + reason + ")") + ".";
     const std::filesystem::path file(filename);
     std::error_code ec;
     // The old file is never written in place: its "$$$" copy is gone again after a failure
@@ -1313,8 +1427,9 @@ public:
         // a missing one is told at Open and not taken for one never written.
         if (m_text.empty() && (m_ours || numbers)) m_text = emptymetainformationtext();
     }
-    // The safety copies and the new bytes, after the project file's copies were made, so that
-    // a copy of the pair is never dated before its project file.
+    // The safety copies and the file the new bytes go to, after the project file's copies were
+    // made, so that a copy of the pair is never dated before its project file; a folder that
+    // refuses the file refuses it before the project file is written.
     void prepare(int options)
     {
         const fs::path path(m_name);
@@ -1334,7 +1449,11 @@ public:
             keep_file_as(m_name, m_safetycopy);
         }
         m_writer = std::make_unique<AtomicFileWriter>(m_name);
-        m_writer->write(m_text);
+    }
+    // The new bytes, with the stamp of the project file written (its temporary file, complete).
+    void complete(const std::string& projectfile)
+    {
+        m_writer->write(stampedmetainformation(m_text, projectfilestamp(projectfile)));
     }
     ~SideFile()
     {
@@ -1382,11 +1501,61 @@ std::string writtenpath(const std::string& filename)
     return path;
 }
 
+// Why a file could not be written or read, in the system's words where it gave a code.
+std::string failurereason(const std::exception& error)
+{
+    if (const auto* written = dynamic_cast<const EFileWriteError*>(&error); written && written->error != 0)
+        return std::strerror(written->error);
+    if (const auto* read = dynamic_cast<const EFileReadError*>(&error)) return std::strerror(read->error);
+    return error.what();
+}
+
+// What a save that crashed between its two renames left beside the meta-information file
+// `side`: the old files it kept under hidden second names ("." + name + "." + six characters +
+// ".old", ".first.old" for the project file's) and the new file that never took its place. A
+// save of the pair removes them; nothing else uses those names.
+void removecrashleftovers(const std::string& side)
+{
+    const fs::path path(side);
+    const std::string prefix = "." + path.filename().string() + ".";
+    const fs::path folder = path.parent_path();
+    std::error_code ec;
+    std::vector<std::string> bases;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || name.size() < prefix.size() + 6) continue;
+        const std::string_view random = std::string_view(name).substr(prefix.size(), 6);
+        const std::string_view rest = std::string_view(name).substr(prefix.size() + 6);
+        if (!std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c) != 0; })) continue;
+        if (rest != ".old" && rest != ".first.old") continue;
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        bases.push_back(name.substr(0, prefix.size() + 6));
+        fs::remove(it->path(), ec);
+    }
+    for (const std::string& base : bases)
+        if (fs::is_regular_file(fs::symlink_status(folder / base, ec))) fs::remove(folder / base, ec);
+}
+
+// The message of a pair that is neither old nor new: the meta-information file could not take
+// its place, and the project file could not get its old one back.
+std::string halfsavedmessage(const std::string& filename, const std::string& sidename, const ECommitIncomplete& failure)
+{
+    std::string message = "Can not save file \"" + filename + "\" whole: its meta-information file \"" + sidename +
+                          "\" could not be written (" + failurereason(failure) +
+                          "), and the old project file could not be put back. \"" + filename +
+                          "\" now holds the project as this save wrote it, and \"" + sidename +
+                          "\" is as it was, so that an open asks before it reads it.";
+    for (const ECommitIncomplete::Left& left : failure.left)
+        if (!left.kept.empty()) message += " The old project file is kept as \"" + left.kept + "\".";
+    return message + " Save the project again.";
+}
+
 // The protected write without its message: the message of a cancel or a failure, nothing when
 // the file was written. The project file's meta-information file (SideFile: `sidetext` the
 // records, `numbers` whether the items carry data-set numbers), where one is due, is written by
-// the same save: both are complete before either takes its place, and when the second cannot
-// take its place, the first gets its old file back.
+// the same save, with the stamp of the project file it goes with: both are complete before
+// either takes its place, and when the second cannot take its place, the first gets its old
+// file back.
 std::optional<std::string> writeprotected(const std::string& filename, int options,
                                           const std::function<void(Ttextfile&)>& body,
                                           std::string sidetext = {}, bool numbers = false)
@@ -1405,9 +1574,12 @@ std::optional<std::string> writeprotected(const std::string& filename, int optio
         body(file);
         if (!side.writer()) {
             file.close();
+            removecrashleftovers(sidename);
             return std::nullopt;
         }
+        const std::string written = file.finishwriting();
         sidepart = true;
+        side.complete(written);
         commit_after(writtenpath(filename),
                      [&] {
                          try {
@@ -1418,6 +1590,7 @@ std::optional<std::string> writeprotected(const std::string& filename, int optio
                          }
                      },
                      {side.writer()});
+        removecrashleftovers(sidename);
         return std::nullopt;
     } catch (const SaveCancelled&) {
         // What was written so far went with the writer; the old file was never touched.
@@ -1426,14 +1599,14 @@ std::optional<std::string> writeprotected(const std::string& filename, int optio
         return savefailuremessage(filename) + " Its meta-information goes into \"" + refused.name +
                "\", which is not a meta-information file of KAVLA and is left as it is: move or rename it, "
                "and save again.";
+    } catch (const ECommitIncomplete& failure) {
+        return halfsavedmessage(filename, sidename, failure);
     } catch (const std::exception& error) {
         // The old files are still in place: the new ones never replaced them.
-        std::string message = savefailuremessage(filename);
-        if (sidepart && !projectfailed)
-            message += " Its meta-information file \"" +
-                       (sidename.empty() ? metainformationfilename(filename) : sidename) +
-                       "\" could not be written (" + error.what() + ").";
-        return message;
+        if (!sidepart || projectfailed) return savefailuremessage(filename, failurereason(error));
+        return savefailuremessage(filename) + " Its meta-information file \"" +
+               (sidename.empty() ? metainformationfilename(filename) : sidename) + "\" could not be written (" +
+               failurereason(error) + ").";
     }
 }
 
@@ -1727,7 +1900,7 @@ std::vector<std::string> versionlosses(const Tsaveselection* selection, const st
                    (q.allocationmethod == allocationpartitioning2 && chosen(q.basis2));
         });
         say(bases > 0, "the partitioning bases of " + counted(bases, "process", "processes") +
-                           " (read back as \"flexible\": the factors as they stand)");
+                           " (read back as \"flexible\": the factors the bases give now)");
     }
     if (!layout.blockflags)
         say(p.blockA11 != fresh.blockA11 || p.blockA12 != fresh.blockA12 || p.blockA21 != fresh.blockA21 ||

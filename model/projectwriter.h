@@ -100,6 +100,7 @@ bool writeprojectlines(const std::string& filename, int options, const std::func
 // The message of a cancelled save: the old file, where there is one, is as it was.
 std::string savecancelledmessage(const std::string& filename);
 
-// The message of a failed save: the "$$$" copy is mentioned only while one is on disk; else
-// the message says that the old file, where there is one, is unchanged.
-std::string savefailuremessage(const std::string& filename);
+// The message of a failed save, with its `reason` (the system's words) where one is given: the
+// "$$$" copy is mentioned only while one is on disk; else the message says that the old file,
+// where there is one, is unchanged.
+std::string savefailuremessage(const std::string& filename, const std::string& reason = {});

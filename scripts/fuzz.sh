@@ -13,6 +13,7 @@ default=30
 seconds=${2:-${KAVLA_FUZZ_SECONDS:-$default}}
 fuzzbuild=${KAVLA_FUZZ_BUILD_DIR:-build-fuzz}
 seeds=()   # folders of test files; libFuzzer reads them, and writes new inputs to the first folder only
+options=()   # a reader whose cost shows only in large inputs gets room to grow them
 case "$name" in
   projectreader | textfile) seeds=(tests/data/project) ;;
   tabsheet | zefiatext) seeds=(tests/data/exchange) ;;
@@ -20,8 +21,9 @@ case "$name" in
   # sets and a file of several; ILCD process, flow, flow property and unit group data sets
   ecospold) seeds=(tests/data/exchange/ecospold) ;;
   ecospoldlist) seeds=(fuzz/seeds/ecospoldlist) ;;
-  # a meta-information file with every kind of field, list and entry, of the items the target has
-  metainfofile) seeds=(fuzz/seeds/metainfofile) ;;
+  # a meta-information file with every kind of field, list and entry, of the items the target has,
+  # and one of nested lists; inputs up to 256 KB, where lists bounded one by one cost 3 GB
+  metainfofile) seeds=(fuzz/seeds/metainfofile); options=(-max_len=262144) ;;
   # a settings file with a key standing twice, in two sections of one name
   settingsstore) seeds=(fuzz/seeds/settingsstore) ;;
   ilcddataset) seeds=(tests/data/editors) ;;
@@ -32,7 +34,7 @@ case "$name" in
 esac
 corpus=$(mktemp -d)
 log="$corpus.log"
-if ! "$fuzzbuild/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+if ! "$fuzzbuild/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 "${options[@]}" \
     -artifact_prefix="$fuzzbuild/$name-" "$corpus" "${seeds[@]}" > "$log" 2>&1; then
   echo "fuzz target $name failed:"
   tail -n 60 "$log"

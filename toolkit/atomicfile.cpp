@@ -15,6 +15,17 @@
 #include <vector>
 
 namespace {
+// The system's text is the message; the code goes with it.
+[[noreturn]] void raise_system_error(int error)
+{
+    throw EFileWriteError(std::strerror(error), error);
+}
+
+[[noreturn]] void raise_write_error(int error)
+{
+    throw EFileWriteError("Disk write error", error);
+}
+
 std::string folder_of(const std::string& path)
 {
     const auto parent = std::filesystem::path(path).parent_path();
@@ -37,11 +48,11 @@ AtomicFileWriter::AtomicFileWriter(std::string target) : m_target(std::move(targ
     struct stat old {};
     const bool exists = ::stat(m_target.c_str(), &old) == 0;
     // The rename needs only the folder's permission; the file's own is the user's word.
-    if (exists && !S_ISDIR(old.st_mode) && ::access(m_target.c_str(), W_OK) != 0) throw EFileError(std::strerror(errno));
+    if (exists && !S_ISDIR(old.st_mode) && ::access(m_target.c_str(), W_OK) != 0) raise_system_error(errno);
     const std::string name = std::filesystem::path(m_target).filename().string();
     std::string pattern = folder_of(m_target) + "/." + name + ".XXXXXX";
     m_fd = fileio::create_temporary(pattern);
-    if (m_fd < 0) throw EFileError(std::strerror(errno));
+    if (m_fd < 0) raise_system_error(errno);
     m_temp = std::move(pattern);
     // mkstemp creates 0600: the new file takes the old one's mode, or the usual one.
     mode_t mode = 0;
@@ -69,12 +80,13 @@ constexpr std::size_t blocksize = std::size_t{1} << 20;
 
 void AtomicFileWriter::write(std::string_view bytes)
 {
-    if (m_fd < 0 || m_failed) throw EFileError("Disk write error");
+    if (m_fd < 0 || m_failed) raise_write_error(m_error);
     if (m_buffer.empty() && bytes.size() >= blocksize) {
         // A block as large as ours goes out as it is, without a copy into the buffer.
         if (!fileio::write_all(m_fd, bytes)) {
             m_failed = true;
-            throw EFileError("Disk write error");
+            m_error = errno;
+            raise_write_error(m_error);
         }
         m_written += static_cast<long long>(bytes.size());
         startwriteback();
@@ -87,11 +99,13 @@ void AtomicFileWriter::write(std::string_view bytes)
 void AtomicFileWriter::drain()
 {
     const bool ok = fileio::write_all(m_fd, m_buffer);
+    const int error = errno;
     m_written += static_cast<long long>(m_buffer.size());
     m_buffer.clear();
     if (!ok) {
         m_failed = true;
-        throw EFileError("Disk write error");
+        m_error = error;
+        raise_write_error(m_error);
     }
     startwriteback();
 }
@@ -120,18 +134,24 @@ void AtomicFileWriter::finish()
             ok = false;
         }
     }
-    ok = ok && fileio::sync(m_fd) == 0;
-    ok = fileio::close(std::exchange(m_fd, -1)) == 0 && ok;
+    if (ok && fileio::sync(m_fd) != 0) {
+        ok = false;
+        m_error = errno;
+    }
+    if (fileio::close(std::exchange(m_fd, -1)) != 0 && ok) {
+        ok = false;
+        m_error = errno;
+    }
     if (!ok) {
         m_failed = true;
-        throw EFileError("Disk write error");
+        raise_write_error(m_error);
     }
     m_finished = true;
 }
 
 void AtomicFileWriter::rename_into_place()
 {
-    if (fileio::rename(m_temp, m_target) != 0) throw EFileError("Disk write error");
+    if (fileio::rename(m_temp, m_target) != 0) raise_write_error(errno);
     m_committed = true;
 }
 
@@ -173,16 +193,18 @@ void commit_together(std::initializer_list<AtomicFileWriter*> writers)
     for (std::size_t k = 0; k < olds.size(); ++k) {
         try {
             olds[k].writer->rename_into_place();
-        } catch (const EFileError&) {
+        } catch (const EFileWriteError& failure) {
             // The old set comes back, the last renamed first.
+            std::vector<ECommitIncomplete::Left> left;
             for (std::size_t j = k; j-- > 0;) {
-                const Old& old = olds[j];
+                Old& old = olds[j];
                 const bool back = old.kept.empty() ? ::unlink(old.writer->target().c_str()) == 0
                                                    : fileio::rename(old.kept, old.writer->target()) == 0;
                 // Where it could not, the old file stays under its second name: never removed.
-                if (!back && !old.kept.empty()) olds[j].kept.clear();
+                if (!back) left.push_back({old.writer->target(), std::exchange(old.kept, {})});
             }
             forget();
+            if (!left.empty()) throw ECommitIncomplete(failure, std::move(left));
             throw;
         }
     }
@@ -239,16 +261,18 @@ void commit_after(const std::string& first, const std::function<void()>& put_fir
                 ::utimensat(AT_FDCWD, writer->temporaryname().c_str(), times, 0);
             }
             writer->rename_into_place();
-        } catch (const EFileError&) {
+        } catch (const EFileWriteError& failure) {
             // The old set comes back, the last renamed first.
+            std::vector<ECommitIncomplete::Left> left;
             for (std::size_t j = k; j-- > 0;) {
                 Old& old = olds[j];
                 const bool back = old.kept.empty() ? ::unlink(old.target.c_str()) == 0
                                                    : fileio::rename(old.kept, old.target) == 0;
                 // Where it could not, the old file stays under its second name: never removed.
-                if (!back && !old.kept.empty()) old.kept.clear();
+                if (!back) left.push_back({old.target, std::exchange(old.kept, {})});
             }
             forget();
+            if (!left.empty()) throw ECommitIncomplete(failure, std::move(left));
             throw;
         }
         ++k;

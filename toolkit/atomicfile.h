@@ -3,17 +3,35 @@
 // only then renamed over the target; a crash or a full disk leaves the old file as it was.
 #pragma once
 
+#include "toolkit/fileio.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// What commit_together and commit_after raise when a rename failed and a target renamed before
+// it could not get its old file back: such a target holds its new file, and its old one stays
+// under `kept` (empty: it had none). `what()` and `error` are those of the failed rename.
+struct ECommitIncomplete : EFileWriteError {
+    struct Left {
+        std::string target;
+        std::string kept;
+    };
+    ECommitIncomplete(const EFileWriteError& failure, std::vector<Left> left)
+        : EFileWriteError(failure), left(std::move(left))
+    {
+    }
+    std::vector<Left> left;
+};
 
 class AtomicFileWriter {
 public:
     // Opens a temporary file beside `target`, with the mode of the target where it exists.
-    // Raises EFileError when the folder cannot take a new file (missing, read-only) and when
-    // the target exists and this user may not write it: a file the user protected is never
-    // replaced behind his back by the rename.
+    // Raises EFileWriteError when the folder cannot take a new file (missing, read-only) and
+    // when the target exists and this user may not write it: a file the user protected is never
+    // replaced behind his back by the rename. Every failure below is an EFileWriteError too.
     explicit AtomicFileWriter(std::string target);
     // Without commit() the temporary file is removed and the target is left untouched.
     ~AtomicFileWriter();
@@ -46,6 +64,7 @@ private:
     bool m_committed = false;
     std::string m_buffer;
     bool m_failed = false;
+    int m_error = 0;                  // the system's code of the failure, once m_failed
     long long m_written = 0;          // bytes handed to the system
     long long m_writebackfrom = 0;    // the bytes before it are on their way to the disk
 
@@ -56,7 +75,7 @@ private:
 // Commits several files as one set (the pages of one export): all are finished before the
 // first rename, and when a rename fails the targets renamed before get their old files back.
 // Raises EFileError on failure; the targets then hold the old set, or after the last rename
-// the new one, never a mix.
+// the new one, never a mix, unless a target cannot get its old file back (ECommitIncomplete).
 void commit_together(std::initializer_list<AtomicFileWriter*> writers);
 
 // Commits `writers` as one set with a first file that another writer puts in place at `first`
@@ -65,7 +84,8 @@ void commit_together(std::initializer_list<AtomicFileWriter*> writers);
 // `put_first` raises, nothing of the writers is in place; when a rename fails, the targets
 // renamed before, `first` included, get their old files back. The writers' files take the first
 // file's modification time, so that the set reads as written together and never as older than
-// it. Raises EFileError (or what `put_first` raised); the targets then hold the old set.
+// it. Raises EFileError (or what `put_first` raised); the targets then hold the old set, unless
+// a target cannot get its old file back (ECommitIncomplete, which names it).
 void commit_after(const std::string& first, const std::function<void()>& put_first,
                   std::initializer_list<AtomicFileWriter*> writers);
 

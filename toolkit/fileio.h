@@ -43,6 +43,13 @@ struct EFileReadError : EFileError {
     bool opened = false;
 };
 
+// A file that could not be made, written or put in place. `what()` is the text the file layer
+// gives ("Disk write error", ...), `error` the system's code, whose text says why to the user.
+struct EFileWriteError : EFileError {
+    EFileWriteError(const std::string& text, int error) : EFileError(text), error(error) {}
+    int error = 0;
+};
+
 // The bytes of a file, all of them: a read error after the opening raises as the opening's
 // does, so that part of a file is never taken for the whole. A file larger than `limit`
 // raises EFileReadError with EFBIG.

@@ -28,6 +28,12 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
     throw EFileError(io_error_text(io_result_code(errnum)));
 }
 
+// The same text for a file to be written, with the system's code that says why.
+[[noreturn]] void raise_create_failure(int errnum)
+{
+    throw EFileWriteError(io_error_text(io_result_code(errnum)), errnum);
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view text)
@@ -210,17 +216,17 @@ void Ttextfile::open_for_writing(int options)
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && (S_ISDIR(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
-        raise_open_failure(S_ISDIR(old.st_mode) ? EISDIR : errno);
+        raise_create_failure(S_ISDIR(old.st_mode) ? EISDIR : errno);
     const fs::path path(target);
     const std::string folder = path.parent_path().string();
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) raise_open_failure(errno);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) raise_create_failure(errno);
 
     // Both copies are made from the old file, which stays in place until close().
     const auto keep_old = [&](const std::string& copy) {
         if (exists) {
             keep_file_as(target, copy);
         } else if (std::remove(copy.c_str()) != 0 && errno != ENOENT) {
-            raise_open_failure(errno);
+            raise_create_failure(errno);
         }
     };
     const std::string name = path.filename().string();
@@ -424,6 +430,13 @@ void Ttextfile::writelines(std::string_view lines, std::uint32_t count)
     require(writing, writing);
     m_writer->write(lines);
     m_counter += count;
+}
+
+const std::string& Ttextfile::finishwriting()
+{
+    require(writing, writing);
+    m_writer->finish();
+    return m_writer->temporaryname();
 }
 
 void Ttextfile::close()

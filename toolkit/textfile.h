@@ -70,6 +70,10 @@ public:
     // `count` whole lines made by the caller, each ended by CR LF, in one call: a writer that
     // makes its lines in blocks pays no call per line.
     void writelines(std::string_view lines, std::uint32_t count);
+    // The written lines complete on the disk under a temporary name beside the file, which it
+    // gives; the old file is still in place, and close() then only puts the new one there.
+    // Nothing may be written after it. Raises EFileError as close() does.
+    const std::string& finishwriting();
     // Puts the written file in place of the old one. Raises EFileError when that fails, in
     // which case the old file is as it was.
     void close();

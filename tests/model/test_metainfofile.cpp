@@ -20,8 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -227,6 +231,12 @@ void settime(const std::string& file, long seconds)
     ::utimensat(AT_FDCWD, file.c_str(), times, 0);
 }
 
+// The file with nothing to keep that a save writes beside `projectfile`.
+std::string emptyfor(const std::string& projectfile)
+{
+    return "KAVLA meta-information 1\r\nproject\t" + projectfilestamp(projectfile) + "\r\n[end]\r\n";
+}
+
 TEST(metainformationfilename, PairsEachProjectFileWithAFileOfItsNameAndItsOwnExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -339,7 +349,7 @@ TEST(metainformationfile, ASaveWithNothingLeftWritesAnEmptyFileSoNothingComesBac
     removemetainformation();
     programsettings->makebackup = true;
     ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
-    EXPECT_EQ(slurp(p.at("study.lcm")), "KAVLA meta-information 1\r\n[end]\r\n");
+    EXPECT_EQ(slurp(p.at("study.lcm")), emptyfor(p.at("study.lca")));
     EXPECT_EQ(slurp(p.at("Backup of study.lcm")), kept);
 
     projectdata->newproject();
@@ -362,33 +372,76 @@ TEST(metainformationfile, ASaveWithNothingLeftWritesAnEmptyFileSoNothingComesBac
     EXPECT_EQ(slurp(p.at("Backup of plain.lcm")), "my notes");
 }
 
-// A file older than the project file was not saved with it (a pair file put back from elsewhere,
-// or the project saved by another program since): an open asks before it reads it.
-TEST(metainformationfile, AnOlderFileIsReadOnlyWhenTheUserSaysSo)
+// Whether the file beside was saved with the project file as it is now is told by the stamp of
+// the project file it carries, whatever the times of the two say: a copy that did not keep them
+// opens without a question, and a file the project file was saved without since (by another
+// program, or the file put back from elsewhere) is read only when the user says so. A file of an
+// older KAVLA has no stamp: there the times tell, as they did.
+TEST(metainformationfile, AFileNotSavedWithTheProjectFileIsReadOnlyWhenTheUserSaysSo)
 {
-    Program p;
-    buildproject();
-    typemetainformation();
-    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
-    const std::string kept = slurp(p.at("study.lcm"));
-    removemetainformation();
-    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
-    spit(p.at("study.lcm"), kept);
-    settime(p.at("study.lcm"), 1'000'000'000);
+    const std::string stale = "The meta-information file \"study.lcm\" was not saved with the project file "
+                              "\"study.lca\" as it is now";
+    const std::string older = "The meta-information file \"study.lcm\" is older than the project file \"study.lca\"";
+    struct Case {
+        const char* name;
+        bool savedsince;     // the project file was written since, without the file beside
+        bool unstamped;      // the file has no stamp
+        long sidetime;       // the file's time (seconds; 0: as written)
+        std::string asked;   // the question, its beginning; empty: none
+    };
+    const Case cases[] = {
+        {"a copy that kept no times", false, false, 1'000'000'000, {}},
+        {"a copy that kept no times, the project file older", false, false, std::numeric_limits<int>::max() - 1, {}},
+        {"the project file saved since", true, false, 0, stale},
+        {"the project file saved since, the file newer", true, false, std::numeric_limits<int>::max() - 1, stale},
+        {"an older KAVLA's file, older than its project file", false, true, 1'000'000'000, older},
+        {"an older KAVLA's file, as old as its project file", false, true, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        buildproject();
+        typemetainformation();
+        ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+        if (c.savedsince) {
+            // As another program saves it: the same project with one amount changed, no pair.
+            processdata->tmatrix.setelement(2, 1, -3);
+            ASSERT_TRUE(writeproject(p.at("other.lca"), false, nullptr, ""));
+            spit(p.at("study.lca"), slurp(p.at("other.lca")));
+        }
+        std::string side = slurp(p.at("study.lcm"));
+        if (c.unstamped) {
+            const std::size_t stamp = side.find("\r\nproject\t");
+            ASSERT_NE(stamp, std::string::npos);
+            side.erase(stamp, side.find("\r\n", stamp + 2) - stamp);
+            spit(p.at("study.lcm"), side);
+            settime(p.at("study.lca"), 1'500'000'000);
+            settime(p.at("study.lcm"), 1'500'000'000);
+        }
+        if (c.sidetime != 0) settime(p.at("study.lcm"), c.sidetime);
 
-    p.user.answerbutton(DialogButton::cancel);
-    ASSERT_TRUE(readproject(p.at("study.lca"), false));
-    ASSERT_EQ(p.user.texts(Shown::question).size(), 1U);
-    EXPECT_NE(p.user.texts(Shown::question)[0].find("The meta-information file \"study.lcm\" is older than the "
-                                                    "project file \"study.lca\""),
-              std::string::npos);
-    EXPECT_FALSE(processes->items[0].metainformation1);
-    EXPECT_EQ(slurp(p.at("study.lcm")), kept);
-
-    p.user.answerbutton(DialogButton::ok);
-    ASSERT_TRUE(readproject(p.at("study.lca"), false));
-    expecttyped();
-    EXPECT_EQ(p.user.pending(), 0U);
+        for (const DialogButton answer : {DialogButton::cancel, DialogButton::ok}) {
+            p.user.shown.clear();
+            if (!c.asked.empty()) p.user.answerbutton(answer);
+            projectdata->newproject();
+            ASSERT_TRUE(readproject(p.at("study.lca"), false));
+            const std::vector<std::string> questions = p.user.texts(Shown::question);
+            if (c.asked.empty()) {
+                EXPECT_TRUE(questions.empty());
+                expecttyped();
+                break;
+            }
+            ASSERT_EQ(questions.size(), 1U);
+            EXPECT_EQ(questions[0].substr(0, c.asked.size()), c.asked);
+            if (answer == DialogButton::cancel) {
+                EXPECT_FALSE(processes->items[0].metainformation1);
+                EXPECT_EQ(slurp(p.at("study.lcm")), side);
+            } else {
+                expecttyped();
+            }
+            EXPECT_EQ(p.user.pending(), 0U);
+        }
+    }
 }
 
 // Items with EcoSpold data-set numbers (imported, or numbered in their meta-information editor)
@@ -409,14 +462,13 @@ TEST(metainformationfile, ItemsWithDataSetNumbersAlwaysHaveTheirPairAndAnOpenSay
     processes->items[1].sourceid = {1, 1234, {}};
     categories->items[0].number = 8;
     ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
-    const std::string empty = "KAVLA meta-information 1\r\n[end]\r\n";
-    EXPECT_EQ(slurp(p.at("study.lcm")), empty);
+    EXPECT_EQ(slurp(p.at("study.lcm")), emptyfor(p.at("study.lca")));
     ASSERT_TRUE(writeproject(status->backupfilename, true, nullptr, ""));
-    EXPECT_EQ(slurp(p.at("study.LM!")), empty);
+    EXPECT_EQ(slurp(p.at("study.LM!")), emptyfor(p.at("study.LC!")));
     // A selection takes what applies: its items with numbers, or none.
     const Tsaveselection onlypower{{false}, {false, true}, {false}, {}, {}, {}};
     ASSERT_TRUE(writeproject(p.at("power.lca"), false, &onlypower, ""));
-    EXPECT_EQ(slurp(p.at("power.lcm")), empty);
+    EXPECT_EQ(slurp(p.at("power.lcm")), emptyfor(p.at("power.lca")));
     const Tsaveselection onlysteel{{false}, {true, false}, {false}, {}, {}, {}};
     ASSERT_TRUE(writeproject(p.at("steel.lca"), false, &onlysteel, ""));
     EXPECT_FALSE(fs::exists(p.at("steel.lcm")));
@@ -457,7 +509,7 @@ TEST(metainformationfile, ItemsWithDataSetNumbersAlwaysHaveTheirPairAndAnOpenSay
     projectdata->newproject();
     ASSERT_TRUE(readproject(p.at("study.lca"), false));
     ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
-    EXPECT_EQ(slurp(p.at("study.lcm")), empty);
+    EXPECT_EQ(slurp(p.at("study.lcm")), emptyfor(p.at("study.lca")));
     p.user.shown.clear();
     projectdata->newproject();
     ASSERT_TRUE(readproject(p.at("study.lca"), false));
@@ -517,6 +569,45 @@ TEST(metainformationfile, ADamagedFileCostsOnlyWhatItCannotGive)
         ASSERT_EQ(told.size(), 1U);
         EXPECT_NE(told[0].find("- " + c.said + "\n"), std::string::npos) << told[0];
     }
+}
+
+// Every list element has a line of its own, so a block's lists together, nested ones included,
+// are never longer than its lines: a block of 43 lines that names 40 elements in each of 40
+// nested lists gets the outer list and no 1,600 inner elements, and the message says which lists
+// were left empty. (Each list bounded alone by the lines made opening a side file of 243 KB take
+// 3 GB.)
+TEST(metainformationfile, NestedListsTogetherAreNeverLongerThanTheirBlock)
+{
+    Program p;
+    buildproject();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    std::string side = "KAVLA meta-information 1\r\n[G1]\tsteel\r\nformat\t2\r\nelcd\r\n"
+                       "elcd.statisticalClassification.40\r\n";
+    for (int k = 1; k <= 40; ++k)
+        side += "elcd.statisticalClassification." + std::to_string(k) + ".referenceToSource.40\r\n";
+    side += "[P1]\tsteel production\r\nformat\t1\r\necospold\r\necospold.sources.2\r\n"
+            "ecospold.sources.2.title\tSteel making\r\n[end]\r\n";
+    spit(p.at("study.lcm"), side);
+    settime(p.at("study.lcm"), std::numeric_limits<int>::max() - 1);   // no stamp, not older
+
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    ASSERT_TRUE(economicflows->items[0].metainformation2);
+    const auto& classes = economicflows->items[0].metainformation2->statisticalClassification;
+    std::size_t elements = classes.size();
+    for (const auto& c : classes) elements += c.referenceToSource.size();
+    EXPECT_LE(elements, 43U);
+    EXPECT_EQ(classes.size(), 40U);
+    // The next block has its own lines: a list it has lines for is read whole.
+    ASSERT_TRUE(processes->items[0].metainformation1);
+    ASSERT_EQ(processes->items[0].metainformation1->sources.size(), 2U);
+    EXPECT_EQ(processes->items[0].metainformation1->sources[1].title, "Steel making");
+    const std::vector<std::string> told = p.user.texts(Shown::information);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find("\n- [G1] steel: lists with more elements than the block has lines, left empty "
+                           "(elcd.statisticalClassification.1.referenceToSource and 39 more)\n"),
+              std::string::npos)
+        << told[0];
 }
 
 // A file cut short: the item it was writing and what follows are not taken, the items before
@@ -616,6 +707,106 @@ TEST(metainformationfile, TheTwoFilesAreSavedBothOrNeither)
     removemetainformation();
     EXPECT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
     EXPECT_EQ(slurp(p.at("study.lcm")), "my notes");
+}
+
+// A crash between the two renames of a save (the project file in place, its meta-information
+// file not yet) leaves the old files under hidden second names beside them, and the new
+// meta-information file that never took its place. The project file holds the new save and the
+// file beside it the old one, which an open asks about; the next save puts the pair right and
+// removes what the crash left, and nothing else.
+TEST(metainformationfile, TheNextSaveRemovesWhatACrashBetweenTheRenamesLeft)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    const std::string oldside = slurp(p.at("study.lcm"));
+    processdata->tmatrix.setelement(2, 1, -3);
+    processes->items[0].metainformation1->technologyText = "basic oxygen";
+    for (const char* other : {".study.lcm.notes", "study.lcm.Ab3dE9.old", ".other.lcm.Ab3dE9.old"})
+        spit(p.at(other), "mine");
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The project file is renamed into place; at the meta-information file's rename the
+        // program dies.
+        int renames = 0;
+        setfilefaulthook([&renames](FileCall call) {
+            if (call == FileCall::rename && ++renames == 2) ::_exit(0);
+            return FileFault{};
+        });
+        writeproject(p.at("study.lca"), false, nullptr, "");
+        ::_exit(1);
+    }
+    int result = 0;
+    ::waitpid(child, &result, 0);
+    ASSERT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(p.dir.path))
+        if (e.path().filename().string().starts_with(".study.lcm.") && e.path().filename() != ".study.lcm.notes")
+            left.push_back(e.path().filename().string());
+    ASSERT_EQ(left.size(), 3U);   // the two old files and the new meta-information file
+    EXPECT_EQ(slurp(p.at("study.lcm")), oldside);
+
+    p.user.answerbutton(DialogButton::cancel);
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    ASSERT_EQ(p.user.texts(Shown::question).size(), 1U);
+    EXPECT_EQ(processdata->tmatrix.getelement(2, 1), -3);
+    typemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(p.dir.path)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"study.lca", "study.lcm", ".study.lcm.notes", "study.lcm.Ab3dE9.old",
+                                            ".other.lcm.Ab3dE9.old"}));
+    p.user.shown.clear();
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    EXPECT_TRUE(p.user.shown.empty());
+    expecttyped();
+}
+
+// Where the meta-information file cannot take its place and the project file cannot get its old
+// one back either, the pair is neither old nor new: the message says what each file now holds
+// and where the old project file is.
+TEST(metainformationfile, AFailedRollbackSaysWhatTheProjectFileNowHolds)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    const std::string oldproject = slurp(p.at("study.lca")), oldside = slurp(p.at("study.lcm"));
+    processdata->tmatrix.setelement(2, 1, -3);
+    status->modified = true;
+    ASSERT_TRUE(writeproject(p.at("new.lca"), true, nullptr, ""));   // the bytes the save writes
+    const std::string newproject = slurp(p.at("new.lca"));
+    fs::remove(p.at("new.lca"));
+    fs::remove(p.at("new.lcm"));
+    {
+        // Every rename after the project file's fails: the meta-information file's, and the one
+        // that would put the old project file back.
+        int renames = 0;
+        const ScopedHook<FileFaultHook> disk(setfilefaulthook, [&renames](FileCall call) {
+            return FileFault{call == FileCall::rename && ++renames >= 2 ? EIO : 0};
+        });
+        EXPECT_FALSE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    }
+    EXPECT_EQ(slurp(p.at("study.lca")), newproject);
+    EXPECT_EQ(slurp(p.at("study.lcm")), oldside);
+    std::string kept;
+    for (const auto& e : fs::directory_iterator(p.dir.path))
+        if (e.path().filename().string().ends_with(".first.old")) kept = e.path().string();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(slurp(kept), oldproject);
+    EXPECT_EQ(p.user.texts(Shown::information),
+              std::vector<std::string>{"Can not save file \"" + p.at("study.lca") +
+                                       "\" whole: its meta-information file \"" + p.at("study.lcm") +
+                                       "\" could not be written (" + std::strerror(EIO) +
+                                       "), and the old project file could not be put back. \"" + p.at("study.lca") +
+                                       "\" now holds the project as this save wrote it, and \"" + p.at("study.lcm") +
+                                       "\" is as it was, so that an open asks before it reads it. The old project file "
+                                       "is kept as \"" + kept + "\". Save the project again."});
+    EXPECT_TRUE(status->modified);
 }
 
 // Appending a project brings its items' meta-information; a flow the open project had keeps its

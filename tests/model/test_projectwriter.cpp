@@ -452,9 +452,10 @@ namespace {
 
 // Saves the golden project over an old file with `failingsave`, which makes the write fail
 // and returns whether writeproject reported success, and checks that nothing of the old file
-// or the project changed and that the failure was told once (in this process when `toldhere`).
+// or the project changed and that the failure was told once with its `reason` (in this process
+// when `toldhere`).
 void expectfailedsavekeepsoldfile(const std::function<bool(const std::string&, Program&)>& failingsave,
-                                  bool toldhere = true)
+                                  const std::string& reason, bool toldhere = true)
 {
     Program program;
     buildgoldenproject();
@@ -472,7 +473,8 @@ void expectfailedsavekeepsoldfile(const std::function<bool(const std::string&, P
     for (const auto& e : fs::directory_iterator(folder.path))
         EXPECT_TRUE(e.path() == file || e.path().filename() == "Backup of a.lca") << e.path();
     if (toldhere) {
-        EXPECT_EQ(program.informations(), std::vector<std::string>{savefailuremessage(file.string())});
+        EXPECT_EQ(program.informations(), std::vector<std::string>{"Can not save file \"" + file.string() + "\" (" +
+                                                                   reason + "). The old file is unchanged."});
     }
 }
 
@@ -492,7 +494,7 @@ TEST(writeproject, AFullDiskLeavesTheOldFileByteForByteAndSaysSo)
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldhandler);
         return written;
-    });
+    }, std::strerror(EFBIG));
 }
 
 TEST(writeproject, AReadOnlyFolderLeavesTheOldFileAndSaysSo)
@@ -510,7 +512,8 @@ TEST(writeproject, AReadOnlyFolderLeavesTheOldFileAndSaysSo)
             if (child == 0) {
                 if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
                 const bool told = !writeproject(file, false, nullptr, "") &&
-                                  program.informations() == std::vector<std::string>{savefailuremessage(file)};
+                                  program.informations() ==
+                                      std::vector<std::string>{savefailuremessage(file, std::strerror(EACCES))};
                 ::_exit(told ? 0 : 1);
             }
             int result = 0;
@@ -520,7 +523,7 @@ TEST(writeproject, AReadOnlyFolderLeavesTheOldFileAndSaysSo)
         }
         fs::permissions(folder, fs::perms::owner_all);
         return written;
-    }, ::geteuid() != 0);
+    }, std::strerror(EACCES), ::geteuid() != 0);
 }
 
 TEST(writeprojectlines, AFailureShowsTheSaveMessageAndKeepsTheOldFile)
@@ -534,7 +537,7 @@ TEST(writeprojectlines, AFailureShowsTheSaveMessageAndKeepsTheOldFile)
         throw EFileError("Disk write error");
     }));
     EXPECT_EQ(slurp(file), "old\r\n");
-    EXPECT_EQ(program.informations(), std::vector<std::string>{savefailuremessage(file.string())});
+    EXPECT_EQ(program.informations(), std::vector<std::string>{savefailuremessage(file.string(), "Disk write error")});
 }
 
 // The user is sent to look for a "$$$" copy only while there is one to find.
@@ -576,7 +579,8 @@ TEST(writeproject, AReadOnlyFileOrFolderRefusesTheSaveWithoutSendingToASafetyCop
         fs::permissions(file, c.file);
         testfiles::givetoordinaryuser(folder.path);
         fs::permissions(dir, c.folder);
-        const std::string told = "Can not save file \"" + file + "\". The old file is unchanged.";
+        // The reason in the system's words, as the meta-information file's message gives it.
+        const std::string told = "Can not save file \"" + file + "\" (Permission denied). The old file is unchanged.";
         const std::optional<bool> refused = testfiles::asordinaryuser([&] {
             return !writeproject(file, false, nullptr, "") && program.informations() == std::vector<std::string>{told};
         });
@@ -800,6 +804,136 @@ TEST(writeproject, CancelInTheProgressWindowLeavesTheOldFileAndTheProjectAsTheyW
         EXPECT_EQ(projectdata->project.filename, "/x/old.lca");
         EXPECT_TRUE(status->modified);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
+    }
+}
+
+namespace {
+
+// A combined heat and power plant [P1] makes 2 kWh electricity [G1] and 1 MJ heat [G2] from
+// 5 MJ gas [G3], with 1.8 kg CO2 [E1]; partitioning1 on the economic basis. At 0.2 EUR for
+// both outputs the shares are 0.4 : 0.2, 2/3 and 1/3: 1.8 x 2/3 / 2 = 0.6 kg CO2 per kWh and
+// 1.8 x 1/3 / 1 = 0.6 per MJ. Electricity at 0.1 EUR gives 0.2 : 0.2, half each: 0.45 per kWh
+// and 0.9 per MJ. A file before 5.0 has no line for the basis and reads the process back with
+// the flexible one, on the factors it holds.
+struct EconomicChp {
+    std::int32_t chp = 1, electricity = 1, heat = 2, gas = 3, co2 = 1;
+
+    EconomicChp()
+    {
+        addnames(*units, {"kWh", "MJ", "kg"});
+        addnames(*economicflows, {"electricity", "heat", "gas"});
+        const std::int32_t unitof[] = {2, 3, 3};
+        const float priceof[] = {0.2F, 0.2F, 0};
+        for (std::size_t e = 0; e < 3; ++e) {
+            economicflows->items[e].unit = unitof[e];
+            economicflows->items[e].price = priceof[e];
+        }
+        addnames(*environmentalflows, {"CO2"});
+        environmentalflows->items[0].unit = 4;
+        addnames(*processes, {"heat and power plant"});
+        processdata->tmatrix.setelement(1, 1, 2);
+        processdata->tmatrix.setelement(2, 1, 1);
+        processdata->tmatrix.setelement(3, 1, -5);
+        processdata->imatrix.setelement(1, 1, 1.8F);
+        processes->items[0].allocationmethod = allocationpartitioning1;
+        processes->items[0].basis1 = basiseconomic;
+    }
+
+    // Kilograms of CO2 per unit of electricity and of heat by the factors the project holds.
+    std::pair<double, double> co2perunit() const
+    {
+        const auto factor = [&](std::int32_t k) {
+            return double{readfactor(allocationdata->imatrixall1, co2, chp, k)};
+        };
+        return {1.8 * factor(1) / 2, 1.8 * factor(2) / 1};
+    }
+};
+
+}  // namespace
+
+// A save in a version before 5.0 writes the factors the basis gives now, as a calculation and
+// Allocate processes share the process out by: after a price change with no calculation since,
+// not the factors stored before it; in a project whose factors no basis ever computed, not
+// nothing. The project keeps its own factors, and counts as modified as before.
+TEST(writeproject, AnOlderVersionHoldsTheFactorsTheBasisGivesNow)
+{
+    struct Case {
+        const char* name;
+        bool computedbefore;   // a calculation computed the factors at the first prices
+        float price;           // the price of electricity when saved
+        double perkwh, permj;  // kg CO2, worked out by hand above
+    };
+    const Case cases[] = {{"after a price change", true, 0.1F, 0.45, 0.9},
+                          {"without computed factors", false, 0.2F, 0.6, 0.6}};
+    for (const Case& c : cases) {
+        for (const char* version : {"4.3", "3.0"}) {
+            SCOPED_TRACE(std::string(c.name) + ", version " + version);
+            Program program;
+            const EconomicChp chp;
+            if (c.computedbefore) allocationdata->applybasis(chp.chp, 1);
+            economicflows->items[0].price = c.price;
+            status->modified = true;
+            const std::pair<double, double> held = chp.co2perunit();
+            const std::string heldtext = allocationdata->descr1.length >= 1 ? allocationdata->descr1.getelement(1) : "";
+            TempFolder folder;
+            const std::string file = (folder.path / "chp.lca").string();
+            ASSERT_TRUE(writeproject(file, false, nullptr, version));
+            EXPECT_EQ(chp.co2perunit(), held);
+            EXPECT_EQ(allocationdata->descr1.length >= 1 ? allocationdata->descr1.getelement(1) : "", heldtext);
+            EXPECT_TRUE(status->modified);
+
+            projectdata->newproject();
+            ASSERT_TRUE(readproject(file, false));
+            ASSERT_EQ(processes->count, 1);
+            EXPECT_EQ(processes->items[0].basis1, basisflexible);
+            const auto [perkwh, permj] = chp.co2perunit();
+            EXPECT_NEAR(perkwh, c.perkwh, 1e-6);
+            EXPECT_NEAR(permj, c.permj, 1e-6);
+            // The gas the plant burns is shared out alike: 5 MJ by the same shares.
+            const float gasshare = readfactor(allocationdata->tmatrixall1, chp.gas, chp.chp, 1);
+            EXPECT_NEAR(gasshare, perkwh * 2 / 1.8, 1e-6);
+            EXPECT_TRUE(program.informations().empty());
+        }
+    }
+}
+
+// A save in an older version that fails or is cancelled leaves the old file, says why, and
+// leaves the project's factors as they were.
+TEST(writeproject, AnOlderVersionThatFailsOrIsCancelledLeavesFileAndFactorsAsTheyWere)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "a full disk");
+        Program program;
+        const EconomicChp chp;
+        allocationdata->applybasis(chp.chp, 1);
+        economicflows->items[0].price = 0.1F;
+        const std::pair<double, double> held = chp.co2perunit();
+        TempFolder folder;
+        const std::string file = (folder.path / "chp.lca").string();
+        const std::string old(100000, 'x');   // more than the disk below takes
+        spit(file, old);
+        bool written = true;
+        if (cancel) {
+            const ScopedHook<ProgressFactory> cancelling(setprogressfactory,
+                                                         [] { return std::make_unique<CancelAt>(12); });
+            written = writeproject(file, false, nullptr, "4.3");
+        } else {
+            rlimit saved{};
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 200;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            written = writeproject(file, false, nullptr, "4.3");
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldhandler);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(slurp(file), old);
+        EXPECT_EQ(chp.co2perunit(), held);
+        EXPECT_EQ(program.informations(),
+                  std::vector<std::string>{cancel ? "Saving was cancelled: \"" + file + "\" is as it was."
+                                                  : savefailuremessage(file, std::strerror(EFBIG))});
     }
 }
 
