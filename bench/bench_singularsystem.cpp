@@ -43,6 +43,11 @@ struct SingularProject {
     SingularProject(std::uint32_t n, std::int32_t method)
     {
         const Tnummatrix& a = tech20k();
+        // Sparse, as a project holds its process data: a dense store of 20,000 squared would
+        // time the scans of the builds, not the solve.
+        tm.setstorageform(2);
+        im.setstorageform(2);
+        fm.setstorageform(3);
         SystemInput& in = trans->input;
         in.tmatrix = &tm;
         in.imatrix = &im;
