@@ -520,7 +520,10 @@ std::string storedzip(const std::vector<std::pair<std::string, std::string>>& me
 {
     std::string out, directory;
     if (members.size() >= 0xFFFF) return {};
-    for (const auto& [name, data] : members) {
+    for (const auto& member : members) {
+        // Named references, not a structured binding: clang 14 cannot capture one in a lambda.
+        const std::string& name = member.first;
+        const std::string& data = member.second;
         if (out.size() + data.size() + name.size() + 64 >= 0xFFFFFFFFu || name.size() >= 0xFFFF) return {};
         const std::uint64_t offset = out.size();
         const std::uint32_t crc = crc32of(data);
