@@ -198,8 +198,10 @@ void tallyproductsapart(ImportRun& run, FlowMatcher<Teconomicflows>& matcher, co
     const Tnummatrix& t = processdata->tmatrix;
     std::unordered_map<std::int32_t, std::pair<bool, bool>> uses;
     const auto madetaken = [&](std::int32_t e) {
-        const auto [at, fresh] = uses.try_emplace(e, false, false);
-        if (fresh && static_cast<std::uint32_t>(e) <= t.usedrows) {
+        // Not a structured binding: clang 14 cannot capture one in the lambda below.
+        const auto emplaced = uses.try_emplace(e, false, false);
+        const auto at = emplaced.first;
+        if (emplaced.second && static_cast<std::uint32_t>(e) <= t.usedrows) {
             const std::uint8_t kind = economicflows->items[e - 1].kind;
             t.forEachInRow(static_cast<std::uint32_t>(e), [&](std::uint32_t, std::uint32_t, long double v) {
                 if (v == 0) return;
