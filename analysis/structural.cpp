@@ -226,6 +226,30 @@ bool buildtransposedintensity(ColumnTable& result, WorkSteps* steps)
         result = std::move(z);
         return true;
     }
+    const Tnummatrix& bm = t.interventionmatrix;
+    // The pseudo-inverse of a large system stands in its demanded columns only, and A may have
+    // no inverse at all: row e of Z is M^T b_e, by the decomposition the solve kept.
+    if (r.solved == 2) {
+        std::vector<double> w(t.columns, 0.0), lambda;
+        for (std::uint32_t e = 1; e <= flows; ++e) {
+            std::fill(w.begin(), w.end(), 0.0);
+            bool any = false;
+            if (e <= bm.usedrows)
+                bm.forEachInRow(e, [&](std::uint32_t, std::uint32_t k, long double v) {
+                    if (k > t.columns || v == 0) return;
+                    w[k - 1] = static_cast<double>(v);
+                    any = true;
+                });
+            if (any) {
+                if (!r.adjoint(w, lambda)) throw ENotExecuted("Prior method not executed");
+                float* column = z.values.data() + static_cast<std::size_t>(e - 1) * n;
+                for (std::uint32_t j = 0; j < n && j < lambda.size(); ++j) column[j] = static_cast<float>(lambda[j]);
+            }
+            if (!nextstep(steps)) return false;
+        }
+        result = std::move(z);
+        return true;
+    }
     // Otherwise row e of Z is A^-T b_e: the kept factors belong to A D (D the column factors),
     // so A^-T b = (A D)^-T (D b).
     const FactorCache& kept = r.factors();
@@ -238,7 +262,6 @@ bool buildtransposedintensity(ColumnTable& result, WorkSteps* steps)
     }
     const FactorCache& lu = usekept ? kept : *fresh;
     std::vector<double> b(n, 0.0), x(n, 0.0);
-    const Tnummatrix& bm = t.interventionmatrix;
     for (std::uint32_t e = 1; e <= flows; ++e) {
         std::fill(b.begin(), b.end(), 0.0);
         bool any = false;

@@ -36,7 +36,8 @@ const Tresults& solvedresults()
 }
 
 // The inverse stands whole under full completeness, and the pseudo-inverse also under partial
-// completeness unless the system is large (then only its demanded columns stand).
+// completeness unless the system is large (then only its demanded columns stand, and the
+// decomposition the solve kept gives the rest through the adjoint).
 bool wholeinverse(const Tresults& r) { return r.fullinverse; }
 
 bool hastotalset(const Ttrans& t) { return t.input.currentfamily != 0 && t.input.totalset != 0; }
@@ -159,8 +160,10 @@ std::vector<double> resultadjoint(ResultChoice result)
     }
     // By the solve's own factors, of A as it solved it (rescaled, without the rows and columns
     // it left out as empty: a demand on such a row reaches no process, lambda 0); a regular A
-    // has none to leave out.
-    if (!results->adjoint(w, adjoint)) throw ENotExecuted("Could not solve inventory");
+    // has none to leave out. Under the pseudo-inverse M^T w by the decomposition the solve kept:
+    // the system is solved, whether or not A has an inverse.
+    if (!results->adjoint(w, adjoint))
+        throw ENotExecuted(r.solved == 2 ? "Prior method not executed" : "Could not solve inventory");
     return adjoint;
 }
 

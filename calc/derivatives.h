@@ -39,8 +39,9 @@ std::vector<double> flowweights(ResultChoice result);
 // w with R = w . s, one weight per column of A.
 std::vector<double> resultweights(ResultChoice result);
 // lambda = A^-T w, one value per row of A. Uses the kept factors of the solve, else the whole
-// inverse when it stands, else factorises A afresh. ENotExecuted when the system is not
-// solved or A cannot be factorised.
+// inverse when it stands, else factorises A afresh; under the pseudo-inverse lambda = M^T w (M
+// the generalised inverse), from the whole of it when it stands, else by the decomposition the
+// solve kept. ENotExecuted when the system is not solved or A cannot be factorised.
 std::vector<double> resultadjoint(ResultChoice result);
 // dR/dA(k, j) at every stored coefficient (k, j) of A, into a rows x columns matrix of the
 // index-map form.

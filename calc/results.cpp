@@ -157,6 +157,15 @@ ResultInputProvider& resultinputprovider()
 
 Tresults::Tresults() { refreshinput(); }
 
+Tresults::~Tresults() = default;
+
+void Tresults::dropfactors() noexcept
+{
+    m_factors.drop();
+    m_pseudo.reset();
+    m_pseudoscale.clear();
+}
+
 void Tresults::refreshinput()
 {
     if (const ResultInputProvider& provider = resultinputprovider()) provider(input);
@@ -170,6 +179,9 @@ void Tresults::clear()
                           &normalisationvalues, &normalised, &weightedindexvector, &columnscale})
         v->clear();
     inverse.clear();
+    // The decomposition is the inverse in another form; no later solve takes it up again.
+    m_pseudo.reset();
+    m_pseudoscale.clear();
     intensitymatrix.clear();
     intensitybuilt = false;
     weightedindex = 0;
@@ -640,6 +652,10 @@ void Tresults::solvesystem(bool wantcondition)
     for (std::uint32_t j = 1; j <= trans->columns; ++j) scales[j - 1] = static_cast<float>(columnscale.readelement(j));
     if (scales != m_factorscale) m_factors.drop();
     m_factorscale = std::move(scales);
+    // Gone before the work starts: beside its successor it would add its own size to the peak of
+    // the next decomposition.
+    m_pseudo.reset();
+    m_pseudoscale.clear();
     conditionnumber = 0;
     conditionestimated = false;
     failed = 0;
@@ -890,6 +906,20 @@ bool Tresults::solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>&
 bool Tresults::adjoint(std::span<const double> w, std::vector<double>& lambda)
 {
     lambda.assign(trans->rows, 0.0);
+    if (solved == 2) {
+        // M = D G, G the generalised inverse of A D that the decomposition gives: M^T w = G^T (D w).
+        if (!m_pseudo) return false;
+        const std::uint32_t n = m_pseudo->columns();
+        std::vector<long double> scaled(n, 0.0L), out;
+        for (std::uint32_t j = 0; j < n && j < w.size(); ++j)
+            scaled[j] = w[j] * (j < m_pseudoscale.size() ? m_pseudoscale[j] : 1.0L);
+        m_pseudo->solvetransposed(scaled, out);
+        for (std::size_t k = 0; k < out.size() && k < lambda.size(); ++k) {
+            lambda[k] = static_cast<double>(out[k]);
+            if (!std::isfinite(lambda[k])) return false;
+        }
+        return true;
+    }
     if (!m_factors.factorised()) {
         // The solve kept no factors (another inversion method): A as the solve left it, rescaled
         // and without the rows and columns it left out.
@@ -963,7 +993,8 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
             return false;
         }
     }
-    numerics::PseudoInverse decomposition;
+    auto kept = std::make_unique<numerics::PseudoInverse>();
+    numerics::PseudoInverse& decomposition = *kept;
     bool ok = false, stopped = false;
     {
         SolveProgress progress;
@@ -1014,6 +1045,7 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     }
     solved = 2;
     fullinverse = whole;
+    decomposition.forgetcolumns();
     m_findings.rank = decomposition.rank();
     const std::vector<double>& share = decomposition.nullshare();
     // A column whose share of the null space is beyond the rounding of the decomposition (its
@@ -1062,6 +1094,10 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
                 m_findings.manyanswers.push_back(d);
         }
     }
+    // Kept for what needs more of M than its stored columns: the derivatives, the structural
+    // analysis and the bound on how far rounding moves the runs.
+    m_pseudoscale.assign(a.factors.size() > 1 ? a.factors.begin() + 1 : a.factors.end(), a.factors.end());
+    m_pseudo = std::move(kept);
     return true;
 }
 
@@ -1128,52 +1164,43 @@ struct RunMoves {
     std::vector<double> moves;
 };
 
-// |M| by columns (a column per row of A) from the whole inverse as stored, for the exact bound.
-CscMatrix absoluteinverse(const Tnummatrix& inverse, std::uint32_t columns, std::uint32_t rows)
-{
-    CscMatrix m;
-    m.rows = static_cast<CscMatrix::index>(columns);
-    m.columns = static_cast<CscMatrix::index>(rows);
-    m.colstart.assign(std::size_t{rows} + 1, 0);
-    for (std::uint32_t k = 1; k <= rows; ++k) {
-        if (k <= inverse.usedcolumns)
-            inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
-                if (j > columns || v == 0) return;
-                m.rowindex.push_back(static_cast<CscMatrix::index>(j - 1));
-                m.values.push_back(std::fabs(static_cast<double>(v)));
-            });
-        m.colstart[k] = static_cast<CscMatrix::index>(m.rowindex.size());
-    }
-    return m;
-}
-
-// u (|M| g + |M| |M|^T h), exactly, from |M| as stored.
-RunMoves exactmoves(const CscMatrix& absm, const BoundInput& in)
+// u (|M| g + |M| |M|^T h), exactly, from the whole inverse as stored (a column per row of A), read
+// where it stands: a copy of |M| beside it would double what the largest of them take.
+RunMoves exactmoves(const Tnummatrix& inverse, std::uint32_t columns, std::uint32_t rows, const BoundInput& in)
 {
     RunMoves r;
     r.ok = true;
-    std::vector<double> g = in.g;
-    if (in.residual)
-        for (CscMatrix::index k = 0; k < absm.columns; ++k) {
-            double dot = 0;
-            for (auto p = absm.colstart[k]; p < absm.colstart[k + 1]; ++p) dot += absm.values[p] * in.h[absm.rowindex[p]];
-            g[k] += dot;
-        }
-    r.moves.assign(static_cast<std::size_t>(absm.rows), 0.0);
-    for (CscMatrix::index k = 0; k < absm.columns; ++k) {
-        if (g[k] == 0) continue;
-        for (auto p = absm.colstart[k]; p < absm.colstart[k + 1]; ++p) r.moves[absm.rowindex[p]] += absm.values[p] * g[k];
+    r.moves.assign(columns, 0.0);
+    for (std::uint32_t k = 1; k <= rows && k <= inverse.usedcolumns; ++k) {
+        double gk = in.g[k - 1];
+        if (in.residual)
+            inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
+                if (j <= columns) gk += std::fabs(static_cast<double>(v)) * in.h[j - 1];
+            });
+        if (gk == 0) continue;
+        inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
+            if (j <= columns) r.moves[j - 1] += std::fabs(static_cast<double>(v)) * gk;
+        });
     }
     for (double& v : r.moves) v *= static_cast<double>(storedrounding);
     for (const double v : r.moves) r.largest = std::max<long double>(r.largest, v);
     return r;
 }
 
-// u |M| g by the estimator, M given by solves with the factors already made.
+// u (|M| g + |M| |M|^T h) by the estimator, M given by products with what the solve kept. Of
+// |M|^T h only the product with M^T of the signs that move its largest element most is known: per
+// row a lower bound, exact at that element, which is all an estimate of the whole term can be.
 RunMoves estimatedmoves(const numerics::MatrixProducts& m, const BoundInput& in)
 {
     RunMoves r;
-    const numerics::AbsoluteProductEstimate e = numerics::estimate_absolute_product(m, in.g);
+    std::vector<double> g = in.g;
+    if (in.residual) {
+        const numerics::MatrixProducts transposed{m.columns, m.rows, m.applytransposed, m.apply};
+        const numerics::AbsoluteProductEstimate t = numerics::estimate_absolute_product(transposed, in.h);
+        if (!t.ok) return r;
+        for (std::size_t k = 0; k < g.size() && k < t.moves.size(); ++k) g[k] += t.moves[k];
+    }
+    const numerics::AbsoluteProductEstimate e = numerics::estimate_absolute_product(m, g);
     if (!e.ok) return r;
     r.ok = true;
     r.largest = storedrounding * e.largest;
@@ -1194,8 +1221,12 @@ void Tresults::judgeundetermined()
     const bool removeempty = input.skipempty == 1 || skipempty;
     // The factors the solve made where it made any (a product with M is then two solves); else
     // the whole inverse as stored, exactly; else (another method, demanded columns only) the
-    // factors of A now, as the derivatives take them.
+    // factors of A now, as the derivatives take them. Under the pseudo-inverse: the whole inverse
+    // as stored where it stands and is small; else the decomposition the solve kept, as the
+    // stored columns leave out the rows nobody demands, through which the runs move all the same.
     bool byfactors = solved == 1 && m_factors.factorised();
+    const bool bydecomposition =
+        solved == 2 && m_pseudo && !(fullinverse && std::uint64_t{rows} * columns <= largeinverse);
     // Factors made here are not kept: they stand for no solve (the derivatives make their own).
     struct Made {
         Tresults* r = nullptr;
@@ -1213,11 +1244,40 @@ void Tresults::judgeundetermined()
         if (!factorisekept(scaledcolumns(trans->technologymatrix, columnscale), removeempty)) return;
         byfactors = true;
     }
+    const bool estimated = byfactors || bydecomposition;
     const CscMatrix absa = absolutecolumns(trans->technologymatrix, rows, columns);
-    CscMatrix absm;
-    if (!byfactors) absm = absoluteinverse(inverse, columns, rows);
     numerics::MatrixProducts products;
     std::vector<double> b, y;
+    std::vector<long double> given, found;
+    if (bydecomposition) {
+        // M = D G, G the generalised inverse of A D: M x = D (G x), M^T z = G^T (D z).
+        const numerics::PseudoInverse& g = *m_pseudo;
+        const auto scale = [this](std::size_t j) { return j < m_pseudoscale.size() ? m_pseudoscale[j] : 1.0L; };
+        products.rows = columns;
+        products.columns = rows;
+        products.apply = [&g, &given, &found, scale](std::span<const double> x, std::span<double> result) {
+            given.assign(g.rows(), 0.0L);
+            for (std::size_t k = 0; k < given.size() && k < x.size(); ++k) given[k] = x[k];
+            g.solve(given, found);
+            std::fill(result.begin(), result.end(), 0.0);
+            for (std::size_t j = 0; j < found.size() && j < result.size(); ++j) {
+                result[j] = static_cast<double>(scale(j) * found[j]);
+                if (!std::isfinite(result[j])) return false;
+            }
+            return true;
+        };
+        products.applytransposed = [&g, &given, &found, scale](std::span<const double> z, std::span<double> result) {
+            given.assign(g.columns(), 0.0L);
+            for (std::size_t j = 0; j < given.size() && j < z.size(); ++j) given[j] = scale(j) * z[j];
+            g.solvetransposed(given, found);
+            std::fill(result.begin(), result.end(), 0.0);
+            for (std::size_t k = 0; k < found.size() && k < result.size(); ++k) {
+                result[k] = static_cast<double>(found[k]);
+                if (!std::isfinite(result[k])) return false;
+            }
+            return true;
+        };
+    }
     if (byfactors) {
         // M = D (A D)^-1 on the rows and columns the factors keep, 0 elsewhere.
         const std::uint32_t size = m_factors.size();
@@ -1245,7 +1305,9 @@ void Tresults::judgeundetermined()
             return true;
         };
     }
-    const auto moves = [&](const BoundInput& in) { return byfactors ? estimatedmoves(products, in) : exactmoves(absm, in); };
+    const auto moves = [&](const BoundInput& bound) {
+        return estimated ? estimatedmoves(products, bound) : exactmoves(inverse, columns, rows, bound);
+    };
 
     // Each alternative's runs as the results give them, and what its bound is worked out from.
     struct Demand {
@@ -1305,7 +1367,7 @@ void Tresults::judgeundetermined()
     // (with a tenth of it to spare where an estimate gives the bound), and most systems cost one
     // bound.
     const RunMoves screen = moves(all);
-    if (screen.ok && screen.largest <= undeterminedshare * (byfactors ? 0.1L : 1.0L)) return;
+    if (screen.ok && screen.largest <= undeterminedshare * (estimated ? 0.1L : 1.0L)) return;
     for (const Demand& one : demands) {
         const RunMoves r = moves(one.in);
         if (!r.ok || r.largest <= undeterminedshare * one.largestrun) continue;

@@ -11,11 +11,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace numerics {
+class PseudoInverse;
+}
 
 // What the results read besides `trans`: the project's calculation options, the end-of-task
 // notices of a long solve and the unit texts. The installed provider fills it at every solve
@@ -141,8 +146,12 @@ public:
     ResultInput input;
 
     Tresults();
+    ~Tresults();
+    Tresults(const Tresults&) = delete;
+    Tresults& operator=(const Tresults&) = delete;
 
-    // Unsolved and empty: levels, inverse, intensity matrix, column factors, times.
+    // Unsolved and empty: levels, inverse (and the pseudo-inverse's decomposition), intensity
+    // matrix, column factors, times.
     void clear();
     // Solves the system when needed and computes the levels of active alternative a (0: the
     // system only). Messages for a project without processes or flows; a failed solve leaves
@@ -200,11 +209,14 @@ public:
     // The factorisation of the last partial solve, for the perturbed and Monte Carlo runs: it
     // belongs to A with its columns multiplied by `columnscale`.
     const FactorCache& factors() const { return m_factors; }
-    // A was rebuilt or emptied: the factors no longer belong to it.
-    void dropfactors() noexcept { m_factors.drop(); }
+    // A was rebuilt or emptied: the factors (and the pseudo-inverse's decomposition) no longer
+    // belong to it.
+    void dropfactors() noexcept;
     // lambda := A^-T w (w per column, lambda per row) on A as the solve left it: rescaled, and
     // without the rows and columns it left out as empty (lambda 0 there), by the kept factors,
-    // made from A now where the solve kept none. False when A so reduced is singular.
+    // made from A now where the solve kept none. False when A so reduced is singular. Under the
+    // pseudo-inverse lambda := M^T w, M the generalised inverse the runs come from, by the
+    // decomposition the solve kept (the whole of M need not be stored); false without one.
     bool adjoint(std::span<const double> w, std::vector<double>& lambda);
     // What the last solve found: its rank, the columns of its null space, the demands it leaves
     // unmet, the alternatives whose answer is one of many; and, once an alternative was solved
@@ -251,6 +263,11 @@ private:
     void listemptyrowdemands();
 
     FactorCache m_factors;
+    // The decomposition of the last pseudo-inverse that solved, of A with its columns multiplied
+    // by m_pseudoscale (0-based): M = D times its generalised inverse. Kept while solved is 2,
+    // for products with M and M^T where only the demanded columns of M are stored.
+    std::unique_ptr<numerics::PseudoInverse> m_pseudo;
+    std::vector<long double> m_pseudoscale;
     std::vector<char> m_emptyrow;   // 1-based: the solve left this row out; empty when none
     std::vector<float> m_factorscale;   // the column factors m_factors was made with
     // The rows and columns of A (1-based) that the factors' rows and columns stand for; empty

@@ -622,6 +622,61 @@ void PseudoInverse::solve(std::span<const long double> b, std::vector<long doubl
         if (touched[k] != 0) answer(*m_blocks[k], b, x, finest);
 }
 
+void PseudoInverse::solvetransposed(std::span<const long double> y, std::vector<long double>& b) const
+{
+    b.assign(m_rows, 0.0L);
+    std::vector<char> touched(m_blocks.size(), 0);
+    for (std::uint32_t j = 0; j < m_columns && j < y.size(); ++j)
+        if (y[j] != 0 && m_columnblock[j] >= 0) touched[static_cast<std::size_t>(m_columnblock[j])] = 1;
+    for (std::size_t k = 0; k < m_blocks.size(); ++k)
+        if (touched[k] != 0) answertransposed(*m_blocks[k], y, b);
+}
+
+void PseudoInverse::forgetcolumns() const noexcept
+{
+    for (const auto& block : m_blocks) {
+        block->cache.clear();
+        block->cache.shrink_to_fit();
+        block->cachefirst = 0;
+        block->cachecount = 0;
+    }
+}
+
+void PseudoInverse::answertransposed(const Block& block, std::span<const long double> y, std::vector<long double>& b) const
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(block.columns.size());
+    const std::uint32_t m = static_cast<std::uint32_t>(block.rows.size());
+    std::vector<long double> z(n), f(m, 0.0L);
+    for (std::uint32_t j = 0; j < n; ++j) z[j] = block.columns[j] < y.size() ? y[block.columns[j]] : 0.0L;
+    if (block.sparse) {
+        block.cod->solvetransposed(z, f);
+    } else if (!block.direct.empty()) {
+        for (std::uint32_t q = 0; q < m; ++q) {
+            long double sum = 0;
+            for (std::uint32_t j = 0; j < n; ++j) sum += block.direct[std::size_t(q) * n + j] * z[j];
+            f[q] = sum;
+        }
+    } else {
+        // answer() is P D V W^-1 U^T over the values kept, P the symmetric projection that takes
+        // out the null space in the answer's metric: its transpose is U W^-1 V^T D P.
+        for (std::size_t at = 0; at < block.q.size(); at += n) {
+            long double dot = 0;
+            for (std::uint32_t j = 0; j < n; ++j) dot += block.q[at + j] * z[j];
+            for (std::uint32_t j = 0; j < n; ++j) z[j] -= dot * block.q[at + j];
+        }
+        for (std::uint32_t j = 0; j < n; ++j) z[j] *= block.scale[j];
+        for (std::uint32_t l = 0; l < n; ++l) {
+            if (!(block.w[l] > m_cutoff)) continue;
+            long double c = 0;
+            for (std::uint32_t j = 0; j < n; ++j) c += block.v[std::size_t(l) * n + j] * z[j];
+            if (c == 0) continue;
+            c /= block.w[l];
+            for (std::uint32_t q = 0; q < m; ++q) f[q] += block.u[std::size_t(l) * block.size + q] * c;
+        }
+    }
+    for (std::uint32_t q = 0; q < m; ++q) b[block.rows[q]] = f[q];
+}
+
 void PseudoInverse::answer(const Block& block, std::span<const long double> b, std::vector<long double>& x,
                            bool finest, const long double* given) const
 {

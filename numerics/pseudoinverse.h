@@ -95,6 +95,15 @@ public:
     // residual that the cut-off asked for leaves from one that no answer avoids. A block of the
     // sparse route keeps what double resolves either way.
     void solve(std::span<const long double> b, std::vector<long double>& x, bool finest = false) const;
+    // The transpose of solve() (without `finest`): b := M^T y for y of columns() (b gets rows()),
+    // M the generalised inverse whose columns column() gives. Element k is what a result that
+    // weighs the runs by y gains per unit of row k, so that products with M and M^T serve where
+    // the whole of M is not stored. Runs that a square block of full rank leaves exactly 0 are
+    // not told apart here: their weights carry the rounding of the others (some 1E-19 of them).
+    void solvetransposed(std::span<const long double> y, std::vector<long double>& b) const;
+    // Frees the answers column() solved ahead for the rows after the one asked (a chunk per block
+    // of the sparse route), once the columns wanted are taken.
+    void forgetcolumns() const noexcept;
 
 private:
     struct Block;
@@ -105,6 +114,7 @@ private:
     // `given`: the block's runs already solved (n of them), to be placed and trimmed only.
     void answer(const Block& block, std::span<const long double> b, std::vector<long double>& x, bool finest,
                 const long double* given = nullptr) const;
+    void answertransposed(const Block& block, std::span<const long double> y, std::vector<long double>& b) const;
 
     std::uint32_t m_rows = 0, m_columns = 0, m_rank = 0;
     bool m_stopped = false;

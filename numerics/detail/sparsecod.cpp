@@ -105,13 +105,13 @@ struct SparseCod::Factors {
                 if (static_cast<std::size_t>(row(p)) < j) x[static_cast<std::size_t>(row(p))] -= value(p) * x[j];
         }
     }
-    // Y := Q X for X n x count, by columns.
-    std::vector<double> applyq(std::vector<double>& x, std::size_t count)
+    // Y := Q X (or Q^T X) for X n x count, by columns.
+    std::vector<double> applyq(std::vector<double>& x, std::size_t count, bool transposed = false)
     {
         cholmod_dense* in = cholmod_l_allocate_dense(n, count, n, CHOLMOD_REAL, &cc);
         check();
         std::copy(x.begin(), x.end(), static_cast<double*>(in->x));
-        cholmod_dense* out = SuiteSparseQR_qmult<double>(SPQR_QX, h, htau, hpinv, in, &cc);
+        cholmod_dense* out = SuiteSparseQR_qmult<double>(transposed ? SPQR_QTX : SPQR_QX, h, htau, hpinv, in, &cc);
         cholmod_l_free_dense(&in, &cc);
         check();
         if (out == nullptr) throw std::bad_alloc();
@@ -347,6 +347,37 @@ void SparseCod::solve(std::span<const long double> f, std::vector<long double>& 
             for (std::size_t j = 0; j < n; ++j) answer[j] -= dot * e[j];
         }
     }
+}
+
+void SparseCod::solvetransposed(std::span<const long double> y, std::vector<long double>& f) const
+{
+    // solve() is M = P_N D Q [I; 0] R11^-T [I 0] P_Z E^T (P the projections that take out the null
+    // space and what the rows cannot meet, both symmetric), so M^T = E P_Z [I; 0] R11^-1 [I 0] Q^T D P_N.
+    Factors& k = *m_f;
+    const std::size_t m = k.m, n = k.n, rank = k.rank();
+    f.assign(m, 0.0L);
+    if (rank == 0) return;
+    std::vector<long double> t(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(std::min(n, y.size())));
+    t.resize(n, 0.0L);
+    for (std::uint32_t c = 0; c < k.nullcount; ++c) {
+        const long double* e = k.null.data() + c * n;
+        long double dot = 0;
+        for (std::size_t j = 0; j < n; ++j) dot += e[j] * t[j];
+        for (std::size_t j = 0; j < n; ++j) t[j] -= dot * e[j];
+    }
+    std::vector<double> x(n);
+    for (std::size_t j = 0; j < n; ++j) x[j] = static_cast<double>(t[j] * k.balance[j]);
+    const std::vector<double> q = k.applyq(x, 1, true);
+    std::vector<long double> g(m, 0.0L);
+    for (std::size_t i = 0; i < rank; ++i) g[i] = q[i];
+    k.backward(g);
+    for (std::uint32_t c = 0; c < k.unmetcount; ++c) {
+        const long double* z = k.unmet.data() + c * m;
+        long double dot = 0;
+        for (std::size_t i = 0; i < m; ++i) dot += z[i] * g[i];
+        for (std::size_t i = 0; i < m; ++i) g[i] -= dot * z[i];
+    }
+    for (std::size_t i = 0; i < m; ++i) f[k.e != nullptr ? static_cast<std::size_t>(k.e[i]) : i] = g[i];
 }
 
 std::size_t SparseCod::factorentries() const noexcept

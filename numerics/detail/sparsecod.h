@@ -56,6 +56,9 @@ public:
     // The least-norm least-squares answers y (n each) of A y = f for `count` demands f (m each),
     // stored one after the other in `f` and `y`.
     void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const;
+    // The transpose of that map: f := M^T y for one y of n (f gets m), M the matrix that takes a
+    // demand to its answer in solve(). What a result weighs the runs by, as weights on the rows.
+    void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const;
 
     // What the structure holds (for the figures of a benchmark): entries of R and of the
     // Householder vectors.

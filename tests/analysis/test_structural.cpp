@@ -6,6 +6,7 @@
 #include "model/projectdata.h"
 #include "numerics/errors.h"
 #include "tests/analysis/analysisfixture.h"
+#include "tests/calc/largesingular.h"
 #include "toolkit/globals.h"
 #include "toolkit/recordingcanvas.h"
 #include "toolkit/scoped.h"
@@ -166,6 +167,31 @@ TEST_F(Structural, TransposedIntensityIsTheSameByTheKeptFactorsTheWholeInverseAn
     results->clear();
     ColumnTable z;
     EXPECT_THROW(buildtransposedintensity(z), ENotExecuted);
+}
+
+// Under partial completeness the pseudo-inverse of so large a system stands in its demanded column
+// only, and the intensity matrix said "Could not solve inventory" of a solved system: it factorised
+// A, which has no inverse. Now the decomposition of the solve gives Z^T = M^T B^T, as the whole
+// inverse does under full completeness: E1 weighs G1 and G2 by lambda = (1, 1), the products of
+// the processes of their own by nothing (tests/calc/largesingular.h).
+TEST_F(Structural, TransposedIntensityOfALargeSingularSystemUnderEitherCompleteness)
+{
+    largesingular::secondproducer(*this, 2);
+    project.solutionmethod = 3;
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "partial");
+        project.completeness = full;
+        solve(0);
+        ASSERT_EQ(results->solved, 2);
+        EXPECT_EQ(results->fullinverse, full);
+        ColumnTable z;
+        ASSERT_TRUE(buildtransposedintensity(z));
+        ASSERT_EQ(z.rows, 2 + largesingular::fillers);
+        ASSERT_EQ(z.columns, 2U);
+        EXPECT_NEAR(z.values[0], 1, 1e-6);
+        EXPECT_NEAR(z.values[1], 1, 1e-6);
+        EXPECT_EQ(z.countnonzero(), 2U);
+    }
 }
 
 TEST(dispersioncell, CorrelationsAbove09OnlyStrictlyAndBothSigns)

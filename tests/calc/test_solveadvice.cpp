@@ -3,8 +3,10 @@
 
 #include "calc/hooks.h"
 #include "calc/matrixpages.h"
+#include "calc/matrixready.h"
 #include "calc/trans.h"
 #include "tests/calc/calcfixture.h"
+#include "tests/calc/largesingular.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,43 @@ TEST_F(SolveAdvice, ALoopThatTakesAllItMakesIsNamedWhateverTheMethod)
                                     "[P1] takes 10 of [G2] for 1 of [G1]", "[P2] takes 0.1 of [G1] for 1 of [G2]"}));
         ASSERT_EQ(results->findings().undetermined.size(), 1U);
         EXPECT_EQ(results->findings().undetermined[0].moved.size(), 2U);
+    }
+}
+
+// The plants of the same ratio (as typed) make heat and power for P3, which takes 10 MJ and 1 kWh
+// for a unit of G3, demanded, beside 5,000 processes of their own: too large for the whole
+// pseudo-inverse under partial completeness, which stores its column of G3 alone. The bound read
+// |M| from those columns only and missed the rows of heat and power, through which the rounding
+// moves the runs 1E9 times over: the advice was said with the whole inverse and not without it.
+// Now the decomposition the solve kept gives the rest of M.
+TEST_F(SolveAdvice, AnUndeterminedAnswerOfALargeSystemIsSaidUnderEitherCompleteness)
+{
+    largesingular::sparsedata(*this);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, 0.1F);
+    tm.setelement(1, 2, 3);
+    tm.setelement(2, 2, 0.3F);
+    tm.setelement(3, 3, 1);
+    tm.setelement(1, 3, -10);
+    tm.setelement(2, 3, -1);
+    im.setelement(1, 1, 1);
+    im.setelement(1, 2, 2);
+    fm.setelement(3, 1, 1);
+    largesingular::addfillers(*this, 3, 1, 3);
+    project.solutionmethod = 2;
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "partial");
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.completeness = full;
+        trans->reset();
+        ASSERT_TRUE(solvewithprogress(1));
+        EXPECT_EQ(results->fullinverse, full);
+        ASSERT_EQ(results->findings().undetermined.size(), 1U);
+        const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+        ASSERT_EQ(told.size(), 1U) << joined(told);
+        EXPECT_TRUE(holds(told[0], {"The runs of alternative [A1] are not determined by the data as stored",
+                                    "make [G1] and [G2] in the same proportions", "[P1]", "[P2]"}));
     }
 }
 

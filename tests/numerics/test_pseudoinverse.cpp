@@ -296,3 +296,53 @@ TEST(PseudoInverse, TheSparseRouteAnswersAsTheDenseDecomposition)
         }
     }
 }
+
+// Where the whole generalised inverse is not stored, what a result weighs the runs by is taken to
+// the rows by M^T: on every route it agrees with the columns of M, element k with column k
+// weighed by y, over blocks, null spaces, rows left unmet and balanced columns.
+TEST(PseudoInverse, TheTransposedProductAgreesWithTheColumnsOnEveryRoute)
+{
+    struct Case {
+        const char* what;
+        CscMatrix a;
+    };
+    const Case cases[] = {
+        {"two producers and an empty column", columnsof({{1, 4, 0}})},
+        {"a process in t beside one in g", columnsof({{1000, 0.001, -1}, {0, 0, 2}, {-1, 0, 0.5}})},
+        {"dependent rows and columns", columnsof({{1, 2}, {2, 4}, {0, 0}})},
+        {"two blocks, one regular", columnsof({{1, -0.5, 0, 0}, {-0.25, 1, 0, 0}, {0, 0, 1, 3}})},
+        {"second producers and unmade products", databaseof(80, 3, 2)},
+    };
+    using Route = PseudoInverseAsked::Route;
+    for (const Case& c : cases) {
+        for (const Route route : {Route::dense, Route::sparse}) {
+            for (const bool equilibrate : {false, true}) {
+                for (const bool normal : {false, true}) {
+                    SCOPED_TRACE(std::string(c.what) + (route == Route::sparse ? ", sparse" : ", dense") +
+                                 (equilibrate ? ", balanced" : "") + (normal ? ", normal equations" : ""));
+                    PseudoInverseAsked asked{2, normal, equilibrate};
+                    asked.route = route;
+                    PseudoInverse p;
+                    if (!p.decompose(c.a, asked)) {
+                        EXPECT_TRUE(normal);   // A^T A singular: no inverse by that route
+                        continue;
+                    }
+                    std::vector<long double> y(p.columns()), b;
+                    for (std::uint32_t j = 0; j < p.columns(); ++j) y[j] = (j % 2 == 0 ? 1.0L : -0.5L) * (1 + j % 5);
+                    p.solvetransposed(y, b);
+                    ASSERT_EQ(b.size(), p.rows());
+                    for (std::uint32_t k = 0; k < p.rows(); ++k) {
+                        const std::vector<long double> x = columnof(p, k);
+                        long double expected = 0, size = 0;
+                        for (std::uint32_t j = 0; j < p.columns(); ++j) {
+                            expected += x[j] * y[j];
+                            size += std::fabs(x[j] * y[j]);
+                        }
+                        EXPECT_NEAR(static_cast<double>(b[k]), static_cast<double>(expected), 1e-10 * (1 + static_cast<double>(size)))
+                            << "row " << k;
+                    }
+                }
+            }
+        }
+    }
+}

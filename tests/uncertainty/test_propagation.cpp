@@ -7,6 +7,7 @@
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "numerics/random.h"
+#include "tests/calc/largesingular.h"
 #include "tests/toolkit/scopedhook.h"
 #include "tests/uncertainty/uncertaintyfixture.h"
 #include "toolkit/progress.h"
@@ -72,6 +73,33 @@ protected:
     ScopedUiServices scope{user};
 };
 
+// The second producer of tests/calc/largesingular.h beside 5,000 processes of their own, solved
+// by "Try both" (the normal inverse needs as many processes as products): s = (0.1, 0.2, 1),
+// g1 = 1, and the generalised inverse M = [[0.2, 0.1], [0.4, 0.2], [0, 1]]. Spread on P1's output
+// (sd 0.1), on P3's input of G1 (sd 0.05) and its output (sd 0.1), and on P1's emission (sd 0.2).
+// With lambda = M^T w: for g1, w = (1, 2, 0.5) and lambda = (1, 1), so var(g1) = (1 x 0.1)^2 0.01 +
+// (1 x 1)^2 0.0025 + (1 x 1)^2 0.01 + 0.1^2 0.04 = 0.013; for s1, lambda = (0.2, 0.1), so var(s1) =
+// (0.2 x 0.1)^2 0.01 + (0.2 x 1)^2 0.0025 + (0.1 x 1)^2 0.01 = 0.000204.
+class LargeSecondProducer : public ::testing::Test, public AnalysisProject {
+protected:
+    handsystems::Spread technology;
+    handsystems::Spread intervention;
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+
+    LargeSecondProducer()
+    {
+        largesingular::secondproducer(*this, 2);
+        technology.set(1, 1, 1, 0.1F);
+        technology.set(1, 3, 1, 0.05F);
+        technology.set(2, 3, 1, 0.1F);
+        intervention.set(1, 1, 1, 0.2F);
+        in.tspread = technology.borrowed();
+        in.ispread = intervention.borrowed();
+        project.solutionmethod = 3;
+    }
+};
+
 }  // namespace
 
 TEST_F(Propagation, FirstOrderNeedsNoInverseAndGivesTheSameVariancesUnderEitherCompleteness)
@@ -106,6 +134,37 @@ TEST_F(Propagation, FirstOrderNeedsNoInverseAndGivesTheSameVariancesUnderEitherC
         EXPECT_NEAR(alternatives.baseline[1], 4, 1e-6);
         EXPECT_NEAR(alternatives.variance[0], 0.24, 1e-6);
         EXPECT_NEAR(alternatives.variance[1], 0.64, 1e-6);
+    }
+}
+
+// Under partial completeness only the demanded column of the pseudo-inverse of so large a system is
+// stored, and the first order said "Could not solve inventory" of a solved inventory: it factorised
+// A, which has no inverse. Now the decomposition of the solve gives M^T w, as the whole inverse
+// does under full completeness.
+TEST_F(LargeSecondProducer, FirstOrderOfALargeSingularSystemIsGivenUnderEitherCompleteness)
+{
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "partial");
+        project.completeness = full;
+        results->clear();
+        trans->dimension();
+        FirstOrderResult inventory;
+        ASSERT_EQ(firstorder(inventoryview(1, 0), inventory), PropagationEnd::done);
+        EXPECT_EQ(results->solved, 2);
+        EXPECT_EQ(results->fullinverse, full);
+        ASSERT_EQ(inventory.variance.size(), 2U);
+        EXPECT_NEAR(inventory.baseline[0], 1, 1e-6);
+        EXPECT_NEAR(inventory.variance[0], 0.013, 1e-8);
+        EXPECT_EQ(inventory.variance[1], 0);
+
+        UncertaintyView v = inventoryview(1, 0);
+        v.level = 1;
+        v.items = {1, 0, 0, 0, 1};
+        FirstOrderResult scaling;
+        ASSERT_EQ(firstorder(v, scaling), PropagationEnd::done);
+        ASSERT_EQ(scaling.variance.size(), 3 + largesingular::fillers);   // the chosen one filled
+        EXPECT_NEAR(scaling.baseline[0], 0.1, 1e-7);
+        EXPECT_NEAR(scaling.variance[0], 0.000204, 1e-10);
     }
 }
 
