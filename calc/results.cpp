@@ -939,6 +939,21 @@ bool Tresults::adjoint(std::span<const double> w, std::vector<double>& lambda)
     return true;
 }
 
+bool Tresults::pseudosolve(std::span<const double> b, std::vector<double>& x) const
+{
+    // M = D G, G the generalised inverse of A D: M b = D (G b).
+    if (solved != 2 || !m_pseudo) return false;
+    const std::vector<long double> rhs(b.begin(), b.end());
+    std::vector<long double> out;
+    m_pseudo->solve(rhs, out);
+    x.assign(out.size(), 0.0);
+    for (std::size_t j = 0; j < out.size(); ++j) {
+        x[j] = static_cast<double>(out[j] * (j < m_pseudoscale.size() ? m_pseudoscale[j] : 1.0L));
+        if (!std::isfinite(x[j])) return false;
+    }
+    return true;
+}
+
 bool Tresults::pseudoinvertsystem(ScaledSystem& a)
 {
     const ResultInput& opt = input;

@@ -218,6 +218,10 @@ public:
     // pseudo-inverse lambda := M^T w, M the generalised inverse the runs come from, by the
     // decomposition the solve kept (the whole of M need not be stored); false without one.
     bool adjoint(std::span<const double> w, std::vector<double>& lambda);
+    // Under the pseudo-inverse x := M b (b per row, x per column), M the generalised inverse the
+    // runs come from, by the decomposition the solve kept; false otherwise (no such solve, or the
+    // answer is not finite).
+    bool pseudosolve(std::span<const double> b, std::vector<double>& x) const;
     // What the last solve found: its rank, the columns of its null space, the demands it leaves
     // unmet, the alternatives whose answer is one of many; and, once an alternative was solved
     // and reported on, those whose runs the data as stored do not determine.

@@ -7,6 +7,7 @@
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "numerics/random.h"
+#include "tests/calc/handsystems.h"
 #include "tests/calc/largesingular.h"
 #include "tests/toolkit/scopedhook.h"
 #include "tests/uncertainty/uncertaintyfixture.h"
@@ -100,7 +101,60 @@ protected:
     }
 };
 
+// Two processes whose columns, (1, 1E-17) and (1, 2E-17), stand nearer each other than double
+// precision resolves: A has an inverse, [[2, -1E17], [-1, 1E17]], which an LU of A finds, but the
+// pseudo-inverse cuts the second singular value and keeps the rank-1 part
+// M = v u^T / sigma1 = [[0.5, 7.5E-18], [0.5, 7.5E-18]]: one unit of G1 runs s = (0.5, 0.5).
+// A spread of sd 0.1 on P1's G1 moves s1 by -M(1, 1) s1 = -0.25 per unit: var(s1) = 0.000625.
+// Through an LU of A it would be -A^-1(1, 1) s1 = -1 per unit (0.01): not the system the results show.
+class CutSingularValue : public ::testing::Test, public AnalysisProject {
+protected:
+    handsystems::Spread technology;
+    ScriptedUiServices user;
+    ScopedUiServices scope{user};
+
+    CutSingularValue()
+    {
+        tm = Tnummatrix::createempty();
+        im = Tnummatrix::createempty();
+        fm = Tnummatrix::createempty();
+        tm.setelement(1, 1, 1);
+        tm.setelement(1, 2, 1);
+        tm.setelement(2, 1, 1E-17F);
+        tm.setelement(2, 2, 2E-17F);
+        im.setelement(1, 1, 1);
+        im.setelement(1, 2, 1);
+        fm.setelement(1, 1, 1);
+        lists(2, 1, 2);
+        technology.set(1, 1, 1, 0.1F);
+        in.tspread = technology.borrowed();
+        project.rescaling = 0;
+        project.solutionmethod = 2;
+    }
+};
+
 }  // namespace
+
+// The first order after the pseudo-inverse goes through the generalised inverse the runs came
+// from; it went through an LU of A, made where the solve kept no factors.
+TEST_F(CutSingularValue, FirstOrderFollowsTheGeneralisedInverseTheRunsCameFrom)
+{
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "partial");
+        project.completeness = full;
+        results->clear();
+        trans->dimension();
+        UncertaintyView v = inventoryview(1, 0);
+        v.level = 1;
+        v.items = {1, 0, 0, 0, 1};
+        FirstOrderResult scaling;
+        ASSERT_EQ(firstorder(v, scaling), PropagationEnd::done);
+        ASSERT_EQ(results->solved, 2);
+        ASSERT_EQ(scaling.variance.size(), 2U);
+        EXPECT_NEAR(scaling.baseline[0], 0.5, 1e-6);
+        EXPECT_NEAR(scaling.variance[0], 0.000625, 1e-8);
+    }
+}
 
 TEST_F(Propagation, FirstOrderNeedsNoInverseAndGivesTheSameVariancesUnderEitherCompleteness)
 {

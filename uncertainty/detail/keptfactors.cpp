@@ -4,6 +4,7 @@
 #include "calc/results.h"
 #include "calc/trans.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace uncertainty::detail {
@@ -12,6 +13,15 @@ bool KeptFactors::solve(std::span<const double> b, std::span<double> x, bool tra
 {
     const Ttrans& t = *trans;
     if (t.rows != t.columns || b.size() != t.rows || x.size() != t.rows) return false;
+    if (results->solved == 2) {
+        // The runs came from the generalised inverse: where it cut a singular value, an LU of A
+        // made here would answer another, ill-conditioned system than the one the results show.
+        std::vector<double> out;
+        const bool ok = transposed ? results->adjoint(b, out) : results->pseudosolve(b, out);
+        if (!ok || out.size() != x.size()) return false;
+        std::copy(out.begin(), out.end(), x.begin());
+        return true;
+    }
     // The kept factors belong to A D (D the column factors): A^-1 b = D (A D)^-1 b and
     // A^-T b = (A D)^-T (D b).
     const FactorCache& kept = results->factors();

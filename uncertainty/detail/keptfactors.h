@@ -1,6 +1,7 @@
 // uncertainty/detail/keptfactors.h: solves with the technology matrix of the solved system
 // without refactorising it for every right-hand side: with the factors the solve of `results`
-// kept, else with one factorisation of A made here on the first solve and kept for the next.
+// kept, else with one factorisation of A made here on the first solve and kept for the next;
+// after the pseudo-inverse, with the generalised inverse the runs came from.
 #pragma once
 
 #include "calc/factorcache.h"
