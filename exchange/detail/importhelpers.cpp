@@ -96,11 +96,15 @@ void clearline(Matrix& m, std::int32_t line, bool column, Visit visit)
 
 void clearentries(const EntryTables& t, std::int32_t line, bool column)
 {
+    // An entry of amount 0 is no exchange of a data set, which therefore never holds it: its
+    // comment, spread and information code (a note on why the amount is 0) stay. The companions
+    // go first, while the amounts still tell which entries are exchanges.
+    const auto exchange = [&](std::uint32_t i, std::uint32_t j) { return t.values.getelement(i, j) != 0; };
+    clearline(t.distr, line, column, [&](std::uint32_t i, std::uint32_t j) { if (exchange(i, j)) t.distr.setelement(i, j, 0); });
+    clearline(t.unc, line, column, [&](std::uint32_t i, std::uint32_t j) { if (exchange(i, j)) t.unc.setelement(i, j, 0); });
+    clearline(t.info, line, column, [&](std::uint32_t i, std::uint32_t j) { if (exchange(i, j)) t.info.setelement(i, j, 0); });
+    clearline(t.com, line, column, [&](std::uint32_t i, std::uint32_t j) { if (exchange(i, j)) t.com.setelement(i, j, std::string()); });
     clearline(t.values, line, column, [&](std::uint32_t i, std::uint32_t j) { t.values.setelement(i, j, 0); });
-    clearline(t.distr, line, column, [&](std::uint32_t i, std::uint32_t j) { t.distr.setelement(i, j, 0); });
-    clearline(t.unc, line, column, [&](std::uint32_t i, std::uint32_t j) { t.unc.setelement(i, j, 0); });
-    clearline(t.info, line, column, [&](std::uint32_t i, std::uint32_t j) { t.info.setelement(i, j, 0); });
-    clearline(t.com, line, column, [&](std::uint32_t i, std::uint32_t j) { t.com.setelement(i, j, std::string()); });
 }
 
 void clearimportedprocess(std::int32_t p)

@@ -155,7 +155,8 @@ struct EntryTables {
     Tcountmatrix& info;
     Tstrmatrix& com;
 };
-// Every entry of column (a process) or row (a category) `line` back to its default.
+// Every entry of column (a process) or row (a category) `line` back to its default, but for the
+// comment, spread and information code of an entry of amount 0, which no data set holds.
 void clearentries(const EntryTables& t, std::int32_t line, bool column);
 // A process that an import reads anew: its allocation details and every entry of its column in
 // the technology and intervention tables go, so that values are never added to old ones.

@@ -619,12 +619,19 @@ TEST(ExportEcospoldData, ReadBackWithReplaceKeepsWhatTheFileDoesNotHold)
     EcospoldProject p;
     ASSERT_TRUE(p.import(ecospolddata("unitprocess.xml")));
     processes->items[0].metainformation1->technologyText = "electric arc";
+    // An entry of amount 0 is no exchange, and the file holds none for it: its note on why, which
+    // the read-back erased, stays.
+    ASSERT_GE(environmentalflows->count, 1);
+    processdata->imatrix.setelement(1, 1, 0);
+    processdata->imatrixcom.setelement(1, 1, "biogenic, not counted");
     const std::string file = p.file("Data.xml");
     ASSERT_TRUE(ExportEcospoldData(file, "[P1]"));
     processes->items[0].metainformation1->technologyText = "converter";
     p.options.ecospold.replace = true;
     ASSERT_TRUE(p.import(file));
     ASSERT_EQ(processes->count, 1);
+    EXPECT_EQ(at(processdata->imatrix, 1, 1), 0);
+    EXPECT_EQ(at(processdata->imatrixcom, 1, 1), "biogenic, not counted");
     const TProcessMetaInformation1& m = *processes->items[0].metainformation1;
     EXPECT_EQ(m.technologyText, "electric arc");
     EXPECT_EQ(m.timePeriodText, "Data from 2000 to 2005");
