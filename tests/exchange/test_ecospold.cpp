@@ -609,8 +609,13 @@ TEST(readecospoldfile, AProductLinkLocatedGLOMeetsItsProducerWithoutALocationOrI
                                                     "location=\"DE\" unit=\"kWh\""));
         std::vector<std::string> notes;
         for (std::vector<std::string> files : c.runs) {
-            for (std::string& file : files)
-                if (c.located && file == consumer) file = located;
+            // A run reads its files in the order of their paths: copied beside each other under names
+            // that keep the case's order, the order is the case's wherever the checkout lies.
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                const std::string& from = c.located && files[i] == consumer ? located : files[i];
+                files[i] = p.write(std::to_string(i) + "-" + std::filesystem::path(from).filename().string(),
+                                   testfiles::slurp(from));
+            }
             ASSERT_TRUE(p.import(files));
             for (const std::string& line : p.notes()) notes.push_back(line);
         }
