@@ -5,6 +5,7 @@
 #include "calc/detail/systemplan.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "model/entrytable.h"
 #include "numerics/errors.h"
 
 #include <algorithm>
@@ -187,7 +188,7 @@ void technologyderivatives(ResultChoice result, Tnummatrix& derivatives)
 
 float Ttrans::variance(std::uint32_t kind, float a, float b)
 {
-    return static_cast<float>(calc::detail::distributionvariance(kind, a, b));
+    return static_cast<float>(distributionvariance(kind, a, b));
 }
 
 void Ttrans::buildtechnologyvariance()
@@ -365,7 +366,7 @@ EntrySpread::EntrySpread(Matrix matrix)
 {
     for (std::uint32_t k = 0; k < m_plan->entries.size(); ++k) {
         const calc::detail::PlanEntry& e = m_plan->entries[k];
-        const auto v = static_cast<double>(calc::detail::distributionvariance(e.kind, e.a, e.b));
+        const auto v = static_cast<double>(distributionvariance(e.kind, e.a, e.b));
         if (v != 0 && e.terms != 0) m_uncertain.push_back({k, v});
     }
 }

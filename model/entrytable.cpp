@@ -225,3 +225,14 @@ void invalidateentryitem(char item)
     default: break;
     }
 }
+
+long double distributionvariance(std::uint32_t distribution, long double a, long double b)
+{
+    switch (distribution) {
+    case 1: return a * a;
+    case 2: return a * a / 12;
+    case 3: return a * a / 24;
+    case 4: return std::expm1(a * a) * b * b;
+    default: return 0;
+    }
+}

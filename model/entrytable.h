@@ -49,6 +49,11 @@ struct Tentry {
     std::string metainformation;     // pedigree in parentheses followed by a comment
 };
 
+// The variance of an amount b spread by a distribution of Tentry's kinds with parameter a: normal,
+// uniform and triangular by their standard deviation or width, lognormal by its log-spread about b.
+// In extended precision, for sums of many entries.
+long double distributionvariance(std::uint32_t distribution, long double a, long double b);
+
 // The number of items in the list of an item kind or a row kind (0 for an unknown letter).
 std::int32_t entryitemcount(char item);
 std::int32_t entryrowcount(char row);

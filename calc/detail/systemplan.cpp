@@ -2,6 +2,7 @@
 #include "calc/detail/systemplan.h"
 
 #include "calc/results.h"
+#include "model/entrytable.h"
 #include "numerics/errors.h"
 #include "numerics/solvers.h"
 
@@ -183,17 +184,6 @@ std::vector<double> densevector(const Tnumvector& v, std::uint32_t n)
     std::vector<double> d(n, 0.0);
     for (std::uint32_t i = 1; i <= v.length && i <= n; ++i) d[i - 1] = static_cast<double>(v.readelement(i));
     return d;
-}
-
-long double distributionvariance(std::uint32_t kind, long double a, long double b)
-{
-    switch (kind) {
-    case 1: return a * a;
-    case 2: return a * a / 12;
-    case 3: return a * a / 24;
-    case 4: return (std::exp(a * a) - 1) * b * b;
-    default: return 0;
-    }
 }
 
 std::int64_t SystemPlan::refusedentry() const

@@ -85,9 +85,6 @@ std::vector<double> densevector(const Tnumvector& v, std::uint32_t n);
 // target := values, sized to them; a zero is not stored.
 void storevector(Tnumvector& target, const std::vector<double>& values);
 
-// Variance of one distribution (code, dispersion a, value b), in extended precision.
-long double distributionvariance(std::uint32_t kind, long double a, long double b);
-
 // The plans of A, B, Q and of the vectors T (totals), W (weights) and the family's own
 // normalisation values; trans must be dimensioned (and its partition factors current).
 SystemPlan plantechnology(const Ttrans& t);

@@ -4,6 +4,7 @@
 // matrix, where getelement would raise: reads there give the default.
 #pragma once
 
+#include "model/entrytable.h"
 #include "numerics/nummatrix.h"
 
 #include <cmath>
@@ -103,17 +104,7 @@ inline std::vector<std::int32_t> entriesof(const EntryTable& t, std::int32_t flo
 
 // The variance of an entry's distribution: normal, uniform and triangular by their standard
 // deviation or width, lognormal by its log-spread about the entry's value.
-inline long double entryvariance(const Entry& e)
-{
-    const long double a = e.unc;
-    switch (e.distr) {
-    case 1: return a * a;
-    case 2: return a * a / 12;
-    case 3: return a * a / 24;
-    case 4: return std::expm1(a * a) * e.value * e.value;
-    default: return 0;
-    }
-}
+inline long double entryvariance(const Entry& e) { return distributionvariance(e.distr, e.unc, e.value); }
 
 // The spread of the sum of two independent entries, the child's already at the rate, as one
 // stored form: `carried` where that form holds the mean and the variance of the sum. Amounts
