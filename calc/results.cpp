@@ -344,7 +344,8 @@ struct WorkRounding {
     std::vector<std::uint32_t> rowsof, columnsof;   // per block
 };
 
-WorkRounding roundingof(const numerics::detail::CscMatrix& ad, long double eps, long double condition)
+// The rounding of runs that carry eps times the condition themselves.
+WorkRounding forwardrounding(const numerics::detail::CscMatrix& ad, long double eps, long double condition)
 {
     WorkRounding work;
     work.eps = eps;
@@ -358,16 +359,10 @@ WorkRounding roundingof(const numerics::detail::CscMatrix& ad, long double eps, 
     return work;
 }
 
-// The rounding of runs that carry eps times the condition themselves.
-WorkRounding forwardrounding(const numerics::detail::CscMatrix& ad, long double eps, long double condition)
-{
-    return roundingof(ad, eps, condition);
-}
-
 // The rounding of a backward-stable decomposition of the columns of `ad`, balanced first or not.
 WorkRounding backwardrounding(const numerics::detail::CscMatrix& ad, bool balanced, long double condition)
 {
-    WorkRounding work = roundingof(ad, LDBL_EPSILON, condition);
+    WorkRounding work = forwardrounding(ad, LDBL_EPSILON, condition);
     work.backward = true;
     if (balanced) work.balance.assign(static_cast<std::size_t>(ad.columns), 1.0L);
     for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns); ++j) {
@@ -995,9 +990,9 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
         std::ostringstream text;
         text << "The pseudo-inverse of the technology matrix (" << rows << " x " << columns << ") needs about "
              << figure(bytes / 1048576.0) << " MB of memory and " << figure(need.seconds) << " s to compute";
-        if (bytes > freememory()) {
+        if (const double available = freememory(); bytes > available) {
             clear();
-            text << "; " << figure(freememory() / 1048576.0)
+            text << "; " << figure(available / 1048576.0)
                  << " MB are free. The inventory is not solved; the project is as it was.";
             unsolved = text.str();
             return false;
