@@ -2,6 +2,7 @@
 #include "analysis/structuralmath.h"
 
 #include "calc/factorcache.h"
+#include "numerics/connectedparts.h"
 #include "numerics/decompositions.h"
 #include "numerics/eigenradius.h"
 #include "numerics/errors.h"
@@ -213,9 +214,9 @@ bool implicitql(std::vector<double>& d, std::vector<double>& e, double* vectors,
 }
 
 // The strongly connected parts of A's graph, in which an entry (i, j) off the diagonal links
-// process j to process i (Tarjan's algorithm, without recursion). A in the order of its parts is
-// block triangular, so its eigenvalues are those of the parts' diagonal blocks: a process in no
-// loop gives its diagonal entry. Processes are numbered from 0.
+// process j to process i. A in the order of its parts is block triangular, so its eigenvalues are
+// those of the parts' diagonal blocks: a process in no loop gives its diagonal entry. Processes
+// are numbered from 0.
 std::vector<std::vector<std::uint32_t>> connectedparts(const Entries& entries, std::uint32_t n)
 {
     std::vector<std::uint32_t> start(std::size_t{n} + 1, 0);
@@ -226,50 +227,7 @@ std::vector<std::vector<std::uint32_t>> connectedparts(const Entries& entries, s
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (std::size_t k = 0; k < entries.value.size(); ++k)
         if (entries.row[k] != entries.column[k]) link[next[entries.column[k]]++] = entries.row[k];
-
-    constexpr std::uint32_t unseen = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> order(n, unseen), low(n, 0), stack;
-    std::vector<bool> stacked(n, false);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;   // a process and its next link
-    std::vector<std::vector<std::uint32_t>> parts;
-    std::uint32_t counter = 0;
-    const auto visit = [&](std::uint32_t v) {
-        order[v] = low[v] = counter++;
-        stack.push_back(v);
-        stacked[v] = true;
-        calls.emplace_back(v, start[v]);
-    };
-    for (std::uint32_t first = 0; first < n; ++first) {
-        if (order[first] != unseen) continue;
-        visit(first);
-        while (!calls.empty()) {
-            const std::uint32_t v = calls.back().first;
-            const std::uint32_t position = calls.back().second;
-            if (position < start[v + 1]) {
-                ++calls.back().second;
-                const std::uint32_t w = link[position];
-                if (order[w] == unseen)
-                    visit(w);
-                else if (stacked[w])
-                    low[v] = std::min(low[v], order[w]);
-                continue;
-            }
-            if (low[v] == order[v]) {
-                std::vector<std::uint32_t> part;
-                std::uint32_t w = unseen;
-                do {
-                    w = stack.back();
-                    stack.pop_back();
-                    stacked[w] = false;
-                    part.push_back(w);
-                } while (w != v);
-                parts.push_back(std::move(part));
-            }
-            calls.pop_back();
-            if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
-        }
-    }
-    return parts;
+    return numerics::connectedparts(start, link);
 }
 
 // The largest absolute eigenvalue of A from its strongly connected parts. None when the user

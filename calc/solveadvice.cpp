@@ -4,6 +4,7 @@
 #include "calc/detail/itemnames.h"
 #include "calc/trans.h"
 #include "model/allocationdata.h"
+#include "numerics/connectedparts.h"
 #include "toolkit/numtext.h"
 
 #include <algorithm>
@@ -270,54 +271,21 @@ Gain loopgain(const std::vector<std::vector<std::pair<std::uint32_t, long double
     return gain;
 }
 
-// The strongly connected components of a graph of n nodes with at least two nodes (Tarjan's,
-// without recursion, so that a long chain of processes cannot overflow the stack).
+// The loops of a graph (its strongly connected parts of at least two nodes), each in node order.
 std::vector<std::vector<std::uint32_t>> loopsof(const std::vector<std::vector<std::uint32_t>>& next)
 {
-    const std::uint32_t n = static_cast<std::uint32_t>(next.size());
-    constexpr std::uint32_t unseen = UINT32_MAX;
-    std::vector<std::uint32_t> index(n, unseen), low(n, 0), stack, edge(n, 0);
-    std::vector<char> onstack(n, 0);
-    std::vector<std::vector<std::uint32_t>> components;
-    std::uint32_t counter = 0;
-    for (std::uint32_t start = 0; start < n; ++start) {
-        if (index[start] != unseen) continue;
-        std::vector<std::uint32_t> path{start};
-        index[start] = low[start] = counter++;
-        stack.push_back(start);
-        onstack[start] = 1;
-        while (!path.empty()) {
-            const std::uint32_t v = path.back();
-            if (edge[v] < next[v].size()) {
-                const std::uint32_t w = next[v][edge[v]++];
-                if (index[w] == unseen) {
-                    index[w] = low[w] = counter++;
-                    stack.push_back(w);
-                    onstack[w] = 1;
-                    path.push_back(w);
-                } else if (onstack[w] != 0) {
-                    low[v] = std::min(low[v], index[w]);
-                }
-                continue;
-            }
-            path.pop_back();
-            if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
-            if (low[v] != index[v]) continue;
-            std::vector<std::uint32_t> component;
-            std::uint32_t w = 0;
-            do {
-                w = stack.back();
-                stack.pop_back();
-                onstack[w] = 0;
-                component.push_back(w);
-            } while (w != v);
-            if (component.size() >= 2) {
-                std::sort(component.begin(), component.end());
-                components.push_back(std::move(component));
-            }
-        }
+    std::vector<std::uint32_t> start{0}, link;
+    for (const std::vector<std::uint32_t>& links : next) {
+        link.insert(link.end(), links.begin(), links.end());
+        start.push_back(static_cast<std::uint32_t>(link.size()));
     }
-    return components;
+    std::vector<std::vector<std::uint32_t>> loops;
+    for (std::vector<std::uint32_t>& part : numerics::connectedparts(start, link))
+        if (part.size() >= 2) {
+            std::sort(part.begin(), part.end());
+            loops.push_back(std::move(part));
+        }
+    return loops;
 }
 
 }  // namespace
