@@ -11,6 +11,7 @@
 #include "model/costs.h"
 #include "numerics/algebra.h"
 #include "numerics/cancel.h"
+#include "numerics/detail/blocksplit.h"
 #include "numerics/detail/sparselu.h"
 #include "numerics/errorbound.h"
 #include "numerics/errors.h"
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <numeric>
 #include <optional>
 #include <cmath>
 #include <fstream>
@@ -295,27 +295,14 @@ struct Blocks {
 
 Blocks blocksof(const numerics::detail::CscMatrix& ad)
 {
-    const auto m = static_cast<std::uint32_t>(ad.rows), n = static_cast<std::uint32_t>(ad.columns);
-    std::vector<std::uint32_t> parent(std::size_t{m} + n);
-    std::iota(parent.begin(), parent.end(), 0U);
-    const auto find = [&parent](std::uint32_t x) {
-        while (parent[x] != x) x = parent[x] = parent[parent[x]];
-        return x;
-    };
-    for (std::uint32_t j = 0; j < n; ++j)
-        for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p)
-            parent[find(static_cast<std::uint32_t>(ad.rowindex[p]))] = find(m + j);
+    const numerics::detail::BlockSplit split = numerics::detail::splitblocks(ad);
     Blocks b;
-    std::vector<std::uint32_t> number(parent.size(), UINT32_MAX);
-    const auto blockof = [&](std::uint32_t x) {
-        const std::uint32_t root = find(x);
-        if (number[root] == UINT32_MAX) number[root] = b.count++;
-        return number[root];
-    };
-    b.ofrow.resize(m);
-    b.ofcolumn.resize(n);
-    for (std::uint32_t i = 0; i < m; ++i) b.ofrow[i] = blockof(i);
-    for (std::uint32_t j = 0; j < n; ++j) b.ofcolumn[j] = blockof(m + j);
+    b.count = static_cast<std::uint32_t>(split.rows.size());
+    const auto own = [&b](std::int32_t block) { return block >= 0 ? static_cast<std::uint32_t>(block) : b.count++; };
+    b.ofrow.reserve(split.rowblock.size());
+    b.ofcolumn.reserve(split.columnblock.size());
+    for (const std::int32_t block : split.rowblock) b.ofrow.push_back(own(block));
+    for (const std::int32_t block : split.columnblock) b.ofcolumn.push_back(own(block));
     return b;
 }
 

@@ -2,6 +2,7 @@
 #include "numerics/pseudoinverse.h"
 
 #include "numerics/cancel.h"
+#include "numerics/detail/blocksplit.h"
 #include "numerics/detail/golubreinsch.h"
 #include "numerics/detail/sparsecod.h"
 #include "numerics/solvers.h"
@@ -48,18 +49,6 @@ private:
     std::vector<long double> m_v;
 };
 
-// Union-find over rows (0..m-1) and columns (m..m+n-1).
-struct Joined {
-    std::vector<std::uint32_t> parent;
-    explicit Joined(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0U); }
-    std::uint32_t find(std::uint32_t x)
-    {
-        while (parent[x] != x) x = parent[x] = parent[parent[x]];
-        return x;
-    }
-    void join(std::uint32_t x, std::uint32_t y) { parent[find(x)] = find(y); }
-};
-
 // A maximum matching of rows to columns of a square block by augmenting paths (iterative, so
 // that a long chain of processes cannot overflow the stack). `columnrows[c]`: the rows of
 // column c. match[row] = column; false when some row stays unmatched.
@@ -102,47 +91,6 @@ bool perfectmatching(const std::vector<std::vector<std::uint32_t>>& columnrows, 
         }
     }
     return true;
-}
-
-// The blocks of a matrix that share no row and no column: for each, its rows and columns
-// (ascending), and per row and column its block (-1: an empty column, or a row no column reaches).
-struct Split {
-    std::vector<std::vector<std::uint32_t>> rows, columns;
-    std::vector<std::int32_t> rowblock, columnblock;
-};
-
-Split split(const CscMatrix& a)
-{
-    const auto m = static_cast<std::uint32_t>(a.rows);
-    const auto n = static_cast<std::uint32_t>(a.columns);
-    Split parts;
-    parts.rowblock.assign(m, -1);
-    parts.columnblock.assign(n, -1);
-    Joined joined(std::size_t{m} + n);
-    for (std::uint32_t j = 0; j < n; ++j)
-        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
-            if (a.values[static_cast<std::size_t>(p)] != 0) joined.join(static_cast<std::uint32_t>(a.rowindex[p]), m + j);
-    std::vector<std::int32_t> blockof(std::size_t{m} + n, -1);
-    const auto blockat = [&](std::uint32_t x) {
-        const std::uint32_t root = joined.find(x);
-        if (blockof[root] < 0) {
-            blockof[root] = static_cast<std::int32_t>(parts.rows.size());
-            parts.rows.emplace_back();
-            parts.columns.emplace_back();
-        }
-        return blockof[root];
-    };
-    for (std::uint32_t j = 0; j < n; ++j) {
-        if (a.colstart[j + 1] == a.colstart[j]) continue;   // an empty column runs 0 whatever is asked
-        parts.columnblock[j] = blockat(m + j);
-        parts.columns[static_cast<std::size_t>(parts.columnblock[j])].push_back(j);
-    }
-    for (std::uint32_t i = 0; i < m; ++i) {
-        if (joined.find(i) == i && blockof[i] < 0) continue;   // a row no column reaches
-        parts.rowblock[i] = blockat(i);
-        parts.rows[static_cast<std::size_t>(parts.rowblock[i])].push_back(i);
-    }
-    return parts;
 }
 
 bool sparseroute(const PseudoInverseAsked& asked, std::size_t columns)
@@ -216,7 +164,7 @@ std::uint64_t PseudoInverse::decomposesteps(const CscMatrix& a, const PseudoInve
 {
     // A dense block polls per column of each sweep; a sparse one before and after its
     // factorisation and per chunk of its bases, counted here as four.
-    const Split parts = split(a);
+    const detail::BlockSplit parts = detail::splitblocks(a);
     std::uint64_t steps = 0;
     for (const auto& columns : parts.columns)
         steps += sparseroute(asked, columns.size()) ? 4 : (asked.normalequations ? 2 : 4) * columns.size();
@@ -226,7 +174,7 @@ std::uint64_t PseudoInverse::decomposesteps(const CscMatrix& a, const PseudoInve
 PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInverseAsked& asked, std::uint64_t answers)
 {
     PseudoInverseFigures figures;
-    const Split parts = split(a);
+    const detail::BlockSplit parts = detail::splitblocks(a);
     const double rows = std::max<double>(static_cast<double>(a.rows), 1);
     for (std::size_t b = 0; b < parts.columns.size(); ++b) {
         const double n = static_cast<double>(parts.columns[b].size());
@@ -279,7 +227,7 @@ bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& aske
     for (const double x : a.values)
         if (!std::isfinite(x)) return false;
 
-    Split parts = split(a);
+    detail::BlockSplit parts = detail::splitblocks(a);
     m_rowblock = std::move(parts.rowblock);
     m_columnblock = std::move(parts.columnblock);
     for (std::size_t b = 0; b < parts.rows.size(); ++b) {
