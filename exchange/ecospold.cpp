@@ -2,7 +2,6 @@
 
 #include "exchange/detail/ecospoldentries.h"
 #include "exchange/detail/importhelpers.h"
-#include "exchange/detail/keptfactors.h"
 #include "exchange/ecospoldwriter.h"
 #include "exchange/importfiles.h"
 #include "exchange/importoptions.h"
@@ -10,6 +9,7 @@
 #include "exchange/xmltree.h"
 #include "model/allocationdata.h"
 #include "model/categories.h"
+#include "model/detail/keptfactors.h"
 #include "model/flowmatching.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
