@@ -137,15 +137,23 @@ private:
 
 using Description = TProcessMetaInformation1;
 
+template <class> struct MemberClass;
+template <class C, class T> struct MemberClass<T C::*> {
+    using type = C;
+};
+
+// A field of a description, or of its data-set information.
+template <auto Field, class D> auto& fieldof(D& d)
+{
+    if constexpr (std::is_same_v<typename MemberClass<decltype(Field)>::type, TDatasetInformation>)
+        return d.datasetinformation.*Field;
+    else
+        return d.*Field;
+}
 template <auto Field>
 void keepfield(Description& to, const Description& from)
 {
-    to.*Field = from.*Field;
-}
-template <auto Field>
-void keepinformation(Description& to, const Description& from)
-{
-    to.datasetinformation.*Field = from.datasetinformation.*Field;
+    fieldof<Field>(to) = fieldof<Field>(from);
 }
 template <auto Field>
 void keepsourcefield(Tsource1& to, const Tsource1& from)
@@ -172,6 +180,7 @@ public:
     {
         field<Field>(e, a) = m_c.integer(e, a);
     }
+    template <auto Field> void byte(const XmlElement* e, std::string_view a) { field<Field>(e, a) = m_c.byte(e, a); }
     template <auto Field> void real(const XmlElement* e, std::string_view a) { field<Field>(e, a) = m_c.real(e, a); }
     // The content of a child element, absent with the element.
     template <auto Field> void content(const XmlElement* child)
@@ -180,18 +189,6 @@ public:
             m_d.absent.push_back(&keepfield<Field>);
         else
             m.*Field = child->text;
-    }
-    template <auto Field> void informationtext(const XmlElement* e, std::string_view a)
-    {
-        information<Field>(e, a) = Converter::text(e, a);
-    }
-    template <auto Field> void informationboolean(const XmlElement* e, std::string_view a)
-    {
-        information<Field>(e, a) = m_c.boolean(e, a);
-    }
-    template <auto Field> void informationbyte(const XmlElement* e, std::string_view a)
-    {
-        information<Field>(e, a) = m_c.byte(e, a);
     }
     // The whole list where its element is absent.
     template <auto Field> void list(bool held)
@@ -203,12 +200,7 @@ private:
     template <auto Field> auto& field(const XmlElement* e, std::string_view a)
     {
         if (!present(e, a)) m_d.absent.push_back(&keepfield<Field>);
-        return m.*Field;
-    }
-    template <auto Field> auto& information(const XmlElement* e, std::string_view a)
-    {
-        if (!present(e, a)) m_d.absent.push_back(&keepinformation<Field>);
-        return m.datasetinformation.*Field;
+        return fieldof<Field>(m);
     }
 
     const Converter& m_c;
@@ -289,14 +281,14 @@ void parsedescription(const XmlElement& ds, const Converter& c, bool process, Ec
 
     const XmlElement* info = firstdescendant(&ds, "dataSetInformation");
     using I = TDatasetInformation;
-    r.informationbyte<&I::type>(info, "type");
-    r.informationboolean<&I::impactAssessmentResult>(info, "impactAssessmentResult");
-    r.informationtext<&I::timestamp>(info, "timestamp");
-    r.informationtext<&I::version>(info, "version");
-    r.informationtext<&I::internalVersion>(info, "internalVersion");
-    r.informationbyte<&I::energyValues>(info, "energyValues");
-    r.informationtext<&I::languageCode>(info, "languageCode");
-    r.informationtext<&I::localLanguageCode>(info, "localLanguageCode");
+    r.byte<&I::type>(info, "type");
+    r.boolean<&I::impactAssessmentResult>(info, "impactAssessmentResult");
+    r.text<&I::timestamp>(info, "timestamp");
+    r.text<&I::version>(info, "version");
+    r.text<&I::internalVersion>(info, "internalVersion");
+    r.byte<&I::energyValues>(info, "energyValues");
+    r.text<&I::languageCode>(info, "languageCode");
+    r.text<&I::localLanguageCode>(info, "localLanguageCode");
 
     const XmlElement* modelling = firstdescendant(&ds, "modellingAndValidation");
     const XmlElement* representativeness = firstdescendant(modelling, "representativeness");
