@@ -1035,6 +1035,7 @@ private:
     std::int32_t globalregion();
     std::int32_t sharedregion(const Timportedflow& flow);
     std::int32_t sharedproductregion(const Timportedflow& flow);
+    template <class Holds> std::int32_t regionheld(std::int32_t region, const Holds& holds);
     void tallybeside(std::int32_t added, bool forfactors);
     std::int32_t appendenvironmental(const Timportedflow& flow);
     EnvironmentalTarget biogenictarget(std::string name, std::string compartment) const;
@@ -1239,6 +1240,17 @@ std::int32_t EcospoldImport::globalregion()
     return k;
 }
 
+// Of no region (1) and GLO, the one the project `holds` a flow in where it holds it in only the
+// other of the two; else, and for any other region, `region` itself.
+template <class Holds>
+std::int32_t EcospoldImport::regionheld(std::int32_t region, const Holds& holds)
+{
+    const std::int32_t global = globalregion();
+    if (global == 0 || (region != 1 && region != global)) return region;
+    const std::int32_t other = region == global ? 1 : global;
+    return !holds(region) && holds(other) ? other : region;
+}
+
 // An elementary flow without a location and one located GLO are one flow: a method's factors are
 // located GLO and an inventory's exchanges have no location, or the other way round, and either may
 // be read first. Where the project holds the flow only in the other of the two regions, the
@@ -1246,16 +1258,12 @@ std::int32_t EcospoldImport::globalregion()
 // data set); holding it in neither or in both, its own.
 std::int32_t EcospoldImport::sharedregion(const Timportedflow& flow)
 {
-    const std::int32_t global = globalregion();
-    if (global == 0 || (flow.region != 1 && flow.region != global)) return flow.region;
-    const auto holds = [&](std::int32_t region) {
+    return regionheld(flow.region, [&](std::int32_t region) {
         if (m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, region)) != 0) return true;
         return !flow.code.empty() &&
                m_environmental.findimported(flow.name, flow.code, Tsourceid{}, flow.unit, region, flow.compartment,
                                             false) != 0;
-    };
-    const std::int32_t other = flow.region == global ? 1 : global;
-    return !holds(flow.region) && holds(other) ? other : flow.region;
+    });
 }
 
 // A product (or waste) without a location and one located GLO are one flow too: a data set takes in
@@ -1264,13 +1272,9 @@ std::int32_t EcospoldImport::sharedregion(const Timportedflow& flow)
 // takes that region; holding it in neither or in both, its own.
 std::int32_t EcospoldImport::sharedproductregion(const Timportedflow& flow)
 {
-    const std::int32_t global = globalregion();
-    if (global == 0 || (flow.region != 1 && flow.region != global)) return flow.region;
-    const auto holds = [&](std::int32_t region) {
+    return regionheld(flow.region, [&](std::int32_t region) {
         return m_economicnames.find(flowkey(flow.name, flow.unit, region, flow.kind)) != 0;
-    };
-    const std::int32_t other = flow.region == global ? 1 : global;
-    return !holds(flow.region) && holds(other) ? other : flow.region;
+    });
 }
 
 constexpr const char* besidefactorstally =
