@@ -1876,8 +1876,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
     std::vector<std::int32_t> carriers;
     for (const auto& [g, factor] : factorof) carriers.push_back(g);
     std::sort(carriers.begin(), carriers.end());
-    tallyapartfromfactors(m_run, m_environmental, carriers, [&factorof](std::int32_t k) { return factorof.contains(k); },
-                          m_state.namedapart);
+    tallyapartfromfactors(m_run, m_environmental, carriers, m_state.namedapart);
 }
 
 void EcospoldImport::elementaryflow(const EcospoldDataSet& d)
