@@ -2,7 +2,6 @@
 
 #include "exchange/detail/ecospoldentries.h"
 #include "exchange/detail/importhelpers.h"
-#include "exchange/detail/keptfactors.h"
 #include "exchange/ecospoldwriter.h"
 #include "exchange/importfiles.h"
 #include "exchange/importoptions.h"
@@ -10,6 +9,7 @@
 #include "exchange/xmltree.h"
 #include "model/allocationdata.h"
 #include "model/categories.h"
+#include "model/detail/keptfactors.h"
 #include "model/flowmatching.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -137,15 +137,23 @@ private:
 
 using Description = TProcessMetaInformation1;
 
+template <class> struct MemberClass;
+template <class C, class T> struct MemberClass<T C::*> {
+    using type = C;
+};
+
+// A field of a description, or of its data-set information.
+template <auto Field, class D> auto& fieldof(D& d)
+{
+    if constexpr (std::is_same_v<typename MemberClass<decltype(Field)>::type, TDatasetInformation>)
+        return d.datasetinformation.*Field;
+    else
+        return d.*Field;
+}
 template <auto Field>
 void keepfield(Description& to, const Description& from)
 {
-    to.*Field = from.*Field;
-}
-template <auto Field>
-void keepinformation(Description& to, const Description& from)
-{
-    to.datasetinformation.*Field = from.datasetinformation.*Field;
+    fieldof<Field>(to) = fieldof<Field>(from);
 }
 template <auto Field>
 void keepsourcefield(Tsource1& to, const Tsource1& from)
@@ -172,6 +180,7 @@ public:
     {
         field<Field>(e, a) = m_c.integer(e, a);
     }
+    template <auto Field> void byte(const XmlElement* e, std::string_view a) { field<Field>(e, a) = m_c.byte(e, a); }
     template <auto Field> void real(const XmlElement* e, std::string_view a) { field<Field>(e, a) = m_c.real(e, a); }
     // The content of a child element, absent with the element.
     template <auto Field> void content(const XmlElement* child)
@@ -180,18 +189,6 @@ public:
             m_d.absent.push_back(&keepfield<Field>);
         else
             m.*Field = child->text;
-    }
-    template <auto Field> void informationtext(const XmlElement* e, std::string_view a)
-    {
-        information<Field>(e, a) = Converter::text(e, a);
-    }
-    template <auto Field> void informationboolean(const XmlElement* e, std::string_view a)
-    {
-        information<Field>(e, a) = m_c.boolean(e, a);
-    }
-    template <auto Field> void informationbyte(const XmlElement* e, std::string_view a)
-    {
-        information<Field>(e, a) = m_c.byte(e, a);
     }
     // The whole list where its element is absent.
     template <auto Field> void list(bool held)
@@ -203,12 +200,7 @@ private:
     template <auto Field> auto& field(const XmlElement* e, std::string_view a)
     {
         if (!present(e, a)) m_d.absent.push_back(&keepfield<Field>);
-        return m.*Field;
-    }
-    template <auto Field> auto& information(const XmlElement* e, std::string_view a)
-    {
-        if (!present(e, a)) m_d.absent.push_back(&keepinformation<Field>);
-        return m.datasetinformation.*Field;
+        return fieldof<Field>(m);
     }
 
     const Converter& m_c;
@@ -289,14 +281,14 @@ void parsedescription(const XmlElement& ds, const Converter& c, bool process, Ec
 
     const XmlElement* info = firstdescendant(&ds, "dataSetInformation");
     using I = TDatasetInformation;
-    r.informationbyte<&I::type>(info, "type");
-    r.informationboolean<&I::impactAssessmentResult>(info, "impactAssessmentResult");
-    r.informationtext<&I::timestamp>(info, "timestamp");
-    r.informationtext<&I::version>(info, "version");
-    r.informationtext<&I::internalVersion>(info, "internalVersion");
-    r.informationbyte<&I::energyValues>(info, "energyValues");
-    r.informationtext<&I::languageCode>(info, "languageCode");
-    r.informationtext<&I::localLanguageCode>(info, "localLanguageCode");
+    r.byte<&I::type>(info, "type");
+    r.boolean<&I::impactAssessmentResult>(info, "impactAssessmentResult");
+    r.text<&I::timestamp>(info, "timestamp");
+    r.text<&I::version>(info, "version");
+    r.text<&I::internalVersion>(info, "internalVersion");
+    r.byte<&I::energyValues>(info, "energyValues");
+    r.text<&I::languageCode>(info, "languageCode");
+    r.text<&I::localLanguageCode>(info, "localLanguageCode");
 
     const XmlElement* modelling = firstdescendant(&ds, "modellingAndValidation");
     const XmlElement* representativeness = firstdescendant(modelling, "representativeness");
@@ -1043,6 +1035,7 @@ private:
     std::int32_t globalregion();
     std::int32_t sharedregion(const Timportedflow& flow);
     std::int32_t sharedproductregion(const Timportedflow& flow);
+    template <class Holds> std::int32_t regionheld(std::int32_t region, const Holds& holds);
     void tallybeside(std::int32_t added, bool forfactors);
     std::int32_t appendenvironmental(const Timportedflow& flow);
     EnvironmentalTarget biogenictarget(std::string name, std::string compartment) const;
@@ -1247,6 +1240,17 @@ std::int32_t EcospoldImport::globalregion()
     return k;
 }
 
+// Of no region (1) and GLO, the one the project `holds` a flow in where it holds it in only the
+// other of the two; else, and for any other region, `region` itself.
+template <class Holds>
+std::int32_t EcospoldImport::regionheld(std::int32_t region, const Holds& holds)
+{
+    const std::int32_t global = globalregion();
+    if (global == 0 || (region != 1 && region != global)) return region;
+    const std::int32_t other = region == global ? 1 : global;
+    return !holds(region) && holds(other) ? other : region;
+}
+
 // An elementary flow without a location and one located GLO are one flow: a method's factors are
 // located GLO and an inventory's exchanges have no location, or the other way round, and either may
 // be read first. Where the project holds the flow only in the other of the two regions, the
@@ -1254,16 +1258,12 @@ std::int32_t EcospoldImport::globalregion()
 // data set); holding it in neither or in both, its own.
 std::int32_t EcospoldImport::sharedregion(const Timportedflow& flow)
 {
-    const std::int32_t global = globalregion();
-    if (global == 0 || (flow.region != 1 && flow.region != global)) return flow.region;
-    const auto holds = [&](std::int32_t region) {
+    return regionheld(flow.region, [&](std::int32_t region) {
         if (m_environmentalnames.find(flowkey(flow.name, flow.compartment, flow.unit, region)) != 0) return true;
         return !flow.code.empty() &&
                m_environmental.findimported(flow.name, flow.code, Tsourceid{}, flow.unit, region, flow.compartment,
                                             false) != 0;
-    };
-    const std::int32_t other = flow.region == global ? 1 : global;
-    return !holds(flow.region) && holds(other) ? other : flow.region;
+    });
 }
 
 // A product (or waste) without a location and one located GLO are one flow too: a data set takes in
@@ -1272,13 +1272,9 @@ std::int32_t EcospoldImport::sharedregion(const Timportedflow& flow)
 // takes that region; holding it in neither or in both, its own.
 std::int32_t EcospoldImport::sharedproductregion(const Timportedflow& flow)
 {
-    const std::int32_t global = globalregion();
-    if (global == 0 || (flow.region != 1 && flow.region != global)) return flow.region;
-    const auto holds = [&](std::int32_t region) {
+    return regionheld(flow.region, [&](std::int32_t region) {
         return m_economicnames.find(flowkey(flow.name, flow.unit, region, flow.kind)) != 0;
-    };
-    const std::int32_t other = flow.region == global ? 1 : global;
-    return !holds(flow.region) && holds(other) ? other : flow.region;
+    });
 }
 
 constexpr const char* besidefactorstally =
@@ -1880,8 +1876,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
     std::vector<std::int32_t> carriers;
     for (const auto& [g, factor] : factorof) carriers.push_back(g);
     std::sort(carriers.begin(), carriers.end());
-    tallyapartfromfactors(m_run, m_environmental, carriers, [&factorof](std::int32_t k) { return factorof.contains(k); },
-                          m_state.namedapart);
+    tallyapartfromfactors(m_run, m_environmental, carriers, m_state.namedapart);
 }
 
 void EcospoldImport::elementaryflow(const EcospoldDataSet& d)

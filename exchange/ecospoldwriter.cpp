@@ -1,9 +1,9 @@
 #include "exchange/ecospoldwriter.h"
 
-#include "exchange/detail/keptfactors.h"
 #include "exchange/detail/leftout.h"
 #include "exchange/tabexport.h"
 #include "model/allocationdata.h"
+#include "model/detail/keptfactors.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/itemlabel.h"

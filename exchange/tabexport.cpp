@@ -334,15 +334,15 @@ std::int32_t TabExportTable::rowcount(Block block) const
 
 std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) const
 {
+    if (block == Block::economic && field == Field::third) {
+        const auto [kind, klass] = economicclass(i);
+        return m_classcells->cell(kind, klass).text;
+    }
     if (block == Block::economic && calculated()) {
         const auto r = static_cast<std::uint32_t>(i);
         switch (field) {
         case Field::name: return trans->getrowfullname(r);
         case Field::code: return trans->getrowsecondname(r);
-        case Field::third:
-            return m_classcells
-                ->cell(trans->getrowkind(r), klasses->getname(static_cast<std::int32_t>(trans->getrowclass(r))))
-                .text;
         default: return units->getname(static_cast<std::int32_t>(trans->getrowunit(r)));
         }
     }
@@ -350,8 +350,6 @@ std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) co
         switch (field) {
         case Field::name: return economicflows->getname(i);
         case Field::code: return economicflows->item(i).code;
-        case Field::third:
-            return m_classcells->cell(economicflows->item(i).kind, klasses->getname(economicflows->item(i).klass)).text;
         default: return economicflows->getunitname(i);
         }
     }
@@ -365,18 +363,24 @@ std::string TabExportTable::rowtext(Block block, std::int32_t i, Field field) co
     }
 }
 
+std::pair<std::uint8_t, std::string> TabExportTable::economicclass(std::int32_t i) const
+{
+    if (calculated()) {
+        const auto r = static_cast<std::uint32_t>(i);
+        return {trans->getrowkind(r), klasses->getname(static_cast<std::int32_t>(trans->getrowclass(r)))};
+    }
+    return {economicflows->item(i).kind, klasses->getname(economicflows->item(i).klass)};
+}
+
 std::vector<TabExportTable::Unmarked> TabExportTable::unmarked() const
 {
     std::vector<Unmarked> rows;
     if (std::find(m_blocks.begin(), m_blocks.end(), Block::economic) == m_blocks.end()) return rows;
     const std::int32_t n = rowcount(Block::economic);
     for (std::int32_t i = 1; i <= n; ++i) {
-        const bool waste = calculated() ? trans->getrowkind(static_cast<std::uint32_t>(i)) != 0
-                                        : economicflows->item(i).kind != 0;
-        const std::string klass =
-            calculated() ? klasses->getname(static_cast<std::int32_t>(trans->getrowclass(static_cast<std::uint32_t>(i))))
-                         : klasses->getname(economicflows->item(i).klass);
-        if (m_classcells->cell(waste ? 1 : 0, klass).marked) continue;
+        const auto [kind, klass] = economicclass(i);
+        if (m_classcells->cell(kind, klass).marked) continue;
+        const bool waste = kind != 0;
         const std::string label = calculated() ? "[G/W" + std::to_string(i) + "]" : economicflows->getlabel(i);
         rows.push_back({waste, label + " " + rowtext(Block::economic, i, Field::name) + " (class " + klass + ")"});
     }

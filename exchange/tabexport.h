@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Tnummatrix;
@@ -109,6 +110,8 @@ private:
     };
     const Source& source(Block block) const;
     bool calculated() const { return m_choice.option != TabOption::unallocated; }
+    // Economic row i's kind (0 a good) and the name of its class.
+    std::pair<std::uint8_t, std::string> economicclass(std::int32_t i) const;
 
     TabExportChoice m_choice;
     std::int32_t m_first = 1;       // the first data column of the matrix shown

@@ -261,8 +261,7 @@ bool TableReader::readflows()
     // A flow of a factor's name and compartment in another unit, region or code, which the factors
     // miss: named also where the inventory was read first.
     if (!m_table.totals)
-        tallyapartfromfactors(m_run, *m_matcher, carriers, [&carried](std::int32_t k) { return carried.contains(k); },
-                              m_named);
+        tallyapartfromfactors(m_run, *m_matcher, carriers, m_named);
     return true;
 }
 

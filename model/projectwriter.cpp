@@ -2,6 +2,7 @@
 
 #include "model/allocationdata.h"
 #include "model/categories.h"
+#include "model/detail/keptfactors.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/metainfofile.h"
@@ -302,38 +303,6 @@ public:
     AppliedBases& operator=(const AppliedBases&) = delete;
 
 private:
-    // The factors of some processes (columns) of one store.
-    class KeptColumns {
-    public:
-        KeptColumns(Tnummatrix3& store, const std::vector<std::uint32_t>& columns) : m_store(store), m_columns(columns)
-        {
-            visit([this](const Cell& c) { m_cells.push_back(c); });
-        }
-        // Whatever was written into those columns since goes first.
-        void putback() const
-        {
-            std::vector<Cell> written;
-            visit([&written](const Cell& c) { written.push_back(c); });
-            for (const Cell& c : written) m_store.setelement(c.i, c.j, c.k, 0);
-            for (const Cell& c : m_cells) m_store.setelement(c.i, c.j, c.k, c.x);
-        }
-
-    private:
-        struct Cell {
-            std::uint32_t i, j, k;
-            long double x;
-        };
-        template <class Visit>
-        void visit(Visit visit) const
-        {
-            m_store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
-                if (std::binary_search(m_columns.begin(), m_columns.end(), j)) visit(Cell{i, j, k, x});
-            });
-        }
-        Tnummatrix3& m_store;
-        const std::vector<std::uint32_t>& m_columns;   // ascending
-        std::vector<Cell> m_cells;
-    };
     struct KeptTexts {
         Tstrvector* texts;
         std::uint32_t length;
@@ -342,7 +311,7 @@ private:
 
     void putback()
     {
-        for (const KeptColumns& kept : m_kept) kept.putback();
+        for (const KeptFactors& kept : m_kept) kept.putback();
         for (KeptTexts& t : m_texts) {
             for (auto& [p, text] : t.kept) t.texts->setelement(p, std::move(text));
             if (t.texts->length != t.length) t.texts->setsize(t.length);
@@ -352,7 +321,7 @@ private:
     }
 
     std::vector<std::uint32_t> m_processes[2];   // per partitioning, ascending
-    std::vector<KeptColumns> m_kept;
+    std::vector<KeptFactors> m_kept;
     std::vector<KeptTexts> m_texts;
 };
 

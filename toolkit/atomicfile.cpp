@@ -41,6 +41,57 @@ void sync_folder(const std::string& folder)
         ::close(fd);
     }
 }
+
+// The old files of a set of targets, each under a second name until the whole set is in place,
+// so that a failed rename can bring the old set back.
+class OldFiles {
+public:
+    // The old file of `target`, where there is one, gets the second name `kept`.
+    void keep(const std::string& target, const std::string& kept)
+    {
+        Old old{target, {}};
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) == 0) {
+            keep_file_as(target, kept);
+            old.kept = kept;
+        }
+        m_olds.push_back(std::move(old));
+    }
+    // The second names go; the old files under them are no longer needed.
+    void forget() const
+    {
+        for (const Old& old : m_olds)
+            if (!old.kept.empty()) ::unlink(old.kept.c_str());
+    }
+    // Called in the handler of `failure`, the failed rename of a target after the first
+    // `renamed` were put in place: those get their old files back, the last renamed first, and
+    // the failure goes on (ECommitIncomplete where a target could not get its old file back).
+    [[noreturn]] void putback(std::size_t renamed, const EFileWriteError& failure)
+    {
+        std::vector<ECommitIncomplete::Left> left;
+        for (std::size_t j = renamed; j-- > 0;) {
+            Old& old = m_olds[j];
+            const bool back = old.kept.empty() ? ::unlink(old.target.c_str()) == 0
+                                               : fileio::rename(old.kept, old.target) == 0;
+            // Where it could not, the old file stays under its second name: never removed.
+            if (!back) left.push_back({old.target, std::exchange(old.kept, {})});
+        }
+        forget();
+        if (!left.empty()) throw ECommitIncomplete(failure, std::move(left));
+        throw;
+    }
+    void sync_folders() const
+    {
+        for (const Old& old : m_olds) sync_folder(folder_of(old.target));
+    }
+
+private:
+    struct Old {
+        std::string target;
+        std::string kept;   // empty: no old file
+    };
+    std::vector<Old> m_olds;
+};
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string target) : m_target(std::move(target))
@@ -165,90 +216,46 @@ void AtomicFileWriter::commit()
 void commit_together(std::initializer_list<AtomicFileWriter*> writers)
 {
     for (AtomicFileWriter* writer : writers) writer->finish();
-    // Each old file keeps a second name until the whole set is in place, so that a failed
-    // rename can bring the old set back.
-    struct Old {
-        AtomicFileWriter* writer;
-        std::string kept;   // empty: no old file
-    };
-    std::vector<Old> olds;
-    const auto forget = [&olds] {
-        for (const Old& old : olds)
-            if (!old.kept.empty()) ::unlink(old.kept.c_str());
-    };
+    OldFiles olds;
     try {
-        for (AtomicFileWriter* writer : writers) {
-            Old old{writer, {}};
-            struct stat info {};
-            if (::lstat(writer->target().c_str(), &info) == 0) {
-                old.kept = writer->temporaryname() + ".old";
-                keep_file_as(writer->target(), old.kept);
-            }
-            olds.push_back(std::move(old));
-        }
+        for (AtomicFileWriter* writer : writers) olds.keep(writer->target(), writer->temporaryname() + ".old");
     } catch (const EFileError&) {
-        forget();
+        olds.forget();
         throw EFileError("Disk write error");
     }
-    for (std::size_t k = 0; k < olds.size(); ++k) {
+    std::size_t k = 0;
+    for (AtomicFileWriter* writer : writers) {
         try {
-            olds[k].writer->rename_into_place();
+            writer->rename_into_place();
         } catch (const EFileWriteError& failure) {
-            // The old set comes back, the last renamed first.
-            std::vector<ECommitIncomplete::Left> left;
-            for (std::size_t j = k; j-- > 0;) {
-                Old& old = olds[j];
-                const bool back = old.kept.empty() ? ::unlink(old.writer->target().c_str()) == 0
-                                                   : fileio::rename(old.kept, old.writer->target()) == 0;
-                // Where it could not, the old file stays under its second name: never removed.
-                if (!back) left.push_back({old.writer->target(), std::exchange(old.kept, {})});
-            }
-            forget();
-            if (!left.empty()) throw ECommitIncomplete(failure, std::move(left));
-            throw;
+            olds.putback(k, failure);
         }
+        ++k;
     }
-    for (const Old& old : olds) sync_folder(folder_of(old.writer->target()));
-    forget();
+    olds.sync_folders();
+    olds.forget();
 }
 
 void commit_after(const std::string& first, const std::function<void()>& put_first,
                   std::initializer_list<AtomicFileWriter*> writers)
 {
     for (AtomicFileWriter* writer : writers) writer->finish();
-    // Every old file keeps a second name until the whole set is in place. The first file's is
-    // named after the first writer's temporary file, which is unique in its folder.
-    struct Old {
-        std::string target;
-        std::string kept;   // empty: no old file
-    };
-    std::vector<Old> olds;
-    const auto forget = [&olds] {
-        for (const Old& old : olds)
-            if (!old.kept.empty()) ::unlink(old.kept.c_str());
-    };
-    const auto keep = [&olds](const std::string& target, const std::string& kept) {
-        Old old{target, {}};
-        struct stat info {};
-        if (::lstat(target.c_str(), &info) == 0) {
-            keep_file_as(target, kept);
-            old.kept = kept;
-        }
-        olds.push_back(std::move(old));
-    };
+    // The first file's second name is named after the first writer's temporary file, which is
+    // unique in its folder.
+    OldFiles olds;
     try {
         const std::string base = writers.size() > 0 ? (*writers.begin())->temporaryname()
                                                     : folder_of(first) + "/." + std::to_string(::getpid());
-        keep(first, base + ".first.old");
-        for (AtomicFileWriter* writer : writers) keep(writer->target(), writer->temporaryname() + ".old");
+        olds.keep(first, base + ".first.old");
+        for (AtomicFileWriter* writer : writers) olds.keep(writer->target(), writer->temporaryname() + ".old");
     } catch (const EFileError&) {
-        forget();
+        olds.forget();
         throw EFileError("Disk write error");
     }
     try {
         put_first();
     } catch (...) {
-        forget();
+        olds.forget();
         throw;
     }
     struct stat written {};
@@ -262,23 +269,12 @@ void commit_after(const std::string& first, const std::function<void()>& put_fir
             }
             writer->rename_into_place();
         } catch (const EFileWriteError& failure) {
-            // The old set comes back, the last renamed first.
-            std::vector<ECommitIncomplete::Left> left;
-            for (std::size_t j = k; j-- > 0;) {
-                Old& old = olds[j];
-                const bool back = old.kept.empty() ? ::unlink(old.target.c_str()) == 0
-                                                   : fileio::rename(old.kept, old.target) == 0;
-                // Where it could not, the old file stays under its second name: never removed.
-                if (!back) left.push_back({old.target, std::exchange(old.kept, {})});
-            }
-            forget();
-            if (!left.empty()) throw ECommitIncomplete(failure, std::move(left));
-            throw;
+            olds.putback(k, failure);
         }
         ++k;
     }
-    for (const Old& old : olds) sync_folder(folder_of(old.target));
-    forget();
+    olds.sync_folders();
+    olds.forget();
 }
 
 void write_file_atomically(const std::string& target, std::string_view bytes)

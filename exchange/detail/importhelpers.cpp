@@ -128,16 +128,35 @@ void tallyunallocated(ImportRun& run, std::int32_t p, std::int32_t products, con
 
 namespace {
 
+// "region DE", or "no region".
+std::string regiontext(std::int32_t region)
+{
+    return region <= 1 ? std::string("no region") : "region " + regions->getname(region);
+}
+
 // What sets an environmental flow apart from a namesake, as the report names it.
 std::string distinction(const Tenvironmentalflow& f, bool unit, bool region, bool code)
 {
     std::vector<std::string> parts;
     if (unit) parts.push_back("in " + units->getname(f.unit));
-    if (region) parts.push_back(f.region <= 1 ? std::string("no region") : "region " + regions->getname(f.region));
+    if (region) parts.push_back(regiontext(f.region));
     if (code) parts.push_back(f.code.empty() ? std::string("no code") : "code " + f.code);
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;
+}
+
+// "[E7] CO2 (region DE) beside [E2] (no region)": flow a beside its namesake b of the same
+// compartment, and what tells them apart; empty where b is of another compartment or nothing does.
+std::string besidetext(std::int32_t a, std::int32_t b)
+{
+    const Tenvironmentalflow& flow = environmentalflows->items[a - 1];
+    const Tenvironmentalflow& other = environmentalflows->items[b - 1];
+    if (other.compartment != flow.compartment) return {};
+    const bool unit = flow.unit != other.unit, region = flow.region != other.region, code = flow.code != other.code;
+    if (!unit && !region && !code) return {};
+    return environmentalflows->getlabel(a) + " " + flow.name + " (" + distinction(flow, unit, region, code) +
+           ") beside " + environmentalflows->getlabel(b) + " (" + distinction(other, unit, region, code) + ")";
 }
 
 }  // namespace
@@ -153,13 +172,10 @@ std::int32_t tallyflowbeside(ImportRun& run, FlowMatcher<Tenvironmentalflows>& m
     for (const std::int32_t same : matcher.namesakes(flow.name)) {
         if (same == added || environmentalflows->items[same - 1].compartment != flow.compartment || !counts(same))
             continue;
-        const Tenvironmentalflow& missed = environmentalflows->items[same - 1];
-        const bool unit = flow.unit != missed.unit, region = flow.region != missed.region, code = flow.code != missed.code;
-        if (!unit && !region && !code) continue;
-        run.tally(tally, environmentalflows->getlabel(added) + " " + flow.name + " (" +
-                             distinction(flow, unit, region, code) + ") beside " + environmentalflows->getlabel(same) +
-                             " (" + distinction(missed, unit, region, code) + ")");
-        return same;
+        if (const std::string text = besidetext(added, same); !text.empty()) {
+            run.tally(tally, text);
+            return same;
+        }
     }
     return 0;
 }
@@ -175,24 +191,17 @@ const char* const apartfromfactorstally =
     "do not reach: its unit, region or code differs";
 
 void tallyapartfromfactors(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher,
-                           const std::vector<std::int32_t>& carriers, const std::function<bool(std::int32_t)>& carries,
-                           std::unordered_set<std::int32_t>& named)
+                           const std::vector<std::int32_t>& carriers, std::unordered_set<std::int32_t>& named)
 {
-    for (const std::int32_t g : carriers) {
-        const Tenvironmentalflow& flow = environmentalflows->items[g - 1];
-        for (const std::int32_t h : matcher.namesakes(flow.name)) {
-            if (h == g || named.contains(h) || carries(h)) continue;
-            const Tenvironmentalflow& apart = environmentalflows->items[h - 1];
-            if (apart.compartment != flow.compartment) continue;
-            const bool unit = flow.unit != apart.unit, region = flow.region != apart.region, code = flow.code != apart.code;
-            if (!unit && !region && !code) continue;
-            named.insert(h);
-            run.tally(apartfromfactorstally, environmentalflows->getlabel(h) + " " + apart.name + " (" +
-                                                 distinction(apart, unit, region, code) + ") beside " +
-                                                 environmentalflows->getlabel(g) + " (" +
-                                                 distinction(flow, unit, region, code) + ")");
+    const std::unordered_set<std::int32_t> carries(carriers.begin(), carriers.end());
+    for (const std::int32_t g : carriers)
+        for (const std::int32_t h : matcher.namesakes(environmentalflows->items[g - 1].name)) {
+            if (named.contains(h) || carries.contains(h)) continue;
+            if (const std::string text = besidetext(h, g); !text.empty()) {
+                named.insert(h);
+                run.tally(apartfromfactorstally, text);
+            }
         }
-    }
 }
 
 void tallyproductsapart(ImportRun& run, FlowMatcher<Teconomicflows>& matcher, const std::vector<std::int32_t>& read,
@@ -214,9 +223,6 @@ void tallyproductsapart(ImportRun& run, FlowMatcher<Teconomicflows>& matcher, co
         }
         return at->second;
     };
-    const auto regiontext = [](const Teconomicflow& f) {
-        return f.region <= 1 ? std::string("no region") : "region " + regions->getname(f.region);
-    };
     std::unordered_set<std::string> done;   // the names looked at
     for (const std::int32_t e : read) {
         if (e < 1 || e > economicflows->count || !done.insert(economicflows->items[e - 1].name).second) continue;
@@ -236,8 +242,8 @@ void tallyproductsapart(ImportRun& run, FlowMatcher<Teconomicflows>& matcher, co
                 run.tally("Products and wastes that data sets take in and no process makes, beside one of the same "
                           "name, unit and kind that a process makes in another region, which the exchanges do not "
                           "reach: cut off, what its process emits is left out",
-                          economicflows->getlabel(u) + " " + apart.name + " (" + regiontext(apart) + ") beside " +
-                              economicflows->getlabel(m) + " (" + regiontext(maker) + ")");
+                          economicflows->getlabel(u) + " " + apart.name + " (" + regiontext(apart.region) + ") beside " +
+                              economicflows->getlabel(m) + " (" + regiontext(maker.region) + ")");
                 break;
             }
         }

@@ -189,13 +189,12 @@ std::int32_t tallymissedflow(ImportRun& run, FlowMatcher<Tenvironmentalflows>& m
 // What the report calls the flows that a method's factors leave out beside a namesake that has them.
 extern const char* const apartfromfactorstally;
 // Once a method's factors are read: every flow of the same name and compartment as one of `carriers`
-// (the flows that took the factors) that `carries` refuses and that differs from it in unit, region
+// (the flows that took the factors), not one of them itself, that differs from it in unit, region
 // or code, as CO2 located DE beside the CO2 without a region that a factor located GLO reached. The
 // factors miss it whichever was read first; the report names it once, as `named` (kept for the run)
 // has it. A flow appended beside its namesake is named as it is appended (tallyflowbeside).
 void tallyapartfromfactors(ImportRun& run, FlowMatcher<Tenvironmentalflows>& matcher,
-                           const std::vector<std::int32_t>& carriers, const std::function<bool(std::int32_t)>& carries,
-                           std::unordered_set<std::int32_t>& named);
+                           const std::vector<std::int32_t>& carriers, std::unordered_set<std::int32_t>& named);
 
 class Teconomicflows;
 // Once the files of a run are read: each flow of `read` (the economic flows its exchanges named) and

@@ -12,6 +12,7 @@
 #include "model/projectwriter.h"
 #include "model/settings.h"
 #include "model/status.h"
+#include "toolkit/fileio.h"
 #include "toolkit/globals.h"
 #include "toolkit/scripteduiservices.h"
 
@@ -235,6 +236,47 @@ void settime(const std::string& file, long seconds)
 std::string emptyfor(const std::string& projectfile)
 {
     return "KAVLA meta-information 1\r\nproject\t" + projectfilestamp(projectfile) + "\r\n[end]\r\n";
+}
+
+// The stamp that tells whether the file beside was saved with the project file as it is: the
+// size in bytes, then a hash of 16 hexadecimal digits that every byte moves, in the blocks of 32
+// bytes, in the tail after them and past the first megabyte the reading takes at once. Equal
+// bytes in another file give the same stamp.
+TEST(projectfilestamp, IsTheSizeAndAHashThatEveryByteMoves)
+{
+    TempFolder dir;
+    const std::string file = (dir.path / "a.lca").string(), copy = (dir.path / "b.lca").string();
+    std::string bytes(77, '\0');   // two blocks, a word and five bytes
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>('a' + k % 26);
+    spit(file, bytes);
+    const std::string stamp = projectfilestamp(file);
+    ASSERT_EQ(stamp.size(), 3U + 16U);
+    EXPECT_EQ(stamp.substr(0, 3), "77\t");
+    EXPECT_EQ(stamp.find_first_not_of("0123456789abcdef", 3), std::string::npos) << stamp;
+    spit(copy, bytes);
+    EXPECT_EQ(projectfilestamp(copy), stamp);
+
+    std::set<std::string> stamps{stamp.substr(3)};
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        std::string changed = bytes;
+        changed[k] = static_cast<char>(changed[k] ^ 1);
+        spit(file, changed);
+        EXPECT_TRUE(stamps.insert(projectfilestamp(file).substr(3)).second) << "byte " << k;
+    }
+    spit(file, bytes + '\0');
+    const std::string longer = projectfilestamp(file);
+    EXPECT_EQ(longer.substr(0, 3), "78\t");
+    EXPECT_TRUE(stamps.insert(longer.substr(3)).second);
+
+    std::string large((std::size_t{1} << 20) + 3, 'x');
+    spit(file, large);
+    const std::string before = projectfilestamp(file);
+    EXPECT_EQ(before.substr(0, before.find('\t')), std::to_string(large.size()));
+    large.back() = 'y';
+    spit(file, large);
+    EXPECT_NE(projectfilestamp(file), before);
+
+    EXPECT_THROW(projectfilestamp((dir.path / "none.lca").string()), EFileReadError);
 }
 
 TEST(metainformationfilename, PairsEachProjectFileWithAFileOfItsNameAndItsOwnExtension)

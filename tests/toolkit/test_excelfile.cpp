@@ -318,8 +318,7 @@ TEST(TExcelFile, AMergedRangesValueIsInEveryCellItCovers)
         "<table:table-row><table:covered-table-cell/>"
         "<table:table-cell office:value-type=\"string\"><text:p>c</text:p></table:table-cell></table:table-row>"
         "</table:table></office:spreadsheet></office:body></office:document-content>";
-    write_file_atomically(ods, testfiles::zipbytes({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                                                    {"content.xml", content}}));
+    write_file_atomically(ods, testfiles::zipbytes(testfiles::odsmembers(content)));
     for (const std::string& name : {xlsx, xml, ods}) {
         SCOPED_TRACE(name);
         TExcelFile book(name);

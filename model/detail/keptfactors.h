@@ -1,6 +1,6 @@
-// exchange/detail/keptfactors.h: the partitioning factors of some processes in one factor store,
+// model/detail/keptfactors.h: the partitioning factors of some processes in one factor store,
 // kept to be put back: by an import that fails after it replaced processes, and by the EcoSpold
-// export, which applies the bases only for the time it writes.
+// export and a save in an older version, which apply the bases only for the time they write.
 #pragma once
 
 #include "numerics/nummatrix3.h"
