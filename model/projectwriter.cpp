@@ -1790,10 +1790,14 @@ std::vector<std::string> versionlosses(const Tsaveselection* selection, const st
         say(costs > 0, "the costs of " + counted(costs, "alternative", "alternatives"));
         say(!p.costunit.empty(), "the cost unit \"" + p.costunit + "\"");
     }
-    if (!layout.protection)
+    if (!layout.protection) {
         say(!protection.password.empty() || !protection.editalternatives || !protection.editprocesses ||
                 !protection.editcategories || !protection.editfamilies || !protection.edittotals,
             "the project password and the edit permissions");
+        // The line is written in every version, but read only where the header holds the
+        // permissions: before that the file opens with a new project's author.
+        say(p.defaultauthor != "anonymous", "the default author \"" + p.defaultauthor + "\"");
+    }
     if (!layout.regions || !layout.itemregions || !layout.economicflowregion) {
         const auto elsewhere = [](const auto& item) { return item.region != 1; };
         std::int32_t items = 0;

@@ -987,8 +987,15 @@ TEST(versionlosses, NamesWhatTheVersionCannotHoldOfWhatTheProjectHas)
                              "the inversion method, pseudo-inversion method and inversion precision",
                              "the second partitioning of 1 process",
                              "1 industry with their tables and the industry amounts of alternatives",
-                             "the attributes and the attribute values of the flows"})
+                             "the attributes and the attribute values of the flows",
+                             "the default author \"A. Author\""})
         EXPECT_NE(std::find(old.begin(), old.end(), lost), old.end()) << lost;
+    // The default author's line is read from 3.3 on, where the header holds the permissions.
+    const auto names = [](const std::vector<std::string>& lines, const std::string& what) {
+        return std::find(lines.begin(), lines.end(), what) != lines.end();
+    };
+    EXPECT_TRUE(names(versionlosses(nullptr, "3.2"), "the default author \"A. Author\""));
+    EXPECT_FALSE(names(versionlosses(nullptr, "3.3"), "the default author \"A. Author\""));
     // A selection without the alternative of 12.5 loses no cost.
     const Tsaveselection without{{false, true}, {true, true}, {true, true}, {true}, {true, true}, {true}};
     const std::vector<std::string> selected = versionlosses(&without, "3.0");

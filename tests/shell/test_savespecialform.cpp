@@ -178,7 +178,7 @@ TEST(TSaveSelectionForm, OKNamesTheNeededProcessesLeftOutAndWhatTheVersionCannot
     const std::string question =
         "The selection leaves out processes or industries that its alternatives need; without them these "
         "alternatives give other results, or none:\n[A1] shower, electric boiler: [P2] combined heat and power plant\n\nA project file "
-        "of version 3.0 cannot hold, and leaves out:\n- the cost unit \"EUR\"\n- the lock on industries\n\nSave all "
+        "of version 3.0 cannot hold, and leaves out:\n- the cost unit \"EUR\"\n- the default author \"KAVLA demo\"\n- the lock on industries\n\nSave all "
         "the same?";
     EXPECT_EQ(s.user.texts(ScriptedUiServices::Shown::question), std::vector<std::string>{question});
     s.user.answerbutton(DialogButton::ok);
