@@ -104,6 +104,13 @@ Levels solved(std::int32_t a)
             results->weightedindex};
 }
 
+// What the inventory results' page "Value added" shows as the whole system's value added.
+long double totalvalueadded(std::int32_t a)
+{
+    solved(a);
+    return valueaddedtotal(ResultSource{*trans, *results, projectitemfacts, {}});
+}
+
 std::vector<Levels> everyalternative()
 {
     std::vector<Levels> all;
@@ -1108,6 +1115,23 @@ TEST_F(ProcessToIndustry, TheIndustryOfAConvertedProcessChangesItsUnitWithItsNum
     EXPECT_NEAR(solved(1).inventory[0], 2500, 1e-3);
 }
 
+// The product [G1] at 3 and the part [G2] at 0.5: the maker [P1] adds 2 x 3 - 4 x 0.5 = 4 a run
+// and runs 0.5 times for one product, the part maker [P2] 0.5 a run, twice: 3 in all, what the
+// product is worth. Made an industry, the maker adds per product its price 3 less 2 parts, 2, as
+// much as half a run of the process did.
+TEST_F(ProcessToIndustry, TheIndustryOfAConvertedProcessAddsTheValueTheProcessAdded)
+{
+    economicflows->item(1).price = 3;
+    economicflows->item(2).price = 0.5F;
+    EXPECT_NEAR(totalvalueadded(1), 3, 1e-6);
+    open(ItemKind::processes, "[P1]");
+    whenmodal<TConvertProcessForm>([](TConvertProcessForm& dialog) { dialog.OKButton->click(); });
+    form.runcommand(ImCommand::converttoindustry);
+    ASSERT_EQ(industries->count, 1);
+    EXPECT_FLOAT_EQ(getcosts(*industrydata, 1), 2);
+    EXPECT_NEAR(totalvalueadded(1), 3, 1e-6);
+}
+
 // Manufacturing [I1] in EUR uses 0.1 EUR of itself and 0.1 EUR of energy [I2] per EUR, energy 0.1
 // EUR of manufacturing per EUR; both cost 1 per EUR: value added 0.8 and 0.9 per EUR. A steel
 // mill [P1] buys 2 EUR of manufacturing for 1 kg of unpriced steel. With (I - A) x = y, whatever
@@ -1141,13 +1165,6 @@ struct ValueAddedIndustries : ProgramWithProject {
         alternativedata->ymatrix.setelement(1, 2, 1);
         alternativedata->ymatrix.setelement(2, 3, 0.5F);
         status->modified = false;
-    }
-
-    // What the inventory results' page "Value added" shows as the whole system's value added.
-    static long double totalvalueadded(std::int32_t a)
-    {
-        solved(a);
-        return valueaddedtotal(ResultSource{*trans, *results, projectitemfacts, {}});
     }
 };
 
