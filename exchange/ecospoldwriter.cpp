@@ -666,6 +666,12 @@ std::string ecospoldreporttext(const EcospoldReport& report)
                 "in the system:";
         for (const std::string& line : report.cutoffleftout) text += "\n" + line;
     }
+    if (!report.purchasesleftout.empty()) {
+        if (!text.empty()) text += "\n\n";
+        text += "Written without their purchases from industries, which an EcoSpold file cannot hold; read back, "
+                "these processes buy nothing from industries:";
+        for (const std::string& line : report.purchasesleftout) text += "\n" + line;
+    }
     if (report.mendedtexts > 0) {
         if (!text.empty()) text += "\n\n";
         text += std::to_string(report.mendedtexts) + (report.mendedtexts == 1 ? " text" : " texts") +
@@ -729,6 +735,8 @@ void writedocument(const std::string& selection, const EcospoldStamp& stamp, Eco
         if (label.kind != 'P') continue;
         if (std::string line = allocationleftout(label.number, false); !line.empty())
             report.allocationleftout.push_back(std::move(line));
+        if (std::string line = purchasesleftout(label.number); !line.empty())
+            report.purchasesleftout.push_back(std::move(line));
         const auto p = static_cast<std::uint32_t>(label.number);
         if (p <= processdata->tmatrix.usedcolumns)
             processdata->tmatrix.forEachInColumn(p, [&](std::uint32_t e, std::uint32_t, long double v) {

@@ -10,8 +10,8 @@
 // for the export and taken back afterwards; the project is left as it was. A partitioning is
 // written with the factors the calculation computes with (its basis applied for the time of
 // the export); surplus, substitution and partitioning2, which the format cannot hold, are left
-// out and named in the report, as are the flows cut off by hand. The reference function's
-// amount is the reference exchange's.
+// out and named in the report, as are the flows cut off by hand and the processes' purchases
+// from industries. The reference function's amount is the reference exchange's.
 //
 // What is written reads back as it was: each flow has one number in the whole document, a waste
 // stands in the group of wastes with its sign, a compartment goes out as the category and
@@ -45,6 +45,10 @@ struct EcospoldReport {
     // The economic flows of the processes written that are cut off by hand: the format has no
     // place for the mark, and read back they are in the system. "[G3] district heat".
     std::vector<std::string> cutoffleftout;
+    // The processes written that buy from industries, with those industries: the format has no
+    // exchange with an industry, so read back they buy nothing from one, and a hybrid analysis of
+    // them gives other results. "[P1] steel: [I1] electricity".
+    std::vector<std::string> purchasesleftout;
     // The texts (names, comments, any field) that held control characters, which no XML
     // document may hold: the document has them without those characters.
     std::int32_t mendedtexts = 0;

@@ -266,7 +266,8 @@ void TExportForm::ExportTabDelimitedData(bool preview)
     const TabExportChoice choice = tabchoice();
     if (!tabexportready(choice) || !preparetabexport(choice)) return;
     if (!preview) {
-        writetabexportfile(TabExportTable(choice), str(TabDelimitedFileEdit->text()));
+        const std::string filename = str(TabDelimitedFileEdit->text());
+        if (overwriteallowed({filename})) writetabexportfile(TabExportTable(choice), filename);
         return;
     }
     const TabExportTable table = [&choice] {
@@ -293,10 +294,27 @@ void TExportForm::ExportTabDelimitedData(bool preview)
 void TExportForm::ExportEcospoldData()
 {
     const EcospoldWriter& writer = ecospoldwriter();
-    if (writer) writer(str(EcospoldFileEdit->text()), str(DatasetEdit->text()));
+    const std::string filename = str(EcospoldFileEdit->text());
+    if (writer && overwriteallowed({filename})) writer(filename, str(DatasetEdit->text()));
 }
 
-void TExportForm::ExportHypertextData() { ::ExportHypertextData(hypertextoptions()); }
+void TExportForm::ExportHypertextData()
+{
+    const HypertextOptions options = hypertextoptions();
+    const HypertextFiles files = hypertextfiles(options.filename);
+    std::vector<std::string> written{files.main};
+    if (options.frames) written.insert(written.end(), {files.contents, files.data});
+    if (overwriteallowed(written)) ::ExportHypertextData(options);
+}
+
+bool TExportForm::overwriteallowed(const std::vector<std::string>& filenames)
+{
+    // The window keeps its file names from one export to the next: one OK too many would replace
+    // the last export, or any file whose name was typed, without a word.
+    if (askoverwrite(filenames)) return true;
+    keepopen();
+    return false;
+}
 
 void TExportForm::browse(QLineEdit* edit, const char* filter, const char* extension)
 {
@@ -305,6 +323,7 @@ void TExportForm::browse(QLineEdit* edit, const char* filter, const char* extens
     request.filter = filter;
     request.initialpath = str(edit->text());
     request.defaultextension = extension;
+    request.confirmoverwrite = false;   // OK asks, for a name typed as for one chosen here
     if (const std::optional<std::string> file = ui().savefilename(request)) edit->setText(qt(*file));
 }
 

@@ -10,6 +10,8 @@
 #include "toolkit/zorform.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -89,6 +91,8 @@ public:
     void DatasetEditChange() { FormClick(); }
 
     // The writers of the three pages. `preview` shows the table instead of writing the file.
+    // Each asks before it writes over a file that exists; Cancel there writes nothing and keeps
+    // the window open, so that another name can be given.
     void ExportTabDelimitedData(bool preview);
     void ExportEcospoldData();
     void ExportHypertextData();
@@ -101,6 +105,8 @@ private:
     void buildecospold();
     void buildhypertext();
     void appendlabel(const std::string& label);
+    // Whether the files may be written: none exists, or the user agreed to write over them.
+    bool overwriteallowed(const std::vector<std::string>& filenames);
     void browse(QLineEdit* edit, const char* filter, const char* extension);
 };
 

@@ -557,10 +557,13 @@ std::string tabexportleftout(const TabExportTable& table)
     if (choice.option != TabOption::unallocated || choice.data == TabData::characterisation) return text;
     const std::int32_t first = choice.selection >= 1 ? choice.selection : 1;
     const std::int32_t last = choice.selection >= 1 ? std::min(choice.selection, processes->count) : processes->count;
-    std::vector<std::string> allocations;
+    std::vector<std::string> allocations, purchases;
     std::vector<std::int32_t> exchanged;
     for (std::int32_t p = first; p <= last; ++p) {
         if (std::string line = allocationleftout(p, true); !line.empty()) allocations.push_back(std::move(line));
+        // The sheet's economic rows are flows; what a process buys from an industry has no row.
+        if (std::string line = purchasesleftout(p); haseconomic(choice.data) && !line.empty())
+            purchases.push_back(std::move(line));
         const auto column = static_cast<std::uint32_t>(p);
         if (haseconomic(choice.data) && column <= processdata->tmatrix.usedcolumns)
             processdata->tmatrix.forEachInColumn(column, [&](std::uint32_t e, std::uint32_t, long double v) {
@@ -579,6 +582,12 @@ std::string tabexportleftout(const TabExportTable& table)
         text += "Cut off by hand in the project, which the sheet cannot say; read back, these flows are in the "
                 "system:";
         for (const std::string& line : cut) text += "\n" + line;
+    }
+    if (!purchases.empty()) {
+        if (!text.empty()) text += "\n\n";
+        text += "Written without their purchases from industries, which the sheet has no rows for; read back, "
+                "these processes buy nothing from industries:";
+        for (const std::string& line : purchases) text += "\n" + line;
     }
     return text;
 }

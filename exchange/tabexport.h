@@ -136,8 +136,9 @@ std::string storedtext(float x);
 // What the sheet leaves out, as the message after the export says it: the kinds of the flows whose
 // class cells cannot carry them (table.unmarked()); and, of the processes an unallocated matrix
 // shows, their allocations (the sheet holds amounts only) and the flows of their exchanges cut off
-// by hand (the sheet holds no cut-off), which the transformed and scaled matrices have applied.
-// Empty when nothing.
+// by hand (the sheet holds no cut-off), which the transformed and scaled matrices have applied;
+// and where the sheet has economic rows, the processes that buy from industries, which only the
+// rows of the transformed and scaled systems hold. Empty when nothing.
 std::string tabexportleftout(const TabExportTable& table);
 
 // Writes the table into `filename` atomically: a file that cannot be written, or that the user

@@ -293,7 +293,9 @@ float getinterventioncost(const Tprocessdata& data, std::int32_t g, std::int32_t
 
 float getcosts(const Tindustrydata& data, std::int32_t j)
 {
-    float costs = 1 - columncost(data.tmatrix, j, industryprice);
+    // One unit of its output is worth its price: 1 for an industry in the cost unit, 1000 for one
+    // whose unit became kEUR, where a fixed 1 would turn 0.8 per EUR into -199 per kEUR.
+    float costs = industryprice(j) - columncost(data.tmatrix, j, industryprice);
     costs += columncost(data.hmatrix, j, economicprice);
     costs += columncost(data.imatrix, j, environmentalprice);
     return costs;

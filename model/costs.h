@@ -43,7 +43,8 @@ float getcosts(const Tprocessdata& data, std::int32_t p);
 float getflowcost(const Tprocessdata& data, std::int32_t e, std::int32_t p);
 float getindustrycost(const Tprocessdata& data, std::int32_t j, std::int32_t p);
 float getinterventioncost(const Tprocessdata& data, std::int32_t g, std::int32_t p);
-// The value added per unit output of industry j.
+// The value added per unit output of industry j: its price (the worth of that unit) less what
+// it pays for its inputs, with its economic and environmental flows at their prices.
 float getcosts(const Tindustrydata& data, std::int32_t j);
 float getindustrycost(const Tindustrydata& data, std::int32_t i, std::int32_t j);
 float getflowcost(const Tindustrydata& data, std::int32_t e, std::int32_t j);

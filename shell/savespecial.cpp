@@ -114,7 +114,7 @@ SaveSpecialView refreshsavespecial(SaveSpecialState& state, bool namechanged)
     const std::string target = resolvedname(state);
     // Only a file can be written over: a name that stands for a folder ("/", "data/") is no
     // file at all, and the edit stays open so that the user can go on typing.
-    const bool exists = !target.empty() && fs::is_regular_file(target, ec);
+    const bool exists = isexistingfile(target);
     const bool folder = !target.empty() && (!fs::path(target).has_filename() || fs::is_directory(target, ec));
     if (exists && namechanged) state.overwrite = true;
     if (!exists) state.overwrite = false;

@@ -12,6 +12,7 @@
 #include "model/projectdata.h"
 #include "model/status.h"
 #include "numerics/errors.h"
+#include "toolkit/numtext.h"
 #include "toolkit/progress.h"
 
 #include <algorithm>
@@ -39,6 +40,20 @@ constexpr std::uint8_t methodpartitioning1 = 4;
 constexpr std::uint8_t methodpartitioning2 = 5;
 
 bool ispartitioning(std::uint8_t method) { return method == methodpartitioning1 || method == methodpartitioning2; }
+
+// An entry that may lie beyond the used size of its matrix, where it is 0.
+float storedentry(const Tnummatrix& m, std::int32_t i, std::int32_t j)
+{
+    if (u32(i) > m.usedrows || u32(j) > m.usedcolumns) return 0;
+    return static_cast<float>(m.getelement(u32(i), u32(j)));
+}
+
+// An amount of economic flow e with every digit it is stored with and the flow's unit: "1 kg".
+std::string amounttext(float amount, std::int32_t e)
+{
+    const std::string unit = economicflows->getunitname(e);
+    return numtostrfull(amount) + (unit.empty() || unit == "-" ? "" : " " + unit);
+}
 
 }  // namespace
 
@@ -118,6 +133,7 @@ ExpansionResult systemexpansion(ProgressReporter& progress)
         std::int32_t flow;
         std::int32_t alternative;   // place in the list
         float amount;
+        float replaced;             // the alternative's own demand of the flow before, 0 none
     };
     std::vector<Addition> additions;
     std::vector<std::int32_t> counts(u32(alternatives->count) + 1, 0);
@@ -137,7 +153,7 @@ ExpansionResult systemexpansion(ProgressReporter& progress)
                                 ? static_cast<float>(results->truncatedflows.readelement(u32(k)))
                                 : 0.0F;
             if (t == 0) continue;
-            additions.push_back({k, a, t});
+            additions.push_back({k, a, t, storedentry(alternativedata->fmatrix, k, a)});
             expanded[u32(k)] = 1;
             ++counts[u32(a)];
         }
@@ -160,8 +176,17 @@ ExpansionResult systemexpansion(ProgressReporter& progress)
     }
 
     result.lines.push_back("Expanded systems");
-    for (std::int32_t a = 1; a <= alternatives->count; ++a)
+    for (std::int32_t a = 1; a <= alternatives->count; ++a) {
         result.lines.push_back(alternatives->getlabel(a) + ": " + std::to_string(counts[u32(a)]) + " flows");
+        // The user's own demand of a flow is gone from the project once the expansion writes its
+        // surplus there: each such demand is named with what it was.
+        for (const Addition& add : additions)
+            if (add.alternative == a && add.replaced != 0 && add.replaced != add.amount)
+                result.lines.push_back(alternatives->getlabel(a) + ": own demand of " +
+                                       economicflows->getlabel(add.flow) + " " + economicflows->getname(add.flow) +
+                                       " replaced: " + amounttext(add.replaced, add.flow) + " by " +
+                                       amounttext(add.amount, add.flow));
+    }
     result.lines.push_back("Surplus allocation removed");
     for (const std::int32_t p : switched) result.lines.push_back(processes->getlabel(p));
     if (projectdata->solutionmethod == 1) {

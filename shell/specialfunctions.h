@@ -31,7 +31,10 @@ struct ExpansionResult {
 // Each active alternative (found by its active number, written at its place in the list) gets
 // the non-zero truncated amount of every surplus flow as a reference flow; every surplus-
 // allocated process that truncates one of those flows gets allocation method none. The normal
-// inverse becomes "try both", since the expanded system may no longer be square.
+// inverse becomes "try both", since the expanded system may no longer be square. An amount
+// written where the alternative demanded another amount of the flow replaces it; the report names
+// each such demand under its alternative's line: "[A4]: own demand of [G2] naphtha replaced: 1 kg
+// by 0.673912 kg".
 ExpansionResult systemexpansion(ProgressReporter& progress);
 
 // --- Aggregate process data: one process per row of the system with its cumulative interventions

@@ -108,7 +108,8 @@ std::optional<std::string> QtUiServices::savefilename(const FileRequest& request
                        filedialogfilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(qt(request.defaultextension));
-    // QFileDialog asks before replacing an existing file (ConfirmOverwrite is on).
+    // QFileDialog asks before replacing an existing file unless the caller asks itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmoverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return str(dialog.selectedFiles().constFirst());
 }

@@ -163,6 +163,24 @@ bool askconfirmation(const std::string& text)
     return ui().ask(text, ButtonSet::okcancel) == DialogButton::ok;
 }
 
+bool isexistingfile(const std::string& filename)
+{
+    std::error_code ec;
+    return !filename.empty() && std::filesystem::is_regular_file(filename, ec);
+}
+
+bool askoverwrite(const std::vector<std::string>& filenames)
+{
+    std::string named;
+    std::size_t count = 0;
+    for (const std::string& name : filenames) {
+        if (!isexistingfile(name)) continue;
+        named += (count++ == 0 ? "\"" : ", \"") + name + "\"";
+    }
+    if (count == 0) return true;
+    return askconfirmation((count == 1 ? "Overwrite existing file " : "Overwrite existing files ") + named + "?");
+}
+
 int inputtext(std::string& text, const std::string& prompt)
 {
     return inputtextwithcheck(text, prompt, InputCheck::none);

@@ -64,6 +64,7 @@ struct FileRequest {
     std::string filter;
     std::string initialpath;       // folder, or folder and file name preselected
     std::string defaultextension;  // without the dot; added when the chosen name has none
+    bool confirmoverwrite = true;  // a save dialog asks before it gives the name of a file that exists
 };
 
 class UiServices {
@@ -152,6 +153,11 @@ void showinformation(const std::string& text);
 void showwarning(const std::string& text);
 // True only when OK was pressed.
 bool askconfirmation(const std::string& text);
+// Whether a file of that name exists (a folder is none): a name that would be written over.
+bool isexistingfile(const std::string& filename);
+// Before files are written over: when any of `filenames` exists, asks "Overwrite existing file
+// "<name>"?" (or "files", naming each); true when none exists or OK was pressed.
+bool askoverwrite(const std::vector<std::string>& filenames);
 
 // Prompts: 1 on OK (the text or value changed), 2 on Cancel (unchanged). Unsupported checks
 // raise EInvalidArgument "Invalid argument" before anything is shown: text prompts allow

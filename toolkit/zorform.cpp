@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 std::function<PrintMemory()> printmemory;
 
@@ -77,8 +78,9 @@ std::pair<QPushButton*, QPushButton*> TZorForm::runandclosebuttons(std::function
     const auto [ok, cancel] = okandcancelbuttons();
     disconnect(ok, &QPushButton::clicked, ok, nullptr);
     connect(ok, &QPushButton::clicked, this, [this, run = std::move(run)] {
+        m_keepopen = false;
         guarded(run);
-        accept();
+        if (!std::exchange(m_keepopen, false)) accept();
     });
     return {ok, cancel};
 }

@@ -84,9 +84,12 @@ protected:
     QPushButton* calculatebutton(const std::string& hint);   // "Calculate": CalculateButtonClick
     // "OK" and "Cancel" added to the right of the row, each closing as its role does.
     std::pair<QPushButton*, QPushButton*> okandcancelbuttons();
-    // The same, but OK runs `run`, guarded, and then closes the window whatever the run did:
-    // the role's own closing would come before the run.
+    // The same, but OK runs `run`, guarded, and then closes the window whatever the run did
+    // (the role's own closing would come before the run), unless the run called keepopen().
     std::pair<QPushButton*, QPushButton*> runandclosebuttons(std::function<void()> run);
+    // Called by the run of OK where the user turned back at a question, so that what OK does can
+    // still be changed: the window stays open.
+    void keepopen() { m_keepopen = true; }
     // "^ Less" while the details flag is set, else "v More"; returns the flag.
     bool showdetails();
 
@@ -135,4 +138,5 @@ private:
     QHBoxLayout* m_buttons;
     bool* m_details = nullptr;
     bool m_clickrefreshes = true;
+    bool m_keepopen = false;
 };

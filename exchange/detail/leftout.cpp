@@ -2,6 +2,7 @@
 
 #include "model/allocationdata.h"
 #include "model/flows.h"
+#include "model/itemdata.h"
 #include "model/processes.h"
 #include "toolkit/numtext.h"
 
@@ -62,4 +63,19 @@ std::vector<std::string> cutoffbyhand(std::vector<std::int32_t> flows)
             lines.push_back(economicflows->getlabel(e) + " " +
                             economicflows->items[static_cast<std::size_t>(e - 1)].name);
     return lines;
+}
+
+std::string purchasesleftout(std::int32_t p)
+{
+    const Tnummatrix& purchases = processdata->hmatrix;
+    const auto column = static_cast<std::uint32_t>(p);
+    if (column > purchases.usedcolumns) return {};
+    std::string sellers;
+    purchases.forEachInColumn(column, [&](std::uint32_t j, std::uint32_t, long double v) {
+        const auto industry = static_cast<std::int32_t>(j);
+        if (v == 0 || industry > industries->count) return;
+        sellers += (sellers.empty() ? "" : ", ") + industries->getlabel(industry) + " " + industries->getname(industry);
+    });
+    if (sellers.empty()) return {};
+    return processes->getlabel(p) + " " + processes->items[static_cast<std::size_t>(p - 1)].name + ": " + sellers;
 }

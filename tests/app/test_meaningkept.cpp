@@ -4,6 +4,7 @@
 // must change what a result rests on, it says so first. The expected numbers are worked out by
 // hand in the comments.
 #include "app/windows.h"
+#include "calc/inventorytables.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "editors/dataform.h"
@@ -11,6 +12,7 @@
 #include "editors/smalldialogsform.h"
 #include "model/allocationdata.h"
 #include "model/categories.h"
+#include "model/costs.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
@@ -27,6 +29,7 @@
 #include "tests/app/demoproject.h"
 #include "tests/shell/itemmanagerwindow.h"
 #include "tests/shell/shellfixture.h"
+#include "toolkit/numtext.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/widgets.h"
 #include "uncertainty/propagation.h"
@@ -101,6 +104,13 @@ Levels solved(std::int32_t a)
             results->weightedindex};
 }
 
+// What the inventory results' page "Value added" shows as the whole system's value added.
+long double totalvalueadded(std::int32_t a)
+{
+    solved(a);
+    return valueaddedtotal(ResultSource{*trans, *results, projectitemfacts, {}});
+}
+
 std::vector<Levels> everyalternative()
 {
     std::vector<Levels> all;
@@ -167,6 +177,26 @@ struct ProgramWithProject : ::testing::Test, InstalledProject {
             dialog.OKButton->click();
         });
         form.runcommand(ImCommand::edit);
+    }
+
+    // The item editor on the industry, its unit changed in the Unit box to `unit` with "1 old
+    // unit = factor new units", as the user picks it; the value added the editor shows then.
+    std::string changeindustryunit(const char* label, std::int32_t unit, const char* factor)
+    {
+        open(ItemKind::industries, label);
+        std::string valueadded;
+        whenmodal<TDataForm>([unit, factor, &valueadded](TDataForm& editor) {
+            whenmodal<TChangeUnitForm>([factor](TChangeUnitForm& change) {
+                change.ConversionEdit->setText(factor);
+                change.OKButton->click();
+            });
+            editor.UnitComboBox->setCurrentIndex(unit - 1);
+            emit editor.UnitComboBox->activated(unit - 1);
+            valueadded = str(editor.ValueEdit->text());
+            editor.reject();
+        });
+        form.runcommand(ImCommand::edit);
+        return valueadded;
     }
 
     template <class List>
@@ -1046,29 +1076,13 @@ struct ElectricityIndustry : ProgramWithProject {
         status->modified = false;
     }
 
-    // The item editor on the industry, its unit changed in the Unit box to `unit` with "1 old
-    // unit = factor new units", as the user picks it.
-    void changeunit(const char* label, std::int32_t unit, const char* factor)
-    {
-        open(ItemKind::industries, label);
-        whenmodal<TDataForm>([unit, factor](TDataForm& editor) {
-            whenmodal<TChangeUnitForm>([factor](TChangeUnitForm& change) {
-                change.ConversionEdit->setText(factor);
-                change.OKButton->click();
-            });
-            editor.UnitComboBox->setCurrentIndex(unit - 1);
-            emit editor.UnitComboBox->activated(unit - 1);
-            editor.reject();
-        });
-        form.runcommand(ImCommand::edit);
-    }
 };
 
 TEST_F(ElectricityIndustry, TenMWhAreAThousandTimesTenKWh)
 {
     EXPECT_NEAR(solved(1).inventory[0], 5.350318, 1e-5);
     EXPECT_NEAR(solved(2).inventory[0], 9.025478, 1e-5);
-    changeunit("[I1]", 5, "0.001");
+    changeindustryunit("[I1]", 5, "0.001");
     EXPECT_EQ(industries->getunitname(1), "MWh");
     EXPECT_TRUE(status->modified);
     EXPECT_NEAR(solved(1).inventory[0], 5.350318, 1e-5);   // the 10 kWh asked are 0.01 MWh
@@ -1093,22 +1107,84 @@ TEST_F(ProcessToIndustry, TheIndustryOfAConvertedProcessChangesItsUnitWithItsNum
     form.runcommand(ImCommand::converttoindustry);
     ASSERT_EQ(industries->count, 1);
     EXPECT_EQ(industries->getunitname(1), "kg");
-    open(ItemKind::industries, "[I1]");
-    whenmodal<TDataForm>([](TDataForm& editor) {
-        whenmodal<TChangeUnitForm>([](TChangeUnitForm& change) {
-            change.ConversionEdit->setText("0.001");
-            change.OKButton->click();
-        });
-        editor.UnitComboBox->setCurrentIndex(2);
-        emit editor.UnitComboBox->activated(2);
-        editor.reject();
-    });
-    form.runcommand(ImCommand::edit);
+    changeindustryunit("[I1]", 3, "0.001");
     EXPECT_EQ(industries->getunitname(1), "t");
     EXPECT_NEAR(solved(1).inventory[0], 2.5, 1e-6);
     alternativedata->ymatrix.setelement(1, 1, 1);
     alternatives->invalidatecalculation();
     EXPECT_NEAR(solved(1).inventory[0], 2500, 1e-3);
+}
+
+// The product [G1] at 3 and the part [G2] at 0.5: the maker [P1] adds 2 x 3 - 4 x 0.5 = 4 a run
+// and runs 0.5 times for one product, the part maker [P2] 0.5 a run, twice: 3 in all, what the
+// product is worth. Made an industry, the maker adds per product its price 3 less 2 parts, 2, as
+// much as half a run of the process did.
+TEST_F(ProcessToIndustry, TheIndustryOfAConvertedProcessAddsTheValueTheProcessAdded)
+{
+    economicflows->item(1).price = 3;
+    economicflows->item(2).price = 0.5F;
+    EXPECT_NEAR(totalvalueadded(1), 3, 1e-6);
+    open(ItemKind::processes, "[P1]");
+    whenmodal<TConvertProcessForm>([](TConvertProcessForm& dialog) { dialog.OKButton->click(); });
+    form.runcommand(ImCommand::converttoindustry);
+    ASSERT_EQ(industries->count, 1);
+    EXPECT_FLOAT_EQ(getcosts(*industrydata, 1), 2);
+    EXPECT_NEAR(totalvalueadded(1), 3, 1e-6);
+}
+
+// Manufacturing [I1] in EUR uses 0.1 EUR of itself and 0.1 EUR of energy [I2] per EUR, energy 0.1
+// EUR of manufacturing per EUR; both cost 1 per EUR: value added 0.8 and 0.9 per EUR. A steel
+// mill [P1] buys 2 EUR of manufacturing for 1 kg of unpriced steel. With (I - A) x = y, whatever
+// the final demand, the industries add up to its worth: 1 kg steel [A1] -2 + 2 = 0, 1 EUR of
+// manufacturing [A2] 1, 0.5 EUR of energy [A3] 0.5. In a unit of f per EUR, manufacturing's
+// price is 1/f and everything per its unit follows: value added 0.8 / f per unit (800 per kEUR
+// where a fixed worth of 1 per unit gave -199), every total as it was (numpy agrees).
+struct ValueAddedIndustries : ProgramWithProject {
+    ValueAddedIndustries()
+    {
+        for (const char* unit : {"EUR", "kEUR", "cent", "2 EUR", "kg"}) add(*units, unit);
+        project.costunit = "EUR";
+        project.financialalternatives = true;
+        project.blockA12 = project.blockA21 = project.blockA22 = true;   // hybrid analysis
+        add(*industries, "manufacturing");
+        add(*industries, "energy");
+        industries->item(1).unit = industries->item(2).unit = 2;
+        Tindustrydata& d = *industrydata;
+        d.tmatrix.setelement(1, 1, 0.1F);
+        d.tmatrix.setelement(2, 1, 0.1F);
+        d.tmatrix.setelement(1, 2, 0.1F);
+        add(*economicflows, "steel");
+        economicflows->item(1).unit = 6;
+        add(*processes, "steel mill");
+        processdata->tmatrix.setelement(1, 1, 1);
+        processdata->hmatrix.setelement(1, 1, -2);
+        add(*alternatives, "1 kg steel");
+        add(*alternatives, "1 EUR manufacturing");
+        add(*alternatives, "0.5 EUR energy");
+        alternativedata->fmatrix.setelement(1, 1, 1);
+        alternativedata->ymatrix.setelement(1, 2, 1);
+        alternativedata->ymatrix.setelement(2, 3, 0.5F);
+        status->modified = false;
+    }
+};
+
+TEST_F(ValueAddedIndustries, AnIndustrysUnitChangeKeepsWhatItsValueAddedMeans)
+{
+    struct Case {
+        std::int32_t unit;
+        const char* factor;
+        const char* valueadded;   // per new unit, as the item editor shows it
+        const char* back;         // the factor back to EUR
+    };
+    for (const Case& c : {Case{3, "0.001", "800", "1000"}, Case{4, "100", "0.008", "0.01"}, Case{5, "0.5", "1.6", "2"}}) {
+        SCOPED_TRACE(c.factor);
+        EXPECT_EQ(changeindustryunit("[I1]", c.unit, c.factor), c.valueadded);
+        EXPECT_EQ(numtostr(getcosts(*industrydata, 2)), "0.9");
+        EXPECT_NEAR(totalvalueadded(1), 0, 1e-6);
+        EXPECT_NEAR(totalvalueadded(2), 1, 1e-6);
+        EXPECT_NEAR(totalvalueadded(3), 0.5, 1e-6);
+        EXPECT_EQ(changeindustryunit("[I1]", 2, c.back), "0.8");
+    }
 }
 
 }  // namespace

@@ -590,6 +590,28 @@ TEST(ExportEcospoldData, NamesTheFlowsCutOffByHandWhichComeBackIntoTheSystem)
     EXPECT_EQ(economicflows->items[1].cutoff, 1);
 }
 
+// The file has no exchange with an industry of the input-output table: a process that buys from
+// one goes out without the purchase, and read back a hybrid analysis of it gives other results.
+// The message after the export names each such process written, with the industries it buys
+// from; a process that buys nothing, or one not written, is not named.
+TEST(ExportEcospoldData, NamesTheProcessesWhosePurchasesFromIndustriesItLeavesOut)
+{
+    EcospoldProject p;
+    buildproject();
+    append(industries, "grid");
+    append(industries, "rail transport");
+    processdata->hmatrix.setelement(1, 1, -3);
+    processdata->hmatrix.setelement(2, 1, -0.5F);
+    processdata->hmatrix.setelement(2, 3, -1);
+    testfiles::TempFolder keep;
+    ASSERT_TRUE(ExportEcospoldData((keep.path / "Data.xml").string(), "[P1],[P2]"));
+    EXPECT_EQ(testfiles::slurp(keep.path / "Data.xml").find("grid"), std::string::npos);
+    EXPECT_EQ(p.user.texts(Shown::information),
+              std::vector<std::string>{"Written without their purchases from industries, which an EcoSpold file "
+                                       "cannot hold; read back, these processes buy nothing from industries:\n"
+                                       "[P1] steel & <alloy>: [I1] grid, [I2] rail transport"});
+}
+
 TEST(ExportEcospoldData, RoundTripKeepsProcessesFlowsValuesUncertaintyAndPartitioning)
 {
     std::string file;

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using Shown = ScriptedUiServices::Shown;
@@ -202,6 +204,61 @@ TEST(TExportForm, OkRunsTheWriterOfThePageShownAndClosesTheWindow)
         EXPECT_EQ(form.result(), QDialog::Accepted);
         EXPECT_EQ(p.user.texts(Shown::information), (std::vector<std::string>{"File could not be exported"}));
     }
+}
+
+// OK once wrote over whatever file the File field named: a project file typed there, or the last
+// export, whose name the field keeps. On every page it now asks first, naming each file that
+// exists (with frames, the pages beside the typed name too); Cancel leaves every byte as it was
+// and the window open for another name, OK writes.
+TEST(TExportForm, OkAsksBeforeWritingOverAFileOnEveryPageAndCancelLeavesItAsItWas)
+{
+    ExportWindow p;
+    const ScopedHook<EcospoldWriter> writer(setecospoldwriter, [](const std::string& file, const std::string& selection) {
+        ExportEcospoldData(file, selection);
+    });
+    struct Case {
+        QWidget* TExportForm::*page;
+        QLineEdit* TExportForm::*edit;
+        const char* typed;
+        const char* existing;   // the file that exists: the typed one, or one written beside it
+        const char* written;    // how the file starts once written
+    };
+    const Case cases[] = {
+        {&TExportForm::TabDelimitedTabSheet, &TExportForm::TabDelimitedFileEdit, "Data.txt", "Data.txt", "\t\t\t\tp"},
+        {&TExportForm::EcospoldTabSheet, &TExportForm::EcospoldFileEdit, "Data.xml", "Data.xml", "<?xml"},
+        {&TExportForm::HypertextTabSheet, &TExportForm::HypertextFileEdit, "site.html", "site_index.html", "<html>"}};
+    const std::string before = "KAVLA project file, not to be lost\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string existing = p.write(c.existing, before);
+        TExportForm form;
+        form.PageControl->setCurrentWidget(form.*c.page);
+        (form.*c.edit)->setText(qt(p.file(c.typed)));
+        form.DatasetEdit->setText("[P1]");
+        form.LaunchBrowserCheckBox->setChecked(false);
+        p.user.shown.clear();
+        p.user.answerbutton(DialogButton::cancel);
+        form.OKButton->click();
+        EXPECT_EQ(p.user.texts(Shown::question),
+                  std::vector<std::string>{"Overwrite existing file \"" + existing + "\"?"});
+        EXPECT_EQ(testfiles::slurp(existing), before);
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_EQ(std::filesystem::exists(p.file(c.typed)), c.typed == std::string(c.existing));
+
+        p.user.answerbutton(DialogButton::ok);
+        form.OKButton->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_TRUE(testfiles::slurp(existing).starts_with(c.written)) << testfiles::slurp(existing);
+        EXPECT_EQ(p.user.pending(), 0U);
+    }
+    // A name that no file has is written without a question.
+    TExportForm form;
+    form.TabDelimitedFileEdit->setText(qt(p.file("new.txt")));
+    p.user.shown.clear();
+    form.OKButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(p.user.texts(Shown::question).empty());
+    EXPECT_TRUE(std::filesystem::exists(p.file("new.txt")));
 }
 
 // "All processes" of 20,000 processes makes a selection of some 160,000 characters: the field

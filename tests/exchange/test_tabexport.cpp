@@ -561,6 +561,39 @@ TEST(writetabexportfile, NamesTheAllocationsAndTheHandMadeCutOffsTheSheetLeavesO
     EXPECT_EQ(p.user.texts(Shown::information), std::vector<std::string>{});
 }
 
+// A process's purchases from industries have no row in an unallocated sheet of flows: after the
+// technology and the process matrix the message names each process shown that buys from one.
+// The intervention matrix has no economic rows to miss them, and the transformed system holds the
+// industries' rows itself.
+TEST(writetabexportfile, NamesTheProcessesWhosePurchasesFromIndustriesTheSheetLeavesOut)
+{
+    ExportProject p;
+    p.steel(true);
+    industries->insertitem(1);
+    industries->items[0].name = "grid";
+    processdata->hmatrix.setelement(1, 1, -1.5F);   // p buys from the grid
+    const std::string named = "Written without their purchases from industries, which the sheet has no rows for; "
+                              "read back, these processes buy nothing from industries:\n[P1] p: [I1] grid";
+    struct Case {
+        TabData data;
+        TabOption option;
+        std::int32_t selection;
+        bool told;
+    };
+    for (const Case& c : {Case{TabData::technology, TabOption::unallocated, 0, true},
+                          Case{TabData::process, TabOption::unallocated, 1, true},
+                          Case{TabData::process, TabOption::unallocated, 2, false},   // q alone
+                          Case{TabData::intervention, TabOption::unallocated, 0, false},
+                          Case{TabData::technology, TabOption::transformed, 0, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.data) * 10 + static_cast<int>(c.option));
+        p.user.shown.clear();
+        const TabExportChoice choice{c.data, c.option, true, 0, c.selection};
+        ASSERT_TRUE(preparetabexport(choice));
+        ASSERT_TRUE(writetabexportfile(TabExportTable(choice), p.file("purchases.txt")));
+        EXPECT_EQ(p.user.texts(Shown::information), c.told ? std::vector<std::string>{named} : std::vector<std::string>{});
+    }
+}
+
 // Names with letters beyond ASCII reach the file as UTF-8, each line ended by CR LF.
 TEST(writetabexportfile, NamesBeyondAsciiAreWrittenAsUtf8)
 {

@@ -188,7 +188,9 @@ TEST_F(Bakery, ProcessAndIndustryCostsSumTheirEntries)
     industrydata->hmatrix.setelement(flour, power, -1);
     industrydata->imatrix.setelement(smoke, power, 2);
     EXPECT_FLOAT_EQ(getindustrycost(*industrydata, grid, power), 0.5F);
-    EXPECT_FLOAT_EQ(getcosts(*industrydata, power), 1 - 0.5F - 3 + 1);
+    // A unit of power is worth its price 4, not 1; the grid takes 0.5 of it, the flour 3, and its
+    // smoke counts 2 x 0.5.
+    EXPECT_FLOAT_EQ(getcosts(*industrydata, power), 4 - 0.5F - 3 + 1);
 
     alternativedata->fmatrix.setelement(bread, loaf, 0);
     alternativedata->ymatrix.setelement(power, loaf, 1);   // now the industry delivers

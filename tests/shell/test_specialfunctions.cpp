@@ -9,6 +9,7 @@
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
+#include "model/simplelists.h"
 #include "model/status.h"
 #include "numerics/errors.h"
 #include "tests/shell/shellfixture.h"
@@ -144,6 +145,29 @@ TEST_F(SpecialFunctions, SystemExpansionWritesTheTruncatedAmountsAtTheAlternativ
     EXPECT_EQ(projectdata->solutionmethod, 3);
     EXPECT_TRUE(status->modified);
     EXPECT_FALSE(trans->dimensioned);
+}
+
+// The refinery P1 makes 1 petrol and 0.5 kg naphtha, the naphtha a surplus, so it has no row.
+// A1 asks for 1 petrol and 1 kg naphtha: P1 runs once, and the 0.5 kg naphtha truncated takes
+// the place of A1's own 1 kg, which the report names. A2 asks for petrol alone: its naphtha is
+// added, nothing of its own replaced.
+TEST_F(SpecialFunctions, SystemExpansionNamesTheOwnDemandItReplaces)
+{
+    const std::int32_t petrol = flow("petrol"), naphtha = flow("naphtha");
+    economicflows->item(naphtha).unit = units->findoradd("kg");
+    surplus(process("refinery", {{petrol, 1}, {naphtha, 0.5}}), naphtha);
+    alternative(petrol, 1);
+    alternativedata->fmatrix.setelement(naphtha, 1, 1);
+    alternative(petrol, 1);
+
+    const ExpansionResult expansion = systemexpansion(progress);
+    ASSERT_TRUE(expansion.solved);
+    EXPECT_EQ(expansion.lines, (Lines{"Expanded systems", "[A1]: 1 flows",
+                                      "[A1]: own demand of [G2] naphtha replaced: 1 kg by 0.5 kg", "[A2]: 1 flows",
+                                      "Surplus allocation removed", "[P1]",
+                                      "Inventory method changed from normal into normal+pseudo"}));
+    EXPECT_FLOAT_EQ(f(naphtha, 1), 0.5F);
+    EXPECT_FLOAT_EQ(f(naphtha, 2), 0.5F);
 }
 
 TEST_F(SpecialFunctions, SystemExpansionWithoutSurplusStillWidensTheMethodAndAnUnsolvableSystemChangesNothing)
