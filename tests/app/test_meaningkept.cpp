@@ -14,6 +14,7 @@
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
+#include "model/projectformat.h"
 #include "model/projectreader.h"
 #include "model/projectwriter.h"
 #include "model/simplelists.h"
@@ -445,6 +446,50 @@ struct Demo : ProgramWithProject {
         return sum / static_cast<double>(x.size() - 1);
     }
 };
+
+// Regression: the plant under the second partitioning, saved in a version before 4.3, kept its
+// method and none of its factors; read back under the normal inverse no alternative solved, the
+// gas shower [A2], which never asks for the plant, neither. The plant shares its gas, CO2 and NOx
+// 60/40 by the second partitioning (the first's 70/30 kept for later): the electric shower's 2 kWh
+// take 2 x 0.6 x 0.18 + 2 x 0.6 x 3.2 x 0.004 = 0.23136 kg CO2, the gas shower 40 x 0.0106 +
+// 40 x 0.19 x 0.004 = 0.4544 kg. Saved in every version and read back, every alternative the file
+// holds (one before 2.4) solves to the results of the project, by hand above.
+TEST_F(Demo, SavedInEveryVersionTheSecondPartitioningSolvesAsInTheProject)
+{
+    Tallocationdata& ad = *allocationdata;
+    writefactor(ad.tmatrixall2, 2, 2, 1, 1);
+    writefactor(ad.tmatrixall2, 3, 2, 2, 1);
+    for (const auto& [store, row] : {std::pair{&ad.tmatrixall2, 1}, std::pair{&ad.imatrixall2, 1},
+                                     std::pair{&ad.imatrixall2, 3}}) {
+        writefactor(*store, row, 2, 1, 0.6F);
+        writefactor(*store, row, 2, 2, 0.4F);
+    }
+    processes->item(2).allocationmethod = allocationpartitioning2;
+    processes->item(2).basis2 = basisflexible;
+    projectdata->solutionmethod = 1;   // the normal inverse
+    const std::vector<Levels> inproject = everyalternative();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NEAR(inproject[0].inventory[0], 0.23136, 1e-6);
+    EXPECT_NEAR(inproject[1].inventory[0], 0.4544, 1e-6);
+    const std::string project = (dir.path / "project.lca").string();
+    ASSERT_TRUE(writeproject(project, false, nullptr, ""));
+    for (const std::string_view version : projectversions) {
+        SCOPED_TRACE(std::string(version));
+        readproject(project, false);
+        const std::string file = (dir.path / ("saved " + std::string(version) + ".lca")).string();
+        user.shown.clear();
+        ASSERT_TRUE(writeproject(file, false, nullptr, std::string(version)));
+        projectdata->newproject();
+        readproject(file, false);
+        EXPECT_EQ(user.texts(Shown::information), std::vector<std::string>{});
+        for (std::int32_t a = 1; a <= alternatives->count; ++a) {
+            SCOPED_TRACE(a);
+            const Levels back = solved(a);
+            expectnear(inproject[static_cast<std::size_t>(a - 1)].inventory, back.inventory, "inventory");
+            expectnear(inproject[static_cast<std::size_t>(a - 1)].characterised, back.characterised, "characterised");
+        }
+    }
+}
 
 TEST_F(Demo, ACoProductMergedIntoItsOwnCopyKeepsTheAllocationUnderEveryMethod)
 {
