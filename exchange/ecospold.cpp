@@ -1627,13 +1627,17 @@ void EcospoldImport::process(const EcospoldDataSet& d)
 // two producers, which is named.
 void EcospoldImport::tallyproducers(std::int32_t p, std::int32_t product, const EcospoldDataSet& d)
 {
+    // The first few by name: a product of many producers (a grid mix of every region) needs no list.
+    constexpr std::int32_t named = 3;
     std::string others;
+    std::int32_t count = 0;
     const std::uint8_t kind = economicflows->items[product - 1].kind;
     processdata->tmatrix.forEachInRow(static_cast<std::uint32_t>(product), [&](std::uint32_t, std::uint32_t q, float v) {
         const auto other = static_cast<std::int32_t>(q);
-        if (other != p && other <= m_state.heldbefore && isfunctionalentry(kind, v))
-            others += (others.empty() ? "" : ", ") + shownprocess(other);
+        if (other == p || other > m_state.heldbefore || !isfunctionalentry(kind, v)) return;
+        if (++count <= named) others += (others.empty() ? "" : ", ") + shownprocess(other);
     });
+    if (count > named) others += " and " + std::to_string(count - named) + " more";
     if (!others.empty())
         m_run.tally(twoproducerstally, shownprocess(p) + " (data set " + std::to_string(d.number) + " of " +
                                            fs::path(m_filename).filename().string() + "): " +
