@@ -2214,7 +2214,7 @@ void readfile(const std::string& filename, bool append, const std::function<File
     if (file.substitutiondetails != 0)
         showinformation("Substitution allocation details ignored: " + std::to_string(file.substitutiondetails));
     if (const std::string factorless = partitioningswithoutfactors(firstprocess); !factorless.empty())
-        showinformation(factorless);
+        showwarning(factorless);
     if (append) {
         if (processes->count >= 1 && industries->count >= 1)
             projectdata->blockA11 = projectdata->blockA12 = projectdata->blockA21 = projectdata->blockA22 = true;

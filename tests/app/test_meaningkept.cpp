@@ -502,6 +502,7 @@ TEST_F(Demo, SavedInEveryVersionEitherPartitioningSolvesAsInTheProject)
             projectdata->newproject();
             readproject(file, false);
             EXPECT_EQ(user.texts(Shown::information), std::vector<std::string>{});
+            EXPECT_EQ(user.texts(Shown::warning), std::vector<std::string>{});
             for (std::int32_t a = 1; a <= alternatives->count; ++a) {
                 SCOPED_TRACE(a);
                 const Levels back = solved(a);

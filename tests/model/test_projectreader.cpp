@@ -329,15 +329,15 @@ TEST_F(ReaderFixture, AProcessAskingForAPartitioningWithoutFactorsIsNamedAtOpen)
     };
     ASSERT_TRUE(readproject(without, false));
     EXPECT_EQ(processes->items[0].allocationmethod, allocationpartitioning2);
-    EXPECT_EQ(informations(), std::vector<std::string>{named("[P1]")});
+    EXPECT_EQ(warnings(), std::vector<std::string>{named("[P1]")});
 
     user.shown.clear();
     ASSERT_TRUE(readproject(without, true));
-    EXPECT_EQ(informations(), std::vector<std::string>{named("[P3]")});   // the appended one, once
+    EXPECT_EQ(warnings(), std::vector<std::string>{named("[P3]")});   // the appended one, once
 
     user.shown.clear();
     ASSERT_TRUE(readproject(with, false));
-    EXPECT_EQ(informations(), std::vector<std::string>{});
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
 }
 
 // An opening or an append ends by dropping the calculation of the project as it was.

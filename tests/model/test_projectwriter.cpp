@@ -936,6 +936,7 @@ TEST(writeproject, ASecondPartitioningIsHeldAsTheFirstWhereTheVersionHasNoPlaceF
                                chp.chp, 1),
                     2.0 / 3, 1e-6);
         EXPECT_TRUE(program.informations().empty());
+        EXPECT_TRUE(program.user.texts(ScriptedUiServices::Shown::warning).empty());
     }
 }
 
