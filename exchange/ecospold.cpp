@@ -521,6 +521,15 @@ constexpr const char* alikeprocessestally =
 constexpr const char* twindatasetstally =
     "Data sets not read: the file holds more than one of their number, name and location, and cannot tell which "
     "process each was written of";
+constexpr const char* keptnametally =
+    "Processes read anew that keep the name and location they have in the project, where their data set gives "
+    "others";
+constexpr const char* twoproducerstally =
+    "Data sets read as new processes that make what a process of the project makes, so that it now has more than "
+    "one producer";
+
+// Process k as the list shows it: "[P3] steel[RER]".
+std::string shownprocess(std::int32_t k) { return processes->getlabel(k) + " " + processes->getfullname(k); }
 
 // A process data set's name and location as one key, an empty location as "-".
 std::string processkey(const std::string& name, const std::string& location)
@@ -539,7 +548,7 @@ public:
             d.type != ecospoldtype::multioutput)
             return;
         const std::string key = processkey(d.meta.name, d.meta.location);
-        ++m_count[{d.number, key}];
+        if (++m_count[{d.number, key}] == 1) m_numbers[key].push_back(d.number);
         m_keys[d.number].insert(key);
     }
     // How many data sets of the file have this number and key.
@@ -554,10 +563,28 @@ public:
         const auto at = m_keys.find(number);
         return at != m_keys.end() && (at->second.size() > 1 || !at->second.contains(key));
     }
+    // The number of the one data set of this key that may read into a process by its name and
+    // location alone: of the data sets of the key that the file holds once and that `finds` no
+    // process by number, the highest. The export numbers a process without a number of its own
+    // above every number a process of the project has; the data sets below it were written of
+    // processes that have gone since (or have another number now), and come in as new ones. Asked
+    // before the file has read any data set of the key, and kept for the file.
+    template <class Finds> std::optional<std::int32_t> fallback(const std::string& key, const Finds& finds)
+    {
+        const auto [at, added] = m_fallback.try_emplace(key);
+        if (added) {
+            if (const auto numbers = m_numbers.find(key); numbers != m_numbers.end())
+                for (const std::int32_t n : numbers->second)
+                    if (count(n, key) == 1 && !finds(n) && (!at->second || n > *at->second)) at->second = n;
+        }
+        return at->second;
+    }
 
 private:
     std::map<std::pair<std::int32_t, std::string>, std::int32_t> m_count;
     std::unordered_map<std::int32_t, std::set<std::string>> m_keys;
+    std::unordered_map<std::string, std::vector<std::int32_t>> m_numbers;   // of a key, each once
+    std::unordered_map<std::string, std::optional<std::int32_t>> m_fallback;
 };
 
 // The process a data set read with "&Replace existing data" reads anew. The export writes a
@@ -566,9 +593,11 @@ private:
 // location; where none has them, the one process of its name and location that the export may
 // have numbered anew (it has no number, or shares its number with another process, or the file
 // gives its number to another process's data set) and whose own number, name and location the
-// file does not hold. Several: twins the file cannot tell apart, named and not read. None: the
-// data set is a new process. Places in the list are not trusted (older exports numbered processes
-// by place): sorting and deleting move them.
+// file does not hold, once in a run and for one data set of the file (FileDataSets::fallback).
+// Several: twins the file cannot tell apart, named and not read. None: the data set is a new
+// process. Places in the list are not trusted (older exports numbered processes by place):
+// sorting and deleting move them. The name and location are those the export writes (the
+// process's EcoSpold record's, where it has one).
 class ProcessFinder {
 public:
     struct Found {
@@ -576,19 +605,29 @@ public:
         std::vector<std::int32_t> alike;    // the processes that cannot be told apart
     };
 
-    Found find(std::int32_t number, const std::string& key, const FileDataSets& file)
+    Found find(std::int32_t number, const std::string& key, FileDataSets& file)
     {
         index();
-        std::vector<std::int32_t> found;
-        if (const auto same = m_byboth.find(both(number, key)); same != m_byboth.end()) found = same->second;
-        if (found.empty()) {
-            if (const auto named = m_bykey.find(key); named != m_bykey.end())
-                for (const std::int32_t p : named->second)
-                    if (numberedanew(p, key, file)) found.push_back(p);
+        if (const auto same = m_byboth.find(both(number, key)); same != m_byboth.end() && !same->second.empty()) {
+            if (same->second.size() == 1) return {same->second.front(), {}};
+            return {0, same->second};
         }
-        if (found.size() == 1) return {found.front(), {}};
-        return {0, std::move(found)};
+        std::vector<std::int32_t> found;
+        if (const auto named = m_bykey.find(key); named != m_bykey.end())
+            for (const std::int32_t p : named->second)
+                if (!m_served.contains(p) && numberedanew(p, key, file)) found.push_back(p);
+        if (found.size() > 1) return {0, std::move(found)};
+        const auto findsbynumber = [&](std::int32_t n) {
+            const auto same = m_byboth.find(both(n, key));
+            return same != m_byboth.end() && !same->second.empty();
+        };
+        if (found.size() == 1 && file.fallback(key, findsbynumber) == number) return {found.front(), {}};
+        return {};
     }
+
+    // Process p was read anew from a data set of the run: no other data set finds it by its name
+    // and location alone.
+    void served(std::int32_t p) { m_served.insert(p); }
 
     // Process p's own number may have changed.
     void renumbered(std::int32_t p)
@@ -619,6 +658,7 @@ public:
         m_byboth.clear();
         m_owners.clear();
         m_bykey.clear();
+        m_served.clear();
     }
 
 private:
@@ -658,6 +698,7 @@ private:
     std::unordered_map<std::string, std::vector<std::int32_t>> m_byboth;   // number and key
     std::unordered_map<std::int32_t, std::int32_t> m_owners;               // processes of a number
     std::unordered_map<std::string, std::vector<std::int32_t>> m_bykey;
+    std::unordered_set<std::int32_t> m_served;
 };
 
 // The flow look-ups of a run, kept from file to file: indexing the lists once per file would
@@ -686,6 +727,7 @@ struct EcospoldRunState {
     std::int32_t global = 0;
     std::int32_t regionsscanned = -1;
     ProcessFinder processfinder;            // "&Replace existing data"
+    std::int32_t heldbefore = processes->count;   // the processes of the project before the run
     std::vector<std::int32_t> references;   // the flows of a data set's reference product
     // The flow of each exchange of a multioutput data set (environmental negative, 0: none).
     std::vector<std::int32_t> flows;
@@ -1026,6 +1068,7 @@ private:
     void allocate(std::int32_t p, const EcospoldDataSet& d, const ExchangeNumbers& map);
     void tallysums(const EcospoldDataSet& d);
     void checkreference(std::int32_t p, const EcospoldDataSet& d);
+    void tallyproducers(std::int32_t p, std::int32_t product, const EcospoldDataSet& d);
 
     std::int32_t economicflow(const Timportedflow& flow, bool& added);
     std::int32_t environmentalflow(const Timportedflow& flow, bool& added);
@@ -1384,6 +1427,8 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     const std::string code = std::to_string(d.number);
     const std::int32_t region = findorhyphen(regions, d.meta.location);
     std::int32_t p = 0;
+    std::optional<std::string> keptname;   // the name and region the process keeps, if not the file's
+    std::int32_t keptregion = 0;
     if (m_page.replace) {
         const std::string key = processkey(d.meta.name, d.meta.location);
         const std::string dataset = "data set " + code + " " + itemdatadetail::bracketed(d.meta.name, d.meta.location) +
@@ -1395,12 +1440,24 @@ void EcospoldImport::process(const EcospoldDataSet& d)
         }
         const ProcessFinder::Found found = m_state.processfinder.find(d.number, key, m_file);
         if (!found.alike.empty()) {
+            // By the names the list shows: a copy carries its source's record, whose name the file has.
             std::string names;
-            for (const std::int32_t k : found.alike) names += (names.empty() ? "" : ", ") + processes->getlabel(k);
+            for (const std::int32_t k : found.alike) names += (names.empty() ? "" : ", ") + shownprocess(k);
             m_run.tally(alikeprocessestally, dataset + ": " + names);
             return;
         }
         p = found.p;
+        if (p != 0) {
+            m_state.processfinder.served(p);
+            // Found by the name and location its record gives, it keeps those the list shows, which
+            // the user gave it since (a copy, or a rename that left the record as it was).
+            const Tprocess& had = processes->items[p - 1];
+            if (had.name != d.meta.name || had.region != region) {
+                keptname = had.name;
+                keptregion = had.region;
+                m_run.tally(keptnametally, shownprocess(p) + " (" + dataset + ")");
+            }
+        }
     }
     const bool replacing = p != 0;
     TProcessMetaInformation1 m = d.meta;
@@ -1433,22 +1490,22 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     const std::int32_t stage = findorhyphen(stages, withsub ? m.category + "_" + m.subCategory : m.category);
     {
         Tprocess& process = processes->items[p - 1];
-        process.name = m.name;
+        process.name = keptname.value_or(m.name);
         // A process read anew keeps its code and source id, by which a file finds it, unless the
         // data set is ecoinvent's, whose number is its source id.
         if (!replacing) process.code = code;
         if (!replacing || m_page.genuineecoinvent) process.sourceid = sourceid(number);
         process.description = m.generalComment;
         process.date = m.datasetinformation.timestamp;
-        process.region = region;
+        process.region = keptname ? keptregion : region;
         process.author = m_page.author;
         process.stage = stage;
     }
     if (m_page.replace) {
         m_state.processfinder.renumbered(p);
         if (!replacing)
-            m_run.tally(newprocessestally, processes->getlabel(p) + " " + processes->getfullname(p) + " (data set " +
-                                               code + " of " + fs::path(m_filename).filename().string() + ")");
+            m_run.tally(newprocessestally, shownprocess(p) + " (data set " + code + " of " +
+                                               fs::path(m_filename).filename().string() + ")");
     }
 
     Tprocessdata& data = *processdata;
@@ -1556,10 +1613,36 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     if (!references.empty()) checkreference(p, d);
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
     std::int32_t products = 0;
-    for (const ColumnSums::Entry& e : sums.entries())
-        if (e.economic && isfunctionalentry(economicflows->items[e.flow - 1].kind, static_cast<float>(e.sum)))
-            ++products;
+    for (const ColumnSums::Entry& e : sums.entries()) {
+        if (!e.economic || !isfunctionalentry(economicflows->items[e.flow - 1].kind, static_cast<float>(e.sum)))
+            continue;
+        ++products;
+        if (m_page.replace && !replacing) tallyproducers(p, e.flow, d);
+    }
     tallyunallocated(m_run, p, products, "Data sets", ecospolddatasetname(p, d.number, m_filename));
+}
+
+// Read as a new process with "&Replace existing data", a data set whose product a process of the
+// project makes was likely written of that process, renamed or moved since: the product now has
+// two producers, which is named.
+void EcospoldImport::tallyproducers(std::int32_t p, std::int32_t product, const EcospoldDataSet& d)
+{
+    // The first few by name: a product of many producers (a grid mix of every region) needs no list.
+    constexpr std::int32_t named = 3;
+    std::string others;
+    std::int32_t count = 0;
+    const std::uint8_t kind = economicflows->items[product - 1].kind;
+    processdata->tmatrix.forEachInRow(static_cast<std::uint32_t>(product), [&](std::uint32_t, std::uint32_t q, float v) {
+        const auto other = static_cast<std::int32_t>(q);
+        if (other == p || other > m_state.heldbefore || !isfunctionalentry(kind, v)) return;
+        if (++count <= named) others += (others.empty() ? "" : ", ") + shownprocess(other);
+    });
+    if (count > named) others += " and " + std::to_string(count - named) + " more";
+    if (!others.empty())
+        m_run.tally(twoproducerstally, shownprocess(p) + " (data set " + std::to_string(d.number) + " of " +
+                                           fs::path(m_filename).filename().string() + "): " +
+                                           economicflows->getlabel(product) + " " + economicflows->getfullname(product) +
+                                           ", also made by " + others);
 }
 
 // What the report counts of the entries summed in a data set: the exchanges that list a flow

@@ -2034,6 +2034,54 @@ void readmetainformationbeside(const std::string& projectfile, const MetaFileTar
 
 // ---------------------------------------------------------------------------------------------
 
+// Processes `first`..last of the project that a partitioning shares out while the file holds none
+// of its factors, and no basis computes them: such a process makes nothing in a calculation (an
+// older version's file that kept the method of the second partitioning without its factors, or a
+// file of another program). Told at Open, naming each, so that the failed calculation is not the
+// first word of it.
+std::string partitioningswithoutfactors(std::int32_t first)
+{
+    const auto computed = [](std::uint8_t basis) { return basis != basisnone && basis != basisflexible; };
+    std::vector<std::int32_t> asking;
+    for (std::int32_t p = first; p <= processes->count; ++p) {
+        const Tprocess& process = processes->item(p);
+        const std::uint8_t m = process.allocationmethod;
+        if (m != allocationpartitioning1 && m != allocationpartitioning2) continue;
+        if (computed(m == allocationpartitioning1 ? process.basis1 : process.basis2)) continue;
+        const std::int32_t n = processdata->countfunctionalflows(p);
+        if (n > 1 && static_cast<std::uint32_t>(n) <= outputslots) asking.push_back(p);
+    }
+    if (asking.empty()) return {};
+    std::vector<bool> held(static_cast<std::size_t>(processes->count) + 1, false);
+    for (const int w : {1, 2}) {
+        const Tallocationdata::Stores set = allocationdata->stores(w);
+        const std::uint8_t m = w == 1 ? allocationpartitioning1 : allocationpartitioning2;
+        for (Tnummatrix3* store : {&set.economic, &set.industry, &set.environmental})
+            store->forEachEntry([&](std::uint32_t, std::uint32_t p, std::uint32_t, long double x) {
+                if (x != 0 && p < held.size() && processes->item(static_cast<std::int32_t>(p)).allocationmethod == m)
+                    held[p] = true;
+            });
+    }
+    std::vector<std::string> named;
+    for (const std::int32_t p : asking) {
+        if (held[static_cast<std::size_t>(p)]) continue;
+        std::string method;
+        getmethodname(processes->item(p).allocationmethod, method);
+        named.push_back(processes->getlabel(p) + " " + processes->getfullname(p) + " (" + method + ")");
+    }
+    if (named.empty()) return {};
+    std::string text = named.size() == 1 ? "A process is shared out by a partitioning of which the file holds no factors:"
+                                         : std::to_string(named.size()) +
+                                               " processes are shared out by a partitioning of which the file holds no "
+                                               "factors:";
+    for (std::size_t k = 0; k < named.size() && k < 12; ++k) text += "\n- " + named[k];
+    if (named.size() > 12) text += "\n- and " + std::to_string(named.size() - 12) + " more";
+    return text + "\n\nSuch a process makes nothing in a calculation: the normal inverse cannot solve a system that "
+                  "holds it, and the pseudo-inverse (or \"Try both\") solves the alternatives that do not need it and "
+                  "says which demands it leaves unmet. Give it its factors (Allocation window), or choose another "
+                  "principle.";
+}
+
 std::vector<std::string> appendreport(const Added& added)
 {
     std::vector<std::string> lines;
@@ -2134,6 +2182,7 @@ void readfile(const std::string& filename, bool append, const std::function<File
         }
     }
     ProjectApply apply(file, undo ? &*undo : nullptr);
+    const std::int32_t firstprocess = append ? processes->count + 1 : 1;
     try {
         if (!append) {
             projectdata->newproject();
@@ -2164,6 +2213,8 @@ void readfile(const std::string& filename, bool append, const std::function<File
         showinformation("Surplus allocation details ignored: " + std::to_string(file.surplusdetails));
     if (file.substitutiondetails != 0)
         showinformation("Substitution allocation details ignored: " + std::to_string(file.substitutiondetails));
+    if (const std::string factorless = partitioningswithoutfactors(firstprocess); !factorless.empty())
+        showwarning(factorless);
     if (append) {
         if (processes->count >= 1 && industries->count >= 1)
             projectdata->blockA11 = projectdata->blockA12 = projectdata->blockA21 = projectdata->blockA22 = true;

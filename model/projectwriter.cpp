@@ -248,6 +248,14 @@ struct Factor {
     float value;
 };
 
+// Factors in the order the file lists them: by row, process and slot.
+void sortfactors(std::vector<Factor>& factors)
+{
+    std::sort(factors.begin(), factors.end(), [](const Factor& a, const Factor& b) {
+        return std::tie(a.row, a.process, a.slot) < std::tie(b.row, b.process, b.slot);
+    });
+}
+
 // --- the partition factors of a file without bases
 
 // The factors of the saved processes as their bases give them now, for as long as it lives: a
@@ -259,7 +267,8 @@ struct Factor {
 // changes nothing of the project.
 class AppliedBases {
 public:
-    // `second`: the file holds the second partitioning too.
+    // `second`: the file holds the second partitioning too; without it, the second partitioning
+    // of a process calculated by it, which the file holds as the first.
     AppliedBases(const std::vector<std::int32_t>& saved, bool second)
     {
         const auto computed = [](std::uint8_t basis) {
@@ -268,7 +277,7 @@ public:
         };
         for (const std::int32_t p : saved) {
             const Tprocess& process = processes->item(p);
-            for (int w = 1; w <= (second ? 2 : 1); ++w) {
+            for (int w = 1; w <= (second || process.allocationmethod == allocationpartitioning2 ? 2 : 1); ++w) {
                 const std::uint8_t basis = w == 1 ? process.basis1 : process.basis2;
                 const std::uint8_t method = w == 1 ? allocationpartitioning1 : allocationpartitioning2;
                 // Basis "none" clears the factors of the partitioning a calculation uses; of the
@@ -752,20 +761,42 @@ private:
         return m_functional[static_cast<std::size_t>(k)];
     }
 
-    std::vector<Factor> collectfactors(const Tnummatrix3& store, const Filemap& rows)
+    // A version without the second partitioning holds a process calculated by it as one of the
+    // first, with the factors it is calculated with: read back, it solves as it does now (its
+    // method alone, with none of its factors, would leave it making nothing).
+    bool secondasfirst(std::int32_t p) const
+    {
+        return !layout.secondpartitioning && processes->item(p).allocationmethod == allocationpartitioning2;
+    }
+
+    // The factors of `store` of the saved processes for which `of` holds (by project index).
+    template <class Of> std::vector<Factor> collectfactors(const Tnummatrix3& store, const Filemap& rows, const Of& of)
     {
         std::vector<Factor> factors;
         store.forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t k, long double x) {
             const float value = static_cast<float>(x);
             const std::int32_t r = rows(i), p = processmap(j);
-            if (value == 0 || r == 0 || p == 0) return;
+            if (value == 0 || r == 0 || p == 0 || !of(static_cast<std::int32_t>(j))) return;
             // Only a process with several functions has factors, and only for its own slots.
             const std::int32_t n = functionalflows(p);
             if (n > 1 && static_cast<std::int32_t>(k) <= n) factors.push_back({r, p, static_cast<std::int32_t>(k), value});
         });
-        std::sort(factors.begin(), factors.end(), [](const Factor& a, const Factor& b) {
-            return std::tie(a.row, a.process, a.slot) < std::tie(b.row, b.process, b.slot);
-        });
+        sortfactors(factors);
+        return factors;
+    }
+    std::vector<Factor> collectfactors(const Tnummatrix3& store, const Filemap& rows)
+    {
+        return collectfactors(store, rows, [](std::int32_t) { return true; });
+    }
+    // The first partitioning as the file holds it (see secondasfirst).
+    std::vector<Factor> firstpartitioning(const Tnummatrix3& first, const Tnummatrix3& second, const Filemap& rows)
+    {
+        if (layout.secondpartitioning) return collectfactors(first, rows);
+        std::vector<Factor> factors = collectfactors(first, rows, [this](std::int32_t p) { return !secondasfirst(p); });
+        const std::vector<Factor> moved = collectfactors(second, rows, [this](std::int32_t p) { return secondasfirst(p); });
+        if (moved.empty()) return factors;
+        factors.insert(factors.end(), moved.begin(), moved.end());
+        sortfactors(factors);
         return factors;
     }
 
@@ -808,8 +839,8 @@ private:
         std::optional<AppliedBases> applied;
         if (!layout.joinedlines) applied.emplace(processmap.order, layout.secondpartitioning);
         const Tallocationdata& data = *allocationdata;
-        economicpartitioning1 = collectfactors(data.tmatrixall1, economicmap);
-        environmentalpartitioning1 = collectfactors(data.imatrixall1, environmentalmap);
+        economicpartitioning1 = firstpartitioning(data.tmatrixall1, data.tmatrixall2, economicmap);
+        environmentalpartitioning1 = firstpartitioning(data.imatrixall1, data.imatrixall2, environmentalmap);
         if (layout.industries) {
             industrypartitioning1 = collectfactors(data.hmatrixall1, industrymap);
             industrypartitioning2 = collectfactors(data.hmatrixall2, industrymap);
@@ -1034,7 +1065,7 @@ private:
                 f.writestring(joinedallocationline(process.allocationmethod, process.basis1, process.basis2,
                                                    attribute(process.attribute1), attribute(process.attribute2)));
             else
-                f.writeint(process.allocationmethod);
+                f.writeint(secondasfirst(p) ? allocationpartitioning1 : process.allocationmethod);
         }
     }
 
@@ -1831,18 +1862,33 @@ std::vector<std::string> versionlosses(const Tsaveselection* selection, const st
         say(n > 0, "the infrastructure flag of " + counted(n, "economic flow", "economic flows"));
     }
     if (!layout.secondpartitioning) {
-        // A process under partitioning2, or one that keeps its factors for later.
-        std::vector<bool> second(static_cast<std::size_t>(processes->count) + 1, false);
-        for (const std::int32_t q : saved.processes.order)
-            if (processes->item(q).allocationmethod == allocationpartitioning2) second[static_cast<std::size_t>(q)] = true;
-        const auto mark = [&](std::uint32_t, std::uint32_t q, std::uint32_t, long double x) {
-            if (x != 0 && saved.processes(q) != 0 && processdata->countfunctionalflows(static_cast<std::int32_t>(q)) > 1)
-                second[q] = true;
+        // A process calculated by the second partitioning is written as one of the first with the
+        // factors in force (ProjectFileWriter::secondasfirst): what goes is which one it is, and the
+        // factors of the partitioning a process keeps for later.
+        const auto bysecond = [](std::int32_t q) {
+            return processes->item(q).allocationmethod == allocationpartitioning2 &&
+                   processdata->countfunctionalflows(q) > 1;
         };
-        allocationdata->tmatrixall2.forEachEntry(mark);
-        allocationdata->imatrixall2.forEachEntry(mark);
-        const auto n = std::count(second.begin(), second.end(), true);
-        say(n > 0, "the second partitioning of " + counted(n, "process", "processes"));
+        std::vector<bool> unused(static_cast<std::size_t>(processes->count) + 1, false);
+        const auto mark = [&](bool second) {
+            return [&, second](std::uint32_t, std::uint32_t q, std::uint32_t, long double x) {
+                const auto k = static_cast<std::int32_t>(q);
+                if (x != 0 && saved.processes(q) != 0 && processdata->countfunctionalflows(k) > 1 && bysecond(k) != second)
+                    unused[q] = true;
+            };
+        };
+        allocationdata->tmatrixall1.forEachEntry(mark(false));
+        allocationdata->imatrixall1.forEachEntry(mark(false));
+        allocationdata->tmatrixall2.forEachEntry(mark(true));
+        allocationdata->imatrixall2.forEachEntry(mark(true));
+        std::int32_t second = 0;
+        for (const std::int32_t q : saved.processes.order) second += bysecond(q) ? 1 : 0;
+        say(second > 0, "that " + counted(second, "process uses", "processes use") +
+                            " the second partitioning: the file holds the factors in force as the first partitioning, "
+                            "so that the results stay");
+        const auto keep = std::count(unused.begin(), unused.end(), true);
+        say(keep > 0, "the factors of the partitioning that " + counted(keep, "process keeps", "processes keep") +
+                          " without using it");
         std::int32_t described = 0;
         for (const std::int32_t q : saved.processes.order) {
             const auto k = static_cast<std::uint32_t>(q);

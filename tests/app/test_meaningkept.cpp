@@ -16,6 +16,7 @@
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/processes.h"
+#include "model/projectformat.h"
 #include "model/projectreader.h"
 #include "model/projectwriter.h"
 #include "model/simplelists.h"
@@ -475,6 +476,73 @@ struct Demo : ProgramWithProject {
         return sum / static_cast<double>(x.size() - 1);
     }
 };
+
+// Regression: the plant under the second partitioning, saved in a version before 4.3, kept its
+// method and none of its factors; read back under the normal inverse no alternative solved, the
+// gas shower [A2], which never asks for the plant, neither. Under either partitioning and each
+// basis, saved in every version and read back, every alternative the file holds (one before 2.4)
+// solves to the results of the project (every version for the typed factors, the versions where
+// the file's layout changes for the bases). The second partitioning's typed factors share the
+// plant's gas, CO2 and NOx 60/40 (the first's 70/30 kept for later): the electric shower's 2 kWh
+// take 2 x 0.6 x 0.18 + 2 x 0.6 x 3.2 x 0.004 = 0.23136 kg CO2; shared equally, 2 x 0.5 x 0.18 +
+// 2 x 0.5 x 3.2 x 0.004 = 0.1928 kg. The gas shower is 40 x 0.0106 + 40 x 0.19 x 0.004 = 0.4544 kg.
+TEST_F(Demo, SavedInEveryVersionEitherPartitioningSolvesAsInTheProject)
+{
+    struct Case {
+        std::uint8_t method, basis;
+        double electricco2;   // by hand above; 0: not worked out
+    };
+    const Case cases[] = {{allocationpartitioning2, basisflexible, 0.23136}, {allocationpartitioning2, basisequal, 0.1928},
+                          {allocationpartitioning2, basisphysical, 0},      {allocationpartitioning2, basiseconomic, 0},
+                          {allocationpartitioning2, basisstandard, 0},      {allocationpartitioning1, basisequal, 0.1928},
+                          {allocationpartitioning1, basiseconomic, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("partitioning " + std::to_string(c.method - 3) + ", basis " + std::to_string(c.basis));
+        rebuild();
+        Tallocationdata& ad = *allocationdata;
+        writefactor(ad.tmatrixall2, 2, 2, 1, 1);
+        writefactor(ad.tmatrixall2, 3, 2, 2, 1);
+        for (const auto& [store, row] : {std::pair{&ad.tmatrixall2, 1}, std::pair{&ad.imatrixall2, 1},
+                                         std::pair{&ad.imatrixall2, 3}}) {
+            writefactor(*store, row, 2, 1, 0.6F);
+            writefactor(*store, row, 2, 2, 0.4F);
+        }
+        economicflows->item(2).price = 0.2F;    // electricity, EUR per kWh
+        economicflows->item(3).price = 0.05F;   // district heat, EUR per MJ
+        Tprocess& plant = processes->item(2);
+        plant.allocationmethod = c.method;
+        plant.basis1 = plant.basis2 = basisflexible;
+        (c.method == allocationpartitioning1 ? plant.basis1 : plant.basis2) = c.basis;
+        projectdata->solutionmethod = 1;   // the normal inverse
+        const std::vector<Levels> inproject = everyalternative();
+        ASSERT_TRUE(!inproject[0].inventory.empty() && !inproject[1].inventory.empty());
+        if (c.electricco2 != 0) EXPECT_NEAR(inproject[0].inventory[0], c.electricco2, 1e-6);
+        EXPECT_NEAR(inproject[1].inventory[0], 0.4544, 1e-6);
+        const std::string project = (dir.path / "project.lca").string();
+        ASSERT_TRUE(writeproject(project, false, nullptr, ""));
+        const std::vector<std::string_view> versions =
+            c.basis == basisflexible ? std::vector<std::string_view>(projectversions.begin(), projectversions.end())
+                                     : std::vector<std::string_view>{"1.0", "2.6", "4.2", "4.3", "5.0"};
+        for (const std::string_view version : versions) {
+            SCOPED_TRACE(std::string(version));
+            readproject(project, false);
+            const std::string file = (dir.path / ("saved " + std::string(version) + ".lca")).string();
+            user.shown.clear();
+            ASSERT_TRUE(writeproject(file, false, nullptr, std::string(version)));
+            projectdata->newproject();
+            readproject(file, false);
+            EXPECT_EQ(user.texts(Shown::information), std::vector<std::string>{});
+            EXPECT_EQ(user.texts(Shown::warning), std::vector<std::string>{});
+            for (std::int32_t a = 1; a <= alternatives->count; ++a) {
+                SCOPED_TRACE(a);
+                const Levels back = solved(a);
+                expectnear(inproject[static_cast<std::size_t>(a - 1)].inventory, back.inventory, "inventory");
+                expectnear(inproject[static_cast<std::size_t>(a - 1)].characterised, back.characterised,
+                           "characterised");
+            }
+        }
+    }
+}
 
 TEST_F(Demo, ACoProductMergedIntoItsOwnCopyKeepsTheAllocationUnderEveryMethod)
 {

@@ -11,6 +11,8 @@
 #include "exchange/ecospoldwriter.h"
 
 #include "calc/results.h"
+#include "editors/itemeditorfields.h"
+#include "shell/itemmanagercommands.h"
 #include "model/allocationdata.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -576,10 +578,122 @@ TEST(ExportEcospoldData, SortedAndCutBeforeTheReadBackEachProcessReadsItsOwnData
                   "Data.xml); [P6] d[US] (data set 7 of Data.xml))"}));
 }
 
+// Regression: "steel" with a number of its own and "steel" without one, the numbered one deleted
+// after the export. Both data sets found the unnumbered one by its name: in one list order it took
+// the deleted one's product and amounts (its own data set read into nothing), in the other the
+// deleted one was neither added back nor named. The export numbers the unnumbered one above every
+// number a process has, so its data set is the higher of the two; the other comes back as a new
+// process and is named, in either order.
+TEST(ExportEcospoldData, ADeletedNamesakeComesBackAndTheUnnumberedOneKeepsItsOwnData)
+{
+    for (const bool numberedfirst : {true, false}) {
+        SCOPED_TRACE(numberedfirst ? "the numbered one first" : "the unnumbered one first");
+        EcospoldProject p;
+        const auto steel = [](const std::string& code, const std::string& product, float co2) {
+            const std::int32_t k = emitter("steel", code, "-", co2);
+            economicflows->items[economicflows->count - 1].name = product;
+            return k;
+        };
+        const std::int32_t numbered = numberedfirst ? steel("5", "steel, converter", 1) : 0;
+        steel("", "steel, electric", 2);
+        const std::int32_t gone = numberedfirst ? numbered : steel("5", "steel, converter", 1);
+        const std::string file = p.file("Data.xml");
+        ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2]"));
+        deletemainitem('P', gone);
+        spoil();
+        p.options.ecospold.replace = true;
+        ASSERT_TRUE(p.import(file));
+        ASSERT_EQ(processes->count, 2);
+        EXPECT_EQ(processes->items[0].code, "");
+        EXPECT_EQ(co2of(1), 2);
+        EXPECT_EQ(economicflows->items[processdata->getsinglefunctionalflow(1) - 1].name, "steel, electric");
+        EXPECT_EQ(processes->items[1].code, "5");
+        EXPECT_EQ(co2of(2), 1);
+        EXPECT_EQ(economicflows->items[processdata->getsinglefunctionalflow(2) - 1].name, "steel, converter");
+        EXPECT_EQ(p.report(), (std::vector<std::string>{
+                                  "1 processes added", "1 processes replaced", "",
+                                  "Data sets that find no process of their number, name and location, nor one of "
+                                  "their name and location without a number of its own, read as new processes: 1 "
+                                  "([P2] steel (data set 5 of Data.xml))"}));
+    }
+}
+
+// Regression: a process renamed after the export was found by the name its EcoSpold record still
+// gave and took the file's name back without a word. Renamed in the item editor, the record
+// follows: the data set finds no process, comes back as a new one, and the report names it and
+// the process that makes its product too. Renamed where the record stays (Remove quotation
+// marks), or a copy left where its source was deleted: the process is read anew, keeps the name
+// the list shows, and the report says so.
+TEST(ExportEcospoldData, AProcessRenamedAfterTheExportIsNeverRenamedBackWithoutAWord)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string name;                     // of [P1] after the read-back
+        std::vector<std::string> report;
+    };
+    const std::string steel = "\"green steel\"";
+    const Case cases[] = {
+        {"renamed in the item editor",
+         [] {
+             ItemEditorPosition at;
+             at.kind = 'P';
+             at.processindex = 1;
+             ASSERT_TRUE(storetextfield(at, TextField::name, "steel, recycled"));
+         },
+         "steel, recycled",
+         {"1 processes added", "1 processes replaced", "",
+          "Data sets that find no process of their number, name and location, nor one of their name and location "
+          "without a number of its own, read as new processes: 1 ([P3] \"green steel\"[RER] (data set 1 of "
+          "Data.xml))",
+          "Data sets read as new processes that make what a process of the project makes, so that it now has more "
+          "than one producer: 1 ([P3] \"green steel\"[RER] (data set 1 of Data.xml): [G1] \"green steel\"[RER], also "
+          "made by [P1] steel, recycled[RER])"}},
+        {"quotation marks removed",
+         [] { EXPECT_EQ(removequotationmarks(ItemKind::processes), 1); },
+         "green steel",
+         {"2 processes replaced", "",
+          "Processes read anew that keep the name and location they have in the project, where their data set gives "
+          "others: 1 ([P1] green steel[RER] (data set 1 \"green steel\"[RER] of Data.xml))"}},
+        {"a copy left where its source was deleted",
+         [] {
+             copymainitem('P', 1, copyitempreset('P', 1), {});
+             deletemainitem('P', 1);
+             processes->moveitem(2, 1);
+         },
+         "Copy of \"green steel\"",
+         {"2 processes replaced", "",
+          "Processes read anew that keep the name and location they have in the project, where their data set gives "
+          "others: 1 ([P1] Copy of \"green steel\"[RER] (data set 1 \"green steel\"[RER] of Data.xml))"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EcospoldProject p;
+        emitter(steel, "1", "RER", 0.5F);
+        emitter("iron", "2", "RER", 0.3F);
+        for (std::int32_t k = 1; k <= 2; ++k) {
+            processes->newmetainformation(k, metaformat_ecospold);
+            processes->fillmetainformation(k, 0);
+        }
+        const std::string file = p.file("Data.xml");
+        ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2]"));
+        c.change();
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        putentry(false, 1, 1, 9);
+        p.options.ecospold.replace = true;
+        ASSERT_TRUE(p.import(file));
+        EXPECT_EQ(processes->items[0].name, c.name);
+        EXPECT_EQ(regions->getname(processes->items[0].region), "RER");
+        // Read anew where it was found, as it was where it was not.
+        EXPECT_EQ(co2of(1), c.report[0] == "1 processes added" ? 9 : 0.5F);
+        EXPECT_EQ(p.report(), c.report);
+    }
+}
+
 // Processes that no number tells apart: two of one name and location without a number, and a
 // process copied with its descriptive data, whose copy keeps its code and EcoSpold record (the
 // name the file writes). Read back, their data sets could be either: they are not read, and the
-// report names the processes, which keep what they had.
+// report names the processes as the list shows them, which keep what they had.
 TEST(ExportEcospoldData, TwinsTheFileCannotTellApartAreNamedAndNotRead)
 {
     EcospoldProject p;
@@ -605,9 +719,10 @@ TEST(ExportEcospoldData, TwinsTheFileCannotTellApartAreNamedAndNotRead)
     EXPECT_EQ(report[0], "1 processes replaced");
     EXPECT_EQ(report[2],
               "Data sets not read: processes of their name and location that the file cannot tell apart (none has a "
-              "number of its own, or they share one): 4 (data set 1108 " + steel + " of Data.xml: [P1], [P2]; data "
-              "set 1109 " + steel + " of Data.xml: [P1], [P2]; data set 1110 x[US] of Data.xml: [P3], [P4]; data set "
-              "1111 x[US] of Data.xml: [P3], [P4])");
+              "number of its own, or they share one): 4 (data set 1108 " + steel + " of Data.xml: [P1] " + steel +
+                  ", [P2] Copy of " + steel + "; data set 1109 " + steel + " of Data.xml: [P1] " + steel +
+                  ", [P2] Copy of " + steel + "; data set 1110 x[US] of Data.xml: [P3] x[US], [P4] x[US]; data set "
+                  "1111 x[US] of Data.xml: [P3] x[US], [P4] x[US])");
 }
 
 // What the export does not write (the time-period text, formula, CAS number, classification,
@@ -698,7 +813,7 @@ TEST(readecospoldfile, AnOlderExportFindsAProcessByItsNameAndLocationNotByItsPla
                                   "1 processes replaced", "",
                                   "Data sets not read: processes of their name and location that the file cannot tell "
                                   "apart (none has a number of its own, or they share one): 1 (data set 3 b[US] of "
-                                  "old.xml: [P1], [P3])"}));
+                                  "old.xml: [P1] b[US], [P3] b[US])"}));
     }
     {
         SCOPED_TRACE("twins, one coded 2, the other at place 2");

@@ -1,6 +1,7 @@
 #include "model/projectreader.h"
 #include "model/projectwriter.h"
 
+#include "model/allocationdata.h"
 #include "model/categories.h"
 #include "model/flowmatching.h"
 #include "model/flows.h"
@@ -302,6 +303,41 @@ TEST_F(ReaderFixture, EveryGoldenVersionReadsWhatItHolds)
         EXPECT_FLOAT_EQ(at(familydata->totalmatrix, 1, 2), 0.5F);
         EXPECT_FLOAT_EQ(at(alternativedata->fmatrix, 1, 1), 1.0F);
     }
+}
+
+// Regression: a file whose process asks for a partitioning of which it holds no factors (an
+// older version's save kept the method of the second partitioning and none of its factors) opened
+// without a word, and every calculation failed. Opened or appended, it is named at Open, with what
+// it means; where the file holds the factors (4.3 holds the second partitioning) nothing is said.
+TEST_F(ReaderFixture, AProcessAskingForAPartitioningWithoutFactorsIsNamedAtOpen)
+{
+    const auto secondof = [&](const std::string& version, std::size_t after) {
+        std::vector<std::string> lines = linesof(golden(version));
+        const std::size_t method = lineof(lines, "steel production") + after;   // 1-based: the line after it
+        EXPECT_EQ(lines[method - 1], "4");
+        lines[method - 1] = "5";
+        return write("second-" + version + ".lca", joined(lines));
+    };
+    const std::string without = secondof("3.0", 7);
+    const std::string with = secondof("4.3", 9);
+    const auto named = [](const std::string& label) {
+        return "A process is shared out by a partitioning of which the file holds no factors:\n- " + label +
+               " steel production (partitioning2)\n\nSuch a process makes nothing in a calculation: the normal "
+               "inverse cannot solve a system that holds it, and the pseudo-inverse (or \"Try both\") solves the "
+               "alternatives that do not need it and says which demands it leaves unmet. Give it its factors "
+               "(Allocation window), or choose another principle.";
+    };
+    ASSERT_TRUE(readproject(without, false));
+    EXPECT_EQ(processes->items[0].allocationmethod, allocationpartitioning2);
+    EXPECT_EQ(warnings(), std::vector<std::string>{named("[P1]")});
+
+    user.shown.clear();
+    ASSERT_TRUE(readproject(without, true));
+    EXPECT_EQ(warnings(), std::vector<std::string>{named("[P3]")});   // the appended one, once
+
+    user.shown.clear();
+    ASSERT_TRUE(readproject(with, false));
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
 }
 
 // An opening or an append ends by dropping the calculation of the project as it was.

@@ -839,11 +839,12 @@ struct EconomicChp {
         processes->items[0].basis1 = basiseconomic;
     }
 
-    // Kilograms of CO2 per unit of electricity and of heat by the factors the project holds.
-    std::pair<double, double> co2perunit() const
+    // Kilograms of CO2 per unit of electricity and of heat by the factors the project holds (of the
+    // first partitioning, or of the second).
+    std::pair<double, double> co2perunit(bool second = false) const
     {
         const auto factor = [&](std::int32_t k) {
-            return double{readfactor(allocationdata->imatrixall1, co2, chp, k)};
+            return double{readfactor(second ? allocationdata->imatrixall2 : allocationdata->imatrixall1, co2, chp, k)};
         };
         return {1.8 * factor(1) / 2, 1.8 * factor(2) / 1};
     }
@@ -894,6 +895,48 @@ TEST(writeproject, AnOlderVersionHoldsTheFactorsTheBasisGivesNow)
             EXPECT_NEAR(gasshare, perkwh * 2 / 1.8, 1e-6);
             EXPECT_TRUE(program.informations().empty());
         }
+    }
+}
+
+// Regression: a process calculated by the second partitioning, saved in a version without it,
+// kept its method 5 and none of its factors: read back it made nothing, and no alternative solved.
+// The plant under the second partitioning on the economic basis (0.6 kg CO2 per kWh and per MJ,
+// above), with typed factors of the first kept for later (0.9 and 0.1 of the CO2): the file holds
+// the second's factors in force as the first partitioning and reads back with the results it had;
+// the project keeps its own. 4.3 holds the second partitioning as such.
+TEST(writeproject, ASecondPartitioningIsHeldAsTheFirstWhereTheVersionHasNoPlaceForIt)
+{
+    for (const char* version : {"4.3", "4.2", "3.0", "2.0", "1.0"}) {
+        SCOPED_TRACE(version);
+        Program program;
+        const EconomicChp chp;
+        Tprocess& plant = processes->items[0];
+        plant.allocationmethod = allocationpartitioning2;
+        plant.basis1 = basisflexible;
+        plant.basis2 = basiseconomic;
+        for (const auto& [e, slot, f] : {std::tuple{1, 1, 1.0F}, {2, 2, 1.0F}, {3, 1, 0.9F}, {3, 2, 0.1F}})
+            writefactor(allocationdata->tmatrixall1, e, 1, slot, f);
+        writefactor(allocationdata->imatrixall1, 1, 1, 1, 0.9F);
+        writefactor(allocationdata->imatrixall1, 1, 1, 2, 0.1F);
+        const std::pair<double, double> kept = chp.co2perunit();
+        TempFolder folder;
+        const std::string file = (folder.path / "chp.lca").string();
+        ASSERT_TRUE(writeproject(file, false, nullptr, version));
+        EXPECT_EQ(processes->items[0].allocationmethod, allocationpartitioning2);
+        EXPECT_EQ(chp.co2perunit(), kept);
+
+        projectdata->newproject();
+        ASSERT_TRUE(readproject(file, false));
+        const bool holdssecond = std::string(version) == "4.3";
+        EXPECT_EQ(processes->items[0].allocationmethod, holdssecond ? allocationpartitioning2 : allocationpartitioning1);
+        const auto [perkwh, permj] = chp.co2perunit(holdssecond);
+        EXPECT_NEAR(perkwh, 0.6, 1e-6);
+        EXPECT_NEAR(permj, 0.6, 1e-6);
+        EXPECT_NEAR(readfactor(holdssecond ? allocationdata->tmatrixall2 : allocationdata->tmatrixall1, chp.gas,
+                               chp.chp, 1),
+                    2.0 / 3, 1e-6);
+        EXPECT_TRUE(program.informations().empty());
+        EXPECT_TRUE(program.user.texts(ScriptedUiServices::Shown::warning).empty());
     }
 }
 
@@ -985,7 +1028,7 @@ TEST(versionlosses, NamesWhatTheVersionCannotHoldOfWhatTheProjectHas)
                              "the project password and the edit permissions", "the region of 5 items",
                              "the list of regions", "the prices of 1 economic flow",
                              "the inversion method, pseudo-inversion method and inversion precision",
-                             "the second partitioning of 1 process",
+                             "the factors of the partitioning that 1 process keeps without using it",
                              "1 industry with their tables and the industry amounts of alternatives",
                              "the attributes and the attribute values of the flows",
                              "the default author \"A. Author\""})
@@ -996,6 +1039,15 @@ TEST(versionlosses, NamesWhatTheVersionCannotHoldOfWhatTheProjectHas)
     };
     EXPECT_TRUE(names(versionlosses(nullptr, "3.2"), "the default author \"A. Author\""));
     EXPECT_FALSE(names(versionlosses(nullptr, "3.3"), "the default author \"A. Author\""));
+    // Under the second partitioning, the first's factors are those kept for later; the file holds
+    // the second's as the first.
+    processes->items[0].allocationmethod = allocationpartitioning2;
+    const std::vector<std::string> second = versionlosses(nullptr, "4.2");
+    for (const char* lost : {"that 1 process uses the second partitioning: the file holds the factors in force as the "
+                             "first partitioning, so that the results stay",
+                             "the factors of the partitioning that 1 process keeps without using it"})
+        EXPECT_NE(std::find(second.begin(), second.end(), lost), second.end()) << lost;
+    processes->items[0].allocationmethod = allocationpartitioning1;
     // A selection without the alternative of 12.5 loses no cost.
     const Tsaveselection without{{false, true}, {true, true}, {true, true}, {true}, {true, true}, {true}};
     const std::vector<std::string> selected = versionlosses(&without, "3.0");
