@@ -588,6 +588,14 @@ TEST(metainformationfile, ADamagedFileCostsOnlyWhatItCannotGive)
          "[P1] steel production: values that could not be read (ecospold.amount)", true, true},
         {"an entry of an item not there", "technology\t[G2]\t[P1]", "technology\t[G2]\t[P7]",
          "1 code or comment of a data entry whose items do not fit", true, true},
+        // What a joined or hand-edited file holds beyond what is read is named too, so that the
+        // user knows what the next save leaves out.
+        {"text after the end", "[end]\r\n", "[end]\r\n\r\n[P2]\tpower plant\r\necospold\t1\r\n",
+         "2 lines after \"[end]\" that were not read", true, true},
+        {"a second block for an item", "[entries]", "[P1]\tsteel production\r\nformat\t1\r\n[entries]",
+         "[P1] steel production: a second block for the item, not read", true, true},
+        {"a second line for an entry", "technology\t[G2]\t[P1]", "technology\t[G2]\t[P1]\t1\tlater\r\ntechnology\t[G2]\t[P1]",
+         "1 code or comment of a data entry given a second time, not read", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
