@@ -522,7 +522,8 @@ void moveinterventions(std::int32_t c, std::int32_t p, float rate)
         // An amount of 0 brings its spread and notes, and no share of anything.
         if (amount != 0) {
             const SlotFactors child = factorsof(stores, c, q, n);
-            writeslots(stores, p, q, combined(child, factorsof(stores, p, q, n), static_cast<long double>(rate) * amount, before), n);
+            const long double weight = static_cast<long double>(rate) * amount;
+            writeslots(stores, p, q, combined(child, factorsof(stores, p, q, n), weight, before), n);
         }
         writeslots(stores, c, q, {}, n);
     }

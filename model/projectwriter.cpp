@@ -1489,8 +1489,8 @@ std::string keepoldproject(const std::string& target, const std::string& kept, c
 {
     const fs::path path(target);
     for (int n = 1; n <= 99; ++n) {
-        const std::string name = (path.parent_path() / (path.stem().string() + (n == 1 ? " (old)" : " (old " + std::to_string(n) + ")") +
-                                                         path.extension().string()))
+        const std::string old = n == 1 ? " (old)" : " (old " + std::to_string(n) + ")";
+        const std::string name = (path.parent_path() / (path.stem().string() + old + path.extension().string()))
                                      .string();
         const std::string pair = metainformationfilename(name);
         std::error_code ec;
@@ -1528,12 +1528,6 @@ std::string halfsavedmessage(const std::string& filename, const std::string& sid
     return message + " Save the project again.";
 }
 
-// The protected write without its message: the message of a cancel or a failure, nothing when
-// the file was written. The project file's meta-information file (SideFile: `sidetext` the
-// records, `numbers` whether the items carry data-set numbers), where one is due, is written by
-// the same save, with the stamp of the project file it goes with: both are complete before
-// either takes its place, and when the second cannot take its place, the first gets its old
-// file back.
 // Why a save wrote nothing: a failure, told in a warning, or the user's cancel, told in an
 // information box.
 struct SaveRefusal {
@@ -1550,6 +1544,12 @@ void showrefusal(const SaveRefusal& refusal)
         showwarning(refusal.message);
 }
 
+// The protected write without its message: the message of a cancel or a failure, nothing when
+// the file was written. The project file's meta-information file (SideFile: `sidetext` the
+// records, `numbers` whether the items carry data-set numbers), where one is due, is written by
+// the same save, with the stamp of the project file it goes with: both are complete before
+// either takes its place, and when the second cannot take its place, the first gets its old
+// file back.
 std::optional<SaveRefusal> writeprotected(const std::string& filename, int options,
                                           const std::function<void(Ttextfile&)>& body,
                                           std::string sidetext = {}, bool numbers = false)

@@ -125,7 +125,10 @@ inline std::vector<std::int32_t> entriesheld(const EntryTable& t, std::int32_t f
 }
 
 // Nothing stands at the entry: no amount, spread, code or comment.
-inline bool isblank(const Entry& e) { return e.value == 0 && e.distr == 0 && e.unc == 0 && e.info == 0 && e.com.empty(); }
+inline bool isblank(const Entry& e)
+{
+    return e.value == 0 && e.distr == 0 && e.unc == 0 && e.info == 0 && e.com.empty();
+}
 
 // The variance of an entry's distribution: normal, uniform and triangular by their standard
 // deviation or width, lognormal by its log-spread about the entry's value.

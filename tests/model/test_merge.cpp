@@ -497,13 +497,14 @@ TEST_F(Merging, AnEntryOfAmount0KeepsItsSpreadAndNotesInEveryMerge)
             put(parent, childofzero ? amount : 0, 0.3F, "(1,2,1,1,1,1)measured");
             put(child, childofzero ? 0 : amount, 0.4F, "estimated");
 
-            switch (way) {
-            case Way::economic: EXPECT_EQ(mergequestion('G', child, parent, 1), ""); mergeitems('G', child, parent, 1, {}); break;
-            case Way::environmental: EXPECT_EQ(mergequestion('E', child, parent, 1), ""); mergeitems('E', child, parent, 1, {}); break;
-            case Way::compartment: EXPECT_EQ(mergequestion('M', 3, 2, 1), ""); mergeitems('M', 3, 2, 1, {}); break;
-            case Way::subcompartments:
+            // Nothing goes, so nothing is asked.
+            if (way == Way::subcompartments) {
                 EXPECT_EQ(mergesubitems('M', nullptr, {}), 1);
-                break;
+            } else {
+                const char kind = economic ? 'G' : way == Way::environmental ? 'E' : 'M';
+                const std::int32_t c = kind == 'M' ? 3 : child, into = kind == 'M' ? 2 : parent;
+                EXPECT_EQ(mergequestion(kind, c, into, 1), "");
+                mergeitems(kind, c, into, 1, {});
             }
             EXPECT_FLOAT_EQ(value(values, parent, plant), amount);
             EXPECT_EQ(value(distr, parent, plant), 1);

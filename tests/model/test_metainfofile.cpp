@@ -594,7 +594,8 @@ TEST(metainformationfile, ADamagedFileCostsOnlyWhatItCannotGive)
          "2 lines after \"[end]\" that were not read", true, true},
         {"a second block for an item", "[entries]", "[P1]\tsteel production\r\nformat\t1\r\n[entries]",
          "[P1] steel production: a second block for the item, not read", true, true},
-        {"a second line for an entry", "technology\t[G2]\t[P1]", "technology\t[G2]\t[P1]\t1\tlater\r\ntechnology\t[G2]\t[P1]",
+        {"a second line for an entry", "technology\t[G2]\t[P1]",
+         "technology\t[G2]\t[P1]\t1\tlater\r\ntechnology\t[G2]\t[P1]",
          "1 code or comment of a data entry given a second time, not read", true, true},
     };
     for (const Case& c : cases) {
@@ -954,7 +955,8 @@ TEST(metainformationfile, AFailedRollbackKeepsTheOldProjectUnderANameOfItsOwn)
                                        "), and the old project file could not be put back. \"" + p.at("study.lca") +
                                        "\" now holds the project as this save wrote it, and \"" + p.at("study.lcm") +
                                        "\" is as it was, so that an open asks before it reads it. The old project file "
-                                       "is kept as \"" + p.at("study (old 2).lca") + "\", with its meta-information in \"" +
+                                       "is kept as \"" + p.at("study (old 2).lca") +
+                                       "\", with its meta-information in \"" +
                                        p.at("study (old 2).lcm") + "\". Save the project again."});
     EXPECT_TRUE(status->modified);
 

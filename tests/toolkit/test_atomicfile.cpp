@@ -280,7 +280,8 @@ TEST(SaveLock, RemovesOnlyWhatSavesOfItsTargetsLeftWhereNoSaveIsWriting)
                                      ".study.lca.kavla-folder", ".study.lca.kavla-linked"};
     for (const std::string& name : leftovers) testfiles::spit(dir.path / name, "left");
     for (const std::string& name : kept)
-        if (name != ".study.lca.kavla-folder" && name != ".study.lca.kavla-linked") testfiles::spit(dir.path / name, "mine");
+        if (name != ".study.lca.kavla-folder" && name != ".study.lca.kavla-linked")
+            testfiles::spit(dir.path / name, "mine");
     fs::create_directory(dir.path / ".study.lca.kavla-folder");
     fs::create_symlink("study.lca", dir.path / ".study.lca.kavla-linked");
     const auto names = [&dir] {
