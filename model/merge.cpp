@@ -424,10 +424,16 @@ void mergeeconomic(std::int32_t c, std::int32_t p, float f)
     // The question before the merge said what this does to each allocation.
     const std::map<std::int32_t, AllocationPlan> plans = planallocations(c, p, f);
     if (allocationdata != nullptr) repointequivalents(c, p, f);
-    for (const std::int32_t q : entriesof(t, c)) {
+    for (const std::int32_t q : entriesheld(t, c)) {
         const Entry child = readentry(t, c, q);
         const Entry parent = readentry(t, p, q);
         const Entry merged = addedentry(child, parent, f);
+        if (child.value == 0) {
+            // A spread or notes on an amount of 0: the amounts, and so the allocation, stay.
+            clearentry(t, c, q);
+            writeentry(t, p, q, merged);
+            continue;
+        }
         if (allocationdata != nullptr && data.countfunctionalflows(q) >= 2) {
             // The parent takes the child's place in the allocation: its outputs, factors and marks,
             // the factors as the calculation shares the process out by them.
@@ -462,19 +468,33 @@ void mergeeconomic(std::int32_t c, std::int32_t p, float f)
 // --- environmental flows
 
 // The child's characterisation factors onto the parent's, per unit of the parent (v / rate).
+// Factors do not add: where the parent has none the child's comes whole; where both are equal
+// the parent's stays, with the child's spread where it has none and the notes of both; where
+// they differ the value chosen comes with its own spread and notes. A child's factor of 0 with
+// a spread or notes is no factor beside the parent's, and a parent's of 0 with them is one.
 // `remembered`: the choice for the rest of a twin merge; null asks for every collision.
 void movefactors(std::int32_t c, std::int32_t p, float rate, const FactorDecision& decide, FactorChoice* remembered)
 {
     const EntryTable t = characterisation();
-    for (const std::int32_t k : entriesof(t, c)) {
+    for (const std::int32_t k : entriesheld(t, c)) {
         const Entry child = scaled(readentry(t, c, k), 1.0L / rate);
         Entry parent = readentry(t, p, k);
         clearentry(t, c, k);
-        if (parent.value == 0) {
+        if (isblank(parent)) {
             writeentry(t, p, k, child);
             continue;
         }
-        if (parent.value == child.value || child.value == 0) continue;
+        if (child.value == 0 && parent.value != 0) continue;
+        if (parent.value == child.value) {
+            if (parent.distr == 0) {
+                parent.distr = child.distr;
+                parent.unc = child.unc;
+            }
+            if (parent.info == 0) parent.info = child.info;
+            parent.com = joinednotes(parent.com, child.com);
+            writeentry(t, p, k, parent);
+            continue;
+        }
         FactorChoice choice = remembered != nullptr ? *remembered : FactorChoice::ask;
         if (choice == FactorChoice::ask) {
             const FactorAnswer answer =
@@ -482,8 +502,8 @@ void movefactors(std::int32_t c, std::int32_t p, float rate, const FactorDecisio
             choice = answer.choice == FactorChoice::ask ? FactorChoice::parent : answer.choice;
             if (remembered != nullptr && answer.donotask) *remembered = choice;
         }
-        parent.value = choosefactor(choice, parent.value, child.value);
-        writeentry(t, p, k, parent);
+        const bool childs = choosefactor(choice, parent.value, child.value) != parent.value;
+        writeentry(t, p, k, childs ? child : parent);
     }
 }
 
@@ -492,15 +512,19 @@ void movefactors(std::int32_t c, std::int32_t p, float rate, const FactorDecisio
 void moveinterventions(std::int32_t c, std::int32_t p, float rate)
 {
     const EntryTable t = processenvironmental();
-    for (const std::int32_t q : entriesof(t, c)) {
+    for (const std::int32_t q : entriesheld(t, c)) {
         const float amount = readentry(t, c, q).value;
         const float before = moveentry(t, c, p, q, rate);
         if (allocationdata == nullptr) continue;
         Tallocationdata& a = *allocationdata;
         const StorePair stores{&a.imatrixall1, &a.imatrixall2};
         const std::size_t n = usedslots(stores);
-        const SlotFactors child = factorsof(stores, c, q, n);
-        writeslots(stores, p, q, combined(child, factorsof(stores, p, q, n), static_cast<long double>(rate) * amount, before), n);
+        // An amount of 0 brings its spread and notes, and no share of anything.
+        if (amount != 0) {
+            const SlotFactors child = factorsof(stores, c, q, n);
+            const long double weight = static_cast<long double>(rate) * amount;
+            writeslots(stores, p, q, combined(child, factorsof(stores, p, q, n), weight, before), n);
+        }
         writeslots(stores, c, q, {}, n);
     }
 }
@@ -910,19 +934,29 @@ std::vector<PlacedTable> amounttables(char kind)
 }
 
 // What becomes of the spreads where the child's entry `given` goes at `factor` onto the
-// parent's and no form of spread holds the spread of the sum (as addedentry then does); empty
-// where one does, or where the parent has no amount.
+// parent's and no form of spread holds the spread of the sum (as addedentry then does): the
+// parent's stays, and where it is lognormal, relative to the amount, the text says what it is on
+// the sum. Empty where a form holds it, or where the parent has nothing.
 std::string spreadloss(const Entry& given, const Entry& p, float factor)
 {
-    if (p.value == 0) return {};
+    if (isblank(p)) return {};
     const Entry c = scaled(given, factor);
     const long double sum = static_cast<long double>(factor) * given.value + p.value;
     if (spreadofsum(c, p, sum).carried) return {};
+    const long double before = entryvariance(p);
+    const long double after = distributionvariance(p.distr, p.unc, sum);
+    std::string text;
     if (entryvariance(c) == 0)
-        return std::string("the ") + spreadname(p.distr) + " spread stays, on an amount of the other sign";
-    if (entryvariance(p) == 0)
+        text = std::string("the ") + spreadname(p.distr) + " spread stays" +
+               (sum == 0 ? "" : ", on an amount of the other sign");
+    else if (before == 0 && after == 0)
         return std::string("its ") + spreadname(c.distr) + " spread goes, and the amount keeps none";
-    return std::string("its ") + spreadname(c.distr) + " spread goes, the " + spreadname(p.distr) + " one stays";
+    else
+        text = std::string("its ") + spreadname(c.distr) + " spread goes, the " + spreadname(p.distr) + " one stays";
+    if (after == before) return text;
+    if (after == 0) return text + ", which on a sum of 0 is no spread";
+    return text + ", with a variance of " + numtostr(static_cast<float>(after)) + " on the sum " +
+           numtostr(static_cast<float>(sum)) + " (" + numtostr(static_cast<float>(before)) + " before)";
 }
 
 // Where a merge adds the child's amount onto the parent's and no form of spread holds the spread
@@ -931,7 +965,7 @@ std::vector<std::string> spreadlosses(char kind, std::int32_t child, std::int32_
 {
     std::vector<std::string> lines;
     for (const PlacedTable& t : amounttables(kind))
-        for (const std::int32_t other : entriesof(t.entries, child)) {
+        for (const std::int32_t other : entriesheld(t.entries, child)) {
             const std::string loss =
                 spreadloss(readentry(t.entries, child, other), readentry(t.entries, parent, other), factor);
             if (!loss.empty()) lines.push_back(t.place(other) + ": " + loss);
@@ -957,7 +991,7 @@ std::vector<std::string> twinspreadlosses(const std::vector<std::pair<std::int32
         for (const auto& [s, m] : pairtwins(c, p, index))
             for (std::size_t k = 0; k < tables.size(); ++k)
                 // A flow is emptied once, as its compartment goes: its entries are the stored ones.
-                for (const std::int32_t other : entriesof(tables[k].entries, s)) {
+                for (const std::int32_t other : entriesheld(tables[k].entries, s)) {
                     const Entry child = read(k, s, other), parent = read(k, m, other);
                     const std::string loss = spreadloss(child, parent, 1);
                     if (!loss.empty())
@@ -1004,7 +1038,7 @@ std::string mergequestion(char kind, std::int32_t child, std::int32_t parent, fl
         const std::string spreads = twinspreadsection({{child, parent}});
         if (spreads.empty()) return {};
         return "Merging " + placeof(*compartments, child) + " into " + placeof(*compartments, parent) + ":" + spreads +
-               "\nContinue?";
+               ".\nContinue?";
     }
     const bool economic = kind == 'G' || kind == 'W';
     if (!economic && kind != 'E') return {};
@@ -1035,7 +1069,7 @@ std::string mergequestion(char kind, std::int32_t child, std::int32_t parent, fl
                 "pseudo-inverse or a cut-off or allocation that leaves one producer";
     }
     text += spreadsection(parentname + " and that of " + childname, spreads);
-    return text + "\nContinue?";
+    return text + ".\nContinue?";
 }
 
 std::string mergesubitemsquestion(char kind)
@@ -1051,7 +1085,7 @@ std::string mergesubitemsquestion(char kind)
     for (const auto& [i, group] : groupsubitems(*compartments).groups)
         for (const std::int32_t j : group) merges.emplace_back(j, i);
     const std::string spreads = twinspreadsection(merges);
-    return spreads.empty() ? text : text + spreads + "\nContinue?";
+    return spreads.empty() ? text : text + spreads + ".\nContinue?";
 }
 
 std::string mergesubitemsmessage(char kind)

@@ -45,16 +45,19 @@ bool mergeablekind(char kind);
 // Merges item `child` into item `parent` of the kind; `factor` (flows only, above 0) is the
 // exchange rate: 1 unit of the child is `factor` units of the parent, so amounts take the factor
 // and characterisation factors move as v / factor. A child entry goes onto the parent's entry
-// (values add); where the parent had none, the child's distribution, uncertainty parameter
-// (normal, uniform and triangular spreads scaled by the amount's rate, lognormal kept),
-// information code and comment come along. Where both had one, the sum takes the spread of the
-// sum where one stored form holds it (two normals: the variances add; lognormals of the sum's
-// sign: one lognormal of the sum's mean and variance; a spread beside an amount without one:
-// that spread); else the parent's spread stays and the child's goes, as mergequestion says.
+// (values add), an entry of amount 0 that holds a spread, an information code or a comment
+// counting as any other; where the parent had nothing, the child's distribution, uncertainty
+// parameter (normal, uniform and triangular spreads scaled by the amount's rate, lognormal
+// kept), information code and comment come along. Where both had one, the sum takes the spread
+// of the sum where one stored form holds it (two normals: the variances add; lognormals of the
+// sum's sign: one lognormal of the sum's mean and variance; a spread beside an amount without
+// one: that spread); else the parent's spread stays and the child's goes, as mergequestion says;
+// the notes of both stay (the parent's code, else the child's; both comments, joined).
 // Economic flows move their process, industry and alternative entries, re-point the equivalent
 // flows that named the child and keep every process's allocation in step; environmental flows
 // move process, industry and total entries and characterisation factors, asking `decide` for
-// every category where both differ (never while the parent's factor is 0). A simple item's
+// every category where both differ (never where the parent has no factor, nor where the
+// child's is 0); the value taken comes with its own spread and notes. A simple item's
 // users are re-pointed to the parent (the project's default region included); compartments
 // first empty each flow into its first twin in the parent compartment (same name, region and
 // unit; spreads as above, the ones that go named by mergequestion). ERangeError, before any change, for a kind that cannot merge, an
@@ -77,8 +80,9 @@ std::vector<std::int32_t> mergeproducers(std::int32_t child, std::int32_t parent
 // The question before merging flow `child` into `parent` (kind 'G'/'W' or 'E'): "Merging [G5]
 // ... into [G2] ... changes the allocation of these processes:" with the lines, where an
 // allocation changes (economic flows), the producers the merged flow will have, where they are
-// several, and the entries whose sum no form of spread holds, with the spread that goes (the
-// first eight, then "and N more"); then "Continue?". For compartments ('M'): "Merging [M3] ...
+// several, and the entries whose sum no form of spread holds, with the spread that goes and
+// what the one that stays is on the sum (the first eight, then "and N more"); then ".",
+// "Continue?". For compartments ('M'): "Merging [M3] ...
 // into [M2] ...:" with the entries of the twin flows whose sum no form of spread holds, by the
 // same pairing as the merge ("[E3] into [E1] CO2, [P1] plant: ..."). Empty when there is nothing
 // to say, and for other kinds. Changes nothing.

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -979,6 +980,7 @@ struct Parsed {
     std::vector<FileEntryLine> entries;
     std::uint32_t badentries = 0;
     std::uint32_t badlines = 0;
+    std::uint32_t linesafterend = 0;   // not empty, after "[end]" (files joined, or a hand's)
     bool ended = false;
 };
 
@@ -1031,10 +1033,14 @@ Parsed parse(std::string_view bytes)
         blocklines.clear();
     };
     while (lines.next(line)) {
+        if (parsed.ended) {
+            if (!line.empty()) ++parsed.linesafterend;
+            continue;
+        }
         if (line == "[end]") {
             closeblock(true);
             parsed.ended = true;
-            break;
+            continue;
         }
         if (line == "[entries]") {
             closeblock(true);
@@ -1191,7 +1197,12 @@ std::vector<std::string> applymetainformation(std::string_view bytes, const Meta
             continue;
         }
         const Kind kind = *kindof(block.label.kind);
-        placed[{static_cast<int>(kind), block.label.number}] = fit.project;
+        // A file joined from two, or edited by hand, can name an item twice: the first block
+        // counts, and the later one is named, not silently taken over it or dropped.
+        if (!placed.emplace(std::pair{static_cast<int>(kind), block.label.number}, fit.project).second) {
+            said.push_back(block.header + ": a second block for the item, not read");
+            continue;
+        }
         if (fit.project == 0) continue;
         std::set<std::string> faults;
         const auto q = fit.project;
@@ -1279,8 +1290,14 @@ std::vector<std::string> applymetainformation(std::string_view bytes, const Meta
         const auto at = placed.find({static_cast<int>(*kind), label.number});
         return at == placed.end() ? 0 : at->second;
     };
+    std::uint32_t repeated = 0;
+    std::set<std::tuple<std::string, std::int32_t, std::int32_t>> entered;
     for (const FileEntryLine& e : parsed.entries) {
         const std::int32_t r = projectitem(e.row), c = projectitem(e.column);
+        if (r > 0 && c > 0 && !entered.emplace(e.matrix, r, c).second) {
+            ++repeated;   // the first line of an entry counts, as the first block of an item
+            continue;
+        }
         Tcountmatrix* info = nullptr;
         Tstrmatrix* comments = nullptr;
         const auto is = [](const Titemlabel& l, Kind k) { return kindof(l.kind) == k; };
@@ -1310,9 +1327,17 @@ std::vector<std::string> applymetainformation(std::string_view bytes, const Meta
         said.push_back(std::to_string(misfits) +
                        (misfits == 1 ? " code or comment of a data entry whose items do not fit"
                                      : " codes or comments of data entries whose items do not fit"));
+    if (repeated != 0)
+        said.push_back(std::to_string(repeated) +
+                       (repeated == 1 ? " code or comment of a data entry given a second time, not read"
+                                      : " codes or comments of data entries given a second time, not read"));
     if (parsed.badlines != 0)
         said.push_back(std::to_string(parsed.badlines) + (parsed.badlines == 1 ? " line" : " lines") +
                        " that could not be read");
+    if (parsed.linesafterend != 0)
+        said.push_back(std::to_string(parsed.linesafterend) +
+                       (parsed.linesafterend == 1 ? " line after \"[end]\" that was not read"
+                                                  : " lines after \"[end]\" that were not read"));
     if (!parsed.ended && (parsed.blocks.empty() || parsed.blocks.back().complete))
         said.emplace_back("the file ends early: what followed its last line could not be read");
     return said;

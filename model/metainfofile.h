@@ -91,5 +91,7 @@ struct MetaFileTarget {
 // Takes into the project what fits of the file's `bytes`: never raises for what the bytes hold
 // (a bad line costs its item or entry, not the rest), and neither marks the project modified nor
 // touches the calculation. The result names, one line each, what could not be read or does not
-// fit the project; empty when everything was taken.
+// fit the project, and what the file holds beyond what it is read for: a second block for an
+// item or a second line for a data entry (the first counts), and lines after "[end]" (a file
+// joined from two, say); empty when everything was taken.
 std::vector<std::string> applymetainformation(std::string_view bytes, const MetaFileTarget& target);

@@ -2242,12 +2242,13 @@ bool readwith(const std::string& filename, bool append, const std::function<File
 bool readproject(const std::string& filename, bool append)
 {
     return readwith(filename, append, [&filename]() {
+        // Why the file cannot be read, in the system's words, as a failed save says it.
         std::FILE* handle = std::fopen(filename.c_str(), "rb");
-        if (!handle) throw EFileError(io_error_text(io_result_code(errno)));
+        if (!handle) throw EFileError(std::strerror(errno));
         struct stat about {};
         if (::fstat(::fileno(handle), &about) != 0 || !S_ISREG(about.st_mode)) {
             std::fclose(handle);
-            throw EFileError(io_error_text(100));
+            throw EFileError(S_ISDIR(about.st_mode) ? std::strerror(EISDIR) : io_error_text(100));
         }
         return FileLines(handle, static_cast<std::uint64_t>(about.st_size));
     }, true);

@@ -1510,34 +1510,35 @@ std::string failurereason(const std::exception& error)
     return error.what();
 }
 
-// What a save that crashed between its two renames left beside the meta-information file
-// `side`: the old files it kept under hidden second names ("." + name + "." + six characters +
-// ".old", ".first.old" for the project file's) and the new file that never took its place. A
-// save of the pair removes them; nothing else uses those names.
-void removecrashleftovers(const std::string& side)
+// The old project file that a failed rollback left under the hidden second name `kept` goes
+// to a name of its own beside `target`, which no save removes: "study (old).lca", else
+// "study (old 2).lca" and on, a name taken by no file and whose meta-information file's name is
+// free as well. That name gets the old meta-information file `side`, still in place, so that
+// the old project opens whole. Returns the name the old project file now has (`kept` where the
+// folder takes no new name).
+std::string keepoldproject(const std::string& target, const std::string& kept, const std::string& side)
 {
-    const fs::path path(side);
-    const std::string prefix = "." + path.filename().string() + ".";
-    const fs::path folder = path.parent_path();
-    std::error_code ec;
-    std::vector<std::string> bases;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix) || name.size() < prefix.size() + 6) continue;
-        const std::string_view random = std::string_view(name).substr(prefix.size(), 6);
-        const std::string_view rest = std::string_view(name).substr(prefix.size() + 6);
-        if (!std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c) != 0; })) continue;
-        if (rest != ".old" && rest != ".first.old") continue;
-        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-        bases.push_back(name.substr(0, prefix.size() + 6));
-        fs::remove(it->path(), ec);
+    const fs::path path(target);
+    for (int n = 1; n <= 99; ++n) {
+        const std::string old = n == 1 ? " (old)" : " (old " + std::to_string(n) + ")";
+        const std::string name = (path.parent_path() / (path.stem().string() + old + path.extension().string()))
+                                     .string();
+        const std::string pair = metainformationfilename(name);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(name, ec)) || fs::exists(fs::symlink_status(pair, ec))) continue;
+        if (!rename_without_replacing(kept, name)) {
+            if (errno == EEXIST) continue;
+            return kept;
+        }
+        if (fs::is_regular_file(fs::symlink_status(side, ec))) fileio::link(side, pair);
+        return name;
     }
-    for (const std::string& base : bases)
-        if (fs::is_regular_file(fs::symlink_status(folder / base, ec))) fs::remove(folder / base, ec);
+    return kept;
 }
 
 // The message of a pair that is neither old nor new: the meta-information file could not take
-// its place, and the project file could not get its old one back.
+// its place, and the project file could not get its old one back, which is kept under a name
+// of its own (keepoldproject).
 std::string halfsavedmessage(const std::string& filename, const std::string& sidename, const ECommitIncomplete& failure)
 {
     std::string message = "Can not save file \"" + filename + "\" whole: its meta-information file \"" + sidename +
@@ -1546,8 +1547,32 @@ std::string halfsavedmessage(const std::string& filename, const std::string& sid
                           "\" now holds the project as this save wrote it, and \"" + sidename +
                           "\" is as it was, so that an open asks before it reads it.";
     for (const ECommitIncomplete::Left& left : failure.left)
-        if (!left.kept.empty()) message += " The old project file is kept as \"" + left.kept + "\".";
+        if (!left.kept.empty()) {
+            const std::string kept = keepoldproject(left.target, left.kept, sidename);
+            message += " The old project file is kept as \"" + kept + "\"";
+            std::error_code ec;
+            const std::string pair = metainformationfilename(kept);
+            if (kept != left.kept && fs::is_regular_file(fs::symlink_status(pair, ec)))
+                message += ", with its meta-information in \"" + pair + "\"";
+            message += ".";
+        }
     return message + " Save the project again.";
+}
+
+// Why a save wrote nothing: a failure, told in a warning, or the user's cancel, told in an
+// information box.
+struct SaveRefusal {
+    SaveRefusal(std::string text, bool cancel = false) : message(std::move(text)), cancelled(cancel) {}
+    std::string message;
+    bool cancelled = false;
+};
+
+void showrefusal(const SaveRefusal& refusal)
+{
+    if (refusal.cancelled)
+        showinformation(refusal.message);
+    else
+        showwarning(refusal.message);
 }
 
 // The protected write without its message: the message of a cancel or a failure, nothing when
@@ -1556,7 +1581,7 @@ std::string halfsavedmessage(const std::string& filename, const std::string& sid
 // the same save, with the stamp of the project file it goes with: both are complete before
 // either takes its place, and when the second cannot take its place, the first gets its old
 // file back.
-std::optional<std::string> writeprotected(const std::string& filename, int options,
+std::optional<SaveRefusal> writeprotected(const std::string& filename, int options,
                                           const std::function<void(Ttextfile&)>& body,
                                           std::string sidetext = {}, bool numbers = false)
 {
@@ -1566,6 +1591,9 @@ std::optional<std::string> writeprotected(const std::string& filename, int optio
     try {
         SideFile side(filename, std::move(sidetext), numbers);
         sidename = side.name();
+        // From before the first file of this save to after its last rename: a second instance
+        // saving the same project leaves these files alone, and this one leaves its files alone.
+        SaveLock saving({writtenpath(filename), sidename});
         sidepart = false;
         Ttextfile file = Ttextfile::createwriterwithbackup(filename, options);
         sidepart = true;
@@ -1574,33 +1602,36 @@ std::optional<std::string> writeprotected(const std::string& filename, int optio
         body(file);
         if (!side.writer()) {
             file.close();
-            removecrashleftovers(sidename);
+            saving.remove_leftovers();
             return std::nullopt;
         }
         const std::string written = file.finishwriting();
         sidepart = true;
         side.complete(written);
-        commit_after(writtenpath(filename),
-                     [&] {
-                         try {
-                             file.close();
-                         } catch (...) {
-                             projectfailed = true;
-                             throw;
-                         }
-                     },
-                     {side.writer()});
-        removecrashleftovers(sidename);
+        try {
+            commit_after(writtenpath(filename),
+                         [&] {
+                             try {
+                                 file.close();
+                             } catch (...) {
+                                 projectfailed = true;
+                                 throw;
+                             }
+                         },
+                         {side.writer()});
+        } catch (const ECommitIncomplete& failure) {
+            // The old project file gets its own name while this save still holds the folder.
+            return halfsavedmessage(filename, sidename, failure);
+        }
+        saving.remove_leftovers();
         return std::nullopt;
     } catch (const SaveCancelled&) {
         // What was written so far went with the writer; the old file was never touched.
-        return savecancelledmessage(filename);
+        return SaveRefusal{savecancelledmessage(filename), true};
     } catch (const SideFileRefused& refused) {
         return savefailuremessage(filename) + " Its meta-information goes into \"" + refused.name +
                "\", which is not a meta-information file of KAVLA and is left as it is: move or rename it, "
                "and save again.";
-    } catch (const ECommitIncomplete& failure) {
-        return halfsavedmessage(filename, sidename, failure);
     } catch (const std::exception& error) {
         // The old files are still in place: the new ones never replaced them.
         if (!sidepart || projectfailed) return savefailuremessage(filename, failurereason(error));
@@ -1614,8 +1645,8 @@ std::optional<std::string> writeprotected(const std::string& filename, int optio
 
 bool writeprojectlines(const std::string& filename, int options, const std::function<void(Ttextfile&)>& body)
 {
-    const std::optional<std::string> refused = writeprotected(filename, options, body);
-    if (refused) showinformation(*refused);
+    const std::optional<SaveRefusal> refused = writeprotected(filename, options, body);
+    if (refused) showrefusal(*refused);
     return !refused;
 }
 
@@ -1660,7 +1691,7 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
     const std::optional<Tprojectversion> chosen =
         version.empty() ? std::optional(currentprojectversion) : parseprojectversion(version);
     if (!chosen) {
-        showinformation("Unknown project file version \"" + version + "\": \"" + filename + "\" was not written.");
+        showwarning("Unknown project file version \"" + version + "\": \"" + filename + "\" was not written.");
         return false;
     }
     std::optional<ProgressTask> progress(std::in_place, "Status: opening file");
@@ -1683,7 +1714,7 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
         sidetext = metainformationtext(items, layout.datasetnumbers);
         numbers = countdatasetnumbers(items) != 0;
     }
-    const std::optional<std::string> refused = writeprotected(
+    const std::optional<SaveRefusal> refused = writeprotected(
         filename, options,
         [&](Ttextfile& file) {
             ProjectFileWriter(file, *chosen, selection, **progress).write();
@@ -1694,7 +1725,7 @@ bool writeproject(const std::string& filename, bool backupcopy, const Tsaveselec
     if (refused) {
         // The progress window goes first: the message is the one thing left on the screen.
         progress.reset();
-        showinformation(*refused);
+        showrefusal(*refused);
         return false;
     }
     // A selection is a file of its own, not the project's new home: the project keeps its name

@@ -3,11 +3,15 @@
 #include "numerics/errors.h"
 #include "toolkit/fileio.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <filesystem>
 #include <unistd.h>
@@ -30,6 +34,26 @@ std::string folder_of(const std::string& path)
 {
     const auto parent = std::filesystem::path(path).parent_path();
     return parent.empty() ? std::string(".") : parent.string();
+}
+
+// Between a target's name and the six characters of its temporary file: the names this
+// program's writers make, which no cleanup takes for a user's file such as ".study.lcm.backup".
+constexpr std::string_view temporary_mark = ".kavla-";
+
+// The folder opened for a lock of `operation` (LOCK_SH, LOCK_EX, with LOCK_NB or not); -1 where
+// the folder cannot be opened or its file system refuses the lock (or, LOCK_NB, another holds it).
+int lock_folder(const std::string& folder, int operation)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int locked;
+    do locked = ::flock(fd, operation);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Makes the rename itself durable: without it a power cut can bring the old name back.
@@ -101,7 +125,7 @@ AtomicFileWriter::AtomicFileWriter(std::string target) : m_target(std::move(targ
     // The rename needs only the folder's permission; the file's own is the user's word.
     if (exists && !S_ISDIR(old.st_mode) && ::access(m_target.c_str(), W_OK) != 0) raise_system_error(errno);
     const std::string name = std::filesystem::path(m_target).filename().string();
-    std::string pattern = folder_of(m_target) + "/." + name + ".XXXXXX";
+    std::string pattern = folder_of(m_target) + "/." + name + std::string(temporary_mark) + "XXXXXX";
     m_fd = fileio::create_temporary(pattern);
     if (m_fd < 0) raise_system_error(errno);
     m_temp = std::move(pattern);
@@ -275,6 +299,72 @@ void commit_after(const std::string& first, const std::function<void()>& put_fir
     }
     olds.sync_folders();
     olds.forget();
+}
+
+bool is_save_leftover(const std::string& name, const std::string& target)
+{
+    const std::string prefix = "." + target + std::string(temporary_mark);
+    if (!name.starts_with(prefix) || name.size() < prefix.size() + 6) return false;
+    const std::string_view random = std::string_view(name).substr(prefix.size(), 6);
+    const std::string_view rest = std::string_view(name).substr(prefix.size() + 6);
+    return std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c) != 0; }) &&
+           (rest.empty() || rest == ".old" || rest == ".first.old");
+}
+
+SaveLock::SaveLock(const std::vector<std::string>& targets) : m_targets(targets)
+{
+    for (const std::string& target : m_targets) {
+        const int fd = lock_folder(folder_of(target), LOCK_SH);
+        if (fd >= 0) m_locks.push_back(fd);
+    }
+}
+
+SaveLock::~SaveLock() { release(); }
+
+void SaveLock::release()
+{
+    for (const int fd : m_locks) ::close(fd);
+    m_locks.clear();
+}
+
+void SaveLock::remove_leftovers()
+{
+    release();
+    std::vector<std::string> folders;
+    for (const std::string& target : m_targets) folders.push_back(folder_of(target));
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& folder : folders) {
+        // Held by no save but this cleanup: a file of the form is what a save that ended left.
+        const int fd = lock_folder(folder, LOCK_EX | LOCK_NB);
+        if (fd < 0) continue;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const bool ours = std::any_of(m_targets.begin(), m_targets.end(), [&](const std::string& target) {
+                return folder_of(target) == folder &&
+                       is_save_leftover(name, std::filesystem::path(target).filename().string());
+            });
+            std::error_code kind;
+            if (ours && it->is_regular_file(kind) && !it->is_symlink(kind)) ::unlink(it->path().c_str());
+        }
+        ::close(fd);
+    }
+}
+
+bool rename_without_replacing(const std::string& from, const std::string& to)
+{
+    // A second name, then the first goes: the file always has a name, and never takes another
+    // file's place. A file system without links moves it by a rename that refuses to replace.
+    if (fileio::link(from, to) == 0) {
+        ::unlink(from.c_str());
+        sync_folder(folder_of(to));
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return false;
+    sync_folder(folder_of(to));
+    return true;
 }
 
 void write_file_atomically(const std::string& target, std::string_view bytes)

@@ -28,7 +28,9 @@ struct ECommitIncomplete : EFileWriteError {
 
 class AtomicFileWriter {
 public:
-    // Opens a temporary file beside `target`, with the mode of the target where it exists.
+    // Opens a temporary file beside `target` (a hidden name that only this program's writers
+    // make: "." + name + ".kavla-" + six letters or digits), with the mode of the target where
+    // it exists.
     // Raises EFileWriteError when the folder cannot take a new file (missing, read-only) and
     // when the target exists and this user may not write it: a file the user protected is never
     // replaced behind his back by the rename. Every failure below is an EFileWriteError too.
@@ -88,6 +90,41 @@ void commit_together(std::initializer_list<AtomicFileWriter*> writers);
 // a target cannot get its old file back (ECommitIncomplete, which names it).
 void commit_after(const std::string& first, const std::function<void()>& put_first,
                   std::initializer_list<AtomicFileWriter*> writers);
+
+// What a save of a set of files left behind where it was killed: its temporary files (an
+// AtomicFileWriter's) and the old files commit_together and commit_after kept under second
+// names (that name + ".old", ".first.old"). A save holds a SaveLock on the folders of its
+// targets from before its first file to after its last rename; remove_leftovers then removes
+// the leftovers of saves of those targets, and only where no other save holds a lock on the
+// folder, so that a save in flight (a second instance writing the same project) keeps its
+// files. Names of that form that are no regular file (a link, a folder) and every other name
+// (a user's ".study.lcm.backup.old") stay. A folder whose file system takes no lock is never
+// cleaned up.
+class SaveLock {
+public:
+    // A shared lock on the folder of each target, waiting while a cleanup runs there.
+    explicit SaveLock(const std::vector<std::string>& targets);
+    ~SaveLock();
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // Gives up this save's locks (its own files are in place or gone by now) and removes the
+    // leftovers of the targets in each folder that no other save holds.
+    void remove_leftovers();
+
+private:
+    void release();
+    std::vector<std::string> m_targets;
+    std::vector<int> m_locks;
+};
+
+// Whether `name` (a name in a folder, without the folder) is a leftover of a save of a file
+// named `target` (without the folder), in the form SaveLock removes.
+bool is_save_leftover(const std::string& name, const std::string& target);
+
+// Gives the file `from` the name `to` where no file has that name: false, with errno EEXIST
+// where one has, or the system's code where the folder refuses; `from` then stays as it is.
+bool rename_without_replacing(const std::string& from, const std::string& to);
 
 // The whole of `bytes` into `target`, atomically; raises EFileError on failure.
 void write_file_atomically(const std::string& target, std::string_view bytes);

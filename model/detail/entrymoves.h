@@ -7,6 +7,7 @@
 #include "model/entrytable.h"
 #include "numerics/nummatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -89,17 +90,44 @@ inline Entry scaled(Entry e, long double rate)
     return e;
 }
 
+// The other items where the flow's line of `m` holds something, appended to `others`.
+template <class Matrix>
+void addentriesof(const Matrix& m, bool byrow, std::int32_t flow, std::vector<std::int32_t>& others)
+{
+    const auto add = [&others, byrow](std::uint32_t i, std::uint32_t j, const auto&) {
+        others.push_back(static_cast<std::int32_t>(byrow ? j : i));
+    };
+    if (byrow && flow >= 1 && u32(flow) <= m.usedrows) m.forEachInRow(u32(flow), add);
+    if (!byrow && flow >= 1 && u32(flow) <= m.usedcolumns) m.forEachInColumn(u32(flow), add);
+}
+
 // The other items with an entry of the flow, gathered before anything changes.
 inline std::vector<std::int32_t> entriesof(const EntryTable& t, std::int32_t flow)
 {
     std::vector<std::int32_t> others;
-    const Tnummatrix& m = *t.values;
-    const auto add = [&others, &t](std::uint32_t i, std::uint32_t j, long double) {
-        others.push_back(static_cast<std::int32_t>(t.byrow ? j : i));
-    };
-    if (t.byrow && flow >= 1 && u32(flow) <= m.usedrows) m.forEachInRow(u32(flow), add);
-    if (!t.byrow && flow >= 1 && u32(flow) <= m.usedcolumns) m.forEachInColumn(u32(flow), add);
+    addentriesof(*t.values, t.byrow, flow, others);
     return others;
+}
+
+// The other items where the flow holds an amount, or on an amount of 0 a spread, an information
+// code or a comment (which the calculation draws, and the notes explain), in ascending order.
+inline std::vector<std::int32_t> entriesheld(const EntryTable& t, std::int32_t flow)
+{
+    std::vector<std::int32_t> others;
+    addentriesof(*t.values, t.byrow, flow, others);
+    if (t.distr != nullptr) addentriesof(*t.distr, t.byrow, flow, others);
+    if (t.unc != nullptr) addentriesof(*t.unc, t.byrow, flow, others);
+    if (t.info != nullptr) addentriesof(*t.info, t.byrow, flow, others);
+    if (t.com != nullptr) addentriesof(*t.com, t.byrow, flow, others);
+    std::sort(others.begin(), others.end());
+    others.erase(std::unique(others.begin(), others.end()), others.end());
+    return others;
+}
+
+// Nothing stands at the entry: no amount, spread, code or comment.
+inline bool isblank(const Entry& e)
+{
+    return e.value == 0 && e.distr == 0 && e.unc == 0 && e.info == 0 && e.com.empty();
 }
 
 // The variance of an entry's distribution: normal, uniform and triangular by their standard
@@ -138,18 +166,29 @@ inline SumSpread spreadofsum(const Entry& child, const Entry& parent, long doubl
     return {parent.distr, parent.unc, false};
 }
 
-// The child's entry at `rate` added onto the parent's: where the parent had none the child's
+// The comments of two entries that became one: both, the parent's first, each once.
+inline std::string joinednotes(const std::string& parent, const std::string& child)
+{
+    if (child.empty() || child == parent) return parent;
+    if (parent.empty()) return child;
+    return parent + "; " + child;
+}
+
+// The child's entry at `rate` added onto the parent's: where the parent had nothing the child's
 // comes with its companions (spread scaled); else the amounts add, the spread is that of the
-// sum (spreadofsum) and the parent's information code and comment stay.
+// sum (spreadofsum), an amount of 0 with a spread counting as any other, and the notes of both
+// stay: the parent's information code (the child's where the parent has none) and both comments.
 inline Entry addedentry(const Entry& child, const Entry& parent, long double rate)
 {
-    if (parent.value == 0) return scaled(child, rate);
+    if (isblank(parent)) return scaled(child, rate);
     const long double sum = rate * child.value + parent.value;
     Entry merged = parent;
     merged.value = static_cast<float>(sum);
     const SumSpread spread = spreadofsum(scaled(child, rate), parent, sum);
     merged.distr = spread.distr;
     merged.unc = spread.unc;
+    if (merged.info == 0) merged.info = child.info;
+    merged.com = joinednotes(parent.com, child.com);
     return merged;
 }
 
@@ -164,10 +203,10 @@ inline float moveentry(const EntryTable& t, std::int32_t child, std::int32_t par
     return to.value;
 }
 
-// Every entry of the child onto the parent's (no allocation involved).
+// Every entry of the child onto the parent's, those of amount 0 included (no allocation involved).
 inline void moveline(const EntryTable& t, std::int32_t child, std::int32_t parent, long double rate)
 {
-    for (const std::int32_t other : entriesof(t, child)) moveentry(t, child, parent, other, rate);
+    for (const std::int32_t other : entriesheld(t, child)) moveentry(t, child, parent, other, rate);
 }
 
 }  // namespace entrymoves

@@ -582,7 +582,7 @@ TEST_F(Demo, TwoOutputsMadeOneSayWhatBecomesOfTheAllocationFirst)
     EXPECT_EQ(user.texts(Shown::question).back(),
               "Merging [G3] district heat into [G2] electricity changes the allocation of these processes:\n"
               "[P2] combined heat and power plant (partitioning1): its outputs [G3] and [G2] become one, and with "
-              "one output left its allocation goes\n"
+              "one output left its allocation goes.\n"
               "Continue?");
     EXPECT_EQ(economicflows->count, 5);
     expectsame(before, everyalternative());
@@ -616,7 +616,7 @@ TEST_F(Demo, TwoOutputsMadeOneTakeThePartitionFactorsOfBoth)
     EXPECT_EQ(user.texts(Shown::question).back(),
               "Merging [G3] district heat into [G6] steam changes the allocation of these processes:\n"
               "[P2] combined heat and power plant (partitioning1): its outputs [G3] and [G6] become one, with the "
-              "partition factors of both\n"
+              "partition factors of both.\n"
               "Continue?");
     ASSERT_EQ(economicflows->count, 5);   // steam is [G5] now, the plant's slot b
     EXPECT_NEAR(readfactor(a.tmatrixall1, 1, 2, 2), 0.3F, 1e-6);
@@ -920,7 +920,7 @@ TEST_F(SubstitutedChp, ItsElectricityMergedIntoTheGridsAtTheRateKeepsEveryResult
     EXPECT_EQ(user.texts(Shown::question).back(),
               "Merging [G2] electricity into [G3] grid electricity changes the allocation of these processes:\n"
               "[P1] heat and power plant (substitution): its substitution of [G2] by [G3] x 2 goes, as the two become "
-              "one at that rate: the results stay\n"
+              "one at that rate: the results stay.\n"
               "Continue?");
     EXPECT_EQ(economicflows->count, 4);
 
@@ -957,7 +957,7 @@ TEST_F(SubstitutedChp, ASurplusMergedIntoAFlowOthersUseTakesNoFlowOutOfTheSystem
     EXPECT_EQ(user.texts(Shown::question).back(),
               "Merging [G2] electricity into [G3] grid electricity changes the allocation of these processes:\n"
               "[P1] heat and power plant (surplus): its surplus [G2] becomes [G3], an output that counts: as a "
-              "surplus, [G3] would leave the system wherever it is used\n"
+              "surplus, [G3] would leave the system wherever it is used.\n"
               "Continue?");
     ASSERT_EQ(economicflows->count, 3);
     expectco2({4, 1, 1.5});

@@ -300,7 +300,7 @@ TEST_F(Merging, AMergeThatGivesAFlowTwoProducersNamesThemFirst)
                       parentname + ":\n" + parentname +
                       " will have two producers, [P1] plant and [P2] station: the normal inverse then solves no "
                       "alternative that needs it, whose results need the pseudo-inverse or a cut-off or allocation "
-                      "that leaves one producer\nContinue?");
+                      "that leaves one producer.\nContinue?");
     }
 
     // With a change of the allocation to say as well, one question says both.
@@ -341,6 +341,15 @@ TEST_F(Merging, FactorsMoveAsValueOverRateAndCollisionsAreDecided)
     categorydata->cmatrix.setelement(3, parent, 5);
     categorydata->cmatrix.setelement(4, child, 0.004F);   // 4 against 1: asked, closed otherwise
     categorydata->cmatrix.setelement(4, parent, 1);
+    // The value taken carries its own spread and notes: the child's sd 0.0005 per g is 0.5 per kg.
+    for (const std::int32_t k : {3, 4}) {
+        categorydata->cmatrixdistr.setelement(k, child, 1);
+        categorydata->cmatrixunc.setelement(k, child, 0.0005F);
+        categorydata->cmatrixcom.setelement(k, child, "child's source");
+        categorydata->cmatrixdistr.setelement(k, parent, 1);
+        categorydata->cmatrixunc.setelement(k, parent, 0.1F);
+        categorydata->cmatrixcom.setelement(k, parent, "parent's source");
+    }
     answers = {{FactorChoice::child, true}, {FactorChoice::ask, false}};
 
     mergeitems('E', child, parent, 0.001F, decision());
@@ -354,7 +363,11 @@ TEST_F(Merging, FactorsMoveAsValueOverRateAndCollisionsAreDecided)
     EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 2, parent), 2);
     EXPECT_FLOAT_EQ(value(categorydata->cmatrixunc, 2, parent), 1);
     EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 3, parent), 3);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrixunc, 3, parent), 0.5F);
+    EXPECT_EQ(categorydata->cmatrixcom.getelement(3, parent), "child's source");
     EXPECT_FLOAT_EQ(value(categorydata->cmatrix, 4, parent), 1);
+    EXPECT_FLOAT_EQ(value(categorydata->cmatrixunc, 4, parent), 0.1F);
+    EXPECT_EQ(categorydata->cmatrixcom.getelement(4, parent), "parent's source");
     EXPECT_FLOAT_EQ(value(processdata->imatrix, parent, p), 1);
     EXPECT_FLOAT_EQ(value(totaldata->totmatrix, parent, t), 0.5);
 }
@@ -383,14 +396,26 @@ TEST_F(Merging, AnAmountAddedOntoAnotherTakesTheSpreadOfTheSumOrTheQuestionNames
         {"two lognormals", {1, 4, 0.5F}, {2, 4, 0.3F}, 1, 4, ln05 + 4 * ln03, nullptr},
         {"a lognormal beside none", {1, 4, 0.5F}, {2, 0, 0}, 1, 4, ln05, nullptr},
         {"two uniforms", {1, 2, 1.2F}, {2, 2, 2.4F}, 1, 2, 0.48, "its uniform spread goes, the uniform one stays"},
+        // A lognormal spread that stays is relative to the amount: the line says what it is on the sum.
         {"a normal beside a lognormal", {1, 1, 0.4F}, {2, 4, 0.3F}, 1, 4, 9 * ln03,
-         "its normal spread goes, the lognormal one stays"},
+         "its normal spread goes, the lognormal one stays, with a variance of 0.848 on the sum 3 (0.377 before)"},
         {"lognormals of both signs", {1, 4, 0.5F}, {-3, 4, 0.3F}, 1, 4, 4 * ln03,
-         "its lognormal spread goes, the lognormal one stays"},
+         "its lognormal spread goes, the lognormal one stays, with a variance of 0.377 on the sum -2 (0.848 before)"},
+        {"lognormals that cancel", {3, 4, 0.5F}, {-3, 4, 0.3F}, 1, 4, 0,
+         "its lognormal spread goes, the lognormal one stays, which on a sum of 0 is no spread"},
         {"a lognormal turned by a larger input", {1, 4, 0.5F}, {-3, 0, 0}, 1, 0, 0,
          "its lognormal spread goes, and the amount keeps none"},
         {"an input that turns a lognormal", {-3, 0, 0}, {2, 4, 0.3F}, 1, 4, ln03,
-         "the lognormal spread stays, on an amount of the other sign"},
+         "the lognormal spread stays, on an amount of the other sign, with a variance of 0.0942 on the sum -1 "
+         "(0.377 before)"},
+        // An amount of 0 with a spread is an amount like any other.
+        {"a normal onto a normal of 0", {2, 1, 0.4F}, {0, 1, 0.3F}, 1, 1, 0.25, nullptr},
+        {"a normal of 0 onto a normal", {0, 1, 0.4F}, {2, 1, 0.3F}, 1, 1, 0.25, nullptr},
+        {"two normals of 0", {0, 1, 0.4F}, {0, 1, 0.3F}, 1, 1, 0.25, nullptr},
+        {"a normal of 0 at rate 2", {0, 1, 0.2F}, {-1, 1, 0.3F}, 2, 1, 0.25, nullptr},
+        {"a uniform of 0 beside a normal", {0, 2, 1.2F}, {2, 1, 0.3F}, 1, 1, 0.09,
+         "its uniform spread goes, the normal one stays"},
+        {"a lognormal of 0 under a normal", {2, 1, 0.4F}, {0, 4, 0.3F}, 1, 1, 0.16, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -411,7 +436,7 @@ TEST_F(Merging, AnAmountAddedOntoAnotherTakesTheSpreadOfTheSumOrTheQuestionNames
             EXPECT_EQ(question, std::string("Merging [E2] carbon dioxide into [E1] CO2:\nWhere no form of spread "
                                             "holds the spread of the sum, the merged amount keeps the spread of [E1] "
                                             "CO2 and that of [E2] carbon dioxide goes:\n[P1] plant: ") +
-                                    c.line + "\nContinue?");
+                                    c.line + ".\nContinue?");
 
         mergeitems('E', carbondioxide, co2, c.rate, {});
         const double sum = static_cast<double>(c.rate) * c.child.value + c.parent.value;
@@ -425,6 +450,78 @@ TEST_F(Merging, AnAmountAddedOntoAnotherTakesTheSpreadOfTheSumOrTheQuestionNames
                                                : 0;
         EXPECT_NEAR(variance, c.variance, 1e-6 * c.variance + 1e-12);
     }
+}
+
+// An entry of amount 0 keeps a spread and notes (an import gives them, the calculation draws
+// them): whichever side holds it, in every way a merge adds amounts, the merged entry has the
+// variance of the sum (normal sd 0.3 and 0.4: 0.25) and the notes of both.
+TEST_F(Merging, AnEntryOfAmount0KeepsItsSpreadAndNotesInEveryMerge)
+{
+    enum class Way : std::uint8_t { economic, environmental, compartment, subcompartments };
+    for (const Way way : {Way::economic, Way::environmental, Way::compartment, Way::subcompartments})
+        for (const bool childofzero : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << int(way) << (childofzero ? " child of 0" : " parent of 0"));
+            project.clearproject();
+            const bool economic = way == Way::economic;
+            std::int32_t parent = 0, child = 0;
+            if (economic) {
+                parent = good("steel");
+                child = good("steel, recycled");
+            } else if (way == Way::environmental) {
+                parent = emission("CO2");
+                child = emission("carbon dioxide");
+            } else {
+                parent = flowin("CO2", compartment("air_urban"));
+                child = flowin("CO2", compartment("air_rural"));
+            }
+            const std::int32_t product = good("car"), plant = process("car plant");
+            connect(product, plant, 1);
+            Tnummatrix& values = economic ? processdata->tmatrix : processdata->imatrix;
+            Tcountmatrix& distr = economic ? processdata->tmatrixdistr : processdata->imatrixdistr;
+            Tnummatrix& unc = economic ? processdata->tmatrixunc : processdata->imatrixunc;
+            Tcountmatrix& info = economic ? processdata->tmatrixinfo : processdata->imatrixinfo;
+            Tstrmatrix& com = economic ? processdata->tmatrixcom : processdata->imatrixcom;
+            const auto put = [&](std::int32_t flow, float amount, float sd, const std::string& note) {
+                if (amount != 0) {
+                    if (economic)
+                        connect(flow, plant, amount);
+                    else
+                        emit(flow, plant, amount);
+                }
+                distr.setelement(flow, plant, 1);
+                unc.setelement(flow, plant, sd);
+                info.setelement(flow, plant, 1);
+                com.setelement(flow, plant, note);
+            };
+            const float amount = economic ? -2.0F : 2.0F;   // an input of steel, an emission of CO2
+            put(parent, childofzero ? amount : 0, 0.3F, "(1,2,1,1,1,1)measured");
+            put(child, childofzero ? 0 : amount, 0.4F, "estimated");
+
+            // Nothing goes, so nothing is asked.
+            if (way == Way::subcompartments) {
+                EXPECT_EQ(mergesubitems('M', nullptr, {}), 1);
+            } else {
+                const char kind = economic ? 'G' : way == Way::environmental ? 'E' : 'M';
+                const std::int32_t c = kind == 'M' ? 3 : child, into = kind == 'M' ? 2 : parent;
+                EXPECT_EQ(mergequestion(kind, c, into, 1), "");
+                mergeitems(kind, c, into, 1, {});
+            }
+            EXPECT_FLOAT_EQ(value(values, parent, plant), amount);
+            EXPECT_EQ(value(distr, parent, plant), 1);
+            EXPECT_NEAR(value(unc, parent, plant), 0.5, 1e-6);
+            EXPECT_EQ(value(info, parent, plant), 1);
+            EXPECT_EQ(com.getelement(parent, plant), "(1,2,1,1,1,1)measured; estimated");
+            if (economic) {
+                EXPECT_EQ(economicflows->count, 2);
+                EXPECT_EQ(processdata->countfunctionalflows(plant), 1);
+            } else if (way == Way::environmental) {
+                EXPECT_EQ(environmentalflows->count, 1);
+            } else {   // the emptied twin stays a flow, with nothing at the plant
+                EXPECT_EQ(value(distr, child, plant), 0);
+                EXPECT_EQ(value(unc, child, plant), 0);
+                EXPECT_EQ(com.getelement(child, plant), "");
+            }
+        }
 }
 
 // The totals and industries take the same rule; a database of many such places lists eight and
@@ -458,7 +555,7 @@ TEST_F(Merging, TheQuestionNamesEveryPlaceWhereASpreadGoesUpToEight)
     const std::string question = mergequestion('E', carbondioxide, co2, 1);
     EXPECT_NE(question.find("\n[P1] plant 1: its triangular spread goes, the normal one stays\n"), std::string::npos)
         << question;
-    EXPECT_NE(question.find("\n[P8] plant 8: its triangular spread goes, the normal one stays\nand 3 more\nContinue?"),
+    EXPECT_NE(question.find("\n[P8] plant 8: its triangular spread goes, the normal one stays\nand 3 more.\nContinue?"),
               std::string::npos)
         << question;
     EXPECT_EQ(question.find("sector"), std::string::npos) << question;

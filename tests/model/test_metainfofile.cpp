@@ -588,6 +588,15 @@ TEST(metainformationfile, ADamagedFileCostsOnlyWhatItCannotGive)
          "[P1] steel production: values that could not be read (ecospold.amount)", true, true},
         {"an entry of an item not there", "technology\t[G2]\t[P1]", "technology\t[G2]\t[P7]",
          "1 code or comment of a data entry whose items do not fit", true, true},
+        // What a joined or hand-edited file holds beyond what is read is named too, so that the
+        // user knows what the next save leaves out.
+        {"text after the end", "[end]\r\n", "[end]\r\n\r\n[P2]\tpower plant\r\necospold\t1\r\n",
+         "2 lines after \"[end]\" that were not read", true, true},
+        {"a second block for an item", "[entries]", "[P1]\tsteel production\r\nformat\t1\r\n[entries]",
+         "[P1] steel production: a second block for the item, not read", true, true},
+        {"a second line for an entry", "technology\t[G2]\t[P1]",
+         "technology\t[G2]\t[P1]\t1\tlater\r\ntechnology\t[G2]\t[P1]",
+         "1 code or comment of a data entry given a second time, not read", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -739,7 +748,7 @@ TEST(metainformationfile, TheTwoFilesAreSavedBothOrNeither)
     EXPECT_FALSE(writeproject(p.at("study.lca"), false, nullptr, ""));
     EXPECT_EQ(slurp(p.at("study.lca")), oldproject);
     EXPECT_EQ(slurp(p.at("study.lcm")), "my notes");
-    EXPECT_EQ(p.user.texts(Shown::information),
+    EXPECT_EQ(p.user.texts(Shown::warning),
               std::vector<std::string>{"Can not save file \"" + p.at("study.lca") +
                                        "\". The old file is unchanged. Its meta-information goes into \"" +
                                        p.at("study.lcm") +
@@ -765,8 +774,10 @@ TEST(metainformationfile, TheNextSaveRemovesWhatACrashBetweenTheRenamesLeft)
     const std::string oldside = slurp(p.at("study.lcm"));
     processdata->tmatrix.setelement(2, 1, -3);
     processes->items[0].metainformation1->technologyText = "basic oxygen";
-    for (const char* other : {".study.lcm.notes", "study.lcm.Ab3dE9.old", ".other.lcm.Ab3dE9.old"})
-        spit(p.at(other), "mine");
+    // The user's files, of names like those a save keeps its old files under.
+    const std::set<std::string> users{".study.lcm.notes", "study.lcm.Ab3dE9.old", ".other.lcm.Ab3dE9.old",
+                                      ".study.lcm.backup.old", ".study.lcm.backup", ".study.lca.Ab3dE9"};
+    for (const std::string& other : users) spit(p.at(other.c_str()), "mine");
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -785,7 +796,7 @@ TEST(metainformationfile, TheNextSaveRemovesWhatACrashBetweenTheRenamesLeft)
     ASSERT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(p.dir.path))
-        if (e.path().filename().string().starts_with(".study.lcm.") && e.path().filename() != ".study.lcm.notes")
+        if (!users.contains(e.path().filename().string()) && e.path().filename().string().starts_with(".study.lcm."))
             left.push_back(e.path().filename().string());
     ASSERT_EQ(left.size(), 3U);   // the two old files and the new meta-information file
     EXPECT_EQ(slurp(p.at("study.lcm")), oldside);
@@ -799,8 +810,9 @@ TEST(metainformationfile, TheNextSaveRemovesWhatACrashBetweenTheRenamesLeft)
     ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(p.dir.path)) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"study.lca", "study.lcm", ".study.lcm.notes", "study.lcm.Ab3dE9.old",
-                                            ".other.lcm.Ab3dE9.old"}));
+    std::set<std::string> expected = users;
+    expected.insert({"study.lca", "study.lcm"});
+    EXPECT_EQ(names, expected);
     p.user.shown.clear();
     projectdata->newproject();
     ASSERT_TRUE(readproject(p.at("study.lca"), false));
@@ -808,16 +820,114 @@ TEST(metainformationfile, TheNextSaveRemovesWhatACrashBetweenTheRenamesLeft)
     expecttyped();
 }
 
+std::set<std::string> namesin(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// A save killed at any call of the file layer (while it writes, syncs, links or renames) leaves
+// its temporary files, its safety copies and its old files under second names; the next save
+// removes every one of them, and the user's files of like names stay.
+TEST(metainformationfile, TheNextSaveRemovesWhatASaveKilledAtAnyMomentLeft)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    const std::set<std::string> users{".study.lcm.backup.old", ".study.lcm.backup", ".study.lca.backup"};
+    for (const std::string& name : users) spit(p.at(name.c_str()), "mine");
+    std::set<std::string> expected = users;
+    expected.insert({"study.lca", "study.lcm"});
+    bool leftsome = false;
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE("killed at call " + std::to_string(at));
+        processdata->tmatrix.setelement(2, 1, static_cast<float>(-at));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int calls = 0;
+            setfilefaulthook([&calls, at](FileCall) {
+                if (++calls == at) ::_exit(0);
+                return FileFault{};
+            });
+            ::_exit(writeproject(p.at("study.lca"), false, nullptr, "") ? 1 : 2);
+        }
+        int result = 0;
+        ::waitpid(child, &result, 0);
+        ASSERT_TRUE(WIFEXITED(result));
+        if (WEXITSTATUS(result) != 0) {
+            ASSERT_EQ(WEXITSTATUS(result), 1);   // the save ran to its end: every moment was tried
+            ASSERT_GT(at, 10);
+            break;
+        }
+        leftsome = leftsome || namesin(p.dir.path) != expected;
+        ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+        EXPECT_EQ(namesin(p.dir.path), expected);
+    }
+    EXPECT_TRUE(leftsome);
+    p.user.shown.clear();
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study.lca"), false));
+    EXPECT_TRUE(p.user.shown.empty());
+    expecttyped();
+}
+
+// A second instance saves the same project while the first is between its writes and its
+// renames: the second's cleanup leaves the first's files alone, and both saves succeed.
+TEST(metainformationfile, ASaveLeavesTheFilesOfASaveInFlightAlone)
+{
+    Program p;
+    buildproject();
+    typemetainformation();
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    int paused[2], resume[2];
+    ASSERT_EQ(::pipe(paused), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The first instance stops at its first rename, every file of its save on disk.
+        bool stopped = false;
+        setfilefaulthook([&](FileCall call) {
+            if (call == FileCall::rename && !stopped) {
+                stopped = true;
+                char c = 0;
+                if (::write(paused[1], "x", 1) != 1 || ::read(resume[0], &c, 1) != 1) ::_exit(3);
+            }
+            return FileFault{};
+        });
+        ::_exit(writeproject(p.at("study.lca"), false, nullptr, "") ? 0 : 2);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(paused[0], &c, 1), 1);
+    std::set<std::string> inflight;
+    for (const std::string& name : namesin(p.dir.path))
+        if (name.starts_with(".study.")) inflight.insert(name);
+    EXPECT_EQ(inflight.size(), 4U);   // both new files and the old files kept under second names
+
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    for (const std::string& name : inflight) EXPECT_TRUE(fs::exists(p.dir.path / name)) << name;
+
+    ASSERT_EQ(::write(resume[1], "x", 1), 1);
+    int result = 0;
+    ::waitpid(child, &result, 0);
+    EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+    EXPECT_EQ(namesin(p.dir.path), (std::set<std::string>{"study.lca", "study.lcm"}));
+    for (const int fd : {paused[0], paused[1], resume[0], resume[1]}) ::close(fd);
+}
+
 // Where the meta-information file cannot take its place and the project file cannot get its old
 // one back either, the pair is neither old nor new: the message says what each file now holds
-// and where the old project file is.
-TEST(metainformationfile, AFailedRollbackSaysWhatTheProjectFileNowHolds)
+// and where the old project file is, under a name of its own beside it (the user's file of the
+// first such name stays), with its meta-information file; no later save removes them.
+TEST(metainformationfile, AFailedRollbackKeepsTheOldProjectUnderANameOfItsOwn)
 {
     Program p;
     buildproject();
     typemetainformation();
     ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
     const std::string oldproject = slurp(p.at("study.lca")), oldside = slurp(p.at("study.lcm"));
+    spit(p.at("study (old).lca"), "the user's");
     processdata->tmatrix.setelement(2, 1, -3);
     status->modified = true;
     ASSERT_TRUE(writeproject(p.at("new.lca"), true, nullptr, ""));   // the bytes the save writes
@@ -835,20 +945,32 @@ TEST(metainformationfile, AFailedRollbackSaysWhatTheProjectFileNowHolds)
     }
     EXPECT_EQ(slurp(p.at("study.lca")), newproject);
     EXPECT_EQ(slurp(p.at("study.lcm")), oldside);
-    std::string kept;
-    for (const auto& e : fs::directory_iterator(p.dir.path))
-        if (e.path().filename().string().ends_with(".first.old")) kept = e.path().string();
-    ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(slurp(kept), oldproject);
-    EXPECT_EQ(p.user.texts(Shown::information),
+    EXPECT_EQ(slurp(p.at("study (old).lca")), "the user's");
+    EXPECT_EQ(slurp(p.at("study (old 2).lca")), oldproject);
+    EXPECT_EQ(slurp(p.at("study (old 2).lcm")), oldside);
+    EXPECT_EQ(p.user.texts(Shown::warning),
               std::vector<std::string>{"Can not save file \"" + p.at("study.lca") +
                                        "\" whole: its meta-information file \"" + p.at("study.lcm") +
                                        "\" could not be written (" + std::strerror(EIO) +
                                        "), and the old project file could not be put back. \"" + p.at("study.lca") +
                                        "\" now holds the project as this save wrote it, and \"" + p.at("study.lcm") +
                                        "\" is as it was, so that an open asks before it reads it. The old project file "
-                                       "is kept as \"" + kept + "\". Save the project again."});
+                                       "is kept as \"" + p.at("study (old 2).lca") +
+                                       "\", with its meta-information in \"" +
+                                       p.at("study (old 2).lcm") + "\". Save the project again."});
     EXPECT_TRUE(status->modified);
+
+    // Saved again as the message asks: the old project stays where the message said, and opens
+    // whole.
+    ASSERT_TRUE(writeproject(p.at("study.lca"), false, nullptr, ""));
+    EXPECT_EQ(slurp(p.at("study (old 2).lca")), oldproject);
+    EXPECT_EQ(slurp(p.at("study (old 2).lcm")), oldside);
+    p.user.shown.clear();
+    projectdata->newproject();
+    ASSERT_TRUE(readproject(p.at("study (old 2).lca"), false));
+    EXPECT_TRUE(p.user.shown.empty());
+    EXPECT_EQ(processdata->tmatrix.getelement(2, 1), -2);
+    expecttyped();
 }
 
 // Appending a project brings its items' meta-information; a flow the open project had keeps its

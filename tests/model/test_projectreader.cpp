@@ -479,15 +479,25 @@ TEST_F(ReaderFixture, AFailureOfAnyKindIsToldAndNeverRaised)
     }
 }
 
-TEST_F(ReaderFixture, AMissingFileLeavesTheOpenProject)
+// A path that names no project file leaves the open project, and the message says why in words.
+TEST_F(ReaderFixture, AMissingFileLeavesTheOpenProjectAndSaysWhy)
 {
     readproject(goldenpath("5.1"), false);
-    user.shown.clear();
-    const std::string missing = (folder.path / "missing.lca").string();
-    readproject(missing, false);
-    EXPECT_EQ(informations(),
-              std::vector<std::string>{"Can not open file \"" + missing + "\"\nUnspecified error (2)"});
-    EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+    testfiles::spit(folder.path / "plain.txt", "text");
+    std::filesystem::create_directory(folder.path / "folder.lca");
+    struct Case { const char* path; const char* reason; };
+    const Case cases[] = {{"missing.lca", "No such file or directory"},
+                          {"gone/missing.lca", "No such file or directory"},
+                          {"plain.txt/missing.lca", "Not a directory"},
+                          {"folder.lca", "Is a directory"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        user.shown.clear();
+        const std::string path = (folder.path / c.path).string();
+        readproject(path, false);
+        EXPECT_EQ(informations(), std::vector<std::string>{"Can not open file \"" + path + "\"\n" + c.reason});
+        EXPECT_EQ(projectdata->project.filename, goldenpath("5.1"));
+    }
 }
 
 // An unreadable first-partitioning factor costs the rest of its section, not the project.

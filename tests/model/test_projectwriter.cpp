@@ -46,13 +46,9 @@ struct Program {
     Program() { initializecommonunit({"/usr/bin/kavla"}); }
     ~Program() { finalizecommonunit(); }
 
-    std::vector<std::string> informations() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& r : user.shown)
-            if (r.kind == ScriptedUiServices::Shown::information) texts.push_back(r.text);
-        return texts;
-    }
+    std::vector<std::string> informations() const { return user.texts(ScriptedUiServices::Shown::information); }
+    // A failed save warns; a cancelled one informs.
+    std::vector<std::string> warnings() const { return user.texts(ScriptedUiServices::Shown::warning); }
 };
 
 template <class List>
@@ -430,7 +426,7 @@ TEST(writeproject, RefusesAnUnknownVersionAndWritesNothing)
     EXPECT_FALSE(writeproject((folder.path / "a.lca").string(), false, nullptr, "5.2"));
     EXPECT_FALSE(fs::exists(folder.path / "a.lca"));
     EXPECT_TRUE(status->modified);
-    EXPECT_EQ(program.informations().size(), 1U);
+    EXPECT_EQ(program.warnings().size(), 1U);
 }
 
 TEST(writeproject, KeepsTheOldFileAsBackupAndLeavesNoSafetyCopy)
@@ -473,7 +469,7 @@ void expectfailedsavekeepsoldfile(const std::function<bool(const std::string&, P
     for (const auto& e : fs::directory_iterator(folder.path))
         EXPECT_TRUE(e.path() == file || e.path().filename() == "Backup of a.lca") << e.path();
     if (toldhere) {
-        EXPECT_EQ(program.informations(), std::vector<std::string>{"Can not save file \"" + file.string() + "\" (" +
+        EXPECT_EQ(program.warnings(), std::vector<std::string>{"Can not save file \"" + file.string() + "\" (" +
                                                                    reason + "). The old file is unchanged."});
     }
 }
@@ -512,7 +508,7 @@ TEST(writeproject, AReadOnlyFolderLeavesTheOldFileAndSaysSo)
             if (child == 0) {
                 if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
                 const bool told = !writeproject(file, false, nullptr, "") &&
-                                  program.informations() ==
+                                  program.warnings() ==
                                       std::vector<std::string>{savefailuremessage(file, std::strerror(EACCES))};
                 ::_exit(told ? 0 : 1);
             }
@@ -537,7 +533,7 @@ TEST(writeprojectlines, AFailureShowsTheSaveMessageAndKeepsTheOldFile)
         throw EFileError("Disk write error");
     }));
     EXPECT_EQ(slurp(file), "old\r\n");
-    EXPECT_EQ(program.informations(), std::vector<std::string>{savefailuremessage(file.string(), "Disk write error")});
+    EXPECT_EQ(program.warnings(), std::vector<std::string>{savefailuremessage(file.string(), "Disk write error")});
 }
 
 // The user is sent to look for a "$$$" copy only while there is one to find.
@@ -582,7 +578,7 @@ TEST(writeproject, AReadOnlyFileOrFolderRefusesTheSaveWithoutSendingToASafetyCop
         // The reason in the system's words, as the meta-information file's message gives it.
         const std::string told = "Can not save file \"" + file + "\" (Permission denied). The old file is unchanged.";
         const std::optional<bool> refused = testfiles::asordinaryuser([&] {
-            return !writeproject(file, false, nullptr, "") && program.informations() == std::vector<std::string>{told};
+            return !writeproject(file, false, nullptr, "") && program.warnings() == std::vector<std::string>{told};
         });
         if (!refused) GTEST_SKIP() << "no ordinary user to run as here";
         EXPECT_TRUE(*refused);
@@ -974,7 +970,7 @@ TEST(writeproject, AnOlderVersionThatFailsOrIsCancelledLeavesFileAndFactorsAsThe
         EXPECT_FALSE(written);
         EXPECT_EQ(slurp(file), old);
         EXPECT_EQ(chp.co2perunit(), held);
-        EXPECT_EQ(program.informations(),
+        EXPECT_EQ(cancel ? program.informations() : program.warnings(),
                   std::vector<std::string>{cancel ? "Saving was cancelled: \"" + file + "\" is as it was."
                                                   : savefailuremessage(file, std::strerror(EFBIG))});
     }

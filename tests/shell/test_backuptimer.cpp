@@ -84,10 +84,10 @@ TEST(BackupKeeper, AFailingCopyIsToldOncePerChangeAndNeverMarksTheProjectBackedU
     EXPECT_EQ(keeper.tick(), BackupOutcome::failed);
     EXPECT_FALSE(status->backedup);
     EXPECT_EQ(status->backuptime, "-");
-    EXPECT_EQ(p.user.texts(ScriptedUiServices::Shown::information).size(), 1U);
+    EXPECT_EQ(p.user.texts(ScriptedUiServices::Shown::warning).size(), 1U);
     status->markmodified();
     EXPECT_EQ(keeper.tick(), BackupOutcome::failed);
-    EXPECT_EQ(p.user.texts(ScriptedUiServices::Shown::information).size(), 2U);
+    EXPECT_EQ(p.user.texts(ScriptedUiServices::Shown::warning).size(), 2U);
     // Once it works again the copy is written and the next failure is told again.
     status->backupfilename = p.backup.string();
     EXPECT_EQ(keeper.tick(), BackupOutcome::written);

@@ -105,7 +105,7 @@ TEST_F(MergeCommands, AMergeThatGivesAFlowTwoProducersAsksFirst)
               std::vector<std::string>{"Merging [G4] solar electricity into [G2] electricity:\n[G2] electricity will "
                                        "have two producers, [P2] power plant and [P4] solar park: the normal inverse "
                                        "then solves no alternative that needs it, whose results need the "
-                                       "pseudo-inverse or a cut-off or allocation that leaves one producer\n"
+                                       "pseudo-inverse or a cut-off or allocation that leaves one producer.\n"
                                        "Continue?"});
     EXPECT_EQ(economicflows->count, 4);
     EXPECT_FALSE(status->modified);
@@ -173,7 +173,7 @@ TEST_F(MergeCommands, TheOwnElectricityMergedAtTheSubstitutionsRateKeepsTheSprea
               std::vector<std::string>{"Merging [G5] CHP electricity into [G2] electricity changes the allocation of "
                                        "these processes:\n[P4] heat and power plant (substitution): its substitution "
                                        "of [G5] by [G2] x 2 goes, as the two become one at that rate: the results "
-                                       "stay\nContinue?"});
+                                       "stay.\nContinue?"});
     ASSERT_EQ(economicflows->count, 4);
     const FirstOrder after = firstorderof(1, 2, 2);
     EXPECT_NEAR(after.mean, 4.5, 1e-6);
@@ -238,7 +238,7 @@ TEST_F(CarbonDioxide, AMergeWhoseSumNoFormOfSpreadHoldsNamesTheSpreadThatGoesFir
               std::vector<std::string>{"Merging [E3] carbon dioxide into [E1] CO2:\nWhere no form of spread holds the "
                                        "spread of the sum, the merged amount keeps the spread of [E1] CO2 and that of "
                                        "[E3] carbon dioxide goes:\n[P1] steel production: its uniform spread goes, "
-                                       "the normal one stays\nContinue?"});
+                                       "the normal one stays.\nContinue?"});
     EXPECT_EQ(environmentalflows->count, 3);
     EXPECT_FALSE(status->modified);
     EXPECT_NEAR(firstorderof(3, 1, 1).variance, 0.0529 + 0.12 + 0.04, 1e-7);
@@ -310,7 +310,7 @@ TEST_F(AirCompartments, MergingACompartmentNamesTheSpreadsOfTwinsThatGoFirst)
                                "Merging [M4] air_urban into [M2] air:\nWhere no form of spread holds the spread of "
                                "the sum, the merged amount keeps the spread of the flow that receives it and that of "
                                "the twin emptied into it goes:\n[E3] into [E1] CO2, [P1] steel production: its "
-                               "uniform spread goes, the normal one stays\nContinue?"});
+                               "uniform spread goes, the normal one stays.\nContinue?"});
     EXPECT_EQ(saved(), original);
     EXPECT_FALSE(status->modified);
 
@@ -353,7 +353,7 @@ TEST_F(AirCompartments, MergeSubcompartmentsNamesTheSpreadsThatGoOnTopOfEarlierT
                                "keeps the spread of the flow that receives it and that of the twin emptied into it "
                                "goes:\n[E4] into [E1] CO2, [P1] steel production: its uniform spread goes, the "
                                "normal one stays\n[E4] into [E1] CO2, [P2] power plant: its uniform spread goes, the "
-                               "uniform one stays\nContinue?"});
+                               "uniform one stays.\nContinue?"});
     EXPECT_EQ(saved(), original);
     EXPECT_FALSE(status->modified);
 

@@ -261,3 +261,43 @@ TEST(commit_after, AFaultAtAnyCallLeavesTheOldPairOrTheNewPairWhole)
         }
     }
 }
+
+// What a killed save of "study.lca" and its pair left goes at the next save's cleanup; names of
+// the user's that look alike stay, and so do the files of a save that still holds its lock.
+TEST(SaveLock, RemovesOnlyWhatSavesOfItsTargetsLeftWhereNoSaveIsWriting)
+{
+    TempFolder dir;
+    const std::string project = (dir.path / "study.lca").string(), side = (dir.path / "study.lcm").string();
+    const std::set<std::string> leftovers{".study.lca.kavla-Ab3dE9", ".study.lcm.kavla-x1Y2z3",
+                                          ".study.lcm.kavla-x1Y2z3.old", ".study.lcm.kavla-x1Y2z3.first.old"};
+    const std::set<std::string> kept{"study.lca", "study.lcm",
+                                     ".study.lcm.backup.old", ".study.lcm.backup",   // the user's
+                                     ".study.lca.Ab3dE9",                            // no mark of ours
+                                     ".other.lca.kavla-Ab3dE9",                      // another file's
+                                     "study.lca.kavla-Ab3dE9.old",                   // not hidden
+                                     ".study.lca.kavla-Ab3dE.old",                   // five characters
+                                     ".study.lca.kavla-Ab3dE9.older", ".study.lca.kavla-Ab3d_9",
+                                     ".study.lca.kavla-folder", ".study.lca.kavla-linked"};
+    for (const std::string& name : leftovers) testfiles::spit(dir.path / name, "left");
+    for (const std::string& name : kept)
+        if (name != ".study.lca.kavla-folder" && name != ".study.lca.kavla-linked")
+            testfiles::spit(dir.path / name, "mine");
+    fs::create_directory(dir.path / ".study.lca.kavla-folder");
+    fs::create_symlink("study.lca", dir.path / ".study.lca.kavla-linked");
+    const auto names = [&dir] {
+        std::set<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir.path)) found.insert(e.path().filename().string());
+        return found;
+    };
+    std::set<std::string> all = kept;
+    all.insert(leftovers.begin(), leftovers.end());
+    {
+        const SaveLock inflight({project, side});   // a second save, still writing
+        SaveLock saving({project, side});
+        saving.remove_leftovers();
+        EXPECT_EQ(names(), all);
+    }
+    SaveLock saving({project, side});
+    saving.remove_leftovers();
+    EXPECT_EQ(names(), kept);
+}
