@@ -61,29 +61,6 @@ std::int32_t appendcarried(List& list, const From& source)
     return n;
 }
 
-// The entries of a flow in one table (value, distribution and uncertainty: the tables carry no
-// more) to the new flow in another, each through `write` (default: written as they are).
-using EntryWrite = std::function<void(std::int32_t other, const Entry& entry)>;
-void carryentries(const EntryTable& from, std::int32_t flow, const EntryTable& to, std::int32_t newflow,
-                  const EntryWrite& write = {})
-{
-    for (const std::int32_t other : entriesof(from, flow)) {
-        const Entry e = readentry(from, flow, other);
-        if (write)
-            write(other, e);
-        else
-            writeentry(to, newflow, other, e);
-    }
-}
-
-EntryTable economicentries() { return {&processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc}; }
-EntryTable environmentalentries() { return {&processdata->imatrix, &processdata->imatrixdistr, &processdata->imatrixunc}; }
-EntryTable industryeconomic() { return {&industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc}; }
-EntryTable industryenvironmental()
-{
-    return {&industrydata->imatrix, &industrydata->imatrixdistr, &industrydata->imatrixunc};
-}
-
 std::string counted(std::int32_t n, const std::string& noun, const std::string& plural)
 {
     return std::to_string(n) + " " + (n == 1 ? noun : plural);
@@ -129,7 +106,8 @@ std::string economicconversionquestion(std::int32_t e)
     const EntryTable references{&alternativedata->fmatrix};
     inalternatives = static_cast<std::int32_t>(entriesof(references, e).size());
     std::int32_t functional = 0;
-    for (const std::int32_t p : entriesof(economicentries(), e)) functional += processdata->isfunctionalflow(e, p) ? 1 : 0;
+    for (const std::int32_t p : entriesof(processeconomic(), e))
+        functional += processdata->isfunctionalflow(e, p) ? 1 : 0;
     if (inalternatives == 0 && functional == 0) return {};
     std::string lost;
     if (inalternatives > 0) lost = "its entries in " + counted(inalternatives, "alternative", "alternatives");
@@ -150,14 +128,15 @@ std::int32_t convertedtoenvironmental(std::int32_t e, std::int32_t compartment, 
     const std::int32_t n = appendcarried(*environmentalflows, economicflows->item(e));
     environmentalflows->item(n).compartment = compartment;
     if (processes) {
-        carryentries(economicentries(), e, environmentalentries(), n, [n](std::int32_t p, const Entry& entry) {
-            writeentry(environmentalentries(), n, p, entry);
-            if (allocationdata != nullptr) allocationdata->addenvironmentalentry(n, p);
-        });
+        copyline(processeconomic(), e, processenvironmental(), n);
+        // An amount joins the allocation; an amount of 0 brings its spread and notes, no share.
+        if (allocationdata != nullptr)
+            for (const std::int32_t p : entriesof(processenvironmental(), n))
+                allocationdata->addenvironmentalentry(n, p);
         ::processes->invalidatecalculation();
     }
     if (industries) {
-        carryentries(industryeconomic(), e, industryenvironmental(), n);
+        copyline(industryeconomic(), e, industryenvironmental(), n);
         ::industries->invalidatecalculation();
     }
     deletemainitem('G', e);
@@ -172,15 +151,16 @@ std::int32_t convertedtoeconomic(std::int32_t g, std::uint8_t kind, bool process
     const std::int32_t n = appendcarried(*economicflows, environmentalflows->item(g));
     economicflows->item(n).kind = kind;
     if (processes) {
-        carryentries(environmentalentries(), g, economicentries(), n, [n](std::int32_t p, const Entry& entry) {
-            const std::int32_t before = processdata->countfunctionalflows(p);
-            writeentry(economicentries(), n, p, entry);
-            economicentrychanged(n, p, 0, before);
-        });
+        // The functions of each process counted before the new flow's amounts join them.
+        std::vector<std::pair<std::int32_t, std::int32_t>> functions;
+        for (const std::int32_t p : entriesof(processenvironmental(), g))
+            functions.emplace_back(p, processdata->countfunctionalflows(p));
+        copyline(processenvironmental(), g, processeconomic(), n);
+        for (const auto& [p, before] : functions) economicentrychanged(n, p, 0, before);
         ::processes->invalidatecalculation();
     }
     if (industries) {
-        carryentries(industryenvironmental(), g, industryeconomic(), n);
+        copyline(industryenvironmental(), g, industryeconomic(), n);
         ::industries->invalidatecalculation();
     }
     environmentalflows->deleteitem(g);
@@ -210,7 +190,7 @@ Money monetarizeflow(std::int32_t i, const std::string& costunit, std::vector<st
     if (flow.kind == 1) list.convertwastetogood(i, "Treatment of ", "");
     const float c = list.item(i).price;
     std::vector<std::pair<std::int32_t, float>> before;
-    for (const std::int32_t p : entriesof(economicentries(), i))
+    for (const std::int32_t p : entriesof(processeconomic(), i))
         before.emplace_back(p, static_cast<float>(valueat(processdata->tmatrix, i, p)));
     // One unit of the flow is c units of money: rates and attribute values follow its amounts. A
     // positive rate keeps every function where it was; bases that read amounts follow them, and
