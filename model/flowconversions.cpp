@@ -257,16 +257,15 @@ std::vector<std::string> monetarizewarnings(const MonetarizeOutcome& outcome)
 
 namespace {
 
-// Line k of a value matrix holds a non-zero value.
-bool haslinevalue(const Tnummatrix& m, std::int32_t k, MatrixAxis axis)
+// Line k of the table holds a number per unit of k: an amount, or on an amount of 0 a spread
+// that scales with the unit (normal, uniform, triangular; a lognormal one is relative).
+bool hasunitnumber(const EntryTable& t, std::int32_t k)
 {
-    const auto line = static_cast<std::uint32_t>(k);
-    const bool rows = axis == MatrixAxis::rows;
-    if (line > (rows ? m.usedrows : m.usedcolumns)) return false;
-    bool found = false;
-    const auto visit = [&found](std::uint32_t, std::uint32_t, long double v) { found = found || v != 0; };
-    rows ? m.forEachInRow(line, visit) : m.forEachInColumn(line, visit);
-    return found;
+    for (const std::int32_t other : entriesheld(t, k)) {
+        const Entry e = readentry(t, k, other);
+        if (e.value != 0 || (e.distr >= 1 && e.distr <= 3 && e.unc != 0)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -274,12 +273,19 @@ bool haslinevalue(const Tnummatrix& m, std::int32_t k, MatrixAxis axis)
 bool industryhasunitnumbers(std::int32_t j)
 {
     if (!industries->isitem(j)) return false;
-    const Tindustrydata& d = *industrydata;
+    Tindustrydata& d = *industrydata;
+    Tprocessdata& p = *processdata;
+    // What others take of its output: its rows; what it takes per unit of output: its columns.
+    const EntryTable rows[] = {{&d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc},
+                               {&p.hmatrix, &p.hmatrixdistr, &p.hmatrixunc},
+                               {&alternativedata->ymatrix}};
+    const EntryTable columns[] = {{&d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc, nullptr, nullptr, false},
+                                  {&d.hmatrix, &d.hmatrixdistr, &d.hmatrixunc, nullptr, nullptr, false},
+                                  {&d.imatrix, &d.imatrixdistr, &d.imatrixunc, nullptr, nullptr, false}};
+    const auto holds = [j](const EntryTable& t) { return hasunitnumber(t, j); };
     // A new industry's price is no number of the user's.
-    return industries->item(j).price != Tindustry{}.price || haslinevalue(d.tmatrix, j, MatrixAxis::rows) ||
-           haslinevalue(d.tmatrix, j, MatrixAxis::columns) || haslinevalue(d.hmatrix, j, MatrixAxis::columns) ||
-           haslinevalue(d.imatrix, j, MatrixAxis::columns) || haslinevalue(processdata->hmatrix, j, MatrixAxis::rows) ||
-           haslinevalue(alternativedata->ymatrix, j, MatrixAxis::rows);
+    return industries->item(j).price != Tindustry{}.price || std::ranges::any_of(rows, holds) ||
+           std::ranges::any_of(columns, holds);
 }
 
 void convert_industry_unit(std::int32_t j, long double factor)

@@ -84,8 +84,8 @@ std::vector<std::string> monetarizewarnings(const MonetarizeOutcome& outcome);
 // --- an industry's unit
 
 // Whether industry j has numbers per its unit: entries in the industry tables, purchases by
-// processes, demands or a price other than a new industry's. A unit change without them converts
-// nothing and asks nothing.
+// processes, demands (an amount, or on an amount of 0 a spread that scales) or a price other
+// than a new industry's. A unit change without them converts nothing and asks nothing.
 bool industryhasunitnumbers(std::int32_t j);
 // Everything kept per unit of industry j's output once 1 old unit is `factor` new units (above
 // 0): what others take of its output (its row of the industry table, processes' purchases,

@@ -331,4 +331,37 @@ TEST_F(Conversions, AnIndustrysUnitChangeConvertsWhatIsPerItsUnit)
     EXPECT_THROW(convert_industry_unit(9, 2), ERangeError);
 }
 
+// An industry whose only number is a spread on an amount of 0 still has it per its unit: the
+// unit change asks and scales it (kWh to MWh: a purchase 1000 times smaller, an emission per
+// MWh 1000 times larger). A lognormal spread is relative: nothing to convert.
+TEST_F(Conversions, ASpreadOnAnAmountOf0IsANumberPerTheIndustrysUnit)
+{
+    const std::int32_t co2 = emission("CO2"), smelter = process("smelter");
+    struct Case {
+        const char* what;
+        bool purchase;   // else the industry's emission
+        std::uint32_t distr;
+        bool asks;
+        float after;
+    };
+    const Case cases[] = {
+        {"a normal purchase", true, 1, true, 0.0003F},
+        {"a triangular emission", false, 3, true, 300},
+        {"a lognormal purchase", true, 4, false, 0.3F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t j = industry("electricity");
+        Tnummatrix& unc = c.purchase ? processdata->hmatrixunc : industrydata->imatrixunc;
+        Tcountmatrix& distr = c.purchase ? processdata->hmatrixdistr : industrydata->imatrixdistr;
+        const std::int32_t row = c.purchase ? j : co2, column = c.purchase ? smelter : j;
+        distr.setelement(row, column, c.distr);
+        unc.setelement(row, column, 0.3F);
+        EXPECT_EQ(industryhasunitnumbers(j), c.asks);
+        convert_industry_unit(j, 0.001L);
+        EXPECT_FLOAT_EQ(static_cast<float>(value(unc, row, column)), c.after);
+        EXPECT_EQ(value(distr, row, column), c.distr);
+    }
+}
+
 }  // namespace
