@@ -61,29 +61,6 @@ std::int32_t appendcarried(List& list, const From& source)
     return n;
 }
 
-// The entries of a flow in one table (value, distribution and uncertainty: the tables carry no
-// more) to the new flow in another, each through `write` (default: written as they are).
-using EntryWrite = std::function<void(std::int32_t other, const Entry& entry)>;
-void carryentries(const EntryTable& from, std::int32_t flow, const EntryTable& to, std::int32_t newflow,
-                  const EntryWrite& write = {})
-{
-    for (const std::int32_t other : entriesof(from, flow)) {
-        const Entry e = readentry(from, flow, other);
-        if (write)
-            write(other, e);
-        else
-            writeentry(to, newflow, other, e);
-    }
-}
-
-EntryTable economicentries() { return {&processdata->tmatrix, &processdata->tmatrixdistr, &processdata->tmatrixunc}; }
-EntryTable environmentalentries() { return {&processdata->imatrix, &processdata->imatrixdistr, &processdata->imatrixunc}; }
-EntryTable industryeconomic() { return {&industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc}; }
-EntryTable industryenvironmental()
-{
-    return {&industrydata->imatrix, &industrydata->imatrixdistr, &industrydata->imatrixunc};
-}
-
 std::string counted(std::int32_t n, const std::string& noun, const std::string& plural)
 {
     return std::to_string(n) + " " + (n == 1 ? noun : plural);
@@ -129,7 +106,8 @@ std::string economicconversionquestion(std::int32_t e)
     const EntryTable references{&alternativedata->fmatrix};
     inalternatives = static_cast<std::int32_t>(entriesof(references, e).size());
     std::int32_t functional = 0;
-    for (const std::int32_t p : entriesof(economicentries(), e)) functional += processdata->isfunctionalflow(e, p) ? 1 : 0;
+    for (const std::int32_t p : entriesof(processeconomic(), e))
+        functional += processdata->isfunctionalflow(e, p) ? 1 : 0;
     if (inalternatives == 0 && functional == 0) return {};
     std::string lost;
     if (inalternatives > 0) lost = "its entries in " + counted(inalternatives, "alternative", "alternatives");
@@ -150,14 +128,15 @@ std::int32_t convertedtoenvironmental(std::int32_t e, std::int32_t compartment, 
     const std::int32_t n = appendcarried(*environmentalflows, economicflows->item(e));
     environmentalflows->item(n).compartment = compartment;
     if (processes) {
-        carryentries(economicentries(), e, environmentalentries(), n, [n](std::int32_t p, const Entry& entry) {
-            writeentry(environmentalentries(), n, p, entry);
-            if (allocationdata != nullptr) allocationdata->addenvironmentalentry(n, p);
-        });
+        copyline(processeconomic(), e, processenvironmental(), n);
+        // An amount joins the allocation; an amount of 0 brings its spread and notes, no share.
+        if (allocationdata != nullptr)
+            for (const std::int32_t p : entriesof(processenvironmental(), n))
+                allocationdata->addenvironmentalentry(n, p);
         ::processes->invalidatecalculation();
     }
     if (industries) {
-        carryentries(industryeconomic(), e, industryenvironmental(), n);
+        copyline(industryeconomic(), e, industryenvironmental(), n);
         ::industries->invalidatecalculation();
     }
     deletemainitem('G', e);
@@ -172,15 +151,16 @@ std::int32_t convertedtoeconomic(std::int32_t g, std::uint8_t kind, bool process
     const std::int32_t n = appendcarried(*economicflows, environmentalflows->item(g));
     economicflows->item(n).kind = kind;
     if (processes) {
-        carryentries(environmentalentries(), g, economicentries(), n, [n](std::int32_t p, const Entry& entry) {
-            const std::int32_t before = processdata->countfunctionalflows(p);
-            writeentry(economicentries(), n, p, entry);
-            economicentrychanged(n, p, 0, before);
-        });
+        // The functions of each process counted before the new flow's amounts join them.
+        std::vector<std::pair<std::int32_t, std::int32_t>> functions;
+        for (const std::int32_t p : entriesof(processenvironmental(), g))
+            functions.emplace_back(p, processdata->countfunctionalflows(p));
+        copyline(processenvironmental(), g, processeconomic(), n);
+        for (const auto& [p, before] : functions) economicentrychanged(n, p, 0, before);
         ::processes->invalidatecalculation();
     }
     if (industries) {
-        carryentries(industryenvironmental(), g, industryeconomic(), n);
+        copyline(industryenvironmental(), g, industryeconomic(), n);
         ::industries->invalidatecalculation();
     }
     environmentalflows->deleteitem(g);
@@ -210,7 +190,7 @@ Money monetarizeflow(std::int32_t i, const std::string& costunit, std::vector<st
     if (flow.kind == 1) list.convertwastetogood(i, "Treatment of ", "");
     const float c = list.item(i).price;
     std::vector<std::pair<std::int32_t, float>> before;
-    for (const std::int32_t p : entriesof(economicentries(), i))
+    for (const std::int32_t p : entriesof(processeconomic(), i))
         before.emplace_back(p, static_cast<float>(valueat(processdata->tmatrix, i, p)));
     // One unit of the flow is c units of money: rates and attribute values follow its amounts. A
     // positive rate keeps every function where it was; bases that read amounts follow them, and
@@ -277,16 +257,15 @@ std::vector<std::string> monetarizewarnings(const MonetarizeOutcome& outcome)
 
 namespace {
 
-// Line k of a value matrix holds a non-zero value.
-bool haslinevalue(const Tnummatrix& m, std::int32_t k, MatrixAxis axis)
+// Line k of the table holds a number per unit of k: an amount, or on an amount of 0 a spread
+// that scales with the unit (normal, uniform, triangular; a lognormal one is relative).
+bool hasunitnumber(const EntryTable& t, std::int32_t k)
 {
-    const auto line = static_cast<std::uint32_t>(k);
-    const bool rows = axis == MatrixAxis::rows;
-    if (line > (rows ? m.usedrows : m.usedcolumns)) return false;
-    bool found = false;
-    const auto visit = [&found](std::uint32_t, std::uint32_t, long double v) { found = found || v != 0; };
-    rows ? m.forEachInRow(line, visit) : m.forEachInColumn(line, visit);
-    return found;
+    for (const std::int32_t other : entriesheld(t, k)) {
+        const Entry e = readentry(t, k, other);
+        if (e.value != 0 || (e.distr >= 1 && e.distr <= 3 && e.unc != 0)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -294,12 +273,19 @@ bool haslinevalue(const Tnummatrix& m, std::int32_t k, MatrixAxis axis)
 bool industryhasunitnumbers(std::int32_t j)
 {
     if (!industries->isitem(j)) return false;
-    const Tindustrydata& d = *industrydata;
+    Tindustrydata& d = *industrydata;
+    Tprocessdata& p = *processdata;
+    // What others take of its output: its rows; what it takes per unit of output: its columns.
+    const EntryTable rows[] = {{&d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc},
+                               {&p.hmatrix, &p.hmatrixdistr, &p.hmatrixunc},
+                               {&alternativedata->ymatrix}};
+    const EntryTable columns[] = {{&d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc, nullptr, nullptr, false},
+                                  {&d.hmatrix, &d.hmatrixdistr, &d.hmatrixunc, nullptr, nullptr, false},
+                                  {&d.imatrix, &d.imatrixdistr, &d.imatrixunc, nullptr, nullptr, false}};
+    const auto holds = [j](const EntryTable& t) { return hasunitnumber(t, j); };
     // A new industry's price is no number of the user's.
-    return industries->item(j).price != Tindustry{}.price || haslinevalue(d.tmatrix, j, MatrixAxis::rows) ||
-           haslinevalue(d.tmatrix, j, MatrixAxis::columns) || haslinevalue(d.hmatrix, j, MatrixAxis::columns) ||
-           haslinevalue(d.imatrix, j, MatrixAxis::columns) || haslinevalue(processdata->hmatrix, j, MatrixAxis::rows) ||
-           haslinevalue(alternativedata->ymatrix, j, MatrixAxis::rows);
+    return industries->item(j).price != Tindustry{}.price || std::ranges::any_of(rows, holds) ||
+           std::ranges::any_of(columns, holds);
 }
 
 void convert_industry_unit(std::int32_t j, long double factor)

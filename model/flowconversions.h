@@ -35,18 +35,20 @@ std::string economicconversionquestion(std::int32_t e);
 
 // Economic flow e becomes environmental flow [E count + 1] in the compartment (an item of the
 // list): name, code, unit, region, price, meta-information and attribute values go along; with
-// `processes` its process entries (values, distributions and uncertainty, unchanged in sign),
-// with `industries` its industry entries. Then e is deleted, leaving the processes' allocation as
-// Delete does. `confirm` gets the question above when there is one; a refusal changes nothing.
-// Returns the new flow, 0 when refused. ERangeError for an e or compartment that names no item.
+// `processes` its process entries (amounts unchanged in sign, with their distributions,
+// uncertainty, information codes and comments, entries of amount 0 included), with `industries`
+// its industry entries (amounts and spreads: those tables keep no notes). Then e is deleted,
+// leaving the processes' allocation as Delete does. `confirm` gets the question above when there
+// is one; a refusal changes nothing. Returns the new flow, 0 when refused. ERangeError for an e
+// or compartment that names no item.
 std::int32_t convertedtoenvironmental(std::int32_t e, std::int32_t compartment, bool processes, bool industries,
                                       const Confirmation& confirm);
 
 // Environmental flow g becomes economic flow [G/W count + 1] of the kind (0 good, 1 waste):
 // name, code, unit, region, price, meta-information and attribute values go along; with
-// `processes` and `industries` its entries, each joining the allocation of its process. Its
-// characterisation factors and totals go with g. Returns the new flow. ERangeError for a g that
-// names no item or another kind.
+// `processes` and `industries` its entries as the conversion above carries them, each amount
+// joining the allocation of its process. Its characterisation factors and totals go with g.
+// Returns the new flow. ERangeError for a g that names no item or another kind.
 std::int32_t convertedtoeconomic(std::int32_t g, std::uint8_t kind, bool processes, bool industries);
 
 // --- monetarizing
@@ -82,8 +84,8 @@ std::vector<std::string> monetarizewarnings(const MonetarizeOutcome& outcome);
 // --- an industry's unit
 
 // Whether industry j has numbers per its unit: entries in the industry tables, purchases by
-// processes, demands or a price other than a new industry's. A unit change without them converts
-// nothing and asks nothing.
+// processes, demands (an amount, or on an amount of 0 a spread that scales) or a price other
+// than a new industry's. A unit change without them converts nothing and asks nothing.
 bool industryhasunitnumbers(std::int32_t j);
 // Everything kept per unit of industry j's output once 1 old unit is `factor` new units (above
 // 0): what others take of its output (its row of the industry table, processes' purchases,

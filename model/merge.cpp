@@ -46,21 +46,6 @@ bool mergeablekind(char kind)
 
 namespace {
 
-EntryTable processeconomic()
-{
-    Tprocessdata& d = *processdata;
-    return {&d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc, &d.tmatrixinfo, &d.tmatrixcom, true};
-}
-EntryTable processenvironmental()
-{
-    Tprocessdata& d = *processdata;
-    return {&d.imatrix, &d.imatrixdistr, &d.imatrixunc, &d.imatrixinfo, &d.imatrixcom, true};
-}
-EntryTable industryeconomic() { return {&industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc}; }
-EntryTable industryenvironmental()
-{
-    return {&industrydata->imatrix, &industrydata->imatrixdistr, &industrydata->imatrixunc};
-}
 EntryTable totalentries() { return {&totaldata->totmatrix, &totaldata->totmatrixdistr, &totaldata->totmatrixunc}; }
 EntryTable alternativeentries() { return {&alternativedata->fmatrix}; }
 EntryTable characterisation()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/entrytable.h"
+#include "model/itemdata.h"
 #include "numerics/nummatrix.h"
 
 #include <algorithm>
@@ -43,6 +44,27 @@ struct EntryTable {
     Tstrmatrix* com = nullptr;
     bool byrow = true;
 };
+
+// The flow tables of the processes and the industries with every companion they keep (the
+// industry tables keep no information codes or comments).
+inline EntryTable processeconomic()
+{
+    Tprocessdata& d = *processdata;
+    return {&d.tmatrix, &d.tmatrixdistr, &d.tmatrixunc, &d.tmatrixinfo, &d.tmatrixcom, true};
+}
+inline EntryTable processenvironmental()
+{
+    Tprocessdata& d = *processdata;
+    return {&d.imatrix, &d.imatrixdistr, &d.imatrixunc, &d.imatrixinfo, &d.imatrixcom, true};
+}
+inline EntryTable industryeconomic()
+{
+    return {&industrydata->hmatrix, &industrydata->hmatrixdistr, &industrydata->hmatrixunc};
+}
+inline EntryTable industryenvironmental()
+{
+    return {&industrydata->imatrix, &industrydata->imatrixdistr, &industrydata->imatrixunc};
+}
 
 struct Entry {
     float value = 0;
@@ -207,6 +229,15 @@ inline float moveentry(const EntryTable& t, std::int32_t child, std::int32_t par
 inline void moveline(const EntryTable& t, std::int32_t child, std::int32_t parent, long double rate)
 {
     for (const std::int32_t other : entriesheld(t, child)) moveentry(t, child, parent, other, rate);
+}
+
+// Every entry of the flow's line in `from`, those of amount 0 included, as it stands onto the
+// empty line of `newflow` in `to`: a flow that changes list takes its entries along. The old line
+// stays for the deletion of the old flow, which settles what goes with it.
+inline void copyline(const EntryTable& from, std::int32_t flow, const EntryTable& to, std::int32_t newflow)
+{
+    for (const std::int32_t other : entriesheld(from, flow))
+        writeentry(to, newflow, other, readentry(from, flow, other));
 }
 
 }  // namespace entrymoves

@@ -153,6 +153,36 @@ TEST_F(NamePageFields, TheNewEntryAddsAnItemNamedByTheUser)
     EXPECT_EQ(user.pending(), 0U);
 }
 
+// A recycling sector whose only number is the spread of a purchase of 0 (normal, sd 0.3 kg):
+// from kg to t the unit change asks the factor and the spread follows (0.0003 t).
+TEST_F(NamePageFields, AnIndustrysUnitChangeScalesASpreadOnAnAmountOf0)
+{
+    editortest::addnames(*industries, {"recycling"});
+    industries->items[2].unit = 2;   // kg
+    processdata->hmatrixdistr.setelement(3, 1, 1);
+    processdata->hmatrixunc.setelement(3, 1, 0.3F);
+    // The change unit dialog, answered 1 kg = 0.001 t.
+    struct Answered {
+        std::vector<std::string> asked;
+        Answered()
+        {
+            setchangeunitdialog([this](ChangeUnitFields& fields) {
+                asked.push_back(fields.oldconversion + " " + fields.newconversion);
+                fields.conversion = "0.001";
+                return true;
+            });
+        }
+        ~Answered() { setchangeunitdialog({}); }
+    } dialog;
+    user.answertext("t");   // "new unit ..."
+    ASSERT_TRUE(storeunit(position('I', 3), 5));
+    EXPECT_EQ(dialog.asked, std::vector<std::string>{"1 kg = t"});
+    EXPECT_EQ(units->getname(industries->items[2].unit), "t");
+    EXPECT_FLOAT_EQ(static_cast<float>(processdata->hmatrixunc.getelement(3, 1)), 0.0003F);
+    EXPECT_EQ(processdata->hmatrixdistr.getelement(3, 1), 1u);
+    EXPECT_EQ(user.pending(), 0U);
+}
+
 TEST_F(NamePageFields, CostsAreStoredOnlyFromANumberAndShownWhole)
 {
     EXPECT_TRUE(storecosts(position('A', 1), "1234.567"));

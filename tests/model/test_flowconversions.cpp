@@ -93,6 +93,86 @@ TEST_F(Conversions, AnEconomicFlowBecomesEnvironmentalWithWhatDescribesIt)
     EXPECT_EQ(value(processdata->tmatrix, 1, works), 1);   // steel, renumbered
 }
 
+// An entry goes along whole, whatever its amount: an amount of 0 keeps a spread and notes (an
+// import gives them, the calculation draws them). There and back, in processes and industries
+// (whose tables keep no notes).
+TEST_F(Conversions, EveryEntryGoesAlongWithItsSpreadAndNotesThereAndBack)
+{
+    struct Kept {
+        float amount;
+        std::uint32_t distr;
+        float unc;
+        std::uint32_t info;
+        std::string com;
+    };
+    struct Table {
+        Tnummatrix& values;
+        Tcountmatrix& distr;
+        Tnummatrix& unc;
+        Tcountmatrix& info;
+        Tstrmatrix& com;
+    };
+    Tprocessdata& d = *processdata;
+    const Table economic{d.tmatrix, d.tmatrixdistr, d.tmatrixunc, d.tmatrixinfo, d.tmatrixcom};
+    const Table environmental{d.imatrix, d.imatrixdistr, d.imatrixunc, d.imatrixinfo, d.imatrixcom};
+    const std::int32_t steel = good("steel"), heat = good("waste heat", "MJ");
+    const std::int32_t works = process("works"), mill = process("mill"), yard = process("yard");
+    const std::int32_t j = industry("sector"), k = industry("utilities");
+    connect(steel, works, 1);
+    const std::vector<std::pair<std::int32_t, Kept>> entries = {
+        {works, {-3, 1, 0.5F, 1, "measured"}},
+        {mill, {0, 1, 0.3F, 0, "estimated"}},   // a spread on an amount of 0
+        {yard, {0, 0, 0, 1, "(2,3,1,1,1,5)"}},  // notes alone
+    };
+    for (const auto& [p, e] : entries) {
+        if (e.amount != 0) connect(heat, p, e.amount);
+        economic.distr.setelement(heat, p, e.distr);
+        economic.unc.setelement(heat, p, e.unc);
+        economic.info.setelement(heat, p, e.info);
+        economic.com.setelement(heat, p, e.com);
+    }
+    Tindustrydata& id = *industrydata;
+    id.hmatrix.setelement(heat, j, 2);
+    id.hmatrixdistr.setelement(heat, j, 4);
+    id.hmatrixunc.setelement(heat, j, 1.1F);
+    id.hmatrixdistr.setelement(heat, k, 2);   // a uniform spread on an amount of 0
+    id.hmatrixunc.setelement(heat, k, 0.6F);
+
+    const auto comment = [](const Tstrmatrix& m, std::int32_t i, std::int32_t p) {
+        const auto r = static_cast<std::uint32_t>(i), c = static_cast<std::uint32_t>(p);
+        return r <= m.usedrows && c <= m.usedcolumns ? m.getelement(r, c) : std::string();
+    };
+    const auto expectkept = [&](const Table& t, std::int32_t flow) {
+        for (const auto& [p, e] : entries) {
+            SCOPED_TRACE(processes->getname(p));
+            EXPECT_EQ(value(t.values, flow, p), e.amount);
+            EXPECT_EQ(value(t.distr, flow, p), e.distr);
+            EXPECT_FLOAT_EQ(static_cast<float>(value(t.unc, flow, p)), e.unc);
+            EXPECT_EQ(value(t.info, flow, p), e.info);
+            EXPECT_EQ(comment(t.com, flow, p), e.com);
+        }
+    };
+    const auto expectindustries = [&](const Tnummatrix& values, const Tcountmatrix& distr, const Tnummatrix& unc,
+                                      std::int32_t flow) {
+        EXPECT_EQ(value(values, flow, j), 2);
+        EXPECT_EQ(value(distr, flow, j), 4);
+        EXPECT_FLOAT_EQ(static_cast<float>(value(unc, flow, j)), 1.1F);
+        EXPECT_EQ(value(values, flow, k), 0);
+        EXPECT_EQ(value(distr, flow, k), 2);
+        EXPECT_FLOAT_EQ(static_cast<float>(value(unc, flow, k)), 0.6F);
+    };
+
+    const std::int32_t g = convertedtoenvironmental(heat, compartments->findoradd("air"), true, true, {});
+    expectkept(environmental, g);
+    expectindustries(id.imatrix, id.imatrixdistr, id.imatrixunc, g);
+
+    const std::int32_t back = convertedtoeconomic(g, 0, true, true);
+    ASSERT_EQ(back, 2);
+    expectkept(economic, back);
+    expectindustries(id.hmatrix, id.hmatrixdistr, id.hmatrixunc, back);
+    EXPECT_EQ(processdata->countfunctionalflows(works), 1);   // an input: no function
+}
+
 TEST_F(Conversions, LosingAlternativesOrAFunctionIsAskedFirst)
 {
     const std::int32_t steel = good("steel");
@@ -249,6 +329,39 @@ TEST_F(Conversions, AnIndustrysUnitChangeConvertsWhatIsPerItsUnit)
     EXPECT_FLOAT_EQ(industries->item(power).price, 200);
     EXPECT_THROW(convert_industry_unit(power, 0), ERangeError);
     EXPECT_THROW(convert_industry_unit(9, 2), ERangeError);
+}
+
+// An industry whose only number is a spread on an amount of 0 still has it per its unit: the
+// unit change asks and scales it (kWh to MWh: a purchase 1000 times smaller, an emission per
+// MWh 1000 times larger). A lognormal spread is relative: nothing to convert.
+TEST_F(Conversions, ASpreadOnAnAmountOf0IsANumberPerTheIndustrysUnit)
+{
+    const std::int32_t co2 = emission("CO2"), smelter = process("smelter");
+    struct Case {
+        const char* what;
+        bool purchase;   // else the industry's emission
+        std::uint32_t distr;
+        bool asks;
+        float after;
+    };
+    const Case cases[] = {
+        {"a normal purchase", true, 1, true, 0.0003F},
+        {"a triangular emission", false, 3, true, 300},
+        {"a lognormal purchase", true, 4, false, 0.3F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t j = industry("electricity");
+        Tnummatrix& unc = c.purchase ? processdata->hmatrixunc : industrydata->imatrixunc;
+        Tcountmatrix& distr = c.purchase ? processdata->hmatrixdistr : industrydata->imatrixdistr;
+        const std::int32_t row = c.purchase ? j : co2, column = c.purchase ? smelter : j;
+        distr.setelement(row, column, c.distr);
+        unc.setelement(row, column, 0.3F);
+        EXPECT_EQ(industryhasunitnumbers(j), c.asks);
+        convert_industry_unit(j, 0.001L);
+        EXPECT_FLOAT_EQ(static_cast<float>(value(unc, row, column)), c.after);
+        EXPECT_EQ(value(distr, row, column), c.distr);
+    }
 }
 
 }  // namespace

@@ -410,6 +410,37 @@ TEST_F(MergeCommands, AnEconomicFlowMovesToANewCompartmentOnceTheLossOfItsFuncti
     EXPECT_TRUE(status->modified);
 }
 
+// Lead becomes a waste: its entries come along with their spreads and notes, the steel
+// production's lead of 0 (a spread and a comment, as an import gives them) included.
+TEST_F(MergeCommands, AnEnvironmentalFlowBecomesAWasteWithItsEntriesWhole)
+{
+    Tprocessdata& d = *processdata;
+    d.imatrixdistr.setelement(2, 3, 1);
+    d.imatrixunc.setelement(2, 3, 0.002F);
+    d.imatrixinfo.setelement(2, 3, 1);
+    d.imatrixcom.setelement(2, 3, "measured");
+    d.imatrixdistr.setelement(2, 1, 1);
+    d.imatrixunc.setelement(2, 1, 0.004F);
+    d.imatrixcom.setelement(2, 1, "below detection");
+    open(ItemKind::environmentalflows, "[E2]");
+    whenmodal<TConvertEnvironmentalFlowForm>([](TConvertEnvironmentalFlowForm& dialog) { dialog.OKButton->click(); });
+    form.runcommand(ImCommand::convertenvironmental);
+
+    ASSERT_EQ(economicflows->count, 4);
+    EXPECT_EQ(economicflows->getlabel(4), "[W4]");
+    EXPECT_FLOAT_EQ(static_cast<float>(d.tmatrix.getelement(4, 3)), 0.01F);
+    EXPECT_EQ(d.tmatrixdistr.getelement(4, 3), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(d.tmatrixunc.getelement(4, 3)), 0.002F);
+    EXPECT_EQ(d.tmatrixinfo.getelement(4, 3), 1u);
+    EXPECT_EQ(d.tmatrixcom.getelement(4, 3), "measured");
+    EXPECT_EQ(d.tmatrix.getelement(4, 1), 0);
+    EXPECT_EQ(d.tmatrixdistr.getelement(4, 1), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(d.tmatrixunc.getelement(4, 1)), 0.004F);
+    EXPECT_EQ(d.tmatrixcom.getelement(4, 1), "below detection");
+    EXPECT_EQ(environmentalflows->count, 1);
+    EXPECT_TRUE(status->modified);
+}
+
 TEST_F(MergeCommands, MonetarizeNeedsACostUnitAndReportsWhatItSkipped)
 {
     economicflows->item(1).price = 2;
