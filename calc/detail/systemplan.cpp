@@ -486,13 +486,16 @@ bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint3
         }
         return true;
     }
-    // The library's driver with the project's algorithm; columns scaled by their spread.
+    // The library's driver with the project's algorithm and precision; columns scaled by their
+    // spread. In single precision a run of a system the results solved in double would fail.
     std::uint16_t options = solveoption::scale | solveoption::nocondition;
     if (results != nullptr) {
         if (m_removeempty) options |= solveoption::removeempty;
         static const std::uint16_t algorithm[] = {0, 0, solveoption::gaussjordan, solveoption::svd,
                                                   solveoption::powerseries};
         options |= algorithm[std::clamp(results->input.inversionmethod, 1, 4)];
+        if (results->input.inversionprecision == 2) options |= solveoption::double_;
+        if (results->input.inversionprecision == 3) options |= solveoption::extended;
     }
     Tnummatrix matrix;
     matrix.setstorageform(2);
