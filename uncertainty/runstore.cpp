@@ -29,6 +29,7 @@ void RunStore::clear()
     m_values.clear();
     m_values.shrink_to_fit();
     m_room = m_runs = m_columns = m_failed = 0;
+    stopped = {};
 }
 
 std::span<const float> RunStore::column(std::uint32_t c) const

@@ -7,9 +7,19 @@
 
 #include "numerics/numvector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
+
+// The table columns (alternatives, with all alternatives at once) that an entry no run can draw
+// stops, and why in words: they show no statistics. Empty where nothing is stopped.
+struct StoppedColumns {
+    std::vector<std::uint32_t> columns;   // ascending
+    std::string note;
+    bool has(std::uint32_t c) const { return std::binary_search(columns.begin(), columns.end(), c); }
+};
 
 class RunStore {
 public:
@@ -26,6 +36,8 @@ public:
     std::uint32_t columns() const { return m_columns; }
     // Runs drawn whose system had no solution.
     std::uint32_t failedruns() const { return m_failed; }
+    // The columns of the runs no table shows; cleared with the runs.
+    StoppedColumns stopped;
     // Run r (1-based) of column c (1-based); unchecked.
     float value(std::uint32_t r, std::uint32_t c) const { return m_values[index(r, c)]; }
     // The runs of column c in order.
@@ -49,4 +61,5 @@ private:
 struct FirstOrderResult {
     std::vector<float> baseline;
     std::vector<float> variance;
+    StoppedColumns stopped;   // all alternatives: those an entry that cannot be drawn stops
 };

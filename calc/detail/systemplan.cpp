@@ -186,28 +186,37 @@ std::vector<double> densevector(const Tnumvector& v, std::uint32_t n)
     return d;
 }
 
+namespace {
+constexpr std::uint8_t refusedkind = 5;   // Tpreparedvalue's kind of an entry drawvalue refuses
+}
+
 std::int64_t SystemPlan::refusedentry() const
 {
-    constexpr std::uint8_t refused = 5;   // Tpreparedvalue's kind of an entry drawvalue refuses
     for (std::size_t k = 0; k < entries.size(); ++k)
-        if (preparevalue(static_cast<int>(entries[k].kind), entries[k].a, entries[k].b).kind == refused)
+        if (preparevalue(static_cast<int>(entries[k].kind), entries[k].a, entries[k].b).kind == refusedkind)
             return static_cast<std::int64_t>(k);
     return -1;
 }
 
+std::vector<std::uint32_t> SystemPlan::refusedentries() const
+{
+    std::vector<std::uint32_t> refused;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (preparevalue(static_cast<int>(entries[k].kind), entries[k].a, entries[k].b).kind == refusedkind)
+            refused.push_back(static_cast<std::uint32_t>(k));
+    return refused;
+}
+
+void SystemPlan::holdrefused() const
+{
+    prepare();
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (m_prepared[k].kind == refusedkind) m_prepared[k] = preparevalue(0, 0, entries[k].b);
+}
+
 void SystemPlan::draw(std::vector<double>& values) const
 {
-    if (m_prepared.size() != entries.size()) {
-        m_prepared.clear();
-        m_prepared.reserve(entries.size());
-        for (const PlanEntry& e : entries) m_prepared.push_back(preparevalue(static_cast<int>(e.kind), e.a, e.b));
-        // One term per entry, each slot taking exactly one and holding no value of its own (the
-        // plain process system): every slot is then its entry's draw times its coefficient.
-        std::vector<std::uint32_t> hits(pattern.values.size(), 0);
-        for (const PlanTerm& t : terms) ++hits[t.slot];
-        m_direct = terms.size() == entries.size() && std::all_of(hits.begin(), hits.end(), [](std::uint32_t h) { return h == 1; }) &&
-                   std::all_of(pattern.values.begin(), pattern.values.end(), [](double v) { return v == 0; });
-    }
+    prepare();
     if (m_direct)
         values.resize(terms.size());
     else
@@ -228,6 +237,21 @@ void SystemPlan::draw(std::vector<double>& values) const
             const PlanEntry& e = entries[first + k];
             for (std::uint32_t t = e.firstterm; t < e.firstterm + e.terms; ++t) values[terms[t].slot] += x * terms[t].coefficient;
         }
+    }
+}
+
+void SystemPlan::prepare() const
+{
+    if (m_prepared.size() != entries.size()) {
+        m_prepared.clear();
+        m_prepared.reserve(entries.size());
+        for (const PlanEntry& e : entries) m_prepared.push_back(preparevalue(static_cast<int>(e.kind), e.a, e.b));
+        // One term per entry, each slot taking exactly one and holding no value of its own (the
+        // plain process system): every slot is then its entry's draw times its coefficient.
+        std::vector<std::uint32_t> hits(pattern.values.size(), 0);
+        for (const PlanTerm& t : terms) ++hits[t.slot];
+        m_direct = terms.size() == entries.size() && std::all_of(hits.begin(), hits.end(), [](std::uint32_t h) { return h == 1; }) &&
+                   std::all_of(pattern.values.begin(), pattern.values.end(), [](double v) { return v == 0; });
     }
 }
 
