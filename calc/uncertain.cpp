@@ -131,6 +131,28 @@ bool runssolve()
     return system.solve(demand, scaling);
 }
 
+// Whether runs s (`count` demands, one after another) cross a singularity that the baseline of
+// their demand does not: a scaling factor below 0 where the baseline's is above 0, both beyond
+// the rounding of the largest run of that demand. The baseline is worked out once per demand.
+bool crosses(RunSystem& system, std::span<const double> demand, std::span<const double> s, std::uint32_t count,
+             std::vector<double>& demanded, std::vector<double>& baseline)
+{
+    if (!std::equal(demand.begin(), demand.end(), demanded.begin(), demanded.end())) {
+        demanded.assign(demand.begin(), demand.end());
+        baseline.assign(s.size(), 0.0);
+        if (!system.solveplain(demand, baseline, count)) baseline.assign(s.size(), 0.0);
+    }
+    const std::size_t columns = count == 0 ? 0 : s.size() / count;
+    for (std::size_t first = 0; first < s.size(); first += columns) {
+        double largest = 0;
+        for (std::size_t j = first; j < first + columns; ++j) largest = std::max(largest, std::fabs(baseline[j]));
+        const double rounding = 1e-9 * largest;
+        for (std::size_t j = first; j < first + columns; ++j)
+            if (s[j] < -rounding && baseline[j] > rounding) return true;
+    }
+    return false;
+}
+
 std::string counted(std::uint32_t n, const char* what)
 {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -315,11 +337,14 @@ bool Tuncertainresults::runfor(const std::vector<double>& demand, std::uint8_t l
     sampletechnology(system);
     LevelVectors v;
     v.s.assign(system.a.columns, 0.0);
+    crossed = false;
     if (!system.solve(demand, v.s)) {
         ++failedruns;
         clearlevels();
         return false;
     }
+    crossed = crosses(system, demand, v.s, 1, m_demand, m_baseline);
+    if (crossed) ++crossedruns;
     samplelevels(system, level);
     system.levels(level, v);
     storelevels(level, v);
@@ -352,11 +377,14 @@ bool Talluncertainresults::montecarlorun(std::uint8_t level)
     });
     sampletechnology(system);
     std::vector<double> s(std::size_t{columns} * count, 0.0);
+    crossed = false;
     if (!system.solve(demand, s, count)) {
         ++failedruns;
         clearlevels();
         return false;
     }
+    crossed = crosses(system, demand, s, count, m_demand, m_baseline);
+    if (crossed) ++crossedruns;
     samplelevels(system, level);
 
     const std::uint32_t flows = system.b.rows;

@@ -89,6 +89,11 @@ public:
 class Tuncertainresults : public calc::detail::RunLevels {
 public:
     std::uint32_t failedruns = 0;
+    // Whether the last run solved has a scaling factor below 0 where the baseline of its demand
+    // has one above 0: its draw lies past a singularity of the technology matrix, where the
+    // determinant has the other sign. Counted in crossedruns.
+    bool crossed = false;
+    std::uint32_t crossedruns = 0;
 
     Tuncertainresults();
     // One run of levels 1..level for the final demand of `trans` with the global
@@ -101,6 +106,8 @@ public:
 
 private:
     bool runfor(const std::vector<double>& demand, std::uint8_t level);
+
+    std::vector<double> m_demand, m_baseline;   // the baseline of the last demand run
 };
 
 class Talluncertainresults {
@@ -112,6 +119,9 @@ public:
     Tnummatrix normalised;            // selected categories x alternatives
     Tnumvector weightedindex;         // alternatives
     std::uint32_t failedruns = 0;
+    // As for one alternative: the last run crossed a singularity for some demand.
+    bool crossed = false;
+    std::uint32_t crossedruns = 0;
 
     Talluncertainresults();
     // One run for every column of the demands of the global `uncertaintrans`, all with the same
@@ -120,6 +130,8 @@ public:
 
 private:
     void clearlevels();
+
+    std::vector<double> m_demand, m_baseline;   // of every column of the demands, as last run
 };
 
 extern Tuncertaintrans* uncertaintrans;

@@ -260,12 +260,14 @@ PropagationEnd drawruns(const UncertaintyView& view, RunStore& store)
                           [&] {
                               for (std::uint32_t a = 1; a <= columns; ++a)
                                   values[a - 1] = runvalue(*runs, view.level, view.item(), a);
+                              if (runs->crossed) store.addcrossed();
                           });
     } else {
         const OwnedGlobal<Tuncertainresults> runs(uncertainresults);
         complete = runall([&] { return runs->montecarlorun(view.alternative, level); },
                           [&] {
                               for (std::uint32_t c = 1; c <= columns; ++c) values[c - 1] = runvalue(*runs, view.level, c);
+                              if (runs->crossed) store.addcrossed();
                           });
     }
     if (!complete) {

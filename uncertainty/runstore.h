@@ -30,12 +30,17 @@ public:
     void addrun(std::span<const float> values);
     // A run whose sampled system had no solution: counted, nothing stored.
     void addfailed() { ++m_failed; }
+    // A stored run with a scaling factor below 0 where the baseline's is above: the draw crossed
+    // a singularity of the technology matrix (its determinant changed sign).
+    void addcrossed() { ++m_crossed; }
     void clear();
 
     std::uint32_t runs() const { return m_runs; }
     std::uint32_t columns() const { return m_columns; }
     // Runs drawn whose system had no solution.
     std::uint32_t failedruns() const { return m_failed; }
+    // Stored runs that crossed a singularity (addcrossed).
+    std::uint32_t crossedruns() const { return m_crossed; }
     // The columns of the runs no table shows; cleared with the runs.
     StoppedColumns stopped;
     // Run r (1-based) of column c (1-based); unchecked.
@@ -53,6 +58,7 @@ private:
     std::uint32_t m_runs = 0;
     std::uint32_t m_columns = 0;
     std::uint32_t m_failed = 0;
+    std::uint32_t m_crossed = 0;
 };
 
 // First-order results of a level: per table column (item of one alternative, or active

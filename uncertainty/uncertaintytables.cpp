@@ -485,6 +485,11 @@ std::vector<std::string> runnotes(const RunStore& runs)
     if (failed > 0)
         lines.push_back(std::to_string(failed) + " of " + std::to_string(failed + runs.runs()) +
                         " runs left out: their sampled system has no solution");
+    // Kept as drawn, but a mean over both sides of a singularity describes neither.
+    if (const std::uint32_t crossed = runs.crossedruns(); crossed > 0)
+        lines.push_back(std::to_string(crossed) + " of " + std::to_string(failed + runs.runs()) +
+                        " runs gave scaling factors below 0 where the baseline has none: their sampled technology matrix "
+                        "lies past a singularity (its determinant changed sign). They are in the statistics as drawn.");
     if (!runs.stopped.note.empty()) lines.push_back(runs.stopped.note);
     return lines;
 }

@@ -544,6 +544,20 @@ bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint3
     return true;
 }
 
+bool RunSystem::solveplain(std::span<const double> f, std::span<double> s, std::uint32_t count)
+{
+    if (!m_changed) return solve(f, s, count);
+    // The draw goes aside and comes back as it was, with its factors.
+    std::vector<double> drawn = std::exchange(avalues, m_plain);
+    const bool runfactored = m_runfactored;
+    m_changed = false;
+    const bool solved = solve(f, s, count);
+    avalues = std::move(drawn);
+    m_changed = true;
+    m_runfactored = runfactored;
+    return solved;
+}
+
 bool RunSystem::solveunit(std::uint32_t k, std::span<double> u)
 {
     if (!m_sparse || !plainfactors()) return false;

@@ -129,6 +129,9 @@ public:
     // column). False when A cannot be solved or a solution is not finite; no exception for a
     // singular A.
     bool solve(std::span<const double> f, std::span<double> s, std::uint32_t count = 1);
+    // The same for the plain A (the values of trans), whatever was drawn: the baseline a run is
+    // held against.
+    bool solveplain(std::span<const double> f, std::span<double> s, std::uint32_t count = 1);
     // A^-1 e_k into u for the plain A, by its kept factors; false without them (another
     // solution method, a singular A).
     bool solveunit(std::uint32_t k, std::span<double> u);
