@@ -158,6 +158,29 @@ std::string counted(std::uint32_t n, const char* what)
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
+// A dispersion no draw takes: not above 0 (a NaN included) where it is not 0, in one of the four
+// distributions. A lognormal of the value 0 is drawn as 0 whatever its dispersion, which the
+// plans know; here it counts, so that a project none of whose data can be refused is told by one
+// pass over its spreads, without the plans.
+bool refusable(std::uint32_t kind, long double a) { return kind >= 1 && kind <= 4 && a != 0 && !(a > 0); }
+
+bool anyrefusable(const SystemInput& in)
+{
+    bool any = false;
+    for (const SystemInput::Spread* s : {&in.tspread, &in.ispread, &in.hspread, &in.industrytspread, &in.industryispread,
+                                         &in.industryhspread, &in.cspread, &in.totspread}) {
+        if (s->distr == nullptr || s->unc == nullptr) continue;
+        s->distr->forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t kind) {
+            if (!any && i <= s->unc->usedrows && j <= s->unc->usedcolumns) any = refusable(kind, s->unc->readelement(i, j));
+        });
+    }
+    for (std::size_t c = 0; c < in.familytotalsdistr.size() && c < in.familytotalsunc.size(); ++c)
+        any = any || refusable(in.familytotalsdistr[c], in.familytotalsunc[c]);
+    for (std::size_t c = 0; c < in.familyweightsdistr.size() && c < in.familyweightsunc.size(); ++c)
+        any = any || refusable(in.familyweightsdistr[c], in.familyweightsunc[c]);
+    return any;
+}
+
 }  // namespace
 
 std::vector<UndrawableEntry> undrawableentries(std::uint8_t level, const std::vector<std::uint32_t>& alternatives)
@@ -165,6 +188,7 @@ std::vector<UndrawableEntry> undrawableentries(std::uint8_t level, const std::ve
     checklevel(level);
     if (trans == nullptr || !trans->dimensioned || !trans->technologybuilt) throw ENotExecuted("Prior method not executed");
     const Ttrans& t = *trans;
+    if (!anyrefusable(t.input)) return {};
     // The plans whose entries the runs of the level draw, each with its refused entries.
     struct Refused {
         SystemPlan plan;
