@@ -9,6 +9,7 @@
 #include "numerics/random.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <utility>
@@ -23,8 +24,25 @@ using calc::detail::SystemPlan;
 
 namespace {
 
-// The data entry of a plan as the windows name its position: the matrix and the labels of
-// its (first) row and column.
+// A row, column, flow or category as a message names it: its label and its name (where it has
+// one of its own).
+std::string named(std::string label, const std::string& name)
+{
+    if (!name.empty() && name != label) label += " " + name;
+    return label;
+}
+std::string rownamed(std::uint32_t row) { return named(trans->getrowlabel(row), trans->getrowname(row)); }
+std::string columnnamed(std::uint32_t column) { return named(trans->getcolumnlabel(column), trans->getcolumnname(column)); }
+std::string categorynamed(std::uint32_t c) { return named(trans->getcategorylabel(c), trans->getcategoryname(c)); }
+std::string flownamed(std::uint32_t e)
+{
+    const auto flow = static_cast<std::int32_t>(e);
+    return named(makeitemlabel(Titemlabel{'E', flow, ' '}),
+                 trans->input.itemtext ? trans->input.itemtext('E', flow, ItemText::name) : std::string());
+}
+
+// The data entry of a plan as the windows name its position: the matrix and the labels and
+// names of its (first) row and column.
 std::string entryname(const SystemPlan& plan, std::size_t k, char matrix)
 {
     const calc::detail::PlanEntry& entry = plan.entries[k];
@@ -32,20 +50,27 @@ std::string entryname(const SystemPlan& plan, std::size_t k, char matrix)
     const std::uint32_t slot = plan.terms[entry.firstterm].slot;
     const auto row = static_cast<std::uint32_t>(plan.pattern.rowindex[slot] + 1);
     const std::uint32_t column = plan.slotcolumn[slot] + 1;
-    const auto flow = [](std::uint32_t e) { return makeitemlabel(Titemlabel{'E', static_cast<std::int32_t>(e), ' '}); };
     switch (matrix) {
-    case 'A': return "the technology coefficient of " + trans->getrowlabel(row) + " in " + trans->getcolumnlabel(column);
-    case 'B': return "the intervention of " + flow(row) + " in " + trans->getcolumnlabel(column);
-    case 'Q': return "the characterisation factor of " + trans->getcategorylabel(row) + " for " + flow(column);
-    case 'T': return "the normalisation total of " + flow(row);
-    case 'N': return "the normalisation value of " + trans->getcategorylabel(row);
-    default: return "the weight of " + trans->getcategorylabel(row);
+    case 'A': return "the technology coefficient of " + rownamed(row) + " in " + columnnamed(column);
+    case 'B': return "the intervention of " + flownamed(row) + " in " + columnnamed(column);
+    case 'Q': return "the characterisation factor of " + categorynamed(row) + " for " + flownamed(column);
+    case 'T': return "the normalisation total of " + flownamed(row);
+    case 'N': return "the normalisation value of " + categorynamed(row);
+    default: return "the weight of " + categorynamed(row);
     }
 }
 
+std::string distributionof(const SystemPlan& plan, std::size_t k)
+{
+    const calc::detail::PlanEntry& e = plan.entries[k];
+    return distributiontext(static_cast<std::int32_t>(e.kind), e.a);
+}
+
+constexpr const char* refusedtext = " has a negative or undefined dispersion";
+
 // One draw of a plan's entries into values. An entry whose distribution the library refuses
 // (a dispersion below 0) is named, instead of a bare "Invalid argument": the first draw meets
-// it before any solve.
+// it before any solve. The analyses hold the entries that reach none of their results.
 void sample(const SystemPlan& plan, std::vector<double>& values, char matrix)
 {
     try {
@@ -53,10 +78,9 @@ void sample(const SystemPlan& plan, std::vector<double>& values, char matrix)
     } catch (const EInvalidArgument&) {
         const std::int64_t k = plan.refusedentry();
         if (k < 0) throw;
-        const calc::detail::PlanEntry& e = plan.entries[static_cast<std::size_t>(k)];
         throw EInvalidArgument("Monte Carlo runs cannot draw " + entryname(plan, static_cast<std::size_t>(k), matrix) +
-                               ": its distribution " + distributiontext(static_cast<std::int32_t>(e.kind), e.a) +
-                               " has a negative or undefined dispersion. Correct its uncertainty.");
+                               ": its distribution " + distributionof(plan, static_cast<std::size_t>(k)) + refusedtext +
+                               ". Correct its uncertainty.");
     }
 }
 
@@ -107,12 +131,134 @@ bool runssolve()
     return system.solve(demand, scaling);
 }
 
+// Whether runs s (`count` demands, one after another) cross a singularity that the baseline of
+// their demand does not: a scaling factor below 0 where the baseline's is above 0, both beyond
+// the rounding of the largest run of that demand. The baseline is worked out once per demand.
+bool crosses(RunSystem& system, std::span<const double> demand, std::span<const double> s, std::uint32_t count,
+             std::vector<double>& demanded, std::vector<double>& baseline)
+{
+    if (!std::equal(demand.begin(), demand.end(), demanded.begin(), demanded.end())) {
+        demanded.assign(demand.begin(), demand.end());
+        baseline.assign(s.size(), 0.0);
+        if (!system.solveplain(demand, baseline, count)) baseline.assign(s.size(), 0.0);
+    }
+    const std::size_t columns = count == 0 ? 0 : s.size() / count;
+    for (std::size_t first = 0; first < s.size(); first += columns) {
+        double largest = 0;
+        for (std::size_t j = first; j < first + columns; ++j) largest = std::max(largest, std::fabs(baseline[j]));
+        const double rounding = 1e-9 * largest;
+        for (std::size_t j = first; j < first + columns; ++j)
+            if (s[j] < -rounding && baseline[j] > rounding) return true;
+    }
+    return false;
+}
+
 std::string counted(std::uint32_t n, const char* what)
 {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
+// A dispersion no draw takes: not above 0 (a NaN included) where it is not 0, in one of the four
+// distributions. A lognormal of the value 0 is drawn as 0 whatever its dispersion, which the
+// plans know; here it counts, so that a project none of whose data can be refused is told by one
+// pass over its spreads, without the plans.
+bool refusable(std::uint32_t kind, long double a) { return kind >= 1 && kind <= 4 && a != 0 && !(a > 0); }
+
+bool anyrefusable(const SystemInput& in)
+{
+    bool any = false;
+    for (const SystemInput::Spread* s : {&in.tspread, &in.ispread, &in.hspread, &in.industrytspread, &in.industryispread,
+                                         &in.industryhspread, &in.cspread, &in.totspread}) {
+        if (s->distr == nullptr || s->unc == nullptr) continue;
+        s->distr->forEachEntry([&](std::uint32_t i, std::uint32_t j, std::uint32_t kind) {
+            if (!any && i <= s->unc->usedrows && j <= s->unc->usedcolumns) any = refusable(kind, s->unc->readelement(i, j));
+        });
+    }
+    for (std::size_t c = 0; c < in.familytotalsdistr.size() && c < in.familytotalsunc.size(); ++c)
+        any = any || refusable(in.familytotalsdistr[c], in.familytotalsunc[c]);
+    for (std::size_t c = 0; c < in.familyweightsdistr.size() && c < in.familyweightsunc.size(); ++c)
+        any = any || refusable(in.familyweightsdistr[c], in.familyweightsunc[c]);
+    return any;
+}
+
 }  // namespace
+
+std::vector<UndrawableEntry> undrawableentries(std::uint8_t level, const std::vector<std::uint32_t>& alternatives)
+{
+    checklevel(level);
+    if (trans == nullptr || !trans->dimensioned || !trans->technologybuilt) throw ENotExecuted("Prior method not executed");
+    const Ttrans& t = *trans;
+    if (!anyrefusable(t.input)) return {};
+    // The plans whose entries the runs of the level draw, each with its refused entries.
+    struct Refused {
+        SystemPlan plan;
+        char matrix;
+        std::vector<std::uint32_t> entries;
+    };
+    std::vector<Refused> refused;
+    const bool totalset = t.input.currentfamily != 0 && t.input.totalset != 0;
+    auto consider = [&refused](SystemPlan plan, char matrix) {
+        std::vector<std::uint32_t> entries = plan.refusedentries();
+        if (!entries.empty()) refused.push_back({std::move(plan), matrix, std::move(entries)});
+    };
+    consider(calc::detail::plantechnology(t), 'A');
+    if (level > 1) consider(calc::detail::planintervention(t), 'B');
+    if (level > 2) consider(calc::detail::plancharacterisation(t), 'Q');
+    if (level > 3) consider(totalset ? calc::detail::plantotals(t) : calc::detail::plannormalisationvalues(t),
+                            totalset ? 'T' : 'N');
+    if (level > 4) consider(calc::detail::planweights(t), 'W');
+    std::vector<UndrawableEntry> found;
+    for (const Refused& r : refused)
+        for (const std::uint32_t k : r.entries) found.push_back({entryname(r.plan, k, r.matrix), distributionof(r.plan, k), {}});
+    if (found.empty()) return found;
+
+    const auto element = [](const Tnumvector& v, std::uint32_t i) { return i >= 1 && i <= v.length && v.isnonzero(i); };
+    for (const std::uint32_t a : alternatives) {
+        results->solve(a);
+        if (results->solved == 0 || results->solvedalternative != a) continue;   // no baseline, nothing to reach
+        std::size_t next = 0;
+        for (const Refused& r : refused)
+            for (const std::uint32_t k : r.entries) {
+                UndrawableEntry& entry = found[next++];
+                const calc::detail::PlanEntry& e = r.plan.entries[k];
+                bool reaches = r.matrix == 'T' || r.matrix == 'N' || r.matrix == 'W';
+                for (std::uint32_t term = e.firstterm; !reaches && term < e.firstterm + e.terms; ++term) {
+                    const std::uint32_t column = r.plan.slotcolumn[r.plan.terms[term].slot] + 1;
+                    reaches = element(r.matrix == 'Q' ? results->inventory : results->scaling, column);
+                }
+                if (reaches) entry.alternatives.push_back(a);
+            }
+    }
+    return found;
+}
+
+std::vector<std::uint32_t> stoppedalternatives(const std::vector<UndrawableEntry>& entries)
+{
+    std::vector<std::uint32_t> stopped;
+    for (const UndrawableEntry& e : entries) stopped.insert(stopped.end(), e.alternatives.begin(), e.alternatives.end());
+    std::sort(stopped.begin(), stopped.end());
+    stopped.erase(std::unique(stopped.begin(), stopped.end()), stopped.end());
+    return stopped;
+}
+
+std::string undrawabletext(const std::vector<UndrawableEntry>& entries, std::uint32_t alternative, const std::string& who)
+{
+    const UndrawableEntry* first = nullptr;
+    std::uint32_t others = 0;
+    for (const UndrawableEntry& e : entries) {
+        const bool reaches = alternative == 0 ? !e.alternatives.empty()
+                                              : std::binary_search(e.alternatives.begin(), e.alternatives.end(), alternative);
+        if (!reaches) continue;
+        if (first == nullptr)
+            first = &e;
+        else
+            ++others;
+    }
+    if (first == nullptr) return {};
+    std::string text = who + first->entry + ": its distribution " + first->distribution + refusedtext;
+    if (others > 0) text += " (and " + std::to_string(others) + (others == 1 ? " more such entry)" : " more such entries)");
+    return text + ". Correct its uncertainty.";
+}
 
 void checkrunsystem(SystemRuns runs)
 {
@@ -184,6 +330,12 @@ void Tuncertaintrans::sampleweights()
     calc::detail::storevector(weights, s.weights.column(s.wvalues));
 }
 
+void Tuncertaintrans::holdundrawable()
+{
+    RunSystem& s = system();
+    for (const SystemPlan* plan : {&s.a, &s.b, &s.q, &s.totals, &s.weights, &s.familyvalues}) plan->holdrefused();
+}
+
 Tuncertainresults::Tuncertainresults() = default;
 
 bool Tuncertainresults::montecarlorun(std::uint8_t level)
@@ -209,11 +361,14 @@ bool Tuncertainresults::runfor(const std::vector<double>& demand, std::uint8_t l
     sampletechnology(system);
     LevelVectors v;
     v.s.assign(system.a.columns, 0.0);
+    crossed = false;
     if (!system.solve(demand, v.s)) {
         ++failedruns;
         clearlevels();
         return false;
     }
+    crossed = crosses(system, demand, v.s, 1, m_demand, m_baseline);
+    if (crossed) ++crossedruns;
     samplelevels(system, level);
     system.levels(level, v);
     storelevels(level, v);
@@ -246,11 +401,14 @@ bool Talluncertainresults::montecarlorun(std::uint8_t level)
     });
     sampletechnology(system);
     std::vector<double> s(std::size_t{columns} * count, 0.0);
+    crossed = false;
     if (!system.solve(demand, s, count)) {
         ++failedruns;
         clearlevels();
         return false;
     }
+    crossed = crosses(system, demand, s, count, m_demand, m_baseline);
+    if (crossed) ++crossedruns;
     samplelevels(system, level);
 
     const std::uint32_t flows = system.b.rows;

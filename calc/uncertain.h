@@ -18,6 +18,7 @@
 #include "numerics/numvector.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A system the runs cannot solve. Every Monte Carlo or perturbed run solves its changed system
@@ -39,6 +40,31 @@ enum class SystemRuns : std::uint8_t { montecarlo, perturbation };
 // the runs' solver can solve. Call it before the first run, so that no run fails for it.
 void checkrunsystem(SystemRuns runs);
 
+// A data entry whose distribution no run can draw (a negative or undefined dispersion, such as
+// the negative width of a range whose bounds came in the wrong order), and the active
+// alternatives whose results it reaches. The Monte Carlo runs and the first-order expansion
+// judge an entry alike: it stops the alternatives it reaches, and no other.
+struct UndrawableEntry {
+    std::string entry;          // "the technology coefficient of [G3] steel in [P2] mill"
+    std::string distribution;   // "T(-0.0047)"
+    std::vector<std::uint32_t> alternatives;   // ascending
+};
+
+// The entries of the system of `trans` (dimensioned, A built) that no run can draw, with those of
+// `alternatives` (active numbers) whose results up to `level` each reaches at the baseline: an
+// entry of A or B the alternatives whose scaling factors of its columns are not 0, a
+// characterisation factor those whose inventory of its flow is not 0, a normalisation total or
+// value or a weight every one. Solves each alternative through `results`. Empty when every entry
+// can be drawn.
+std::vector<UndrawableEntry> undrawableentries(std::uint8_t level, const std::vector<std::uint32_t>& alternatives);
+// The alternatives some entry reaches, ascending without repeats.
+std::vector<std::uint32_t> stoppedalternatives(const std::vector<UndrawableEntry>& entries);
+// What stops alternative `alternative` (0: any), after `who` ("Monte Carlo runs cannot draw "):
+// the first entry that reaches it, the count of the others, and what to do. Empty when none
+// reaches it.
+std::string undrawabletext(const std::vector<UndrawableEntry>& entries, std::uint32_t alternative,
+                           const std::string& who);
+
 class Tuncertaintrans : public calc::detail::RunTrans {
 public:
     // From `trans`, which must be dimensioned with A built (the analyses solve first).
@@ -55,11 +81,19 @@ public:
     // The totals of the family's total set (zeros without one); the selected categories' weights.
     void sampletotals();
     void sampleweights();
+    // From now on every entry no run can draw is drawn as its value: for runs whose results it
+    // does not reach (undrawableentries).
+    void holdundrawable();
 };
 
 class Tuncertainresults : public calc::detail::RunLevels {
 public:
     std::uint32_t failedruns = 0;
+    // Whether the last run solved has a scaling factor below 0 where the baseline of its demand
+    // has one above 0: its draw lies past a singularity of the technology matrix, where the
+    // determinant has the other sign. Counted in crossedruns.
+    bool crossed = false;
+    std::uint32_t crossedruns = 0;
 
     Tuncertainresults();
     // One run of levels 1..level for the final demand of `trans` with the global
@@ -72,6 +106,8 @@ public:
 
 private:
     bool runfor(const std::vector<double>& demand, std::uint8_t level);
+
+    std::vector<double> m_demand, m_baseline;   // the baseline of the last demand run
 };
 
 class Talluncertainresults {
@@ -83,6 +119,9 @@ public:
     Tnummatrix normalised;            // selected categories x alternatives
     Tnumvector weightedindex;         // alternatives
     std::uint32_t failedruns = 0;
+    // As for one alternative: the last run crossed a singularity for some demand.
+    bool crossed = false;
+    std::uint32_t crossedruns = 0;
 
     Talluncertainresults();
     // One run for every column of the demands of the global `uncertaintrans`, all with the same
@@ -91,6 +130,8 @@ public:
 
 private:
     void clearlevels();
+
+    std::vector<double> m_demand, m_baseline;   // of every column of the demands, as last run
 };
 
 extern Tuncertaintrans* uncertaintrans;

@@ -1014,6 +1014,25 @@ std::string movedrange(const EcospoldExchange& x)
     return text + ", drawn " + number(mean - half) + " to " + number(mean + half);
 }
 
+// A uniform or triangular range whose minimum the file gives above its maximum, read with its
+// bounds in order: "Transport, combination truck (minValue 0.015, maxValue 0.005)". Empty for
+// any other exchange. The report names each, by its data set.
+std::string reversedrange(const EcospoldExchange& x)
+{
+    if (!x.uncertainty.reversed || !x.range) return {};
+    const auto number = [](double v) { return format_general(v, 4, DecimalSeparator); };
+    return x.name + " (minValue " + number(x.range->minValue) + ", maxValue " + number(x.range->maxValue) + ")";
+}
+
+void notereversed(ImportRun& run, const std::string& dataset, const std::vector<std::string>& ranges)
+{
+    if (ranges.empty()) return;
+    std::string line =
+        "Ranges whose minimum is above their maximum, read with their bounds in order, in " + dataset + ": ";
+    for (std::size_t k = 0; k < ranges.size(); ++k) line += (k == 0 ? "" : "; ") + ranges[k];
+    run.note(line);
+}
+
 // A number is no flow of its own: the flow it names must have the exchange's unit (and kind).
 constexpr const char* othereconomicunittally =
     "Economic exchanges whose number names a flow of another unit or kind, kept on a flow of their own";
@@ -1518,6 +1537,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     references.clear();
     std::vector<std::int32_t>& flows = m_state.flows;
     flows.assign(d.type == ecospoldtype::multioutput ? d.exchanges.size() : 0, 0);
+    std::vector<std::string> reversed;
     for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
         const EcospoldExchange& x = d.exchanges[n];
         if (x.group == ExchangeGroup::none) continue;
@@ -1590,7 +1610,9 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             t.com.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), x.generalComment);
         }
         if (x.uncertainty.nospread) m_run.tally(nospreadtally);
+        if (std::string range = reversedrange(x); !range.empty()) reversed.push_back(std::move(range));
     }
+    notereversed(m_run, ecospolddatasetname(p, d.number, m_filename), reversed);
     // The process's column is empty here (new, or cleared for replacing): each entry is set once.
     for (const ColumnSums::Entry& e : sums.entries()) {
         const EntryTables& t = e.economic ? economic : environmental;
@@ -1904,6 +1926,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
     // The factor of each flow, from the first exchange on it: the subcompartments that merge into
     // one flow keep one factor per unit of the substance, not their sum.
     std::unordered_map<std::int32_t, float> factorof;
+    std::vector<std::string> reversed;
     for (const EcospoldExchange& x : d.exchanges) {
         Timportedflow flow;
         flow.name = x.name;
@@ -1945,6 +1968,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
             factors.com.setelement(row, column, x.generalComment);
         }
         if (x.uncertainty.nospread) m_run.tally(nospreadtally);
+        if (std::string range = reversedrange(x); !range.empty()) reversed.push_back(std::move(range));
         if (x.uncertainty.distr != 0) {
             factors.distr.setelement(row, column, static_cast<std::uint32_t>(x.uncertainty.distr));
             factors.unc.setelement(row, column, x.uncertainty.parameter);
@@ -1954,6 +1978,9 @@ void EcospoldImport::category(const EcospoldDataSet& d)
                                                  fs::path(m_filename).filename().string() + "): " + moved);
         }
     }
+    notereversed(m_run, categories->getlabel(c) + " " + name + " (data set " + std::to_string(d.number) + " of " +
+                            fs::path(m_filename).filename().string() + ")",
+                 reversed);
     // A flow of a factor's name and compartment that the factors miss (CO2 located DE beside the CO2
     // a factor located GLO reached) is named also where the inventory was read first.
     std::vector<std::int32_t> carriers;
@@ -2289,14 +2316,14 @@ EntryUncertainty uncertaintyfromecospold(std::int32_t type, std::string_view sd9
     case 2: parameter = sd95; break;
     case 3:
     case 4:
-        value = minvalue;
-        parameter = maxvalue;
+        value = std::min(minvalue, maxvalue);
+        parameter = std::max(minvalue, maxvalue);
         break;
     default: return {};
     }
     // The entry keeps its mean value: the centre the conversion gives is not used.
     convertuncertainty(UncertaintyDirection::fromecospold, kind, parameter, value);
-    return {kind, parameter};
+    return {kind, parameter, false, (type == 3 || type == 4) && minvalue > maxvalue};
 }
 
 std::string ecospoldcompartment(const std::string& category, const std::string& subcategory, bool merge)

@@ -83,10 +83,13 @@ struct EntryUncertainty {
     std::int32_t distr = 0;
     float parameter = 0;
     bool nospread = false;   // a lognormal whose standard deviation gives no spread
+    bool reversed = false;   // a range whose minValue is above its maxValue
 };
 // EcoSpold's uncertaintyType 1 lognormal, 2 normal, 3 triangular, 4 uniform; any other type
 // none. A lognormal whose geometric standardDeviation95 is 1 or less (0 included, as published
-// files write it) spreads nothing: none, marked `nospread`.
+// files write it) spreads nothing: none, marked `nospread`. A range is the width between its
+// bounds, taken in order where minValue is above maxValue (marked `reversed`): the file gives a
+// range, and a negative width is none.
 EntryUncertainty uncertaintyfromecospold(std::int32_t type, std::string_view sd95text, float sd95, float minvalue,
                                          float maxvalue);
 

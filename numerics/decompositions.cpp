@@ -1,9 +1,11 @@
 #include "numerics/decompositions.h"
 
 #include "numerics/cancel.h"
+#include "numerics/detail/blocksplit.h"
 #include "numerics/detail/densealgorithms.h"
 #include "numerics/detail/densework.h"
 #include "numerics/detail/powerseries.h"
+#include "numerics/detail/sparselu.h"
 #include "numerics/errors.h"
 
 #include <cmath>
@@ -160,13 +162,15 @@ struct SvdFactors {
 };
 
 // A zero or negligible singular value makes the decomposition useless for a solve: dividing
-// by it gives inf, NaN or noise blown up to any size.
+// by it gives inf, NaN or noise blown up to any size. Negligible is below the rounding of the
+// largest in the working precision: what that precision cannot tell from 0. A system so
+// conditioned has no answer in it, by this method or any other.
 SvdFactors svdfactors(Dense u, std::uint8_t type)
 {
     SvdFactors f{std::move(u), Dense(0, 0, type), DenseVector(0, type), false};
     f.ok = numerics::detail::svdfactor(f.u, f.v, f.w);
     if (f.ok) {
-        const long double tiny = numerics::detail::negligiblesingular(f.w, std::max(f.u.rows(), f.u.columns()), type);
+        const long double tiny = numerics::detail::negligiblesingular(f.w, 1, type);
         for (std::uint32_t k = 1; k <= f.w.size(); ++k)
             if (!(f.w(k) > tiny)) f.ok = false;
     }
@@ -192,6 +196,107 @@ DenseVector svdapply(const SvdFactors& f, const DenseVector& b, std::uint8_t typ
         for (std::uint32_t k = 1; k <= n; ++k)
             if (numerics::detail::nonzero(f.v(i, k))) sum += f.v(i, k) * c[k];
         x.set(i, sum);
+    }
+    return x;
+}
+
+// One block of a square A that shares no row and no column with the others, decomposed on its
+// own. The inverse of A is the inverses of its blocks with zeros between them; a decomposition
+// of the whole would spread the rounding of each block over the zeros of all the others, and a
+// process no demand reaches would seem to run for it (technology matrices fall apart into many
+// such blocks: every supply chain that shares nothing with another).
+struct SvdBlock {
+    std::vector<std::uint32_t> rows, columns;   // of A, 1-based, ascending
+    Dense a;                                    // the block's entries, for the residual
+    SvdFactors factors;
+};
+
+// The blocks of A, each decomposed in the working precision; false (A singular) for a block
+// with more rows than columns or fewer, an empty row or column, or a block whose decomposition
+// fails or has a negligible singular value.
+bool svdblocks(const Tnummatrix& a, std::uint8_t type, std::vector<SvdBlock>& blocks)
+{
+    const std::uint32_t n = a.usedrows;
+    numerics::detail::CscBuilder pattern(n, n);
+    pattern.reserve(a.countnonzero());
+    numerics::detail::forentries(a, [&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (v != 0) pattern.add(i - 1, j - 1, 1.0);
+    });
+    const numerics::detail::BlockSplit split = numerics::detail::splitblocks(pattern.build());
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (split.rowblock[i] < 0 || split.columnblock[i] < 0) return false;
+    std::vector<Dense> parts;
+    std::vector<std::uint32_t> position(n + 1, 0), place(n + 1, 0);   // in its block, of a row and of a column
+    blocks.assign(split.rows.size(), SvdBlock{});
+    for (std::size_t b = 0; b < split.rows.size(); ++b) {
+        const std::size_t k = split.rows[b].size();
+        if (split.columns[b].size() != k) return false;
+        for (std::uint32_t r = 0; r < k; ++r) {
+            blocks[b].rows.push_back(split.rows[b][r] + 1);
+            blocks[b].columns.push_back(split.columns[b][r] + 1);
+            position[split.rows[b][r] + 1] = r + 1;
+            place[split.columns[b][r] + 1] = r + 1;
+        }
+        parts.emplace_back(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k), type);
+    }
+    numerics::detail::forentries(a, [&](std::uint32_t i, std::uint32_t j, long double v) {
+        if (v != 0) parts[static_cast<std::size_t>(split.rowblock[i - 1])].set(position[i], place[j], v);
+    });
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        blocks[b].a = parts[b];
+        blocks[b].factors = svdfactors(std::move(parts[b]), type);
+        if (!blocks[b].factors.ok) return false;
+    }
+    return true;
+}
+
+// A_b^-1 b for one block in the working precision, refined against the residual of the block's
+// own entries (summed in extended) while the steps shrink. The decomposition alone leaves the
+// condition times the rounding of the precision on the answer, far more than a factorisation
+// does: 1e-4 of the largest run of a published database in double, where LU leaves 1e-8.
+DenseVector refinedapply(const SvdBlock& block, const DenseVector& b, std::uint8_t type)
+{
+    const std::uint32_t k = block.a.rows();
+    DenseVector x = svdapply(block.factors, b, type);
+    long double previous = HUGE_VALL;
+    for (int step = 0; step < 10; ++step) {
+        DenseVector r(k, 3);
+        for (std::uint32_t i = 1; i <= k; ++i) {
+            long double sum = b(i);
+            for (std::uint32_t j = 1; j <= k; ++j)
+                if (numerics::detail::nonzero(block.a(i, j))) sum -= block.a(i, j) * x(j);
+            r.set(i, sum);
+        }
+        const DenseVector d = svdapply(block.factors, r, 3);
+        long double size = 0, norm = 0;
+        for (std::uint32_t j = 1; j <= k; ++j) {
+            size = std::max(size, std::fabs(d(j)));
+            norm = std::max(norm, std::fabs(x(j)));
+        }
+        // A step that does not shrink is rounding, or the answer has none to give.
+        if (!std::isfinite(size) || !(size < previous / 2)) break;
+        for (std::uint32_t j = 1; j <= k; ++j) x.set(j, x(j) + d(j));
+        if (size <= numerics::detail::epsilonof(type) * norm) break;
+        previous = size;
+    }
+    return x;
+}
+
+// A^-1 b, block by block, in the working precision.
+DenseVector svdsolve(const std::vector<SvdBlock>& blocks, const DenseVector& b, std::uint8_t type)
+{
+    DenseVector x(b.size(), type);
+    for (const SvdBlock& block : blocks) {
+        const auto k = static_cast<std::uint32_t>(block.rows.size());
+        DenseVector part(k, b.type());
+        bool any = false;
+        for (std::uint32_t r = 1; r <= k; ++r) {
+            part.set(r, b(block.rows[r - 1]));
+            any = any || numerics::detail::nonzero(part(r));
+        }
+        if (!any) continue;   // a block no demand reaches runs 0
+        const DenseVector solved = refinedapply(block, part, type);
+        for (std::uint32_t c = 1; c <= k; ++c) x.set(block.columns[c - 1], solved(c));
     }
     return x;
 }
@@ -419,55 +524,57 @@ void solvematrixrefined(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b,
     finish(ok, work, x, statistics.failureflag);
 }
 
-void solvegaussjordan(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t,
+void solvegaussjordan(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t precision,
                       Tsolvestatistics& statistics)
 {
     if (!solvable(a, x, b)) {
         statistics.failureflag = 1;
         return;
     }
-    Dense work = load(a);
-    Dense right = columnblock(load(b));
+    Dense work = load(a, precision);
+    Dense right = columnblock(load(b, precision));
     const bool ok = numerics::detail::gaussjordanelimination(work, right);
     finish(ok, column(right, 1, x.elementtype), x, statistics.failureflag);
 }
 
-void solvematrixgaussjordan(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t,
+void solvematrixgaussjordan(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t precision,
                             Tsolvestatistics& statistics)
 {
     if (!solvable(a, x, b)) {
         statistics.failureflag = 1;
         return;
     }
-    Dense work = load(a), right = load(b);
+    Dense work = load(a, precision), right = load(b, precision);
     const bool ok = numerics::detail::gaussjordanelimination(work, right);
     finish(ok, right, x, statistics.failureflag);
 }
 
-void solvesvd(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t, Tsolvestatistics& statistics)
+void solvesvd(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t precision,
+              Tsolvestatistics& statistics)
 {
     if (!solvable(a, x, b)) {
         statistics.failureflag = 1;
         return;
     }
-    const SvdFactors f = svdfactors(load(a), a.elementtype);
-    DenseVector work(a.usedrows, x.elementtype);
-    if (f.ok) work = svdapply(f, load(b), x.elementtype);
-    finish(f.ok, work, x, statistics.failureflag);
+    std::vector<SvdBlock> blocks;
+    const bool ok = svdblocks(a, precision, blocks);
+    DenseVector work(a.usedrows, precision);
+    if (ok) work = svdsolve(blocks, load(b, precision), precision);
+    finish(ok, work, x, statistics.failureflag);
 }
 
-void solvematrixsvd(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t,
+void solvematrixsvd(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t precision,
                     Tsolvestatistics& statistics)
 {
     if (!solvable(a, x, b)) {
         statistics.failureflag = 1;
         return;
     }
-    const SvdFactors f = svdfactors(load(a), a.elementtype);
-    const Dense right = load(b);
+    std::vector<SvdBlock> blocks;
+    const Dense right = load(b, precision);
     Dense work(a.usedrows, b.usedcolumns, x.elementtype);
-    const bool ok = f.ok && solvecolumns(right, work, false, [&](std::uint32_t c) {
-        return svdapply(f, column(right, c, right.type()), x.elementtype);
+    const bool ok = svdblocks(a, precision, blocks) && solvecolumns(right, work, false, [&](std::uint32_t c) {
+        return svdsolve(blocks, column(right, c, right.type()), precision);
     });
     finish(ok, work, x, statistics.failureflag);
 }
@@ -548,7 +655,7 @@ void invertgaussjordan(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure
     bool ok = invertible(a, x);
     Dense inverse = Dense::identity(a.usedrows, precision);
     if (ok) {
-        Dense work = load(a);
+        Dense work = load(a, precision);
         ok = numerics::detail::gaussjordanelimination(work, inverse);
     }
     finish(ok, inverse, x, failure);
@@ -562,19 +669,19 @@ void invertsvd(const Tnummatrix& a, Tnummatrix& x, std::uint8_t& failure, std::u
         return;
     }
     const std::uint32_t n = a.usedrows;
-    const SvdFactors f = svdfactors(load(a, precision), precision);
+    std::vector<SvdBlock> blocks;
+    bool ok = svdblocks(a, precision, blocks);
     Dense inverse(n, n, x.elementtype);
-    bool ok = f.ok;
-    // X = V diag(1/w) U^T with the division inside each extended sum (see svdapply).
-    for (std::uint32_t i = 1; i <= n && ok; ++i) {
-        for (std::uint32_t k = 1; k <= n; ++k) {
-            long double sum = 0;
-            for (std::uint32_t j = 1; j <= n; ++j)
-                if (numerics::detail::nonzero(f.v(i, j)) && numerics::detail::nonzero(f.u(k, j)))
-                    sum += f.v(i, j) * f.u(k, j) / f.w(j);
-            inverse.set(i, k, sum);
+    // Block by block, column `rows[k]` of the inverse is the answer to the unit demand of row k.
+    for (const SvdBlock& block : blocks) {
+        const auto size = static_cast<std::uint32_t>(block.rows.size());
+        for (std::uint32_t k = 1; k <= size && ok; ++k) {
+            DenseVector unit(size, precision);
+            unit.set(k, 1);
+            const DenseVector column = refinedapply(block, unit, precision);
+            for (std::uint32_t i = 1; i <= size; ++i) inverse.set(block.columns[i - 1], block.rows[k - 1], column(i));
+            if (numerics::pollcancel()) ok = false;
         }
-        if (numerics::pollcancel()) ok = false;
     }
     finish(ok, inverse, x, failure);
 }

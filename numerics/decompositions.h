@@ -12,7 +12,8 @@
 // underflows for large regular systems. A cancel from `numerics::pollcancel` is a failure
 // too: flag set, nothing written.
 //
-// Working precision: 1 single, 2 double, 3 extended, the element type of the work objects.
+// Working precision: 1 single, 2 double, 3 extended, the element type of the work objects (for
+// Gauss-Jordan and the singular value decomposition, of the copy of A as well).
 #pragma once
 
 #include "numerics/nummatrix.h"
@@ -94,7 +95,13 @@ void solvegaussjordan(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, s
                       Tsolvestatistics& statistics);
 void solvematrixgaussjordan(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t precision,
                             Tsolvestatistics& statistics);
-// A singular value that is 0 or negligible against the largest makes the solve fail.
+// The SVD solvers and inversion take A apart into its blocks that share no row and no column
+// and decompose each on its own, in the working precision: the answer is the same, but no
+// block's rounding reaches another's zeros. Each answer is refined against the residual of A
+// (summed in extended) while the steps shrink, so that it is as close as a factorisation's. A
+// singular value of a block that is 0 or below the rounding of its largest in the working
+// precision makes the solve fail. The inversion solves the unit demands of each block and
+// polls the cancel hook after each.
 void solvesvd(const Tnummatrix& a, Tnumvector& x, const Tnumvector& b, std::uint8_t precision,
               Tsolvestatistics& statistics);
 void solvematrixsvd(const Tnummatrix& a, Tnummatrix& x, const Tnummatrix& b, std::uint8_t precision,

@@ -4,6 +4,7 @@
 #include "numerics/cancel.h"
 #include "numerics/detail/densework.h"
 #include "numerics/detail/sparselu.h"
+#include "numerics/errorbound.h"
 #include "numerics/errors.h"
 #include "numerics/spectral.h"
 
@@ -387,6 +388,23 @@ long double exactcolumnfactor(long double measure, long double smallest, long do
         if (largest * factor > FLT_MAX) factor = 1;
     }
     return factor;
+}
+
+float estimatedcondition(const Tnummatrix& a)
+{
+    if (a.usedrows != a.usedcolumns || a.usedrows == 0 || !numerics::detail::allfinite(a)) return 0;
+    numerics::detail::SparseLu lu;
+    if (!lu.factorise(tocsc(a))) return 0;
+    // The 1-norm of A^-1 is the largest element of |A^-T| times a vector of ones.
+    const std::size_t n = a.usedrows;
+    const numerics::MatrixProducts transposedinverse{
+        n, n, [&lu](std::span<const double> in, std::span<double> out) { return lu.solve(in, out, true); },
+        [&lu](std::span<const double> in, std::span<double> out) { return lu.solve(in, out); }};
+    const numerics::AbsoluteProductEstimate inverse =
+        estimate_absolute_product(transposedinverse, std::vector<double>(n, 1.0));
+    if (!inverse.ok) return 0;
+    const long double condition = static_cast<long double>(matrixnorm1(a)) * inverse.largest;
+    return condition < FLT_MAX ? static_cast<float>(condition) : FLT_MAX;
 }
 
 NonemptyPart nonempty_part(const Tnummatrix& a)

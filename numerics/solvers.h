@@ -80,6 +80,12 @@ struct NonemptyPart {
 };
 NonemptyPart nonempty_part(const Tnummatrix& a);
 
+// An estimate of the 1-norm condition number of a square A (its norm times that of its inverse,
+// the latter by a few solves with a sparse LU factorisation in double precision): what a
+// working precision must resolve for an algorithm to tell A from a singular matrix. 0 when the
+// factorisation finds A singular, or A is empty or not square.
+float estimatedcondition(const Tnummatrix& a);
+
 // Solves A x = b. Raises "Non-square matrix", "Arrays of incompatible dimension", ERangeError
 // when x cannot take the solution, and "Elements of set are incompatible" for two precision
 // bits. On success the condition number of the matrix solved (scaled, reduced) is computed

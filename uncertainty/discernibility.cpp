@@ -79,6 +79,9 @@ PropagationEnd DiscernibilityRuns::draw(const DiscernibilityKey& key)
     RunStore drawn;
     const PropagationEnd end = drawruns(view, drawn);
     if (end != PropagationEnd::done) return end;
+    // Every run compares every alternative: one without runs leaves nothing to compare it with.
+    if (!drawn.stopped.columns.empty())
+        throw EInvalidArgument("The alternatives cannot be told apart. " + drawn.stopped.note);
     runs.reset(drawn.runs(), drawn.columns());
     std::vector<float> values(drawn.columns());
     for (std::uint32_t r = 1; r <= drawn.runs(); ++r) {

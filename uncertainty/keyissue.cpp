@@ -6,7 +6,9 @@
 #include "calc/matrixready.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "calc/uncertain.h"
 #include "model/itemlabel.h"
+#include "numerics/errors.h"
 #include "toolkit/numtext.h"
 #include "toolkit/progress.h"
 #include "uncertainty/sensitivity.h"
@@ -426,6 +428,11 @@ KeyIssueTable calculatekeyissues(const KeyIssueChoice& choice, const ItemFactsSo
         table.grid = keyissueheadings(choice, keyissueunit(choice.level, choice.item));
         return table;
     }
+    // An entry no run can draw has no variance either: judged as the uncertainty analysis judges it.
+    const std::vector<UndrawableEntry> undrawable =
+        undrawableentries(static_cast<std::uint8_t>(choice.level), {choice.alternative});
+    if (!stoppedalternatives(undrawable).empty())
+        throw EInvalidArgument(undrawabletext(undrawable, choice.alternative, "The key issue analysis cannot take "));
     const std::string unit = keyissueunit(choice.level, choice.item);
     table.grid = keyissueheadings(choice, unit);
     Ttrans& t = *trans;

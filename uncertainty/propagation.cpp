@@ -157,6 +157,40 @@ ResultChoice resultof(int level, std::uint32_t item)
     return {static_cast<std::uint8_t>(level), level == 5 ? 0U : item};
 }
 
+// "[A2], [A5] and 3 more alternatives"
+std::string alternativesnamed(const std::vector<std::uint32_t>& alternatives)
+{
+    constexpr std::size_t shown = 5;
+    std::string text;
+    for (std::size_t k = 0; k < alternatives.size() && k < shown; ++k) {
+        if (k > 0) text += k + 1 == alternatives.size() ? " and " : ", ";
+        text += trans->getalternativelabel(alternatives[k]);
+    }
+    if (alternatives.size() > shown) text += " and " + std::to_string(alternatives.size() - shown) + " more alternatives";
+    return text;
+}
+
+// The entries no run can draw, judged for the view's alternatives (every active one for all
+// alternatives), and the alternatives they stop. An alternative analysed alone that one reaches
+// is refused in `who`'s words ("Monte Carlo runs cannot draw "), and so are all alternatives
+// when it reaches each; otherwise the stopped ones are returned, with the words for the window.
+// `any`: some entry cannot be drawn, whether it stops anything or not.
+StoppedColumns judgeundrawable(const UncertaintyView& view, const std::string& who, bool& any)
+{
+    std::vector<std::uint32_t> asked;
+    if (view.alternative != 0) asked.push_back(view.alternative);
+    for (std::uint32_t a = 1; view.alternative == 0 && a <= trans->activealternatives; ++a) asked.push_back(a);
+    const std::vector<UndrawableEntry> undrawable = undrawableentries(static_cast<std::uint8_t>(view.level), asked);
+    any = !undrawable.empty();
+    StoppedColumns stopped;
+    stopped.columns = stoppedalternatives(undrawable);
+    if (stopped.columns.empty()) return stopped;
+    if (view.alternative != 0 || stopped.columns.size() == asked.size())
+        throw EInvalidArgument(undrawabletext(undrawable, view.alternative, who));
+    stopped.note = "Nothing for " + alternativesnamed(stopped.columns) + ": " + undrawabletext(undrawable, 0, who);
+    return stopped;
+}
+
 }  // namespace
 
 float levelbaseline(int level, std::uint32_t item)
@@ -188,10 +222,13 @@ PropagationEnd drawruns(const UncertaintyView& view, RunStore& store)
     if (view.level < 1 || view.level > 5 || view.runs == 0) throw EInvalidArgument();
     if (!solvewithprogress(view.alternative)) return PropagationEnd::nosolution;
     checkrunsystem(SystemRuns::montecarlo);
+    bool undrawable = false;
+    StoppedColumns stopped = judgeundrawable(view, "Monte Carlo runs cannot draw ", undrawable);
     const bool all = view.alternative == 0;
     const std::uint32_t columns = all ? trans->activealternatives : levelitemcount(view.level);
     const auto level = static_cast<std::uint8_t>(view.level);
     store.reset(view.runs, columns);
+    store.stopped = std::move(stopped);
     std::vector<float> values(columns);
 
     ProgressTask progress("Running Monte Carlo trials");
@@ -199,6 +236,8 @@ PropagationEnd drawruns(const UncertaintyView& view, RunStore& store)
     progress->showcancel();
     const double start = cpuseconds();
     const OwnedGlobal<Tuncertaintrans> sampled(uncertaintrans);
+    // What cannot be drawn reaches none of the results the runs keep.
+    if (undrawable) uncertaintrans->holdundrawable();
     // One draw after another; `take` stores the values of a solved draw.
     auto runall = [&](auto&& run, auto&& take) {
         for (std::uint32_t r = 1; r <= view.runs; ++r) {
@@ -221,12 +260,14 @@ PropagationEnd drawruns(const UncertaintyView& view, RunStore& store)
                           [&] {
                               for (std::uint32_t a = 1; a <= columns; ++a)
                                   values[a - 1] = runvalue(*runs, view.level, view.item(), a);
+                              if (runs->crossed) store.addcrossed();
                           });
     } else {
         const OwnedGlobal<Tuncertainresults> runs(uncertainresults);
         complete = runall([&] { return runs->montecarlorun(view.alternative, level); },
                           [&] {
                               for (std::uint32_t c = 1; c <= columns; ++c) values[c - 1] = runvalue(*runs, view.level, c);
+                              if (runs->crossed) store.addcrossed();
                           });
     }
     if (!complete) {
@@ -247,6 +288,9 @@ PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result)
     if (!solvewithprogress(view.alternative)) return PropagationEnd::nosolution;
     const std::uint32_t items = levelitemcount(view.level);
     if (k > items) throw ERangeError();
+    // An entry the runs cannot draw has no variance either: judged alike, it stops the same.
+    bool undrawable = false;   // an entry reaching no result adds nothing to a variance
+    StoppedColumns stopped = judgeundrawable(view, "The first-order expansion cannot take ", undrawable);
 
     // A report of the solves (a demand that drops out) comes after the progress window.
     const HeldReports held;
@@ -288,6 +332,7 @@ PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result)
         const std::uint32_t n = trans->activealternatives;
         result.baseline.assign(n, 0.0F);
         result.variance.assign(n, 0.0F);
+        result.stopped = std::move(stopped);
         const ResultChoice r = resultof(view.level, k);
         std::vector<double> lambda;
         progress->startsteps(n);
@@ -305,7 +350,7 @@ PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result)
             terms.solved();
             if (a == 1) lambda = terms.adjoint(r);
             result.baseline[a - 1] = levelbaseline(view.level, k);
-            result.variance[a - 1] = terms.variance(r, lambda);
+            if (!result.stopped.has(a)) result.variance[a - 1] = terms.variance(r, lambda);
         }
     }
     progress.finish();

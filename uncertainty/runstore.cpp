@@ -28,7 +28,8 @@ void RunStore::clear()
 {
     m_values.clear();
     m_values.shrink_to_fit();
-    m_room = m_runs = m_columns = m_failed = 0;
+    m_room = m_runs = m_columns = m_failed = m_crossed = 0;
+    stopped = {};
 }
 
 std::span<const float> RunStore::column(std::uint32_t c) const

@@ -7,9 +7,19 @@
 
 #include "numerics/numvector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
+
+// The table columns (alternatives, with all alternatives at once) that an entry no run can draw
+// stops, and why in words: they show no statistics. Empty where nothing is stopped.
+struct StoppedColumns {
+    std::vector<std::uint32_t> columns;   // ascending
+    std::string note;
+    bool has(std::uint32_t c) const { return std::binary_search(columns.begin(), columns.end(), c); }
+};
 
 class RunStore {
 public:
@@ -20,12 +30,19 @@ public:
     void addrun(std::span<const float> values);
     // A run whose sampled system had no solution: counted, nothing stored.
     void addfailed() { ++m_failed; }
+    // A stored run with a scaling factor below 0 where the baseline's is above: the draw crossed
+    // a singularity of the technology matrix (its determinant changed sign).
+    void addcrossed() { ++m_crossed; }
     void clear();
 
     std::uint32_t runs() const { return m_runs; }
     std::uint32_t columns() const { return m_columns; }
     // Runs drawn whose system had no solution.
     std::uint32_t failedruns() const { return m_failed; }
+    // Stored runs that crossed a singularity (addcrossed).
+    std::uint32_t crossedruns() const { return m_crossed; }
+    // The columns of the runs no table shows; cleared with the runs.
+    StoppedColumns stopped;
     // Run r (1-based) of column c (1-based); unchecked.
     float value(std::uint32_t r, std::uint32_t c) const { return m_values[index(r, c)]; }
     // The runs of column c in order.
@@ -41,6 +58,7 @@ private:
     std::uint32_t m_runs = 0;
     std::uint32_t m_columns = 0;
     std::uint32_t m_failed = 0;
+    std::uint32_t m_crossed = 0;
 };
 
 // First-order results of a level: per table column (item of one alternative, or active
@@ -49,4 +67,5 @@ private:
 struct FirstOrderResult {
     std::vector<float> baseline;
     std::vector<float> variance;
+    StoppedColumns stopped;   // all alternatives: those an entry that cannot be drawn stops
 };

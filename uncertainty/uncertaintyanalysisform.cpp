@@ -98,6 +98,7 @@ TUncertaintyAnalysisForm::TUncertaintyAnalysisForm(QWidget* parent, ItemFactsSou
     refreshonchange(MatricesTabSheet);
 
     LeftOutLabel = new QLabel;
+    LeftOutLabel->setWordWrap(true);
     LeftOutLabel->hide();
     body()->addWidget(LeftOutLabel);
     FirstOrderLabel = firstordernotelabel();
@@ -177,11 +178,17 @@ void TUncertaintyAnalysisForm::showheadings(const UncertaintyView& v)
 
 void TUncertaintyAnalysisForm::showleftout()
 {
-    const std::uint32_t failed = uncertaintysampling && m_table.filled ? uncertaintyruns.failedruns() : 0;
-    LeftOutLabel->setVisible(failed > 0);
-    if (failed > 0)
-        LeftOutLabel->setText(qt(std::to_string(failed) + " of " + std::to_string(failed + uncertaintyruns.runs()) +
-                                 " runs left out: their sampled system has no solution"));
+    std::vector<std::string> lines;
+    if (m_table.filled) {
+        if (uncertaintysampling)
+            lines = runnotes(uncertaintyruns);
+        else if (!m_firstorder.stopped.note.empty())
+            lines.push_back(m_firstorder.stopped.note);
+    }
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    LeftOutLabel->setVisible(!text.empty());
+    LeftOutLabel->setText(qt(text));
 }
 
 void TUncertaintyAnalysisForm::FormClick()
@@ -347,7 +354,8 @@ void TUncertaintyAnalysisForm::PrintButtonClick()
         printgrid(heading, MatricesStringGrid);
         return;
     }
-    if (LeftOutLabel->isVisible()) heading.push_back(str(LeftOutLabel->text()));
+    if (!LeftOutLabel->isHidden())
+        for (const QString& line : LeftOutLabel->text().split(QChar('\n'))) heading.push_back(str(line));
     addfirstordernote(FirstOrderLabel, heading);
     printgrid(heading, levelgrid(activelevel()));
 }

@@ -381,7 +381,9 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
             const int unitcol = g.ColCount() - 1;
             const std::string unit = g.Cells[unitcol][1];
             table = runstable(table, runs, [&runs, unitcol, unit](std::uint32_t r, int col) {
-                return col == unitcol ? unit : extendedtostr(runs.value(r, static_cast<std::uint32_t>(col)));
+                if (col == unitcol) return unit;
+                const auto a = static_cast<std::uint32_t>(col);
+                return runs.stopped.has(a) ? std::string() : extendedtostr(runs.value(r, a));
             });
         } else {
             const std::string unit = g.Cells[2][1];
@@ -423,6 +425,9 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
             for (int r = 1; r <= n; ++r) {
                 g.Cells[r][r] = "-";
                 for (int c = 1; c < r; ++c) {
+                    // An alternative no run stands for is compared with none.
+                    if (runs.stopped.has(static_cast<std::uint32_t>(r)) || runs.stopped.has(static_cast<std::uint32_t>(c)))
+                        continue;
                     // Row r, column c: "A_r > A_c"; its mirror is the complement.
                     const auto p = greaterp(columns[static_cast<std::size_t>(r - 1)], columns[static_cast<std::size_t>(c - 1)], parametric);
                     if (!p) {
@@ -438,6 +443,7 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
             return;
         }
         for (int a = 1; a <= n; ++a) {
+            if (runs.stopped.has(static_cast<std::uint32_t>(a))) continue;
             const Tnumvector v = runs.columnvector(static_cast<std::uint32_t>(a));
             if (mode == samplingresults::parametric) {
                 const SampleStatistics s = parametricstatistics(v);
@@ -472,6 +478,22 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
     table.filled = true;
 }
 
+std::vector<std::string> runnotes(const RunStore& runs)
+{
+    std::vector<std::string> lines;
+    const std::uint32_t failed = runs.failedruns();
+    if (failed > 0)
+        lines.push_back(std::to_string(failed) + " of " + std::to_string(failed + runs.runs()) +
+                        " runs left out: their sampled system has no solution");
+    // Kept as drawn, but a mean over both sides of a singularity describes neither.
+    if (const std::uint32_t crossed = runs.crossedruns(); crossed > 0)
+        lines.push_back(std::to_string(crossed) + " of " + std::to_string(failed + runs.runs()) +
+                        " runs gave scaling factors below 0 where the baseline has none: their sampled technology matrix "
+                        "lies past a singularity (its determinant changed sign). They are in the statistics as drawn.");
+    if (!runs.stopped.note.empty()) lines.push_back(runs.stopped.note);
+    return lines;
+}
+
 void tabulatefirstorder(UncertaintyTable& table, const UncertaintyView& view, const FirstOrderResult& result)
 {
     if (!table.calculate || result.variance.empty()) return;
@@ -499,7 +521,7 @@ void tabulatefirstorder(UncertaintyTable& table, const UncertaintyView& view, co
         break;
     case UncertaintyLayout::alternatives:
         for (std::size_t k = 0; k < result.variance.size() && static_cast<int>(k) + 1 < g.ColCount() - 1; ++k)
-            putdown(g, static_cast<int>(k) + 1, cellsof(k));
+            if (!result.stopped.has(static_cast<std::uint32_t>(k) + 1)) putdown(g, static_cast<int>(k) + 1, cellsof(k));
         break;
     case UncertaintyLayout::item:
         if (view.item() > result.variance.size()) return;

@@ -69,6 +69,11 @@ UncertaintyTable uncertaintyheadings(const UncertaintyView& view, int mode, cons
 void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int mode, const LevelFacts& facts,
                      const RunStore& runs);
 
+// What the window says beside tabulated Monte Carlo runs, a line each: the runs left out because
+// their sampled system had no solution, the runs kept that crossed a singularity of the technology
+// matrix, and the alternatives no run stands for. Empty when there is nothing to say.
+std::vector<std::string> runnotes(const RunStore& runs);
+
 // First-order results into a table in the parametric form: the mean is the baseline, the
 // standard deviation the root of the variance, the variance and the coefficient of variation;
 // the geometric statistics read "undefined" and the cells first order cannot give stay empty.

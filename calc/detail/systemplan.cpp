@@ -186,28 +186,37 @@ std::vector<double> densevector(const Tnumvector& v, std::uint32_t n)
     return d;
 }
 
+namespace {
+constexpr std::uint8_t refusedkind = 5;   // Tpreparedvalue's kind of an entry drawvalue refuses
+}
+
 std::int64_t SystemPlan::refusedentry() const
 {
-    constexpr std::uint8_t refused = 5;   // Tpreparedvalue's kind of an entry drawvalue refuses
     for (std::size_t k = 0; k < entries.size(); ++k)
-        if (preparevalue(static_cast<int>(entries[k].kind), entries[k].a, entries[k].b).kind == refused)
+        if (preparevalue(static_cast<int>(entries[k].kind), entries[k].a, entries[k].b).kind == refusedkind)
             return static_cast<std::int64_t>(k);
     return -1;
 }
 
+std::vector<std::uint32_t> SystemPlan::refusedentries() const
+{
+    std::vector<std::uint32_t> refused;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (preparevalue(static_cast<int>(entries[k].kind), entries[k].a, entries[k].b).kind == refusedkind)
+            refused.push_back(static_cast<std::uint32_t>(k));
+    return refused;
+}
+
+void SystemPlan::holdrefused() const
+{
+    prepare();
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (m_prepared[k].kind == refusedkind) m_prepared[k] = preparevalue(0, 0, entries[k].b);
+}
+
 void SystemPlan::draw(std::vector<double>& values) const
 {
-    if (m_prepared.size() != entries.size()) {
-        m_prepared.clear();
-        m_prepared.reserve(entries.size());
-        for (const PlanEntry& e : entries) m_prepared.push_back(preparevalue(static_cast<int>(e.kind), e.a, e.b));
-        // One term per entry, each slot taking exactly one and holding no value of its own (the
-        // plain process system): every slot is then its entry's draw times its coefficient.
-        std::vector<std::uint32_t> hits(pattern.values.size(), 0);
-        for (const PlanTerm& t : terms) ++hits[t.slot];
-        m_direct = terms.size() == entries.size() && std::all_of(hits.begin(), hits.end(), [](std::uint32_t h) { return h == 1; }) &&
-                   std::all_of(pattern.values.begin(), pattern.values.end(), [](double v) { return v == 0; });
-    }
+    prepare();
     if (m_direct)
         values.resize(terms.size());
     else
@@ -228,6 +237,21 @@ void SystemPlan::draw(std::vector<double>& values) const
             const PlanEntry& e = entries[first + k];
             for (std::uint32_t t = e.firstterm; t < e.firstterm + e.terms; ++t) values[terms[t].slot] += x * terms[t].coefficient;
         }
+    }
+}
+
+void SystemPlan::prepare() const
+{
+    if (m_prepared.size() != entries.size()) {
+        m_prepared.clear();
+        m_prepared.reserve(entries.size());
+        for (const PlanEntry& e : entries) m_prepared.push_back(preparevalue(static_cast<int>(e.kind), e.a, e.b));
+        // One term per entry, each slot taking exactly one and holding no value of its own (the
+        // plain process system): every slot is then its entry's draw times its coefficient.
+        std::vector<std::uint32_t> hits(pattern.values.size(), 0);
+        for (const PlanTerm& t : terms) ++hits[t.slot];
+        m_direct = terms.size() == entries.size() && std::all_of(hits.begin(), hits.end(), [](std::uint32_t h) { return h == 1; }) &&
+                   std::all_of(pattern.values.begin(), pattern.values.end(), [](double v) { return v == 0; });
     }
 }
 
@@ -486,13 +510,16 @@ bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint3
         }
         return true;
     }
-    // The library's driver with the project's algorithm; columns scaled by their spread.
+    // The library's driver with the project's algorithm and precision; columns scaled by their
+    // spread. In single precision a run of a system the results solved in double would fail.
     std::uint16_t options = solveoption::scale | solveoption::nocondition;
     if (results != nullptr) {
         if (m_removeempty) options |= solveoption::removeempty;
         static const std::uint16_t algorithm[] = {0, 0, solveoption::gaussjordan, solveoption::svd,
                                                   solveoption::powerseries};
         options |= algorithm[std::clamp(results->input.inversionmethod, 1, 4)];
+        if (results->input.inversionprecision == 2) options |= solveoption::double_;
+        if (results->input.inversionprecision == 3) options |= solveoption::extended;
     }
     Tnummatrix matrix;
     matrix.setstorageform(2);
@@ -515,6 +542,20 @@ bool RunSystem::solve(std::span<const double> f, std::span<double> s, std::uint3
         }
     }
     return true;
+}
+
+bool RunSystem::solveplain(std::span<const double> f, std::span<double> s, std::uint32_t count)
+{
+    if (!m_changed) return solve(f, s, count);
+    // The draw goes aside and comes back as it was, with its factors.
+    std::vector<double> drawn = std::exchange(avalues, m_plain);
+    const bool runfactored = m_runfactored;
+    m_changed = false;
+    const bool solved = solve(f, s, count);
+    avalues = std::move(drawn);
+    m_changed = true;
+    m_runfactored = runfactored;
+    return solved;
 }
 
 bool RunSystem::solveunit(std::uint32_t k, std::span<double> u)

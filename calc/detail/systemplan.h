@@ -71,10 +71,16 @@ public:
     // The one-column plans (totals, weights, normalisation values) as a vector of rows.
     std::vector<double> column(const std::vector<double>& values) const;
     // The first entry whose distribution cannot be drawn (draw raises for it: a negative or
-    // undefined dispersion), -1 when every one can.
+    // undefined dispersion), -1 when every one can; and all of them, in order.
     std::int64_t refusedentry() const;
+    std::vector<std::uint32_t> refusedentries() const;
+    // From now on draw gives each entry it cannot draw its value: for an analysis in which that
+    // entry reaches none of the results asked.
+    void holdrefused() const;
 
 private:
+    void prepare() const;
+
     mutable std::vector<Tpreparedvalue> m_prepared;
     mutable std::vector<float> m_drawn;
     mutable bool m_direct = false;   // see draw
@@ -123,6 +129,9 @@ public:
     // column). False when A cannot be solved or a solution is not finite; no exception for a
     // singular A.
     bool solve(std::span<const double> f, std::span<double> s, std::uint32_t count = 1);
+    // The same for the plain A (the values of trans), whatever was drawn: the baseline a run is
+    // held against.
+    bool solveplain(std::span<const double> f, std::span<double> s, std::uint32_t count = 1);
     // A^-1 e_k into u for the plain A, by its kept factors; false without them (another
     // solution method, a singular A).
     bool solveunit(std::uint32_t k, std::span<double> u);

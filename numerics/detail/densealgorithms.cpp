@@ -181,6 +181,15 @@ bool gaussjordanelimination(Dense& a, Dense& b)
     const std::uint32_t n = a.rows();
     if (n != a.columns()) throw EInvalidArgument(errortext::non_square);
     std::vector<std::uint32_t> used(n + 1, 0);
+    // What a pivot must reach: the rounding of its column's largest element. Below it the
+    // column has cancelled to rounding against the pivots before, and the precision cannot tell
+    // the matrix from a singular one; the answer would be noise of any size, with no sign of it.
+    // Each column by itself, so that columns of very different size (a matrix not rescaled)
+    // are judged alike.
+    std::vector<long double> negligible(n + 1, 0);
+    for (std::uint32_t j = 1; j <= n; ++j)
+        for (std::uint32_t i = 1; i <= n; ++i) negligible[j] = std::max(negligible[j], std::fabs(a(i, j)));
+    for (long double& x : negligible) x *= epsilonof(a.type());
     for (std::uint32_t step = 1; step <= n; ++step) {
         long double big = 0;
         std::uint32_t prow = 0, pcol = 0;
@@ -204,8 +213,10 @@ bool gaussjordanelimination(Dense& a, Dense& b)
             a.swaprows(prow, pcol);
             b.swaprows(prow, pcol);
         }
-        if (!nonzero(a(pcol, pcol))) return false;
-        const long double p = single(1 / a(pcol, pcol));
+        if (!nonzero(a(pcol, pcol)) || std::fabs(a(pcol, pcol)) < negligible[pcol]) return false;
+        // In the work's own precision: a single work matrix takes the reciprocal rounded to single,
+        // as the published elimination does; a double one must not lose half its digits here.
+        const long double p = a.round(1 / a(pcol, pcol));
         for (std::uint32_t k = 1; k <= n; ++k) a.set(pcol, k, a(pcol, k) * p);
         for (std::uint32_t k = 1; k <= b.columns(); ++k) b.set(pcol, k, b(pcol, k) * p);
         for (std::uint32_t l = 1; l <= n; ++l) {
@@ -240,10 +251,7 @@ long double negligiblesingular(const DenseVector& w, std::uint32_t size, std::ui
 {
     long double largest = 0;
     for (std::uint32_t k = 1; k <= w.size(); ++k) largest = std::max(largest, std::fabs(w(k)));
-    long double eps = std::numeric_limits<long double>::epsilon();
-    if (type == 1) eps = std::numeric_limits<float>::epsilon();
-    if (type == 2) eps = std::numeric_limits<double>::epsilon();
-    return static_cast<long double>(std::max<std::uint32_t>(size, 1)) * eps * largest;
+    return static_cast<long double>(std::max<std::uint32_t>(size, 1)) * epsilonof(type) * largest;
 }
 
 bool invertbylu(const Dense& a, Dense& x, std::uint8_t precision)

@@ -27,14 +27,17 @@ void lusubstitute(const Dense& factors, const DenseVector& b, const std::vector<
                   DenseVector& x);
 long double safeproduct(long double a, long double b) noexcept;
 
-// Gauss-Jordan with full pivoting on a and b; false when singular or cancelled (the cancel
-// hook is polled after each pivot step, as the other decompositions poll per column).
+// Gauss-Jordan with full pivoting on a and b, in a's element type (the working precision the
+// caller loaded it in); false when singular or cancelled (the cancel hook is polled after each
+// pivot step, as the other decompositions poll per column). Singular includes a pivot below the
+// rounding of its column's largest element in that precision.
 bool gaussjordanelimination(Dense& a, Dense& b);
 
 // Golub-Reinsch: a (m x n) becomes U, v gets n x n, w length n. False when a singular value
 // did not converge in 30 iterations (a, v and w are then partly transformed).
 bool svdfactor(Dense& a, Dense& v, DenseVector& w);
-// The threshold below which a singular value counts as zero: n eps(type) max w.
+// The threshold below which a singular value counts as zero: size eps(type) max w (size 1: the
+// rounding of the largest in that precision itself).
 long double negligiblesingular(const DenseVector& w, std::uint32_t size, std::uint8_t type);
 
 // The whole inverse by LU, for the routines that need one (normal equations, norm condition

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,16 @@ inline long double roundto(std::uint8_t type, long double x) noexcept
     case 1: return static_cast<float>(x);
     case 2: return static_cast<double>(x);
     default: return x;
+    }
+}
+
+// The relative spacing of the numbers of an element type: what a store in it can lose.
+inline long double epsilonof(std::uint8_t type) noexcept
+{
+    switch (type) {
+    case 1: return std::numeric_limits<float>::epsilon();
+    case 2: return std::numeric_limits<double>::epsilon();
+    default: return std::numeric_limits<long double>::epsilon();
     }
 }
 

@@ -2,8 +2,10 @@
 // sub-project under every rescaling, precision and method, and least-norm answers of the whole
 // release, against references worked out outside the program.
 #include "bench/matrixmarket.h"
+#include "calc/hooks.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "calc/uncertain.h"
 #include "tests/calc/calcfixture.h"
 #include "tests/calc/publishedruns.h"
 #include "toolkit/scoped.h"
@@ -167,4 +169,72 @@ TEST_F(PublishedData, TheDemandsOfTheSquareSubProjectThatItsDataDoNotDetermineAr
                       std::string::npos)
                 << told[0];
         }
+}
+
+// The normal inverse by Gauss-Jordan and by the singular value decomposition, in double and
+// quadruple precision, under every rescaling and completeness: the sparse solver's runs and no
+// demand called unmet. Gauss-Jordan worked in single precision whatever was asked (under
+// "Standardize" it found the matrix singular, under "None" and "Normalize" it answered with runs
+// off by several times their size and said nothing), and the SVD solved in single (partial
+// completeness: no solution) or let the rounding of each supply chain reach the zeros of every
+// other (full: a demand not met in most alternatives). In single precision the system is beyond
+// both, and the solve says so and what solves it, instead of a diagnosis of the data. (Quadruple
+// precision and the whole inverse, which cost seconds, in one of each.)
+TEST_F(PublishedData, GaussJordanAndTheSvdSolveTheSquareSubProjectInDoubleOrSayWhyNot)
+{
+    const Runs runs = readruns(calcdata("uslci-square-runs.txt"));
+    const std::vector<std::uint32_t> columns =
+        loadsystem(*this, read_matrix_market(calcdata("uslci-square.mtx")), runs);
+    struct Options {
+        std::int32_t precision, rescaling;
+        bool full;
+    };
+    const Options options[] = {{2, 0, false}, {2, 1, false}, {2, 2, false}, {3, 1, false}, {2, 1, true}};
+    for (const std::int32_t method : {2, 3})
+        for (const Options& o : options) {
+            SCOPED_TRACE(::testing::Message() << "method " << method << ", precision " << o.precision << ", rescaling "
+                                              << o.rescaling << (o.full ? ", full" : ", partial"));
+            project.inversionmethod = method;
+            project.inversionprecision = o.precision;
+            project.rescaling = o.rescaling;
+            project.completeness = o.full;
+            trans->reset();
+            expectruns(columns, runs, 1e-6);
+            EXPECT_EQ(results->solved, 1);
+            EXPECT_TRUE(results->findings().unmet.empty());
+            if (o.full && method == 2) {
+                // A Monte Carlo run (no entry has a spread here) solves in the precision asked too:
+                // in single every run failed.
+                const OwnedGlobal<Tuncertaintrans> sampled(uncertaintrans);
+                Tuncertainresults run;
+                ASSERT_TRUE(run.montecarlorun(results->solvedalternative, 1));
+                double largest = 0, worst = 0;
+                for (std::uint32_t j = 1; j <= trans->columns; ++j) {
+                    const auto s = static_cast<double>(CalcProject::element(results->scaling, j));
+                    largest = std::max(largest, std::fabs(s));
+                    worst = std::max(worst, std::fabs(static_cast<double>(CalcProject::element(run.scaling, j)) - s));
+                }
+                EXPECT_LE(worst, 1e-6 * largest);
+            }
+        }
+    for (const std::int32_t method : {2, 3}) {
+        SCOPED_TRACE(method);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        project.inversionmethod = method;
+        project.inversionprecision = 0;
+        project.rescaling = 1;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 0);
+        nosolution();
+        const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+        ASSERT_EQ(told.size(), 1U);
+        const std::string named = method == 2 ? "Gauss-Jordan elimination" : "The singular value decomposition";
+        EXPECT_EQ(told[0].rfind(named + " in single precision cannot solve this system", 0), 0U) << told[0];
+        EXPECT_NE(told[0].find("is beyond the 8.39E6 that single precision can tell from a singular matrix. LU "
+                               "factorisation solves it, and so does the inversion precision \"Double\""),
+                  std::string::npos)
+            << told[0];
+    }
 }

@@ -1043,7 +1043,9 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
                           {"lognormal zero", 0, 0},       {"lognormal two", 4, 0.34657F}, {"normal", 1, 0.25F},
                           {"triangular", 3, 2},           {"uniform", 2, 2},
                           {"undefined", 0, 0},            {"no value", 0, 0, 0},
-                          {"uniform off centre", 2, 0.195F, 0.2676F}, {"triangle asymmetric", 3, 6, 10}};
+                          {"uniform off centre", 2, 0.195F, 0.2676F}, {"triangle asymmetric", 3, 6, 10},
+                          // The bounds in order: a negative width, which no run could draw, was stored.
+                          {"triangle reversed", 3, 2},   {"uniform reversed", 2, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::int32_t g = envflow(c.name, "air");
@@ -1063,6 +1065,11 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
                            "width centred on it, which the runs draw from: 2 (uniform off centre" + dataset +
                            "file 0.0726 to 0.2676, drawn 0.1701 to 0.3651; triangle asymmetric" + dataset +
                            "file 8 to 14, most likely 10, drawn 7 to 13)"))
+        << ::testing::PrintToString(p.notes());
+    // Each range whose minimum is above its maximum is named, by its data set.
+    EXPECT_TRUE(p.reported("Ranges whose minimum is above their maximum, read with their bounds in order, in [P1] "
+                           "uncertainty cases (data set 77 of uncertainty.xml): triangle reversed (minValue 3, maxValue 1); "
+                           "uniform reversed (minValue 2.5, maxValue 1.5)"))
         << ::testing::PrintToString(p.notes());
 }
 

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -137,6 +138,22 @@ TEST(PublishedRelease, ImportedAsTheUserDoesItSolvesToTheLeastNormRuns)
     ASSERT_EQ(xml.size(), 16167118U);
     ASSERT_TRUE(p.import(p.write("EcoSpold_631_processes_2021-01-24T02-23-16.xml", xml)));
     ASSERT_EQ(processes->count, 631);
+
+    // 19 triangles of three scanners give their minValue above their maxValue: each is read with
+    // its bounds in order, and named. A negative width had been stored without a word, and no
+    // Monte Carlo run of a project holding one could be drawn.
+    std::size_t reversed = 0;
+    for (const std::string& line : p.notes())
+        if (line.starts_with("Ranges whose minimum is above their maximum, read with their bounds in order, in ")) {
+            const std::string entries = line.substr(line.find("xml): ") + 6);
+            reversed += static_cast<std::size_t>(std::count(entries.begin(), entries.end(), ';')) + 1;
+        }
+    EXPECT_EQ(reversed, 19U);
+    EXPECT_TRUE(p.reported("in [P360] Scanner, i1150 desktop and i1190 desktop (data set 258983 of "
+                           "EcoSpold_631_processes_2021-01-24T02-23-16.xml): Transport, combination truck, average fuel mix "
+                           "(minValue 0.07, maxValue 0.015)"));
+    for (const auto* spread : {&processdata->tmatrixunc, &processdata->imatrixunc})
+        spread->forEachEntry([](std::uint32_t, std::uint32_t, long double a) { EXPECT_GE(a, 0); });
 
     // The matrix the derived files were worked from, its waste rows negated (which leaves every
     // least-squares answer as it is). Where a data set lists a flow more than once, the import

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -310,6 +311,73 @@ TEST(solvers, CancelIsAFailureAndWritesNothing)
         EXPECT_EQ(failure, 1);
         // Gauss-Jordan leaves its target empty on failure, never the work matrix.
         EXPECT_EQ(rowsof(x), std::string(inv.name) == "gaussjordan" ? Rows{} : Rows{{9}});
+    }
+}
+
+// Entries exact in single, but the system needs more than single to be solved: det = 2^-23,
+// condition 3.4e7, so double answers to about 1e-8. Gauss-Jordan worked on a copy of A in A's
+// own single precision (its reciprocal pivots rounded to single) and the SVD solvers decomposed
+// in single, whatever precision was asked: the one answered 0.5 where 0 is right, the other
+// failed.
+TEST(solvers, GaussJordanAndTheSvdWorkInThePrecisionAsked)
+{
+    const double tiny = std::ldexp(1.0, -23);
+    const Tnummatrix a = makematrix({{1, 1}, {1, 1 + tiny}});
+    const Tnumvector b = makevector({2, 2 + 2 * tiny});
+    const Tnummatrix bm = makematrix({{2}, {2 + 2 * tiny}});
+    const Rows inverse = {{1 / tiny + 1, -1 / tiny}, {-1 / tiny, 1 / tiny}};
+    for (const std::uint8_t precision : {2, 3}) {
+        for (const std::string name : {"gaussjordan", "svd"}) {
+            SCOPED_TRACE(name + " in precision " + std::to_string(precision));
+            const auto is = [&name](const auto& entry) { return name == entry.first; };
+            const auto solver =
+                std::find_if(std::begin(solvers), std::end(solvers), [&](const Solver& s) { return name == s.name; });
+            Tnumvector x(2);
+            Tsolvestatistics stats;
+            solver->solve(a, x, b, precision, stats);
+            ASSERT_EQ(stats.failureflag, 0);
+            expectnear({valuesof(x)}, {{0, 2}}, 1e-8);
+            Tnummatrix xm(2, 1);
+            std::find_if(std::begin(matrixsolvers), std::end(matrixsolvers), is)->second(a, xm, bm, precision, stats);
+            ASSERT_EQ(stats.failureflag, 0);
+            expectnear(rowsof(xm), {{0}, {2}}, 1e-8);
+            Tnummatrix ai(2, 2);
+            std::uint8_t failure = 1;
+            const auto inversion =
+                std::find_if(std::begin(inversions), std::end(inversions), [&](const Inversion& i) { return name == i.name; });
+            inversion->invert(a, ai, failure, precision);
+            ASSERT_EQ(failure, 0);
+            expectnear(rowsof(ai), inverse, 1e-8 / tiny);   // entries of 8.4e6
+        }
+    }
+}
+
+// Two supply chains that share no flow, their rows and columns interleaved: the inverse is zero
+// between them. A decomposition of the whole spread the rounding of one chain over the other's
+// zeros, and the runs of a demand on one chain held runs of the other of 1e-17, which the check
+// of the solve took for demands not met.
+TEST(invertsvd, BlocksThatShareNoRowOrColumnKeepTheirZerosBetweenThem)
+{
+    const Rows a = {{1, 0, -0.3, 0, -0.2}, {0, 2, 0, -0.7, 0}, {-0.5, 0, 1, 0, -0.1},
+                    {0, -0.4, 0, 1, 0},    {-0.2, 0, -0.6, 0, 3}};
+    for (const std::uint8_t precision : {1, 2, 3}) {
+        SCOPED_TRACE(precision);
+        Tnummatrix x(5, 5);
+        std::uint8_t failure = 1;
+        invertsvd(makematrix(a), x, failure, precision);
+        ASSERT_EQ(failure, 0);
+        Tnummatrix lu(5, 5);
+        invertlu(makematrix(a), lu, failure, 3);
+        const std::vector<bool> first = {true, false, true, false, true};
+        for (std::uint32_t i = 1; i <= 5; ++i)
+            for (std::uint32_t k = 1; k <= 5; ++k) {
+                if (first[i - 1] != first[k - 1]) {
+                    EXPECT_EQ(x.getelement(i, k), 0.0L) << i << ", " << k;
+                } else {
+                    EXPECT_NEAR(static_cast<double>(x.getelement(i, k)), static_cast<double>(lu.getelement(i, k)),
+                                1e-6);
+                }
+            }
     }
 }
 

@@ -234,6 +234,30 @@ TEST_F(DrawnRuns, LevelsFourAndFiveInTheTimeUnitOfTheirHeadings)
     EXPECT_NEAR(discernibilitybaselines(4, 1, false)[0], 2.9 * 365, 1e-3);
 }
 
+// Every run compares every alternative: one that an entry no run can draw reaches (A(2, 1), which
+// only alternative 1 runs through) leaves nothing to compare it with, and the runs are refused.
+TEST_F(DrawnRuns, AnAlternativeWithoutRunsIsSaidAndNothingIsCompared)
+{
+    technology.set(2, 1, 1, -0.05F);
+    solve();
+    DiscernibilityRuns runs;
+    DiscernibilityKey key;
+    key.level = 2;
+    key.item = 1;
+    key.runs = 20;
+    try {
+        runs.draw(key);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EInvalidArgument& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The alternatives cannot be told apart. Nothing for [A1]: Monte Carlo runs "
+                                              "cannot draw the technology coefficient of [G2] g2 in [P1] p1",
+                                              0),
+                  0U)
+            << e.what();
+    }
+    EXPECT_FALSE(runs.stored());
+}
+
 // Both alternatives from one draw: g1 of alternative 1 (4 + spread of A and B) against g1 of
 // alternative 2 (4 + 0.8 of B(1, 2)); ranks are 1 and 2 in every run.
 TEST_F(DrawnRuns, RanksWithinEachRunAndTheRunsKeptUntilTheChoiceChanges)

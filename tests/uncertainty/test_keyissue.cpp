@@ -4,6 +4,8 @@
 // solution, and the pie of a table.
 #include "uncertainty/keyissue.h"
 
+#include "numerics/errors.h"
+
 #include "calc/hooks.h"
 #include "calc/results.h"
 #include "calc/trans.h"
@@ -199,6 +201,22 @@ TEST_F(KeyIssue, CancelLeavesTheHeadingAndASystemWithoutSolutionComputesNothing)
     const KeyIssueTable table = calculate(inventory());
     EXPECT_EQ(table.end, KeyIssueEnd::nosolution);
     EXPECT_EQ(table.grid.RowCount(), 1);
+}
+
+// An entry no run can draw has no variance either: judged as the uncertainty analysis judges it,
+// where the first-order terms took the square of its negative spread.
+TEST_F(KeyIssue, AnEntryThatCannotBeDrawnIsRefusedWhereItReaches)
+{
+    technology.set(2, 1, 1, -0.05F);
+    solve();
+    try {
+        calculate(inventory());
+        ADD_FAILURE() << "no refusal";
+    } catch (const EInvalidArgument& e) {
+        EXPECT_EQ(std::string(e.what()), "The key issue analysis cannot take the technology coefficient of [G2] g2 in [P1] "
+                                         "p1: its distribution N(-0.05) has a negative or undefined dispersion. Correct "
+                                         "its uncertainty.");
+    }
 }
 
 TEST(keyissuechart, ASliceForEachRowAndOtherForWhatTheClosingRowLeaves)

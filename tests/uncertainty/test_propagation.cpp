@@ -6,6 +6,7 @@
 #include "calc/hooks.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "numerics/errors.h"
 #include "numerics/random.h"
 #include "tests/calc/handsystems.h"
 #include "tests/calc/largesingular.h"
@@ -19,6 +20,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -405,6 +408,93 @@ TEST_F(Propagation, DrawsWithoutSolutionAreCountedAndLeftOut)
     tabulatesampled(t, inventoryview(1, 1), samplingresults::parametric, f, store);
     EXPECT_TRUE(t.filled);
     EXPECT_EQ(t.text(1, 2), "undefined");
+}
+
+// A normal of negative spread on A(2, 1), P1's input of G2 (as an import stored a range whose
+// bounds came in the wrong order): P1 runs for alternative 1 (s = (1, 0.5)), not for alternative
+// 2 (s = (0, 1)). Monte Carlo refused every alternative and every level for it, while the first
+// order took its square for a variance. Both judge it alike: alternative 1 is refused, naming the
+// flow and the process; alternative 2 gets its figures (var(g1) = 0.64, from B(1, 2) alone); with
+// all alternatives only the column of alternative 1 stays empty, and is said.
+TEST_F(Propagation, AnEntryThatCannotBeDrawnStopsOnlyTheAlternativesItReaches)
+{
+    technology.set(2, 1, 1, -0.05F);
+    secondalternative();
+    solve(1);
+    const std::string entry = "the technology coefficient of [G2] g2 in [P1] p1: its distribution N(-0.05) has a "
+                              "negative or undefined dispersion. Correct its uncertainty.";
+    RunStore runs;
+    FirstOrderResult first;
+    const auto refusal = [](const auto& calculate) {
+        try {
+            calculate();
+        } catch (const EInvalidArgument& e) {
+            return std::string(e.what());
+        }
+        return std::string("no refusal");
+    };
+    EXPECT_EQ(refusal([&] { drawruns(inventoryview(1, 0), runs); }), "Monte Carlo runs cannot draw " + entry);
+    EXPECT_EQ(refusal([&] { firstorder(inventoryview(1, 0), first); }), "The first-order expansion cannot take " + entry);
+
+    seedrandom(5);
+    ASSERT_EQ(drawruns(inventoryview(2, 0, 4000), runs), PropagationEnd::done);
+    EXPECT_NEAR(mean(runs.column(1)), 4, 0.05);
+    EXPECT_NEAR(variance(runs.column(1)), 0.64, 0.05);
+    EXPECT_TRUE(runnotes(runs).empty());
+    ASSERT_EQ(firstorder(inventoryview(2, 0), first), PropagationEnd::done);
+    EXPECT_FLOAT_EQ(first.variance[0], 0.64F);
+
+    const UncertaintyView all = inventoryview(0, 1, 200);
+    ASSERT_EQ(drawruns(all, runs), PropagationEnd::done);
+    EXPECT_EQ(runs.stopped.columns, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(runnotes(runs), std::vector<std::string>{"Nothing for [A1]: Monte Carlo runs cannot draw " + entry});
+    const LevelFacts f = levelfacts(all, facts);
+    UncertaintyTable t = uncertaintyheadings(all, samplingresults::parametric, f, 40);
+    tabulatesampled(t, all, samplingresults::parametric, f, runs);
+    EXPECT_EQ(t.text(1, 2), "");   // the mean of alternative 1
+    EXPECT_NE(t.text(2, 2), "");
+    ASSERT_EQ(firstorder(all, first), PropagationEnd::done);
+    EXPECT_EQ(first.stopped.columns, std::vector<std::uint32_t>{1});
+    EXPECT_FLOAT_EQ(first.variance[1], 0.64F);
+}
+
+// A regular loop, A = [[1, -0.9], [-1.05, 1]] (det 0.055), with a lognormal of GSD^2 1.5 on the
+// 0.9 (sigma ln(1.5) / 2): where a draw exceeds 1 / 1.05 the determinant turns negative and both
+// scaling factors with it (the baseline of one unit of G1: 18.18 and 19.09). That happens with
+// probability 0.3518 (ln x normal about ln 0.9 - sigma^2 / 2), 704 +- 21 of 2,000 runs, which were
+// averaged without a word. They stay in the statistics as drawn, and are counted and said; a
+// spread that stays clear of the singularity says nothing.
+TEST_F(Propagation, RunsPastASingularityAreCountedAndSaid)
+{
+    tm.setelement(2, 1, -1.05F);
+    tm.setelement(1, 2, -0.9F);
+    technology.set(2, 1, 0, 0);
+    UncertaintyView v = inventoryview(1, 0, 2000);
+    v.level = 1;
+    for (const float gsd2 : {1.5F, 1.01F}) {
+        SCOPED_TRACE(gsd2);
+        technology.set(1, 2, 4, std::log(gsd2) / 2);
+        solve(1);
+        ASSERT_NEAR(static_cast<double>(results->scaling.getelement(1)), 1 / 0.055, 1e-4);
+        RunStore runs;
+        seedrandom(7);
+        ASSERT_EQ(drawruns(v, runs), PropagationEnd::done);
+        ASSERT_EQ(runs.runs(), 2000U);
+        std::uint32_t negative = 0;
+        for (const float s1 : runs.column(1)) negative += s1 < 0 ? 1 : 0;
+        EXPECT_EQ(runs.crossedruns(), negative);
+        if (gsd2 > 1.1F) {
+            EXPECT_NEAR(static_cast<double>(negative), 704, 64);   // kept as drawn, among the 2,000
+            ASSERT_EQ(runnotes(runs).size(), 1U);
+            EXPECT_EQ(runnotes(runs)[0], std::to_string(negative) +
+                                             " of 2000 runs gave scaling factors below 0 where the baseline has none: "
+                                             "their sampled technology matrix lies past a singularity (its determinant "
+                                             "changed sign). They are in the statistics as drawn.");
+        } else {
+            EXPECT_EQ(negative, 0U);
+            EXPECT_TRUE(runnotes(runs).empty());
+        }
+    }
 }
 
 TEST_F(Propagation, CancelLeavesNothingStored)

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -377,6 +378,39 @@ TEST_F(UncertaintyWindow, RunsWithoutSolutionAreCountedBesideTheTable)
     form->alternative = 2;
     form->FormClick();
     EXPECT_FALSE(form->LeftOutLabel->isVisibleTo(form.get()));
+}
+
+// The loop A = [[1, -0.9], [-1.05, 1]] with a lognormal of GSD^2 1.5 on its 0.9: about a third of
+// the draws lie past the singularity at 1 / 1.05 (test_propagation counts them). Beside the table
+// the window says how many, and Print writes it above the table.
+TEST_F(UncertaintyWindow, RunsPastASingularityAreSaidBesideTheTableAndPrinted)
+{
+    tm.setelement(2, 1, -1.05F);
+    tm.setelement(1, 2, -0.9F);
+    technology.set(2, 1, 0, 0);
+    technology.set(1, 2, 4, std::log(1.5F) / 2);
+    const auto form = window();
+    form->CalculateButton->click();
+    ASSERT_TRUE(form->LeftOutLabel->isVisibleTo(form.get()));
+    const std::string said = str(form->LeftOutLabel->text());
+    EXPECT_NE(said.find(" of 100 runs gave scaling factors below 0 where the baseline has none"), std::string::npos) << said;
+
+    testfiles::TempFolder dir;
+    const fs::path target = dir.path / "print.txt";
+    status->outputfilename = target.string();
+    status->outputappend = false;
+    QTimer::singleShot(0, [&target] {
+        auto* dialog = qobject_cast<TOutputForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->DestinationRadioGroupClick(3);
+        dialog->FormatComboBox->setCurrentIndex(0);
+        dialog->FileNameEdit->setText(qt(target.string()));
+        dialog->FileNameEditChange();
+        dialog->OKButtonClick();
+    });
+    form->PrintButtonClick();
+    const std::string text = testfiles::slurp(target);
+    EXPECT_EQ(text.substr(0, text.find('\t')), "Alternative = [A1] a1\n" + said + "\nLabel") << text;
 }
 
 TEST_F(UncertaintyWindow, FirstOrderTabulatesTheVarianceAndOffersTheDiagnosisWhenTheSolveFails)
