@@ -131,7 +131,7 @@ TEST_F(MatchingFixture, EnvironmentalFindmatchingComparesTheCompartmentUnlessZer
     EXPECT_EQ(findmatching(*environmentalflows, "124-38-9", 0, 2, 3, 0, 0), 0);
 }
 
-TEST_F(MatchingFixture, EconomicFindimportedGoesByNumberThenCodeThenName)
+TEST_F(MatchingFixture, EconomicFindimportedGoesByNumberThenNameButNeverByCode)
 {
     addeconomic("steel", "S1", 2, 2, 0, 7);   // 1
     addeconomic("steel", "", 2, 2, 0);        // 2
@@ -159,10 +159,17 @@ TEST_F(MatchingFixture, EconomicFindimportedGoesByNumberThenCodeThenName)
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 1, 2, false), 3);
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 0, 1, false), 3);
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 2, 1, false), 0);
-    // A coded flow is found by its code (under any name), so that appending it again adds nothing.
-    EXPECT_EQ(matcher.findimported("iron", "S1", none, 2, 2, 0, false), 1);
-    EXPECT_EQ(matcher.findimported("steel", "S2", none, 2, 2, 0, false), 0);
+    // A coded flow is found neither by its code (products of other names share one) nor by its
+    // name: it comes in as a flow of its own.
+    EXPECT_EQ(matcher.findimported("iron", "S1", none, 2, 2, 0, false), 0);
+    EXPECT_EQ(matcher.findimported("steel", "S1", none, 2, 2, 0, false), 0);
     EXPECT_EQ(matcher.findimported("steel", "?", none, 2, 2, 0, false), 0);
+    EXPECT_EQ(matcher.findimported("steel", " ", none, 2, 2, 0, false), 0);
+    std::uint8_t choice = importchoice::ask;
+    EXPECT_EQ(matcher.findoraddimported(imported("iron", "S1"), choice, false), 5);
+    EXPECT_EQ(economicflows->items[0].name, "steel");
+    EXPECT_EQ(choice, importchoice::ask);
+    EXPECT_TRUE(user.shown.empty());   // nothing to ask
 }
 
 TEST_F(MatchingFixture, EnvironmentalFindimportedByCodeAloneOrByNameWithEverythingEqual)
@@ -181,9 +188,8 @@ TEST_F(MatchingFixture, EnvironmentalFindimportedByCodeAloneOrByNameWithEverythi
     EXPECT_EQ(matcher.findimported("lead", "", none, 2, 1, 2, false), 0);
 }
 
-// The flow found by its number, or by its code where neither flow has a source id, under
-// another name: the remembered choice renames it, keeps it, or appends the imported flow beside
-// it (a code alone may be shared by two different flows); the other list is never touched.
+// The flow found by its number under another name: the remembered choice renames it, keeps it,
+// or appends the imported flow beside it; the other list is never touched.
 TEST_F(MatchingFixture, FindoraddimportedSettlesANameConflictByTheChoice)
 {
     if (!flowscarrysourceids()) GTEST_SKIP() << "the flow records carry no source id yet";
@@ -194,24 +200,81 @@ TEST_F(MatchingFixture, FindoraddimportedSettlesANameConflictByTheChoice)
         {importchoice::takeimportedname, 1, "iron", 1},
         {importchoice::keepseparate, 2, "steel", 2},
     };
-    for (const bool bycode : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(c.choice) + (bycode ? " by code" : " by number"));
-            while (economicflows->count > 0) economicflows->deleteitem(economicflows->count);
-            addeconomic("steel", "S1", 2, 1, 0, bycode ? 0 : 7);
-            std::uint8_t choice = c.choice;
-            Timportedflow flow = bycode ? imported("iron", "S1") : imported("iron", "S9", 7);
-            flow.klass = 1;
-            EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), c.result);
-            EXPECT_EQ(economicflows->items[0].name, c.name1);
-            EXPECT_EQ(economicflows->count, c.count);
-            EXPECT_EQ(choice, c.choice);
-            EXPECT_TRUE(user.shown.empty());
-            EXPECT_EQ(environmentalflows->items[0].name, "steel");
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.choice));
+        while (economicflows->count > 0) economicflows->deleteitem(economicflows->count);
+        addeconomic("steel", "S1", 2, 1, 0, 7);
+        std::uint8_t choice = c.choice;
+        Timportedflow flow = imported("iron", "S9", 7);
+        flow.klass = 1;
+        EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), c.result);
+        EXPECT_EQ(economicflows->items[0].name, c.name1);
+        EXPECT_EQ(economicflows->count, c.count);
+        EXPECT_EQ(choice, c.choice);
+        EXPECT_TRUE(user.shown.empty());
+        EXPECT_EQ(environmentalflows->items[0].name, "steel");
     }
     EXPECT_EQ(economicflows->items[1].name, "iron");   // kept apart, with the imported fields
-    EXPECT_EQ(economicflows->items[1].code, "S1");
+    EXPECT_EQ(economicflows->items[1].code, "S9");
+}
+
+// Published data write "NaN" or "n.a." where a flow has no code. Taken as a code it made every
+// such product in kg one flow and put the emissions of "Nickel compounds" on "Mercury
+// compounds": it is no code, and such a flow is found by its name, as one without a code.
+TEST(is_placeholder_code, TellsTheTextsThatStandForNoCode)
+{
+    for (const char* code : {"NaN", "nan", "n.a.", " N.A. ", "n/a", "none", "NULL", "-"}) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(is_placeholder_code(code));
+        EXPECT_FALSE(usablecode(code));
+    }
+    for (const char* code : {"124-38-9", "NaNO3", "n.a.1", "Na", "NA", "--", "N a N", ""}) {   // "Na": sodium
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(is_placeholder_code(code));
+    }
+    EXPECT_TRUE(usablecode("NaNO3"));
+}
+
+TEST_F(MatchingFixture, AFlowWhoseCodeIsAPlaceholderIsFoundByItsNameAlone)
+{
+    addeconomic("Disposal, solid waste, unspecified", "NaN", 2, 1, 1);   // 1
+    addeconomic("Acetone, at plant", "NaN", 2, 1, 1);                    // 2
+    addenvironmental("Mercury compounds", "n.a.");                        // 1
+    addenvironmental("Nickel compounds", "n.a.");                         // 2
+    addenvironmental("Nickel compounds", "n.a.", 3);                      // 3: in MJ
+    EconomicFlowMatcher economic(*economicflows);
+    EnvironmentalFlowMatcher environmental(*environmentalflows);
+    const Tsourceid none;
+    EXPECT_EQ(economic.findimported("Acetone, at plant", " nan", none, 2, 1, 1, false), 2);
+    EXPECT_EQ(economic.findimported("Acetone, at plant", "NaN", none, 2, 1, 1, true), 0);   // noname
+    EXPECT_EQ(environmental.findimported("Nickel compounds", "N.A.", none, 2, 1, 2, false), 2);
+    EXPECT_EQ(environmental.findimported("Nickel compounds", "n.a.", none, 3, 1, 2, false), 3);
+    // The sheets' and methods' look-up, and the check for flows that share a code.
+    for (const std::uint8_t flags : {0, 7}) {
+        EXPECT_EQ(economic.findmatching("NaN", 0, flags, 2, 0, 2), 0);
+        EXPECT_EQ(environmental.findmatching("n.a.", 0, flags, 2, 0, 0), 0);
+    }
+    EXPECT_EQ(environmental.findmatching("N a N", 0, codeflag::removeblanks, 2, 0, 0), 0);
+    EXPECT_EQ(findduplicate(*economicflows, "NaN", 1, 0), 0);
+    EXPECT_EQ(findduplicate(*environmentalflows, "n.a.", 2, 1, 0), 0);
+
+    // Found or added: each comes in on the flow of its own name, or as a flow of its own; no
+    // question is asked, and the code stays as the file wrote it.
+    std::uint8_t choice = importchoice::ask;
+    Timportedflow lead = imported("Lead compounds", "n.a.");
+    EXPECT_EQ(environmental.findoraddimported(lead, choice, false), 4);
+    EXPECT_EQ(environmental.findoraddimported(imported("Nickel compounds", "n.a."), choice, false), 2);
+    Timportedflow acetone = imported("Acetone, at plant", "NaN");
+    acetone.kind = 1;
+    EXPECT_EQ(economic.findoraddimported(acetone, choice, false), 2);
+    Timportedflow chlorine = imported("Chlorine, at plant", "NaN");
+    chlorine.kind = 1;
+    EXPECT_EQ(economic.findoraddimported(chlorine, choice, false), 3);
+    EXPECT_EQ(economicflows->items[2].code, "NaN");
+    EXPECT_EQ(environmentalflows->items[3].code, "n.a.");
+    EXPECT_EQ(economicflows->items[0].name, "Disposal, solid waste, unspecified");
+    EXPECT_EQ(environmentalflows->items[0].name, "Mercury compounds");
+    EXPECT_TRUE(user.shown.empty());
 }
 
 TEST_F(MatchingFixture, TheDialogAnswersOnceOrForTheRestOfTheRun)
