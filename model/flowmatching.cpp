@@ -444,11 +444,15 @@ std::int32_t FlowMatcher<Teconomicflows>::findimported(const std::string& name, 
     if (sourceid.number != 0)
         if (const std::int32_t k = m_index->firstbynumber(sourceid.number, sameunit)) return k;
     if (const std::int32_t k = m_index->firstbyuuid(sourceid.uuid)) return k;
-    // A coded flow is never found by its code: products of other names share codes.
-    if (noname || (!code.empty() && !is_placeholder_code(code))) return 0;
-    return firstin(m_index->byname(), name, [&](std::int32_t k) {
+    if (noname) return 0;
+    const auto same = [&](std::int32_t k) {
         return sameunit(k) && (region == 0 || m_list.items[k - 1].region == region);
-    });
+    };
+    // A coded flow is found by its code (under any name), so that a coded flow appended twice is
+    // not doubled; a placeholder says the flow has none, and it is found by its name.
+    if (!code.empty() && !is_placeholder_code(code))
+        return usablecode(code) ? firstin(m_index->bycode(), code, same) : 0;
+    return firstin(m_index->byname(), name, same);
 }
 
 std::int32_t FlowMatcher<Teconomicflows>::findduplicate(const std::string& code, std::int32_t region,
@@ -464,7 +468,12 @@ std::int32_t FlowMatcher<Teconomicflows>::findoraddimported(const Timportedflow&
                                                             bool noname)
 {
     std::int32_t e = findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region, flow.kind, noname);
-    if (e != 0 && samesourceid(sourceidof(m_list.items[e - 1]), flow.sourceid) && m_list.items[e - 1].name != flow.name) {
+    // Found by its code with no source id on either side, a flow of another name may be another
+    // flow that shares the code: the user settles it as for a flow found by its source id.
+    const auto sameorigin = [&flow](const Tsourceid& resident) {
+        return samesourceid(resident, flow.sourceid) || (resident.kind == 0 && flow.sourceid.kind == 0);
+    };
+    if (e != 0 && sameorigin(sourceidof(m_list.items[e - 1])) && m_list.items[e - 1].name != flow.name) {
         Timportedflow described = flow;
         described.compartment = 0;
         settle(m_list, *m_index, 'G', choice, e, described);

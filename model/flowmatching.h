@@ -166,9 +166,9 @@ public:
     // where more than one does (one number in two units). For a row that leaves the unit open.
     std::int32_t find_numbered_alone(std::int32_t number, std::int32_t unit, std::uint8_t kind);
     // By data-set number (the first flow of that number with equal unit and kind, unless 2),
-    // then UUID; then, unless noname, for a flow without a code (empty or a placeholder) by the
-    // exact name with equal unit, region (unless 0) and kind (unless 2). A code is no key for an
-    // economic flow: products of different names share one in published data. 0 when none.
+    // then UUID; then, unless noname, by the exact code when it is usable (nothing for another
+    // code), else, for a flow without a code (empty or a placeholder), by the exact name, with
+    // equal unit, region (unless 0) and kind (unless 2). 0 when none.
     std::int32_t findimported(const std::string& name, const std::string& code, const Tsourceid& sourceid,
                               std::int32_t unit, std::int32_t region, std::uint8_t kind, bool noname);
     // The first flow after `start` with exactly this code and region; 0 when none or when the
@@ -176,7 +176,7 @@ public:
     std::int32_t findduplicate(const std::string& code, std::int32_t region, std::int32_t start);
     // The resident flow, after the name conflict is settled, or a new flow appended with the
     // imported fields. A conflict (another name) is settled when both flows have the same
-    // source id. `flow.compartment` is not used.
+    // source id or neither has one. `flow.compartment` is not used.
     std::int32_t findoraddimported(const Timportedflow& flow, std::uint8_t& choice, bool noname);
     // adjustimportedflownamelogged ('G') for flow `index` that a look-up of this matcher found:
     // a rename is seen by every look-up after it.

@@ -292,8 +292,8 @@ TEST(PublishedRelease, ExportedWholeAndReadBackWithReplaceEachProcessKeepsItsDat
 // process has its entries on flows of the names its data set gives. The user is asked only where
 // an emission's real CAS number is another emission's in the same compartment (Sylvite and
 // Potassium chloride, Steatite and Talc, Limestone and Calcium carbonate twice), and answers keep
-// them apart here; the 4 products with a real CAS number come in anew, as every product with a
-// code does, and the 531 others find their flows by name.
+// them apart here; the 4 products with a real CAS number find their flows by it, and the 531
+// others by name: no product is doubled.
 TEST(PublishedRelease, AppendedToItsOwnProjectEachProcessKeepsTheFlowsItsDataSetNames)
 {
     EcospoldProject p;
@@ -314,7 +314,7 @@ TEST(PublishedRelease, AppendedToItsOwnProjectEachProcessKeepsTheFlowsItsDataSet
     ASSERT_TRUE(readproject(saved, true));
     ASSERT_EQ(processes->count, 2 * 631);
     EXPECT_EQ(p.namequestions, 4);
-    EXPECT_EQ(economicflows->count, economic + 4);
+    EXPECT_EQ(economicflows->count, economic);
     EXPECT_EQ(environmentalflows->count, environmental + 4);
     for (std::int32_t q = 1; q <= 631; ++q) {
         SCOPED_TRACE(processes->getdisplayname(q));

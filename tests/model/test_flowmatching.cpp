@@ -131,7 +131,7 @@ TEST_F(MatchingFixture, EnvironmentalFindmatchingComparesTheCompartmentUnlessZer
     EXPECT_EQ(findmatching(*environmentalflows, "124-38-9", 0, 2, 3, 0, 0), 0);
 }
 
-TEST_F(MatchingFixture, EconomicFindimportedGoesByNumberThenNameButNeverByCode)
+TEST_F(MatchingFixture, EconomicFindimportedGoesByNumberThenCodeThenName)
 {
     addeconomic("steel", "S1", 2, 2, 0, 7);   // 1
     addeconomic("steel", "", 2, 2, 0);        // 2
@@ -159,17 +159,10 @@ TEST_F(MatchingFixture, EconomicFindimportedGoesByNumberThenNameButNeverByCode)
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 1, 2, false), 3);
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 0, 1, false), 3);
     EXPECT_EQ(matcher.findimported("steel", "", none, 2, 2, 1, false), 0);
-    // A coded flow is found neither by its code (products of other names share one) nor by its
-    // name: it comes in as a flow of its own.
-    EXPECT_EQ(matcher.findimported("iron", "S1", none, 2, 2, 0, false), 0);
-    EXPECT_EQ(matcher.findimported("steel", "S1", none, 2, 2, 0, false), 0);
+    // A coded flow is found by its code (under any name), so that appending it again adds nothing.
+    EXPECT_EQ(matcher.findimported("iron", "S1", none, 2, 2, 0, false), 1);
+    EXPECT_EQ(matcher.findimported("steel", "S2", none, 2, 2, 0, false), 0);
     EXPECT_EQ(matcher.findimported("steel", "?", none, 2, 2, 0, false), 0);
-    EXPECT_EQ(matcher.findimported("steel", " ", none, 2, 2, 0, false), 0);
-    std::uint8_t choice = importchoice::ask;
-    EXPECT_EQ(matcher.findoraddimported(imported("iron", "S1"), choice, false), 5);
-    EXPECT_EQ(economicflows->items[0].name, "steel");
-    EXPECT_EQ(choice, importchoice::ask);
-    EXPECT_TRUE(user.shown.empty());   // nothing to ask
 }
 
 TEST_F(MatchingFixture, EnvironmentalFindimportedByCodeAloneOrByNameWithEverythingEqual)
@@ -188,8 +181,9 @@ TEST_F(MatchingFixture, EnvironmentalFindimportedByCodeAloneOrByNameWithEverythi
     EXPECT_EQ(matcher.findimported("lead", "", none, 2, 1, 2, false), 0);
 }
 
-// The flow found by its number under another name: the remembered choice renames it, keeps it,
-// or appends the imported flow beside it; the other list is never touched.
+// The flow found by its number, or by its code where neither flow has a source id, under
+// another name: the remembered choice renames it, keeps it, or appends the imported flow beside
+// it (a code alone may be shared by two different flows); the other list is never touched.
 TEST_F(MatchingFixture, FindoraddimportedSettlesANameConflictByTheChoice)
 {
     if (!flowscarrysourceids()) GTEST_SKIP() << "the flow records carry no source id yet";
@@ -200,22 +194,24 @@ TEST_F(MatchingFixture, FindoraddimportedSettlesANameConflictByTheChoice)
         {importchoice::takeimportedname, 1, "iron", 1},
         {importchoice::keepseparate, 2, "steel", 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.choice));
-        while (economicflows->count > 0) economicflows->deleteitem(economicflows->count);
-        addeconomic("steel", "S1", 2, 1, 0, 7);
-        std::uint8_t choice = c.choice;
-        Timportedflow flow = imported("iron", "S9", 7);
-        flow.klass = 1;
-        EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), c.result);
-        EXPECT_EQ(economicflows->items[0].name, c.name1);
-        EXPECT_EQ(economicflows->count, c.count);
-        EXPECT_EQ(choice, c.choice);
-        EXPECT_TRUE(user.shown.empty());
-        EXPECT_EQ(environmentalflows->items[0].name, "steel");
+    for (const bool bycode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.choice) + (bycode ? " by code" : " by number"));
+            while (economicflows->count > 0) economicflows->deleteitem(economicflows->count);
+            addeconomic("steel", "S1", 2, 1, 0, bycode ? 0 : 7);
+            std::uint8_t choice = c.choice;
+            Timportedflow flow = bycode ? imported("iron", "S1") : imported("iron", "S9", 7);
+            flow.klass = 1;
+            EXPECT_EQ(findoraddimported(*economicflows, flow, choice, false), c.result);
+            EXPECT_EQ(economicflows->items[0].name, c.name1);
+            EXPECT_EQ(economicflows->count, c.count);
+            EXPECT_EQ(choice, c.choice);
+            EXPECT_TRUE(user.shown.empty());
+            EXPECT_EQ(environmentalflows->items[0].name, "steel");
+        }
     }
     EXPECT_EQ(economicflows->items[1].name, "iron");   // kept apart, with the imported fields
-    EXPECT_EQ(economicflows->items[1].code, "S9");
+    EXPECT_EQ(economicflows->items[1].code, "S1");
 }
 
 // Published data write "NaN" or "n.a." where a flow has no code. Taken as a code it made every

@@ -736,10 +736,8 @@ TEST_F(ReaderFixture, AppendingMapsSimpleListsByNameAndReportsWhatItAdded)
 }
 
 // The same file appended to itself: its items come after the open ones, every reference to
-// them shifted. Its environmental flows are found again by their codes; its economic flows,
-// which have codes, come in anew (a code is no key for a product), and what refers to them
-// follows them.
-TEST_F(ReaderFixture, AppendingShiftsItemsAndEveryReferenceToThem)
+// them shifted, while its coded and named flows are found again rather than doubled.
+TEST_F(ReaderFixture, AppendingShiftsItemsAndFindsTheFlowsAgain)
 {
     const std::string file = paired("5.1");
     readproject(file, false);
@@ -753,7 +751,7 @@ TEST_F(ReaderFixture, AppendingShiftsItemsAndEveryReferenceToThem)
 
     readproject(file, true);
     EXPECT_EQ(informations(), std::vector<std::string>{"Cost unit of appended project was EUR"});
-    EXPECT_EQ(economicflows->count, 4);
+    EXPECT_EQ(economicflows->count, 2);
     EXPECT_EQ(environmentalflows->count, 2);
     EXPECT_EQ(units->count, 3);
     EXPECT_EQ(processes->count, 4);
@@ -762,21 +760,18 @@ TEST_F(ReaderFixture, AppendingShiftsItemsAndEveryReferenceToThem)
     EXPECT_EQ(families->count, 4);
     EXPECT_EQ(user.shown.back().lines,
               (std::vector<std::string>{"2 new alternatives", "2 new processes", "2 new categories", "1 new totals",
-                                        "2 new families", "2 new economic flows"}));
-    EXPECT_EQ(economicflows->items[2].name, "steel");
-    EXPECT_EQ(economicflows->items[3].code, "E1");
+                                        "2 new families"}));
 
-    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 3, 4), -0.25F);    // G1 P2 of the file
-    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 4), 0.0F);
-    EXPECT_FLOAT_EQ(at(industrydata->hmatrix, 3, 2), 5.0F);     // G1 I1
+    EXPECT_FLOAT_EQ(at(processdata->tmatrix, 1, 4), -0.25F);    // G1 P2 of the file
+    EXPECT_FLOAT_EQ(at(industrydata->hmatrix, 1, 2), 5.0F);     // G1 I1
     EXPECT_FLOAT_EQ(at(processdata->hmatrix, 2, 4), -1.0F);     // I1 P2
     EXPECT_FLOAT_EQ(at(industrydata->imatrix, 1, 2), 7.0F);     // E1 I1
     EXPECT_FLOAT_EQ(at(alternativedata->ymatrix, 2, 4), 2.0F);  // I1 A2
-    EXPECT_FLOAT_EQ(at(alternativedata->fmatrix, 4, 4), 4.0F);  // G2 A2
+    EXPECT_FLOAT_EQ(at(alternativedata->fmatrix, 2, 4), 4.0F);
     EXPECT_FLOAT_EQ(at(categorydata->cmatrix, 4, 2), 1.5F);
     EXPECT_FLOAT_EQ(at(totaldata->totmatrix, 1, 2), 1000.0F);
-    EXPECT_TRUE(allocationfields->truncate.getelement(4, 3));   // G2 in P1
-    EXPECT_EQ(allocationfields->equivalentflow.getelement(4, 3), 3);
+    EXPECT_TRUE(allocationfields->truncate.getelement(2, 3));
+    EXPECT_EQ(allocationfields->equivalentflow.getelement(2, 3), 1);
     EXPECT_EQ(allocationfields->descr1.getelement(3), "by mass");
     EXPECT_EQ(processes->items[3].attribute2, 1);
     EXPECT_EQ(families->items[2].totalset, 2);   // the file's total set 1 is the second
@@ -836,8 +831,7 @@ TEST_F(ReaderFixture, TwoFlowsAlikeInTheAppendedFileStayTwo)
 // units; their electricity and SO2 agree in unit too. Appending one to the other (which takes no
 // data-set numbers), a flow joins only a flow of its own unit: the open project's steel and CO2
 // keep their amounts, the appended process's go to a steel in t and a CO2 in g of their own, and
-// electricity and SO2 stay one flow each. Alike for environmental flows found by name and by
-// code (an economic flow is never found by its code).
+// electricity and SO2 stay one flow each. Alike for flows found by name and by code.
 TEST_F(ReaderFixture, AnAppendedFlowJoinsOnlyAFlowOfItsOwnUnit)
 {
     struct Flow { const char* name; const char* unit; std::int32_t number; float amount; };
@@ -847,18 +841,18 @@ TEST_F(ReaderFixture, AnAppendedFlowJoinsOnlyAFlowOfItsOwnUnit)
         project.newproject();
         processes->insertitem(1);
         processes->items[0].name = process;
-        const auto put = [](auto& list, Tnummatrix& entries, const Flow& f, bool withcode) {
+        const auto put = [coded](auto& list, Tnummatrix& entries, const Flow& f) {
             const std::int32_t k = list.count + 1;
             list.insertitem(k);
             auto& flow = list.items[static_cast<std::size_t>(k - 1)];
             flow.name = f.name;
-            flow.code = withcode ? std::string("C-") + f.name : "";
+            flow.code = coded ? std::string("C-") + f.name : "";
             flow.unit = units->findoradd(f.unit);
             flow.sourceid = Tsourceid{1, f.number, {}};
             entries.setelement(static_cast<std::uint32_t>(k), 1, f.amount);
         };
-        for (const Flow& f : goods) put(*economicflows, processdata->tmatrix, f, false);
-        for (const Flow& f : emissions) put(*environmentalflows, processdata->imatrix, f, coded);
+        for (const Flow& f : goods) put(*economicflows, processdata->tmatrix, f);
+        for (const Flow& f : emissions) put(*environmentalflows, processdata->imatrix, f);
     };
     for (const bool coded : {false, true}) {
         SCOPED_TRACE(coded ? "by code" : "by name");
