@@ -1100,6 +1100,7 @@ private:
     template <class Holds> std::int32_t regionheld(std::int32_t region, const Holds& holds);
     void tallybeside(std::int32_t added, bool forfactors);
     std::int32_t appendenvironmental(const Timportedflow& flow);
+    void tallyplaceholder(const std::string& code);
     EnvironmentalTarget biogenictarget(std::string name, std::string compartment) const;
     EnvironmentalTarget subcompartmenttarget(std::string name, std::string compartment) const;
     void addflowmeta(bool economic, std::int32_t k, TFlowMetaInformation1 record);
@@ -1218,13 +1219,10 @@ std::int32_t EcospoldImport::economicflow(const Timportedflow& flow, bool& added
         }
     }
     if (e == 0) e = m_economicnames.find(flowkey(flow.name, flow.unit, flow.region, flow.kind));
-    if (e == 0) {
-        // Found by its code, a flow of another name may be renamed.
-        m_journal.keep(true, m_economic.findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region,
-                                                     flow.kind, true));
-        e = m_economic.findoraddimported(flow, m_run.namechoice(), true);
-    }
+    // Found by neither, it is appended: the look-up goes by no code and, here, by no name.
+    if (e == 0) e = m_economic.findoraddimported(flow, m_run.namechoice(), true);
     added = economicflows->count > before;
+    if (added) tallyplaceholder(flow.code);
     return e;
 }
 
@@ -1253,12 +1251,9 @@ std::int32_t EcospoldImport::environmentalflow(const Timportedflow& flow, bool& 
             environmentalflows->items[g - 1].code = flow.code;
         }
     }
-    if (g == 0) {
-        m_journal.keep(false, m_environmental.findimported(flow.name, flow.code, flow.sourceid, flow.unit, flow.region,
-                                                           flow.compartment, true));
-        g = m_environmental.findoraddimported(flow, m_run.namechoice(), true);
-    }
+    if (g == 0) g = m_environmental.findoraddimported(flow, m_run.namechoice(), true);   // appended
     added = environmentalflows->count > before;
+    if (added) tallyplaceholder(flow.code);
     return g;
 }
 
@@ -1274,7 +1269,16 @@ std::int32_t EcospoldImport::appendenvironmental(const Timportedflow& flow)
     added.unit = flow.unit;
     added.compartment = flow.compartment;
     added.region = flow.region;
+    tallyplaceholder(flow.code);
     return list.count;
+}
+
+// A flow added with a code that stands for none ("NaN", "n.a.") keeps it as the file wrote it;
+// the report says that appends, sheets and methods find such a flow by its name, never by it.
+void EcospoldImport::tallyplaceholder(const std::string& code)
+{
+    if (is_placeholder_code(code))
+        m_run.tally("Flows added whose code \"" + code + "\" stands for none, kept as read and never used to match them");
 }
 
 // The merging paths find by name and classification alone.

@@ -27,6 +27,7 @@ void plainadjustname(AdjustNameFields& fields)
 }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The UUID's bytes as a key; empty for the null UUID.
 std::string uuidkey(const Guid& uuid)
@@ -95,10 +96,26 @@ std::string normalisecode(std::string_view code, std::uint8_t flags)
     return key;
 }
 
+bool is_placeholder_code(std::string_view code)
+{
+    const std::size_t first = code.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    code = code.substr(first, code.find_last_not_of(' ') + 1 - first);
+    // A published release writes "NaN" for 2,104 products and "n.a." for 2,511 emissions: taken
+    // as codes they made every such product in kg one flow, and "Nickel compounds" "Mercury
+    // compounds". "NA" is not among them: it may be sodium.
+    static constexpr std::string_view placeholders[] = {"nan", "n.a.", "n/a", "none", "null", "-"};
+    return std::any_of(std::begin(placeholders), std::end(placeholders), [code](std::string_view text) {
+        return code.size() == text.size() &&
+               std::equal(code.begin(), code.end(), text.begin(), [](char a, char b) { return lower(a) == b; });
+    });
+}
+
 bool usablecode(std::string_view code)
 {
     // Blanks alone are no code, however many: two flows never meet over them.
-    return code.find_first_not_of(' ') != std::string_view::npos && code.front() != '?';
+    return code.find_first_not_of(' ') != std::string_view::npos && code.front() != '?' &&
+           !is_placeholder_code(code);
 }
 
 void setadjustnamedialog(AdjustNameDialog dialog)
@@ -273,8 +290,11 @@ public:
 private:
     void addkey(Buckets& buckets, std::uint8_t flags, std::int32_t k)
     {
-        // A code that normalises to nothing identifies nothing: it never joins two flows.
-        std::string key = normalisecode(m_list.items[k - 1].code, flags);
+        // A code that normalises to nothing identifies nothing: it never joins two flows. Nor
+        // does a placeholder, whatever an imported code normalises to ("N a N" to "NaN").
+        const std::string& code = m_list.items[k - 1].code;
+        if (!usablecode(code)) return;
+        std::string key = normalisecode(code, flags);
         if (!key.empty()) buckets[std::move(key)].push_back(k);
     }
 
@@ -428,8 +448,10 @@ std::int32_t FlowMatcher<Teconomicflows>::findimported(const std::string& name, 
     const auto same = [&](std::int32_t k) {
         return sameunit(k) && (region == 0 || m_list.items[k - 1].region == region);
     };
-    // A coded flow is found by its code, so that a coded flow appended twice is not doubled.
-    if (!code.empty()) return usablecode(code) ? firstin(m_index->bycode(), code, same) : 0;
+    // A coded flow is found by its code (under any name), so that a coded flow appended twice is
+    // not doubled; a placeholder says the flow has none, and it is found by its name.
+    if (!code.empty() && !is_placeholder_code(code))
+        return usablecode(code) ? firstin(m_index->bycode(), code, same) : 0;
     return firstin(m_index->byname(), name, same);
 }
 
@@ -553,12 +575,14 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& n
                 sourceid.number, [&](std::int32_t k) { return m_list.items[k - 1].unit == unit; }))
             return k;
     if (const std::int32_t k = m_index->firstbyuuid(sourceid.uuid)) return k;
-    if (noname || (!code.empty() && !usablecode(code))) return 0;
+    // A placeholder says the flow has no code: it is found by its name, as one with an empty code.
+    const bool coded = !code.empty() && !is_placeholder_code(code);
+    if (noname || (coded && !usablecode(code))) return 0;
     const auto same = [&](std::int32_t k) {
         const Tenvironmentalflow& f = m_list.items[k - 1];
         return f.unit == unit && f.region == region && f.compartment == compartment;
     };
-    return code.empty() ? firstin(m_index->byname(), name, same) : firstin(m_index->bycode(), code, same);
+    return coded ? firstin(m_index->bycode(), code, same) : firstin(m_index->byname(), name, same);
 }
 
 std::int32_t FlowMatcher<Tenvironmentalflows>::findduplicate(const std::string& code, std::int32_t compartment,

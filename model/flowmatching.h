@@ -55,8 +55,13 @@ inline constexpr std::uint8_t hashgivesnokey = 16;  // a code beginning with "#"
 // first character counts as a blank.
 std::string normalisecode(std::string_view code, std::uint8_t flags);
 
-// Whether a code can identify a flow: not empty, not blanks alone, not beginning with "?".
+// Whether a code can identify a flow: not empty, not blanks alone, not beginning with "?", and
+// no placeholder.
 bool usablecode(std::string_view code);
+// Whether a code is a text that published data write where a flow has none ("NaN", "n.a.",
+// "n/a", "none", "null", "-"; any letter case, blanks around it ignored). Such a flow is
+// matched as one without a code; the text stays its code, as the file wrote it.
+bool is_placeholder_code(std::string_view code);
 
 // The choice of an import run, owned by the caller, started at `choiceask` and passed to every
 // call of the run; "Do not ask again" stores the answer in it.
@@ -161,9 +166,9 @@ public:
     // where more than one does (one number in two units). For a row that leaves the unit open.
     std::int32_t find_numbered_alone(std::int32_t number, std::int32_t unit, std::uint8_t kind);
     // By data-set number (the first flow of that number with equal unit and kind, unless 2),
-    // then UUID; then, unless noname, by the exact code when it is usable, else by the exact
-    // name (an empty code only), with equal unit, region (unless 0) and kind (unless 2). 0 when
-    // none.
+    // then UUID; then, unless noname, by the exact code when it is usable (nothing for another
+    // code), else, for a flow without a code (empty or a placeholder), by the exact name, with
+    // equal unit, region (unless 0) and kind (unless 2). 0 when none.
     std::int32_t findimported(const std::string& name, const std::string& code, const Tsourceid& sourceid,
                               std::int32_t unit, std::int32_t region, std::uint8_t kind, bool noname);
     // The first flow after `start` with exactly this code and region; 0 when none or when the
@@ -206,8 +211,8 @@ public:
     // Every flow of exactly this name, ascending.
     std::vector<std::int32_t> namesakes(const std::string& name);
     // By data-set number (the first flow of that number with equal unit), then UUID; then,
-    // unless noname: nothing for a code that is not usable; by the exact code for a non-empty
-    // code, by the exact name for an empty one, each with unit, region and compartment all
+    // unless noname: by the exact code for a usable code, nothing for another code, and by the
+    // exact name for none (empty or a placeholder), each with unit, region and compartment all
     // equal (0 included). 0 when none.
     std::int32_t findimported(const std::string& name, const std::string& code, const Tsourceid& sourceid,
                               std::int32_t unit, std::int32_t region, std::int32_t compartment, bool noname);

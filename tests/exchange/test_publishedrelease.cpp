@@ -12,6 +12,8 @@
 #include "model/itemdata.h"
 #include "model/itemoperations.h"
 #include "model/processes.h"
+#include "model/projectreader.h"
+#include "model/projectwriter.h"
 #include "model/rearrange.h"
 #include "model/simplelists.h"
 #include "model/status.h"
@@ -30,6 +32,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,33 +88,43 @@ std::string sixdigits(float x)
     return std::string(text, std::to_chars(text, text + sizeof text, x, std::chars_format::general, 6).ptr);
 }
 
+// Every entry of process p with its distribution and comment, by flow name, region, compartment
+// and unit, a line each, in the order of the lines (not of the flows).
+std::string entriesof(std::int32_t p)
+{
+    std::vector<std::string> lines;
+    const Tprocessdata& d = *processdata;
+    for (const bool economic : {true, false}) {
+        const Tnummatrix& values = economic ? d.tmatrix : d.imatrix;
+        if (static_cast<std::uint32_t>(p) > values.usedcolumns) continue;
+        values.forEachInColumn(static_cast<std::uint32_t>(p), [&](std::uint32_t i, std::uint32_t, long double v) {
+            const auto k = static_cast<std::int32_t>(i);
+            const std::int32_t unit = economic ? economicflows->items[k - 1].unit : environmentalflows->items[k - 1].unit;
+            lines.push_back((economic ? economicflows->getfullname(k) : environmentalflows->getfullname(k)) + " " +
+                            units->getname(unit) + " = " + exact(static_cast<float>(v)) + " " +
+                            std::to_string(at(economic ? d.tmatrixdistr : d.imatrixdistr, k, p)) + " " +
+                            sixdigits(static_cast<float>(at(economic ? d.tmatrixunc : d.imatrixunc, k, p))) + " " +
+                            at(economic ? d.tmatrixcom : d.imatrixcom, k, p) + "\n");
+        });
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    return text;
+}
+
 // What each process holds that its data set gives, by its code: name, region and description, the
-// time-period text, formula and CAS number of its record, and every entry with its distribution
-// and comment, by flow name, region, compartment and unit.
+// time-period text, formula and CAS number of its record, and every entry.
 std::map<std::string, std::string> processesbycode()
 {
     std::map<std::string, std::string> held;
-    const Tprocessdata& d = *processdata;
     for (std::int32_t p = 1; p <= processes->count; ++p) {
         const Tprocess& process = processes->items[p - 1];
         std::string& text = held[process.code];
         text += process.name + " [" + regions->getname(process.region) + "] " + process.description + "\n";
         if (const TProcessMetaInformation1* m = process.metainformation1.get())
             text += "time " + m->timePeriodText + ", formula " + m->formula + ", CAS " + m->CASNumber + "\n";
-        for (const bool economic : {true, false}) {
-            const Tnummatrix& values = economic ? d.tmatrix : d.imatrix;
-            if (static_cast<std::uint32_t>(p) > values.usedcolumns) continue;
-            values.forEachInColumn(static_cast<std::uint32_t>(p), [&](std::uint32_t i, std::uint32_t, long double v) {
-                const auto k = static_cast<std::int32_t>(i);
-                const std::int32_t unit =
-                    economic ? economicflows->items[k - 1].unit : environmentalflows->items[k - 1].unit;
-                text += (economic ? economicflows->getfullname(k) : environmentalflows->getfullname(k)) + " " +
-                        units->getname(unit) + " = " + exact(static_cast<float>(v)) + " " +
-                        std::to_string(at(economic ? d.tmatrixdistr : d.imatrixdistr, k, p)) + " " +
-                        sixdigits(static_cast<float>(at(economic ? d.tmatrixunc : d.imatrixunc, k, p))) + " " +
-                        at(economic ? d.tmatrixcom : d.imatrixcom, k, p) + "\n";
-            });
-        }
+        text += entriesof(p);
     }
     return held;
 }
@@ -268,4 +281,43 @@ TEST(PublishedRelease, ExportedWholeAndReadBackWithReplaceEachProcessKeepsItsDat
     EXPECT_EQ(report[0], "1 processes added");
     EXPECT_EQ(report[1], "630 processes replaced");
     EXPECT_TRUE(p.reported("read as new processes: 1 ([P631] " + gonename));
+}
+
+// Regression: the release imported, saved and appended to its own project, as the user appends a
+// project. Its data sets give the CAS number "NaN" to 531 products and "n.a." to 96 emissions,
+// texts for "none" that the import names. Taken for codes, they had put every appended product
+// of "NaN" on the first such product of its unit, region and kind (a product of another name,
+// such as "Disposal, solid waste, unspecified"), and "Nickel compounds" on "Mercury compounds":
+// 607 questions, whatever the user answered a wrong flow or a doubled one. Now each appended
+// process has its entries on flows of the names its data set gives. The user is asked only where
+// an emission's real CAS number is another emission's in the same compartment (Sylvite and
+// Potassium chloride, Steatite and Talc, Limestone and Calcium carbonate twice), and answers keep
+// them apart here; the 4 products with a real CAS number find their flows by it, and the 531
+// others by name: no product is doubled.
+TEST(PublishedRelease, AppendedToItsOwnProjectEachProcessKeepsTheFlowsItsDataSetNames)
+{
+    EcospoldProject p;
+    ASSERT_TRUE(p.import(p.write("EcoSpold_631_processes_2021-01-24T02-23-16.xml", releasexml())));
+    ASSERT_EQ(processes->count, 631);
+    const std::string tally = "Flows added whose code \"%\" stands for none, kept as read and never used to match them: ";
+    const auto placeholder = [&tally](const char* code) {
+        std::string line = tally;
+        return line.replace(line.find('%'), 1, code);
+    };
+    EXPECT_TRUE(p.reported(placeholder("NaN") + "531"));
+    EXPECT_TRUE(p.reported(placeholder("n.a.") + "96"));
+    const std::int32_t economic = economicflows->count, environmental = environmentalflows->count;
+    const std::string saved = p.file("release.lca");
+    ASSERT_TRUE(writeproject(saved, false, nullptr, ""));
+
+    p.nameanswers.assign(10, 2);   // "Keep imported flow separate"
+    ASSERT_TRUE(readproject(saved, true));
+    ASSERT_EQ(processes->count, 2 * 631);
+    EXPECT_EQ(p.namequestions, 4);
+    EXPECT_EQ(economicflows->count, economic);
+    EXPECT_EQ(environmentalflows->count, environmental + 4);
+    for (std::int32_t q = 1; q <= 631; ++q) {
+        SCOPED_TRACE(processes->getdisplayname(q));
+        EXPECT_EQ(entriesof(q + 631), entriesof(q));
+    }
 }

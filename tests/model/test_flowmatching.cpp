@@ -214,6 +214,65 @@ TEST_F(MatchingFixture, FindoraddimportedSettlesANameConflictByTheChoice)
     EXPECT_EQ(economicflows->items[1].code, "S1");
 }
 
+// Published data write "NaN" or "n.a." where a flow has no code. Taken as a code it made every
+// such product in kg one flow and put the emissions of "Nickel compounds" on "Mercury
+// compounds": it is no code, and such a flow is found by its name, as one without a code.
+TEST(is_placeholder_code, TellsTheTextsThatStandForNoCode)
+{
+    for (const char* code : {"NaN", "nan", "n.a.", " N.A. ", "n/a", "none", "NULL", "-"}) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(is_placeholder_code(code));
+        EXPECT_FALSE(usablecode(code));
+    }
+    for (const char* code : {"124-38-9", "NaNO3", "n.a.1", "Na", "NA", "--", "N a N", ""}) {   // "Na": sodium
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(is_placeholder_code(code));
+    }
+    EXPECT_TRUE(usablecode("NaNO3"));
+}
+
+TEST_F(MatchingFixture, AFlowWhoseCodeIsAPlaceholderIsFoundByItsNameAlone)
+{
+    addeconomic("Disposal, solid waste, unspecified", "NaN", 2, 1, 1);   // 1
+    addeconomic("Acetone, at plant", "NaN", 2, 1, 1);                    // 2
+    addenvironmental("Mercury compounds", "n.a.");                        // 1
+    addenvironmental("Nickel compounds", "n.a.");                         // 2
+    addenvironmental("Nickel compounds", "n.a.", 3);                      // 3: in MJ
+    EconomicFlowMatcher economic(*economicflows);
+    EnvironmentalFlowMatcher environmental(*environmentalflows);
+    const Tsourceid none;
+    EXPECT_EQ(economic.findimported("Acetone, at plant", " nan", none, 2, 1, 1, false), 2);
+    EXPECT_EQ(economic.findimported("Acetone, at plant", "NaN", none, 2, 1, 1, true), 0);   // noname
+    EXPECT_EQ(environmental.findimported("Nickel compounds", "N.A.", none, 2, 1, 2, false), 2);
+    EXPECT_EQ(environmental.findimported("Nickel compounds", "n.a.", none, 3, 1, 2, false), 3);
+    // The sheets' and methods' look-up, and the check for flows that share a code.
+    for (const std::uint8_t flags : {0, 7}) {
+        EXPECT_EQ(economic.findmatching("NaN", 0, flags, 2, 0, 2), 0);
+        EXPECT_EQ(environmental.findmatching("n.a.", 0, flags, 2, 0, 0), 0);
+    }
+    EXPECT_EQ(environmental.findmatching("N a N", 0, codeflag::removeblanks, 2, 0, 0), 0);
+    EXPECT_EQ(findduplicate(*economicflows, "NaN", 1, 0), 0);
+    EXPECT_EQ(findduplicate(*environmentalflows, "n.a.", 2, 1, 0), 0);
+
+    // Found or added: each comes in on the flow of its own name, or as a flow of its own; no
+    // question is asked, and the code stays as the file wrote it.
+    std::uint8_t choice = importchoice::ask;
+    Timportedflow lead = imported("Lead compounds", "n.a.");
+    EXPECT_EQ(environmental.findoraddimported(lead, choice, false), 4);
+    EXPECT_EQ(environmental.findoraddimported(imported("Nickel compounds", "n.a."), choice, false), 2);
+    Timportedflow acetone = imported("Acetone, at plant", "NaN");
+    acetone.kind = 1;
+    EXPECT_EQ(economic.findoraddimported(acetone, choice, false), 2);
+    Timportedflow chlorine = imported("Chlorine, at plant", "NaN");
+    chlorine.kind = 1;
+    EXPECT_EQ(economic.findoraddimported(chlorine, choice, false), 3);
+    EXPECT_EQ(economicflows->items[2].code, "NaN");
+    EXPECT_EQ(environmentalflows->items[3].code, "n.a.");
+    EXPECT_EQ(economicflows->items[0].name, "Disposal, solid waste, unspecified");
+    EXPECT_EQ(environmentalflows->items[0].name, "Mercury compounds");
+    EXPECT_TRUE(user.shown.empty());
+}
+
 TEST_F(MatchingFixture, TheDialogAnswersOnceOrForTheRestOfTheRun)
 {
     addenvironmental("CO2", "124-38-9", 2, 2, 2);
