@@ -1,0 +1,708 @@
+// numerics/detail/sparsedeflated.cpp
+#include "numerics/detail/sparsedeflated.h"
+
+#include "numerics/detail/golubreinsch.h"
+#include "numerics/detail/plainmatrix.h"
+#include "numerics/errors.h"
+
+#include <suitesparse/umfpack.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <numeric>
+
+namespace numerics::detail {
+
+namespace {
+
+using index = CscMatrix::index;
+
+// A pivot at or below this share of the largest is replaced: far above the rounding that an
+// exact dependence leaves (some 1E-16), so that none is missed; what is replaced and yet
+// independent is kept by the test of T, at the cost of a few more solves.
+constexpr double replacedpivot = 1e-10;
+// At most this many pivots are replaced beside those of the padding: the dense work on T grows
+// with the cube of their count.
+constexpr std::size_t mostreplaced = 400;
+// Measured on the benchmark systems (process databases of 2,000 to 20,000 processes, and
+// randomly coupled blocks of 5,000 to 20,000 columns): UMFPACK's analysis bounds the operations
+// and the memory of the factorisation from above, by some 1.5 to 4 times the operations and 2
+// times the memory the factorisation takes.
+constexpr double secondsperestimatedflop = 1.2e-10;
+constexpr double shareofestimatedmemory = 0.55;
+constexpr double secondsperfactorentry = 2.5e-9;   // one solve through L and U
+
+// The block with its columns balanced, padded with zero rows or columns to a square.
+CscMatrix paddedsquare(const CscMatrix& a, const std::vector<long double>& balance)
+{
+    CscMatrix b;
+    const index s = std::max(a.rows, a.columns);
+    b.rows = s;
+    b.columns = s;
+    b.colstart.assign(static_cast<std::size_t>(s) + 1, 0);
+    b.rowindex = a.rowindex;
+    b.values.resize(a.values.size());
+    for (index j = 0; j < a.columns; ++j) {
+        const long double d = static_cast<std::size_t>(j) < balance.size() ? balance[static_cast<std::size_t>(j)] : 1.0L;
+        for (index p = a.colstart[static_cast<std::size_t>(j)]; p < a.colstart[static_cast<std::size_t>(j) + 1]; ++p)
+            b.values[static_cast<std::size_t>(p)] = static_cast<double>(a.values[static_cast<std::size_t>(p)] * d);
+        b.colstart[static_cast<std::size_t>(j) + 1] = a.colstart[static_cast<std::size_t>(j) + 1];
+    }
+    for (index j = a.columns; j < s; ++j) b.colstart[static_cast<std::size_t>(j) + 1] = b.colstart[static_cast<std::size_t>(j)];
+    return b;
+}
+
+// What UMFPACK's status means to the user.
+[[noreturn]] void fail(int status)
+{
+    switch (status) {
+    case UMFPACK_ERROR_out_of_memory: throw std::bad_alloc();
+    case UMFPACK_ERROR_invalid_matrix:
+        throw EInvalidOp("the sparse factorisation refused the matrix as invalid (its entries are out of order or out of range)");
+    case UMFPACK_ERROR_n_nonpositive: throw EInvalidOp("the sparse factorisation was given a matrix without rows or columns");
+    case UMFPACK_ERROR_ordering_failed: throw EInvalidOp("the ordering of the sparse factorisation failed");
+    case UMFPACK_ERROR_internal_error: throw EInvalidOp("the sparse factorisation failed inside its library (an internal error)");
+    default: throw EInvalidOp("the sparse factorisation failed (UMFPACK status " + std::to_string(status) + ")");
+    }
+}
+
+struct Symbolic {
+    void* p = nullptr;
+    double info[UMFPACK_INFO]{};
+    explicit Symbolic(const CscMatrix& a)
+    {
+        double control[UMFPACK_CONTROL];
+        umfpack_di_defaults(control);
+        const int status = umfpack_di_symbolic(a.rows, a.columns, a.colstart.data(), a.rowindex.data(), a.values.data(),
+                                               &p, control, info);
+        if (status != UMFPACK_OK) fail(status);
+    }
+    ~Symbolic()
+    {
+        if (p != nullptr) umfpack_di_free_symbolic(&p);
+    }
+    Symbolic(const Symbolic&) = delete;
+    Symbolic& operator=(const Symbolic&) = delete;
+    double flops() const { return info[UMFPACK_FLOPS_ESTIMATE]; }
+    double entries() const { return info[UMFPACK_LNZ_ESTIMATE] + info[UMFPACK_UNZ_ESTIMATE]; }
+    double peakbytes() const { return info[UMFPACK_PEAK_MEMORY_ESTIMATE] * info[UMFPACK_SIZE_OF_UNIT]; }
+};
+
+// P R A Q = L U: row k of the factors is row p[k] of A times rs[p[k]], column k is column q[k].
+struct LuFactors {
+    std::int32_t s = 0;
+    std::vector<std::int32_t> p, q;
+    std::vector<double> rs;
+    std::vector<std::int32_t> lp, lj;   // L by rows, without its unit diagonal
+    std::vector<double> lx;
+    std::vector<std::int32_t> up, ui;   // U by columns, without its diagonal
+    std::vector<double> ux;
+    std::vector<double> ud;   // the pivots
+};
+
+LuFactors lufactor(const CscMatrix& a, void* symbolic)
+{
+    double control[UMFPACK_CONTROL];
+    umfpack_di_defaults(control);
+    double info[UMFPACK_INFO];
+    void* numeric = nullptr;
+    struct Free {
+        void*& n;
+        ~Free()
+        {
+            if (n != nullptr) umfpack_di_free_numeric(&n);
+        }
+    } freenumeric{numeric};
+    // A singular matrix is a warning, and its factors are what the deflation works on.
+    int status = umfpack_di_numeric(a.colstart.data(), a.rowindex.data(), a.values.data(), symbolic, &numeric, control, info);
+    if (status < 0) fail(status);
+    int lnz = 0, unz = 0, rows = 0, columns = 0, udiag = 0;
+    status = umfpack_di_get_lunz(&lnz, &unz, &rows, &columns, &udiag, numeric);
+    if (status < 0) fail(status);
+    LuFactors f;
+    f.s = a.rows;
+    const auto s = static_cast<std::size_t>(a.rows);
+    f.p.resize(s);
+    f.q.resize(s);
+    f.rs.resize(s);
+    f.lp.resize(s + 1);
+    f.lj.resize(static_cast<std::size_t>(lnz));
+    f.lx.resize(static_cast<std::size_t>(lnz));
+    f.up.resize(s + 1);
+    f.ui.resize(static_cast<std::size_t>(unz));
+    f.ux.resize(static_cast<std::size_t>(unz));
+    f.ud.resize(s);
+    int recip = 0;
+    status = umfpack_di_get_numeric(f.lp.data(), f.lj.data(), f.lx.data(), f.up.data(), f.ui.data(), f.ux.data(),
+                                    f.p.data(), f.q.data(), f.ud.data(), &recip, f.rs.data(), numeric);
+    if (status < 0) fail(status);
+    if (recip == 0)
+        for (double& r : f.rs) r = 1 / r;
+    // The diagonals apart: L's is 1, U's is in ud (and missing from U where it is 0).
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < s; ++i) {
+        const auto from = static_cast<std::size_t>(f.lp[i]), to = static_cast<std::size_t>(f.lp[i + 1]);
+        f.lp[i] = static_cast<std::int32_t>(at);
+        for (std::size_t k = from; k < to; ++k)
+            if (static_cast<std::size_t>(f.lj[k]) != i) {
+                f.lj[at] = f.lj[k];
+                f.lx[at++] = f.lx[k];
+            }
+    }
+    f.lp[s] = static_cast<std::int32_t>(at);
+    f.lj.resize(at);
+    f.lx.resize(at);
+    at = 0;
+    for (std::size_t j = 0; j < s; ++j) {
+        const auto from = static_cast<std::size_t>(f.up[j]), to = static_cast<std::size_t>(f.up[j + 1]);
+        f.up[j] = static_cast<std::int32_t>(at);
+        for (std::size_t k = from; k < to; ++k)
+            if (static_cast<std::size_t>(f.ui[k]) != j) {
+                f.ui[at] = f.ui[k];
+                f.ux[at++] = f.ux[k];
+            }
+    }
+    f.up[s] = static_cast<std::int32_t>(at);
+    f.ui.resize(at);
+    f.ux.resize(at);
+    return f;
+}
+
+// The factors as bytes, for the way back from a child process, behind a status: 0 the factors,
+// 1 out of memory, 2 a failure in words.
+template <class T>
+void put(std::string& out, const std::vector<T>& v)
+{
+    const std::uint64_t n = v.size();
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out.append(reinterpret_cast<const char*>(v.data()), n * sizeof(T));
+}
+
+template <class T>
+bool take(const std::string& in, std::size_t& at, std::vector<T>& v)
+{
+    std::uint64_t n = 0;
+    if (in.size() - at < sizeof n) return false;
+    std::memcpy(&n, in.data() + at, sizeof n);
+    at += sizeof n;
+    if (n > (in.size() - at) / sizeof(T)) return false;
+    v.resize(n);
+    std::memcpy(v.data(), in.data() + at, n * sizeof(T));
+    at += n * sizeof(T);
+    return true;
+}
+
+std::string encode(const LuFactors& f)
+{
+    std::string out(1, '\0');
+    out.append(reinterpret_cast<const char*>(&f.s), sizeof f.s);
+    put(out, f.p);
+    put(out, f.q);
+    put(out, f.rs);
+    put(out, f.lp);
+    put(out, f.lj);
+    put(out, f.lx);
+    put(out, f.up);
+    put(out, f.ui);
+    put(out, f.ux);
+    put(out, f.ud);
+    return out;
+}
+
+LuFactors decode(const std::string& in)
+{
+    if (in.empty()) throw EInvalidOp("the sparse factorisation sent back nothing");
+    if (in[0] == '\1') throw std::bad_alloc();
+    if (in[0] != '\0') throw EInvalidOp(in.substr(1));
+    LuFactors f;
+    std::size_t at = 1;
+    bool ok = in.size() >= at + sizeof f.s;
+    if (ok) {
+        std::memcpy(&f.s, in.data() + at, sizeof f.s);
+        at += sizeof f.s;
+    }
+    ok = ok && take(in, at, f.p) && take(in, at, f.q) && take(in, at, f.rs) && take(in, at, f.lp) && take(in, at, f.lj) &&
+         take(in, at, f.lx) && take(in, at, f.up) && take(in, at, f.ui) && take(in, at, f.ux) && take(in, at, f.ud);
+    const auto s = static_cast<std::size_t>(f.s);
+    ok = ok && f.p.size() == s && f.q.size() == s && f.rs.size() == s && f.ud.size() == s && f.lp.size() == s + 1 &&
+         f.up.size() == s + 1 && static_cast<std::size_t>(f.lp[s]) == f.lj.size() && static_cast<std::size_t>(f.up[s]) == f.ui.size();
+    if (!ok) throw EInvalidOp("the sparse factorisation sent back damaged factors");
+    return f;
+}
+
+// Makes the vectors of `x` (rows each, `count` of them) orthonormal, twice over (Kahan: twice is
+// enough); one of which less than a ten-billionth of `norms` (its norm before it was cut to
+// these rows) is left beside the others is dropped. Returns the vectors kept.
+std::uint32_t orthonormalise(std::vector<long double>& x, std::size_t rows, std::uint32_t count,
+                             const std::vector<long double>& norms)
+{
+    std::uint32_t kept = 0;
+    for (std::uint32_t c = 0; c < count; ++c) {
+        long double* column = x.data() + std::size_t(c) * rows;
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::uint32_t e = 0; e < kept; ++e) {
+                const long double* basis = x.data() + std::size_t(e) * rows;
+                long double dot = 0;
+                for (std::size_t i = 0; i < rows; ++i) dot += basis[i] * column[i];
+                for (std::size_t i = 0; i < rows; ++i) column[i] -= dot * basis[i];
+            }
+        long double norm = 0;
+        for (std::size_t i = 0; i < rows; ++i) norm += column[i] * column[i];
+        norm = std::sqrt(norm);
+        if (!(norm > 1e-10L * norms[c])) continue;
+        long double* target = x.data() + std::size_t(kept) * rows;
+        for (std::size_t i = 0; i < rows; ++i) target[i] = column[i] / norm;
+        ++kept;
+    }
+    x.resize(std::size_t(kept) * rows);
+    return kept;
+}
+
+// v := v - E E^T v for E (rows x count) orthonormal.
+void projectout(const std::vector<long double>& e, std::uint32_t count, long double* v, std::size_t rows)
+{
+    for (std::uint32_t c = 0; c < count; ++c) {
+        const long double* basis = e.data() + std::size_t(c) * rows;
+        long double dot = 0;
+        for (std::size_t i = 0; i < rows; ++i) dot += basis[i] * v[i];
+        for (std::size_t i = 0; i < rows; ++i) v[i] -= dot * basis[i];
+    }
+}
+
+}  // namespace
+
+struct SparseDeflated::Factors {
+    LuFactors lu;
+    std::size_t m = 0, n = 0, s = 0;
+    std::vector<long double> balance;
+    bool balanced = false;
+    // The pivots replaced (positions in the pivot order), and by how much each grew.
+    std::vector<std::size_t> replaced;
+    std::vector<double> grown;
+    // T = I - (U^-1)_KK diag(grown) = Ut diag(tw) Vt^T (d x d, by columns); a value kept or cut.
+    std::vector<long double> tu, tv, tw;
+    std::vector<char> tkept;
+    // Orthonormal bases: what the rows cannot meet (m each), the null space in the balanced
+    // metric (n each) and, where balanced, in the metric of A's own columns.
+    std::vector<long double> unmet, nullbalanced, null;
+    std::uint32_t unmetcount = 0, nullbalancedcount = 0, nullcount = 0;
+
+    std::size_t d() const { return replaced.size(); }
+
+    // w := L^-1 w, L^-T w, U^-1 w, U^-T w, all in the pivot order.
+    void lsolve(std::vector<double>& w) const
+    {
+        for (std::size_t i = 0; i < s; ++i) {
+            double sum = w[i];
+            for (auto k = static_cast<std::size_t>(lu.lp[i]); k < static_cast<std::size_t>(lu.lp[i + 1]); ++k)
+                sum -= lu.lx[k] * w[static_cast<std::size_t>(lu.lj[k])];
+            w[i] = sum;
+        }
+    }
+    void ltsolve(std::vector<double>& w) const
+    {
+        for (std::size_t i = s; i-- > 0;) {
+            const double wi = w[i];
+            if (wi == 0) continue;
+            for (auto k = static_cast<std::size_t>(lu.lp[i]); k < static_cast<std::size_t>(lu.lp[i + 1]); ++k)
+                w[static_cast<std::size_t>(lu.lj[k])] -= lu.lx[k] * wi;
+        }
+    }
+    void usolve(std::vector<double>& w) const
+    {
+        for (std::size_t j = s; j-- > 0;) {
+            const double x = w[j] / lu.ud[j];
+            w[j] = x;
+            if (x == 0) continue;
+            for (auto k = static_cast<std::size_t>(lu.up[j]); k < static_cast<std::size_t>(lu.up[j + 1]); ++k)
+                w[static_cast<std::size_t>(lu.ui[k])] -= lu.ux[k] * x;
+        }
+    }
+    void utsolve(std::vector<double>& w) const
+    {
+        for (std::size_t j = 0; j < s; ++j) {
+            double sum = w[j];
+            for (auto k = static_cast<std::size_t>(lu.up[j]); k < static_cast<std::size_t>(lu.up[j + 1]); ++k)
+                sum -= lu.ux[k] * w[static_cast<std::size_t>(lu.ui[k])];
+            w[j] = sum / lu.ud[j];
+        }
+    }
+    // The regular matrix A + B C^T: x (by columns of A) := its inverse times g (by rows).
+    void regularsolve(const long double* g, std::vector<double>& x) const
+    {
+        std::vector<double> w(s);
+        for (std::size_t k = 0; k < s; ++k) {
+            const auto row = static_cast<std::size_t>(lu.p[k]);
+            w[k] = row < m ? static_cast<double>(lu.rs[row] * g[row]) : 0.0;
+        }
+        lsolve(w);
+        usolve(w);
+        x.assign(s, 0.0);
+        for (std::size_t k = 0; k < s; ++k) x[static_cast<std::size_t>(lu.q[k])] = w[k];
+    }
+    // g (by rows, s of them) := the inverse of the transpose of A + B C^T times x (by columns).
+    void regularsolvetransposed(const std::vector<double>& x, std::vector<double>& g) const
+    {
+        std::vector<double> w(s);
+        for (std::size_t k = 0; k < s; ++k) w[k] = x[static_cast<std::size_t>(lu.q[k])];
+        utsolve(w);
+        ltsolve(w);
+        g.assign(s, 0.0);
+        for (std::size_t k = 0; k < s; ++k) g[static_cast<std::size_t>(lu.p[k])] = lu.rs[static_cast<std::size_t>(lu.p[k])] * w[k];
+    }
+    // Y z, Y = (A + B C^T)^-1 B (by columns of A, s of them).
+    void alongreplaced(const long double* z, std::vector<double>& x) const
+    {
+        std::vector<double> w(s, 0.0);
+        for (std::size_t i = 0; i < d(); ++i) w[replaced[i]] = static_cast<double>(grown[i] * z[i]);
+        usolve(w);
+        x.assign(s, 0.0);
+        for (std::size_t k = 0; k < s; ++k) x[static_cast<std::size_t>(lu.q[k])] = w[k];
+    }
+
+    // The least-norm least-squares answer of the balanced block (n) to f (m).
+    void core(const long double* f, long double* x) const
+    {
+        std::vector<long double> g(f, f + m);
+        projectout(unmet, unmetcount, g.data(), m);
+        std::vector<double> a;
+        regularsolve(g.data(), a);
+        const std::size_t dd = d();
+        std::vector<long double> z(dd, 0.0L);
+        bool any = false;
+        for (std::size_t j = 0; j < dd; ++j) {
+            if (tkept[j] == 0) continue;
+            long double c = 0;
+            for (std::size_t i = 0; i < dd; ++i) c += tu[j * dd + i] * a[static_cast<std::size_t>(lu.q[replaced[i]])];
+            c /= tw[j];
+            for (std::size_t i = 0; i < dd; ++i) z[i] += tv[j * dd + i] * c;
+            any = any || c != 0;
+        }
+        for (std::size_t j = 0; j < n; ++j) x[j] = a[j];
+        if (any) {
+            std::vector<double> y;
+            alongreplaced(z.data(), y);
+            for (std::size_t j = 0; j < n; ++j) x[j] += y[j];
+        }
+        projectout(nullbalanced, nullbalancedcount, x, n);
+    }
+    // The transpose of core(): f (m) := core^T v (n).
+    void coretransposed(const long double* v, long double* f) const
+    {
+        std::vector<long double> t(v, v + n);
+        projectout(nullbalanced, nullbalancedcount, t.data(), n);
+        std::vector<double> x(s, 0.0);
+        for (std::size_t j = 0; j < n; ++j) x[j] = static_cast<double>(t[j]);
+        const std::size_t dd = d();
+        // z = Y^T x, then h = T^+T z, added to x at the columns replaced.
+        std::vector<double> w(s);
+        for (std::size_t k = 0; k < s; ++k) w[k] = x[static_cast<std::size_t>(lu.q[k])];
+        utsolve(w);
+        std::vector<long double> z(dd);
+        for (std::size_t i = 0; i < dd; ++i) z[i] = grown[i] * w[replaced[i]];
+        for (std::size_t j = 0; j < dd; ++j) {
+            if (tkept[j] == 0) continue;
+            long double c = 0;
+            for (std::size_t i = 0; i < dd; ++i) c += tv[j * dd + i] * z[i];
+            c /= tw[j];
+            if (c == 0) continue;
+            for (std::size_t i = 0; i < dd; ++i) x[static_cast<std::size_t>(lu.q[replaced[i]])] += static_cast<double>(tu[j * dd + i] * c);
+        }
+        std::vector<double> g;
+        regularsolvetransposed(x, g);
+        for (std::size_t i = 0; i < m; ++i) f[i] = g[i];
+        projectout(unmet, unmetcount, f, m);
+    }
+};
+
+SparseDeflated::SparseDeflated() = default;
+SparseDeflated::~SparseDeflated() = default;
+
+long double largestsingularvalue(const CscMatrix& a, const std::vector<long double>& balance)
+{
+    const auto n = static_cast<std::size_t>(a.columns);
+    const auto m = static_cast<std::size_t>(a.rows);
+    const auto d = [&balance](std::size_t j) { return balance.empty() ? 1.0L : balance[j]; };
+    std::vector<long double> x(n), ax(m);
+    // A start with a share of every column, signs mixed so that no cancelling pattern is favoured.
+    std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
+    for (std::size_t j = 0; j < n; ++j) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        x[j] = 0.5L + static_cast<long double>(seed >> 40) / static_cast<long double>(1ULL << 24);
+    }
+    long double sigma = 0;
+    for (int step = 0; step < 40; ++step) {
+        long double xnorm = 0;
+        for (const long double v : x) xnorm += v * v;
+        xnorm = std::sqrt(xnorm);
+        if (!(xnorm > 0)) return sigma;
+        std::fill(ax.begin(), ax.end(), 0.0L);
+        for (std::size_t j = 0; j < n; ++j) {
+            const long double xj = x[j] / xnorm * d(j);
+            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+                ax[static_cast<std::size_t>(a.rowindex[p])] += a.values[static_cast<std::size_t>(p)] * xj;
+        }
+        long double axnorm = 0;
+        for (const long double v : ax) axnorm += v * v;
+        const long double next = std::sqrt(axnorm);
+        for (std::size_t j = 0; j < n; ++j) {
+            long double s = 0;
+            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+                s += a.values[static_cast<std::size_t>(p)] * ax[static_cast<std::size_t>(a.rowindex[p])];
+            x[j] = s * d(j);
+        }
+        const bool settled = step > 4 && std::fabs(next - sigma) <= 1e-4L * next;
+        sigma = next;
+        if (settled) break;
+    }
+    return sigma;
+}
+
+SparseFigures SparseDeflated::estimate(const CscMatrix& a, std::uint64_t answers)
+{
+    const CscMatrix square = paddedsquare(a, {});
+    const Symbolic symbolic(square);
+    const double s = square.rows;
+    // The factors are held twice at the end of a factorisation apart (sent back and taken in),
+    // beside the child's own peak; the dense work grows with the pivots replaced, of which the
+    // padding is known and a few more are allowed for.
+    const double entries = shareofestimatedmemory * symbolic.entries();
+    const double replaced = std::abs(static_cast<double>(a.rows) - a.columns) + 8;
+    SparseFigures figures;
+    figures.bytes = shareofestimatedmemory * symbolic.peakbytes() + 2 * 12 * entries + 8.0 * a.entries() +
+                    3 * 16 * replaced * s + 3 * 16 * replaced * replaced;
+    const double solves = 4 * replaced + 50 + 2 * static_cast<double>(answers);
+    figures.seconds = secondsperestimatedflop * symbolic.flops() + secondsperfactorentry * solves * (entries + s) +
+                      replaced * replaced * replaced * 2e-8 + 3e-9 * replaced * replaced * s;
+    return figures;
+}
+
+bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double>& balance, long double cutoff,
+                               const std::function<bool()>& going, const RunApart& apart)
+{
+    m_f = std::make_unique<Factors>();
+    Factors& f = *m_f;
+    m_rank = 0;
+    m_decided = false;
+    f.m = static_cast<std::size_t>(a.rows);
+    f.n = static_cast<std::size_t>(a.columns);
+    f.s = std::max(f.m, f.n);
+    m_nullshare.assign(f.n, 0.0);
+    f.balance.assign(f.n, 1.0L);
+    for (std::size_t j = 0; j < f.n && j < balance.size(); ++j) f.balance[j] = balance[j];
+    f.balanced = std::any_of(f.balance.begin(), f.balance.end(), [](long double d) { return d != 1; });
+    for (const double v : a.values)
+        if (!std::isfinite(v)) return false;
+    m_largest = largestsingularvalue(a, f.balance);
+    const auto stop = [&going] { return going && !going(); };
+    if (stop()) return false;
+
+    {
+        const CscMatrix square = paddedsquare(a, f.balance);
+        const Symbolic symbolic(square);
+        if (apart && secondsperestimatedflop * symbolic.flops() > 1.0) {
+            // Long enough for a Cancel to matter: in a child process, which the Cancel ends.
+            const std::optional<std::string> bytes = apart(
+                [&square, &symbolic] {
+                    try {
+                        return encode(lufactor(square, symbolic.p));
+                    } catch (const std::bad_alloc&) {
+                        return std::string(1, '\1');
+                    } catch (const std::exception& e) {
+                        return std::string(1, '\2') + e.what();
+                    }
+                },
+                shareofestimatedmemory * symbolic.peakbytes() + 12 * shareofestimatedmemory * symbolic.entries());
+            if (stop()) return false;
+            if (!bytes) throw EInvalidOp("the sparse factorisation ended without an answer (its process was stopped)");
+            f.lu = decode(*bytes);
+        } else {
+            f.lu = lufactor(square, symbolic.p);
+        }
+    }
+    if (stop()) return false;
+    for (const double u : f.lu.ud)
+        if (!std::isfinite(u)) return false;
+
+    // The pivots replaced: those of the padding (0) and the small ones, the smallest first.
+    const std::size_t s = f.s;
+    double largestpivot = 0;
+    for (const double u : f.lu.ud) largestpivot = std::max(largestpivot, std::fabs(u));
+    if (!(largestpivot > 0)) largestpivot = 1;
+    std::vector<std::size_t> small;
+    for (std::size_t k = 0; k < s; ++k)
+        if (!(std::fabs(f.lu.ud[k]) > replacedpivot * largestpivot)) small.push_back(k);
+    const std::size_t padding = s - std::min(f.m, f.n);
+    if (small.size() > padding + mostreplaced) {
+        std::nth_element(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(padding + mostreplaced), small.end(),
+                         [&f](std::size_t x, std::size_t y) { return std::fabs(f.lu.ud[x]) < std::fabs(f.lu.ud[y]); });
+        small.resize(padding + mostreplaced);
+    }
+    std::sort(small.begin(), small.end());
+    f.replaced = small;
+    for (const std::size_t k : f.replaced) {
+        f.grown.push_back(largestpivot - f.lu.ud[k]);
+        f.lu.ud[k] = largestpivot;
+    }
+
+    // T = I - (U^-1)_KK diag(grown), and its singular value decomposition.
+    const std::size_t d = f.d();
+    f.tkept.assign(d, 1);
+    std::size_t cut = 0;
+    if (d > 0) {
+        const auto dd = static_cast<std::uint32_t>(d);
+        Plain t(dd, dd), v(dd, dd);
+        std::vector<double> w(s);
+        for (std::size_t i = 0; i < d; ++i) {
+            if (stop()) return false;
+            std::fill(w.begin(), w.end(), 0.0);
+            w[f.replaced[i]] = 1;
+            f.usolve(w);
+            for (std::size_t j = 0; j < d; ++j)
+                t.set(static_cast<std::uint32_t>(j + 1), static_cast<std::uint32_t>(i + 1),
+                      (i == j ? 1.0L : 0.0L) - static_cast<long double>(w[f.replaced[j]]) * f.grown[i]);
+        }
+        PlainVector tw(dd), e(dd);
+        if (!golub_reinsch<long double>(t, v, tw, e, [&stop](bool) { return !stop(); })) {
+            if (stop()) return false;
+            throw EInvalidOp("the singular values of the dependent part of the matrix did not converge");
+        }
+        f.tu = std::move(t.values());
+        f.tv = std::move(v.values());
+        f.tw = std::move(tw.values());
+
+        // Each direction T nearly leaves alone is cut where A itself does: |A x| / |x| at or below
+        // the cut-off. Its null vector x = Y z and its row y = (A + B C^T)^-T C u go to the bases.
+        std::vector<long double> nulls, rowsunmet, nullnorms, rownorms;
+        std::vector<double> x, g;
+        for (std::size_t j = 0; j < d; ++j) {
+            if (stop()) return false;
+            f.alongreplaced(f.tv.data() + j * d, x);
+            long double xnorm = 0;
+            for (const double xi : x) xnorm += static_cast<long double>(xi) * xi;
+            xnorm = std::sqrt(xnorm);
+            long double axnorm = 0;
+            {
+                std::vector<long double> sum(f.m, 0.0L);
+                for (std::size_t c = 0; c < f.n; ++c) {
+                    if (x[c] == 0) continue;
+                    for (auto p = a.colstart[c]; p < a.colstart[c + 1]; ++p)
+                        sum[static_cast<std::size_t>(a.rowindex[p])] += a.values[static_cast<std::size_t>(p)] * f.balance[c] * x[c];
+                }
+                for (const long double v2 : sum) axnorm += v2 * v2;
+                axnorm = std::sqrt(axnorm);
+            }
+            if (!(xnorm > 0) || axnorm > cutoff * xnorm) continue;
+            f.tkept[j] = 0;
+            ++cut;
+            nulls.insert(nulls.end(), x.begin(), x.begin() + static_cast<std::ptrdiff_t>(f.n));
+            nullnorms.push_back(xnorm);
+            std::vector<double> c(s, 0.0);
+            for (std::size_t i = 0; i < d; ++i) c[static_cast<std::size_t>(f.lu.q[f.replaced[i]])] = static_cast<double>(f.tu[j * d + i]);
+            f.regularsolvetransposed(c, g);
+            long double gnorm = 0;
+            for (const double gi : g) gnorm += static_cast<long double>(gi) * gi;
+            rowsunmet.insert(rowsunmet.end(), g.begin(), g.begin() + static_cast<std::ptrdiff_t>(f.m));
+            rownorms.push_back(std::sqrt(gnorm));
+        }
+        f.nullbalanced = nulls;
+        f.nullbalancedcount = orthonormalise(f.nullbalanced, f.n, static_cast<std::uint32_t>(cut), nullnorms);
+        f.unmet = std::move(rowsunmet);
+        f.unmetcount = orthonormalise(f.unmet, f.m, static_cast<std::uint32_t>(cut), rownorms);
+        if (f.balanced) {
+            // The same space in the metric of A's own columns: D0 times the balanced basis.
+            f.null = f.nullbalanced;
+            std::vector<long double> norms(f.nullbalancedcount);
+            for (std::size_t c = 0; c < norms.size(); ++c) {
+                long double full = 0;
+                for (std::size_t j = 0; j < f.n; ++j) {
+                    f.null[c * f.n + j] *= f.balance[j];
+                    full += f.null[c * f.n + j] * f.null[c * f.n + j];
+                }
+                norms[c] = std::sqrt(full);
+            }
+            f.nullcount = orthonormalise(f.null, f.n, f.nullbalancedcount, norms);
+        }
+    }
+    m_rank = static_cast<std::uint32_t>(s - cut);
+    const std::vector<long double>& null = f.balanced ? f.null : f.nullbalanced;
+    const std::uint32_t nullcount = f.balanced ? f.nullcount : f.nullbalancedcount;
+    for (std::size_t k = 0; k < std::size_t(nullcount) * f.n; ++k) m_nullshare[k % f.n] += static_cast<double>(null[k] * null[k]);
+
+    // The smallest singular value kept, as 1 / the largest of the generalised inverse G of the
+    // balanced block, by power steps on G^T G.
+    m_smallestkept = 0;
+    if (m_rank > 0) {
+        std::vector<long double> g(f.m), x(f.n);
+        std::uint64_t seed = 0x2545F4914F6CDD1DULL;
+        for (std::size_t i = 0; i < f.m; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            g[i] = (seed >> 63) != 0 ? 1.0L : -1.0L;
+        }
+        long double growth = 0;
+        for (int step = 0; step < 24; ++step) {
+            if (stop()) return false;
+            long double before = 0;
+            for (const long double v : g) before += v * v;
+            before = std::sqrt(before);
+            if (!(before > 0) || !std::isfinite(before)) break;
+            for (long double& v : g) v /= before;
+            f.core(g.data(), x.data());
+            f.coretransposed(x.data(), g.data());
+            long double after = 0;
+            for (const long double v : g) after += v * v;
+            const long double next = std::sqrt(after);
+            const bool settled = step > 3 && std::fabs(next - growth) <= 1e-3L * next;
+            growth = next;
+            if (settled) break;
+        }
+        m_smallestkept = growth > 0 && std::isfinite(growth) ? 1 / std::sqrt(growth) : 0;
+    }
+    // The estimate reads the largest of G from below, so the smallest value kept from above:
+    // one within twice the cut-off is not told from it.
+    m_decided = m_rank == 0 || m_smallestkept > 2 * cutoff;
+    return true;
+}
+
+void SparseDeflated::solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count) const
+{
+    const Factors& k = *m_f;
+    const std::size_t m = k.m, n = k.n;
+    y.assign(n * count, 0.0L);
+    if (m_rank == 0) return;
+    for (std::uint32_t c = 0; c < count; ++c) {
+        long double* answer = y.data() + c * n;
+        k.core(f.data() + c * m, answer);
+        if (!k.balanced) continue;
+        // Least norm in the metric of A's own columns: take out what lies in its null space.
+        for (std::size_t j = 0; j < n; ++j) answer[j] *= k.balance[j];
+        projectout(k.null, k.nullcount, answer, n);
+    }
+}
+
+void SparseDeflated::solvetransposed(std::span<const long double> y, std::vector<long double>& f) const
+{
+    // solve() is P_N D0 G, G the least-norm inverse of the balanced block, so its transpose is
+    // G^T D0 P_N (P_N the symmetric projection that takes out the null space).
+    const Factors& k = *m_f;
+    const std::size_t m = k.m, n = k.n;
+    f.assign(m, 0.0L);
+    if (m_rank == 0) return;
+    std::vector<long double> t(n, 0.0L);
+    for (std::size_t j = 0; j < n && j < y.size(); ++j) t[j] = y[j];
+    if (k.balanced) {
+        projectout(k.null, k.nullcount, t.data(), n);
+        for (std::size_t j = 0; j < n; ++j) t[j] *= k.balance[j];
+    }
+    k.coretransposed(t.data(), f.data());
+}
+
+std::size_t SparseDeflated::factorentries() const noexcept
+{
+    if (!m_f) return 0;
+    return m_f->lu.lx.size() + m_f->lu.ux.size() + m_f->lu.ud.size();
+}
+
+}  // namespace numerics::detail
