@@ -232,32 +232,48 @@ LuFactors decode(const std::string& in)
     return f;
 }
 
-// Makes the vectors of `x` (rows each, `count` of them) orthonormal, twice over (Kahan: twice is
-// enough); one of which less than a ten-billionth of `norms` (its norm before it was cut to
-// these rows) is left beside the others is dropped. Returns the vectors kept.
-std::uint32_t orthonormalise(std::vector<long double>& x, std::size_t rows, std::uint32_t count,
-                             const std::vector<long double>& norms)
+// The `keep` orthonormal vectors (rows each) that span most of the `count` vectors of `x`,
+// in their place: the vectors are made orthonormal twice over (Kahan: twice is enough), Q R,
+// and the leading left singular vectors of R taken to Q. What the vectors cut to these rows
+// span beyond `keep` dimensions is the rounding of the work, which a plain orthonormalisation
+// would keep as a direction of its own.
+void dominantbasis(std::vector<long double>& x, std::size_t rows, std::uint32_t count, std::uint32_t keep)
 {
-    std::uint32_t kept = 0;
+    keep = std::min(keep, count);
+    Plain r(std::max(count, 1U), std::max(count, 1U));
     for (std::uint32_t c = 0; c < count; ++c) {
         long double* column = x.data() + std::size_t(c) * rows;
         for (int pass = 0; pass < 2; ++pass)
-            for (std::uint32_t e = 0; e < kept; ++e) {
+            for (std::uint32_t e = 0; e < c; ++e) {
                 const long double* basis = x.data() + std::size_t(e) * rows;
                 long double dot = 0;
                 for (std::size_t i = 0; i < rows; ++i) dot += basis[i] * column[i];
                 for (std::size_t i = 0; i < rows; ++i) column[i] -= dot * basis[i];
+                r.set(e + 1, c + 1, r(e + 1, c + 1) + dot);
             }
         long double norm = 0;
         for (std::size_t i = 0; i < rows; ++i) norm += column[i] * column[i];
         norm = std::sqrt(norm);
-        if (!(norm > 1e-10L * norms[c])) continue;
-        long double* target = x.data() + std::size_t(kept) * rows;
-        for (std::size_t i = 0; i < rows; ++i) target[i] = column[i] / norm;
-        ++kept;
+        r.set(c + 1, c + 1, norm);
+        for (std::size_t i = 0; i < rows; ++i) column[i] = norm > 0 ? column[i] / norm : 0.0L;
     }
-    x.resize(std::size_t(kept) * rows);
-    return kept;
+    std::vector<long double> out(rows * keep, 0.0L);
+    if (keep > 0) {
+        Plain v(count, count);
+        PlainVector w(count), e(count);
+        golub_reinsch<long double>(r, v, w, e, [](bool) { return true; });
+        std::vector<std::uint32_t> order(count);
+        std::iota(order.begin(), order.end(), 0U);
+        std::sort(order.begin(), order.end(), [&w](std::uint32_t a, std::uint32_t b) { return w(a + 1) > w(b + 1); });
+        for (std::uint32_t k = 0; k < keep; ++k)
+            for (std::uint32_t c = 0; c < count; ++c) {
+                const long double weight = r(c + 1, order[k] + 1);
+                if (weight == 0) continue;
+                const long double* q = x.data() + std::size_t(c) * rows;
+                for (std::size_t i = 0; i < rows; ++i) out[k * rows + i] += q[i] * weight;
+            }
+    }
+    x = std::move(out);
 }
 
 // v := v - E E^T v for E (rows x count) orthonormal.
@@ -575,7 +591,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
 
         // Each direction T nearly leaves alone is cut where A itself does: |A x| / |x| at or below
         // the cut-off. Its null vector x = Y z and its row y = (A + B C^T)^-T C u go to the bases.
-        std::vector<long double> nulls, rowsunmet, nullnorms, rownorms;
+        std::vector<long double> nulls, rowsunmet;
         std::vector<double> x, g;
         for (std::size_t j = 0; j < d; ++j) {
             if (stop()) return false;
@@ -598,32 +614,25 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             f.tkept[j] = 0;
             ++cut;
             nulls.insert(nulls.end(), x.begin(), x.begin() + static_cast<std::ptrdiff_t>(f.n));
-            nullnorms.push_back(xnorm);
             std::vector<double> c(s, 0.0);
             for (std::size_t i = 0; i < d; ++i) c[static_cast<std::size_t>(f.lu.q[f.replaced[i]])] = static_cast<double>(f.tu[j * d + i]);
             f.regularsolvetransposed(c, g);
-            long double gnorm = 0;
-            for (const double gi : g) gnorm += static_cast<long double>(gi) * gi;
             rowsunmet.insert(rowsunmet.end(), g.begin(), g.begin() + static_cast<std::ptrdiff_t>(f.m));
-            rownorms.push_back(std::sqrt(gnorm));
         }
-        f.nullbalanced = nulls;
-        f.nullbalancedcount = orthonormalise(f.nullbalanced, f.n, static_cast<std::uint32_t>(cut), nullnorms);
+        // The null space has n - rank dimensions, what the rows cannot meet m - rank.
+        const auto rank = static_cast<std::uint32_t>(s - cut);
+        f.nullbalanced = std::move(nulls);
+        f.nullbalancedcount = static_cast<std::uint32_t>(f.n) - rank;
+        dominantbasis(f.nullbalanced, f.n, static_cast<std::uint32_t>(cut), f.nullbalancedcount);
         f.unmet = std::move(rowsunmet);
-        f.unmetcount = orthonormalise(f.unmet, f.m, static_cast<std::uint32_t>(cut), rownorms);
+        f.unmetcount = static_cast<std::uint32_t>(f.m) - rank;
+        dominantbasis(f.unmet, f.m, static_cast<std::uint32_t>(cut), f.unmetcount);
         if (f.balanced) {
             // The same space in the metric of A's own columns: D0 times the balanced basis.
             f.null = f.nullbalanced;
-            std::vector<long double> norms(f.nullbalancedcount);
-            for (std::size_t c = 0; c < norms.size(); ++c) {
-                long double full = 0;
-                for (std::size_t j = 0; j < f.n; ++j) {
-                    f.null[c * f.n + j] *= f.balance[j];
-                    full += f.null[c * f.n + j] * f.null[c * f.n + j];
-                }
-                norms[c] = std::sqrt(full);
-            }
-            f.nullcount = orthonormalise(f.null, f.n, f.nullbalancedcount, norms);
+            for (std::size_t k = 0; k < f.null.size(); ++k) f.null[k] *= f.balance[k % f.n];
+            f.nullcount = f.nullbalancedcount;
+            dominantbasis(f.null, f.n, f.nullcount, f.nullcount);
         }
     }
     m_rank = static_cast<std::uint32_t>(s - cut);

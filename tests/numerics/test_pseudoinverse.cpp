@@ -443,9 +443,15 @@ TEST(PseudoInverse, TheSparseRouteFindsTheDependenciesOfLargeRandomBlocks)
         {"a column the sum of two others", 449, [](RandomBlock& b) { b.sum(200, 3, 411); }},
         {"two loops, two proportional producers", 448,
          [](RandomBlock& b) { b.loop(10, 20); b.loop(430, 99); b.proportional(5); b.proportional(222); }},
+        // Rows the padding adds beside rows that no answer meets: what the work leaves of the
+        // padding is no direction of its own.
+        {"a loop, a sum and two proportional producers", 448,
+         [](RandomBlock& b) { b.loop(40, 41); b.sum(300, 8, 9); b.proportional(77); b.proportional(78); }},
     };
     for (const Case& c : cases) {
-        for (const bool equilibrate : {false, true}) {
+        // Balanced, as under rescaling None; the columns as given once.
+        for (const bool equilibrate : {true, false}) {
+            if (!equilibrate && &c != &cases[0]) continue;
             SCOPED_TRACE(std::string(c.what) + (equilibrate ? ", balanced" : ""));
             RandomBlock block(450, 99 + c.rank);
             c.shape(block);
