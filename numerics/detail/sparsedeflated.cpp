@@ -291,6 +291,7 @@ void projectout(const std::vector<long double>& e, std::uint32_t count, long dou
 
 struct SparseDeflated::Factors {
     LuFactors lu;
+    CscMatrix ab;   // the block with its columns balanced
     std::size_t m = 0, n = 0, s = 0;
     std::vector<long double> balance;
     bool balanced = false;
@@ -345,28 +346,87 @@ struct SparseDeflated::Factors {
             w[j] = sum / lu.ud[j];
         }
     }
-    // The regular matrix A + B C^T: x (by columns of A) := its inverse times g (by rows).
+    // The regular matrix A + B C^T times x (by columns, s of them), by rows; and its transpose.
+    // B C^T: the pivots replaced, B = R^-1 P^T L E_K diag(grown), C = Q E_K.
+    std::vector<long double> regularproduct(const std::vector<double>& x) const
+    {
+        std::vector<long double> out(s, 0.0L);
+        for (std::size_t j = 0; j < n; ++j)
+            for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
+                out[static_cast<std::size_t>(ab.rowindex[p])] += ab.values[static_cast<std::size_t>(p)] * static_cast<long double>(x[j]);
+        std::vector<long double> w(s, 0.0L);
+        for (std::size_t i = 0; i < d(); ++i) w[replaced[i]] = grown[i] * static_cast<long double>(x[static_cast<std::size_t>(lu.q[replaced[i]])]);
+        for (std::size_t k = 0; k < s; ++k) {
+            long double sum = w[k];
+            for (auto e = static_cast<std::size_t>(lu.lp[k]); e < static_cast<std::size_t>(lu.lp[k + 1]); ++e)
+                sum += lu.lx[e] * w[static_cast<std::size_t>(lu.lj[e])];
+            const auto row = static_cast<std::size_t>(lu.p[k]);
+            out[row] += sum / lu.rs[row];
+        }
+        return out;
+    }
+    std::vector<long double> regularproducttransposed(const std::vector<double>& y) const
+    {
+        std::vector<long double> out(s, 0.0L);
+        for (std::size_t j = 0; j < n; ++j) {
+            long double sum = 0;
+            for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
+                sum += ab.values[static_cast<std::size_t>(p)] * static_cast<long double>(y[static_cast<std::size_t>(ab.rowindex[p])]);
+            out[j] = sum;
+        }
+        std::vector<long double> w(s), lw(s);
+        for (std::size_t k = 0; k < s; ++k) {
+            const auto row = static_cast<std::size_t>(lu.p[k]);
+            w[k] = y[row] / lu.rs[row];
+        }
+        lw = w;
+        for (std::size_t k = 0; k < s; ++k)
+            for (auto e = static_cast<std::size_t>(lu.lp[k]); e < static_cast<std::size_t>(lu.lp[k + 1]); ++e)
+                lw[static_cast<std::size_t>(lu.lj[e])] += lu.lx[e] * w[k];
+        for (std::size_t i = 0; i < d(); ++i) out[static_cast<std::size_t>(lu.q[replaced[i]])] += grown[i] * lw[replaced[i]];
+        return out;
+    }
+    // The regular matrix A + B C^T: x (by columns of A) := its inverse times g (by rows), refined
+    // once against the residual in extended precision: the replaced pivots leave it less well
+    // conditioned than A, and the bases and answers are worked from it.
     void regularsolve(const long double* g, std::vector<double>& x) const
     {
         std::vector<double> w(s);
-        for (std::size_t k = 0; k < s; ++k) {
-            const auto row = static_cast<std::size_t>(lu.p[k]);
-            w[k] = row < m ? static_cast<double>(lu.rs[row] * g[row]) : 0.0;
-        }
-        lsolve(w);
-        usolve(w);
-        x.assign(s, 0.0);
-        for (std::size_t k = 0; k < s; ++k) x[static_cast<std::size_t>(lu.q[k])] = w[k];
+        const auto once = [this, &w](const auto& rhs, std::vector<double>& out) {
+            for (std::size_t k = 0; k < s; ++k) {
+                const auto row = static_cast<std::size_t>(lu.p[k]);
+                w[k] = static_cast<double>(lu.rs[row] * rhs(row));
+            }
+            lsolve(w);
+            usolve(w);
+            out.assign(s, 0.0);
+            for (std::size_t k = 0; k < s; ++k) out[static_cast<std::size_t>(lu.q[k])] = w[k];
+        };
+        once([this, g](std::size_t row) { return row < m ? g[row] : 0.0L; }, x);
+        std::vector<long double> r = regularproduct(x);
+        for (std::size_t i = 0; i < s; ++i) r[i] = (i < m ? g[i] : 0.0L) - r[i];
+        std::vector<double> dx;
+        once([&r](std::size_t row) { return r[row]; }, dx);
+        for (std::size_t j = 0; j < s; ++j) x[j] += dx[j];
     }
-    // g (by rows, s of them) := the inverse of the transpose of A + B C^T times x (by columns).
+    // g (by rows, s of them) := the inverse of the transpose of A + B C^T times x (by columns),
+    // refined as regularsolve().
     void regularsolvetransposed(const std::vector<double>& x, std::vector<double>& g) const
     {
         std::vector<double> w(s);
-        for (std::size_t k = 0; k < s; ++k) w[k] = x[static_cast<std::size_t>(lu.q[k])];
-        utsolve(w);
-        ltsolve(w);
-        g.assign(s, 0.0);
-        for (std::size_t k = 0; k < s; ++k) g[static_cast<std::size_t>(lu.p[k])] = lu.rs[static_cast<std::size_t>(lu.p[k])] * w[k];
+        const auto once = [this, &w](const auto& rhs, std::vector<double>& out) {
+            for (std::size_t k = 0; k < s; ++k) w[k] = static_cast<double>(rhs(static_cast<std::size_t>(lu.q[k])));
+            utsolve(w);
+            ltsolve(w);
+            out.assign(s, 0.0);
+            for (std::size_t k = 0; k < s; ++k) out[static_cast<std::size_t>(lu.p[k])] = lu.rs[static_cast<std::size_t>(lu.p[k])] * w[k];
+        };
+        once([&x](std::size_t j) { return static_cast<long double>(x[j]); }, g);
+        std::vector<long double> r = regularproducttransposed(g);
+        for (std::size_t j = 0; j < s; ++j) r[j] = x[j] - r[j];
+        std::vector<double> dg;
+        once([&r](std::size_t j) { return r[j]; }, dg);
+        for (std::size_t i = 0; i < s; ++i) g[i] += dg[i];
     }
     // Y z, Y = (A + B C^T)^-1 B (by columns of A, s of them).
     void alongreplaced(const long double* z, std::vector<double>& x) const
@@ -378,8 +438,9 @@ struct SparseDeflated::Factors {
         for (std::size_t k = 0; k < s; ++k) x[static_cast<std::size_t>(lu.q[k])] = w[k];
     }
 
-    // The least-norm least-squares answer of the balanced block (n) to f (m).
-    void core(const long double* f, long double* x) const
+    // The least-norm least-squares answer of the balanced block (n) to f (m), as the factors give
+    // it: G f.
+    void base(const long double* f, long double* x) const
     {
         std::vector<long double> g(f, f + m);
         projectout(unmet, unmetcount, g.data(), m);
@@ -404,8 +465,8 @@ struct SparseDeflated::Factors {
         }
         projectout(nullbalanced, nullbalancedcount, x, n);
     }
-    // The transpose of core(): f (m) := core^T v (n).
-    void coretransposed(const long double* v, long double* f) const
+    // The transpose of base(): f (m) := G^T v (n).
+    void basetransposed(const long double* v, long double* f) const
     {
         std::vector<long double> t(v, v + n);
         projectout(nullbalanced, nullbalancedcount, t.data(), n);
@@ -430,6 +491,43 @@ struct SparseDeflated::Factors {
         regularsolvetransposed(x, g);
         for (std::size_t i = 0; i < m; ++i) f[i] = g[i];
         projectout(unmet, unmetcount, f, m);
+    }
+
+    // ax (m) := A x (n), the block balanced.
+    void product(const long double* x, long double* ax) const
+    {
+        std::fill(ax, ax + m, 0.0L);
+        for (std::size_t j = 0; j < n; ++j)
+            for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
+                ax[static_cast<std::size_t>(ab.rowindex[p])] += ab.values[static_cast<std::size_t>(p)] * x[j];
+    }
+    // One step of refinement against the block itself, x = G f + G (f - A G f), which wins back
+    // what the conditioning of the regular matrix lost (G A G = G: the answer is a fixed point);
+    // and its transpose, G^T v + G^T (v - A^T G^T v).
+    void core(const long double* f, long double* x, bool refine = true) const
+    {
+        base(f, x);
+        if (!refine) return;
+        std::vector<long double> r(f, f + m), y(n);
+        for (std::size_t j = 0; j < n; ++j)
+            for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
+                r[static_cast<std::size_t>(ab.rowindex[p])] -= ab.values[static_cast<std::size_t>(p)] * x[j];
+        base(r.data(), y.data());
+        for (std::size_t j = 0; j < n; ++j) x[j] += y[j];
+    }
+    void coretransposed(const long double* v, long double* f, bool refine = true) const
+    {
+        basetransposed(v, f);
+        if (!refine) return;
+        std::vector<long double> r(v, v + n), y(m);
+        for (std::size_t j = 0; j < n; ++j) {
+            long double sum = 0;
+            for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
+                sum += ab.values[static_cast<std::size_t>(p)] * f[static_cast<std::size_t>(ab.rowindex[p])];
+            r[j] -= sum;
+        }
+        basetransposed(r.data(), y.data());
+        for (std::size_t i = 0; i < m; ++i) f[i] += y[i];
     }
 };
 
@@ -512,6 +610,10 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
     for (const double v : a.values)
         if (!std::isfinite(v)) return false;
     m_largest = largestsingularvalue(a, f.balance);
+    f.ab = a;
+    for (std::size_t j = 0; j < f.n; ++j)
+        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+            f.ab.values[static_cast<std::size_t>(p)] = static_cast<double>(a.values[static_cast<std::size_t>(p)] * f.balance[j]);
     const auto stop = [&going] { return going && !going(); };
     if (stop()) return false;
 
@@ -627,6 +729,27 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
         f.unmet = std::move(rowsunmet);
         f.unmetcount = static_cast<std::uint32_t>(f.m) - rank;
         dominantbasis(f.unmet, f.m, static_cast<std::uint32_t>(cut), f.unmetcount);
+        // The bases refined once against A itself: what a row of the basis keeps of A's range
+        // (or a null vector of its row space) is the error of the regular solves, which the
+        // same solves take out again to their own rounding of it.
+        for (int pass = 0; pass < 2 && cut > 0; ++pass) {
+            if (stop()) return false;
+            std::vector<long double> x(f.n), ax(f.m);
+            for (std::uint32_t c = 0; c < f.unmetcount; ++c) {
+                long double* w = f.unmet.data() + std::size_t(c) * f.m;
+                f.base(w, x.data());
+                f.product(x.data(), ax.data());
+                for (std::size_t i = 0; i < f.m; ++i) w[i] -= ax[i];
+            }
+            for (std::uint32_t c = 0; c < f.nullbalancedcount; ++c) {
+                long double* v = f.nullbalanced.data() + std::size_t(c) * f.n;
+                f.product(v, ax.data());
+                f.base(ax.data(), x.data());
+                for (std::size_t j = 0; j < f.n; ++j) v[j] -= x[j];
+            }
+            dominantbasis(f.unmet, f.m, f.unmetcount, f.unmetcount);
+            dominantbasis(f.nullbalanced, f.n, f.nullbalancedcount, f.nullbalancedcount);
+        }
         if (f.balanced) {
             // The same space in the metric of A's own columns: D0 times the balanced basis.
             f.null = f.nullbalanced;
@@ -658,8 +781,8 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             before = std::sqrt(before);
             if (!(before > 0) || !std::isfinite(before)) break;
             for (long double& v : g) v /= before;
-            f.core(g.data(), x.data());
-            f.coretransposed(x.data(), g.data());
+            f.core(g.data(), x.data(), false);
+            f.coretransposed(x.data(), g.data(), false);
             long double after = 0;
             for (const long double v : g) after += v * v;
             const long double next = std::sqrt(after);

@@ -1,5 +1,6 @@
 #include "toolkit/detail/childprocess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -86,8 +87,11 @@ std::optional<std::string> runinchild(const std::function<std::string()>& work, 
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        const int wait = limits.going ? static_cast<int>(std::min<long long>(left.count(), 100)) : static_cast<int>(left.count());
+        const int ready = ::poll(&p, 1, wait);
+        if (limits.going && !limits.going()) break;
         if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && limits.going) continue;
         if (ready <= 0) break;
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
