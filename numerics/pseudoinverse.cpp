@@ -5,6 +5,7 @@
 #include "numerics/detail/blocksplit.h"
 #include "numerics/detail/golubreinsch.h"
 #include "numerics/detail/plainmatrix.h"
+#include "numerics/detail/sparsecod.h"
 #include "numerics/detail/sparsedeflated.h"
 #include "numerics/errors.h"
 #include "numerics/solvers.h"
@@ -124,7 +125,7 @@ struct PseudoInverse::Block {
     // The sparse route: its decomposition, and the answers of the last chunk of unit demands
     // column() asked for (rows `cachefirst` on, local), solved together as they come in order.
     bool sparse = false;
-    std::unique_ptr<detail::SparseDeflated> cod;
+    std::unique_ptr<detail::SparseAnswers> cod;
     mutable std::vector<long double> cache;
     mutable std::uint32_t cachefirst = 0, cachecount = 0;
 };
@@ -486,17 +487,28 @@ bool PseudoInverse::decomposesparse(Block& block, const CscMatrix& a, const Pseu
     block.scale.assign(block.columns.size(), 1.0L);
     if (asked.equilibrate) block.scale = columnbalance(local);
     block.size = static_cast<std::uint32_t>(std::max(block.rows.size(), block.columns.size()));
-    block.cod = std::make_unique<detail::SparseDeflated>();
-    if (!block.cod->factorise(local, asked.equilibrate ? block.scale : std::vector<long double>{}, m_sparsecutoff, poll,
-                              asked.apart))
-        return false;
-    if (block.cod->decided()) return true;
-    // The pivots did not reveal the rank (a singular value kept at the cut-off): the dense
-    // decomposition decides, where the block is small enough for it.
+    const std::vector<long double> balance = asked.equilibrate ? block.scale : std::vector<long double>{};
+    auto deflated = std::make_unique<detail::SparseDeflated>();
+    if (!deflated->factorise(local, balance, m_sparsecutoff, poll, asked.apart)) return false;
+    if (deflated->decided()) {
+        block.cod = std::move(deflated);
+        return true;
+    }
+    // The pivots did not reveal the rank (the regular matrix is too ill-conditioned for the
+    // values kept, as on a block whose units lie far apart): a sparse QR, which keeps its
+    // orthogonal part exact, where the smallest value it keeps is beyond the cut-off; else the
+    // dense decomposition, where the block is small enough for it.
+    deflated.reset();
+    auto qr = std::make_unique<detail::SparseCod>();
+    if (!qr->factorise(local, balance, static_cast<double>(m_sparsecutoff), poll)) return false;
+    if (qr->rank() == 0 || qr->smallestkept() > 2 * m_sparsecutoff) {
+        block.cod = std::move(qr);
+        return true;
+    }
+    qr.reset();
     if (block.columns.size() > asked.densefallback)
         throw EInvalidOp("the rank of a block of " + std::to_string(block.columns.size()) +
                          " processes could not be decided: its smallest singular values lie at the cut-off of the arithmetic");
-    block.cod.reset();
     block.sparse = false;
     return decomposeblock(block, a, asked, going);
 }

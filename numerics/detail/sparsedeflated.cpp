@@ -173,11 +173,12 @@ LuFactors lufactor(const CscMatrix& a, void* symbolic)
 // The factors as bytes, for the way back from a child process, behind a status: 0 the factors,
 // 1 out of memory, 2 a failure in words.
 template <class T>
-void put(std::string& out, const std::vector<T>& v)
+void put(std::string& out, std::vector<T>& v)
 {
     const std::uint64_t n = v.size();
     out.append(reinterpret_cast<const char*>(&n), sizeof n);
     out.append(reinterpret_cast<const char*>(v.data()), n * sizeof(T));
+    std::vector<T>().swap(v);   // the factors are held once, in the factors or in the bytes
 }
 
 template <class T>
@@ -194,9 +195,11 @@ bool take(const std::string& in, std::size_t& at, std::vector<T>& v)
     return true;
 }
 
-std::string encode(const LuFactors& f)
+std::string encode(LuFactors&& f)
 {
     std::string out(1, '\0');
+    out.reserve(1 + sizeof f.s + 10 * 8 + 4 * (f.p.size() + f.q.size() + f.lp.size() + f.lj.size() + f.up.size() + f.ui.size()) +
+                8 * (f.rs.size() + f.lx.size() + f.ux.size() + f.ud.size()));
     out.append(reinterpret_cast<const char*>(&f.s), sizeof f.s);
     put(out, f.p);
     put(out, f.q);
@@ -299,6 +302,11 @@ struct SparseDeflated::Factors {
     std::vector<std::size_t> replaced;
     std::vector<double> grown;
     // T = I - (U^-1)_KK diag(grown) = Ut diag(tw) Vt^T (d x d, by columns); a value kept or cut.
+    // T is decomposed as D_B T D_Y^-1, D_B and D_Y the norms of the columns of B and of Y =
+    // (A + B C^T)^-1 B: its singular values then measure |A x| / |x| along each direction, which
+    // T's own do not where the rows of A are in units far apart (a value of 1E-14 of T stood for
+    // a direction that A takes to 0.85).
+    std::vector<long double> bscale, yscale;
     std::vector<long double> tu, tv, tw;
     std::vector<char> tkept;
     // Orthonormal bases: what the rows cannot meet (m each), the null space in the balanced
@@ -452,9 +460,9 @@ struct SparseDeflated::Factors {
         for (std::size_t j = 0; j < dd; ++j) {
             if (tkept[j] == 0) continue;
             long double c = 0;
-            for (std::size_t i = 0; i < dd; ++i) c += tu[j * dd + i] * a[static_cast<std::size_t>(lu.q[replaced[i]])];
+            for (std::size_t i = 0; i < dd; ++i) c += tu[j * dd + i] * bscale[i] * a[static_cast<std::size_t>(lu.q[replaced[i]])];
             c /= tw[j];
-            for (std::size_t i = 0; i < dd; ++i) z[i] += tv[j * dd + i] * c;
+            for (std::size_t i = 0; i < dd; ++i) z[i] += tv[j * dd + i] / yscale[i] * c;
             any = any || c != 0;
         }
         for (std::size_t j = 0; j < n; ++j) x[j] = a[j];
@@ -482,10 +490,11 @@ struct SparseDeflated::Factors {
         for (std::size_t j = 0; j < dd; ++j) {
             if (tkept[j] == 0) continue;
             long double c = 0;
-            for (std::size_t i = 0; i < dd; ++i) c += tv[j * dd + i] * z[i];
+            for (std::size_t i = 0; i < dd; ++i) c += tv[j * dd + i] / yscale[i] * z[i];
             c /= tw[j];
             if (c == 0) continue;
-            for (std::size_t i = 0; i < dd; ++i) x[static_cast<std::size_t>(lu.q[replaced[i]])] += static_cast<double>(tu[j * dd + i] * c);
+            for (std::size_t i = 0; i < dd; ++i)
+                x[static_cast<std::size_t>(lu.q[replaced[i]])] += static_cast<double>(tu[j * dd + i] * bscale[i] * c);
         }
         std::vector<double> g;
         regularsolvetransposed(x, g);
@@ -632,7 +641,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
                         return std::string(1, '\2') + e.what();
                     }
                 },
-                shareofestimatedmemory * symbolic.peakbytes() + 12 * shareofestimatedmemory * symbolic.entries());
+                1024 + 12 * symbolic.entries() + 40 * static_cast<double>(square.rows));
             if (stop()) return false;
             if (!bytes) throw EInvalidOp("the sparse factorisation ended without an answer (its process was stopped)");
             f.lu = decode(*bytes);
@@ -673,14 +682,28 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
         const auto dd = static_cast<std::uint32_t>(d);
         Plain t(dd, dd), v(dd, dd);
         std::vector<double> w(s);
+        // |B e_i| = grown_i |R^-1 P^T L e_k|, from the columns of L (held by rows).
+        std::vector<long double> lcolumn(s, 0.0L);
+        for (std::size_t k = 0; k < s; ++k) {
+            const long double unscale = 1 / static_cast<long double>(f.lu.rs[static_cast<std::size_t>(f.lu.p[k])]);
+            lcolumn[k] += unscale * unscale;
+            for (auto e = static_cast<std::size_t>(f.lu.lp[k]); e < static_cast<std::size_t>(f.lu.lp[k + 1]); ++e)
+                lcolumn[static_cast<std::size_t>(f.lu.lj[e])] += f.lu.lx[e] * f.lu.lx[e] * unscale * unscale;
+        }
+        f.bscale.resize(d);
+        f.yscale.resize(d);
+        for (std::size_t i = 0; i < d; ++i) f.bscale[i] = f.grown[i] * std::sqrt(lcolumn[f.replaced[i]]);
         for (std::size_t i = 0; i < d; ++i) {
             if (stop()) return false;
             std::fill(w.begin(), w.end(), 0.0);
             w[f.replaced[i]] = 1;
             f.usolve(w);
+            long double norm = 0;
+            for (const double x : w) norm += static_cast<long double>(x) * x;
+            f.yscale[i] = f.grown[i] * std::sqrt(norm);
             for (std::size_t j = 0; j < d; ++j)
                 t.set(static_cast<std::uint32_t>(j + 1), static_cast<std::uint32_t>(i + 1),
-                      (i == j ? 1.0L : 0.0L) - static_cast<long double>(w[f.replaced[j]]) * f.grown[i]);
+                      f.bscale[j] * ((i == j ? 1.0L : 0.0L) - static_cast<long double>(w[f.replaced[j]]) * f.grown[i]) / f.yscale[i]);
         }
         PlainVector tw(dd), e(dd);
         if (!golub_reinsch<long double>(t, v, tw, e, [&stop](bool) { return !stop(); })) {
@@ -697,7 +720,9 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
         std::vector<double> x, g;
         for (std::size_t j = 0; j < d; ++j) {
             if (stop()) return false;
-            f.alongreplaced(f.tv.data() + j * d, x);
+            std::vector<long double> z(d);
+            for (std::size_t i = 0; i < d; ++i) z[i] = f.tv[j * d + i] / f.yscale[i];
+            f.alongreplaced(z.data(), x);
             long double xnorm = 0;
             for (const double xi : x) xnorm += static_cast<long double>(xi) * xi;
             xnorm = std::sqrt(xnorm);
@@ -717,7 +742,8 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             ++cut;
             nulls.insert(nulls.end(), x.begin(), x.begin() + static_cast<std::ptrdiff_t>(f.n));
             std::vector<double> c(s, 0.0);
-            for (std::size_t i = 0; i < d; ++i) c[static_cast<std::size_t>(f.lu.q[f.replaced[i]])] = static_cast<double>(f.tu[j * d + i]);
+            for (std::size_t i = 0; i < d; ++i)
+                c[static_cast<std::size_t>(f.lu.q[f.replaced[i]])] = static_cast<double>(f.tu[j * d + i] * f.bscale[i]);
             f.regularsolvetransposed(c, g);
             rowsunmet.insert(rowsunmet.end(), g.begin(), g.begin() + static_cast<std::ptrdiff_t>(f.m));
         }

@@ -36,11 +36,28 @@ struct SparseFigures {
 };
 
 // Runs a piece of work elsewhere (a child process) and gives back the bytes it made, or nothing
-// where it ended without them or was stopped. `bytes`: what the work is expected to hold at
-// its peak.
+// where it ended without them or was stopped. `bytes`: at most what the work sends back.
 using RunApart = std::function<std::optional<std::string>(const std::function<std::string()>& work, double bytes)>;
 
-class SparseDeflated {
+// What the pseudo-inverse asks of a decomposition of a large sparse block.
+class SparseAnswers {
+public:
+    virtual ~SparseAnswers() = default;
+    virtual std::uint32_t rank() const noexcept = 0;
+    // Per column: the diagonal of the projection onto the null space in the metric of A's columns.
+    virtual const std::vector<double>& nullshare() const noexcept = 0;
+    // The largest singular value of A D0 and (an estimate of) the smallest one kept.
+    virtual long double largest() const noexcept = 0;
+    virtual long double smallestkept() const noexcept = 0;
+    // The least-norm least-squares answers y (n each) of A y = f for `count` demands f (m each),
+    // stored one after the other in `f` and `y`.
+    virtual void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const = 0;
+    // The transpose of that map: f := M^T y for one y of n (f gets m), M the matrix that takes a
+    // demand to its answer in solve(). What a result weighs the runs by, as weights on the rows.
+    virtual void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const = 0;
+};
+
+class SparseDeflated : public SparseAnswers {
 public:
     SparseDeflated();
     ~SparseDeflated();
@@ -61,19 +78,12 @@ public:
     // False when the smallest singular value kept is not beyond the cut-off: the pivots did not
     // reveal the rank, and the answers are not to be taken.
     bool decided() const noexcept { return m_decided; }
-    std::uint32_t rank() const noexcept { return m_rank; }
-    // Per column: the diagonal of the projection onto the null space in the metric of A's columns.
-    const std::vector<double>& nullshare() const noexcept { return m_nullshare; }
-    // The largest singular value of A D0 and (an estimate of) the smallest one kept.
-    long double largest() const noexcept { return m_largest; }
-    long double smallestkept() const noexcept { return m_smallestkept; }
-
-    // The least-norm least-squares answers y (n each) of A y = f for `count` demands f (m each),
-    // stored one after the other in `f` and `y`.
-    void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const;
-    // The transpose of that map: f := M^T y for one y of n (f gets m), M the matrix that takes a
-    // demand to its answer in solve(). What a result weighs the runs by, as weights on the rows.
-    void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const;
+    std::uint32_t rank() const noexcept override { return m_rank; }
+    const std::vector<double>& nullshare() const noexcept override { return m_nullshare; }
+    long double largest() const noexcept override { return m_largest; }
+    long double smallestkept() const noexcept override { return m_smallestkept; }
+    void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const override;
+    void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const override;
 
     // Entries of L and U (for the figures of a benchmark).
     std::size_t factorentries() const noexcept;
