@@ -240,7 +240,8 @@ LuFactors decode(const std::string& in)
 // and the leading left singular vectors of R taken to Q. What the vectors cut to these rows
 // span beyond `keep` dimensions is the rounding of the work, which a plain orthonormalisation
 // would keep as a direction of its own.
-void dominantbasis(std::vector<long double>& x, std::size_t rows, std::uint32_t count, std::uint32_t keep)
+// Returns the smallest singular value of R over the largest: how independent the vectors are.
+long double dominantbasis(std::vector<long double>& x, std::size_t rows, std::uint32_t count, std::uint32_t keep)
 {
     keep = std::min(keep, count);
     Plain r(std::max(count, 1U), std::max(count, 1U));
@@ -261,10 +262,17 @@ void dominantbasis(std::vector<long double>& x, std::size_t rows, std::uint32_t 
         for (std::size_t i = 0; i < rows; ++i) column[i] = norm > 0 ? column[i] / norm : 0.0L;
     }
     std::vector<long double> out(rows * keep, 0.0L);
-    if (keep > 0) {
+    long double independence = 1;
+    if (count > 0) {
         Plain v(count, count);
         PlainVector w(count), e(count);
         golub_reinsch<long double>(r, v, w, e, [](bool) { return true; });
+        long double top = 0, bottom = HUGE_VALL;
+        for (std::uint32_t k = 1; k <= count; ++k) {
+            top = std::max(top, w(k));
+            bottom = std::min(bottom, w(k));
+        }
+        independence = top > 0 ? bottom / top : 0;
         std::vector<std::uint32_t> order(count);
         std::iota(order.begin(), order.end(), 0U);
         std::sort(order.begin(), order.end(), [&w](std::uint32_t a, std::uint32_t b) { return w(a + 1) > w(b + 1); });
@@ -277,6 +285,7 @@ void dominantbasis(std::vector<long double>& x, std::size_t rows, std::uint32_t 
             }
     }
     x = std::move(out);
+    return independence;
 }
 
 // v := v - E E^T v for E (rows x count) orthonormal.
@@ -716,7 +725,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
 
         // Each direction T nearly leaves alone is cut where A itself does: |A x| / |x| at or below
         // the cut-off. Its null vector x = Y z and its row y = (A + B C^T)^-T C u go to the bases.
-        std::vector<long double> nulls, rowsunmet;
+        std::vector<long double> nulls, rowsunmet, whole;
         std::vector<double> x, g;
         for (std::size_t j = 0; j < d; ++j) {
             if (stop()) return false;
@@ -741,11 +750,39 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             f.tkept[j] = 0;
             ++cut;
             nulls.insert(nulls.end(), x.begin(), x.begin() + static_cast<std::ptrdiff_t>(f.n));
+            for (const double xi : x) whole.push_back(xi / xnorm);
             std::vector<double> c(s, 0.0);
             for (std::size_t i = 0; i < d; ++i)
                 c[static_cast<std::size_t>(f.lu.q[f.replaced[i]])] = static_cast<double>(f.tu[j * d + i] * f.bscale[i]);
             f.regularsolvetransposed(c, g);
             rowsunmet.insert(rowsunmet.end(), g.begin(), g.begin() + static_cast<std::ptrdiff_t>(f.m));
+        }
+        // The directions cut must be as many as the null space has dimensions: where some lie
+        // along the others (the regular matrix too ill-conditioned to tell them apart), the
+        // count says nothing of the rank, and the block is not decided here.
+        if (cut > 0) {
+            // Each direction passing alone is not enough: a singular value of 1E-11 can hide
+            // as a share of 1E-5 in a null vector. The singular values of A on the space the
+            // directions span (Rayleigh-Ritz) bound A's own from above: as many of them must be
+            // at the cut-off as directions were cut.
+            const auto count = static_cast<std::uint32_t>(cut);
+            dominantbasis(whole, s, count, count);
+            const auto rows = static_cast<std::uint32_t>(std::max<std::size_t>(f.m, cut));
+            Plain onspace(rows, count), v(count, count);
+            for (std::uint32_t c = 0; c < count; ++c) {
+                std::vector<long double> ax(f.m);
+                f.product(whole.data() + std::size_t(c) * s, ax.data());
+                for (std::size_t i = 0; i < f.m; ++i) onspace.set(static_cast<std::uint32_t>(i + 1), c + 1, ax[i]);
+            }
+            PlainVector w(count), e(count);
+            std::uint32_t atcutoff = 0;
+            if (golub_reinsch<long double>(onspace, v, w, e, [&stop](bool) { return !stop(); }))
+                for (std::uint32_t k = 1; k <= count; ++k) atcutoff += w(k) <= cutoff ? 1 : 0;
+            if (stop()) return false;
+            if (atcutoff < count) {
+                m_rank = static_cast<std::uint32_t>(s - cut);
+                return true;
+            }
         }
         // The null space has n - rank dimensions, what the rows cannot meet m - rank.
         const auto rank = static_cast<std::uint32_t>(s - cut);
