@@ -202,7 +202,7 @@ struct EverydayProject {
 void quotedfigures(const std::string& text, double& megabytes, double& seconds)
 {
     std::smatch found;
-    if (std::regex_search(text, found, std::regex("about ([0-9.,]+) MB of memory and ([0-9.,]+) s"))) {
+    if (std::regex_search(text, found, std::regex("about ([0-9.,Ee+-]+) MB of memory and ([0-9.,Ee+-]+) s"))) {
         const auto number = [](std::string t) {
             t.erase(std::remove(t.begin(), t.end(), ','), t.end());
             return std::stod(t);

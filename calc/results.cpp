@@ -1003,10 +1003,10 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // A long sparse factorisation runs in a child process, which a Cancel ends at once.
     asked.apart = [](const std::function<std::string()>& work, double bytes) {
         ChildLimits limits;
-        const double free = freememory();
-        limits.memory = static_cast<std::uint64_t>(std::min(std::max(2 * bytes, free), 1e15));
+        limits.memory = static_cast<std::uint64_t>(std::min(freememory(), 1e15));
         limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
-        limits.output = static_cast<std::size_t>(std::min(std::max(2 * bytes, 256.0 * 1048576), 1e15));
+        limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
+        limits.expected = limits.output;
         limits.going = [] { return progressform == nullptr || !progressform->cancelled(); };
         return runinchild(work, limits);
     };

@@ -80,6 +80,7 @@ std::optional<std::string> runinchild(const std::function<std::string()>& work, 
     ::close(fds[1]);
 
     std::string bytes;
+    bytes.reserve(std::min(limits.expected, limits.output));
     bool complete = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wallseconds);
     char buffer[1 << 16];

@@ -15,6 +15,7 @@ struct ChildLimits {
     unsigned cpuseconds = 20;            // processor time, then the child is killed
     unsigned wallseconds = 30;           // time the parent waits, then it kills the child
     std::size_t output = 256u << 20;     // bytes the child may send back
+    std::size_t expected = 0;            // bytes to make room for at once (a large answer grows in place)
     // Asked about every 100 ms while the parent waits (a Cancel); false ends the child at once.
     std::function<bool()> going{};
 };
