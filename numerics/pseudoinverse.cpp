@@ -489,7 +489,7 @@ bool PseudoInverse::decomposesparse(Block& block, const CscMatrix& a, const Pseu
     block.size = static_cast<std::uint32_t>(std::max(block.rows.size(), block.columns.size()));
     const std::vector<long double> balance = asked.equilibrate ? block.scale : std::vector<long double>{};
     auto deflated = std::make_unique<detail::SparseDeflated>();
-    if (!deflated->factorise(local, balance, m_sparsecutoff, poll, asked.apart)) return false;
+    if (!deflated->factorise(local, balance, m_sparsecutoff, poll, asked.apart, asked.apartabove)) return false;
     if (deflated->decided()) {
         block.cod = std::move(deflated);
         return true;

@@ -42,9 +42,10 @@ struct PseudoInverseAsked {
     Route route = Route::automatic;
     std::uint32_t densecolumns = 400;
     std::uint32_t densefallback = 1500;
-    // Where a long sparse factorisation runs (a child process that a Cancel ends at once); empty:
-    // here.
+    // Where a sparse factorisation estimated to take longer than `apartabove` seconds runs (a
+    // child process that a Cancel ends at once); empty: here.
     detail::RunApart apart{};
+    double apartabove = 1.0;
 };
 
 // What decompose() would take: memory (bytes, at the most) and a rough time (s), of the work

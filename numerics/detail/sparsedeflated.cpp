@@ -26,13 +26,16 @@ constexpr double replacedpivot = 1e-10;
 // At most this many pivots are replaced beside those of the padding: the dense work on T grows
 // with the cube of their count.
 constexpr std::size_t mostreplaced = 400;
-// Measured on the benchmark systems (process databases of 2,000 to 20,000 processes, and
-// randomly coupled blocks of 5,000 to 20,000 columns): UMFPACK's analysis bounds the operations
-// and the memory of the factorisation from above, by some 1.5 to 4 times the operations and 2
-// times the memory the factorisation takes.
-constexpr double secondsperestimatedflop = 1.2e-10;
-constexpr double shareofestimatedmemory = 0.55;
-constexpr double secondsperfactorentry = 2.5e-9;   // one solve through L and U
+// Measured on the benchmark systems (randomly coupled blocks of 5,000 to 20,000 columns, a
+// database of 20,000 processes with three loops and a product made twice): UMFPACK's analysis
+// bounds the operations and the entries of the factorisation from above, by some 2 to 4 times
+// the operations and 1.8 times the entries it takes. Where the factorisation runs apart, the
+// program holds the factors sent back and the bytes they came in (some 1.5 times the factors at
+// its peak) beside the child's own peak (some 1.25 times).
+constexpr double secondsperestimatedflop = 1.6e-10;
+constexpr double shareofestimatedentries = 0.55;
+constexpr double heldperfactorbyte = 2.75;
+constexpr double secondsperfactorentry = 6e-9;   // one solve through L and U, refined
 
 // The block with its columns balanced, padded with zero rows or columns to a square.
 CscMatrix paddedsquare(const CscMatrix& a, const std::vector<long double>& balance)
@@ -597,14 +600,13 @@ SparseFigures SparseDeflated::estimate(const CscMatrix& a, std::uint64_t answers
     const CscMatrix square = paddedsquare(a, {});
     const Symbolic symbolic(square);
     const double s = square.rows;
-    // The factors are held twice at the end of a factorisation apart (sent back and taken in),
-    // beside the child's own peak; the dense work grows with the pivots replaced, of which the
-    // padding is known and a few more are allowed for.
-    const double entries = shareofestimatedmemory * symbolic.entries();
+    // The dense work grows with the pivots replaced, of which the padding is known and a few
+    // more are allowed for.
+    const double entries = shareofestimatedentries * symbolic.entries();
     const double replaced = std::abs(static_cast<double>(a.rows) - a.columns) + 8;
     SparseFigures figures;
-    figures.bytes = shareofestimatedmemory * symbolic.peakbytes() + 2 * 12 * entries + 8.0 * a.entries() +
-                    3 * 16 * replaced * s + 3 * 16 * replaced * replaced;
+    figures.bytes = heldperfactorbyte * 12 * (entries + s) + 24.0 * a.entries() + 3 * 16 * replaced * s +
+                    3 * 16 * replaced * replaced;
     const double solves = 4 * replaced + 50 + 2 * static_cast<double>(answers);
     figures.seconds = secondsperestimatedflop * symbolic.flops() + secondsperfactorentry * solves * (entries + s) +
                       replaced * replaced * replaced * 2e-8 + 3e-9 * replaced * replaced * s;
@@ -612,7 +614,7 @@ SparseFigures SparseDeflated::estimate(const CscMatrix& a, std::uint64_t answers
 }
 
 bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double>& balance, long double cutoff,
-                               const std::function<bool()>& going, const RunApart& apart)
+                               const std::function<bool()>& going, const RunApart& apart, double apartabove)
 {
     m_f = std::make_unique<Factors>();
     Factors& f = *m_f;
@@ -638,7 +640,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
     {
         const CscMatrix square = paddedsquare(a, f.balance);
         const Symbolic symbolic(square);
-        if (apart && secondsperestimatedflop * symbolic.flops() > 1.0) {
+        if (apart && secondsperestimatedflop * symbolic.flops() > apartabove) {
             // Long enough for a Cancel to matter: in a child process, which the Cancel ends.
             const std::optional<std::string> bytes = apart(
                 [&square, &symbolic] {
@@ -799,12 +801,14 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             if (stop()) return false;
             std::vector<long double> x(f.n), ax(f.m);
             for (std::uint32_t c = 0; c < f.unmetcount; ++c) {
+                if (stop()) return false;
                 long double* w = f.unmet.data() + std::size_t(c) * f.m;
                 f.base(w, x.data());
                 f.product(x.data(), ax.data());
                 for (std::size_t i = 0; i < f.m; ++i) w[i] -= ax[i];
             }
             for (std::uint32_t c = 0; c < f.nullbalancedcount; ++c) {
+                if (stop()) return false;
                 long double* v = f.nullbalanced.data() + std::size_t(c) * f.n;
                 f.product(v, ax.data());
                 f.base(ax.data(), x.data());

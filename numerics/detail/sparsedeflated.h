@@ -69,11 +69,12 @@ public:
     static SparseFigures estimate(const CscMatrix& a, std::uint64_t answers);
 
     // Factorises the block `a` with its columns multiplied by `balance` (empty: by 1); singular
-    // values at or below `cutoff` are cut. A factorisation that takes longer than a second runs
-    // through `apart` where given. False when the values are not finite or `going` said stop;
-    // std::bad_alloc where memory runs out; EInvalidOp saying what failed otherwise.
+    // values at or below `cutoff` are cut. A factorisation estimated to take longer than
+    // `apartabove` seconds runs through `apart` where given. False when the values are not
+    // finite or `going` said stop; std::bad_alloc where memory runs out (here or apart);
+    // EInvalidOp saying what failed otherwise.
     bool factorise(const CscMatrix& a, const std::vector<long double>& balance, long double cutoff,
-                   const std::function<bool()>& going, const RunApart& apart = {});
+                   const std::function<bool()>& going, const RunApart& apart = {}, double apartabove = 1.0);
 
     // False when the smallest singular value kept is not beyond the cut-off: the pivots did not
     // reveal the rank, and the answers are not to be taken.

@@ -2,11 +2,14 @@
 // in the metric of the columns as given, the normal equations, and stopping.
 #include "numerics/pseudoinverse.h"
 
+#include "numerics/errors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -522,5 +525,56 @@ TEST(PseudoInverse, TheSparseRouteAnswersALeastSquaresSystemInAnyOrder)
         for (std::uint32_t j = 0; j < 500; ++j) inorder[columnorder.empty() ? j : columnorder[j]] = x[j];
         if (first.empty()) first = inorder;
         for (std::uint32_t j = 0; j < 500; ++j) EXPECT_NEAR(static_cast<double>(inorder[j]), static_cast<double>(first[j]), 1e-10);
+    }
+}
+
+// A factorisation run apart (a child process) comes back as the same answer, and what ends it
+// otherwise is said in its own words: lack of memory as such, a failure in the words it sent,
+// and a process that ended with nothing (killed, or a limit) as that, not as lack of memory.
+TEST(PseudoInverse, AFactorisationRunApartAnswersAsHereOrSaysWhatEndedIt)
+{
+    RandomBlock block(450, 31);
+    block.loop(3, 4);
+    const CscMatrix a = block.matrix();
+    PseudoInverseAsked here{2, false, true};
+    here.route = PseudoInverseAsked::Route::sparse;
+    PseudoInverse p;
+    ASSERT_TRUE(p.decompose(a, here));
+    std::vector<long double> f(450, 0.0L), yp, yq;
+    f[100] = 1;
+    p.solve(f, yp);
+
+    PseudoInverseAsked apart = here;
+    apart.apartabove = -1;
+    apart.apart = [](const std::function<std::string()>& work, double) { return std::optional<std::string>(work()); };
+    PseudoInverse q;
+    ASSERT_TRUE(q.decompose(a, apart));
+    EXPECT_EQ(q.rank(), p.rank());
+    q.solve(f, yq);
+    for (std::uint32_t j = 0; j < 450; ++j) EXPECT_EQ(yq[j], yp[j]) << "column " << j;
+
+    const auto sends = [](std::optional<std::string> bytes) {
+        return [bytes](const std::function<std::string()>&, double) { return bytes; };
+    };
+    apart.apart = sends(std::string(1, '\1'));
+    EXPECT_THROW(PseudoInverse().decompose(a, apart), std::bad_alloc);
+    struct Case {
+        std::optional<std::string> bytes;
+        const char* said;
+    };
+    const Case cases[] = {
+        {std::string("\2the ordering of the sparse factorisation failed"), "the ordering of the sparse factorisation failed"},
+        {std::nullopt, "the sparse factorisation ended without an answer (its process was stopped)"},
+        {std::string("\0\7", 2), "the sparse factorisation sent back damaged factors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        apart.apart = sends(c.bytes);
+        try {
+            PseudoInverse().decompose(a, apart);
+            ADD_FAILURE() << "no failure said";
+        } catch (const EInvalidOp& e) {
+            EXPECT_STREQ(e.what(), c.said);
+        }
     }
 }
