@@ -32,7 +32,7 @@ constexpr std::size_t mostreplaced = 400;
 // the operations and 1.8 times the entries it takes. Where the factorisation runs apart, the
 // program holds the factors sent back and the bytes they came in (some 1.5 times the factors at
 // its peak) beside the child's own peak (some 1.25 times).
-constexpr double secondsperestimatedflop = 1.6e-10;
+constexpr double secondsperestimatedflop = 1.4e-10;
 constexpr double shareofestimatedentries = 0.55;
 constexpr double heldperfactorbyte = 2.75;
 constexpr double secondsperfactorentry = 6e-9;   // one solve through L and U, refined
