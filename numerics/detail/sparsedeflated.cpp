@@ -797,7 +797,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
         // The bases refined once against A itself: what a row of the basis keeps of A's range
         // (or a null vector of its row space) is the error of the regular solves, which the
         // same solves take out again to their own rounding of it.
-        for (int pass = 0; pass < 2 && cut > 0; ++pass) {
+        for (int pass = 0; pass < 1 && cut > 0; ++pass) {
             if (stop()) return false;
             std::vector<long double> x(f.n), ax(f.m);
             for (std::uint32_t c = 0; c < f.unmetcount; ++c) {
@@ -841,7 +841,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             g[i] = (seed >> 63) != 0 ? 1.0L : -1.0L;
         }
         long double growth = 0;
-        for (int step = 0; step < 24; ++step) {
+        for (int step = 0; step < 16; ++step) {
             if (stop()) return false;
             long double before = 0;
             for (const long double v : g) before += v * v;
@@ -853,7 +853,8 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             long double after = 0;
             for (const long double v : g) after += v * v;
             const long double next = std::sqrt(after);
-            const bool settled = step > 3 && std::fabs(next - growth) <= 1e-3L * next;
+            // A few per cent is all the test against twice the cut-off needs.
+            const bool settled = step > 2 && std::fabs(next - growth) <= 1e-2L * next;
             growth = next;
             if (settled) break;
         }
