@@ -409,7 +409,7 @@ struct SparseDeflated::Factors {
     // The regular matrix A + B C^T: x (by columns of A) := its inverse times g (by rows), refined
     // once against the residual in extended precision: the replaced pivots leave it less well
     // conditioned than A, and the bases and answers are worked from it.
-    void regularsolve(const long double* g, std::vector<double>& x) const
+    void regularsolve(const long double* g, std::vector<double>& x, bool refine = true) const
     {
         std::vector<double> w(s);
         const auto once = [this, &w](const auto& rhs, std::vector<double>& out) {
@@ -423,6 +423,7 @@ struct SparseDeflated::Factors {
             for (std::size_t k = 0; k < s; ++k) out[static_cast<std::size_t>(lu.q[k])] = w[k];
         };
         once([this, g](std::size_t row) { return row < m ? g[row] : 0.0L; }, x);
+        if (!refine) return;
         std::vector<long double> r = regularproduct(x);
         for (std::size_t i = 0; i < s; ++i) r[i] = (i < m ? g[i] : 0.0L) - r[i];
         std::vector<double> dx;
@@ -431,7 +432,7 @@ struct SparseDeflated::Factors {
     }
     // g (by rows, s of them) := the inverse of the transpose of A + B C^T times x (by columns),
     // refined as regularsolve().
-    void regularsolvetransposed(const std::vector<double>& x, std::vector<double>& g) const
+    void regularsolvetransposed(const std::vector<double>& x, std::vector<double>& g, bool refine = true) const
     {
         std::vector<double> w(s);
         const auto once = [this, &w](const auto& rhs, std::vector<double>& out) {
@@ -442,6 +443,7 @@ struct SparseDeflated::Factors {
             for (std::size_t k = 0; k < s; ++k) out[static_cast<std::size_t>(lu.p[k])] = lu.rs[static_cast<std::size_t>(lu.p[k])] * w[k];
         };
         once([&x](std::size_t j) { return static_cast<long double>(x[j]); }, g);
+        if (!refine) return;
         std::vector<long double> r = regularproducttransposed(g);
         for (std::size_t j = 0; j < s; ++j) r[j] = x[j] - r[j];
         std::vector<double> dg;
@@ -460,12 +462,13 @@ struct SparseDeflated::Factors {
 
     // The least-norm least-squares answer of the balanced block (n) to f (m), as the factors give
     // it: G f.
-    void base(const long double* f, long double* x) const
+    // `refine`: the regular solves refined each (for the bases); an answer refines as a whole.
+    void base(const long double* f, long double* x, bool refine = true) const
     {
         std::vector<long double> g(f, f + m);
         projectout(unmet, unmetcount, g.data(), m);
         std::vector<double> a;
-        regularsolve(g.data(), a);
+        regularsolve(g.data(), a, refine);
         const std::size_t dd = d();
         std::vector<long double> z(dd, 0.0L);
         bool any = false;
@@ -486,7 +489,7 @@ struct SparseDeflated::Factors {
         projectout(nullbalanced, nullbalancedcount, x, n);
     }
     // The transpose of base(): f (m) := G^T v (n).
-    void basetransposed(const long double* v, long double* f) const
+    void basetransposed(const long double* v, long double* f, bool refine = true) const
     {
         std::vector<long double> t(v, v + n);
         projectout(nullbalanced, nullbalancedcount, t.data(), n);
@@ -509,7 +512,7 @@ struct SparseDeflated::Factors {
                 x[static_cast<std::size_t>(lu.q[replaced[i]])] += static_cast<double>(tu[j * dd + i] * bscale[i] * c);
         }
         std::vector<double> g;
-        regularsolvetransposed(x, g);
+        regularsolvetransposed(x, g, refine);
         for (std::size_t i = 0; i < m; ++i) f[i] = g[i];
         projectout(unmet, unmetcount, f, m);
     }
@@ -527,18 +530,18 @@ struct SparseDeflated::Factors {
     // and its transpose, G^T v + G^T (v - A^T G^T v).
     void core(const long double* f, long double* x, bool refine = true) const
     {
-        base(f, x);
+        base(f, x, false);
         if (!refine) return;
         std::vector<long double> r(f, f + m), y(n);
         for (std::size_t j = 0; j < n; ++j)
             for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
                 r[static_cast<std::size_t>(ab.rowindex[p])] -= ab.values[static_cast<std::size_t>(p)] * x[j];
-        base(r.data(), y.data());
+        base(r.data(), y.data(), false);
         for (std::size_t j = 0; j < n; ++j) x[j] += y[j];
     }
     void coretransposed(const long double* v, long double* f, bool refine = true) const
     {
-        basetransposed(v, f);
+        basetransposed(v, f, false);
         if (!refine) return;
         std::vector<long double> r(v, v + n), y(m);
         for (std::size_t j = 0; j < n; ++j) {
@@ -547,7 +550,7 @@ struct SparseDeflated::Factors {
                 sum += ab.values[static_cast<std::size_t>(p)] * f[static_cast<std::size_t>(ab.rowindex[p])];
             r[j] -= sum;
         }
-        basetransposed(r.data(), y.data());
+        basetransposed(r.data(), y.data(), false);
         for (std::size_t i = 0; i < m; ++i) f[i] += y[i];
     }
 };
