@@ -797,42 +797,8 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
         f.unmet = std::move(rowsunmet);
         f.unmetcount = static_cast<std::uint32_t>(f.m) - rank;
         dominantbasis(f.unmet, f.m, static_cast<std::uint32_t>(cut), f.unmetcount);
-        // The bases refined once against A itself: what a row of the basis keeps of A's range
-        // (or a null vector of its row space) is the error of the regular solves, which the
-        // same solves take out again to their own rounding of it.
-        for (int pass = 0; pass < 1 && cut > 0; ++pass) {
-            if (stop()) return false;
-            std::vector<long double> x(f.n), ax(f.m);
-            for (std::uint32_t c = 0; c < f.unmetcount; ++c) {
-                if (stop()) return false;
-                long double* w = f.unmet.data() + std::size_t(c) * f.m;
-                f.base(w, x.data());
-                f.product(x.data(), ax.data());
-                for (std::size_t i = 0; i < f.m; ++i) w[i] -= ax[i];
-            }
-            for (std::uint32_t c = 0; c < f.nullbalancedcount; ++c) {
-                if (stop()) return false;
-                long double* v = f.nullbalanced.data() + std::size_t(c) * f.n;
-                f.product(v, ax.data());
-                f.base(ax.data(), x.data());
-                for (std::size_t j = 0; j < f.n; ++j) v[j] -= x[j];
-            }
-            dominantbasis(f.unmet, f.m, f.unmetcount, f.unmetcount);
-            dominantbasis(f.nullbalanced, f.n, f.nullbalancedcount, f.nullbalancedcount);
-        }
-        if (f.balanced) {
-            // The same space in the metric of A's own columns: D0 times the balanced basis.
-            f.null = f.nullbalanced;
-            for (std::size_t k = 0; k < f.null.size(); ++k) f.null[k] *= f.balance[k % f.n];
-            f.nullcount = f.nullbalancedcount;
-            dominantbasis(f.null, f.n, f.nullcount, f.nullcount);
-        }
     }
     m_rank = static_cast<std::uint32_t>(s - cut);
-    const std::vector<long double>& null = f.balanced ? f.null : f.nullbalanced;
-    const std::uint32_t nullcount = f.balanced ? f.nullcount : f.nullbalancedcount;
-    for (std::size_t k = 0; k < std::size_t(nullcount) * f.n; ++k) m_nullshare[k % f.n] += static_cast<double>(null[k] * null[k]);
-
     // The smallest singular value kept, as 1 / the largest of the generalised inverse G of the
     // balanced block, by power steps on G^T G.
     m_smallestkept = 0;
@@ -866,6 +832,41 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
     // The estimate reads the largest of G from below, so the smallest value kept from above:
     // one within twice the cut-off is not told from it.
     m_decided = m_rank == 0 || m_smallestkept > 2 * cutoff;
+
+    // The bases refined once against A itself: what a row of the basis keeps of A's range
+    // (or a null vector of its row space) is the error of the regular solves, which the
+    // same solves take out again to their own rounding of it.
+    for (int pass = 0; pass < 1 && m_decided && cut > 0; ++pass) {
+        if (stop()) return false;
+        std::vector<long double> x(f.n), ax(f.m);
+        for (std::uint32_t c = 0; c < f.unmetcount; ++c) {
+            if (stop()) return false;
+            long double* w = f.unmet.data() + std::size_t(c) * f.m;
+            f.base(w, x.data());
+            f.product(x.data(), ax.data());
+            for (std::size_t i = 0; i < f.m; ++i) w[i] -= ax[i];
+        }
+        for (std::uint32_t c = 0; c < f.nullbalancedcount; ++c) {
+            if (stop()) return false;
+            long double* v = f.nullbalanced.data() + std::size_t(c) * f.n;
+            f.product(v, ax.data());
+            f.base(ax.data(), x.data());
+            for (std::size_t j = 0; j < f.n; ++j) v[j] -= x[j];
+        }
+        dominantbasis(f.unmet, f.m, f.unmetcount, f.unmetcount);
+        dominantbasis(f.nullbalanced, f.n, f.nullbalancedcount, f.nullbalancedcount);
+    }
+    if (f.balanced) {
+        // The same space in the metric of A's own columns: D0 times the balanced basis.
+        f.null = f.nullbalanced;
+        for (std::size_t k = 0; k < f.null.size(); ++k) f.null[k] *= f.balance[k % f.n];
+        f.nullcount = f.nullbalancedcount;
+        dominantbasis(f.null, f.n, f.nullcount, f.nullcount);
+    }
+    const std::vector<long double>& null = f.balanced ? f.null : f.nullbalanced;
+    const std::uint32_t nullcount = f.balanced ? f.nullcount : f.nullbalancedcount;
+    for (std::size_t k = 0; k < std::size_t(nullcount) * f.n; ++k) m_nullshare[k % f.n] += static_cast<double>(null[k] * null[k]);
+
     return true;
 }
 
