@@ -140,7 +140,8 @@ BENCHMARK(BM_SingularSolveOnly)
     ->Iterations(1);
 
 // Each process makes one unit of its product and takes 2 to 4 others, 0.01 to 0.2 of each, at
-// random; three loops of two processes take all they make; product n / 2 + 1 has a second
+// random: any product where `coupled` (nearly every process then lies in one loop), else only
+// products listed before its own (a supply chain that runs one way, as most do); three loops of two processes take all they make; product n / 2 + 1 has a second
 // producer of its own inputs. Each process emits 1 kg; one unit of product n / 4 + 1 is demanded.
 struct EverydayProject {
     Tprojectdata project;
@@ -151,7 +152,7 @@ struct EverydayProject {
     Tnummatrix im = Tnummatrix::createempty();
     Tnummatrix fm = Tnummatrix::createempty();
 
-    explicit EverydayProject(std::uint32_t n)
+    EverydayProject(std::uint32_t n, bool coupled)
     {
         tm.setstorageform(2);
         im.setstorageform(2);
@@ -174,8 +175,8 @@ struct EverydayProject {
             columns[j] = {{product, 1.0F}};
             const int count = 2 + static_cast<int>(next() * 3);
             for (int k = 0; k < count; ++k) {
-                const auto i = static_cast<std::uint32_t>(next() * n);
-                if (i != product) columns[j].push_back({i, static_cast<float>(-(0.01 + 0.19 * next()))});
+                const auto i = static_cast<std::uint32_t>(next() * (coupled ? n : product));
+                if (i != product && (coupled || i < product)) columns[j].push_back({i, static_cast<float>(-(0.01 + 0.19 * next()))});
             }
         };
         for (std::uint32_t j = 0; j < n; ++j) inputs(j, j);
@@ -215,7 +216,7 @@ void quotedfigures(const std::string& text, double& megabytes, double& seconds)
 void BM_EverydaySingularSystem(benchmark::State& state)
 {
     const auto n = static_cast<std::uint32_t>(state.range(0));
-    EverydayProject p(n);
+    EverydayProject p(n, state.range(1) != 0);
     ScriptedUiServices ui;
     const ScopedUiServices scoped(ui);
     double peak = 0, quotedmb = 0, quoteds = 0;
@@ -240,7 +241,14 @@ void BM_EverydaySingularSystem(benchmark::State& state)
     state.counters["quoted_s"] = quoteds;
     state.counters["inventory"] = results->solved == 2 ? static_cast<double>(results->inventory.getelement(1)) : 0.0;
 }
-BENCHMARK(BM_EverydaySingularSystem)->ArgNames({"n"})->Arg(20000)->Arg(50000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_EverydaySingularSystem)
+    ->ArgNames({"n", "coupled"})
+    ->Args({20000, 0})
+    ->Args({50000, 0})
+    ->Args({20000, 1})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 
