@@ -1,12 +1,16 @@
 // bench/bench_pseudoinverse.cpp: the pseudo-inverse of a published database, the US LCI release
 // of tests/data/calc (537 flows, 627 processes, rectangular): the whole solve of "Try both" as a
 // result window asks for it (the normal inverse refused, the pseudo-inverse of the rescaled
-// columns, the check of the demands), and the library's pseudo-inverse alone.
+// columns, the check of the demands), and the library's pseudo-inverse alone. Besides, random
+// singular blocks of 450 to 2,000 processes stored as singles (each made from 2 to 4 others,
+// with a loop that takes all it makes and a producer in the same proportions as another), which
+// go to the sparse route.
 #include "bench/matrixmarket.h"
 #include "calc/projectinput.h"
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "model/projectdata.h"
+#include "numerics/pseudoinverse.h"
 #include "numerics/spectral.h"
 #include "toolkit/scoped.h"
 
@@ -81,6 +85,46 @@ void BM_LibraryPseudoInverseOfTheRelease(benchmark::State& state)
     state.counters["columns"] = a.usedcolumns;
 }
 BENCHMARK(BM_LibraryPseudoInverseOfTheRelease)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+void BM_SparseRouteOfRandomSingularBlocks(benchmark::State& state)
+{
+    using numerics::detail::CscBuilder;
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    std::uint64_t seed = 777 + n;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    std::vector<std::vector<std::pair<std::uint32_t, float>>> columns(n);
+    for (std::uint32_t j = 0; j < n; ++j) {
+        columns[j] = {{j, static_cast<float>(0.5 + next())}};
+        const int inputs = 2 + static_cast<int>(next() * 3);
+        for (int k = 0; k < inputs; ++k) {
+            const auto i = static_cast<std::uint32_t>(next() * n);
+            if (i != j) columns[j].push_back({i, static_cast<float>(-0.4 * next())});
+        }
+    }
+    columns[n / 7] = {{n / 7, 1.0F}, {n / 2, -1.0F}};
+    columns[n / 2] = {{n / 2, 1.0F}, {n / 7, -1.0F}};
+    columns.push_back(columns[n / 3]);
+    for (auto& [i, v] : columns.back()) v *= 2;
+    CscBuilder builder(n, static_cast<std::int64_t>(columns.size()));
+    for (std::size_t j = 0; j < columns.size(); ++j)
+        for (const auto& [i, v] : columns[j]) builder.add(i, static_cast<std::int64_t>(j), v);
+    const numerics::detail::CscMatrix a = builder.build();
+    numerics::PseudoInverseAsked asked;
+    asked.equilibrate = true;
+    std::uint32_t rank = 0;
+    for (auto _ : state) {
+        numerics::PseudoInverse p;
+        if (!p.decompose(a, asked)) state.SkipWithError("not decomposed");
+        rank = p.rank();
+    }
+    state.counters["processes"] = static_cast<double>(columns.size());
+    state.counters["rank"] = rank;
+}
+BENCHMARK(BM_SparseRouteOfRandomSingularBlocks)->Arg(450)->Arg(600)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,12 @@
 // products of tech20k and what they exchange among themselves) and the whole of tech20k.
 // Prints the time and the peak memory of the process (VmHWM, reset before each run); the system
 // is dimensioned and built before the timing.
+//
+// Besides, a singular database of the everyday kind at 20,000 and 50,000 processes (each made
+// from 2 to 4 other products with small amounts, coupled at random; three loops that take all
+// they make; one product made twice) under "Try both", partial completeness: the figures the
+// question quotes beside the time taken (the factorisation runs in a child process, whose peak
+// is its own: "child_MB").
 #include "bench/matrixmarket.h"
 #include "bench/measure.h"
 #include "calc/projectinput.h"
@@ -12,13 +18,16 @@
 #include "calc/trans.h"
 #include "model/projectdata.h"
 #include "toolkit/scoped.h"
+#include "toolkit/scripteduiservices.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -128,6 +137,117 @@ BENCHMARK(BM_SingularSolveOnly)
     ->Args({20000, 3, 0})
     ->Args({20000, 2, 0})
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Each process makes one unit of its product and takes 2 to 4 others, 0.01 to 0.2 of each, at
+// random: any product where `coupled` (nearly every process then lies in one loop), else only
+// products listed before its own (a supply chain that runs one way, as most do); three loops of two processes take all they make; product n / 2 + 1 has a second
+// producer of its own inputs. Each process emits 1 kg; one unit of product n / 4 + 1 is demanded.
+struct EverydayProject {
+    Tprojectdata project;
+    const ScopedValue<ResultInputProvider> resultinput{resultinputprovider(), fillresultinput};
+    OwnedGlobal<Ttrans> transobject{trans};
+    OwnedGlobal<Tresults> resultsobject{results};
+    Tnummatrix tm = Tnummatrix::createempty();
+    Tnummatrix im = Tnummatrix::createempty();
+    Tnummatrix fm = Tnummatrix::createempty();
+
+    EverydayProject(std::uint32_t n, bool coupled)
+    {
+        tm.setstorageform(2);
+        im.setstorageform(2);
+        fm.setstorageform(3);
+        SystemInput& in = trans->input;
+        in.tmatrix = &tm;
+        in.imatrix = &im;
+        in.fmatrix = &fm;
+        in.economicflows = n;
+        in.environmentalflows = 1;
+        in.processes = n + 1;
+        in.alternatives = 1;
+        std::uint64_t seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return static_cast<double>(seed >> 11) / 9007199254740992.0;
+        };
+        std::vector<std::vector<std::pair<std::uint32_t, float>>> columns(n + 1);
+        const auto inputs = [&](std::uint32_t j, std::uint32_t product) {
+            columns[j] = {{product, 1.0F}};
+            const int count = 2 + static_cast<int>(next() * 3);
+            for (int k = 0; k < count; ++k) {
+                const auto i = static_cast<std::uint32_t>(next() * (coupled ? n : product));
+                if (i != product && (coupled || i < product)) columns[j].push_back({i, static_cast<float>(-(0.01 + 0.19 * next()))});
+            }
+        };
+        for (std::uint32_t j = 0; j < n; ++j) inputs(j, j);
+        for (std::uint32_t l = 0; l < 3; ++l) {
+            const std::uint32_t a = n / 8 + 97 * l, b = n / 3 + 89 * l;
+            columns[a] = {{a, 1.0F}, {b, -1.0F}};
+            columns[b] = {{b, 1.0F}, {a, -1.0F}};
+        }
+        inputs(n, n / 2);
+        for (std::uint32_t j = 0; j <= n; ++j) {
+            for (const auto& [i, v] : columns[j]) tm.setelement(i + 1, j + 1, v);
+            im.setelement(1, j + 1, 1);
+        }
+        fm.setelement(n / 4 + 1, 1, 1);
+        project.solutionmethod = 3;
+        project.completeness = false;
+        project.rescaling = 1;
+        trans->dimension();
+        trans->buildtechnologymatrix();
+    }
+};
+
+// The figures of the question read back from its text ("about N MB of memory and N s").
+void quotedfigures(const std::string& text, double& megabytes, double& seconds)
+{
+    std::smatch found;
+    if (std::regex_search(text, found, std::regex("about ([0-9.,Ee+-]+) MB of memory and ([0-9.,Ee+-]+) s"))) {
+        const auto number = [](std::string t) {
+            t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+            return std::stod(t);
+        };
+        megabytes = number(found[1]);
+        seconds = number(found[2]);
+    }
+}
+
+void BM_EverydaySingularSystem(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    EverydayProject p(n, state.range(1) != 0);
+    ScriptedUiServices ui;
+    const ScopedUiServices scoped(ui);
+    double peak = 0, quotedmb = 0, quoteds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        results->clear();
+        std::ofstream("/proc/self/clear_refs") << "5";
+        ui.answerbutton(DialogButton::ok);
+        state.ResumeTiming();
+        results->solve(1);
+        if (results->solved != 2) state.SkipWithError("not solved");
+        peak = std::max(peak, statusmegabytes("VmHWM"));
+    }
+    for (const std::string& text : ui.texts(ScriptedUiServices::Shown::question)) quotedfigures(text, quotedmb, quoteds);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    state.counters["processes"] = trans->columns;
+    state.counters["rank"] = results->findings().rank;
+    state.counters["peak_MB"] = peak;
+    state.counters["child_MB"] = static_cast<double>(children.ru_maxrss) / 1024.0;
+    state.counters["quoted_MB"] = quotedmb;
+    state.counters["quoted_s"] = quoteds;
+    state.counters["inventory"] = results->solved == 2 ? static_cast<double>(results->inventory.getelement(1)) : 0.0;
+}
+BENCHMARK(BM_EverydaySingularSystem)
+    ->ArgNames({"n", "coupled"})
+    ->Args({20000, 0})
+    ->Args({50000, 0})
+    ->Args({20000, 1})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
 }  // namespace

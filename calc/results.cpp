@@ -18,6 +18,7 @@
 #include "numerics/pseudoinverse.h"
 #include "numerics/solvers.h"
 #include "numerics/spectral.h"
+#include "toolkit/detail/childprocess.h"
 #include "toolkit/prog.h"
 #include "toolkit/progress.h"
 #include "toolkit/numtext.h"
@@ -695,6 +696,15 @@ void Tresults::solvesystem(bool wantcondition)
         clear();
         m_factors.drop();
         unsolved = outofmemorytext(!pseudo, trans->rows, trans->columns);
+    } catch (const EInvalidOp& e) {
+        // The sparse route of the pseudo-inverse says what failed in its own words.
+        if (!pseudo) throw;
+        clear();
+        m_factors.drop();
+        std::ostringstream text;
+        text << "The pseudo-inverse of the technology matrix (" << trans->rows << " x " << trans->columns
+             << ") could not be computed: " << e.what() << ". The inventory is not solved; the project is as it was.";
+        unsolved = text.str();
     }
     // The sparse LU is backward stable: its solution meets the demand up to rounding whatever the
     // condition of A, and a large system need not pay for the check.
@@ -1020,6 +1030,16 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
             return false;
         }
     }
+    // A long sparse factorisation runs in a child process, which a Cancel ends at once.
+    asked.apart = [](const std::function<std::string()>& work, double bytes) {
+        ChildLimits limits;
+        limits.memory = static_cast<std::uint64_t>(std::min(freememory(), 1e15));
+        limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
+        limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
+        limits.expected = limits.output;
+        limits.going = [] { return progressform == nullptr || !progressform->cancelled(); };
+        return runinchild(work, limits);
+    };
     auto kept = std::make_unique<numerics::PseudoInverse>();
     numerics::PseudoInverse& decomposition = *kept;
     bool ok = false, stopped = false;

@@ -4,7 +4,10 @@
 #include "numerics/cancel.h"
 #include "numerics/detail/blocksplit.h"
 #include "numerics/detail/golubreinsch.h"
+#include "numerics/detail/plainmatrix.h"
 #include "numerics/detail/sparsecod.h"
+#include "numerics/detail/sparsedeflated.h"
+#include "numerics/errors.h"
 #include "numerics/solvers.h"
 
 #include <algorithm>
@@ -18,36 +21,8 @@ namespace numerics {
 namespace {
 
 using detail::CscMatrix;
-
-// A dense work matrix in extended precision, column by column, 1-based as the decomposition
-// reads it; nothing is rounded on store.
-class Plain {
-public:
-    Plain(std::uint32_t rows, std::uint32_t columns) : m_rows(rows), m_columns(columns), m_v(std::size_t(rows) * columns, 0.0L) {}
-    std::uint32_t rows() const noexcept { return m_rows; }
-    std::uint32_t columns() const noexcept { return m_columns; }
-    long double operator()(std::uint32_t i, std::uint32_t j) const noexcept { return m_v[at(i, j)]; }
-    void set(std::uint32_t i, std::uint32_t j, long double x) noexcept { m_v[at(i, j)] = x; }
-    static long double round(long double x) noexcept { return x; }
-    std::vector<long double>& values() noexcept { return m_v; }
-
-private:
-    std::size_t at(std::uint32_t i, std::uint32_t j) const noexcept { return std::size_t(j - 1) * m_rows + (i - 1); }
-    std::uint32_t m_rows, m_columns;
-    std::vector<long double> m_v;
-};
-
-class PlainVector {
-public:
-    explicit PlainVector(std::uint32_t n) : m_v(n, 0.0L) {}
-    std::uint32_t size() const noexcept { return static_cast<std::uint32_t>(m_v.size()); }
-    long double operator()(std::uint32_t i) const noexcept { return m_v[i - 1]; }
-    void set(std::uint32_t i, long double x) noexcept { m_v[i - 1] = x; }
-    std::vector<long double>& values() noexcept { return m_v; }
-
-private:
-    std::vector<long double> m_v;
-};
+using detail::Plain;
+using detail::PlainVector;
 
 // A maximum matching of rows to columns of a square block by augmenting paths (iterative, so
 // that a long chain of processes cannot overflow the stack). `columnrows[c]`: the rows of
@@ -150,7 +125,7 @@ struct PseudoInverse::Block {
     // The sparse route: its decomposition, and the answers of the last chunk of unit demands
     // column() asked for (rows `cachefirst` on, local), solved together as they come in order.
     bool sparse = false;
-    std::unique_ptr<detail::SparseCod> cod;
+    std::unique_ptr<detail::SparseAnswers> cod;
     mutable std::vector<long double> cache;
     mutable std::uint32_t cachefirst = 0, cachecount = 0;
 };
@@ -182,8 +157,8 @@ PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInv
         // The answers that reach this block, in proportion to its rows.
         const double reach = static_cast<double>(answers) * m / rows;
         if (sparseroute(asked, parts.columns[b].size())) {
-            const detail::SparseCodFigures f =
-                detail::SparseCod::estimate(blockmatrix(a, parts.rows[b], parts.columns[b]), static_cast<std::uint64_t>(reach));
+            const detail::SparseFigures f =
+                detail::SparseDeflated::estimate(blockmatrix(a, parts.rows[b], parts.columns[b]), static_cast<std::uint64_t>(reach));
             figures.bytes += f.bytes;
             figures.seconds += f.seconds;
             continue;
@@ -512,9 +487,30 @@ bool PseudoInverse::decomposesparse(Block& block, const CscMatrix& a, const Pseu
     block.scale.assign(block.columns.size(), 1.0L);
     if (asked.equilibrate) block.scale = columnbalance(local);
     block.size = static_cast<std::uint32_t>(std::max(block.rows.size(), block.columns.size()));
-    block.cod = std::make_unique<detail::SparseCod>();
-    return block.cod->factorise(local, asked.equilibrate ? block.scale : std::vector<long double>{},
-                                static_cast<double>(m_sparsecutoff), poll);
+    const std::vector<long double> balance = asked.equilibrate ? block.scale : std::vector<long double>{};
+    auto deflated = std::make_unique<detail::SparseDeflated>();
+    if (!deflated->factorise(local, balance, m_sparsecutoff, poll, asked.apart, asked.apartabove)) return false;
+    if (deflated->decided()) {
+        block.cod = std::move(deflated);
+        return true;
+    }
+    // The pivots did not reveal the rank (the regular matrix is too ill-conditioned for the
+    // values kept, as on a block whose units lie far apart): a sparse QR, which keeps its
+    // orthogonal part exact, where the smallest value it keeps is beyond the cut-off; else the
+    // dense decomposition, where the block is small enough for it.
+    deflated.reset();
+    auto qr = std::make_unique<detail::SparseCod>();
+    if (!qr->factorise(local, balance, static_cast<double>(m_sparsecutoff), poll)) return false;
+    if (qr->rank() == 0 || qr->smallestkept() > 2 * m_sparsecutoff) {
+        block.cod = std::move(qr);
+        return true;
+    }
+    qr.reset();
+    if (block.columns.size() > asked.densefallback)
+        throw EInvalidOp("the rank of a block of " + std::to_string(block.columns.size()) +
+                         " processes could not be decided: its smallest singular values lie at the cut-off of the arithmetic");
+    block.sparse = false;
+    return decomposeblock(block, a, asked, going);
 }
 
 void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const

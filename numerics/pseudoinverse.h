@@ -11,6 +11,7 @@
 // their producers), and the others are 0 there too.
 #pragma once
 
+#include "numerics/detail/sparsedeflated.h"
 #include "numerics/detail/sparselu.h"
 
 #include <cstdint>
@@ -33,12 +34,18 @@ struct PseudoInverseAsked {
     // unique it is the least-norm one of A's own columns all the same.
     bool equilibrate = false;
     // Which decomposition serves a block: the dense singular value decomposition (or normal
-    // equations) up to `densecolumns` columns, above them the sparse complete orthogonal
-    // decomposition (numerics/detail/sparsecod.h), which answers alike in double; or one of them
-    // for every block.
+    // equations) up to `densecolumns` columns, above them the sparse LU with the dependent part
+    // taken apart (numerics/detail/sparsedeflated.h), which answers alike in double; or one of
+    // them for every block. A sparse block whose pivots do not reveal its rank is decomposed
+    // densely after all where it has at most `densefallback` columns.
     enum class Route : std::uint8_t { automatic, dense, sparse };
     Route route = Route::automatic;
     std::uint32_t densecolumns = 400;
+    std::uint32_t densefallback = 1500;
+    // Where a sparse factorisation estimated to take longer than `apartabove` seconds runs (a
+    // child process that a Cancel ends at once); empty: here.
+    detail::RunApart apart{};
+    double apartabove = 1.0;
 };
 
 // What decompose() would take: memory (bytes, at the most) and a rough time (s), of the work
@@ -66,7 +73,8 @@ public:
     // False when a singular value did not converge, the normal matrix of a block is singular, the
     // values are not finite, or `going` said stop (then stopped() is true). `going` is called
     // about once per column of each of the four sweeps of a decomposition. std::bad_alloc where
-    // memory runs out (nothing of the decomposition stands then).
+    // memory runs out (nothing of the decomposition stands then); EInvalidOp saying why where
+    // the sparse factorisation fails otherwise or a large block's rank is not decided.
     bool decompose(const detail::CscMatrix& a, const PseudoInverseAsked& asked,
                    const std::function<bool()>& going = {});
     bool stopped() const noexcept;

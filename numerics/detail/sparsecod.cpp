@@ -1,6 +1,8 @@
 // numerics/detail/sparsecod.cpp
 #include "numerics/detail/sparsecod.h"
 
+#include "numerics/errors.h"
+
 #include <suitesparse/SuiteSparseQR.hpp>
 
 #include <algorithm>
@@ -76,9 +78,25 @@ struct SparseCod::Factors {
         if (hpinv != nullptr) cholmod_l_free(n, sizeof(Long), hpinv, &cc);
         cholmod_l_finish(&cc);
     }
+    // What CHOLMOD's status means to the user; a warning leaves a result.
     void check() const
     {
-        if (cc.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+        switch (cc.status) {
+        case CHOLMOD_OK: return;
+        case CHOLMOD_OUT_OF_MEMORY: throw std::bad_alloc();
+        case CHOLMOD_TOO_LARGE: throw EInvalidOp("the sparse QR factorisation found the matrix too large for its indices");
+        case CHOLMOD_INVALID: throw EInvalidOp("the sparse QR factorisation refused its input as invalid");
+        case CHOLMOD_NOT_INSTALLED: throw EInvalidOp("the sparse QR factorisation lacks a method it needs (not installed)");
+        default:
+            if (cc.status > 0) return;
+            throw EInvalidOp("the sparse QR factorisation failed (status " + std::to_string(cc.status) + ")");
+        }
+    }
+    // A result missing where the status told no failure.
+    void need(const void* result) const
+    {
+        check();
+        if (result == nullptr) throw EInvalidOp("the sparse QR factorisation gave no result");
     }
     std::size_t rank() const { return r != nullptr ? r->nrow : 0; }
     Long row(Long p) const { return static_cast<const Long*>(r->i)[p]; }
@@ -109,12 +127,11 @@ struct SparseCod::Factors {
     std::vector<double> applyq(std::vector<double>& x, std::size_t count, bool transposed = false)
     {
         cholmod_dense* in = cholmod_l_allocate_dense(n, count, n, CHOLMOD_REAL, &cc);
-        check();
+        need(in);
         std::copy(x.begin(), x.end(), static_cast<double*>(in->x));
         cholmod_dense* out = SuiteSparseQR_qmult<double>(transposed ? SPQR_QTX : SPQR_QX, h, htau, hpinv, in, &cc);
         cholmod_l_free_dense(&in, &cc);
-        check();
-        if (out == nullptr) throw std::bad_alloc();
+        need(out);
         std::vector<double> y(static_cast<const double*>(out->x), static_cast<const double*>(out->x) + n * count);
         cholmod_l_free_dense(&out, &cc);
         return y;
@@ -123,60 +140,6 @@ struct SparseCod::Factors {
 
 SparseCod::SparseCod() = default;
 SparseCod::~SparseCod() = default;
-
-long double largestsingularvalue(const CscMatrix& a, const std::vector<long double>& balance)
-{
-    const auto n = static_cast<std::size_t>(a.columns);
-    const auto m = static_cast<std::size_t>(a.rows);
-    const auto d = [&balance](std::size_t j) { return balance.empty() ? 1.0L : balance[j]; };
-    std::vector<long double> x(n), ax(m);
-    // A start with a share of every column, signs mixed so that no cancelling pattern is favoured.
-    std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
-    for (std::size_t j = 0; j < n; ++j) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        x[j] = 0.5L + static_cast<long double>(seed >> 40) / static_cast<long double>(1ULL << 24);
-    }
-    long double sigma = 0;
-    for (int step = 0; step < 40; ++step) {
-        long double xnorm = 0;
-        for (const long double v : x) xnorm += v * v;
-        xnorm = std::sqrt(xnorm);
-        if (!(xnorm > 0)) return sigma;
-        std::fill(ax.begin(), ax.end(), 0.0L);
-        for (std::size_t j = 0; j < n; ++j) {
-            const long double xj = x[j] / xnorm * d(j);
-            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
-                ax[static_cast<std::size_t>(a.rowindex[p])] += a.values[static_cast<std::size_t>(p)] * xj;
-        }
-        long double axnorm = 0;
-        for (const long double v : ax) axnorm += v * v;
-        const long double next = std::sqrt(axnorm);
-        for (std::size_t j = 0; j < n; ++j) {
-            long double s = 0;
-            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
-                s += a.values[static_cast<std::size_t>(p)] * ax[static_cast<std::size_t>(a.rowindex[p])];
-            x[j] = s * d(j);
-        }
-        const bool settled = step > 4 && std::fabs(next - sigma) <= 1e-4L * next;
-        sigma = next;
-        if (settled) break;
-    }
-    return sigma;
-}
-
-SparseCodFigures SparseCod::estimate(const CscMatrix& a, std::uint64_t answers)
-{
-    // Measured on process databases (a loop of a few hundred markets among 20,000 processes, and
-    // the US LCI release): the factors hold some 2 to 4 entries per entry of A and an answer
-    // costs some 30 ns per entry of A. The bases of the null space and of the rows met are
-    // unknown before the factorisation: a thousandth of the columns is allowed for.
-    const double m = a.rows, n = a.columns, entries = static_cast<double>(a.entries());
-    const double basis = 0.001 * n;
-    SparseCodFigures figures;
-    figures.bytes = 200 * entries + 16 * 64 * (m + n) + 24 * basis * (n + m);
-    figures.seconds = 2e-7 * entries + static_cast<double>(answers) * 3e-8 * entries + 2 * basis * basis * (n + m) / 1e9;
-    return figures;
-}
 
 bool SparseCod::factorise(const CscMatrix& a, const std::vector<long double>& balance, double cutoff,
                           const std::function<bool()>& going)
@@ -197,8 +160,7 @@ bool SparseCod::factorise(const CscMatrix& a, const std::vector<long double>& ba
 
     // M = (A D0)^T, n x m: column i holds row i of A.
     cholmod_sparse* mt = cholmod_l_allocate_sparse(f.n, f.m, a.entries(), 1, 1, 0, CHOLMOD_REAL, &f.cc);
-    f.check();
-    if (mt == nullptr) throw std::bad_alloc();
+    f.need(mt);
     {
         auto* p = static_cast<Long*>(mt->p);
         auto* i = static_cast<Long*>(mt->i);
@@ -217,7 +179,7 @@ bool SparseCod::factorise(const CscMatrix& a, const std::vector<long double>& ba
     const Long rank = SuiteSparseQR<double>(SPQR_ORDERING_DEFAULT, cutoff, 0, mt, &f.r, &f.e, &f.h, &f.hpinv, &f.htau, &f.cc);
     cholmod_l_free_sparse(&mt, &f.cc);
     f.check();
-    if (rank < 0 || f.r == nullptr || f.h == nullptr || f.htau == nullptr) throw std::bad_alloc();
+    if (rank < 0 || f.r == nullptr || f.h == nullptr || f.htau == nullptr) throw EInvalidOp("the sparse QR factorisation gave no factors");
     m_rank = static_cast<std::uint32_t>(f.rank());
     if (going && !going()) return false;
 

@@ -2,10 +2,15 @@
 // in the metric of the columns as given, the normal equations, and stopping.
 #include "numerics/pseudoinverse.h"
 
+#include "numerics/errors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 using numerics::PseudoInverse;
@@ -343,6 +348,233 @@ TEST(PseudoInverse, TheTransposedProductAgreesWithTheColumnsOnEveryRoute)
                     }
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+// A block of `n` processes stored as singles, coupled at random: each makes one unit of its
+// product and takes 2 to 4 others with random amounts; `extra` more columns follow.
+struct RandomBlock {
+    std::uint32_t rows = 0;
+    std::vector<std::vector<std::pair<std::uint32_t, float>>> columns;
+    std::uint64_t seed;
+
+    explicit RandomBlock(std::uint32_t n, std::uint64_t start) : rows(n), seed(start)
+    {
+        for (std::uint32_t j = 0; j < n; ++j) {
+            std::vector<std::pair<std::uint32_t, float>> c{{j, static_cast<float>(0.5 + next())}};
+            const int inputs = 2 + static_cast<int>(next() * 3);
+            for (int k = 0; k < inputs; ++k) {
+                const auto i = static_cast<std::uint32_t>(next() * n);
+                if (i != j) c.push_back({i, static_cast<float>(-0.4 * next())});
+            }
+            columns.push_back(c);
+        }
+    }
+    double next()
+    {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    }
+    // Processes a and b make one unit each and take one unit of the other's product, nothing else.
+    void loop(std::uint32_t a, std::uint32_t b)
+    {
+        columns[a] = {{a, 1.0F}, {b, -1.0F}};
+        columns[b] = {{b, 1.0F}, {a, -1.0F}};
+    }
+    // A second producer of what j makes, in exactly twice its amounts.
+    void proportional(std::uint32_t j)
+    {
+        auto c = columns[j];
+        for (auto& [i, v] : c) v *= 2;
+        columns.push_back(c);
+    }
+    // Column k becomes the exact sum of columns i and j, whose amounts are made sixty-fourths
+    // (so that the sum of the singles is exact).
+    void sum(std::uint32_t k, std::uint32_t i, std::uint32_t j)
+    {
+        for (const std::uint32_t c : {i, j})
+            for (auto& [r, v] : columns[c]) v = std::round(v * 64) / 64;
+        std::vector<float> dense(rows, 0.0F);
+        for (const std::uint32_t c : {i, j})
+            for (const auto& [r, v] : columns[c]) dense[r] += v;
+        columns[k].clear();
+        for (std::uint32_t r = 0; r < rows; ++r)
+            if (dense[r] != 0) columns[k].push_back({r, dense[r]});
+    }
+    // Its matrix with rows and columns taken in the orders given (empty: as they are).
+    CscMatrix matrix(const std::vector<std::uint32_t>& roworder = {}, const std::vector<std::uint32_t>& columnorder = {}) const
+    {
+        std::vector<std::uint32_t> rowat(rows);
+        for (std::uint32_t i = 0; i < rows; ++i) rowat[roworder.empty() ? i : roworder[i]] = i;
+        CscBuilder builder(rows, static_cast<std::int64_t>(columns.size()));
+        for (std::size_t j = 0; j < columns.size(); ++j)
+            for (const auto& [i, v] : columns[columnorder.empty() ? j : columnorder[j]]) builder.add(rowat[i], static_cast<std::int64_t>(j), v);
+        return builder.build();
+    }
+};
+
+std::vector<std::uint32_t> shuffled(std::uint32_t n, std::uint64_t seed)
+{
+    std::vector<std::uint32_t> order(n);
+    for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+    for (std::uint32_t i = n; i > 1; --i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::swap(order[i - 1], order[(seed >> 33) % i]);
+    }
+    return order;
+}
+
+}  // namespace
+
+// The sparse route decides the rank as the dense decomposition does on the shapes that make a
+// database singular, among hundreds of processes coupled at random and stored as singles: a loop
+// that takes all it makes, a producer in the same proportions as another, a process that is the
+// exact sum of two others. A factorisation that kept what the others make (its pivot at the
+// rounding, 1E-17) gave runs of 1E10 to 1E16 and "one of many" on half the processes.
+TEST(PseudoInverse, TheSparseRouteFindsTheDependenciesOfLargeRandomBlocks)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t rank;   // of 450 products
+        std::function<void(RandomBlock&)> shape;
+    };
+    const Case cases[] = {
+        {"a loop and a proportional producer", 449, [](RandomBlock& b) { b.loop(7, 300); b.proportional(120); }},
+        {"a column the sum of two others", 449, [](RandomBlock& b) { b.sum(200, 3, 411); }},
+        {"two loops, two proportional producers", 448,
+         [](RandomBlock& b) { b.loop(10, 20); b.loop(430, 99); b.proportional(5); b.proportional(222); }},
+        // Rows the padding adds beside rows that no answer meets: what the work leaves of the
+        // padding is no direction of its own.
+        {"a loop, a sum and two proportional producers", 448,
+         [](RandomBlock& b) { b.loop(40, 41); b.sum(300, 8, 9); b.proportional(77); b.proportional(78); }},
+    };
+    for (const Case& c : cases) {
+        // Balanced, as under rescaling None; the columns as given once.
+        for (const bool equilibrate : {true, false}) {
+            if (!equilibrate && &c != &cases[0]) continue;
+            SCOPED_TRACE(std::string(c.what) + (equilibrate ? ", balanced" : ""));
+            RandomBlock block(450, 99 + c.rank);
+            c.shape(block);
+            const CscMatrix a = block.matrix();
+            PseudoInverseAsked dense{2, false, equilibrate};
+            dense.route = PseudoInverseAsked::Route::dense;
+            PseudoInverseAsked sparse = dense;
+            sparse.route = PseudoInverseAsked::Route::sparse;
+            sparse.densefallback = 0;   // the sparse route alone
+            PseudoInverse p, q;
+            ASSERT_TRUE(p.decompose(a, dense));
+            ASSERT_TRUE(q.decompose(a, sparse));
+            EXPECT_EQ(p.rank(), c.rank);
+            EXPECT_EQ(q.rank(), p.rank());
+            for (std::uint32_t j = 0; j < p.columns(); ++j)
+                EXPECT_NEAR(q.nullshare()[j], p.nullshare()[j], 1e-9) << "column " << j;
+            EXPECT_LT(q.keptcondition(), 1e6L);
+            std::vector<long double> f(p.rows(), 0.0L), yp, yq;
+            for (std::uint32_t i = 0; i < p.rows(); i += 37) f[i] = 1;
+            p.solve(f, yp);
+            q.solve(f, yq);
+            long double largest = 0;
+            for (const long double v : yp) largest = std::max(largest, std::fabs(v));
+            for (std::uint32_t j = 0; j < p.columns(); ++j)
+                EXPECT_NEAR(static_cast<double>(yq[j]), static_cast<double>(yp[j]), 1e-9 * static_cast<double>(largest)) << "column " << j;
+        }
+    }
+}
+
+// A well-conditioned least-squares system of 600 flows and 500 processes has one answer, which
+// the sparse route gives whatever the order of the flows and the processes: the residual is
+// orthogonal to every column (A^T r = 0). Taking the first 500 rows of the order as the basis
+// gave CO2 -41.69 for -1.685, or the right answer once the lists were reversed.
+TEST(PseudoInverse, TheSparseRouteAnswersALeastSquaresSystemInAnyOrder)
+{
+    RandomBlock tall(600, 4242);
+    tall.columns.resize(500);
+    PseudoInverseAsked asked{2, false, false};
+    asked.route = PseudoInverseAsked::Route::sparse;
+    asked.densefallback = 0;
+    std::vector<long double> f(600);
+    for (std::uint32_t i = 0; i < 600; ++i) f[i] = std::sin(1.0L + i);
+    std::vector<long double> first;
+    for (const std::uint64_t seed : {0, 1, 2, 3}) {
+        SCOPED_TRACE(seed);
+        const std::vector<std::uint32_t> roworder = seed == 0 ? std::vector<std::uint32_t>{} : shuffled(600, seed);
+        const std::vector<std::uint32_t> columnorder = seed == 0 ? std::vector<std::uint32_t>{} : shuffled(500, seed * 7);
+        const CscMatrix a = tall.matrix(roworder, columnorder);
+        PseudoInverse p;
+        ASSERT_TRUE(p.decompose(a, asked));
+        EXPECT_EQ(p.rank(), 500U);
+        std::vector<long double> g(600), x;
+        for (std::uint32_t i = 0; i < 600; ++i) g[i] = f[roworder.empty() ? i : roworder[i]];
+        p.solve(g, x);
+        // A^T (g - A x) = 0 relative to |A^T| |g|.
+        std::vector<long double> r(g);
+        for (std::int32_t j = 0; j < a.columns; ++j)
+            for (auto k = a.colstart[j]; k < a.colstart[j + 1]; ++k) r[a.rowindex[k]] -= a.values[k] * x[j];
+        for (std::int32_t j = 0; j < a.columns; ++j) {
+            long double dot = 0, size = 0;
+            for (auto k = a.colstart[j]; k < a.colstart[j + 1]; ++k) {
+                dot += a.values[k] * r[a.rowindex[k]];
+                size += std::fabs(a.values[k] * g[a.rowindex[k]]);
+            }
+            EXPECT_LT(std::fabs(static_cast<double>(dot)), 1e-9 * (1 + static_cast<double>(size))) << "column " << j;
+        }
+        std::vector<long double> inorder(500);
+        for (std::uint32_t j = 0; j < 500; ++j) inorder[columnorder.empty() ? j : columnorder[j]] = x[j];
+        if (first.empty()) first = inorder;
+        for (std::uint32_t j = 0; j < 500; ++j) EXPECT_NEAR(static_cast<double>(inorder[j]), static_cast<double>(first[j]), 1e-10);
+    }
+}
+
+// A factorisation run apart (a child process) comes back as the same answer, and what ends it
+// otherwise is said in its own words: lack of memory as such, a failure in the words it sent,
+// and a process that ended with nothing (killed, or a limit) as that, not as lack of memory.
+TEST(PseudoInverse, AFactorisationRunApartAnswersAsHereOrSaysWhatEndedIt)
+{
+    RandomBlock block(450, 31);
+    block.loop(3, 4);
+    const CscMatrix a = block.matrix();
+    PseudoInverseAsked here{2, false, true};
+    here.route = PseudoInverseAsked::Route::sparse;
+    PseudoInverse p;
+    ASSERT_TRUE(p.decompose(a, here));
+    std::vector<long double> f(450, 0.0L), yp, yq;
+    f[100] = 1;
+    p.solve(f, yp);
+
+    PseudoInverseAsked apart = here;
+    apart.apartabove = -1;
+    apart.apart = [](const std::function<std::string()>& work, double) { return std::optional<std::string>(work()); };
+    PseudoInverse q;
+    ASSERT_TRUE(q.decompose(a, apart));
+    EXPECT_EQ(q.rank(), p.rank());
+    q.solve(f, yq);
+    for (std::uint32_t j = 0; j < 450; ++j) EXPECT_EQ(yq[j], yp[j]) << "column " << j;
+
+    const auto sends = [](std::optional<std::string> bytes) {
+        return [bytes](const std::function<std::string()>&, double) { return bytes; };
+    };
+    apart.apart = sends(std::string(1, '\1'));
+    EXPECT_THROW(PseudoInverse().decompose(a, apart), std::bad_alloc);
+    struct Case {
+        std::optional<std::string> bytes;
+        const char* said;
+    };
+    const Case cases[] = {
+        {std::string("\2the ordering of the sparse factorisation failed"), "the ordering of the sparse factorisation failed"},
+        {std::nullopt, "the sparse factorisation ended without an answer (its process was stopped)"},
+        {std::string("\0\7", 2), "the sparse factorisation sent back damaged factors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        apart.apart = sends(c.bytes);
+        try {
+            PseudoInverse().decompose(a, apart);
+            ADD_FAILURE() << "no failure said";
+        } catch (const EInvalidOp& e) {
+            EXPECT_STREQ(e.what(), c.said);
         }
     }
 }

@@ -59,3 +59,22 @@ TEST(runinchild, GivesBackWhatTheChildMadeAndNothingWhenItFailsOrOverruns)
         if (bytes && c.gives) EXPECT_EQ(*bytes, c.work());
     }
 }
+
+// A parent that is told to stop (a Cancel) ends a child that is still working within the pause
+// between two asks, and hears nothing back.
+TEST(runinchild, EndsTheChildWhenToldToStop)
+{
+    ChildLimits limits;
+    limits.cpuseconds = 20;
+    limits.wallseconds = 30;
+    int asked = 0;
+    limits.going = [&asked] { return ++asked < 3; };
+    const auto bytes = runinchild(
+        [] {
+            for (;;) ::pause();
+            return std::string();
+        },
+        limits);
+    EXPECT_FALSE(bytes.has_value());
+    EXPECT_EQ(asked, 3);
+}

@@ -1,5 +1,6 @@
 #include "toolkit/detail/childprocess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -79,6 +80,7 @@ std::optional<std::string> runinchild(const std::function<std::string()>& work, 
     ::close(fds[1]);
 
     std::string bytes;
+    bytes.reserve(std::min(limits.expected, limits.output));
     bool complete = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wallseconds);
     char buffer[1 << 16];
@@ -86,8 +88,11 @@ std::optional<std::string> runinchild(const std::function<std::string()>& work, 
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        const int wait = limits.going ? static_cast<int>(std::min<long long>(left.count(), 100)) : static_cast<int>(left.count());
+        const int ready = ::poll(&p, 1, wait);
+        if (limits.going && !limits.going()) break;
         if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && limits.going) continue;
         if (ready <= 0) break;
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;

@@ -1,0 +1,912 @@
+// numerics/detail/sparsedeflated.cpp
+#include "numerics/detail/sparsedeflated.h"
+
+#include "numerics/detail/golubreinsch.h"
+#include "numerics/detail/plainmatrix.h"
+#include "numerics/errors.h"
+
+#include <suitesparse/umfpack.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <numeric>
+
+namespace numerics::detail {
+
+namespace {
+
+using index = CscMatrix::index;
+
+// A pivot at or below this share of the largest is replaced: far above the rounding that an
+// exact dependence leaves (some 1E-16), so that none is missed; what is replaced and yet
+// independent is kept by the test of T, at the cost of a few more solves.
+constexpr double replacedpivot = 1e-10;
+// At most this many pivots are replaced beside those of the padding: the dense work on T grows
+// with the cube of their count.
+constexpr std::size_t mostreplaced = 400;
+// Measured on the benchmark systems (randomly coupled blocks of 5,000 to 20,000 columns, a
+// database of 20,000 processes with three loops and a product made twice): UMFPACK's analysis
+// bounds the operations and the entries of the factorisation from above, by some 2 to 4 times
+// the operations and 1.8 times the entries it takes. Where the factorisation runs apart, the
+// program holds the factors sent back and the bytes they came in (some 1.5 times the factors at
+// its peak) beside the child's own peak (some 1.25 times).
+constexpr double secondsperestimatedflop = 1.4e-10;
+constexpr double shareofestimatedentries = 0.55;
+constexpr double heldperfactorbyte = 2.75;
+constexpr double secondsperfactorentry = 6e-9;   // one solve through L and U, refined
+
+// The block with its columns balanced, padded with zero rows or columns to a square.
+CscMatrix paddedsquare(const CscMatrix& a, const std::vector<long double>& balance)
+{
+    CscMatrix b;
+    const index s = std::max(a.rows, a.columns);
+    b.rows = s;
+    b.columns = s;
+    b.colstart.assign(static_cast<std::size_t>(s) + 1, 0);
+    b.rowindex = a.rowindex;
+    b.values.resize(a.values.size());
+    for (index j = 0; j < a.columns; ++j) {
+        const long double d = static_cast<std::size_t>(j) < balance.size() ? balance[static_cast<std::size_t>(j)] : 1.0L;
+        for (index p = a.colstart[static_cast<std::size_t>(j)]; p < a.colstart[static_cast<std::size_t>(j) + 1]; ++p)
+            b.values[static_cast<std::size_t>(p)] = static_cast<double>(a.values[static_cast<std::size_t>(p)] * d);
+        b.colstart[static_cast<std::size_t>(j) + 1] = a.colstart[static_cast<std::size_t>(j) + 1];
+    }
+    for (index j = a.columns; j < s; ++j) b.colstart[static_cast<std::size_t>(j) + 1] = b.colstart[static_cast<std::size_t>(j)];
+    return b;
+}
+
+// What UMFPACK's status means to the user.
+[[noreturn]] void fail(int status)
+{
+    switch (status) {
+    case UMFPACK_ERROR_out_of_memory: throw std::bad_alloc();
+    case UMFPACK_ERROR_invalid_matrix:
+        throw EInvalidOp("the sparse factorisation refused the matrix as invalid (its entries are out of order or out of range)");
+    case UMFPACK_ERROR_n_nonpositive: throw EInvalidOp("the sparse factorisation was given a matrix without rows or columns");
+    case UMFPACK_ERROR_ordering_failed: throw EInvalidOp("the ordering of the sparse factorisation failed");
+    case UMFPACK_ERROR_internal_error: throw EInvalidOp("the sparse factorisation failed inside its library (an internal error)");
+    default: throw EInvalidOp("the sparse factorisation failed (UMFPACK status " + std::to_string(status) + ")");
+    }
+}
+
+struct Symbolic {
+    void* p = nullptr;
+    double info[UMFPACK_INFO]{};
+    explicit Symbolic(const CscMatrix& a)
+    {
+        double control[UMFPACK_CONTROL];
+        umfpack_di_defaults(control);
+        const int status = umfpack_di_symbolic(a.rows, a.columns, a.colstart.data(), a.rowindex.data(), a.values.data(),
+                                               &p, control, info);
+        if (status != UMFPACK_OK) fail(status);
+    }
+    ~Symbolic()
+    {
+        if (p != nullptr) umfpack_di_free_symbolic(&p);
+    }
+    Symbolic(const Symbolic&) = delete;
+    Symbolic& operator=(const Symbolic&) = delete;
+    double flops() const { return info[UMFPACK_FLOPS_ESTIMATE]; }
+    double entries() const { return info[UMFPACK_LNZ_ESTIMATE] + info[UMFPACK_UNZ_ESTIMATE]; }
+    double peakbytes() const { return info[UMFPACK_PEAK_MEMORY_ESTIMATE] * info[UMFPACK_SIZE_OF_UNIT]; }
+};
+
+// P R A Q = L U: row k of the factors is row p[k] of A times rs[p[k]], column k is column q[k].
+struct LuFactors {
+    std::int32_t s = 0;
+    std::vector<std::int32_t> p, q;
+    std::vector<double> rs;
+    std::vector<std::int32_t> lp, lj;   // L by rows, without its unit diagonal
+    std::vector<double> lx;
+    std::vector<std::int32_t> up, ui;   // U by columns, without its diagonal
+    std::vector<double> ux;
+    std::vector<double> ud;   // the pivots
+};
+
+LuFactors lufactor(const CscMatrix& a, void* symbolic)
+{
+    double control[UMFPACK_CONTROL];
+    umfpack_di_defaults(control);
+    double info[UMFPACK_INFO];
+    void* numeric = nullptr;
+    struct Free {
+        void*& n;
+        ~Free()
+        {
+            if (n != nullptr) umfpack_di_free_numeric(&n);
+        }
+    } freenumeric{numeric};
+    // A singular matrix is a warning, and its factors are what the deflation works on.
+    int status = umfpack_di_numeric(a.colstart.data(), a.rowindex.data(), a.values.data(), symbolic, &numeric, control, info);
+    if (status < 0) fail(status);
+    int lnz = 0, unz = 0, rows = 0, columns = 0, udiag = 0;
+    status = umfpack_di_get_lunz(&lnz, &unz, &rows, &columns, &udiag, numeric);
+    if (status < 0) fail(status);
+    LuFactors f;
+    f.s = a.rows;
+    const auto s = static_cast<std::size_t>(a.rows);
+    f.p.resize(s);
+    f.q.resize(s);
+    f.rs.resize(s);
+    f.lp.resize(s + 1);
+    f.lj.resize(static_cast<std::size_t>(lnz));
+    f.lx.resize(static_cast<std::size_t>(lnz));
+    f.up.resize(s + 1);
+    f.ui.resize(static_cast<std::size_t>(unz));
+    f.ux.resize(static_cast<std::size_t>(unz));
+    f.ud.resize(s);
+    int recip = 0;
+    status = umfpack_di_get_numeric(f.lp.data(), f.lj.data(), f.lx.data(), f.up.data(), f.ui.data(), f.ux.data(),
+                                    f.p.data(), f.q.data(), f.ud.data(), &recip, f.rs.data(), numeric);
+    if (status < 0) fail(status);
+    if (recip == 0)
+        for (double& r : f.rs) r = 1 / r;
+    // The diagonals apart: L's is 1, U's is in ud (and missing from U where it is 0).
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < s; ++i) {
+        const auto from = static_cast<std::size_t>(f.lp[i]), to = static_cast<std::size_t>(f.lp[i + 1]);
+        f.lp[i] = static_cast<std::int32_t>(at);
+        for (std::size_t k = from; k < to; ++k)
+            if (static_cast<std::size_t>(f.lj[k]) != i) {
+                f.lj[at] = f.lj[k];
+                f.lx[at++] = f.lx[k];
+            }
+    }
+    f.lp[s] = static_cast<std::int32_t>(at);
+    f.lj.resize(at);
+    f.lx.resize(at);
+    at = 0;
+    for (std::size_t j = 0; j < s; ++j) {
+        const auto from = static_cast<std::size_t>(f.up[j]), to = static_cast<std::size_t>(f.up[j + 1]);
+        f.up[j] = static_cast<std::int32_t>(at);
+        for (std::size_t k = from; k < to; ++k)
+            if (static_cast<std::size_t>(f.ui[k]) != j) {
+                f.ui[at] = f.ui[k];
+                f.ux[at++] = f.ux[k];
+            }
+    }
+    f.up[s] = static_cast<std::int32_t>(at);
+    f.ui.resize(at);
+    f.ux.resize(at);
+    return f;
+}
+
+// The factors as bytes, for the way back from a child process, behind a status: 0 the factors,
+// 1 out of memory, 2 a failure in words.
+template <class T>
+void put(std::string& out, std::vector<T>& v)
+{
+    const std::uint64_t n = v.size();
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out.append(reinterpret_cast<const char*>(v.data()), n * sizeof(T));
+    std::vector<T>().swap(v);   // the factors are held once, in the factors or in the bytes
+}
+
+template <class T>
+bool take(const std::string& in, std::size_t& at, std::vector<T>& v)
+{
+    std::uint64_t n = 0;
+    if (in.size() - at < sizeof n) return false;
+    std::memcpy(&n, in.data() + at, sizeof n);
+    at += sizeof n;
+    if (n > (in.size() - at) / sizeof(T)) return false;
+    v.resize(n);
+    std::memcpy(v.data(), in.data() + at, n * sizeof(T));
+    at += n * sizeof(T);
+    return true;
+}
+
+std::string encode(LuFactors&& f)
+{
+    std::string out(1, '\0');
+    out.reserve(1 + sizeof f.s + 10 * 8 + 4 * (f.p.size() + f.q.size() + f.lp.size() + f.lj.size() + f.up.size() + f.ui.size()) +
+                8 * (f.rs.size() + f.lx.size() + f.ux.size() + f.ud.size()));
+    out.append(reinterpret_cast<const char*>(&f.s), sizeof f.s);
+    put(out, f.p);
+    put(out, f.q);
+    put(out, f.rs);
+    put(out, f.lp);
+    put(out, f.lj);
+    put(out, f.lx);
+    put(out, f.up);
+    put(out, f.ui);
+    put(out, f.ux);
+    put(out, f.ud);
+    return out;
+}
+
+LuFactors decode(const std::string& in)
+{
+    if (in.empty()) throw EInvalidOp("the sparse factorisation sent back nothing");
+    if (in[0] == '\1') throw std::bad_alloc();
+    if (in[0] != '\0') throw EInvalidOp(in.substr(1));
+    LuFactors f;
+    std::size_t at = 1;
+    bool ok = in.size() >= at + sizeof f.s;
+    if (ok) {
+        std::memcpy(&f.s, in.data() + at, sizeof f.s);
+        at += sizeof f.s;
+    }
+    ok = ok && take(in, at, f.p) && take(in, at, f.q) && take(in, at, f.rs) && take(in, at, f.lp) && take(in, at, f.lj) &&
+         take(in, at, f.lx) && take(in, at, f.up) && take(in, at, f.ui) && take(in, at, f.ux) && take(in, at, f.ud);
+    const auto s = static_cast<std::size_t>(f.s);
+    ok = ok && f.p.size() == s && f.q.size() == s && f.rs.size() == s && f.ud.size() == s && f.lp.size() == s + 1 &&
+         f.up.size() == s + 1 && static_cast<std::size_t>(f.lp[s]) == f.lj.size() && static_cast<std::size_t>(f.up[s]) == f.ui.size();
+    if (!ok) throw EInvalidOp("the sparse factorisation sent back damaged factors");
+    return f;
+}
+
+// The `keep` orthonormal vectors (rows each) that span most of the `count` vectors of `x`,
+// in their place: the vectors are made orthonormal twice over (Kahan: twice is enough), Q R,
+// and the leading left singular vectors of R taken to Q. What the vectors cut to these rows
+// span beyond `keep` dimensions is the rounding of the work, which a plain orthonormalisation
+// would keep as a direction of its own.
+// Returns the smallest singular value of R over the largest: how independent the vectors are.
+long double dominantbasis(std::vector<long double>& x, std::size_t rows, std::uint32_t count, std::uint32_t keep)
+{
+    keep = std::min(keep, count);
+    Plain r(std::max(count, 1U), std::max(count, 1U));
+    for (std::uint32_t c = 0; c < count; ++c) {
+        long double* column = x.data() + std::size_t(c) * rows;
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::uint32_t e = 0; e < c; ++e) {
+                const long double* basis = x.data() + std::size_t(e) * rows;
+                long double dot = 0;
+                for (std::size_t i = 0; i < rows; ++i) dot += basis[i] * column[i];
+                for (std::size_t i = 0; i < rows; ++i) column[i] -= dot * basis[i];
+                r.set(e + 1, c + 1, r(e + 1, c + 1) + dot);
+            }
+        long double norm = 0;
+        for (std::size_t i = 0; i < rows; ++i) norm += column[i] * column[i];
+        norm = std::sqrt(norm);
+        r.set(c + 1, c + 1, norm);
+        for (std::size_t i = 0; i < rows; ++i) column[i] = norm > 0 ? column[i] / norm : 0.0L;
+    }
+    std::vector<long double> out(rows * keep, 0.0L);
+    long double independence = 1;
+    if (count > 0) {
+        Plain v(count, count);
+        PlainVector w(count), e(count);
+        golub_reinsch<long double>(r, v, w, e, [](bool) { return true; });
+        long double top = 0, bottom = HUGE_VALL;
+        for (std::uint32_t k = 1; k <= count; ++k) {
+            top = std::max(top, w(k));
+            bottom = std::min(bottom, w(k));
+        }
+        independence = top > 0 ? bottom / top : 0;
+        std::vector<std::uint32_t> order(count);
+        std::iota(order.begin(), order.end(), 0U);
+        std::sort(order.begin(), order.end(), [&w](std::uint32_t a, std::uint32_t b) { return w(a + 1) > w(b + 1); });
+        for (std::uint32_t k = 0; k < keep; ++k)
+            for (std::uint32_t c = 0; c < count; ++c) {
+                const long double weight = r(c + 1, order[k] + 1);
+                if (weight == 0) continue;
+                const long double* q = x.data() + std::size_t(c) * rows;
+                for (std::size_t i = 0; i < rows; ++i) out[k * rows + i] += q[i] * weight;
+            }
+    }
+    x = std::move(out);
+    return independence;
+}
+
+// v := v - E E^T v for E (rows x count) orthonormal.
+void projectout(const std::vector<long double>& e, std::uint32_t count, long double* v, std::size_t rows)
+{
+    for (std::uint32_t c = 0; c < count; ++c) {
+        const long double* basis = e.data() + std::size_t(c) * rows;
+        long double dot = 0;
+        for (std::size_t i = 0; i < rows; ++i) dot += basis[i] * v[i];
+        for (std::size_t i = 0; i < rows; ++i) v[i] -= dot * basis[i];
+    }
+}
+
+}  // namespace
+
+struct SparseDeflated::Factors {
+    LuFactors lu;
+    CscMatrix ab;   // the block with its columns balanced
+    std::size_t m = 0, n = 0, s = 0;
+    std::vector<long double> balance;
+    bool balanced = false;
+    // The pivots replaced (positions in the pivot order), and by how much each grew.
+    std::vector<std::size_t> replaced;
+    std::vector<double> grown;
+    // T = I - (U^-1)_KK diag(grown) = Ut diag(tw) Vt^T (d x d, by columns); a value kept or cut.
+    // T is decomposed as D_B T D_Y^-1, D_B and D_Y the norms of the columns of B and of Y =
+    // (A + B C^T)^-1 B: its singular values then measure |A x| / |x| along each direction, which
+    // T's own do not where the rows of A are in units far apart (a value of 1E-14 of T stood for
+    // a direction that A takes to 0.85).
+    std::vector<long double> bscale, yscale;
+    std::vector<long double> tu, tv, tw;
+    std::vector<char> tkept;
+    // Orthonormal bases: what the rows cannot meet (m each), the null space in the balanced
+    // metric (n each) and, where balanced, in the metric of A's own columns.
+    std::vector<long double> unmet, nullbalanced, null;
+    std::uint32_t unmetcount = 0, nullbalancedcount = 0, nullcount = 0;
+
+    std::size_t d() const { return replaced.size(); }
+
+    // w := L^-1 w, L^-T w, U^-1 w, U^-T w, all in the pivot order.
+    void lsolve(std::vector<double>& w) const
+    {
+        for (std::size_t i = 0; i < s; ++i) {
+            double sum = w[i];
+            for (auto k = static_cast<std::size_t>(lu.lp[i]); k < static_cast<std::size_t>(lu.lp[i + 1]); ++k)
+                sum -= lu.lx[k] * w[static_cast<std::size_t>(lu.lj[k])];
+            w[i] = sum;
+        }
+    }
+    void ltsolve(std::vector<double>& w) const
+    {
+        for (std::size_t i = s; i-- > 0;) {
+            const double wi = w[i];
+            if (wi == 0) continue;
+            for (auto k = static_cast<std::size_t>(lu.lp[i]); k < static_cast<std::size_t>(lu.lp[i + 1]); ++k)
+                w[static_cast<std::size_t>(lu.lj[k])] -= lu.lx[k] * wi;
+        }
+    }
+    void usolve(std::vector<double>& w) const
+    {
+        for (std::size_t j = s; j-- > 0;) {
+            const double x = w[j] / lu.ud[j];
+            w[j] = x;
+            if (x == 0) continue;
+            for (auto k = static_cast<std::size_t>(lu.up[j]); k < static_cast<std::size_t>(lu.up[j + 1]); ++k)
+                w[static_cast<std::size_t>(lu.ui[k])] -= lu.ux[k] * x;
+        }
+    }
+    void utsolve(std::vector<double>& w) const
+    {
+        for (std::size_t j = 0; j < s; ++j) {
+            double sum = w[j];
+            for (auto k = static_cast<std::size_t>(lu.up[j]); k < static_cast<std::size_t>(lu.up[j + 1]); ++k)
+                sum -= lu.ux[k] * w[static_cast<std::size_t>(lu.ui[k])];
+            w[j] = sum / lu.ud[j];
+        }
+    }
+    // The regular matrix A + B C^T times x (by columns, s of them), by rows; and its transpose.
+    // B C^T: the pivots replaced, B = R^-1 P^T L E_K diag(grown), C = Q E_K.
+    std::vector<long double> regularproduct(const std::vector<double>& x) const
+    {
+        std::vector<long double> out(s, 0.0L);
+        for (std::size_t j = 0; j < n; ++j)
+            for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
+                out[static_cast<std::size_t>(ab.rowindex[p])] += ab.values[static_cast<std::size_t>(p)] * static_cast<long double>(x[j]);
+        std::vector<long double> w(s, 0.0L);
+        for (std::size_t i = 0; i < d(); ++i) w[replaced[i]] = grown[i] * static_cast<long double>(x[static_cast<std::size_t>(lu.q[replaced[i]])]);
+        for (std::size_t k = 0; k < s; ++k) {
+            long double sum = w[k];
+            for (auto e = static_cast<std::size_t>(lu.lp[k]); e < static_cast<std::size_t>(lu.lp[k + 1]); ++e)
+                sum += lu.lx[e] * w[static_cast<std::size_t>(lu.lj[e])];
+            const auto row = static_cast<std::size_t>(lu.p[k]);
+            out[row] += sum / lu.rs[row];
+        }
+        return out;
+    }
+    std::vector<long double> regularproducttransposed(const std::vector<double>& y) const
+    {
+        std::vector<long double> out(s, 0.0L);
+        for (std::size_t j = 0; j < n; ++j) {
+            long double sum = 0;
+            for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
+                sum += ab.values[static_cast<std::size_t>(p)] * static_cast<long double>(y[static_cast<std::size_t>(ab.rowindex[p])]);
+            out[j] = sum;
+        }
+        std::vector<long double> w(s), lw(s);
+        for (std::size_t k = 0; k < s; ++k) {
+            const auto row = static_cast<std::size_t>(lu.p[k]);
+            w[k] = y[row] / lu.rs[row];
+        }
+        lw = w;
+        for (std::size_t k = 0; k < s; ++k)
+            for (auto e = static_cast<std::size_t>(lu.lp[k]); e < static_cast<std::size_t>(lu.lp[k + 1]); ++e)
+                lw[static_cast<std::size_t>(lu.lj[e])] += lu.lx[e] * w[k];
+        for (std::size_t i = 0; i < d(); ++i) out[static_cast<std::size_t>(lu.q[replaced[i]])] += grown[i] * lw[replaced[i]];
+        return out;
+    }
+    // The regular matrix A + B C^T: x (by columns of A) := its inverse times g (by rows), refined
+    // once against the residual in extended precision: the replaced pivots leave it less well
+    // conditioned than A, and the bases and answers are worked from it.
+    void regularsolve(const long double* g, std::vector<double>& x, bool refine = true) const
+    {
+        std::vector<double> w(s);
+        const auto once = [this, &w](const auto& rhs, std::vector<double>& out) {
+            for (std::size_t k = 0; k < s; ++k) {
+                const auto row = static_cast<std::size_t>(lu.p[k]);
+                w[k] = static_cast<double>(lu.rs[row] * rhs(row));
+            }
+            lsolve(w);
+            usolve(w);
+            out.assign(s, 0.0);
+            for (std::size_t k = 0; k < s; ++k) out[static_cast<std::size_t>(lu.q[k])] = w[k];
+        };
+        once([this, g](std::size_t row) { return row < m ? g[row] : 0.0L; }, x);
+        if (!refine) return;
+        std::vector<long double> r = regularproduct(x);
+        for (std::size_t i = 0; i < s; ++i) r[i] = (i < m ? g[i] : 0.0L) - r[i];
+        std::vector<double> dx;
+        once([&r](std::size_t row) { return r[row]; }, dx);
+        for (std::size_t j = 0; j < s; ++j) x[j] += dx[j];
+    }
+    // g (by rows, s of them) := the inverse of the transpose of A + B C^T times x (by columns),
+    // refined as regularsolve().
+    void regularsolvetransposed(const std::vector<double>& x, std::vector<double>& g, bool refine = true) const
+    {
+        std::vector<double> w(s);
+        const auto once = [this, &w](const auto& rhs, std::vector<double>& out) {
+            for (std::size_t k = 0; k < s; ++k) w[k] = static_cast<double>(rhs(static_cast<std::size_t>(lu.q[k])));
+            utsolve(w);
+            ltsolve(w);
+            out.assign(s, 0.0);
+            for (std::size_t k = 0; k < s; ++k) out[static_cast<std::size_t>(lu.p[k])] = lu.rs[static_cast<std::size_t>(lu.p[k])] * w[k];
+        };
+        once([&x](std::size_t j) { return static_cast<long double>(x[j]); }, g);
+        if (!refine) return;
+        std::vector<long double> r = regularproducttransposed(g);
+        for (std::size_t j = 0; j < s; ++j) r[j] = x[j] - r[j];
+        std::vector<double> dg;
+        once([&r](std::size_t j) { return r[j]; }, dg);
+        for (std::size_t i = 0; i < s; ++i) g[i] += dg[i];
+    }
+    // Y z, Y = (A + B C^T)^-1 B (by columns of A, s of them).
+    void alongreplaced(const long double* z, std::vector<double>& x) const
+    {
+        std::vector<double> w(s, 0.0);
+        for (std::size_t i = 0; i < d(); ++i) w[replaced[i]] = static_cast<double>(grown[i] * z[i]);
+        usolve(w);
+        x.assign(s, 0.0);
+        for (std::size_t k = 0; k < s; ++k) x[static_cast<std::size_t>(lu.q[k])] = w[k];
+    }
+
+    // The least-norm least-squares answer of the balanced block (n) to f (m), as the factors give
+    // it: G f.
+    // `refine`: the regular solves refined each (for the bases); an answer refines as a whole.
+    void base(const long double* f, long double* x, bool refine = true) const
+    {
+        std::vector<long double> g(f, f + m);
+        projectout(unmet, unmetcount, g.data(), m);
+        std::vector<double> a;
+        regularsolve(g.data(), a, refine);
+        const std::size_t dd = d();
+        std::vector<long double> z(dd, 0.0L);
+        bool any = false;
+        for (std::size_t j = 0; j < dd; ++j) {
+            if (tkept[j] == 0) continue;
+            long double c = 0;
+            for (std::size_t i = 0; i < dd; ++i) c += tu[j * dd + i] * bscale[i] * a[static_cast<std::size_t>(lu.q[replaced[i]])];
+            c /= tw[j];
+            for (std::size_t i = 0; i < dd; ++i) z[i] += tv[j * dd + i] / yscale[i] * c;
+            any = any || c != 0;
+        }
+        for (std::size_t j = 0; j < n; ++j) x[j] = a[j];
+        if (any) {
+            std::vector<double> y;
+            alongreplaced(z.data(), y);
+            for (std::size_t j = 0; j < n; ++j) x[j] += y[j];
+        }
+        projectout(nullbalanced, nullbalancedcount, x, n);
+    }
+    // The transpose of base(): f (m) := G^T v (n).
+    void basetransposed(const long double* v, long double* f, bool refine = true) const
+    {
+        std::vector<long double> t(v, v + n);
+        projectout(nullbalanced, nullbalancedcount, t.data(), n);
+        std::vector<double> x(s, 0.0);
+        for (std::size_t j = 0; j < n; ++j) x[j] = static_cast<double>(t[j]);
+        const std::size_t dd = d();
+        // z = Y^T x, then h = T^+T z, added to x at the columns replaced.
+        std::vector<double> w(s);
+        for (std::size_t k = 0; k < s; ++k) w[k] = x[static_cast<std::size_t>(lu.q[k])];
+        utsolve(w);
+        std::vector<long double> z(dd);
+        for (std::size_t i = 0; i < dd; ++i) z[i] = grown[i] * w[replaced[i]];
+        for (std::size_t j = 0; j < dd; ++j) {
+            if (tkept[j] == 0) continue;
+            long double c = 0;
+            for (std::size_t i = 0; i < dd; ++i) c += tv[j * dd + i] / yscale[i] * z[i];
+            c /= tw[j];
+            if (c == 0) continue;
+            for (std::size_t i = 0; i < dd; ++i)
+                x[static_cast<std::size_t>(lu.q[replaced[i]])] += static_cast<double>(tu[j * dd + i] * bscale[i] * c);
+        }
+        std::vector<double> g;
+        regularsolvetransposed(x, g, refine);
+        for (std::size_t i = 0; i < m; ++i) f[i] = g[i];
+        projectout(unmet, unmetcount, f, m);
+    }
+
+    // ax (m) := A x (n), the block balanced.
+    void product(const long double* x, long double* ax) const
+    {
+        std::fill(ax, ax + m, 0.0L);
+        for (std::size_t j = 0; j < n; ++j)
+            for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
+                ax[static_cast<std::size_t>(ab.rowindex[p])] += ab.values[static_cast<std::size_t>(p)] * x[j];
+    }
+    // One step of refinement against the block itself, x = G f + G (f - A G f), which wins back
+    // what the conditioning of the regular matrix lost (G A G = G: the answer is a fixed point);
+    // and its transpose, G^T v + G^T (v - A^T G^T v).
+    void core(const long double* f, long double* x, bool refine = true) const
+    {
+        base(f, x, false);
+        if (!refine) return;
+        std::vector<long double> r(f, f + m), y(n);
+        for (std::size_t j = 0; j < n; ++j)
+            for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
+                r[static_cast<std::size_t>(ab.rowindex[p])] -= ab.values[static_cast<std::size_t>(p)] * x[j];
+        base(r.data(), y.data(), false);
+        for (std::size_t j = 0; j < n; ++j) x[j] += y[j];
+    }
+    void coretransposed(const long double* v, long double* f, bool refine = true) const
+    {
+        basetransposed(v, f, false);
+        if (!refine) return;
+        std::vector<long double> r(v, v + n), y(m);
+        for (std::size_t j = 0; j < n; ++j) {
+            long double sum = 0;
+            for (auto p = ab.colstart[j]; p < ab.colstart[j + 1]; ++p)
+                sum += ab.values[static_cast<std::size_t>(p)] * f[static_cast<std::size_t>(ab.rowindex[p])];
+            r[j] -= sum;
+        }
+        basetransposed(r.data(), y.data(), false);
+        for (std::size_t i = 0; i < m; ++i) f[i] += y[i];
+    }
+};
+
+SparseDeflated::SparseDeflated() = default;
+SparseDeflated::~SparseDeflated() = default;
+
+long double largestsingularvalue(const CscMatrix& a, const std::vector<long double>& balance)
+{
+    const auto n = static_cast<std::size_t>(a.columns);
+    const auto m = static_cast<std::size_t>(a.rows);
+    const auto d = [&balance](std::size_t j) { return balance.empty() ? 1.0L : balance[j]; };
+    std::vector<long double> x(n), ax(m);
+    // A start with a share of every column, signs mixed so that no cancelling pattern is favoured.
+    std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
+    for (std::size_t j = 0; j < n; ++j) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        x[j] = 0.5L + static_cast<long double>(seed >> 40) / static_cast<long double>(1ULL << 24);
+    }
+    long double sigma = 0;
+    for (int step = 0; step < 40; ++step) {
+        long double xnorm = 0;
+        for (const long double v : x) xnorm += v * v;
+        xnorm = std::sqrt(xnorm);
+        if (!(xnorm > 0)) return sigma;
+        std::fill(ax.begin(), ax.end(), 0.0L);
+        for (std::size_t j = 0; j < n; ++j) {
+            const long double xj = x[j] / xnorm * d(j);
+            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+                ax[static_cast<std::size_t>(a.rowindex[p])] += a.values[static_cast<std::size_t>(p)] * xj;
+        }
+        long double axnorm = 0;
+        for (const long double v : ax) axnorm += v * v;
+        const long double next = std::sqrt(axnorm);
+        for (std::size_t j = 0; j < n; ++j) {
+            long double s = 0;
+            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+                s += a.values[static_cast<std::size_t>(p)] * ax[static_cast<std::size_t>(a.rowindex[p])];
+            x[j] = s * d(j);
+        }
+        const bool settled = step > 4 && std::fabs(next - sigma) <= 1e-4L * next;
+        sigma = next;
+        if (settled) break;
+    }
+    return sigma;
+}
+
+SparseFigures SparseDeflated::estimate(const CscMatrix& a, std::uint64_t answers)
+{
+    const CscMatrix square = paddedsquare(a, {});
+    const Symbolic symbolic(square);
+    const double s = square.rows;
+    // The dense work grows with the pivots replaced, of which the padding is known and a few
+    // more are allowed for.
+    const double entries = shareofestimatedentries * symbolic.entries();
+    const double replaced = std::abs(static_cast<double>(a.rows) - a.columns) + 8;
+    SparseFigures figures;
+    figures.bytes = heldperfactorbyte * 12 * (entries + s) + 24.0 * a.entries() + 3 * 16 * replaced * s +
+                    3 * 16 * replaced * replaced;
+    const double solves = 4 * replaced + 50 + 2 * static_cast<double>(answers);
+    figures.seconds = secondsperestimatedflop * symbolic.flops() + secondsperfactorentry * solves * (entries + s) +
+                      replaced * replaced * replaced * 2e-8 + 3e-9 * replaced * replaced * s;
+    return figures;
+}
+
+bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double>& balance, long double cutoff,
+                               const std::function<bool()>& going, const RunApart& apart, double apartabove)
+{
+    m_f = std::make_unique<Factors>();
+    Factors& f = *m_f;
+    m_rank = 0;
+    m_decided = false;
+    f.m = static_cast<std::size_t>(a.rows);
+    f.n = static_cast<std::size_t>(a.columns);
+    f.s = std::max(f.m, f.n);
+    m_nullshare.assign(f.n, 0.0);
+    f.balance.assign(f.n, 1.0L);
+    for (std::size_t j = 0; j < f.n && j < balance.size(); ++j) f.balance[j] = balance[j];
+    f.balanced = std::any_of(f.balance.begin(), f.balance.end(), [](long double d) { return d != 1; });
+    for (const double v : a.values)
+        if (!std::isfinite(v)) return false;
+    m_largest = largestsingularvalue(a, f.balance);
+    f.ab = a;
+    for (std::size_t j = 0; j < f.n; ++j)
+        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+            f.ab.values[static_cast<std::size_t>(p)] = static_cast<double>(a.values[static_cast<std::size_t>(p)] * f.balance[j]);
+    const auto stop = [&going] { return going && !going(); };
+    if (stop()) return false;
+
+    {
+        const CscMatrix square = paddedsquare(a, f.balance);
+        const Symbolic symbolic(square);
+        if (apart && secondsperestimatedflop * symbolic.flops() > apartabove) {
+            // Long enough for a Cancel to matter: in a child process, which the Cancel ends.
+            const std::optional<std::string> bytes = apart(
+                [&square, &symbolic] {
+                    try {
+                        return encode(lufactor(square, symbolic.p));
+                    } catch (const std::bad_alloc&) {
+                        return std::string(1, '\1');
+                    } catch (const std::exception& e) {
+                        return std::string(1, '\2') + e.what();
+                    }
+                },
+                1024 + 12 * symbolic.entries() + 40 * static_cast<double>(square.rows));
+            if (stop()) return false;
+            if (!bytes) throw EInvalidOp("the sparse factorisation ended without an answer (its process was stopped)");
+            f.lu = decode(*bytes);
+        } else {
+            f.lu = lufactor(square, symbolic.p);
+        }
+    }
+    if (stop()) return false;
+    for (const double u : f.lu.ud)
+        if (!std::isfinite(u)) return false;
+
+    // The pivots replaced: those of the padding (0) and the small ones, the smallest first.
+    const std::size_t s = f.s;
+    double largestpivot = 0;
+    for (const double u : f.lu.ud) largestpivot = std::max(largestpivot, std::fabs(u));
+    if (!(largestpivot > 0)) largestpivot = 1;
+    std::vector<std::size_t> small;
+    for (std::size_t k = 0; k < s; ++k)
+        if (!(std::fabs(f.lu.ud[k]) > replacedpivot * largestpivot)) small.push_back(k);
+    const std::size_t padding = s - std::min(f.m, f.n);
+    if (small.size() > padding + mostreplaced) {
+        std::nth_element(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(padding + mostreplaced), small.end(),
+                         [&f](std::size_t x, std::size_t y) { return std::fabs(f.lu.ud[x]) < std::fabs(f.lu.ud[y]); });
+        small.resize(padding + mostreplaced);
+    }
+    std::sort(small.begin(), small.end());
+    f.replaced = small;
+    for (const std::size_t k : f.replaced) {
+        f.grown.push_back(largestpivot - f.lu.ud[k]);
+        f.lu.ud[k] = largestpivot;
+    }
+
+    // T = I - (U^-1)_KK diag(grown), and its singular value decomposition.
+    const std::size_t d = f.d();
+    f.tkept.assign(d, 1);
+    std::size_t cut = 0;
+    if (d > 0) {
+        const auto dd = static_cast<std::uint32_t>(d);
+        Plain t(dd, dd), v(dd, dd);
+        std::vector<double> w(s);
+        // |B e_i| = grown_i |R^-1 P^T L e_k|, from the columns of L (held by rows).
+        std::vector<long double> lcolumn(s, 0.0L);
+        for (std::size_t k = 0; k < s; ++k) {
+            const long double unscale = 1 / static_cast<long double>(f.lu.rs[static_cast<std::size_t>(f.lu.p[k])]);
+            lcolumn[k] += unscale * unscale;
+            for (auto e = static_cast<std::size_t>(f.lu.lp[k]); e < static_cast<std::size_t>(f.lu.lp[k + 1]); ++e)
+                lcolumn[static_cast<std::size_t>(f.lu.lj[e])] += f.lu.lx[e] * f.lu.lx[e] * unscale * unscale;
+        }
+        f.bscale.resize(d);
+        f.yscale.resize(d);
+        for (std::size_t i = 0; i < d; ++i) f.bscale[i] = f.grown[i] * std::sqrt(lcolumn[f.replaced[i]]);
+        for (std::size_t i = 0; i < d; ++i) {
+            if (stop()) return false;
+            std::fill(w.begin(), w.end(), 0.0);
+            w[f.replaced[i]] = 1;
+            f.usolve(w);
+            long double norm = 0;
+            for (const double x : w) norm += static_cast<long double>(x) * x;
+            f.yscale[i] = f.grown[i] * std::sqrt(norm);
+            for (std::size_t j = 0; j < d; ++j)
+                t.set(static_cast<std::uint32_t>(j + 1), static_cast<std::uint32_t>(i + 1),
+                      f.bscale[j] * ((i == j ? 1.0L : 0.0L) - static_cast<long double>(w[f.replaced[j]]) * f.grown[i]) / f.yscale[i]);
+        }
+        PlainVector tw(dd), e(dd);
+        if (!golub_reinsch<long double>(t, v, tw, e, [&stop](bool) { return !stop(); })) {
+            if (stop()) return false;
+            throw EInvalidOp("the singular values of the dependent part of the matrix did not converge");
+        }
+        f.tu = std::move(t.values());
+        f.tv = std::move(v.values());
+        f.tw = std::move(tw.values());
+
+        // Each direction T nearly leaves alone is cut where A itself does: |A x| / |x| at or below
+        // the cut-off. Its null vector x = Y z and its row y = (A + B C^T)^-T C u go to the bases.
+        std::vector<long double> nulls, rowsunmet, whole;
+        std::vector<double> x, g;
+        for (std::size_t j = 0; j < d; ++j) {
+            if (stop()) return false;
+            std::vector<long double> z(d);
+            for (std::size_t i = 0; i < d; ++i) z[i] = f.tv[j * d + i] / f.yscale[i];
+            f.alongreplaced(z.data(), x);
+            long double xnorm = 0;
+            for (const double xi : x) xnorm += static_cast<long double>(xi) * xi;
+            xnorm = std::sqrt(xnorm);
+            long double axnorm = 0;
+            {
+                std::vector<long double> sum(f.m, 0.0L);
+                for (std::size_t c = 0; c < f.n; ++c) {
+                    if (x[c] == 0) continue;
+                    for (auto p = a.colstart[c]; p < a.colstart[c + 1]; ++p)
+                        sum[static_cast<std::size_t>(a.rowindex[p])] += a.values[static_cast<std::size_t>(p)] * f.balance[c] * x[c];
+                }
+                for (const long double v2 : sum) axnorm += v2 * v2;
+                axnorm = std::sqrt(axnorm);
+            }
+            if (!(xnorm > 0) || axnorm > cutoff * xnorm) continue;
+            f.tkept[j] = 0;
+            ++cut;
+            nulls.insert(nulls.end(), x.begin(), x.begin() + static_cast<std::ptrdiff_t>(f.n));
+            for (const double xi : x) whole.push_back(xi / xnorm);
+            std::vector<double> c(s, 0.0);
+            for (std::size_t i = 0; i < d; ++i)
+                c[static_cast<std::size_t>(f.lu.q[f.replaced[i]])] = static_cast<double>(f.tu[j * d + i] * f.bscale[i]);
+            f.regularsolvetransposed(c, g);
+            rowsunmet.insert(rowsunmet.end(), g.begin(), g.begin() + static_cast<std::ptrdiff_t>(f.m));
+        }
+        // The directions cut must be as many as the null space has dimensions: where some lie
+        // along the others (the regular matrix too ill-conditioned to tell them apart), the
+        // count says nothing of the rank, and the block is not decided here.
+        if (cut > 0) {
+            // Each direction passing alone is not enough: a singular value of 1E-11 can hide
+            // as a share of 1E-5 in a null vector. The singular values of A on the space the
+            // directions span (Rayleigh-Ritz) bound A's own from above: as many of them must be
+            // at the cut-off as directions were cut.
+            const auto count = static_cast<std::uint32_t>(cut);
+            dominantbasis(whole, s, count, count);
+            const auto rows = static_cast<std::uint32_t>(std::max<std::size_t>(f.m, cut));
+            Plain onspace(rows, count), v(count, count);
+            for (std::uint32_t c = 0; c < count; ++c) {
+                std::vector<long double> ax(f.m);
+                f.product(whole.data() + std::size_t(c) * s, ax.data());
+                for (std::size_t i = 0; i < f.m; ++i) onspace.set(static_cast<std::uint32_t>(i + 1), c + 1, ax[i]);
+            }
+            PlainVector w(count), e(count);
+            std::uint32_t atcutoff = 0;
+            if (golub_reinsch<long double>(onspace, v, w, e, [&stop](bool) { return !stop(); }))
+                for (std::uint32_t k = 1; k <= count; ++k) atcutoff += w(k) <= cutoff ? 1 : 0;
+            if (stop()) return false;
+            if (atcutoff < count) {
+                m_rank = static_cast<std::uint32_t>(s - cut);
+                return true;
+            }
+        }
+        // The null space has n - rank dimensions, what the rows cannot meet m - rank.
+        const auto rank = static_cast<std::uint32_t>(s - cut);
+        f.nullbalanced = std::move(nulls);
+        f.nullbalancedcount = static_cast<std::uint32_t>(f.n) - rank;
+        dominantbasis(f.nullbalanced, f.n, static_cast<std::uint32_t>(cut), f.nullbalancedcount);
+        f.unmet = std::move(rowsunmet);
+        f.unmetcount = static_cast<std::uint32_t>(f.m) - rank;
+        dominantbasis(f.unmet, f.m, static_cast<std::uint32_t>(cut), f.unmetcount);
+    }
+    m_rank = static_cast<std::uint32_t>(s - cut);
+    // The smallest singular value kept, as 1 / the largest of the generalised inverse G of the
+    // balanced block, by power steps on G^T G.
+    m_smallestkept = 0;
+    if (m_rank > 0) {
+        std::vector<long double> g(f.m), x(f.n);
+        std::uint64_t seed = 0x2545F4914F6CDD1DULL;
+        for (std::size_t i = 0; i < f.m; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            g[i] = (seed >> 63) != 0 ? 1.0L : -1.0L;
+        }
+        long double growth = 0;
+        for (int step = 0; step < 16; ++step) {
+            if (stop()) return false;
+            long double before = 0;
+            for (const long double v : g) before += v * v;
+            before = std::sqrt(before);
+            if (!(before > 0) || !std::isfinite(before)) break;
+            for (long double& v : g) v /= before;
+            f.core(g.data(), x.data(), false);
+            f.coretransposed(x.data(), g.data(), false);
+            long double after = 0;
+            for (const long double v : g) after += v * v;
+            const long double next = std::sqrt(after);
+            // A few per cent is all the test against twice the cut-off needs.
+            const bool settled = step > 2 && std::fabs(next - growth) <= 1e-2L * next;
+            growth = next;
+            if (settled) break;
+        }
+        m_smallestkept = growth > 0 && std::isfinite(growth) ? 1 / std::sqrt(growth) : 0;
+    }
+    // The estimate reads the largest of G from below, so the smallest value kept from above:
+    // one within twice the cut-off is not told from it.
+    m_decided = m_rank == 0 || m_smallestkept > 2 * cutoff;
+
+    // The bases refined once against A itself: what a row of the basis keeps of A's range
+    // (or a null vector of its row space) is the error of the regular solves, which the
+    // same solves take out again to their own rounding of it.
+    for (int pass = 0; pass < 1 && m_decided && cut > 0; ++pass) {
+        if (stop()) return false;
+        std::vector<long double> x(f.n), ax(f.m);
+        for (std::uint32_t c = 0; c < f.unmetcount; ++c) {
+            if (stop()) return false;
+            long double* w = f.unmet.data() + std::size_t(c) * f.m;
+            f.base(w, x.data());
+            f.product(x.data(), ax.data());
+            for (std::size_t i = 0; i < f.m; ++i) w[i] -= ax[i];
+        }
+        for (std::uint32_t c = 0; c < f.nullbalancedcount; ++c) {
+            if (stop()) return false;
+            long double* v = f.nullbalanced.data() + std::size_t(c) * f.n;
+            f.product(v, ax.data());
+            f.base(ax.data(), x.data());
+            for (std::size_t j = 0; j < f.n; ++j) v[j] -= x[j];
+        }
+        dominantbasis(f.unmet, f.m, f.unmetcount, f.unmetcount);
+        dominantbasis(f.nullbalanced, f.n, f.nullbalancedcount, f.nullbalancedcount);
+    }
+    if (f.balanced) {
+        // The same space in the metric of A's own columns: D0 times the balanced basis.
+        f.null = f.nullbalanced;
+        for (std::size_t k = 0; k < f.null.size(); ++k) f.null[k] *= f.balance[k % f.n];
+        f.nullcount = f.nullbalancedcount;
+        dominantbasis(f.null, f.n, f.nullcount, f.nullcount);
+    }
+    const std::vector<long double>& null = f.balanced ? f.null : f.nullbalanced;
+    const std::uint32_t nullcount = f.balanced ? f.nullcount : f.nullbalancedcount;
+    for (std::size_t k = 0; k < std::size_t(nullcount) * f.n; ++k) m_nullshare[k % f.n] += static_cast<double>(null[k] * null[k]);
+
+    return true;
+}
+
+void SparseDeflated::solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count) const
+{
+    const Factors& k = *m_f;
+    const std::size_t m = k.m, n = k.n;
+    y.assign(n * count, 0.0L);
+    if (m_rank == 0) return;
+    for (std::uint32_t c = 0; c < count; ++c) {
+        long double* answer = y.data() + c * n;
+        k.core(f.data() + c * m, answer);
+        if (!k.balanced) continue;
+        // Least norm in the metric of A's own columns: take out what lies in its null space.
+        for (std::size_t j = 0; j < n; ++j) answer[j] *= k.balance[j];
+        projectout(k.null, k.nullcount, answer, n);
+    }
+}
+
+void SparseDeflated::solvetransposed(std::span<const long double> y, std::vector<long double>& f) const
+{
+    // solve() is P_N D0 G, G the least-norm inverse of the balanced block, so its transpose is
+    // G^T D0 P_N (P_N the symmetric projection that takes out the null space).
+    const Factors& k = *m_f;
+    const std::size_t m = k.m, n = k.n;
+    f.assign(m, 0.0L);
+    if (m_rank == 0) return;
+    std::vector<long double> t(n, 0.0L);
+    for (std::size_t j = 0; j < n && j < y.size(); ++j) t[j] = y[j];
+    if (k.balanced) {
+        projectout(k.null, k.nullcount, t.data(), n);
+        for (std::size_t j = 0; j < n; ++j) t[j] *= k.balance[j];
+    }
+    k.coretransposed(t.data(), f.data());
+}
+
+std::size_t SparseDeflated::factorentries() const noexcept
+{
+    if (!m_f) return 0;
+    return m_f->lu.lx.size() + m_f->lu.ux.size() + m_f->lu.ud.size();
+}
+
+}  // namespace numerics::detail

@@ -1,0 +1,105 @@
+// numerics/detail/sparsedeflated.h: the least-norm least-squares answers of a large sparse block
+// from one sparse LU factorisation (UMFPACK) and a small dense problem, for blocks too large for
+// the dense singular value decomposition.
+//
+// The block A (its columns balanced by D0, padded with zero rows or columns to a square) is
+// factorised with partial pivoting, P R A Q = L U. A pivot that is small beside the largest
+// marks a column that the ones before it nearly make: it is replaced by the largest, which
+// gives a regular matrix A + B C^T (B C^T of the rank d of the pivots replaced, C selecting
+// their columns). A x = 0 then holds exactly where x = (A + B C^T)^-1 B z with T z = 0, T =
+// I - C^T (A + B C^T)^-1 B a dense d x d matrix: its singular value decomposition finds the null
+// space and what the rows cannot meet, and each direction is cut only where |A x| / |x| is at
+// or below the cut-off, which is how far it bounds a singular value of A. Every answer is
+// checked afterwards: the smallest singular value kept comes from power steps on the
+// generalised inverse, and a block whose smallest value kept is at the cut-off is not decided
+// (the caller takes another decomposition). The factorisation can run in another process,
+// where a Cancel ends it at once.
+#pragma once
+
+#include "numerics/detail/sparselu.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace numerics::detail {
+
+// Figures of the work before it is done, from the ordering's own analysis of the pattern: the
+// entries of the factors and the operations of the factorisation.
+struct SparseFigures {
+    double bytes = 0;
+    double seconds = 0;
+};
+
+// Runs a piece of work elsewhere (a child process) and gives back the bytes it made, or nothing
+// where it ended without them or was stopped. `bytes`: at most what the work sends back.
+using RunApart = std::function<std::optional<std::string>(const std::function<std::string()>& work, double bytes)>;
+
+// What the pseudo-inverse asks of a decomposition of a large sparse block.
+class SparseAnswers {
+public:
+    virtual ~SparseAnswers() = default;
+    virtual std::uint32_t rank() const noexcept = 0;
+    // Per column: the diagonal of the projection onto the null space in the metric of A's columns.
+    virtual const std::vector<double>& nullshare() const noexcept = 0;
+    // The largest singular value of A D0 and (an estimate of) the smallest one kept.
+    virtual long double largest() const noexcept = 0;
+    virtual long double smallestkept() const noexcept = 0;
+    // The least-norm least-squares answers y (n each) of A y = f for `count` demands f (m each),
+    // stored one after the other in `f` and `y`.
+    virtual void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const = 0;
+    // The transpose of that map: f := M^T y for one y of n (f gets m), M the matrix that takes a
+    // demand to its answer in solve(). What a result weighs the runs by, as weights on the rows.
+    virtual void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const = 0;
+};
+
+class SparseDeflated : public SparseAnswers {
+public:
+    SparseDeflated();
+    ~SparseDeflated();
+    SparseDeflated(const SparseDeflated&) = delete;
+    SparseDeflated& operator=(const SparseDeflated&) = delete;
+
+    // The memory and time of factorise() for the block `a` (m x n) and of `answers` right-hand
+    // sides solved afterwards. Analyses the pattern only. EInvalidOp where the ordering fails.
+    static SparseFigures estimate(const CscMatrix& a, std::uint64_t answers);
+
+    // Factorises the block `a` with its columns multiplied by `balance` (empty: by 1); singular
+    // values at or below `cutoff` are cut. A factorisation estimated to take longer than
+    // `apartabove` seconds runs through `apart` where given. False when the values are not
+    // finite or `going` said stop; std::bad_alloc where memory runs out (here or apart);
+    // EInvalidOp saying what failed otherwise.
+    bool factorise(const CscMatrix& a, const std::vector<long double>& balance, long double cutoff,
+                   const std::function<bool()>& going, const RunApart& apart = {}, double apartabove = 1.0);
+
+    // False when the smallest singular value kept is not beyond the cut-off: the pivots did not
+    // reveal the rank, and the answers are not to be taken.
+    bool decided() const noexcept { return m_decided; }
+    std::uint32_t rank() const noexcept override { return m_rank; }
+    const std::vector<double>& nullshare() const noexcept override { return m_nullshare; }
+    long double largest() const noexcept override { return m_largest; }
+    long double smallestkept() const noexcept override { return m_smallestkept; }
+    void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const override;
+    void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const override;
+
+    // Entries of L and U (for the figures of a benchmark).
+    std::size_t factorentries() const noexcept;
+
+private:
+    struct Factors;
+    std::unique_ptr<Factors> m_f;
+    std::uint32_t m_rank = 0;
+    bool m_decided = false;
+    std::vector<double> m_nullshare;
+    long double m_largest = 0, m_smallestkept = 0;
+};
+
+// The largest singular value of A D0 (D0 per column, empty: 1) by a few power steps on
+// (A D0)^T (A D0): a lower bound within a few per cent, which is all a cut-off needs.
+long double largestsingularvalue(const CscMatrix& a, const std::vector<long double>& balance);
+
+}  // namespace numerics::detail
