@@ -116,14 +116,14 @@ void regular(CalcProject& p)
 TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
 {
     // Each factor is the power of two that brings the norm (5, sqrt(29)) or the largest
-    // magnitude (4, 5) of its column into (0.5, 1], so that the rescaled entries are exact.
+    // magnitude (4, 5) of its column into [e/4, e/2), so that the rescaled entries are exact.
     regular(*this);
     project.completeness = true;
     const double expected[2][2] = {{2.0 / 26, 5.0 / 26}, {-4.0 / 26, 3.0 / 26}};
     const struct {
         std::int32_t rescaling;
         float first, second;
-    } cases[] = {{0, 1, 1}, {1, 0.125F, 0.125F}, {2, 0.25F, 0.125F}};
+    } cases[] = {{0, 1, 1}, {1, 0.25F, 0.25F}, {2, 0.25F, 0.25F}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rescaling);
         project.rescaling = c.rescaling;
@@ -499,8 +499,8 @@ TEST_F(Results, PartialCompletenessSolvesOneColumnPerDemandedRow)
     EXPECT_FALSE(results->conditionestimated);
     // The product of the norms of the rescaled A and its inverse, worked by hand: the columns
     // (-2, 1, 0) and (0, -3, 1) have the norms sqrt(5) and sqrt(10), which the powers of two
-    // 1/4 bring into (0.5, 1].
-    const double c3 = 0.25, c2 = 0.25;
+    // 1/2 and 1/4 bring into [e/4, e/2).
+    const double c2 = 0.5, c3 = 0.25;
     const double norma = std::max({1.0, 3 * c2, 4 * c3});
     // Inverse of A D = D^-1 A^-1; A^-1 = [[1, 2, 6], [0, 1, 3], [0, 0, 1]], column sums of D^-1 A^-1.
     const double norminverse = std::max({1.0, 2 + 1 / c2, 6 + 3 / c2 + 1 / c3});
@@ -1304,15 +1304,15 @@ TEST_F(Results, AGapThatTheCutOffLeavesIsSaidWithThePrecisionAndTheRescaling)
     }
 }
 
-// P1 makes G1 from 0.5 G2, P2 makes G2, P3 makes G1 too: every mix of P1 and P3 meets a demand of
+// P1 makes G1 from 2 G2, P2 makes G2, P3 makes G1 too: every mix of P1 and P3 meets a demand of
 // one G1, and the rescaling decides which the pseudo-inverse gives, the least one in the columns
-// it decomposes. As built ("None"): s = (4, 2, 5) / 9, an emission of 2 s1 + 4 s2 = 16/9 = 1.78;
-// standardized (factors 1/2, 1, 1): s = (4, 2, 17) / 21 and 16/21 = 0.762 (numpy both).
+// it decomposes. As built ("None"): s = (1, 2, 5) / 6, an emission of 2 s1 + 4 s2 = 5/3 = 1.67;
+// standardized (factors 1/2, 1, 1): s = (1, 2, 8) / 9 and 10/9 = 1.11 (numpy both).
 TEST_F(Results, TheRescalingDecidesWhichOfManyAnswersThePseudoInverseGives)
 {
     lists(2, 1, 3);
     tm.setelement(1, 1, 1);
-    tm.setelement(2, 1, -0.5);
+    tm.setelement(2, 1, -2);
     tm.setelement(2, 2, 1);
     tm.setelement(1, 3, 1);
     im.setelement(1, 1, 2);
@@ -1323,7 +1323,7 @@ TEST_F(Results, TheRescalingDecidesWhichOfManyAnswersThePseudoInverseGives)
         std::int32_t rescaling;
         double s1, s2, s3;
     };
-    for (const Case c : {Case{0, 4.0 / 9, 2.0 / 9, 5.0 / 9}, Case{1, 4.0 / 21, 2.0 / 21, 17.0 / 21}}) {
+    for (const Case c : {Case{0, 1.0 / 6, 2.0 / 6, 5.0 / 6}, Case{1, 1.0 / 9, 2.0 / 9, 8.0 / 9}}) {
         SCOPED_TRACE(c.rescaling);
         ScriptedUiServices user;
         const ScopedUiServices scoped(user);
