@@ -232,12 +232,14 @@ constexpr long double gaintolerance = 4 * storedrounding;
 // The largest eigenvalue of the non-negative irreducible matrix C of one loop (C(k, j): what column
 // j takes of the product of column k per unit it makes), bracketed by the Collatz-Wielandt bounds
 // of the power iteration of C + I (primitive, so it converges where C alone may cycle). Stops
-// once the bracket lies on one side of 1 or is narrower than the tolerance.
+// once the bracket is narrower than `width`, or (`decide`) lies on one side of 1 beyond the
+// tolerance.
 struct Gain {
     long double lower = 0, upper = HUGE_VALL;
 };
 
-Gain loopgain(const std::vector<std::vector<std::pair<std::uint32_t, long double>>>& takes)
+Gain loopgain(const std::vector<std::vector<std::pair<std::uint32_t, long double>>>& takes,
+              long double width = gaintolerance / 4, bool decide = true)
 {
     // takes[j]: (k, C(k, j)) within the loop, local indices.
     const std::size_t n = takes.size();
@@ -261,8 +263,8 @@ Gain loopgain(const std::vector<std::vector<std::pair<std::uint32_t, long double
         }
         gain.lower = std::max(gain.lower, lower);
         gain.upper = std::min(gain.upper, upper);
-        if (gain.upper < 1 - gaintolerance || gain.lower > 1 + gaintolerance ||
-            gain.upper - gain.lower <= gaintolerance / 4)
+        if ((decide && (gain.upper < 1 - gaintolerance || gain.lower > 1 + gaintolerance)) ||
+            gain.upper - gain.lower <= width)
             break;
         if (!(largest > 0) || !std::isfinite(largest)) break;
         for (std::size_t k = 0; k < n; ++k) v[k] = w[k] / largest;
@@ -332,6 +334,8 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
         if (gain.lower < 1 - gaintolerance || gain.upper > 1 + gaintolerance) continue;
         Degeneracy loop;
         loop.kind = Degeneracy::Kind::loop;
+        const Gain precise = loopgain(inner, 4 * LDBL_EPSILON, false);
+        loop.gain = (precise.lower + precise.upper) / 2;
         for (const std::uint32_t i : component) {
             loop.columns.push_back(columnof[i]);
             loop.rows.push_back(product[columnof[i]]);
@@ -371,6 +375,36 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
         }
     }
     return found;
+}
+
+std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d)
+{
+    std::vector<EntryChange> changes;
+    if (!t.technologybuilt || d.columns.empty()) return changes;
+    if (d.kind == Degeneracy::Kind::loop) {
+        // What each process of the loop takes of the others' products, divided by the gain.
+        if (!(d.gain > 0) || !std::isfinite(d.gain)) return changes;
+        std::vector<char> product(std::size_t{t.rows} + 1, 0);
+        for (const std::uint32_t r : d.rows)
+            if (r <= t.rows) product[r] = 1;
+        for (std::size_t i = 0; i < d.columns.size(); ++i) {
+            const std::uint32_t j = d.columns[i], own = d.rows[i];
+            t.technologymatrix.forEachInColumn(j, [&](std::uint32_t r, std::uint32_t, long double v) {
+                if (r > t.rows || r == own || product[r] == 0 || v == 0 || makes(t, r, v)) return;
+                changes.push_back({r, j, v / d.gain});
+            });
+        }
+        return changes;
+    }
+    // The products of every other process in the proportions of the first.
+    const auto entry = [&t](std::uint32_t r, std::uint32_t j) { return t.technologymatrix.getelement(r, j); };
+    const std::uint32_t first = d.columns.front();
+    for (std::size_t b = 1; b < d.columns.size(); ++b) {
+        const std::uint32_t j = d.columns[b];
+        const long double ratio = entry(d.rows.front(), j) / entry(d.rows.front(), first);
+        for (std::size_t i = 1; i < d.rows.size(); ++i) changes.push_back({d.rows[i], j, ratio * entry(d.rows[i], first)});
+    }
+    return changes;
 }
 
 namespace {
@@ -626,6 +660,14 @@ std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
                 "same products in nearly the same proportions, or a loop that takes nearly all it makes.";
     if (t.activealternatives > undetermined.size()) text += "\nThe runs of the other alternatives are determined by the data.";
     return text;
+}
+
+std::string undetermined_unjudged_message()
+{
+    return "There is not enough memory to judge whether the data as stored determine the runs (the system is "
+           "solved once more with its entries moved within their rounding). The results stand, but whether a "
+           "change in the last digit of the data would move them is not known; close other programs and "
+           "calculate again to know.";
 }
 
 std::vector<std::string> unsolvable_causes(const Ttrans& t)

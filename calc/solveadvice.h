@@ -34,6 +34,10 @@ std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t
 std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
                                       const std::vector<UndeterminedDemand>& undetermined);
 
+// That memory ran out while the runs were judged against the rounding of the stored data: the
+// results stand, but whether the data determine them is not known.
+std::string undetermined_unjudged_message();
+
 // Processes of the system as built (A) whose runs no data can tell apart.
 struct Degeneracy {
     enum class Kind : std::uint8_t {
@@ -44,12 +48,24 @@ struct Degeneracy {
     std::vector<std::uint32_t> columns;   // 1-based, ascending
     // A loop: the row each of its columns makes; proportional: the products they make.
     std::vector<std::uint32_t> rows;
+    // A loop: its gain as stored (within the rounding of 1).
+    long double gain = 1;
 };
 // Every loop whose gain is 1 within the rounding of single-precision entries (its runs are then
 // whatever the rounding makes them, or none exist), among the processes that make one product
 // each; and every group of processes that make the same two or more products in the same
 // proportions. Empty when A is not built.
 std::vector<Degeneracy> find_degeneracies(const Ttrans& t);
+
+// A new value of an entry of A as built (1-based row and column).
+struct EntryChange {
+    std::uint32_t row = 0, column = 0;
+    long double value = 0;
+};
+// The values, each within a few steps of its single, on which the degeneracy is exact: what the
+// processes of a loop take of each other's products divided by its gain, so that it takes all it
+// makes; the products of the other processes in the proportions of the first.
+std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d);
 
 // What keeps the system as built from having a normal inverse, one line each: more flows or more
 // processes, flows that come from no process or from several, processes that make several

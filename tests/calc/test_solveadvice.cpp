@@ -73,27 +73,27 @@ std::string joined(const std::vector<std::string>& texts)
 // bit and every method answered runs (16, -2) and CO2 12 without a word. Now each method names
 // the plants as making the same products in the same proportions. Typed 0.5 and 1.5 (exact in
 // binary), the normal inverse fails and the pseudo-inverse gives the least-norm runs (1, 3), CO2
-// 7, saying that they are one of many; with ratios apart (0.1 and 0.5) the answer (10, 0) is
-// exact and nothing is said.
+// 7, saying that they are one of many, and that the data do not determine them: moved within
+// their rounding, the plants part, and the runs go wherever the step takes them. With ratios
+// apart (0.1 and 0.5) the answer (10, 0) is exact and nothing is said.
 TEST_F(SolveAdvice, PlantsOfTheSameRatioAreNamedWhateverTheMethod)
 {
     struct Case {
         float power1, power2, demand2;
         std::int32_t method;
         bool solved;
-        const char* said;   // a part of the one warning expected; nullptr: nothing said
+        const char* said;   // a part of the warnings expected; nullptr: nothing said
+        std::size_t warnings;
         double co2;
     };
+    const char* many = "is one of many";
+    const char* proportions = "make [G1] and [G2] in the same proportions";
     const Case cases[] = {
-        {0.1F, 0.3F, 1, 1, true, "make [G1] and [G2] in the same proportions", 12},
-        {0.1F, 0.3F, 1, 2, true, "make [G1] and [G2] in the same proportions", 12},
-        {0.1F, 0.3F, 1, 3, true, "make [G1] and [G2] in the same proportions", 12},
-        {0.5F, 1.5F, 5, 1, false, nullptr, 0},
-        {0.5F, 1.5F, 5, 2, true, "is one of many", 7},
-        {0.5F, 1.5F, 5, 3, true, "is one of many", 7},
-        {0.1F, 0.5F, 1, 1, true, nullptr, 10},
-        {0.1F, 0.5F, 1, 2, true, nullptr, 10},
-        {0.1F, 0.5F, 1, 3, true, nullptr, 10},
+        {0.1F, 0.3F, 1, 1, true, proportions, 1, 12}, {0.1F, 0.3F, 1, 2, true, proportions, 1, 12},
+        {0.1F, 0.3F, 1, 3, true, proportions, 1, 12}, {0.5F, 1.5F, 5, 1, false, nullptr, 0, 0},
+        {0.5F, 1.5F, 5, 2, true, many, 2, 7},         {0.5F, 1.5F, 5, 3, true, many, 2, 7},
+        {0.1F, 0.5F, 1, 1, true, nullptr, 0, 10},     {0.1F, 0.5F, 1, 2, true, nullptr, 0, 10},
+        {0.1F, 0.5F, 1, 3, true, nullptr, 0, 10},
     };
     lists(2, 1, 2);
     tm.setelement(1, 1, 1);
@@ -120,8 +120,11 @@ TEST_F(SolveAdvice, PlantsOfTheSameRatioAreNamedWhateverTheMethod)
             EXPECT_TRUE(told.empty()) << joined(told);
             continue;
         }
-        ASSERT_EQ(told.size(), 1U) << joined(told);
+        ASSERT_EQ(told.size(), c.warnings) << joined(told);
         EXPECT_TRUE(holds(told[0], {c.said, "[P1]", "[P2]"}));
+        if (c.warnings == 2) {
+            EXPECT_TRUE(holds(told[1], {"are not determined by the data as stored", proportions})) << told[1];
+        }
     }
 }
 
