@@ -11,11 +11,11 @@
 #include "model/costs.h"
 #include "numerics/algebra.h"
 #include "numerics/cancel.h"
-#include "numerics/detail/blocksplit.h"
 #include "numerics/detail/sparselu.h"
 #include "numerics/errorbound.h"
 #include "numerics/errors.h"
 #include "numerics/pseudoinverse.h"
+#include "numerics/rowgaps.h"
 #include "numerics/solvers.h"
 #include "numerics/spectral.h"
 #include "toolkit/prog.h"
@@ -281,139 +281,16 @@ std::vector<long double> scalingof(const Tnummatrix& inverse, const Tnumvector& 
     return s;
 }
 
-// A demanded row or not, each row is judged against its own terms: what its supply and demand
-// would add up to if none cancelled (beside 100,000 kWh, 15 of 30 kg unsupplied is no rounding).
-// A gap is told from a thousandth of them on, where the figures shown with three digits part.
-constexpr long double owntolerance = 1e-3L;
-
-// The blocks of A that share no row and no column: a decomposition takes each apart on its own, so
-// the rounding it leaves on a row is that of the row's own block, not of every block summed.
-struct Blocks {
-    std::vector<std::uint32_t> ofrow, ofcolumn;   // 0-based; a row or column without entries has its own
-    std::uint32_t count = 0;
-};
-
-Blocks blocksof(const numerics::detail::CscMatrix& ad)
+// The gaps of the rows of one demand as the results tell them (1-based rows); a gap that the answer
+// keeping every singular value the arithmetic resolves closes (`still` does not list it) is the
+// cut-off's.
+std::vector<UnmetRow> unmetrowsof(const std::vector<numerics::RowGap>& gaps, const std::vector<numerics::RowGap>& still)
 {
-    const numerics::detail::BlockSplit split = numerics::detail::splitblocks(ad);
-    Blocks b;
-    b.count = static_cast<std::uint32_t>(split.rows.size());
-    const auto own = [&b](std::int32_t block) { return block >= 0 ? static_cast<std::uint32_t>(block) : b.count++; };
-    b.ofrow.reserve(split.rowblock.size());
-    b.ofcolumn.reserve(split.columnblock.size());
-    for (const std::int32_t block : split.rowblock) b.ofrow.push_back(own(block));
-    for (const std::int32_t block : split.columnblock) b.ofcolumn.push_back(own(block));
-    return b;
-}
-
-// What the rounding of the work can leave on the supply of a row, for the rows of each block.
-struct WorkRounding {
-    long double eps = LDBL_EPSILON;
-    // Of the rescaled system, or of the singular values the cut-off keeps; at least max(m, n).
-    long double condition = 0;
-    // False: the runs come from an inverse stored in single or from the normal equations and carry
-    // eps times the condition of rounding themselves, so a row's supply eps times the condition,
-    // the row's norm and the norm of the runs of its block.
-    // True: the runs come from a backward-stable decomposition (reflections and rotations), the
-    // answer of a matrix within eps max(m, n) of the norm of the columns it took apart, block by
-    // block. A supply moves by that times the norm of the runs of those columns, whatever the
-    // condition (a run moved along a small singular value barely moves A y), and a least-squares
-    // gap by eps (1 + 2 condition) times the norm of the block's f besides, as the range of the
-    // values kept turns. Runs of 1e8 times the condition would call a row they leave wholly unmet
-    // rounding.
-    bool backward = false;
-    // For a backward-stable decomposition: the factors by which it balanced the columns (powers of
-    // two near 1 / their norms; empty when it did not) and, per block, the squared norm of its
-    // columns so balanced, the same for every demand.
-    std::vector<long double> balance;
-    Blocks blocks;
-    std::vector<long double> columnsnorm;
-    std::vector<std::uint32_t> rowsof, columnsof;   // per block
-};
-
-// The rounding of runs that carry eps times the condition themselves.
-WorkRounding forwardrounding(const numerics::detail::CscMatrix& ad, long double eps, long double condition)
-{
-    WorkRounding work;
-    work.eps = eps;
-    work.condition = condition;
-    work.blocks = blocksof(ad);
-    work.columnsnorm.assign(work.blocks.count, 0.0L);
-    work.rowsof.assign(work.blocks.count, 0);
-    work.columnsof.assign(work.blocks.count, 0);
-    for (const std::uint32_t b : work.blocks.ofrow) ++work.rowsof[b];
-    for (const std::uint32_t b : work.blocks.ofcolumn) ++work.columnsof[b];
-    return work;
-}
-
-// The rounding of a backward-stable decomposition of the columns of `ad`, balanced first or not.
-WorkRounding backwardrounding(const numerics::detail::CscMatrix& ad, bool balanced, long double condition)
-{
-    WorkRounding work = forwardrounding(ad, LDBL_EPSILON, condition);
-    work.backward = true;
-    if (balanced) work.balance.assign(static_cast<std::size_t>(ad.columns), 1.0L);
-    for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns); ++j) {
-        if (balanced) {
-            ColumnFactor factor;
-            for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) factor.add(ad.values[static_cast<std::size_t>(p)]);
-            work.balance[j] = factor.factor_by(ColumnFactor::norm);
-        }
-        const long double d = balanced ? work.balance[j] : 1.0L;
-        for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
-            const long double v = ad.values[static_cast<std::size_t>(p)] * d;
-            work.columnsnorm[work.blocks.ofcolumn[j]] += v * v;
-        }
-    }
-    return work;
-}
-
-// The rows whose supply (A D y, y the runs of the rescaled columns) misses the demand f beyond
-// their own terms and beyond what the rounding of the work can leave in their block, the rounding
-// of f itself (eps max(m, n) times its norm in the block) included. So a row whose terms are
-// rounding is not called unmet: on a published database such rows read "1.56E-12 kg supplied
-// where 0 kg is demanded" by the hundred; nor is a gap of 1e-7 kg one where the block of the
-// row holds nothing near that size. 1-based rows.
-std::vector<UnmetRow> unmetrows(const numerics::detail::CscMatrix& ad, const std::vector<long double>& y,
-                                const std::vector<long double>& f, const WorkRounding& work,
-                                const std::vector<char>& leftout)
-{
-    const auto m = static_cast<std::size_t>(ad.rows);
-    const std::uint32_t blocks = work.blocks.count;
-    std::vector<long double> supply(m, 0.0L), terms(m, 0.0L), rownorm(m, 0.0L);
-    std::vector<long double> ynorm(blocks, 0.0L), fnorm(blocks, 0.0L), runsnorm(blocks, 0.0L);
-    for (std::size_t r = 0; r < m && r < f.size(); ++r) fnorm[work.blocks.ofrow[r]] += f[r] * f[r];
-    for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns) && j < y.size(); ++j) {
-        const std::uint32_t b = work.blocks.ofcolumn[j];
-        ynorm[b] += y[j] * y[j];
-        const long double z = work.balance.empty() ? y[j] : y[j] / work.balance[j];
-        runsnorm[b] += z * z;
-        for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
-            const auto r = static_cast<std::size_t>(ad.rowindex[p]);
-            const long double v = ad.values[static_cast<std::size_t>(p)];
-            supply[r] += v * y[j];
-            terms[r] += std::fabs(v * y[j]);
-            rownorm[r] += v * v;
-        }
-    }
     std::vector<UnmetRow> rows;
-    for (std::size_t r = 0; r < m; ++r) {
-        if (r + 1 < leftout.size() && leftout[r + 1] != 0) continue;   // told as dropped with its empty row
-        const std::uint32_t b = work.blocks.ofrow[r];
-        const long double reach = work.eps * std::max(work.rowsof[b], work.columnsof[b]);
-        const long double fr = r < f.size() ? f[r] : 0.0L;
-        const long double gap = fr - supply[r];
-        const long double scale = std::sqrt(rownorm[r] * ynorm[b]);
-        const long double rounding =
-            (work.backward ? reach * std::sqrt(work.columnsnorm[b] * runsnorm[b]) +
-                                 2 * work.eps * work.condition * std::sqrt(fnorm[b])
-                           : work.eps * work.condition * scale) +
-            reach * std::sqrt(fnorm[b]);
-        const long double own = terms[r] + std::fabs(fr);
-        const long double allowed = std::max(owntolerance * own, rounding);
-        if (std::fabs(gap) <= allowed) continue;
-        rows.push_back({static_cast<std::uint32_t>(r + 1), supply[r], fr, scale > 0 ? std::fabs(gap) / scale : HUGE_VALL,
-                        false, own > 0 ? std::fabs(gap) / own : 1.0L});
-    }
+    for (const numerics::RowGap& g : gaps)
+        rows.push_back({g.row + 1, g.supplied, g.demanded, g.weight,
+                        std::none_of(still.begin(), still.end(), [&g](const numerics::RowGap& r) { return r.row == g.row; }),
+                        g.share});
     return rows;
 }
 
@@ -1063,20 +940,18 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // normal equations are not. Either way the condition is that of the values the cut-off keeps,
     // for the finest cut-off too (its own condition would call every gap rounding).
     const long double condition = std::max<long double>(decomposition.keptcondition(), std::max(rows, columns));
-    const WorkRounding work = asked.normalequations ? forwardrounding(a.columns, LDBL_EPSILON, condition)
-                                                    : backwardrounding(a.columns, asked.equilibrate, condition);
+    const numerics::RowRounding work = asked.normalequations
+                                           ? numerics::RowRounding::forward(a.columns, LDBL_EPSILON, condition)
+                                           : numerics::RowRounding::backward(a.columns, asked.equilibrate, condition);
     std::vector<long double> y, finer;
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, rows);
         if (f.empty()) continue;
         decomposition.solve(f, y);
-        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, work, {});
-        if (unmet.empty()) continue;
+        const std::vector<numerics::RowGap> gaps = work.unmet(a.columns, y, f);
+        if (gaps.empty()) continue;
         decomposition.solve(f, finer, true);
-        const std::vector<UnmetRow> still = unmetrows(a.columns, finer, f, work, {});
-        for (UnmetRow& row : unmet)
-            row.rounding = std::none_of(still.begin(), still.end(), [&row](const UnmetRow& r) { return r.row == row.row; });
-        m_findings.unmet.push_back({d, std::move(unmet)});
+        m_findings.unmet.push_back({d, unmetrowsof(gaps, work.unmet(a.columns, finer, f))});
     }
     // For each alternative, whether its runs (as the results compute them from the inverse) run a
     // column of the null space by more than the rounding of the stored entries resolves, in the
@@ -1117,7 +992,9 @@ void Tresults::judgeinverse(const ScaledSystem& a)
     // else the size: the rounding of the inverse grows with it.
     const long double condition =
         std::max<long double>(conditionnumber, std::max(trans->rows, trans->columns));
-    const WorkRounding work = forwardrounding(a.columns, eps, condition);
+    const numerics::RowRounding work = numerics::RowRounding::forward(a.columns, eps, condition);
+    const std::span<const char> leftout =
+        m_emptyrow.empty() ? std::span<const char>() : std::span<const char>(m_emptyrow).subspan(1);
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, trans->rows);
         if (f.empty()) continue;
@@ -1126,8 +1003,8 @@ void Tresults::judgeinverse(const ScaledSystem& a)
         std::vector<long double> y = scalingof(inverse, demand, trans->columns);
         for (std::uint32_t j = 1; j <= y.size(); ++j)
             y[j - 1] = static_cast<float>(y[j - 1]) / (j < a.factors.size() ? a.factors[j] : 1.0L);
-        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, work, m_emptyrow);
-        if (!unmet.empty()) m_findings.unmet.push_back({d, std::move(unmet)});
+        const std::vector<numerics::RowGap> gaps = work.unmet(a.columns, y, f, leftout);
+        if (!gaps.empty()) m_findings.unmet.push_back({d, unmetrowsof(gaps, gaps)});
     }
 }
 
