@@ -8,6 +8,7 @@
 #include "numerics/detail/sparselu.h"
 #include "numerics/errors.h"
 #include "tests/calc/calcfixture.h"
+#include "tests/toolkit/memorylimit.h"
 #include "tests/calc/handsystems.h"
 #include "tests/numerics/numfixtures.h"
 #include "toolkit/numtext.h"
@@ -27,9 +28,6 @@
 #include <utility>
 #include <string>
 #include <vector>
-
-#include <malloc.h>
-#include <sys/resource.h>
 
 using namespace handsystems;
 
@@ -1441,36 +1439,6 @@ std::vector<long double> leastnormruns(std::uint32_t n, const std::vector<long d
     x[n] = -zx / zz;
     return x;
 }
-
-// The address space of the process held to what it has now and `spare` bytes more, for one
-// scope: an allocation beyond it fails as it would on a full machine.
-class ScopedMemoryLimit {
-public:
-    explicit ScopedMemoryLimit(std::size_t spare)
-    {
-        malloc_trim(0);   // what the heap keeps of earlier work would serve the allocations otherwise
-        getrlimit(RLIMIT_AS, &m_old);
-        std::ifstream status("/proc/self/status");
-        std::string key;
-        std::size_t kilobytes = 0;
-        while (status >> key) {
-            if (key == "VmSize:") {
-                status >> kilobytes;
-                break;
-            }
-            status.ignore(4096, '\n');
-        }
-        rlimit limit = m_old;
-        limit.rlim_cur = kilobytes * 1024 + spare;
-        setrlimit(RLIMIT_AS, &limit);
-    }
-    ~ScopedMemoryLimit() { setrlimit(RLIMIT_AS, &m_old); }
-    ScopedMemoryLimit(const ScopedMemoryLimit&) = delete;
-    ScopedMemoryLimit& operator=(const ScopedMemoryLimit&) = delete;
-
-private:
-    rlimit m_old{};
-};
 
 }  // namespace
 
