@@ -365,7 +365,7 @@ void Tresults::tell_reports(std::uint32_t a)
     const std::vector<std::uint32_t>& many = m_findings.manyanswers;
     if (std::find(many.begin(), many.end(), a) != many.end())
         tell_once(Report::manyanswers, [this] {
-            return one_of_many_message(*trans, m_findings.nullcolumns, m_findings.manyanswers);
+            return one_of_many_message(*trans, input, m_findings.nullcolumns, m_findings.manyanswers);
         });
     if (m_told[static_cast<std::size_t>(Report::undetermined)]) return;
     judgeundetermined();

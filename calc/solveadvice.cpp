@@ -409,9 +409,9 @@ std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d)
 
 namespace {
 
-// "[P1] takes 10 kg of [G2] per kg of [G1]" for each entry by which a column of the loop takes
+// "[P1] takes 10 kg of [G2] y for 1 kg of [G1] x" for each entry by which a column of the loop takes
 // the product of another.
-std::vector<std::string> loopentries(const Ttrans& t, const ResultInput* input, const Degeneracy& loop)
+std::vector<std::string> loopentries(const Ttrans& t, const ResultInput& input, const Degeneracy& loop)
 {
     std::vector<std::string> entries;
     std::vector<std::uint32_t> madeby(std::size_t{t.rows} + 1, 0);
@@ -421,11 +421,9 @@ std::vector<std::string> loopentries(const Ttrans& t, const ResultInput* input, 
         const long double made = t.technologymatrix.getelement(own, j);
         t.technologymatrix.forEachInColumn(j, [&](std::uint32_t r, std::uint32_t, long double v) {
             if (r > t.rows || r == own || madeby[r] == 0 || v == 0) return;
-            const auto amount = [&](std::uint32_t row, long double x) {
-                return input != nullptr ? quantity(*input, t, row, x) : extendedtostr(x);
-            };
-            entries.push_back(t.getcolumnlabel(j) + " takes " + amount(r, std::fabs(v)) + " of " + t.getrowlabel(r) +
-                              " for " + amount(own, std::fabs(made)) + " of " + t.getrowlabel(own));
+            entries.push_back(t.getcolumnlabel(j) + " takes " + quantity(input, t, r, std::fabs(v)) + " of " +
+                              t.getrowdisplayname(r) + " for " + quantity(input, t, own, std::fabs(made)) + " of " +
+                              t.getrowdisplayname(own));
         });
     }
     return entries;
@@ -440,7 +438,7 @@ std::string columnnames(const Ttrans& t, const std::vector<std::uint32_t>& colum
 
 // "process [P1] a and process [P2] b form a loop that takes all it makes ([P1] takes ...)", or
 // "... make economic flow [G1] heat and economic flow [G2] power in the same proportions".
-std::string degeneracytext(const Ttrans& t, const ResultInput* input, const Degeneracy& d)
+std::string degeneracytext(const Ttrans& t, const ResultInput& input, const Degeneracy& d)
 {
     if (d.kind == Degeneracy::Kind::loop) {
         std::string text = columnnames(t, d.columns) + " form a loop that takes all it makes";
@@ -449,12 +447,12 @@ std::string degeneracytext(const Ttrans& t, const ResultInput* input, const Dege
         return text;
     }
     std::vector<std::string> products;
-    for (const std::uint32_t r : d.rows) products.push_back(t.getrowlabel(r));
+    for (const std::uint32_t r : d.rows) products.push_back(rowname(t, r));
     return columnnames(t, d.columns) + " make " + listtext(products) + " in the same proportions";
 }
 
 // What to look at for each degeneracy, one line each.
-std::string degeneracyadvice(const Ttrans& t, const ResultInput* input, const Degeneracy& d)
+std::string degeneracyadvice(const Ttrans& t, const ResultInput& input, const Degeneracy& d)
 {
     if (d.kind == Degeneracy::Kind::loop)
         return "\n* " + degeneracytext(t, input, d) +
@@ -572,7 +570,7 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
                 "them).";
     }
     const std::vector<Degeneracy> found = degeneraciesof(t, causes.reached);
-    for (const Degeneracy& d : found) text += degeneracyadvice(t, &input, d);
+    for (const Degeneracy& d : found) text += degeneracyadvice(t, input, d);
     if (!structural && found.empty())
         text += "\n* the flows its supply chain reaches cannot all be balanced: the Diagnosis page lists what keeps the "
                 "system from being solved exactly.";
@@ -581,7 +579,7 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
     return text;
 }
 
-std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t>& nullcolumns,
+std::string one_of_many_message(const Ttrans& t, const ResultInput& input, const std::vector<std::uint32_t>& nullcolumns,
                                 const std::vector<std::uint32_t>& alternatives)
 {
     if (nullcolumns.empty() || alternatives.empty()) return {};
@@ -591,9 +589,27 @@ std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t
                        " is one of many: the system solved has fewer independent columns than columns, so other runs "
                        "of some processes meet the demand as well, and the pseudo-inverse chose the runs of these (the "
                        "rescaling decides which):";
-    for (std::size_t i = 0; i < std::min(nullcolumns.size(), listedrows); ++i)
-        text += "\n* " + columnname(t, nullcolumns[i]);
-    if (nullcolumns.size() > listedrows) text += "\n* and " + std::to_string(nullcolumns.size() - listedrows) + " more";
+    // The processes that make a product another of them makes first, by product: the second maker
+    // is the one a user acts on, and among thousands it would fall behind the first few listed.
+    const Shape shape = shapeof(t);
+    std::vector<char> null(std::size_t{t.columns} + 1, 0), listed(std::size_t{t.columns} + 1, 0);
+    for (const std::uint32_t j : nullcolumns)
+        if (j <= t.columns) null[j] = 1;
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t r = 1; r <= t.rows; ++r) {
+        const auto alike = std::count_if(shape.makers[r].begin(), shape.makers[r].end(),
+                                         [&null](std::uint32_t j) { return null[j] != 0; });
+        if (alike < 2) continue;
+        for (const std::uint32_t j : shape.makers[r])
+            if (null[j] != 0 && listed[j] == 0) {
+                listed[j] = 1;
+                order.push_back(j);
+            }
+    }
+    for (const std::uint32_t j : nullcolumns)
+        if (j <= t.columns && listed[j] == 0) order.push_back(j);
+    for (std::size_t i = 0; i < std::min(order.size(), listedrows); ++i) text += "\n* " + columnname(t, order[i]);
+    if (order.size() > listedrows) text += "\n* and " + std::to_string(order.size() - listedrows) + " more";
     std::vector<char> marked(std::size_t{t.columns} + 1, 0);
     for (const std::uint32_t j : nullcolumns)
         if (j <= t.columns) marked[j] = 1;
@@ -601,7 +617,7 @@ std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t
     for (const Degeneracy& d : found)
         for (const std::uint32_t j : d.columns) marked[j] = 0;
     text += "\nWhat to do:";
-    for (const Degeneracy& d : found) text += degeneracyadvice(t, nullptr, d);
+    for (const Degeneracy& d : found) text += degeneracyadvice(t, input, d);
     // What no loop or proportional co-production explains: co-products and products made alike.
     if (std::any_of(marked.begin(), marked.end(), [](char c) { return c != 0; }))
         text += "\n* let one process make each flow: choose an allocation for a process whose co-product another "
@@ -654,7 +670,7 @@ std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
     if (moved.size() > listedrows) text += "\n* and " + more(moved.size() - listedrows, "process", "processes");
     text += "\nWhat to look at:";
     const std::vector<Degeneracy> found = degeneraciesof(t, marked);
-    for (const Degeneracy& d : found) text += degeneracyadvice(t, &input, d);
+    for (const Degeneracy& d : found) text += degeneracyadvice(t, input, d);
     if (found.empty())
         text += "\n* the system is nearly singular where these processes are: look for processes that make nearly the "
                 "same products in nearly the same proportions, or a loop that takes nearly all it makes.";

@@ -22,9 +22,10 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
                                   const std::vector<UnmetDemand>& unmet);
 
 // That the answer is one of many, for every alternative given (active numbers): the processes
-// (columns, 1-based) whose runs the pseudo-inverse chose, and what to do. Empty when there are no
-// such processes or alternatives.
-std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t>& nullcolumns,
+// (columns, 1-based) whose runs the pseudo-inverse chose, those that make a product another of them
+// makes first, and what to do, amounts in their units. Empty when there are no such processes or
+// alternatives.
+std::string one_of_many_message(const Ttrans& t, const ResultInput& input, const std::vector<std::uint32_t>& nullcolumns,
                                 const std::vector<std::uint32_t>& alternatives);
 
 // That the data as stored do not determine the runs of the alternatives given: by how far the

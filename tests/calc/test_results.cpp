@@ -1119,12 +1119,40 @@ TEST_F(Results, ASolutionThatIsOneOfManyIsSaidWithTheProcessesWhoseRunsItChose)
               std::vector<std::string>{
                   "The solution of alternative [A1] is one of many: the system solved has fewer independent columns "
                   "than columns, so other runs of some processes meet the demand as well, and the pseudo-inverse "
-                  "chose the runs of these (the rescaling decides which):\n* process [P1]\n* process [P2]\n"
-                  "* process [P3]\nWhat to do:\n* let one process make each flow: choose an allocation for a process "
+                  "chose the runs of these (the rescaling decides which):\n* process [P1]\n* process [P3]\n"
+                  "* process [P2]\nWhat to do:\n* let one process make each flow: choose an allocation for a process "
                   "whose co-product another process makes, or cut off what two processes make alike (the Diagnosis "
                   "page lists the flows that come from more than one process)."});
     results->solve(1);
     EXPECT_EQ(user.shown.size(), 1U);
+}
+
+// A product made twice among many: P1 makes G1 from G2, P2 to P8 each make their own product from
+// the next, and P9 makes G1 too, from G10, which P10 makes. Every one of them runs in the null
+// space (whatever P1 gives up P9 makes, and their suppliers with them); listed by column, the box
+// named P1 to P6 "and 4 more", not P9, the maker a user acts on. The makers of G1 come first now.
+TEST_F(Results, OneOfManyNamesTheProcessesThatMakeTheSameProductFirst)
+{
+    lists(10, 1, 10);
+    for (std::uint32_t k = 1; k <= 8; ++k) {
+        tm.setelement(k, k, 1);
+        if (k < 8) tm.setelement(k + 1, k, -0.5);
+    }
+    tm.setelement(1, 9, 1);
+    tm.setelement(10, 9, -0.5);
+    tm.setelement(10, 10, 1);
+    fm.setelement(1, 1, 1);
+    project.solutionmethod = 3;
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    results->solve(1);
+    ASSERT_EQ(results->solved, 2);
+    ASSERT_EQ(results->findings().nullcolumns.size(), 10U);
+    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find("(the rescaling decides which):\n* process [P1]\n* process [P9]\n* process [P2]\n"), std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find("\n* and 4 more\n"), std::string::npos) << told[0];
 }
 
 // A = [[1, 1], [1, 1 + 2^-22]] is regular (condition 1.7e7); CO2 7 and 5 per run, a demand of
