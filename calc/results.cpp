@@ -821,6 +821,17 @@ bool Tresults::pseudosolve(std::span<const double> b, std::vector<double>& x) co
     return true;
 }
 
+numerics::PseudoInverseAsked Tresults::pseudoasked() const
+{
+    numerics::PseudoInverseAsked asked;
+    // In extended precision whatever is asked, so that only the stored inverse is rounded; the
+    // cut-off is that of a least-squares solver in double, or in extended for quadruple.
+    asked.precision = input.inversionprecision == 3 ? 3 : 2;
+    asked.normalequations = input.pseudoinversionmethod == 2;
+    asked.equilibrate = input.rescaling != 1 && input.rescaling != 2;
+    return asked;
+}
+
 bool Tresults::pseudoinvertsystem(ScaledSystem& a)
 {
     const ResultInput& opt = input;
@@ -836,12 +847,7 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
         if (a.factors[j] != 1) columnscale.setelement(j, a.factors[j]);
     m_factors.drop();
     inverse = Tnummatrix::createempty();
-    numerics::PseudoInverseAsked asked;
-    // In extended precision whatever is asked, so that only the stored inverse is rounded; the
-    // cut-off is that of a least-squares solver in double, or in extended for quadruple.
-    asked.precision = opt.inversionprecision == 3 ? 3 : 2;
-    asked.normalequations = opt.pseudoinversionmethod == 2;
-    asked.equilibrate = opt.rescaling != 1 && opt.rescaling != 2;
+    numerics::PseudoInverseAsked asked = pseudoasked();
     const std::uint32_t rows = trans->rows, columns = trans->columns;
     // The columns of the generalised inverse to work out: all of them, as the analyses read it
     // whole; under partial completeness, where the whole would be large, only those of the
@@ -1111,9 +1117,10 @@ bool Tresults::resolve(const CscMatrix& scaled, Resolved& r)
     // pseudo-inverse where that fails under "Try both".
     if (input.solutionmethod != 2 && resolvenormal(scaled, r)) return true;
     if (input.solutionmethod == 1) return false;
+    // As the solve made it where it made one, else as "Try both" would have made it.
     r.pseudo = std::make_unique<numerics::PseudoInverse>();
-    if (!r.pseudo->decompose(scaled, m_pseudoasked, [] { return !numerics::pollcancel(); }) || r.pseudo->stopped())
-        return false;
+    const numerics::PseudoInverseAsked asked = solved == 2 && m_pseudo ? m_pseudoasked : pseudoasked();
+    if (!r.pseudo->decompose(scaled, asked, [] { return !numerics::pollcancel(); }) || r.pseudo->stopped()) return false;
     r.by = Resolved::By::decomposition;
     return true;
 }
@@ -1287,14 +1294,14 @@ void Tresults::judgeundetermined()
             if (!progress) {
                 progress.emplace();
                 const std::uint64_t decomposition =
-                    solved == 2 ? numerics::PseudoInverse::decomposesteps(scaled, m_pseudoasked) : 0;
+                    input.solutionmethod != 1 ? numerics::PseudoInverse::decomposesteps(scaled, pseudoasked()) : 0;
                 progress->startsteps(static_cast<std::uint32_t>(std::min<std::uint64_t>(2 * (decomposition + 1), UINT32_MAX)));
             }
             return !numerics::pollcancel();
         };
         const numerics::RoundingJudgement judgement =
             numerics::judge_rounding_moves(scaled, scale, trans->activealternatives, alternative, route,
-                                           undeterminedshare, going, nearbyexact(scaled, scale));
+                                           undeterminedshare, going, [&] { return nearbyexact(scaled, scale); });
         progress.reset();
         for (const numerics::RoundingMove& m : judgement.moved) {
             UndeterminedDemand u{static_cast<std::uint32_t>(m.demand + 1), m.largestrun, m.move, {}};

@@ -235,6 +235,8 @@ private:
     void refreshinput();
     bool invertsystem(ScaledSystem& a, bool wantcondition);
     bool pseudoinvertsystem(ScaledSystem& a);
+    // What the pseudo-inverse is asked for by the options: precision, method, equilibration.
+    numerics::PseudoInverseAsked pseudoasked() const;
     // After a normal inverse by another method than LU: the demands its stored inverse leaves
     // unmet, into m_findings.
     void judgeinverse(const ScaledSystem& a);

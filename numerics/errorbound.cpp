@@ -2,6 +2,7 @@
 #include "numerics/errorbound.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <random>
@@ -13,8 +14,11 @@ using detail::CscMatrix;
 double singlestep(double v)
 {
     const float magnitude = std::fabs(static_cast<float>(v));
-    if (magnitude == 0) return 0;
-    return static_cast<double>(std::nextafter(magnitude, HUGE_VALF)) - static_cast<double>(magnitude);
+    if (magnitude == 0 || !std::isfinite(magnitude)) return 0;
+    // The step is 2^(e - 23) for a single of exponent e (2^-149 below the normal range): read from
+    // its bits, as a step is asked for every entry of A.
+    const auto exponent = static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(magnitude) >> 23);
+    return std::bit_cast<double>((exponent == 0 ? 1023 - 149 : exponent + 1023 - 150) << 52);
 }
 
 std::uint32_t structural_rank(const CscMatrix& a)
@@ -90,11 +94,16 @@ constexpr std::uint64_t seed = 0x6b61766c6a756467ULL;
 
 double randomsign(std::mt19937_64& random) { return (random() >> 63) != 0 ? 1.0 : -1.0; }
 
-// The move of every stored entry of A D in one draw: `step` of its single step, up or down.
+// The move of every stored entry of A D in one draw: `step` of its single step, up or down (a
+// random word gives the directions of 64 entries).
 std::vector<double> entrymoves(const CscMatrix& a, double step, std::mt19937_64& random)
 {
     std::vector<double> moves(a.values.size());
-    for (std::size_t p = 0; p < moves.size(); ++p) moves[p] = randomsign(random) * step * singlestep(a.values[p]);
+    std::uint64_t signs = 0;
+    for (std::size_t p = 0; p < moves.size(); ++p) {
+        if (p % 64 == 0) signs = random();
+        moves[p] = ((signs >> (p % 64)) & 1) != 0 ? step * singlestep(a.values[p]) : -step * singlestep(a.values[p]);
+    }
     return moves;
 }
 
@@ -209,7 +218,7 @@ bool nothingmoves(const CscMatrix& a, std::span<const long double> scale, std::s
 RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const long double> scale, std::size_t count,
                                        const std::function<void(std::size_t, JudgedDemand&)>& demand, AnswerRoute& route,
                                        double share, const std::function<bool()>& going,
-                                       const std::vector<std::vector<double>>& nearby)
+                                       const std::function<std::vector<std::vector<double>>()>& nearbysystems)
 {
     RoundingJudgement judgement;
     const auto m = static_cast<std::size_t>(scaled.rows), n = static_cast<std::size_t>(scaled.columns);
@@ -219,11 +228,12 @@ RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const 
     }
     const bool products = route.apply && (!route.generalised || route.applytransposed);
     const bool cut = route.generalised && route.rank < structural_rank(scaled);
-    if (products && !cut && nearby.empty() && nothingmoves(scaled, scale, count, demand, route, share)) {
+    if (products && !cut && nothingmoves(scaled, scale, count, demand, route, share)) {
         judgement.judged = true;
         return judgement;
     }
     if (!route.resolve || !route.answer) return judgement;
+    const std::vector<std::vector<double>> nearby = nearbysystems ? nearbysystems() : std::vector<std::vector<double>>{};
 
     // Per demand: how far its runs moved (the largest move of a run), whether that tells, and the
     // runs that passed, by move. A random draw tells from a third of the share on (an estimate);

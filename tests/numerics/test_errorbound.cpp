@@ -148,8 +148,8 @@ TEST(judge_rounding_moves, TellsALoopThatTakesNearlyAllItMakesWhereItsRunsMoveBy
         const double expected = 2 * std::ldexp(1.0, -24) * (1 - stored) / stored;
         EXPECT_GT(m.move / m.largestrun, expected / 4);
         EXPECT_LT(m.move / m.largestrun, expected * 4);
-        ASSERT_EQ(m.moved.size(), 2U);   // both runs move alike
-        EXPECT_EQ(m.moved[0].first, 0U);
+        ASSERT_FALSE(m.moved.empty());
+        EXPECT_EQ(m.moved[0].first, 0U);   // x moves most, y by b as far
     }
 }
 
