@@ -1161,23 +1161,34 @@ bool Tresults::answer(const Resolved& r, std::span<const std::pair<std::uint32_t
 
 std::vector<std::vector<double>> Tresults::nearbyexact(const CscMatrix& scaled, std::span<const long double> scale) const
 {
+    // Only a generalised inverse drops a value as it reaches zero, answering otherwise on such a
+    // system than beside it; and only where it keeps values the stored singles barely resolve can
+    // the data be within their rounding of one (a step of every entry moves the singular values by
+    // some u sqrt(n) of the largest).
+    if (solved != 2 || !m_pseudo) return {};
+    const long double reach = std::ldexp(1.0L, 20) / std::sqrt(static_cast<long double>(std::max(trans->rows, trans->columns)));
+    if (m_pseudo->keptcondition() < reach) return {};
+    const std::vector<Degeneracy> found = find_degeneracies(*trans);
+    if (found.empty()) return {};
     // Every loop that takes all it makes and every group of processes making the same products in
-    // the same proportions, within the rounding, made exact at once: one system to solve.
-    std::vector<double> moves(scaled.values.size(), 0.0);
-    bool any = false;
-    for (const Degeneracy& d : find_degeneracies(*trans))
-        for (const EntryChange& c : exact_degeneracy(*trans, d)) {
-            if (c.column == 0 || c.column > scale.size()) continue;
-            const auto first = scaled.rowindex.begin() + scaled.colstart[c.column - 1];
-            const auto last = scaled.rowindex.begin() + scaled.colstart[c.column];
-            const auto at = std::lower_bound(first, last, static_cast<CscMatrix::index>(c.row - 1));
-            if (at == last || *at != static_cast<CscMatrix::index>(c.row - 1)) continue;
-            const auto p = static_cast<std::size_t>(at - scaled.rowindex.begin());
-            moves[p] = static_cast<double>(c.value * scale[c.column - 1]) - scaled.values[p];
-            any = any || moves[p] != 0;
-        }
-    if (!any) return {};
-    return {std::move(moves)};
+    // the same proportions, within the rounding, made exact at once, and brought 64 times nearer
+    // than stored (as near as the nearest steps of the data come without reaching it).
+    std::vector<std::vector<double>> systems;
+    for (const long double closing : {1.0L, 63.0L / 64}) {
+        std::vector<double> moves(scaled.values.size(), 0.0);
+        for (const Degeneracy& d : found)
+            for (const EntryChange& c : exact_degeneracy(*trans, d, closing)) {
+                if (c.column == 0 || c.column > scale.size()) continue;
+                const auto first = scaled.rowindex.begin() + scaled.colstart[c.column - 1];
+                const auto last = scaled.rowindex.begin() + scaled.colstart[c.column];
+                const auto at = std::lower_bound(first, last, static_cast<CscMatrix::index>(c.row - 1));
+                if (at == last || *at != static_cast<CscMatrix::index>(c.row - 1)) continue;
+                const auto p = static_cast<std::size_t>(at - scaled.rowindex.begin());
+                moves[p] = static_cast<double>(c.value * scale[c.column - 1]) - scaled.values[p];
+            }
+        if (std::any_of(moves.begin(), moves.end(), [](double v) { return v != 0; })) systems.push_back(std::move(moves));
+    }
+    return systems;
 }
 
 void Tresults::judgeundetermined()
@@ -1301,7 +1312,7 @@ void Tresults::judgeundetermined()
         };
         const numerics::RoundingJudgement judgement =
             numerics::judge_rounding_moves(scaled, scale, trans->activealternatives, alternative, route,
-                                           undeterminedshare, going, [&] { return nearbyexact(scaled, scale); });
+                                           undeterminedshare, going, nearbyexact(scaled, scale));
         progress.reset();
         for (const numerics::RoundingMove& m : judgement.moved) {
             UndeterminedDemand u{static_cast<std::uint32_t>(m.demand + 1), m.largestrun, m.move, {}};

@@ -260,7 +260,8 @@ private:
     bool resolve(const numerics::detail::CscMatrix& scaled, Resolved& r);
     bool answer(const Resolved& r, std::span<const std::pair<std::uint32_t, double>> f, std::vector<double>& y) const;
     // The moves of the entries of A D (`scaled`) onto the exact degeneracies the rounding cannot
-    // tell the data from; empty where there are none.
+    // tell the data from, and to 64 times nearer them than stored; empty where there are none or
+    // the route does not drop a value as it reaches zero.
     std::vector<std::vector<double>> nearbyexact(const numerics::detail::CscMatrix& scaled,
                                                  std::span<const long double> scale) const;
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);

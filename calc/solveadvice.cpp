@@ -65,12 +65,25 @@ std::string listtext(const std::vector<std::string>& names, std::size_t shown = 
 // output) put out, a waste taken in.
 bool makes(const Ttrans& t, std::uint32_t r, long double v) { return t.getrowkind(r) == 1 ? v < 0 : v > 0; }
 
+// Every non-zero entry of A within the system, column by column (the order its store reads fastest).
+template <class Visit>
+void eachentry(const Ttrans& t, Visit&& visit)
+{
+    const Tnummatrix& a = t.technologymatrix;
+    for (std::uint32_t j = 1; j <= std::min(t.columns, a.usedcolumns); ++j)
+        a.forEachInColumn(j, [&](std::uint32_t r, std::uint32_t, long double v) {
+            if (r <= t.rows && v != 0) visit(r, j, v);
+        });
+}
+
 // Who makes and who takes each row of A as built, 1-based.
 struct Shape {
     std::vector<std::vector<std::uint32_t>> makers;   // per row: the columns that make it
     std::vector<std::vector<std::uint32_t>> made;     // per column: the rows it makes
     std::vector<std::vector<std::uint32_t>> takes;    // per column: the rows it takes in
     std::vector<char> rowused, columnused;
+    std::vector<char> waste;   // per row, read once: a row's kind comes from parsing its label
+    bool makes(std::uint32_t r, long double v) const { return waste[r] != 0 ? v < 0 : v > 0; }
 };
 
 Shape shapeof(const Ttrans& t)
@@ -81,10 +94,11 @@ Shape shapeof(const Ttrans& t)
     s.takes.assign(std::size_t{t.columns} + 1, {});
     s.rowused.assign(std::size_t{t.rows} + 1, 0);
     s.columnused.assign(std::size_t{t.columns} + 1, 0);
-    t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
-        if (r > t.rows || j > t.columns || v == 0) return;
+    s.waste.assign(std::size_t{t.rows} + 1, 0);
+    for (std::uint32_t r = 1; r <= t.rows; ++r) s.waste[r] = t.getrowkind(r) == 1 ? 1 : 0;
+    eachentry(t, [&](std::uint32_t r, std::uint32_t j, long double v) {
         s.rowused[r] = s.columnused[j] = 1;
-        if (makes(t, r, v)) {
+        if (s.makes(r, v)) {
             s.makers[r].push_back(j);
             s.made[j].push_back(r);
         } else {
@@ -296,14 +310,26 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
 {
     std::vector<Degeneracy> found;
     if (!t.technologybuilt) return found;
-    const Shape s = shapeof(t);
+    // Who makes what, counted (a database's A is read twice, with no list per row or column): per
+    // row its makers, per column the rows it makes and the last of them.
+    std::vector<char> waste(std::size_t{t.rows} + 1, 0);
+    for (std::uint32_t r = 1; r <= t.rows; ++r) waste[r] = t.getrowkind(r) == 1 ? 1 : 0;
+    const auto makes = [&waste](std::uint32_t r, long double v) { return waste[r] != 0 ? v < 0 : v > 0; };
+    std::vector<std::uint32_t> makers(std::size_t{t.rows} + 1, 0), made(std::size_t{t.columns} + 1, 0),
+        madeone(std::size_t{t.columns} + 1, 0);
+    eachentry(t, [&](std::uint32_t r, std::uint32_t j, long double v) {
+        if (!makes(r, v)) return;
+        ++makers[r];
+        ++made[j];
+        madeone[j] = r;
+    });
     // Loops: among the columns that make one row which no other column makes, column j takes
     // C(k, j) = -A(p(k), j) / A(p(k), k) of the product p(k) of column k per unit of its own.
     std::vector<std::uint32_t> product(std::size_t{t.columns} + 1, 0), node(std::size_t{t.columns} + 1, UINT32_MAX),
         columnof;
     for (std::uint32_t j = 1; j <= t.columns; ++j)
-        if (s.made[j].size() == 1 && s.makers[s.made[j][0]].size() == 1) {
-            product[j] = s.made[j][0];
+        if (made[j] == 1 && makers[madeone[j]] == 1) {
+            product[j] = madeone[j];
             node[j] = static_cast<std::uint32_t>(columnof.size());
             columnof.push_back(j);
         }
@@ -311,10 +337,9 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
     for (const std::uint32_t j : columnof) makerof[product[j]] = j;
     std::vector<long double> own(std::size_t{t.columns} + 1, 0);
     std::vector<std::vector<std::pair<std::uint32_t, long double>>> takes(columnof.size());   // (node k, A(p(k), j))
-    t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
-        if (r > t.rows || j > t.columns || v == 0) return;
+    eachentry(t, [&](std::uint32_t r, std::uint32_t j, long double v) {
         if (product[j] == r) own[j] = v;
-        if (node[j] == UINT32_MAX || makerof[r] == 0 || makerof[r] == j || makes(t, r, v)) return;
+        if (node[j] == UINT32_MAX || makerof[r] == 0 || makerof[r] == j || makes(r, v)) return;
         takes[node[j]].push_back({node[makerof[r]], v});
     });
     std::vector<std::vector<std::uint32_t>> next(columnof.size());
@@ -323,13 +348,14 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
             v = -v / own[columnof[k]];
             next[j].push_back(k);
         }
+    std::vector<std::uint32_t> local(columnof.size(), UINT32_MAX);
     for (const std::vector<std::uint32_t>& component : loopsof(next)) {
-        std::vector<std::uint32_t> local(columnof.size(), UINT32_MAX);
         for (std::uint32_t i = 0; i < component.size(); ++i) local[component[i]] = i;
         std::vector<std::vector<std::pair<std::uint32_t, long double>>> inner(component.size());
         for (std::uint32_t i = 0; i < component.size(); ++i)
             for (const auto& [k, c] : takes[component[i]])
                 if (local[k] != UINT32_MAX) inner[i].push_back({local[k], c});
+        for (const std::uint32_t i : component) local[i] = UINT32_MAX;
         const Gain gain = loopgain(inner);
         if (gain.lower < 1 - gaintolerance || gain.upper > 1 + gaintolerance) continue;
         Degeneracy loop;
@@ -344,12 +370,15 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
     }
     // Proportional co-producers: columns that make the same rows in the same ratio.
     std::map<std::vector<std::uint32_t>, std::vector<std::uint32_t>> byproducts;
-    for (std::uint32_t j = 1; j <= t.columns; ++j)
-        if (s.made[j].size() >= 2) {
-            std::vector<std::uint32_t> rows = s.made[j];
-            std::sort(rows.begin(), rows.end());
-            byproducts[rows].push_back(j);
-        }
+    for (std::uint32_t j = 1; j <= t.columns; ++j) {
+        if (made[j] < 2 || j > t.technologymatrix.usedcolumns) continue;
+        std::vector<std::uint32_t> rows;
+        t.technologymatrix.forEachInColumn(j, [&](std::uint32_t r, std::uint32_t, long double v) {
+            if (r <= t.rows && v != 0 && makes(r, v)) rows.push_back(r);
+        });
+        std::sort(rows.begin(), rows.end());
+        byproducts[rows].push_back(j);
+    }
     for (const auto& [rows, columns] : byproducts) {
         if (columns.size() < 2) continue;
         const auto entry = [&t](std::uint32_t r, std::uint32_t j) { return t.technologymatrix.getelement(r, j); };
@@ -377,13 +406,15 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
     return found;
 }
 
-std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d)
+std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d, long double closing)
 {
     std::vector<EntryChange> changes;
     if (!t.technologybuilt || d.columns.empty()) return changes;
     if (d.kind == Degeneracy::Kind::loop) {
-        // What each process of the loop takes of the others' products, divided by the gain.
+        // What each process of the loop takes of the others' products, times the factor that brings
+        // the gain (linear in them all) that far to 1.
         if (!(d.gain > 0) || !std::isfinite(d.gain)) return changes;
+        const long double factor = (d.gain + closing * (1 - d.gain)) / d.gain;
         std::vector<char> product(std::size_t{t.rows} + 1, 0);
         for (const std::uint32_t r : d.rows)
             if (r <= t.rows) product[r] = 1;
@@ -391,7 +422,7 @@ std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d)
             const std::uint32_t j = d.columns[i], own = d.rows[i];
             t.technologymatrix.forEachInColumn(j, [&](std::uint32_t r, std::uint32_t, long double v) {
                 if (r > t.rows || r == own || product[r] == 0 || v == 0 || makes(t, r, v)) return;
-                changes.push_back({r, j, v / d.gain});
+                changes.push_back({r, j, v * factor});
             });
         }
         return changes;
@@ -402,7 +433,10 @@ std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d)
     for (std::size_t b = 1; b < d.columns.size(); ++b) {
         const std::uint32_t j = d.columns[b];
         const long double ratio = entry(d.rows.front(), j) / entry(d.rows.front(), first);
-        for (std::size_t i = 1; i < d.rows.size(); ++i) changes.push_back({d.rows[i], j, ratio * entry(d.rows[i], first)});
+        for (std::size_t i = 1; i < d.rows.size(); ++i) {
+            const long double now = entry(d.rows[i], j), exact = ratio * entry(d.rows[i], first);
+            changes.push_back({d.rows[i], j, now + closing * (exact - now)});
+        }
     }
     return changes;
 }

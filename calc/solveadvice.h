@@ -63,10 +63,11 @@ struct EntryChange {
     std::uint32_t row = 0, column = 0;
     long double value = 0;
 };
-// The values, each within a few steps of its single, on which the degeneracy is exact: what the
-// processes of a loop take of each other's products divided by its gain, so that it takes all it
-// makes; the products of the other processes in the proportions of the first.
-std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d);
+// The values, each within a few steps of its single, that take the degeneracy `closing` of the way
+// to exact (1: exact; 63/64: 64 times nearer than stored): what the processes of a loop take of
+// each other's products, so that its gain comes that much nearer 1 (divided by the gain it takes
+// all it makes); the products of the other processes in proportions that much nearer the first's.
+std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d, long double closing = 1);
 
 // What keeps the system as built from having a normal inverse, one line each: more flows or more
 // processes, flows that come from no process or from several, processes that make several

@@ -218,7 +218,7 @@ bool nothingmoves(const CscMatrix& a, std::span<const long double> scale, std::s
 RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const long double> scale, std::size_t count,
                                        const std::function<void(std::size_t, JudgedDemand&)>& demand, AnswerRoute& route,
                                        double share, const std::function<bool()>& going,
-                                       const std::function<std::vector<std::vector<double>>()>& nearbysystems)
+                                       const std::vector<std::vector<double>>& nearby)
 {
     RoundingJudgement judgement;
     const auto m = static_cast<std::size_t>(scaled.rows), n = static_cast<std::size_t>(scaled.columns);
@@ -228,12 +228,11 @@ RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const 
     }
     const bool products = route.apply && (!route.generalised || route.applytransposed);
     const bool cut = route.generalised && route.rank < structural_rank(scaled);
-    if (products && !cut && nothingmoves(scaled, scale, count, demand, route, share)) {
+    if (products && !cut && nearby.empty() && nothingmoves(scaled, scale, count, demand, route, share)) {
         judgement.judged = true;
         return judgement;
     }
     if (!route.resolve || !route.answer) return judgement;
-    const std::vector<std::vector<double>> nearby = nearbysystems ? nearbysystems() : std::vector<std::vector<double>>{};
 
     // Per demand: how far its runs moved (the largest move of a run), whether that tells, and the
     // runs that passed, by move. A random draw tells from a third of the share on (an estimate);

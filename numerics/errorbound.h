@@ -86,16 +86,16 @@ struct RoundingJudgement {
 // two random mixtures of every demand's move, to first order, tell first whether any answer can
 // move by a thirtieth of the share; where none can, no new solve is made. A generalised inverse
 // whose rank is below the structural rank of A is solved anew all the same: what it cut, a step of
-// the data brings back. Each of the systems `nearby` gives (a move per stored entry of `scaled`,
-// within a few steps) is one the rounding cannot tell from the data that cancels exactly (a loop
-// that takes all it makes, processes making the same products in the same proportions): random
-// steps land there now and then, so it is solved too, as a whole step. It is asked for only where
-// the products do not settle the judgement: near such a system some answer moves to first order
-// already. `going` is asked between the solves.
+// the data brings back. Each of `nearby` (a move per stored entry of `scaled`, within a few steps)
+// takes the data onto a system the rounding cannot tell from them that cancels exactly, or nearly
+// so (a loop that takes all it makes, processes making the same products in the same
+// proportions): steps of the data land there now and then, and a route that drops a value at
+// once as it reaches zero answers otherwise there than a little away. Each is solved too, as a
+// whole step, and none is left to the products. `going` is asked between the solves.
 RoundingJudgement judge_rounding_moves(const detail::CscMatrix& scaled, std::span<const long double> scale,
                                        std::size_t count, const std::function<void(std::size_t, JudgedDemand&)>& demand,
                                        AnswerRoute& route, double share = 1e-2,
                                        const std::function<bool()>& going = {},
-                                       const std::function<std::vector<std::vector<double>>()>& nearby = {});
+                                       const std::vector<std::vector<double>>& nearby = {});
 
 }  // namespace numerics

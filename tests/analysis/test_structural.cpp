@@ -198,7 +198,7 @@ TEST_F(Structural, TransposedIntensityOfALargeSingularSystemUnderEitherCompleten
 // Memory that runs out for the intensity matrix, or for the factorisation of A it makes where the
 // solve kept none (the power series), reached the window as "std::bad_alloc"; now each says what
 // it was for, and the results stand. 2,000 environmental flows by 5,002 rows take 38.2 MB; the
-// factors of 20,002 processes, each taking of the 80 after it, more than the memory left.
+// factors of 20,002 processes, each taking of the 80 after it, some 60 MB.
 TEST_F(Structural, MemoryThatRunsOutForTheIntensityMatrixOrItsFactorisationIsSaidSo)
 {
     struct Case {
@@ -224,7 +224,7 @@ TEST_F(Structural, MemoryThatRunsOutForTheIntensityMatrixOrItsFactorisationIsSai
         tm.setelement(2, 2, 1);
         fm.setelement(1, 1, 1);
         largesingular::addfillers(*this, 2, c.envflows, 2);
-        if (c.method == 4) {
+        if (c.method == 4) {   // factors that need more memory than any a test has spare
             largesingular::band(*this, 2, 20000, 80);
             lists(20002, c.envflows, 20002);
         }

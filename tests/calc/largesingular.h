@@ -33,7 +33,7 @@ inline void addfillers(CalcProject& p, std::uint32_t flows, std::uint32_t envflo
 
 // `n` processes after the first `offset` rows and columns, each making a product of its own and
 // taking 0.001 of each of the `width` products after it: a regular system whose factors take far
-// more memory than its entries (a band of 80 over 20,000 rows: more than a test leaves spare).
+// more memory than its entries (a band of 80 over 20,000 rows: some 60 MB).
 inline void band(CalcProject& p, std::uint32_t offset, std::uint32_t n, std::uint32_t width)
 {
     for (std::uint32_t k = 1; k <= n; ++k) {

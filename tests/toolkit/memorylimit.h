@@ -16,7 +16,10 @@ class ScopedMemoryLimit {
 public:
     explicit ScopedMemoryLimit(std::size_t spare)
     {
-        malloc_trim(0);   // what the heap keeps of earlier work would serve the allocations otherwise
+        // What the heap keeps of earlier work would serve the allocations otherwise: it is given
+        // back, and blocks of a page or more are mapped apart, so that each needs address space anew.
+        mallopt(M_MMAP_THRESHOLD, 4096);
+        malloc_trim(0);
         getrlimit(RLIMIT_AS, &m_old);
         std::ifstream status("/proc/self/status");
         std::string key;
@@ -32,7 +35,11 @@ public:
         limit.rlim_cur = kilobytes * 1024 + spare;
         setrlimit(RLIMIT_AS, &limit);
     }
-    ~ScopedMemoryLimit() { setrlimit(RLIMIT_AS, &m_old); }
+    ~ScopedMemoryLimit()
+    {
+        setrlimit(RLIMIT_AS, &m_old);
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    }
     ScopedMemoryLimit(const ScopedMemoryLimit&) = delete;
     ScopedMemoryLimit& operator=(const ScopedMemoryLimit&) = delete;
 
