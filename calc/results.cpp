@@ -437,6 +437,30 @@ CscMatrix scaledcolumns(const Tnummatrix& a, const Tnumvector& scale)
     return m;
 }
 
+// x := (A D)^-1 b (or its transpose) by factors of A D without the rows and columns left out
+// (`keptrows`, `keptcolumns`, 1-based; empty: none left out), 0 on what was left out.
+bool solvekept(const FactorCache& lu, const std::vector<std::uint32_t>& keptrows,
+               const std::vector<std::uint32_t>& keptcolumns, std::span<const double> in, std::span<double> out,
+               bool transposed)
+{
+    const std::uint32_t size = lu.size();
+    // Without transposing, `in` is per row and `out` per column; transposed the other way round.
+    const std::vector<std::uint32_t>& from = transposed ? keptcolumns : keptrows;
+    const std::vector<std::uint32_t>& to = transposed ? keptrows : keptcolumns;
+    std::vector<double> b(size), y(size);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const std::uint32_t at = from.empty() ? i : from[i] - 1;
+        b[i] = at < in.size() ? in[at] : 0.0;
+    }
+    if (!lu.solve(b, y, transposed, false)) return false;
+    std::fill(out.begin(), out.end(), 0.0);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const std::uint32_t at = to.empty() ? i : to[i] - 1;
+        if (at < out.size()) out[at] = y[i];
+    }
+    return true;
+}
+
 // The index-map matrix of compressed columns, for the library's inverters and solvers.
 Tnummatrix indexmapof(const CscMatrix& m)
 {
@@ -795,15 +819,10 @@ bool Tresults::adjoint(std::span<const double> w, std::vector<double>& lambda)
             return false;
     }
     // The factors belong to A D (D the column factors): A^-T w = (A D)^-T (D w).
-    const std::uint32_t size = m_factors.size();
-    std::vector<double> scaled(size), out(size);
-    for (std::uint32_t i = 0; i < size; ++i) {
-        const std::uint32_t j = m_keptcolumns.empty() ? i + 1 : m_keptcolumns[i];
-        scaled[i] = j <= w.size() ? w[j - 1] * static_cast<double>(columnscale.readelement(j)) : 0.0;
-    }
-    if (!m_factors.solve(scaled, out, true)) return false;
-    for (std::uint32_t i = 0; i < size; ++i) lambda[(m_keptrows.empty() ? i + 1 : m_keptrows[i]) - 1] = out[i];
-    return true;
+    std::vector<double> scaled(trans->columns, 0.0);
+    for (std::uint32_t j = 1; j <= trans->columns && j <= w.size(); ++j)
+        scaled[j - 1] = w[j - 1] * static_cast<double>(columnscale.readelement(j));
+    return solvekept(m_factors, m_keptrows, m_keptcolumns, scaled, lambda, true);
 }
 
 bool Tresults::pseudosolve(std::span<const double> b, std::vector<double>& x) const
@@ -1029,30 +1048,6 @@ std::vector<std::pair<std::uint32_t, double>> demandpairs(const Tnumvector& f, s
     return pairs;
 }
 
-// x := (A D)^-1 b (or its transpose) by factors of A D without the rows and columns left out
-// (`keptrows`, `keptcolumns`, 1-based; empty: none left out), 0 on what was left out.
-bool solvekept(const FactorCache& lu, const std::vector<std::uint32_t>& keptrows,
-               const std::vector<std::uint32_t>& keptcolumns, std::span<const double> in, std::span<double> out,
-               bool transposed)
-{
-    const std::uint32_t size = lu.size();
-    // Without transposing, `in` is per row and `out` per column; transposed the other way round.
-    const std::vector<std::uint32_t>& from = transposed ? keptcolumns : keptrows;
-    const std::vector<std::uint32_t>& to = transposed ? keptrows : keptcolumns;
-    std::vector<double> b(size), y(size);
-    for (std::uint32_t i = 0; i < size; ++i) {
-        const std::uint32_t at = from.empty() ? i : from[i] - 1;
-        b[i] = at < in.size() ? in[at] : 0.0;
-    }
-    if (!lu.solve(b, y, transposed, false)) return false;
-    std::fill(out.begin(), out.end(), 0.0);
-    for (std::uint32_t i = 0; i < size; ++i) {
-        const std::uint32_t at = to.empty() ? i : to[i] - 1;
-        if (at < out.size()) out[at] = y[i];
-    }
-    return true;
-}
-
 }  // namespace
 
 // What a new solve of the route on moved values leaves to answer demands with.
@@ -1204,8 +1199,8 @@ void Tresults::judgeundetermined()
     std::vector<long double> scale(columns);
     for (std::uint32_t j = 1; j <= columns; ++j) scale[j - 1] = columnscale.readelement(j);
 
-    // Factors made here for the products, where the solve made none (another method under partial
-    // completeness), are not kept: they stand for no solve (the derivatives make their own).
+    // Factors made here for the products, where the solve made none (another inversion method), are
+    // not kept: they stand for no solve (the derivatives make their own).
     struct Made {
         Tresults* r = nullptr;
         ~Made()
@@ -1219,7 +1214,7 @@ void Tresults::judgeundetermined()
     numerics::AnswerRoute route;
     Resolved again;
     try {
-        if (solved == 1 && !m_factors.factorised() && !fullinverse) {
+        if (solved == 1 && !m_factors.factorised()) {
             made.r = this;
             if (!factorisekept(CscMatrix(scaled), removeempty)) return;
         }
@@ -1241,28 +1236,12 @@ void Tresults::judgeundetermined()
                 for (std::size_t k = 0; k < out.size(); ++k) out[k] = k < b.size() ? static_cast<double>(b[k]) : 0.0;
                 return std::all_of(out.begin(), out.end(), [](double v) { return std::isfinite(v); });
             };
-        } else if (solved == 1 && m_factors.factorised()) {
+        } else if (solved == 1) {
             route.apply = [this](std::span<const double> in, std::span<double> out) {
                 return solvekept(m_factors, m_keptrows, m_keptcolumns, in, out, false);
             };
             route.applytransposed = [this](std::span<const double> in, std::span<double> out) {
                 return solvekept(m_factors, m_keptrows, m_keptcolumns, in, out, true);
-            };
-        } else if (solved == 1) {
-            // The whole inverse as stored, of A as built: the inverse of A D is D^-1 times it.
-            route.apply = [this, &scale](std::span<const double> in, std::span<double> out) {
-                std::fill(out.begin(), out.end(), 0.0);
-                inverse.forEachEntry([&](std::uint32_t j, std::uint32_t k, long double v) {
-                    if (j <= out.size() && k <= in.size()) out[j - 1] += static_cast<double>(v / scale[j - 1]) * in[k - 1];
-                });
-                return true;
-            };
-            route.applytransposed = [this, &scale](std::span<const double> in, std::span<double> out) {
-                std::fill(out.begin(), out.end(), 0.0);
-                inverse.forEachEntry([&](std::uint32_t j, std::uint32_t k, long double v) {
-                    if (k <= out.size() && j <= in.size()) out[k - 1] += static_cast<double>(v / scale[j - 1]) * in[j - 1];
-                });
-                return true;
             };
         }
         // The sparse LU and the pseudo-inverse take values between two singles; the other methods
