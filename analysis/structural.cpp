@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -214,7 +215,14 @@ bool buildtransposedintensity(ColumnTable& result, WorkSteps* steps)
     ColumnTable z;
     z.rows = n;
     z.columns = flows;
-    z.values.assign(static_cast<std::size_t>(n) * flows, 0.0f);
+    try {
+        z.values.assign(static_cast<std::size_t>(n) * flows, 0.0f);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(outofmemorytext("the intensity matrix of " + std::to_string(flows) +
+                                           " environmental flows by " + std::to_string(n) + " economic flows (" +
+                                           format_general(static_cast<double>(n) * flows * sizeof(float) / 1048576.0, 3, '.') +
+                                           " MB)"));
+    }
 
     // The inverse standing whole (the pseudo-inverse of all but a large system, and any inverse
     // under full completeness): Z = B A^-1.
@@ -256,8 +264,13 @@ bool buildtransposedintensity(ColumnTable& result, WorkSteps* steps)
     const bool usekept = kept.factorised() && kept.size() == n && t.columns == n && r.columnscale.length >= n;
     std::unique_ptr<FactorCache> fresh;
     if (!usekept) {
-        fresh = std::make_unique<FactorCache>();
-        fresh->factorise(t.technologymatrix);
+        try {
+            fresh = std::make_unique<FactorCache>();
+            fresh->factorise(t.technologymatrix);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory(outofmemorytext("a factorisation of the technology matrix (" + std::to_string(n) + " x " +
+                                               std::to_string(t.columns) + ") for the intensity matrix"));
+        }
         if (!fresh->factorised()) throw ENotExecuted("Could not solve inventory");
     }
     const FactorCache& lu = usekept ? kept : *fresh;
@@ -305,6 +318,12 @@ DenseWork intensitywork(std::uint32_t rows, std::uint32_t flows, std::uint64_t e
         w.seconds += 1.2 * e * e * e / 1e9;
     }
     return w;
+}
+
+std::string outofmemorytext(const std::string& work)
+{
+    return "There is not enough memory for " + work +
+           ". Nothing is calculated and the project is as it was; close other programs and calculate again.";
 }
 
 bool largework(const DenseWork& work) { return work.megabytes > largeworkmegabytes || work.seconds > largeworkseconds; }

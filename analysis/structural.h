@@ -71,8 +71,12 @@ std::string determinant_text(const DecimalDeterminant& d);
 // inverse when it stands, else one transposed solve per flow with the engine's factors (or,
 // where the engine solved otherwise, with a factorisation of A made here). One step per flow.
 // False when the user cancelled. ENotExecuted when the system is not solved or A cannot be
-// factorised.
+// factorised; EOutOfMemory, naming the matrix or the factorisation, where memory runs out.
 bool buildtransposedintensity(ColumnTable& result, WorkSteps* steps = nullptr);
+
+// What is said where memory runs out for a piece of work of the window (`work`: "the intensity
+// matrix of ..."): that nothing is calculated, the project is as it was, and what to do.
+std::string outofmemorytext(const std::string& work);
 
 // What the dense tables behind the intensity pages cost on a system of `rows` rows, `flows`
 // environmental flows and `entries` entries of A: the intensity matrix transposed (one solve per

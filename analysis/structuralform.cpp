@@ -19,6 +19,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/flowchart.h"
 #include "toolkit/formlayout.h"
+#include "toolkit/numtext.h"
 #include "toolkit/outputform.h"
 #include "toolkit/plot.h"
 #include "toolkit/progress.h"
@@ -40,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <deque>
+#include <new>
 #include <utility>
 
 bool structuralanalysisdetails = false;
@@ -530,7 +532,14 @@ bool TStructuralAnalysisForm::readycovariance()
     bool done = false;
     inprogress("Constructing covariance matrix", [&] {
         WorkSteps steps(progressform, "Constructing covariance matrix", covariancesteps(m_intensity.rows));
-        done = covarianceof(m_intensity, covariance, &steps);
+        try {
+            done = covarianceof(m_intensity, covariance, &steps);
+        } catch (const std::bad_alloc&) {
+            const double flows = m_intensity.columns;
+            throw EOutOfMemory(outofmemorytext("the covariance matrix of " + std::to_string(m_intensity.columns) +
+                                               " environmental flows (" +
+                                               format_general(flows * flows * sizeof(double) / 1048576.0, 3, '.') + " MB)"));
+        }
     });
     if (done) m_covariance = std::move(covariance);
     return done;
@@ -565,7 +574,12 @@ void TStructuralAnalysisForm::calculatestability()
         WorkSteps steps(progressform, "", a.usedcolumns);   // the computation says what it works on
         // The dense decompositions of a system of a few hundred processes poll no Cancel.
         const KeepWindowAlive alive(progressform);
-        values = stabilityof(a, &steps);
+        try {
+            values = stabilityof(a, &steps);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory(outofmemorytext("the determinant and the condition numbers of the technology matrix (" +
+                                               std::to_string(a.usedrows) + " x " + std::to_string(a.usedcolumns) + ")"));
+        }
     });
     if (values.cancelled) return;
     StabilityStringGrid->setData(stabilitytable(&values));
@@ -601,7 +615,12 @@ void TStructuralAnalysisForm::calculatecomponents()
         bool cancelled = false;
         inprogress("Constructing principal components", [&] {
             WorkSteps steps(progressform, "Constructing principal components", 2 * m_covariance->n);
-            done = principalcomponents(*m_covariance, components, &steps);
+            try {
+                done = principalcomponents(*m_covariance, components, &steps);
+            } catch (const std::bad_alloc&) {
+                throw EOutOfMemory(outofmemorytext("the principal components of " + std::to_string(m_covariance->n) +
+                                                   " environmental flows"));
+            }
             cancelled = steps.cancelled();
         });
         if (cancelled) return;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <span>
 
 namespace {
@@ -163,8 +164,16 @@ std::vector<double> resultadjoint(ResultChoice result)
     // it left out as empty: a demand on such a row reaches no process, lambda 0); a regular A
     // has none to leave out. Under the pseudo-inverse M^T w by the decomposition the solve kept:
     // the system is solved, whether or not A has an inverse.
-    if (!results->adjoint(w, adjoint))
-        throw ENotExecuted(r.solved == 2 ? "Prior method not executed" : "Could not solve inventory");
+    bool ok = false;
+    try {
+        ok = results->adjoint(w, adjoint);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory("There is not enough memory to factorise the technology matrix (" + std::to_string(t.rows) +
+                           " x " + std::to_string(t.columns) +
+                           ") for the derivatives of the results. Nothing is calculated and the project is as it was; "
+                           "close other programs and calculate again.");
+    }
+    if (!ok) throw ENotExecuted(r.solved == 2 ? "Prior method not executed" : "Could not solve inventory");
     return adjoint;
 }
 

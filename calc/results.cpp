@@ -11,11 +11,11 @@
 #include "model/costs.h"
 #include "numerics/algebra.h"
 #include "numerics/cancel.h"
-#include "numerics/detail/blocksplit.h"
 #include "numerics/detail/sparselu.h"
 #include "numerics/errorbound.h"
 #include "numerics/errors.h"
 #include "numerics/pseudoinverse.h"
+#include "numerics/rowgaps.h"
 #include "numerics/solvers.h"
 #include "numerics/spectral.h"
 #include "toolkit/detail/childprocess.h"
@@ -282,139 +282,16 @@ std::vector<long double> scalingof(const Tnummatrix& inverse, const Tnumvector& 
     return s;
 }
 
-// A demanded row or not, each row is judged against its own terms: what its supply and demand
-// would add up to if none cancelled (beside 100,000 kWh, 15 of 30 kg unsupplied is no rounding).
-// A gap is told from a thousandth of them on, where the figures shown with three digits part.
-constexpr long double owntolerance = 1e-3L;
-
-// The blocks of A that share no row and no column: a decomposition takes each apart on its own, so
-// the rounding it leaves on a row is that of the row's own block, not of every block summed.
-struct Blocks {
-    std::vector<std::uint32_t> ofrow, ofcolumn;   // 0-based; a row or column without entries has its own
-    std::uint32_t count = 0;
-};
-
-Blocks blocksof(const numerics::detail::CscMatrix& ad)
+// The gaps of the rows of one demand as the results tell them (1-based rows); a gap that the answer
+// keeping every singular value the arithmetic resolves closes (`still` does not list it) is the
+// cut-off's.
+std::vector<UnmetRow> unmetrowsof(const std::vector<numerics::RowGap>& gaps, const std::vector<numerics::RowGap>& still)
 {
-    const numerics::detail::BlockSplit split = numerics::detail::splitblocks(ad);
-    Blocks b;
-    b.count = static_cast<std::uint32_t>(split.rows.size());
-    const auto own = [&b](std::int32_t block) { return block >= 0 ? static_cast<std::uint32_t>(block) : b.count++; };
-    b.ofrow.reserve(split.rowblock.size());
-    b.ofcolumn.reserve(split.columnblock.size());
-    for (const std::int32_t block : split.rowblock) b.ofrow.push_back(own(block));
-    for (const std::int32_t block : split.columnblock) b.ofcolumn.push_back(own(block));
-    return b;
-}
-
-// What the rounding of the work can leave on the supply of a row, for the rows of each block.
-struct WorkRounding {
-    long double eps = LDBL_EPSILON;
-    // Of the rescaled system, or of the singular values the cut-off keeps; at least max(m, n).
-    long double condition = 0;
-    // False: the runs come from an inverse stored in single or from the normal equations and carry
-    // eps times the condition of rounding themselves, so a row's supply eps times the condition,
-    // the row's norm and the norm of the runs of its block.
-    // True: the runs come from a backward-stable decomposition (reflections and rotations), the
-    // answer of a matrix within eps max(m, n) of the norm of the columns it took apart, block by
-    // block. A supply moves by that times the norm of the runs of those columns, whatever the
-    // condition (a run moved along a small singular value barely moves A y), and a least-squares
-    // gap by eps (1 + 2 condition) times the norm of the block's f besides, as the range of the
-    // values kept turns. Runs of 1e8 times the condition would call a row they leave wholly unmet
-    // rounding.
-    bool backward = false;
-    // For a backward-stable decomposition: the factors by which it balanced the columns (powers of
-    // two near 1 / their norms; empty when it did not) and, per block, the squared norm of its
-    // columns so balanced, the same for every demand.
-    std::vector<long double> balance;
-    Blocks blocks;
-    std::vector<long double> columnsnorm;
-    std::vector<std::uint32_t> rowsof, columnsof;   // per block
-};
-
-// The rounding of runs that carry eps times the condition themselves.
-WorkRounding forwardrounding(const numerics::detail::CscMatrix& ad, long double eps, long double condition)
-{
-    WorkRounding work;
-    work.eps = eps;
-    work.condition = condition;
-    work.blocks = blocksof(ad);
-    work.columnsnorm.assign(work.blocks.count, 0.0L);
-    work.rowsof.assign(work.blocks.count, 0);
-    work.columnsof.assign(work.blocks.count, 0);
-    for (const std::uint32_t b : work.blocks.ofrow) ++work.rowsof[b];
-    for (const std::uint32_t b : work.blocks.ofcolumn) ++work.columnsof[b];
-    return work;
-}
-
-// The rounding of a backward-stable decomposition of the columns of `ad`, balanced first or not.
-WorkRounding backwardrounding(const numerics::detail::CscMatrix& ad, bool balanced, long double condition)
-{
-    WorkRounding work = forwardrounding(ad, LDBL_EPSILON, condition);
-    work.backward = true;
-    if (balanced) work.balance.assign(static_cast<std::size_t>(ad.columns), 1.0L);
-    for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns); ++j) {
-        if (balanced) {
-            ColumnFactor factor;
-            for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) factor.add(ad.values[static_cast<std::size_t>(p)]);
-            work.balance[j] = factor.factor_by(ColumnFactor::norm);
-        }
-        const long double d = balanced ? work.balance[j] : 1.0L;
-        for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
-            const long double v = ad.values[static_cast<std::size_t>(p)] * d;
-            work.columnsnorm[work.blocks.ofcolumn[j]] += v * v;
-        }
-    }
-    return work;
-}
-
-// The rows whose supply (A D y, y the runs of the rescaled columns) misses the demand f beyond
-// their own terms and beyond what the rounding of the work can leave in their block, the rounding
-// of f itself (eps max(m, n) times its norm in the block) included. So a row whose terms are
-// rounding is not called unmet: on a published database such rows read "1.56E-12 kg supplied
-// where 0 kg is demanded" by the hundred; nor is a gap of 1e-7 kg one where the block of the
-// row holds nothing near that size. 1-based rows.
-std::vector<UnmetRow> unmetrows(const numerics::detail::CscMatrix& ad, const std::vector<long double>& y,
-                                const std::vector<long double>& f, const WorkRounding& work,
-                                const std::vector<char>& leftout)
-{
-    const auto m = static_cast<std::size_t>(ad.rows);
-    const std::uint32_t blocks = work.blocks.count;
-    std::vector<long double> supply(m, 0.0L), terms(m, 0.0L), rownorm(m, 0.0L);
-    std::vector<long double> ynorm(blocks, 0.0L), fnorm(blocks, 0.0L), runsnorm(blocks, 0.0L);
-    for (std::size_t r = 0; r < m && r < f.size(); ++r) fnorm[work.blocks.ofrow[r]] += f[r] * f[r];
-    for (std::size_t j = 0; j < static_cast<std::size_t>(ad.columns) && j < y.size(); ++j) {
-        const std::uint32_t b = work.blocks.ofcolumn[j];
-        ynorm[b] += y[j] * y[j];
-        const long double z = work.balance.empty() ? y[j] : y[j] / work.balance[j];
-        runsnorm[b] += z * z;
-        for (auto p = ad.colstart[j]; p < ad.colstart[j + 1]; ++p) {
-            const auto r = static_cast<std::size_t>(ad.rowindex[p]);
-            const long double v = ad.values[static_cast<std::size_t>(p)];
-            supply[r] += v * y[j];
-            terms[r] += std::fabs(v * y[j]);
-            rownorm[r] += v * v;
-        }
-    }
     std::vector<UnmetRow> rows;
-    for (std::size_t r = 0; r < m; ++r) {
-        if (r + 1 < leftout.size() && leftout[r + 1] != 0) continue;   // told as dropped with its empty row
-        const std::uint32_t b = work.blocks.ofrow[r];
-        const long double reach = work.eps * std::max(work.rowsof[b], work.columnsof[b]);
-        const long double fr = r < f.size() ? f[r] : 0.0L;
-        const long double gap = fr - supply[r];
-        const long double scale = std::sqrt(rownorm[r] * ynorm[b]);
-        const long double rounding =
-            (work.backward ? reach * std::sqrt(work.columnsnorm[b] * runsnorm[b]) +
-                                 2 * work.eps * work.condition * std::sqrt(fnorm[b])
-                           : work.eps * work.condition * scale) +
-            reach * std::sqrt(fnorm[b]);
-        const long double own = terms[r] + std::fabs(fr);
-        const long double allowed = std::max(owntolerance * own, rounding);
-        if (std::fabs(gap) <= allowed) continue;
-        rows.push_back({static_cast<std::uint32_t>(r + 1), supply[r], fr, scale > 0 ? std::fabs(gap) / scale : HUGE_VALL,
-                        false, own > 0 ? std::fabs(gap) / own : 1.0L});
-    }
+    for (const numerics::RowGap& g : gaps)
+        rows.push_back({g.row + 1, g.supplied, g.demanded, g.weight,
+                        std::none_of(still.begin(), still.end(), [&g](const numerics::RowGap& r) { return r.row == g.row; }),
+                        g.share});
     return rows;
 }
 
@@ -515,10 +392,12 @@ void Tresults::tell_reports(std::uint32_t a)
     const std::vector<std::uint32_t>& many = m_findings.manyanswers;
     if (std::find(many.begin(), many.end(), a) != many.end())
         tell_once(Report::manyanswers, [this] {
-            return one_of_many_message(*trans, m_findings.nullcolumns, m_findings.manyanswers);
+            return one_of_many_message(*trans, input, m_findings.nullcolumns, m_findings.manyanswers);
         });
     if (m_told[static_cast<std::size_t>(Report::undetermined)]) return;
     judgeundetermined();
+    if (m_findings.undeterminedoutofmemory)
+        tell_once(Report::undetermined, [] { return undetermined_unjudged_message(); });
     const std::vector<UndeterminedDemand>& undetermined = m_findings.undetermined;
     if (std::any_of(undetermined.begin(), undetermined.end(), [a](const UndeterminedDemand& u) { return u.alternative == a; }))
         tell_once(Report::undetermined, [this] { return undetermined_runs_message(*trans, input, m_findings.undetermined); });
@@ -583,6 +462,30 @@ CscMatrix scaledcolumns(const Tnummatrix& a, const Tnumvector& scale)
         m.colstart[j] = static_cast<CscMatrix::index>(m.rowindex.size());
     }
     return m;
+}
+
+// x := (A D)^-1 b (or its transpose) by factors of A D without the rows and columns left out
+// (`keptrows`, `keptcolumns`, 1-based; empty: none left out), 0 on what was left out.
+bool solvekept(const FactorCache& lu, const std::vector<std::uint32_t>& keptrows,
+               const std::vector<std::uint32_t>& keptcolumns, std::span<const double> in, std::span<double> out,
+               bool transposed)
+{
+    const std::uint32_t size = lu.size();
+    // Without transposing, `in` is per row and `out` per column; transposed the other way round.
+    const std::vector<std::uint32_t>& from = transposed ? keptcolumns : keptrows;
+    const std::vector<std::uint32_t>& to = transposed ? keptrows : keptcolumns;
+    std::vector<double> b(size), y(size);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const std::uint32_t at = from.empty() ? i : from[i] - 1;
+        b[i] = at < in.size() ? in[at] : 0.0;
+    }
+    if (!lu.solve(b, y, transposed, false)) return false;
+    std::fill(out.begin(), out.end(), 0.0);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const std::uint32_t at = to.empty() ? i : to[i] - 1;
+        if (at < out.size()) out[at] = y[i];
+    }
+    return true;
 }
 
 // The index-map matrix of compressed columns, for the library's inverters and solvers.
@@ -840,37 +743,43 @@ bool Tresults::usefactors(bool removeempty) const
     return used.rows == used.columns && used.rows > 0;
 }
 
+CscMatrix Tresults::keptpart(const CscMatrix& a, std::vector<std::uint32_t>& keptrows,
+                             std::vector<std::uint32_t>& keptcolumns)
+{
+    // Without the rows and columns that hold no entry, as the solvers leave them out: a demand on
+    // such a row reaches no process.
+    keptrows.clear();
+    keptcolumns.clear();
+    const Ttrans::NonemptyLines& used = trans->nonempty_lines();
+    std::vector<CscMatrix::index> position(std::size_t{trans->rows} + 1, -1);
+    for (std::uint32_t r = 1; r <= trans->rows; ++r)
+        if (r < used.row.size() && used.row[r] != 0) {
+            position[r] = static_cast<CscMatrix::index>(keptrows.size());
+            keptrows.push_back(r);
+        }
+    CscMatrix reduced;
+    reduced.rows = static_cast<CscMatrix::index>(keptrows.size());
+    reduced.colstart.assign(1, 0);
+    for (std::uint32_t j = 1; j <= trans->columns && j <= static_cast<std::uint32_t>(a.columns); ++j) {
+        if (j >= used.column.size() || used.column[j] == 0) continue;
+        keptcolumns.push_back(j);
+        for (auto p = a.colstart[j - 1]; p < a.colstart[j]; ++p) {
+            const CscMatrix::index r = position[static_cast<std::size_t>(a.rowindex[p]) + 1];
+            if (r < 0) continue;
+            reduced.rowindex.push_back(r);
+            reduced.values.push_back(a.values[static_cast<std::size_t>(p)]);
+        }
+        reduced.colstart.push_back(static_cast<CscMatrix::index>(reduced.rowindex.size()));
+    }
+    reduced.columns = static_cast<CscMatrix::index>(keptcolumns.size());
+    return reduced;
+}
+
 bool Tresults::factorisekept(CscMatrix a, bool removeempty)
 {
     m_keptrows.clear();
     m_keptcolumns.clear();
-    if (removeempty && trans->hasemptyrowcolumn()) {
-        // Without the rows and columns that hold no entry, as the solvers leave them out: a
-        // demand on such a row reaches no process.
-        const Ttrans::NonemptyLines& used = trans->nonempty_lines();
-        std::vector<CscMatrix::index> position(std::size_t{trans->rows} + 1, -1);
-        for (std::uint32_t r = 1; r <= trans->rows; ++r)
-            if (r < used.row.size() && used.row[r] != 0) {
-                position[r] = static_cast<CscMatrix::index>(m_keptrows.size());
-                m_keptrows.push_back(r);
-            }
-        CscMatrix reduced;
-        reduced.rows = static_cast<CscMatrix::index>(m_keptrows.size());
-        reduced.colstart.assign(1, 0);
-        for (std::uint32_t j = 1; j <= trans->columns && j <= static_cast<std::uint32_t>(a.columns); ++j) {
-            if (j >= used.column.size() || used.column[j] == 0) continue;
-            m_keptcolumns.push_back(j);
-            for (auto p = a.colstart[j - 1]; p < a.colstart[j]; ++p) {
-                const CscMatrix::index r = position[static_cast<std::size_t>(a.rowindex[p]) + 1];
-                if (r < 0) continue;
-                reduced.rowindex.push_back(r);
-                reduced.values.push_back(a.values[static_cast<std::size_t>(p)]);
-            }
-            reduced.colstart.push_back(static_cast<CscMatrix::index>(reduced.rowindex.size()));
-        }
-        reduced.columns = static_cast<CscMatrix::index>(m_keptcolumns.size());
-        a = std::move(reduced);
-    }
+    if (removeempty && trans->hasemptyrowcolumn()) a = keptpart(a, m_keptrows, m_keptcolumns);
     trans->solvestatus = m_factors.factorise(std::move(a));
     return m_factors.factorised();
 }
@@ -950,15 +859,10 @@ bool Tresults::adjoint(std::span<const double> w, std::vector<double>& lambda)
             return false;
     }
     // The factors belong to A D (D the column factors): A^-T w = (A D)^-T (D w).
-    const std::uint32_t size = m_factors.size();
-    std::vector<double> scaled(size), out(size);
-    for (std::uint32_t i = 0; i < size; ++i) {
-        const std::uint32_t j = m_keptcolumns.empty() ? i + 1 : m_keptcolumns[i];
-        scaled[i] = j <= w.size() ? w[j - 1] * static_cast<double>(columnscale.readelement(j)) : 0.0;
-    }
-    if (!m_factors.solve(scaled, out, true)) return false;
-    for (std::uint32_t i = 0; i < size; ++i) lambda[(m_keptrows.empty() ? i + 1 : m_keptrows[i]) - 1] = out[i];
-    return true;
+    std::vector<double> scaled(trans->columns, 0.0);
+    for (std::uint32_t j = 1; j <= trans->columns && j <= w.size(); ++j)
+        scaled[j - 1] = w[j - 1] * static_cast<double>(columnscale.readelement(j));
+    return solvekept(m_factors, m_keptrows, m_keptcolumns, scaled, lambda, true);
 }
 
 bool Tresults::pseudosolve(std::span<const double> b, std::vector<double>& x) const
@@ -976,6 +880,17 @@ bool Tresults::pseudosolve(std::span<const double> b, std::vector<double>& x) co
     return true;
 }
 
+numerics::PseudoInverseAsked Tresults::pseudoasked() const
+{
+    numerics::PseudoInverseAsked asked;
+    // In extended precision whatever is asked, so that only the stored inverse is rounded; the
+    // cut-off is that of a least-squares solver in double, or in extended for quadruple.
+    asked.precision = input.inversionprecision == 3 ? 3 : 2;
+    asked.normalequations = input.pseudoinversionmethod == 2;
+    asked.equilibrate = input.rescaling != 1 && input.rescaling != 2;
+    return asked;
+}
+
 bool Tresults::pseudoinvertsystem(ScaledSystem& a)
 {
     const ResultInput& opt = input;
@@ -991,12 +906,7 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
         if (a.factors[j] != 1) columnscale.setelement(j, a.factors[j]);
     m_factors.drop();
     inverse = Tnummatrix::createempty();
-    numerics::PseudoInverseAsked asked;
-    // In extended precision whatever is asked, so that only the stored inverse is rounded; the
-    // cut-off is that of a least-squares solver in double, or in extended for quadruple.
-    asked.precision = opt.inversionprecision == 3 ? 3 : 2;
-    asked.normalequations = opt.pseudoinversionmethod == 2;
-    asked.equilibrate = opt.rescaling != 1 && opt.rescaling != 2;
+    numerics::PseudoInverseAsked asked = pseudoasked();
     const std::uint32_t rows = trans->rows, columns = trans->columns;
     // The columns of the generalised inverse to work out: all of them, as the analyses read it
     // whole; under partial completeness, where the whole would be large, only those of the
@@ -1105,20 +1015,18 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // normal equations are not. Either way the condition is that of the values the cut-off keeps,
     // for the finest cut-off too (its own condition would call every gap rounding).
     const long double condition = std::max<long double>(decomposition.keptcondition(), std::max(rows, columns));
-    const WorkRounding work = asked.normalequations ? forwardrounding(a.columns, LDBL_EPSILON, condition)
-                                                    : backwardrounding(a.columns, asked.equilibrate, condition);
+    const numerics::RowRounding work = asked.normalequations
+                                           ? numerics::RowRounding::forward(a.columns, LDBL_EPSILON, condition)
+                                           : numerics::RowRounding::backward(a.columns, asked.equilibrate, condition);
     std::vector<long double> y, finer;
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, rows);
         if (f.empty()) continue;
         decomposition.solve(f, y);
-        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, work, {});
-        if (unmet.empty()) continue;
+        const std::vector<numerics::RowGap> gaps = work.unmet(a.columns, y, f);
+        if (gaps.empty()) continue;
         decomposition.solve(f, finer, true);
-        const std::vector<UnmetRow> still = unmetrows(a.columns, finer, f, work, {});
-        for (UnmetRow& row : unmet)
-            row.rounding = std::none_of(still.begin(), still.end(), [&row](const UnmetRow& r) { return r.row == row.row; });
-        m_findings.unmet.push_back({d, std::move(unmet)});
+        m_findings.unmet.push_back({d, unmetrowsof(gaps, work.unmet(a.columns, finer, f))});
     }
     // For each alternative, whether its runs (as the results compute them from the inverse) run a
     // column of the null space by more than the rounding of the stored entries resolves, in the
@@ -1144,6 +1052,7 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // Kept for what needs more of M than its stored columns: the derivatives, the structural
     // analysis and the bound on how far rounding moves the runs.
     m_pseudoscale.assign(a.factors.size() > 1 ? a.factors.begin() + 1 : a.factors.end(), a.factors.end());
+    m_pseudoasked = asked;
     m_pseudo = std::move(kept);
     return true;
 }
@@ -1158,7 +1067,9 @@ void Tresults::judgeinverse(const ScaledSystem& a)
     // else the size: the rounding of the inverse grows with it.
     const long double condition =
         std::max<long double>(conditionnumber, std::max(trans->rows, trans->columns));
-    const WorkRounding work = forwardrounding(a.columns, eps, condition);
+    const numerics::RowRounding work = numerics::RowRounding::forward(a.columns, eps, condition);
+    const std::span<const char> leftout =
+        m_emptyrow.empty() ? std::span<const char>() : std::span<const char>(m_emptyrow).subspan(1);
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, trans->rows);
         if (f.empty()) continue;
@@ -1167,8 +1078,8 @@ void Tresults::judgeinverse(const ScaledSystem& a)
         std::vector<long double> y = scalingof(inverse, demand, trans->columns);
         for (std::uint32_t j = 1; j <= y.size(); ++j)
             y[j - 1] = static_cast<float>(y[j - 1]) / (j < a.factors.size() ? a.factors[j] : 1.0L);
-        std::vector<UnmetRow> unmet = unmetrows(a.columns, y, f, work, m_emptyrow);
-        if (!unmet.empty()) m_findings.unmet.push_back({d, std::move(unmet)});
+        const std::vector<numerics::RowGap> gaps = work.unmet(a.columns, y, f, leftout);
+        if (!gaps.empty()) m_findings.unmet.push_back({d, unmetrowsof(gaps, gaps)});
     }
 }
 
@@ -1176,105 +1087,170 @@ namespace {
 
 // A run that the rounding of the stored entries can move by a hundredth of the largest run is not
 // determined by the data.
-constexpr long double undeterminedshare = 1e-2L;
+constexpr double undeterminedshare = 1e-2;
 
-// |A| as built, in compressed columns.
-CscMatrix absolutecolumns(const Tnummatrix& a, std::uint32_t rows, std::uint32_t columns)
+// The demand of an alternative as the judgement reads it: (row 0-based, amount as stored).
+std::vector<std::pair<std::uint32_t, double>> demandpairs(const Tnumvector& f, std::uint32_t rows)
 {
-    CscMatrix m;
-    m.rows = static_cast<CscMatrix::index>(rows);
-    m.columns = static_cast<CscMatrix::index>(columns);
-    m.colstart.assign(std::size_t{columns} + 1, 0);
-    for (std::uint32_t j = 1; j <= columns && j <= a.usedcolumns; ++j) {
-        a.forEachInColumn(j, [&](std::uint32_t i, std::uint32_t, long double v) {
-            if (i > rows || v == 0) return;
-            m.rowindex.push_back(static_cast<CscMatrix::index>(i - 1));
-            m.values.push_back(std::fabs(static_cast<double>(v)));
-        });
-        m.colstart[j] = static_cast<CscMatrix::index>(m.rowindex.size());
-    }
-    for (std::uint32_t j = std::min(columns, a.usedcolumns) + 1; j <= columns; ++j) m.colstart[j] = m.colstart[j - 1];
-    return m;
-}
-
-// What the bound of one alternative (or of all at once) is worked out from: g = |A| |s| + |f| per
-// row, and for a least-squares answer h = |A|^T |f - A s| per column.
-struct BoundInput {
-    std::vector<double> g, h;
-    bool residual = false;
-};
-
-// How far the rounding can move each run: the largest (an estimate where `moves` is), and per run.
-struct RunMoves {
-    bool ok = false;
-    long double largest = 0;
-    std::vector<double> moves;
-};
-
-// u (|M| g + |M| |M|^T h), exactly, from the whole inverse as stored (a column per row of A), read
-// where it stands: a copy of |M| beside it would double what the largest of them take.
-RunMoves exactmoves(const Tnummatrix& inverse, std::uint32_t columns, std::uint32_t rows, const BoundInput& in)
-{
-    RunMoves r;
-    r.ok = true;
-    r.moves.assign(columns, 0.0);
-    for (std::uint32_t k = 1; k <= rows && k <= inverse.usedcolumns; ++k) {
-        double gk = in.g[k - 1];
-        if (in.residual)
-            inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
-                if (j <= columns) gk += std::fabs(static_cast<double>(v)) * in.h[j - 1];
-            });
-        if (gk == 0) continue;
-        inverse.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
-            if (j <= columns) r.moves[j - 1] += std::fabs(static_cast<double>(v)) * gk;
-        });
-    }
-    for (double& v : r.moves) v *= static_cast<double>(storedrounding);
-    for (const double v : r.moves) r.largest = std::max<long double>(r.largest, v);
-    return r;
-}
-
-// u (|M| g + |M| |M|^T h) by the estimator, M given by products with what the solve kept. Of
-// |M|^T h only the product with M^T of the signs that move its largest element most is known: per
-// row a lower bound, exact at that element, which is all an estimate of the whole term can be.
-RunMoves estimatedmoves(const numerics::MatrixProducts& m, const BoundInput& in)
-{
-    RunMoves r;
-    std::vector<double> g = in.g;
-    if (in.residual) {
-        const numerics::MatrixProducts transposed{m.columns, m.rows, m.applytransposed, m.apply};
-        const numerics::AbsoluteProductEstimate t = numerics::estimate_absolute_product(transposed, in.h);
-        if (!t.ok) return r;
-        for (std::size_t k = 0; k < g.size() && k < t.moves.size(); ++k) g[k] += t.moves[k];
-    }
-    const numerics::AbsoluteProductEstimate e = numerics::estimate_absolute_product(m, g);
-    if (!e.ok) return r;
-    r.ok = true;
-    r.largest = storedrounding * e.largest;
-    r.moves = e.moves;
-    for (double& v : r.moves) v *= static_cast<double>(storedrounding);
-    return r;
+    std::vector<std::pair<std::uint32_t, double>> pairs;
+    for (std::uint32_t r = 1; r <= std::min(f.length, rows); ++r)
+        if (f.isnonzero(r)) pairs.emplace_back(r - 1, static_cast<double>(f.readelement(r)));
+    return pairs;
 }
 
 }  // namespace
+
+// What a new solve of the route on moved values leaves to answer demands with.
+struct Tresults::Resolved {
+    enum class By : std::uint8_t { none, factors, decomposition, columns } by = By::none;
+    FactorCache lu;
+    std::vector<std::uint32_t> keptrows, keptcolumns;
+    std::unique_ptr<numerics::PseudoInverse> pseudo;
+    // Another method: the rescaled runs of each demanded row (a column each), and per row its
+    // column (1-based, 0 for none).
+    Tnummatrix x = Tnummatrix::createempty();
+    std::vector<std::uint32_t> position;
+};
+
+bool Tresults::resolvenormal(const CscMatrix& scaled, Resolved& r)
+{
+    const bool removeempty = input.skipempty == 1 || skipempty;
+    if (usefactors(removeempty)) {
+        r.lu.drop();
+        CscMatrix kept = removeempty && trans->hasemptyrowcolumn() ? keptpart(scaled, r.keptrows, r.keptcolumns)
+                                                                    : CscMatrix(scaled);
+        if (!r.lu.factorise(std::move(kept)).failureflag && r.lu.factorised()) {
+            r.by = Resolved::By::factors;
+            return true;
+        }
+        return false;
+    }
+    if (trans->rows != trans->columns && !removeempty) return false;
+    // Another method: its answers to every demanded row, as the partial solve makes them.
+    const std::vector<std::uint32_t> demanded = demandedrows(trans->rows);
+    if (demanded.empty()) return false;
+    Tnummatrix rhs = freshmatrix(2, trans->rows, static_cast<std::uint32_t>(demanded.size()));
+    r.position.assign(std::size_t{trans->rows} + 1, 0);
+    for (std::uint32_t k = 1; k <= demanded.size(); ++k) {
+        rhs.storeelement(demanded[k - 1], k, 1);
+        r.position[demanded[k - 1]] = k;
+    }
+    Tsolveequations solver;
+    solver.setscaling(0);
+    solver.setremoveempty(removeempty);
+    solver.setalgorithm(equationsalgorithm(input.inversionmethod));
+    solver.setprecision(solverprecision(input.inversionprecision));
+    bool ok = false;
+    try {
+        ok = solver.execute(indexmapof(scaled), rhs);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const KavlaError&) {
+        return false;
+    }
+    if (!ok) return false;
+    r.x = Tnummatrix::createempty();
+    solver.getresult(r.x);
+    r.by = Resolved::By::columns;
+    return true;
+}
+
+bool Tresults::resolve(const CscMatrix& scaled, Resolved& r)
+{
+    r.by = Resolved::By::none;
+    // The route of the solution method as the solve took it: the normal inverse, and the
+    // pseudo-inverse where that fails under "Try both".
+    if (input.solutionmethod != 2 && resolvenormal(scaled, r)) return true;
+    if (input.solutionmethod == 1) return false;
+    // As the solve made it where it made one, else as "Try both" would have made it.
+    r.pseudo = std::make_unique<numerics::PseudoInverse>();
+    const numerics::PseudoInverseAsked asked = solved == 2 && m_pseudo ? m_pseudoasked : pseudoasked();
+    if (!r.pseudo->decompose(scaled, asked, [] { return !numerics::pollcancel(); }) || r.pseudo->stopped()) return false;
+    r.by = Resolved::By::decomposition;
+    return true;
+}
+
+bool Tresults::answer(const Resolved& r, std::span<const std::pair<std::uint32_t, double>> f, std::vector<double>& y) const
+{
+    const std::uint32_t rows = trans->rows, columns = trans->columns;
+    y.assign(columns, 0.0);
+    switch (r.by) {
+    case Resolved::By::factors: {
+        std::vector<double> b(rows, 0.0);
+        for (const auto& [row, amount] : f)
+            if (row < rows) b[row] = amount;
+        return solvekept(r.lu, r.keptrows, r.keptcolumns, b, y, false);
+    }
+    case Resolved::By::decomposition: {
+        // By its columns, as the stored inverse the runs shown come from.
+        std::vector<long double> x;
+        for (const auto& [row, amount] : f) {
+            r.pseudo->column(row, x);
+            for (std::size_t j = 0; j < x.size() && j < y.size(); ++j) y[j] += static_cast<double>(x[j]) * amount;
+        }
+        break;
+    }
+    case Resolved::By::columns:
+        for (const auto& [row, amount] : f) {
+            const std::uint32_t k = row + 1 < r.position.size() ? r.position[row + 1] : 0;
+            if (k == 0 || k > r.x.usedcolumns) continue;
+            r.x.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
+                if (j <= columns) y[j - 1] += static_cast<double>(v) * amount;
+            });
+        }
+        break;
+    case Resolved::By::none: return false;
+    }
+    return std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
+}
+
+std::vector<std::vector<double>> Tresults::nearbyexact(const CscMatrix& scaled, std::span<const long double> scale) const
+{
+    // Only a generalised inverse drops a value as it reaches zero, answering otherwise on such a
+    // system than beside it; and only where it keeps values the stored singles barely resolve can
+    // the data be within their rounding of one (a step of every entry moves the singular values by
+    // some u sqrt(n) of the largest).
+    if (solved != 2 || !m_pseudo) return {};
+    const long double reach = std::ldexp(1.0L, 20) / std::sqrt(static_cast<long double>(std::max(trans->rows, trans->columns)));
+    if (m_pseudo->keptcondition() < reach) return {};
+    const std::vector<Degeneracy> found = find_degeneracies(*trans);
+    if (found.empty()) return {};
+    // Every loop that takes all it makes and every group of processes making the same products in
+    // the same proportions, within the rounding, made exact at once, and brought 64 times nearer
+    // than stored (as near as the nearest steps of the data come without reaching it).
+    std::vector<std::vector<double>> systems;
+    for (const long double closing : {1.0L, 63.0L / 64}) {
+        std::vector<double> moves(scaled.values.size(), 0.0);
+        for (const Degeneracy& d : found)
+            for (const EntryChange& c : exact_degeneracy(*trans, d, closing)) {
+                if (c.column == 0 || c.column > scale.size()) continue;
+                const auto first = scaled.rowindex.begin() + scaled.colstart[c.column - 1];
+                const auto last = scaled.rowindex.begin() + scaled.colstart[c.column];
+                const auto at = std::lower_bound(first, last, static_cast<CscMatrix::index>(c.row - 1));
+                if (at == last || *at != static_cast<CscMatrix::index>(c.row - 1)) continue;
+                const auto p = static_cast<std::size_t>(at - scaled.rowindex.begin());
+                moves[p] = static_cast<double>(c.value * scale[c.column - 1]) - scaled.values[p];
+            }
+        if (std::any_of(moves.begin(), moves.end(), [](double v) { return v != 0; })) systems.push_back(std::move(moves));
+    }
+    return systems;
+}
 
 void Tresults::judgeundetermined()
 {
     if (m_findings.undeterminedjudged) return;
     m_findings.undeterminedjudged = true;
     m_findings.undetermined.clear();
-    if (solved == 0 || trans->rows == 0 || trans->columns == 0) return;
+    if (solved == 0 || trans->rows == 0 || trans->columns == 0 || columnscale.length != trans->columns) return;
     const std::uint32_t rows = trans->rows, columns = trans->columns;
     const bool removeempty = input.skipempty == 1 || skipempty;
-    // The factors the solve made where it made any (a product with M is then two solves); else
-    // the whole inverse as stored, exactly; else (another method, demanded columns only) the
-    // factors of A now, as the derivatives take them. Under the pseudo-inverse: the whole inverse
-    // as stored where it stands and is small; else the decomposition the solve kept, as the
-    // stored columns leave out the rows nobody demands, through which the runs move all the same.
-    bool byfactors = solved == 1 && m_factors.factorised();
-    const bool bydecomposition =
-        solved == 2 && m_pseudo && !(fullinverse && std::uint64_t{rows} * columns <= largeinverse);
-    // Factors made here are not kept: they stand for no solve (the derivatives make their own).
+    // The system as the route took it: A D, the stored singles times the column factors.
+    const CscMatrix scaled = scaledcolumns(trans->technologymatrix, columnscale);
+    std::vector<long double> scale(columns);
+    for (std::uint32_t j = 1; j <= columns; ++j) scale[j - 1] = columnscale.readelement(j);
+
+    // Factors made here for the products, where the solve made none (another inversion method), are
+    // not kept: they stand for no solve (the derivatives make their own).
     struct Made {
         Tresults* r = nullptr;
         ~Made()
@@ -1285,144 +1261,97 @@ void Tresults::judgeundetermined()
             r->m_keptcolumns.clear();
         }
     } made;
-    if (solved == 1 && !byfactors && !fullinverse) {
-        if (columnscale.length != columns) return;
-        made.r = this;
-        if (!factorisekept(scaledcolumns(trans->technologymatrix, columnscale), removeempty)) return;
-        byfactors = true;
-    }
-    const bool estimated = byfactors || bydecomposition;
-    const CscMatrix absa = absolutecolumns(trans->technologymatrix, rows, columns);
-    numerics::MatrixProducts products;
-    std::vector<double> b, y;
-    std::vector<long double> given, found;
-    if (bydecomposition) {
-        // M = D G, G the generalised inverse of A D: M x = D (G x), M^T z = G^T (D z).
-        const numerics::PseudoInverse& g = *m_pseudo;
-        const auto scale = [this](std::size_t j) { return j < m_pseudoscale.size() ? m_pseudoscale[j] : 1.0L; };
-        products.rows = columns;
-        products.columns = rows;
-        products.apply = [&g, &given, &found, scale](std::span<const double> x, std::span<double> result) {
-            given.assign(g.rows(), 0.0L);
-            for (std::size_t k = 0; k < given.size() && k < x.size(); ++k) given[k] = x[k];
-            g.solve(given, found);
-            std::fill(result.begin(), result.end(), 0.0);
-            for (std::size_t j = 0; j < found.size() && j < result.size(); ++j) {
-                result[j] = static_cast<double>(scale(j) * found[j]);
-                if (!std::isfinite(result[j])) return false;
-            }
-            return true;
+    numerics::AnswerRoute route;
+    Resolved again;
+    try {
+        if (solved == 1 && !m_factors.factorised()) {
+            made.r = this;
+            if (!factorisekept(CscMatrix(scaled), removeempty)) return;
+        }
+        if (solved == 2 && m_pseudo) {
+            const numerics::PseudoInverse& g = *m_pseudo;
+            route.generalised = true;
+            route.rank = g.rank();
+            route.apply = [&g](std::span<const double> in, std::span<double> out) {
+                std::vector<long double> b(in.begin(), in.end()), x;
+                b.resize(g.rows(), 0.0L);
+                g.solve(b, x);
+                for (std::size_t j = 0; j < out.size(); ++j) out[j] = j < x.size() ? static_cast<double>(x[j]) : 0.0;
+                return std::all_of(out.begin(), out.end(), [](double v) { return std::isfinite(v); });
+            };
+            route.applytransposed = [&g](std::span<const double> in, std::span<double> out) {
+                std::vector<long double> y(in.begin(), in.end()), b;
+                y.resize(g.columns(), 0.0L);
+                g.solvetransposed(y, b);
+                for (std::size_t k = 0; k < out.size(); ++k) out[k] = k < b.size() ? static_cast<double>(b[k]) : 0.0;
+                return std::all_of(out.begin(), out.end(), [](double v) { return std::isfinite(v); });
+            };
+        } else if (solved == 1) {
+            route.apply = [this](std::span<const double> in, std::span<double> out) {
+                return solvekept(m_factors, m_keptrows, m_keptcolumns, in, out, false);
+            };
+            route.applytransposed = [this](std::span<const double> in, std::span<double> out) {
+                return solvekept(m_factors, m_keptrows, m_keptcolumns, in, out, true);
+            };
+        }
+        // The sparse LU and the pseudo-inverse take values between two singles; the other methods
+        // store A in single.
+        route.finevalues = input.solutionmethod == 2 || usefactors(removeempty) ||
+                           (input.solutionmethod == 3 && trans->rows != trans->columns && !removeempty);
+        route.resolve = [this, &again](const CscMatrix& other) { return resolve(other, again); };
+        route.answer = [this, &again](std::span<const std::pair<std::uint32_t, double>> f, std::vector<double>& y) {
+            return answer(again, f, y);
         };
-        products.applytransposed = [&g, &given, &found, scale](std::span<const double> z, std::span<double> result) {
-            given.assign(g.columns(), 0.0L);
-            for (std::size_t j = 0; j < given.size() && j < z.size(); ++j) given[j] = scale(j) * z[j];
-            g.solvetransposed(given, found);
-            std::fill(result.begin(), result.end(), 0.0);
-            for (std::size_t k = 0; k < found.size() && k < result.size(); ++k) {
-                result[k] = static_cast<double>(found[k]);
-                if (!std::isfinite(result[k])) return false;
-            }
-            return true;
-        };
-    }
-    if (byfactors) {
-        // M = D (A D)^-1 on the rows and columns the factors keep, 0 elsewhere.
-        const std::uint32_t size = m_factors.size();
-        b.assign(size, 0.0);
-        y.assign(size, 0.0);
-        const auto fullrow = [this](std::uint32_t i) { return m_keptrows.empty() ? i + 1 : m_keptrows[i]; };
-        const auto fullcolumn = [this](std::uint32_t i) { return m_keptcolumns.empty() ? i + 1 : m_keptcolumns[i]; };
-        const auto scale = [this](std::uint32_t j) {
-            return j <= m_factorscale.size() ? static_cast<double>(m_factorscale[j - 1]) : 1.0;
-        };
-        products.rows = columns;
-        products.columns = rows;
-        products.apply = [this, &b, &y, fullrow, fullcolumn, scale, size](std::span<const double> in, std::span<double> out) {
-            for (std::uint32_t i = 0; i < size; ++i) b[i] = in[fullrow(i) - 1];
-            if (!m_factors.solve(b, y, false, false)) return false;
-            std::fill(out.begin(), out.end(), 0.0);
-            for (std::uint32_t i = 0; i < size; ++i) out[fullcolumn(i) - 1] = scale(fullcolumn(i)) * y[i];
-            return true;
-        };
-        products.applytransposed = [this, &b, &y, fullrow, fullcolumn, scale, size](std::span<const double> in, std::span<double> out) {
-            for (std::uint32_t i = 0; i < size; ++i) b[i] = scale(fullcolumn(i)) * in[fullcolumn(i) - 1];
-            if (!m_factors.solve(b, y, true, false)) return false;
-            std::fill(out.begin(), out.end(), 0.0);
-            for (std::uint32_t i = 0; i < size; ++i) out[fullrow(i) - 1] = y[i];
-            return true;
-        };
-    }
-    const auto moves = [&](const BoundInput& bound) {
-        return estimated ? estimatedmoves(products, bound) : exactmoves(inverse, columns, rows, bound);
-    };
 
-    // Each alternative's runs as the results give them, and what its bound is worked out from.
-    struct Demand {
-        std::uint32_t alternative;
-        long double largestrun;
-        BoundInput in;
-    };
-    std::vector<Demand> demands;
-    BoundInput all;
-    all.g.assign(rows, 0.0);
-    all.h.assign(columns, 0.0);
-    Tnumvector demand;
-    for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
-        trans->demandof(d, demand);
-        std::vector<long double> s = scalingof(inverse, demand, columns);
-        long double largest = 0;
-        for (long double& v : s) {
-            v = static_cast<float>(v);   // as the results store them
-            largest = std::max(largest, std::fabs(v));
-        }
-        if (largest == 0) continue;
-        Demand one{d, largest, {}};
-        one.in.g.assign(rows, 0.0);
-        std::vector<long double> supply(rows, 0.0L);
-        for (std::uint32_t j = 0; j < columns; ++j) {
-            if (s[j] == 0) continue;
-            for (auto p = absa.colstart[j]; p < absa.colstart[j + 1]; ++p) {
-                one.in.g[absa.rowindex[p]] += absa.values[p] * std::fabs(static_cast<double>(s[j]));
+        // Each alternative's runs as the results give them; of a least-squares answer that leaves
+        // rows unmet, the residual of the decomposition's own answer besides.
+        Tnumvector demand;
+        std::vector<long double> b, x;
+        const auto alternative = [&](std::size_t k, numerics::JudgedDemand& one) {
+            const auto d = static_cast<std::uint32_t>(k + 1);
+            trans->demandof(d, demand);
+            one.f = demandpairs(demand, rows);
+            const std::vector<long double> s = scalingof(inverse, demand, columns);
+            one.runs.assign(columns, 0.0);
+            for (std::uint32_t j = 0; j < columns; ++j) one.runs[j] = static_cast<float>(s[j]);
+            one.residual.clear();
+            const bool leftunmet = std::any_of(m_findings.unmet.begin(), m_findings.unmet.end(),
+                                               [d](const UnmetDemand& u) { return u.alternative == d; });
+            if (!one.withresidual || solved != 2 || !m_pseudo || !leftunmet) return;
+            b.assign(m_pseudo->rows(), 0.0L);
+            for (const auto& [row, amount] : one.f) b[row] = amount;
+            m_pseudo->solve(b, x);
+            one.residual.assign(rows, 0.0);
+            for (const auto& [row, amount] : one.f) one.residual[row] = amount;
+            for (std::uint32_t j = 0; j < columns && j < x.size(); ++j)
+                for (auto p = scaled.colstart[j]; p < scaled.colstart[j + 1]; ++p)
+                    one.residual[static_cast<std::size_t>(scaled.rowindex[p])] -=
+                        static_cast<double>(scaled.values[p] * x[j]);
+        };
+        // Steps and Cancel only once the route solves anew (the few products before need none).
+        std::optional<SolveProgress> progress;
+        const auto going = [&] {
+            if (!progress) {
+                progress.emplace();
+                const std::uint64_t decomposition =
+                    input.solutionmethod != 1 ? numerics::PseudoInverse::decomposesteps(scaled, pseudoasked()) : 0;
+                progress->startsteps(static_cast<std::uint32_t>(std::min<std::uint64_t>(2 * (decomposition + 1), UINT32_MAX)));
             }
+            return !numerics::pollcancel();
+        };
+        const numerics::RoundingJudgement judgement =
+            numerics::judge_rounding_moves(scaled, scale, trans->activealternatives, alternative, route,
+                                           undeterminedshare, going, nearbyexact(scaled, scale));
+        progress.reset();
+        for (const numerics::RoundingMove& m : judgement.moved) {
+            UndeterminedDemand u{static_cast<std::uint32_t>(m.demand + 1), m.largestrun, m.move, {}};
+            for (const auto& [j, by] : m.moved) u.moved.emplace_back(j + 1, by);
+            m_findings.undetermined.push_back(std::move(u));
         }
-        for (std::uint32_t r = 1; r <= std::min(demand.length, rows); ++r)
-            one.in.g[r - 1] += std::fabs(static_cast<double>(demand.readelement(r)));
-        // A least-squares answer moves with its residual as well: where a row is left unmet.
-        const bool leftunmet = std::any_of(m_findings.unmet.begin(), m_findings.unmet.end(),
-                                           [d](const UnmetDemand& u) { return u.alternative == d; });
-        if (solved == 2 && leftunmet) {
-            const std::vector<long double> f = demandvector(d, rows);
-            trans->technologymatrix.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
-                if (i <= rows && j <= columns) supply[i - 1] += v * s[j - 1];
-            });
-            one.in.residual = true;
-            one.in.h.assign(columns, 0.0);
-            for (std::uint32_t j = 0; j < columns; ++j)
-                for (auto p = absa.colstart[j]; p < absa.colstart[j + 1]; ++p) {
-                    const auto r = static_cast<std::size_t>(absa.rowindex[p]);
-                    one.in.h[j] += absa.values[p] * std::fabs(static_cast<double>((r < f.size() ? f[r] : 0.0L) - supply[r]));
-                }
-            all.residual = true;
-            for (std::uint32_t j = 0; j < columns; ++j) all.h[j] += one.in.h[j] / static_cast<double>(largest);
-        }
-        for (std::uint32_t r = 0; r < rows; ++r) all.g[r] += one.in.g[r] / static_cast<double>(largest);
-        demands.push_back(std::move(one));
-    }
-    if (demands.empty()) return;
-    // All alternatives at once first, each weighed by its largest run: no element of that bound
-    // is smaller than the share of any one alternative, so below the share none is undetermined
-    // (with a tenth of it to spare where an estimate gives the bound), and most systems cost one
-    // bound.
-    const RunMoves screen = moves(all);
-    if (screen.ok && screen.largest <= undeterminedshare * (estimated ? 0.1L : 1.0L)) return;
-    for (const Demand& one : demands) {
-        const RunMoves r = moves(one.in);
-        if (!r.ok || r.largest <= undeterminedshare * one.largestrun) continue;
-        UndeterminedDemand u{one.alternative, one.largestrun, r.largest, {}};
-        for (std::uint32_t j = 0; j < columns && j < r.moves.size(); ++j)
-            if (r.moves[j] > undeterminedshare * one.largestrun) u.moved.emplace_back(j + 1, r.moves[j]);
-        std::stable_sort(u.moved.begin(), u.moved.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
-        m_findings.undetermined.push_back(std::move(u));
+    } catch (const std::bad_alloc&) {
+        // What the judgement held is given back as the exception leaves; the results stand.
+        m_findings.undetermined.clear();
+        m_findings.undeterminedoutofmemory = true;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "calc/factorcache.h"
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
+#include "numerics/pseudoinverse.h"
 
 #include <array>
 #include <cstdint>
@@ -17,10 +18,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace numerics {
-class PseudoInverse;
-}
 
 // What the results read besides `trans`: the project's calculation options, the end-of-task
 // notices of a long solve and the unit texts. The installed provider fills it at every solve
@@ -106,6 +103,8 @@ struct SolveFindings {
     // every solve (repeated solves of an analysis tell nothing).
     std::vector<UndeterminedDemand> undetermined;
     bool undeterminedjudged = false;
+    // Memory ran out while the runs were judged: nothing is known of them.
+    bool undeterminedoutofmemory = false;
 };
 // The provider in force; installed by the model's adapter (calc/projectinput.h).
 ResultInputProvider& resultinputprovider();
@@ -236,6 +235,8 @@ private:
     void refreshinput();
     bool invertsystem(ScaledSystem& a, bool wantcondition);
     bool pseudoinvertsystem(ScaledSystem& a);
+    // What the pseudo-inverse is asked for by the options: precision, method, equilibration.
+    numerics::PseudoInverseAsked pseudoasked() const;
     // After a normal inverse by another method than LU: the demands its stored inverse leaves
     // unmet, into m_findings.
     void judgeinverse(const ScaledSystem& a);
@@ -249,6 +250,20 @@ private:
     // Factorises the rescaled A given, without its empty rows and columns when they are to be
     // left out (m_keptrows and m_keptcolumns then map the factors' rows and columns to A's).
     bool factorisekept(numerics::detail::CscMatrix a, bool removeempty);
+    // A without its empty rows and columns, and which rows and columns (1-based) it kept.
+    numerics::detail::CscMatrix keptpart(const numerics::detail::CscMatrix& a, std::vector<std::uint32_t>& keptrows,
+                                         std::vector<std::uint32_t>& keptcolumns);
+    // The route of the last solve taken again on A D with other values on its pattern (the
+    // judgement of what the stored data determine), and its answer to a demand f (rows 0-based).
+    struct Resolved;
+    bool resolvenormal(const numerics::detail::CscMatrix& scaled, Resolved& r);
+    bool resolve(const numerics::detail::CscMatrix& scaled, Resolved& r);
+    bool answer(const Resolved& r, std::span<const std::pair<std::uint32_t, double>> f, std::vector<double>& y) const;
+    // The moves of the entries of A D (`scaled`) onto the exact degeneracies the rounding cannot
+    // tell the data from, and to 64 times nearer them than stored; empty where there are none or
+    // the route does not drop a value as it reaches zero.
+    std::vector<std::vector<double>> nearbyexact(const numerics::detail::CscMatrix& scaled,
+                                                 std::span<const long double> scale) const;
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
     void unscaleinverse();
     // What the results tell the user once per calculation (see solve).
@@ -272,6 +287,7 @@ private:
     // for products with M and M^T where only the demanded columns of M are stored.
     std::unique_ptr<numerics::PseudoInverse> m_pseudo;
     std::vector<long double> m_pseudoscale;
+    numerics::PseudoInverseAsked m_pseudoasked;   // what m_pseudo was made with
     std::vector<char> m_emptyrow;   // 1-based: the solve left this row out; empty when none
     std::vector<float> m_factorscale;   // the column factors m_factors was made with
     // The rows and columns of A (1-based) that the factors' rows and columns stand for; empty

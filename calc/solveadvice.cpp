@@ -65,12 +65,25 @@ std::string listtext(const std::vector<std::string>& names, std::size_t shown = 
 // output) put out, a waste taken in.
 bool makes(const Ttrans& t, std::uint32_t r, long double v) { return t.getrowkind(r) == 1 ? v < 0 : v > 0; }
 
+// Every non-zero entry of A within the system, column by column (the order its store reads fastest).
+template <class Visit>
+void eachentry(const Ttrans& t, Visit&& visit)
+{
+    const Tnummatrix& a = t.technologymatrix;
+    for (std::uint32_t j = 1; j <= std::min(t.columns, a.usedcolumns); ++j)
+        a.forEachInColumn(j, [&](std::uint32_t r, std::uint32_t, long double v) {
+            if (r <= t.rows && v != 0) visit(r, j, v);
+        });
+}
+
 // Who makes and who takes each row of A as built, 1-based.
 struct Shape {
     std::vector<std::vector<std::uint32_t>> makers;   // per row: the columns that make it
     std::vector<std::vector<std::uint32_t>> made;     // per column: the rows it makes
     std::vector<std::vector<std::uint32_t>> takes;    // per column: the rows it takes in
     std::vector<char> rowused, columnused;
+    std::vector<char> waste;   // per row, read once: a row's kind comes from parsing its label
+    bool makes(std::uint32_t r, long double v) const { return waste[r] != 0 ? v < 0 : v > 0; }
 };
 
 Shape shapeof(const Ttrans& t)
@@ -81,10 +94,11 @@ Shape shapeof(const Ttrans& t)
     s.takes.assign(std::size_t{t.columns} + 1, {});
     s.rowused.assign(std::size_t{t.rows} + 1, 0);
     s.columnused.assign(std::size_t{t.columns} + 1, 0);
-    t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
-        if (r > t.rows || j > t.columns || v == 0) return;
+    s.waste.assign(std::size_t{t.rows} + 1, 0);
+    for (std::uint32_t r = 1; r <= t.rows; ++r) s.waste[r] = t.getrowkind(r) == 1 ? 1 : 0;
+    eachentry(t, [&](std::uint32_t r, std::uint32_t j, long double v) {
         s.rowused[r] = s.columnused[j] = 1;
-        if (makes(t, r, v)) {
+        if (s.makes(r, v)) {
             s.makers[r].push_back(j);
             s.made[j].push_back(r);
         } else {
@@ -232,12 +246,14 @@ constexpr long double gaintolerance = 4 * storedrounding;
 // The largest eigenvalue of the non-negative irreducible matrix C of one loop (C(k, j): what column
 // j takes of the product of column k per unit it makes), bracketed by the Collatz-Wielandt bounds
 // of the power iteration of C + I (primitive, so it converges where C alone may cycle). Stops
-// once the bracket lies on one side of 1 or is narrower than the tolerance.
+// once the bracket is narrower than `width`, or (`decide`) lies on one side of 1 beyond the
+// tolerance.
 struct Gain {
     long double lower = 0, upper = HUGE_VALL;
 };
 
-Gain loopgain(const std::vector<std::vector<std::pair<std::uint32_t, long double>>>& takes)
+Gain loopgain(const std::vector<std::vector<std::pair<std::uint32_t, long double>>>& takes,
+              long double width = gaintolerance / 4, bool decide = true)
 {
     // takes[j]: (k, C(k, j)) within the loop, local indices.
     const std::size_t n = takes.size();
@@ -261,8 +277,8 @@ Gain loopgain(const std::vector<std::vector<std::pair<std::uint32_t, long double
         }
         gain.lower = std::max(gain.lower, lower);
         gain.upper = std::min(gain.upper, upper);
-        if (gain.upper < 1 - gaintolerance || gain.lower > 1 + gaintolerance ||
-            gain.upper - gain.lower <= gaintolerance / 4)
+        if ((decide && (gain.upper < 1 - gaintolerance || gain.lower > 1 + gaintolerance)) ||
+            gain.upper - gain.lower <= width)
             break;
         if (!(largest > 0) || !std::isfinite(largest)) break;
         for (std::size_t k = 0; k < n; ++k) v[k] = w[k] / largest;
@@ -294,14 +310,26 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
 {
     std::vector<Degeneracy> found;
     if (!t.technologybuilt) return found;
-    const Shape s = shapeof(t);
+    // Who makes what, counted (a database's A is read twice, with no list per row or column): per
+    // row its makers, per column the rows it makes and the last of them.
+    std::vector<char> waste(std::size_t{t.rows} + 1, 0);
+    for (std::uint32_t r = 1; r <= t.rows; ++r) waste[r] = t.getrowkind(r) == 1 ? 1 : 0;
+    const auto makes = [&waste](std::uint32_t r, long double v) { return waste[r] != 0 ? v < 0 : v > 0; };
+    std::vector<std::uint32_t> makers(std::size_t{t.rows} + 1, 0), made(std::size_t{t.columns} + 1, 0),
+        madeone(std::size_t{t.columns} + 1, 0);
+    eachentry(t, [&](std::uint32_t r, std::uint32_t j, long double v) {
+        if (!makes(r, v)) return;
+        ++makers[r];
+        ++made[j];
+        madeone[j] = r;
+    });
     // Loops: among the columns that make one row which no other column makes, column j takes
     // C(k, j) = -A(p(k), j) / A(p(k), k) of the product p(k) of column k per unit of its own.
     std::vector<std::uint32_t> product(std::size_t{t.columns} + 1, 0), node(std::size_t{t.columns} + 1, UINT32_MAX),
         columnof;
     for (std::uint32_t j = 1; j <= t.columns; ++j)
-        if (s.made[j].size() == 1 && s.makers[s.made[j][0]].size() == 1) {
-            product[j] = s.made[j][0];
+        if (made[j] == 1 && makers[madeone[j]] == 1) {
+            product[j] = madeone[j];
             node[j] = static_cast<std::uint32_t>(columnof.size());
             columnof.push_back(j);
         }
@@ -309,10 +337,9 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
     for (const std::uint32_t j : columnof) makerof[product[j]] = j;
     std::vector<long double> own(std::size_t{t.columns} + 1, 0);
     std::vector<std::vector<std::pair<std::uint32_t, long double>>> takes(columnof.size());   // (node k, A(p(k), j))
-    t.technologymatrix.forEachEntry([&](std::uint32_t r, std::uint32_t j, long double v) {
-        if (r > t.rows || j > t.columns || v == 0) return;
+    eachentry(t, [&](std::uint32_t r, std::uint32_t j, long double v) {
         if (product[j] == r) own[j] = v;
-        if (node[j] == UINT32_MAX || makerof[r] == 0 || makerof[r] == j || makes(t, r, v)) return;
+        if (node[j] == UINT32_MAX || makerof[r] == 0 || makerof[r] == j || makes(r, v)) return;
         takes[node[j]].push_back({node[makerof[r]], v});
     });
     std::vector<std::vector<std::uint32_t>> next(columnof.size());
@@ -321,17 +348,20 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
             v = -v / own[columnof[k]];
             next[j].push_back(k);
         }
+    std::vector<std::uint32_t> local(columnof.size(), UINT32_MAX);
     for (const std::vector<std::uint32_t>& component : loopsof(next)) {
-        std::vector<std::uint32_t> local(columnof.size(), UINT32_MAX);
         for (std::uint32_t i = 0; i < component.size(); ++i) local[component[i]] = i;
         std::vector<std::vector<std::pair<std::uint32_t, long double>>> inner(component.size());
         for (std::uint32_t i = 0; i < component.size(); ++i)
             for (const auto& [k, c] : takes[component[i]])
                 if (local[k] != UINT32_MAX) inner[i].push_back({local[k], c});
+        for (const std::uint32_t i : component) local[i] = UINT32_MAX;
         const Gain gain = loopgain(inner);
         if (gain.lower < 1 - gaintolerance || gain.upper > 1 + gaintolerance) continue;
         Degeneracy loop;
         loop.kind = Degeneracy::Kind::loop;
+        const Gain precise = loopgain(inner, 4 * LDBL_EPSILON, false);
+        loop.gain = (precise.lower + precise.upper) / 2;
         for (const std::uint32_t i : component) {
             loop.columns.push_back(columnof[i]);
             loop.rows.push_back(product[columnof[i]]);
@@ -340,12 +370,15 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
     }
     // Proportional co-producers: columns that make the same rows in the same ratio.
     std::map<std::vector<std::uint32_t>, std::vector<std::uint32_t>> byproducts;
-    for (std::uint32_t j = 1; j <= t.columns; ++j)
-        if (s.made[j].size() >= 2) {
-            std::vector<std::uint32_t> rows = s.made[j];
-            std::sort(rows.begin(), rows.end());
-            byproducts[rows].push_back(j);
-        }
+    for (std::uint32_t j = 1; j <= t.columns; ++j) {
+        if (made[j] < 2 || j > t.technologymatrix.usedcolumns) continue;
+        std::vector<std::uint32_t> rows;
+        t.technologymatrix.forEachInColumn(j, [&](std::uint32_t r, std::uint32_t, long double v) {
+            if (r <= t.rows && v != 0 && makes(r, v)) rows.push_back(r);
+        });
+        std::sort(rows.begin(), rows.end());
+        byproducts[rows].push_back(j);
+    }
     for (const auto& [rows, columns] : byproducts) {
         if (columns.size() < 2) continue;
         const auto entry = [&t](std::uint32_t r, std::uint32_t j) { return t.technologymatrix.getelement(r, j); };
@@ -373,11 +406,46 @@ std::vector<Degeneracy> find_degeneracies(const Ttrans& t)
     return found;
 }
 
+std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d, long double closing)
+{
+    std::vector<EntryChange> changes;
+    if (!t.technologybuilt || d.columns.empty()) return changes;
+    if (d.kind == Degeneracy::Kind::loop) {
+        // What each process of the loop takes of the others' products, times the factor that brings
+        // the gain (linear in them all) that far to 1.
+        if (!(d.gain > 0) || !std::isfinite(d.gain)) return changes;
+        const long double factor = (d.gain + closing * (1 - d.gain)) / d.gain;
+        std::vector<char> product(std::size_t{t.rows} + 1, 0);
+        for (const std::uint32_t r : d.rows)
+            if (r <= t.rows) product[r] = 1;
+        for (std::size_t i = 0; i < d.columns.size(); ++i) {
+            const std::uint32_t j = d.columns[i], own = d.rows[i];
+            t.technologymatrix.forEachInColumn(j, [&](std::uint32_t r, std::uint32_t, long double v) {
+                if (r > t.rows || r == own || product[r] == 0 || v == 0 || makes(t, r, v)) return;
+                changes.push_back({r, j, v * factor});
+            });
+        }
+        return changes;
+    }
+    // The products of every other process in the proportions of the first.
+    const auto entry = [&t](std::uint32_t r, std::uint32_t j) { return t.technologymatrix.getelement(r, j); };
+    const std::uint32_t first = d.columns.front();
+    for (std::size_t b = 1; b < d.columns.size(); ++b) {
+        const std::uint32_t j = d.columns[b];
+        const long double ratio = entry(d.rows.front(), j) / entry(d.rows.front(), first);
+        for (std::size_t i = 1; i < d.rows.size(); ++i) {
+            const long double now = entry(d.rows[i], j), exact = ratio * entry(d.rows[i], first);
+            changes.push_back({d.rows[i], j, now + closing * (exact - now)});
+        }
+    }
+    return changes;
+}
+
 namespace {
 
-// "[P1] takes 10 kg of [G2] per kg of [G1]" for each entry by which a column of the loop takes
+// "[P1] takes 10 kg of [G2] y for 1 kg of [G1] x" for each entry by which a column of the loop takes
 // the product of another.
-std::vector<std::string> loopentries(const Ttrans& t, const ResultInput* input, const Degeneracy& loop)
+std::vector<std::string> loopentries(const Ttrans& t, const ResultInput& input, const Degeneracy& loop)
 {
     std::vector<std::string> entries;
     std::vector<std::uint32_t> madeby(std::size_t{t.rows} + 1, 0);
@@ -387,11 +455,9 @@ std::vector<std::string> loopentries(const Ttrans& t, const ResultInput* input, 
         const long double made = t.technologymatrix.getelement(own, j);
         t.technologymatrix.forEachInColumn(j, [&](std::uint32_t r, std::uint32_t, long double v) {
             if (r > t.rows || r == own || madeby[r] == 0 || v == 0) return;
-            const auto amount = [&](std::uint32_t row, long double x) {
-                return input != nullptr ? quantity(*input, t, row, x) : extendedtostr(x);
-            };
-            entries.push_back(t.getcolumnlabel(j) + " takes " + amount(r, std::fabs(v)) + " of " + t.getrowlabel(r) +
-                              " for " + amount(own, std::fabs(made)) + " of " + t.getrowlabel(own));
+            entries.push_back(t.getcolumnlabel(j) + " takes " + quantity(input, t, r, std::fabs(v)) + " of " +
+                              t.getrowdisplayname(r) + " for " + quantity(input, t, own, std::fabs(made)) + " of " +
+                              t.getrowdisplayname(own));
         });
     }
     return entries;
@@ -406,7 +472,7 @@ std::string columnnames(const Ttrans& t, const std::vector<std::uint32_t>& colum
 
 // "process [P1] a and process [P2] b form a loop that takes all it makes ([P1] takes ...)", or
 // "... make economic flow [G1] heat and economic flow [G2] power in the same proportions".
-std::string degeneracytext(const Ttrans& t, const ResultInput* input, const Degeneracy& d)
+std::string degeneracytext(const Ttrans& t, const ResultInput& input, const Degeneracy& d)
 {
     if (d.kind == Degeneracy::Kind::loop) {
         std::string text = columnnames(t, d.columns) + " form a loop that takes all it makes";
@@ -415,12 +481,12 @@ std::string degeneracytext(const Ttrans& t, const ResultInput* input, const Dege
         return text;
     }
     std::vector<std::string> products;
-    for (const std::uint32_t r : d.rows) products.push_back(t.getrowlabel(r));
+    for (const std::uint32_t r : d.rows) products.push_back(rowname(t, r));
     return columnnames(t, d.columns) + " make " + listtext(products) + " in the same proportions";
 }
 
 // What to look at for each degeneracy, one line each.
-std::string degeneracyadvice(const Ttrans& t, const ResultInput* input, const Degeneracy& d)
+std::string degeneracyadvice(const Ttrans& t, const ResultInput& input, const Degeneracy& d)
 {
     if (d.kind == Degeneracy::Kind::loop)
         return "\n* " + degeneracytext(t, input, d) +
@@ -538,7 +604,7 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
                 "them).";
     }
     const std::vector<Degeneracy> found = degeneraciesof(t, causes.reached);
-    for (const Degeneracy& d : found) text += degeneracyadvice(t, &input, d);
+    for (const Degeneracy& d : found) text += degeneracyadvice(t, input, d);
     if (!structural && found.empty())
         text += "\n* the flows its supply chain reaches cannot all be balanced: the Diagnosis page lists what keeps the "
                 "system from being solved exactly.";
@@ -547,7 +613,7 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
     return text;
 }
 
-std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t>& nullcolumns,
+std::string one_of_many_message(const Ttrans& t, const ResultInput& input, const std::vector<std::uint32_t>& nullcolumns,
                                 const std::vector<std::uint32_t>& alternatives)
 {
     if (nullcolumns.empty() || alternatives.empty()) return {};
@@ -557,9 +623,27 @@ std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t
                        " is one of many: the system solved has fewer independent columns than columns, so other runs "
                        "of some processes meet the demand as well, and the pseudo-inverse chose the runs of these (the "
                        "rescaling decides which):";
-    for (std::size_t i = 0; i < std::min(nullcolumns.size(), listedrows); ++i)
-        text += "\n* " + columnname(t, nullcolumns[i]);
-    if (nullcolumns.size() > listedrows) text += "\n* and " + std::to_string(nullcolumns.size() - listedrows) + " more";
+    // The processes that make a product another of them makes first, by product: the second maker
+    // is the one a user acts on, and among thousands it would fall behind the first few listed.
+    const Shape shape = shapeof(t);
+    std::vector<char> null(std::size_t{t.columns} + 1, 0), listed(std::size_t{t.columns} + 1, 0);
+    for (const std::uint32_t j : nullcolumns)
+        if (j <= t.columns) null[j] = 1;
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t r = 1; r <= t.rows; ++r) {
+        const auto alike = std::count_if(shape.makers[r].begin(), shape.makers[r].end(),
+                                         [&null](std::uint32_t j) { return null[j] != 0; });
+        if (alike < 2) continue;
+        for (const std::uint32_t j : shape.makers[r])
+            if (null[j] != 0 && listed[j] == 0) {
+                listed[j] = 1;
+                order.push_back(j);
+            }
+    }
+    for (const std::uint32_t j : nullcolumns)
+        if (j <= t.columns && listed[j] == 0) order.push_back(j);
+    for (std::size_t i = 0; i < std::min(order.size(), listedrows); ++i) text += "\n* " + columnname(t, order[i]);
+    if (order.size() > listedrows) text += "\n* and " + std::to_string(order.size() - listedrows) + " more";
     std::vector<char> marked(std::size_t{t.columns} + 1, 0);
     for (const std::uint32_t j : nullcolumns)
         if (j <= t.columns) marked[j] = 1;
@@ -567,7 +651,7 @@ std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t
     for (const Degeneracy& d : found)
         for (const std::uint32_t j : d.columns) marked[j] = 0;
     text += "\nWhat to do:";
-    for (const Degeneracy& d : found) text += degeneracyadvice(t, nullptr, d);
+    for (const Degeneracy& d : found) text += degeneracyadvice(t, input, d);
     // What no loop or proportional co-production explains: co-products and products made alike.
     if (std::any_of(marked.begin(), marked.end(), [](char c) { return c != 0; }))
         text += "\n* let one process make each flow: choose an allocation for a process whose co-product another "
@@ -620,12 +704,20 @@ std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
     if (moved.size() > listedrows) text += "\n* and " + more(moved.size() - listedrows, "process", "processes");
     text += "\nWhat to look at:";
     const std::vector<Degeneracy> found = degeneraciesof(t, marked);
-    for (const Degeneracy& d : found) text += degeneracyadvice(t, &input, d);
+    for (const Degeneracy& d : found) text += degeneracyadvice(t, input, d);
     if (found.empty())
         text += "\n* the system is nearly singular where these processes are: look for processes that make nearly the "
                 "same products in nearly the same proportions, or a loop that takes nearly all it makes.";
     if (t.activealternatives > undetermined.size()) text += "\nThe runs of the other alternatives are determined by the data.";
     return text;
+}
+
+std::string undetermined_unjudged_message()
+{
+    return "There is not enough memory to judge whether the data as stored determine the runs (the system is "
+           "solved once more with its entries moved within their rounding). The results stand, but whether a "
+           "change in the last digit of the data would move them is not known; close other programs and "
+           "calculate again to know.";
 }
 
 std::vector<std::string> unsolvable_causes(const Ttrans& t)

@@ -22,9 +22,10 @@ std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std
                                   const std::vector<UnmetDemand>& unmet);
 
 // That the answer is one of many, for every alternative given (active numbers): the processes
-// (columns, 1-based) whose runs the pseudo-inverse chose, and what to do. Empty when there are no
-// such processes or alternatives.
-std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t>& nullcolumns,
+// (columns, 1-based) whose runs the pseudo-inverse chose, those that make a product another of them
+// makes first, and what to do, amounts in their units. Empty when there are no such processes or
+// alternatives.
+std::string one_of_many_message(const Ttrans& t, const ResultInput& input, const std::vector<std::uint32_t>& nullcolumns,
                                 const std::vector<std::uint32_t>& alternatives);
 
 // That the data as stored do not determine the runs of the alternatives given: by how far the
@@ -33,6 +34,10 @@ std::string one_of_many_message(const Ttrans& t, const std::vector<std::uint32_t
 // proportions). Empty when `undetermined` is.
 std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
                                       const std::vector<UndeterminedDemand>& undetermined);
+
+// That memory ran out while the runs were judged against the rounding of the stored data: the
+// results stand, but whether the data determine them is not known.
+std::string undetermined_unjudged_message();
 
 // Processes of the system as built (A) whose runs no data can tell apart.
 struct Degeneracy {
@@ -44,12 +49,25 @@ struct Degeneracy {
     std::vector<std::uint32_t> columns;   // 1-based, ascending
     // A loop: the row each of its columns makes; proportional: the products they make.
     std::vector<std::uint32_t> rows;
+    // A loop: its gain as stored (within the rounding of 1).
+    long double gain = 1;
 };
 // Every loop whose gain is 1 within the rounding of single-precision entries (its runs are then
 // whatever the rounding makes them, or none exist), among the processes that make one product
 // each; and every group of processes that make the same two or more products in the same
 // proportions. Empty when A is not built.
 std::vector<Degeneracy> find_degeneracies(const Ttrans& t);
+
+// A new value of an entry of A as built (1-based row and column).
+struct EntryChange {
+    std::uint32_t row = 0, column = 0;
+    long double value = 0;
+};
+// The values, each within a few steps of its single, that take the degeneracy `closing` of the way
+// to exact (1: exact; 63/64: 64 times nearer than stored): what the processes of a loop take of
+// each other's products, so that its gain comes that much nearer 1 (divided by the gain it takes
+// all it makes); the products of the other processes in proportions that much nearer the first's.
+std::vector<EntryChange> exact_degeneracy(const Ttrans& t, const Degeneracy& d, long double closing = 1);
 
 // What keeps the system as built from having a normal inverse, one line each: more flows or more
 // processes, flows that come from no process or from several, processes that make several

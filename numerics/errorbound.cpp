@@ -2,86 +2,295 @@
 #include "numerics/errorbound.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <map>
+#include <random>
 
 namespace numerics {
 
-AbsoluteProductEstimate estimate_absolute_product(const MatrixProducts& m, std::span<const double> g, int iterations)
+using detail::CscMatrix;
+
+double singlestep(double v)
 {
-    // The 1-norm of C = diag(g) M^T is the largest element of |M| g: column i of C sums g(k)
-    // |M(i, k)|. Hager's ascent over the unit vectors, with Higham's stopping rules (LAPACK's
-    // xLACN2): y = C x, s = sign(y), z = C^T s = M (g o s); move to the unit vector where z is
-    // largest while that promises more.
-    AbsoluteProductEstimate best;
-    const std::size_t n = m.rows, k = m.columns;
-    if (n == 0 || k == 0 || g.size() != k) {
-        best.ok = n == 0 || k == 0;
-        best.moves.assign(n, 0.0);
-        return best;
-    }
-    std::vector<double> x(n, 1.0 / static_cast<double>(n)), y(k), gs(k), z(n), sign(k, 0.0);
-    const auto productC = [&](std::span<const double> in, double& norm) {   // y := C in, norm := |y|_1
-        if (!m.applytransposed(in, y)) return false;
-        norm = 0;
-        for (std::size_t i = 0; i < k; ++i) {
-            y[i] *= g[i];
-            norm += std::fabs(y[i]);
-        }
-        return std::isfinite(norm);
-    };
-    const auto record = [&best, &z](double estimate, std::size_t at) {
-        if (best.ok && estimate <= best.largest) return;
-        best.ok = true;
-        best.largest = estimate;
-        best.at = at;
-        best.moves.resize(z.size());
-        std::transform(z.begin(), z.end(), best.moves.begin(), [](double v) { return std::fabs(v); });
-    };
-    std::size_t unit = n;   // x = e_unit; n while x is the starting vector
-    bool signed_once = false;
-    for (int round = 0; round <= iterations; ++round) {
-        double estimate = 0;
-        if (!productC(x, estimate)) return {};
-        bool same = signed_once;
-        for (std::size_t i = 0; i < k; ++i) {
-            const double s = y[i] >= 0 ? 1.0 : -1.0;
-            same = same && s == sign[i];
-            sign[i] = s;
-        }
-        if (same) {   // z of these signs stands: its element `unit` is this estimate
-            record(estimate, unit);
+    const float magnitude = std::fabs(static_cast<float>(v));
+    if (magnitude == 0 || !std::isfinite(magnitude)) return 0;
+    // The step is 2^(e - 23) for a single of exponent e (2^-149 below the normal range): read from
+    // its bits, as a step is asked for every entry of A.
+    const auto exponent = static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(magnitude) >> 23);
+    return std::bit_cast<double>((exponent == 0 ? 1023 - 149 : exponent + 1023 - 150) << 52);
+}
+
+std::uint32_t structural_rank(const CscMatrix& a)
+{
+    const auto rows = static_cast<std::size_t>(std::max<CscMatrix::index>(a.rows, 0));
+    const auto columns = static_cast<std::size_t>(std::max<CscMatrix::index>(a.columns, 0));
+    std::vector<std::int64_t> rowmatch(rows, -1), columnmatch(columns, -1);
+    std::uint32_t matched = 0;
+    // Most columns of a technology matrix meet a row of their own at once.
+    for (std::size_t j = 0; j < columns; ++j)
+        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p) {
+            const auto r = static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)]);
+            if (a.values[static_cast<std::size_t>(p)] == 0 || rowmatch[r] >= 0) continue;
+            rowmatch[r] = static_cast<std::int64_t>(j);
+            columnmatch[j] = static_cast<std::int64_t>(r);
+            ++matched;
             break;
         }
-        signed_once = true;
-        for (std::size_t i = 0; i < k; ++i) gs[i] = g[i] * sign[i];
-        if (!m.apply(gs, z)) return {};
-        std::size_t next = 0;
-        for (std::size_t i = 1; i < n; ++i)
-            if (std::fabs(z[i]) > std::fabs(z[next])) next = i;
-        if (!std::isfinite(z[next])) return {};
-        record(estimate, unit < n ? unit : next);
-        const double along = unit < n ? z[unit] : [&] {
-            double dot = 0;
-            for (std::size_t i = 0; i < n; ++i) dot += z[i] * x[i];
-            return dot;
-        }();
-        if (round > 0 && std::fabs(z[next]) <= along) break;
-        if (round == iterations) break;
-        std::fill(x.begin(), x.end(), 0.0);
-        x[next] = 1;
-        unit = next;
+    // The others by a breadth-first search along alternating paths, each to a free row if any.
+    std::vector<std::int64_t> parent(columns, -1), rowfrom(rows, -1);
+    std::vector<std::size_t> seen(rows, 0), queue;
+    std::size_t stamp = 0;
+    for (std::size_t start = 0; start < columns; ++start) {
+        if (columnmatch[start] >= 0) continue;
+        ++stamp;
+        queue.assign(1, start);
+        std::int64_t freerow = -1;
+        for (std::size_t q = 0; q < queue.size() && freerow < 0; ++q) {
+            const std::size_t j = queue[q];
+            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p) {
+                const auto r = static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)]);
+                if (a.values[static_cast<std::size_t>(p)] == 0 || seen[r] == stamp) continue;
+                seen[r] = stamp;
+                rowfrom[r] = static_cast<std::int64_t>(j);
+                if (rowmatch[r] < 0) {
+                    freerow = static_cast<std::int64_t>(r);
+                    break;
+                }
+                const auto next = static_cast<std::size_t>(rowmatch[r]);
+                parent[next] = static_cast<std::int64_t>(j);
+                queue.push_back(next);
+            }
+        }
+        if (freerow < 0) continue;
+        // Flip the path: each column on it takes the row the search reached it from.
+        auto r = static_cast<std::size_t>(freerow);
+        while (true) {
+            const auto j = static_cast<std::size_t>(rowfrom[r]);
+            const std::int64_t previous = columnmatch[j];
+            rowmatch[r] = static_cast<std::int64_t>(j);
+            columnmatch[j] = static_cast<std::int64_t>(r);
+            if (j == start) break;
+            r = static_cast<std::size_t>(previous);
+        }
+        ++matched;
     }
-    // Higham's alternative: a vector of alternating signs and growing size catches the matrices
-    // on which the ascent stops early.
-    if (n > 1) {
-        for (std::size_t i = 0; i < n; ++i)
-            x[i] = (i % 2 == 0 ? 1.0 : -1.0) * (1.0 + static_cast<double>(i) / static_cast<double>(n - 1));
-        double norm = 0;
-        if (!productC(x, norm)) return {};
-        const double alternative = 2 * norm / (3 * static_cast<double>(n));
-        if (alternative > best.largest) best.largest = alternative;
+    return matched;
+}
+
+namespace {
+
+// A demand is told where its estimate passes a third of the share: an estimate from two draws may
+// read a run's move low by that much.
+constexpr double toldmargin = 3;
+// The mixtures of every demand tell that nothing moves below a tenth of that: a mixture may cancel
+// one demand's move in one draw, seldom by a tenth in both.
+constexpr double screenmargin = 10;
+// The finer step of the second new solve, and the first: a move that does not shrink with the
+// step is multiplied up as one that does.
+constexpr double finestep = 1.0 / 32;
+// The same data are judged alike every time.
+constexpr std::uint64_t seed = 0x6b61766c6a756467ULL;
+
+double randomsign(std::mt19937_64& random) { return (random() >> 63) != 0 ? 1.0 : -1.0; }
+
+// The move of every stored entry of A D in one draw: `step` of its single step, up or down (a
+// random word gives the directions of 64 entries).
+std::vector<double> entrymoves(const CscMatrix& a, double step, std::mt19937_64& random)
+{
+    std::vector<double> moves(a.values.size());
+    std::uint64_t signs = 0;
+    for (std::size_t p = 0; p < moves.size(); ++p) {
+        if (p % 64 == 0) signs = random();
+        moves[p] = ((signs >> (p % 64)) & 1) != 0 ? step * singlestep(a.values[p]) : -step * singlestep(a.values[p]);
     }
-    return best;
+    return moves;
+}
+
+// Products with the moves of the entries, dA: out := dA x (x per column, out per row), or dA^T y.
+void moveproduct(const CscMatrix& a, const std::vector<double>& moves, std::span<const double> x, std::span<double> out)
+{
+    std::fill(out.begin(), out.end(), 0.0);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(a.columns); ++j) {
+        if (x[j] == 0) continue;
+        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+            out[static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)])] += moves[static_cast<std::size_t>(p)] * x[j];
+    }
+}
+
+void movetransposed(const CscMatrix& a, const std::vector<double>& moves, std::span<const double> y, std::span<double> out)
+{
+    for (std::size_t j = 0; j < static_cast<std::size_t>(a.columns); ++j) {
+        double sum = 0;
+        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+            sum += moves[static_cast<std::size_t>(p)] * y[static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)])];
+        out[j] = sum;
+    }
+}
+
+double largestof(const std::vector<double>& v)
+{
+    double largest = 0;
+    for (const double x : v) largest = std::max(largest, std::fabs(x));
+    return largest;
+}
+
+// One random mixture of the moves of every demand to first order, in the runs of the rescaled
+// columns: the demands' moves weighed by random signs over their largest runs, for one draw of the
+// moves of the stored entries. Per demand y moves by M (df - dA y), and a generalised inverse's
+// answer also by (I - M A D) dA^T M^T y and M M^T dA^T r (r the residual).
+struct Mixture {
+    std::mt19937_64 random;
+    std::vector<double> moves;            // of the entries of A D
+    std::vector<double> runs, demand;     // the weighed runs (per column) and demand moves (per row)
+    std::vector<double> residual;         // the weighed residuals (per row)
+    bool anyresidual = false;
+};
+
+// The largest run move of a mixture (of the columns as shown: D times the rescaled runs), or a
+// negative value where a product failed.
+double mixedmove(const CscMatrix& a, std::span<const long double> scale, Mixture& x, AnswerRoute& route)
+{
+    const auto m = static_cast<std::size_t>(a.rows), n = static_cast<std::size_t>(a.columns);
+    std::vector<double> w(m), z(n), t(m), u(n), v(m), mv(n);
+    moveproduct(a, x.moves, x.runs, w);
+    for (std::size_t i = 0; i < m; ++i) w[i] = x.demand[i] - w[i];
+    if (!route.apply(w, z)) return -1;
+    if (route.generalised) {
+        if (!route.applytransposed(x.runs, t)) return -1;
+        movetransposed(a, x.moves, t, u);
+        a.multiply(u, v);
+        if (!route.apply(v, mv)) return -1;
+        for (std::size_t j = 0; j < n; ++j) z[j] += u[j] - mv[j];
+        if (x.anyresidual) {
+            movetransposed(a, x.moves, x.residual, u);
+            if (!route.applytransposed(u, t) || !route.apply(t, mv)) return -1;
+            for (std::size_t j = 0; j < n; ++j) z[j] += mv[j];
+        }
+    }
+    double largest = 0;
+    for (std::size_t j = 0; j < n; ++j) largest = std::max(largest, std::fabs(static_cast<double>(scale[j]) * z[j]));
+    return std::isfinite(largest) ? largest : -1;
+}
+
+// Whether no demand's runs can move, to first order, by a thirtieth of the share: two mixtures of
+// every demand, each below it.
+bool nothingmoves(const CscMatrix& a, std::span<const long double> scale, std::size_t count,
+                  const std::function<void(std::size_t, JudgedDemand&)>& demand, AnswerRoute& route, double share)
+{
+    const auto m = static_cast<std::size_t>(a.rows), n = static_cast<std::size_t>(a.columns);
+    Mixture mixtures[2];
+    for (std::size_t d = 0; d < 2; ++d) {
+        Mixture& x = mixtures[d];
+        x.random.seed(seed + d);
+        x.moves = entrymoves(a, 1.0, x.random);
+        x.runs.assign(n, 0.0);
+        x.demand.assign(m, 0.0);
+        x.residual.assign(m, 0.0);
+    }
+    JudgedDemand one;
+    one.withresidual = route.generalised;
+    for (std::size_t k = 0; k < count; ++k) {
+        demand(k, one);
+        const double largest = largestof(one.runs);
+        if (largest == 0) continue;
+        for (Mixture& x : mixtures) {
+            const double weight = randomsign(x.random) / largest;
+            for (std::size_t j = 0; j < n && j < one.runs.size(); ++j)
+                if (one.runs[j] != 0) x.runs[j] += weight * one.runs[j] / static_cast<double>(scale[j]);
+            for (const auto& [row, amount] : one.f)
+                if (row < m) x.demand[row] += weight * randomsign(x.random) * singlestep(amount);
+            for (std::size_t i = 0; i < m && i < one.residual.size(); ++i) {
+                x.residual[i] += weight * one.residual[i];
+                x.anyresidual = x.anyresidual || one.residual[i] != 0;
+            }
+        }
+    }
+    for (Mixture& x : mixtures) {
+        const double largest = mixedmove(a, scale, x, route);
+        if (largest < 0 || largest > share / (toldmargin * screenmargin)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const long double> scale, std::size_t count,
+                                       const std::function<void(std::size_t, JudgedDemand&)>& demand, AnswerRoute& route,
+                                       double share, const std::function<bool()>& going,
+                                       const std::vector<std::vector<double>>& nearby)
+{
+    RoundingJudgement judgement;
+    const auto m = static_cast<std::size_t>(scaled.rows), n = static_cast<std::size_t>(scaled.columns);
+    if (count == 0 || m == 0 || n == 0) {
+        judgement.judged = true;
+        return judgement;
+    }
+    const bool products = route.apply && (!route.generalised || route.applytransposed);
+    const bool cut = route.generalised && route.rank < structural_rank(scaled);
+    if (products && !cut && nearby.empty() && nothingmoves(scaled, scale, count, demand, route, share)) {
+        judgement.judged = true;
+        return judgement;
+    }
+    if (!route.resolve || !route.answer) return judgement;
+
+    // Per demand: how far its runs moved (the largest move of a run), whether that tells, and the
+    // runs that passed, by move. A random draw tells from a third of the share on (an estimate);
+    // a nearby exact system is no estimate, and tells from the share itself.
+    std::vector<double> largestmove(count, 0.0);
+    std::vector<char> told(count, 0);
+    std::vector<std::map<std::uint32_t, double>> moved(count);
+    std::vector<double> y;
+    std::vector<std::pair<std::uint32_t, double>> f;
+    JudgedDemand one;
+    bool solved = false;
+    const double steps[] = {1.0, route.finevalues ? finestep : 1.0};
+    for (std::size_t d = 0; d < 2 + nearby.size(); ++d) {
+        if (going && !going()) return {};
+        std::mt19937_64 random(seed + 2 + d);
+        const bool atrandom = d < 2;
+        const double step = atrandom ? steps[d] : 1.0;
+        const double limit = atrandom ? share / toldmargin : share;
+        CscMatrix other = scaled;
+        const std::vector<double> moves = atrandom ? entrymoves(scaled, step, random) : nearby[d - 2];
+        for (std::size_t p = 0; p < moves.size() && p < other.values.size(); ++p) other.values[p] += moves[p];
+        if (!route.resolve(other)) continue;
+        solved = true;
+        for (std::size_t k = 0; k < count; ++k) {
+            demand(k, one);
+            const double largest = largestof(one.runs);
+            if (largest == 0) continue;
+            f = one.f;
+            for (auto& [row, amount] : f) amount += randomsign(random) * step * singlestep(amount);
+            if (!route.answer(f, y) || y.size() < n) continue;
+            for (std::size_t j = 0; j < n; ++j) {
+                // Against the runs shown: their rounding to single, times 32, stays far below
+                // what is told.
+                const double now = j < one.runs.size() ? one.runs[j] : 0.0;
+                const double by = std::fabs(static_cast<double>(scale[j]) * y[j] - now) / step;
+                if (!(by <= HUGE_VAL)) continue;
+                largestmove[k] = std::max(largestmove[k], by);
+                if (by <= limit * largest) continue;
+                told[k] = 1;
+                double& kept = moved[k][static_cast<std::uint32_t>(j)];
+                kept = std::max(kept, by);
+            }
+        }
+    }
+    if (!solved || (going && !going())) return judgement;
+    judgement.judged = true;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (told[k] == 0) continue;
+        demand(k, one);
+        RoundingMove r;
+        r.demand = k;
+        r.largestrun = largestof(one.runs);
+        r.move = largestmove[k];
+        r.moved.assign(moved[k].begin(), moved[k].end());
+        std::stable_sort(r.moved.begin(), r.moved.end(), [](const auto& x, const auto& z) { return x.second > z.second; });
+        judgement.moved.push_back(std::move(r));
+    }
+    return judgement;
 }
 
 }  // namespace numerics

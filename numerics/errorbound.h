@@ -1,38 +1,101 @@
-// numerics/errorbound.h: how far the rounding of the stored entries of A and f can move the
-// answer x of A x = f: the componentwise forward error bound u |M| (|A| |x| + |f|), M the inverse
-// (or generalised inverse) that gave x. M is known only through products with it and its
-// transpose (solves with factors already made), so the largest element of |M| g is estimated by
-// the 1-norm estimator of Hager and Higham: a few products, no new factorisation, and no |M|.
+// numerics/errorbound.h: whether the data as stored determine the answers of A x = f: how far the
+// answers move when every stored entry of A and f moves within its rounding (one step of its
+// single, up or down), judged on what the route that solved the system gives for such data, not
+// on a bound over every singular value it keeps. A bound in the rounding unit takes in singular
+// values that the stored singles do not resolve and that the computed answer does not follow
+// (it calls answers undetermined that no step of the data moves), and no linear bound sees a
+// value the route cut that a step of the data brings back. So the stored entries are moved at
+// random, the route solves again, and the answers are compared (a statistical estimate after
+// Kenney and Laub), with a margin for the estimate; a few products with the inverse the route
+// already made tell first, at the cost of a solve or two, whether any answer can move at all.
 #pragma once
 
+#include "numerics/detail/sparselu.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace numerics {
 
-// A matrix M of `rows` x `columns` given by its products: out := M in (in of `columns`, out of
-// `rows`) and out := M^T in. A product returns false when it failed (its result is not finite).
-struct MatrixProducts {
-    std::size_t rows = 0, columns = 0;
+// One step of the single v: the distance from |v| to the next single away from zero (how far a
+// stored entry may sit from the number it stands for); 0 for v = 0.
+double singlestep(double v);
+
+// The most columns of A that can be matched to distinct rows through its entries: the rank of A
+// for all values of its pattern but a few. A rank below it comes of values that cancel exactly
+// (processes that make the same products in the same proportions, a loop that takes all it
+// makes), which a step of one entry undoes.
+std::uint32_t structural_rank(const detail::CscMatrix& a);
+
+// The route that solved A D y = f (D the column factors, powers of two; the runs shown are D y),
+// as the judgement uses it.
+struct AnswerRoute {
+    // Products with M, the inverse or generalised inverse of A D that the answers come from:
+    // out := M in (in per row, out per column) and out := M^T in. False when a product failed.
+    // Without them the answers are compared after a new solve whatever they are.
     std::function<bool(std::span<const double> in, std::span<double> out)> apply, applytransposed;
+    // M is a generalised inverse: an answer moves with the null space and the residual as well.
+    bool generalised = false;
+    // The rank the route found A D to have (a generalised inverse only).
+    std::uint32_t rank = 0;
+    // The same route on A D with other values on its pattern (false where it found no answer);
+    // `answer` then gives its y for a demand f (rows 0-based, the amounts given).
+    std::function<bool(const detail::CscMatrix& scaled)> resolve;
+    std::function<bool(std::span<const std::pair<std::uint32_t, double>> f, std::vector<double>& y)> answer;
+    // The route takes values between two singles (it works in double or wider): a move can then be
+    // asked of a fraction of a step.
+    bool finevalues = true;
 };
 
-struct AbsoluteProductEstimate {
-    bool ok = false;   // false: a product failed
-    // The estimate of the largest element of |M| g: a lower bound, usually within a factor of 3
-    // and exact for the element `at` it names.
-    double largest = 0;
-    std::size_t at = 0;
-    // |M (g o s)| for the signs s that move element `at` most: per element a lower bound of
-    // (|M| g)(i), how far the same perturbation moves each element with it.
-    std::vector<double> moves;
+// A demand of the system as the judgement reads it.
+struct JudgedDemand {
+    std::vector<std::pair<std::uint32_t, double>> f;   // rows 0-based, amounts as stored
+    std::vector<double> runs;                          // per column, as shown (D y)
+    // Of a least-squares answer that leaves rows unmet, where asked (`withresidual`): f - A D y of
+    // the route's own answer, per row. Empty where the answer meets the demand.
+    bool withresidual = false;
+    std::vector<double> residual;
 };
 
-// Estimates |M| g for g >= 0 (of M's columns) with at most `iterations` rounds of two products
-// each, plus one product for Higham's alternative test vector.
-AbsoluteProductEstimate estimate_absolute_product(const MatrixProducts& m, std::span<const double> g,
-                                                  int iterations = 5);
+// A demand whose shown runs the rounding of the stored entries moves by more than the share asked
+// of its largest run.
+struct RoundingMove {
+    std::size_t demand = 0;
+    double largestrun = 0;
+    double move = 0;   // the estimate of how far a run can move, the largest over the runs
+    // The runs (columns 0-based) whose estimate passes the share, by it, the largest first.
+    std::vector<std::pair<std::uint32_t, double>> moved;
+};
+
+struct RoundingJudgement {
+    bool judged = false;   // false: `going` said stop, or no new solve of the route succeeded
+    std::vector<RoundingMove> moved;
+};
+
+// Judges the `count` demands that `demand` gives one at a time (twice or three times each), of A D
+// as the route took it (`scaled`, whose values are the stored singles times D) with its column
+// factors `scale`. A demand is told where the estimate of how far its runs move passes a third of
+// `share` of its largest run: the estimate is the largest move of two new solves, one with every
+// entry moved by a whole step, and one with every entry moved by a 32nd of a step (where the route
+// takes such values) times 32, as rounding scales; an answer that moves as far whatever the size
+// of the step is no rounding of determined data. Where the route gives products with its inverse,
+// two random mixtures of every demand's move, to first order, tell first whether any answer can
+// move by a thirtieth of the share; where none can, no new solve is made. A generalised inverse
+// whose rank is below the structural rank of A is solved anew all the same: what it cut, a step of
+// the data brings back. Each of `nearby` (a move per stored entry of `scaled`, within a few steps)
+// takes the data onto a system the rounding cannot tell from them that cancels exactly, or nearly
+// so (a loop that takes all it makes, processes making the same products in the same
+// proportions): steps of the data land there now and then, and a route that drops a value at
+// once as it reaches zero answers otherwise there than a little away. Each is solved too, as a
+// whole step, and none is left to the products. `going` is asked between the solves.
+RoundingJudgement judge_rounding_moves(const detail::CscMatrix& scaled, std::span<const long double> scale,
+                                       std::size_t count, const std::function<void(std::size_t, JudgedDemand&)>& demand,
+                                       AnswerRoute& route, double share = 1e-2,
+                                       const std::function<bool()>& going = {},
+                                       const std::vector<std::vector<double>>& nearby = {});
 
 }  // namespace numerics

@@ -68,6 +68,12 @@ struct ERecompile : KavlaError {
     using KavlaError::KavlaError;
 };
 
+// Memory ran out for a piece of work an analysis asked for: the message names the work and says
+// that the project is as it was (std::bad_alloc says nothing a user can act on).
+struct EOutOfMemory : KavlaError {
+    using KavlaError::KavlaError;
+};
+
 // The texts used in more than one place, so that a typo cannot split them.
 namespace errortext {
 inline constexpr const char* invalid_argument = "Invalid argument";

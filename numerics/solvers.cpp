@@ -377,9 +377,16 @@ void emptyresult(Tnummatrix& result, std::uint32_t rows, std::uint32_t columns)
 long double exactcolumnfactor(long double measure, long double smallest, long double largest)
 {
     if (!(measure > 0) || !std::isfinite(measure)) return 1;
+    // The power of two nearest the measure in the logarithm would bring it into [2^-1/2, 2^1/2),
+    // but a column of two equal entries has the norm 2^1/2 exactly, as a column of a single 1 has
+    // the norm 1, the edge of (0.5, 1]: one step of an entry then flips the factor, and with it
+    // which of many answers the pseudo-inverse gives. The edges are put where no data lie: the
+    // measure goes into [e/4, e/2), e being transcendental, so no sum of squares of the decimals
+    // data hold comes within the rounding of an edge. A measure that is a power of two still
+    // becomes exactly 1.
+    constexpr long double edge = 1.35914091422952261768L;   // e/2
     int exponent = 0;
-    // measure = m 2^e with m in [0.5, 1); a measure that is a power of two becomes 1.
-    if (std::frexp(measure, &exponent) == 0.5L) --exponent;
+    std::frexp(measure / edge, &exponent);
     long double factor = std::ldexp(1.0L, -exponent);
     if (smallest > 0 && smallest * factor < FLT_MIN) {
         // The least power of two that keeps the smallest entry a normal number.

@@ -38,10 +38,11 @@ inline constexpr std::uint16_t extended = 0x400;
 
 // The column factor that rescales a column whose measure (norm, standard deviation or largest
 // magnitude) is `measure` and whose non-zero magnitudes run from `smallest` to `largest`: the
-// power of two that brings the measure into (0.5, 1], raised where the
-// smallest entry would otherwise fall below the normal range of single, and 1 where no power
-// of two keeps both ends in range. Rescaling by it and back is exact in binary floating point,
-// so it changes nothing but the rounding of the solve itself. 1 for a measure of 0.
+// power of two that brings the measure into [e/4, e/2) (about [0.68, 1.36)), whose edges no
+// entry of data moved within its rounding crosses; raised where the smallest entry would
+// otherwise fall below the normal range of single, and 1 where no power of two keeps both ends
+// in range. Rescaling by it and back is exact in binary floating point, so it changes nothing
+// but the rounding of the solve itself. 1 for a measure of 0.
 long double exactcolumnfactor(long double measure, long double smallest, long double largest);
 
 // The factor above of one column from its entries, given one at a time (zeros are passed

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -279,7 +280,9 @@ PropagationEnd drawruns(const UncertaintyView& view, RunStore& store)
     return PropagationEnd::done;
 }
 
-PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result)
+namespace {
+
+PropagationEnd firstorderfigures(const UncertaintyView& view, FirstOrderResult& result)
 {
     result = {};
     const std::uint32_t k = view.item();
@@ -355,6 +358,28 @@ PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result)
     }
     progress.finish();
     return PropagationEnd::done;
+}
+
+}  // namespace
+
+PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result)
+{
+    try {
+        return firstorderfigures(view, result);
+    } catch (const std::bad_alloc&) {
+    } catch (const EOutOfMemory&) {
+    }
+    // What the work held went with the exception; the solve's results and the project stand.
+    result = {};
+    return PropagationEnd::outofmemory;
+}
+
+std::string firstordermemorytext(std::uint32_t rows, std::uint32_t columns)
+{
+    return "There is not enough memory for the first-order figures: they factorise the technology matrix (" +
+           std::to_string(rows) + " x " + std::to_string(columns) +
+           ") once more for the derivatives of the results. Nothing is calculated and the project is as it was; "
+           "close other programs and calculate again.";
 }
 
 // --- The Matrices tab -------------------------------------------------------------------------

@@ -12,10 +12,12 @@
 #include "uncertainty/uncertaintyrules.h"
 
 #include <cstdint>
+#include <string>
 
 // How a calculation ended. `nosolution`: the alternative (or the system) could not be solved;
-// the caller offers the diagnosis.
-enum class PropagationEnd : std::uint8_t { done, cancelled, nosolution };
+// the caller offers the diagnosis. `outofmemory`: memory ran out on the way; nothing stands
+// calculated and the project is as it was (firstordermemorytext says so).
+enum class PropagationEnd : std::uint8_t { done, cancelled, nosolution, outofmemory };
 
 // The items of a level: columns of the system, environmental flows, selected categories (levels
 // 3 and 4), and the one weighted index. `trans` must be dimensioned.
@@ -43,6 +45,9 @@ float levelbaseline(int level, std::uint32_t item);
 // active alternative (`results` is then left solved for the last one). A normalised result of
 // a category without normalisation value has variance 0. Layout A computes nothing.
 PropagationEnd firstorder(const UncertaintyView& view, FirstOrderResult& result);
+// What is said where memory runs out for the first-order figures of a system of `rows` x
+// `columns`: they factorise the technology matrix once more for the derivatives.
+std::string firstordermemorytext(std::uint32_t rows, std::uint32_t columns);
 
 // The input matrices of the Matrices tab.
 enum class InputMatrix : std::uint8_t { technology, intervention, characterisation, totals };

@@ -9,6 +9,7 @@
 #include "shell/commands.h"
 #include "toolkit/formlayout.h"
 #include "toolkit/stringgrid.h"
+#include "toolkit/uiservices.h"
 #include "toolkit/widgets.h"
 #include "uncertainty/sensitivitywindows.h"
 #include "uncertainty/uncertaintyanalysissettingsform.h"
@@ -262,6 +263,7 @@ void TUncertaintyAnalysisForm::UpdateClick()
         nosolution();
         return;
     }
+    if (end == PropagationEnd::outofmemory) ui().message(MessageKind::error, firstordermemorytext(trans->rows, trans->columns));
     // From here what stands can be printed however the calculation ends: after Cancel the
     // headings and baselines, after an error of the tables the rows before it.
     const EnabledAtEnd printable{PrintButton};

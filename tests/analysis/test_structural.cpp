@@ -7,6 +7,7 @@
 #include "numerics/errors.h"
 #include "tests/analysis/analysisfixture.h"
 #include "tests/calc/largesingular.h"
+#include "tests/toolkit/memorylimit.h"
 #include "toolkit/globals.h"
 #include "toolkit/recordingcanvas.h"
 #include "toolkit/scoped.h"
@@ -191,6 +192,58 @@ TEST_F(Structural, TransposedIntensityOfALargeSingularSystemUnderEitherCompleten
         EXPECT_NEAR(z.values[0], 1, 1e-6);
         EXPECT_NEAR(z.values[1], 1, 1e-6);
         EXPECT_EQ(z.countnonzero(), 2U);
+    }
+}
+
+// Memory that runs out for the intensity matrix, or for the factorisation of A it makes where the
+// solve kept none (the power series), reached the window as "std::bad_alloc"; now each says what
+// it was for, and the results stand. 2,000 environmental flows by 5,002 rows take 38.2 MB; the
+// factors of 20,002 processes, each taking of the 80 after it, some 60 MB.
+TEST_F(Structural, MemoryThatRunsOutForTheIntensityMatrixOrItsFactorisationIsSaidSo)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t envflows;
+        std::int32_t method;
+        std::size_t spare;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the matrix", 2000, 1, 8U << 20,
+         "There is not enough memory for the intensity matrix of 2000 environmental flows by 5002 economic flows "
+         "(38.2 MB). Nothing is calculated and the project is as it was; close other programs and calculate again."},
+        {"the factorisation", 2, 4, 0,
+         "There is not enough memory for a factorisation of the technology matrix (20002 x 20002) for the intensity "
+         "matrix. Nothing is calculated and the project is as it was; close other programs and calculate again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        largesingular::sparsedata(*this);
+        tm.setelement(1, 1, 1);
+        tm.setelement(2, 1, -0.5);
+        tm.setelement(2, 2, 1);
+        fm.setelement(1, 1, 1);
+        largesingular::addfillers(*this, 2, c.envflows, 2);
+        if (c.method == 4) {   // factors that need more memory than any a test has spare
+            largesingular::band(*this, 2, 20000, 80);
+            lists(20002, c.envflows, 20002);
+        }
+        for (std::uint32_t e = 1; e <= c.envflows; ++e) im.setelement(e, 1, 1);
+        project.inversionmethod = c.method;
+        project.completeness = false;
+        trans->reset();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 1);
+        ColumnTable z;
+        try {
+            const ScopedMemoryLimit tight(c.spare);
+            buildtransposedintensity(z);
+            ADD_FAILURE() << "no memory ran out";
+        } catch (const EOutOfMemory& e) {
+            EXPECT_EQ(std::string(e.what()), c.said);
+        }
+        EXPECT_EQ(results->solved, 1);
+        ASSERT_TRUE(buildtransposedintensity(z));   // with the memory back, it is built
     }
 }
 

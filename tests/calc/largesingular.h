@@ -31,6 +31,17 @@ inline void addfillers(CalcProject& p, std::uint32_t flows, std::uint32_t envflo
     p.lists(flows + fillers, envflows, processes + fillers);
 }
 
+// `n` processes after the first `offset` rows and columns, each making a product of its own and
+// taking 0.001 of each of the `width` products after it: a regular system whose factors take far
+// more memory than its entries (a band of 80 over 20,000 rows: some 60 MB).
+inline void band(CalcProject& p, std::uint32_t offset, std::uint32_t n, std::uint32_t width)
+{
+    for (std::uint32_t k = 1; k <= n; ++k) {
+        p.tm.setelement(offset + k, offset + k, 1);
+        for (std::uint32_t b = 1; b <= width && k + b <= n; ++b) p.tm.setelement(offset + k + b, offset + k, -0.001F);
+    }
+}
+
 // A second producer: P1 makes 1 of G1, P2 makes 2 of G1, P3 makes G2 from 0.5 of G1; they emit 1,
 // 2 and 0.5 kg of E1. One unit of G2 is demanded. With the columns as they are (rescaling None)
 // the least-norm runs are s = (0.1, 0.2, 1) and g1 = 1; the generalised inverse is

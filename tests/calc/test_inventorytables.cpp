@@ -218,11 +218,12 @@ TEST_F(InventoryTables, DiscrepancyOfAnExactSolutionIsZeroWithUndefinedContribut
 TEST_F(InventoryTables, RescalingListsTheColumnFactorsOfColumnsInUse)
 {
     chain();
-    solve();   // standardized columns: |(1, -0.5)| = 1.118 takes 1/2, |(0, 1)| = 1 keeps 1
+    tm.setelement(2, 2, 2);
+    solve();   // standardized columns: |(1, -0.5)| = 1.118 keeps 1, |(0, 2)| = 2 takes 1/2
     const GridData g = build_rescaling_table(source());
     EXPECT_EQ(row(g, 0), (Cells{"Label", "Process", "Value"}));
-    EXPECT_EQ(row(g, 1), (Cells{"[P1]", "p1", "0.5"}));
-    EXPECT_EQ(row(g, 2), (Cells{"[P2]", "p2", "1"}));
+    EXPECT_EQ(row(g, 1), (Cells{"[P1]", "p1", "1"}));
+    EXPECT_EQ(row(g, 2), (Cells{"[P2]", "p2", "0.5"}));
 }
 
 TEST_F(InventoryTables, ValueAddedPerProcessAndPerStageEndsInTheTotal)

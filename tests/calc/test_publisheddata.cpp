@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -69,7 +70,10 @@ using PublishedData = CalcFixture;
 // Regular, condition 1.5e14 as built and 1.1e9 with its columns rescaled. The pseudo-inverse in
 // single precision stood up to 0.12 of the largest item off (0.05 in double under "None"), and
 // named processes as chosen among many; now every rescaling, precision and method gives the
-// sparse solver's runs, and nothing is said.
+// sparse solver's runs, and nothing is said but, by the singular value decomposition, that the
+// runs of the fourth (row 216) are not determined by the data: where the loop of the sub-project
+// takes exactly all it makes, within the rounding of its entries, they move by 1.6 to 3.3 %
+// (uslci-square-closed.txt). The normal equations have no answer there, and say nothing.
 TEST_F(PublishedData, ASquareSubProjectGetsTheSparseSolversAnswerUnderEveryOption)
 {
     const Runs runs = readruns(calcdata("uslci-square-runs.txt"));
@@ -89,7 +93,16 @@ TEST_F(PublishedData, ASquareSubProjectGetsTheSparseSolversAnswerUnderEveryOptio
                 expectruns(columns, runs, 1e-5);
                 EXPECT_EQ(results->solved, 2);
                 EXPECT_TRUE(results->findings().nullcolumns.empty());
-                EXPECT_TRUE(user.shown.empty());
+                const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+                if (method == 2) {
+                    EXPECT_TRUE(told.empty());
+                    continue;
+                }
+                ASSERT_EQ(results->findings().undetermined.size(), 1U);
+                EXPECT_EQ(results->findings().undetermined[0].alternative, 4U);
+                ASSERT_EQ(told.size(), 1U);
+                EXPECT_EQ(told[0].rfind("The runs of alternative [A4] are not determined by the data as stored", 0), 0U)
+                    << told[0];
             }
 }
 
@@ -135,9 +148,12 @@ TEST_F(PublishedData, TheWholeReleaseGetsTheLeastNormAnswerOfItsRescaledColumns)
 // singles, 14 of its 322 demands get runs near 4e7 (or 4e2) that move by several times their
 // size when the entries move within their own rounding (2^-24, many random draws in numpy; the
 // bound u |A^-1| (|A| |s| + |f|) in double flags the same 14 and puts the others below 1e-6 of
-// their largest run): those 14 are said in one box, the 308 others not, under each method and
-// rescaling. Four of the processes it moves most form a loop that takes all it makes, and the box
-// names it.
+// their largest run). Four of the processes they run form a loop that takes all it makes within
+// that rounding: one step of its entries lands on a system where it takes exactly all it makes,
+// which the normal inverse cannot solve and the pseudo-inverse solves with one value less, moving
+// the runs of every demand that reaches the loop (uslci-square-closed.txt, numpy). Said in one
+// box: the 14 under the normal inverse, and under the pseudo-inverse the demands whose runs move
+// by more than a hundredth there, in each rescaling; the box names the loop.
 TEST_F(PublishedData, TheDemandsOfTheSquareSubProjectThatItsDataDoNotDetermineAreSaid)
 {
     const Tnummatrix a = read_matrix_market(calcdata("uslci-square.mtx"));
@@ -145,10 +161,30 @@ TEST_F(PublishedData, TheDemandsOfTheSquareSubProjectThatItsDataDoNotDetermineAr
     lists(n, 1, n, n);
     a.forEachEntry([this](std::uint32_t i, std::uint32_t j, long double v) { tm.setelement(i, j, v); });
     for (std::uint32_t i = 1; i <= n; ++i) fm.setelement(i, i, 1);
-    const std::vector<std::uint32_t> expected{186, 188, 189, 190, 277, 278, 279, 280, 281, 282, 317, 318, 319, 321};
+    const std::vector<std::uint32_t> moved{186, 188, 189, 190, 277, 278, 279, 280, 281, 282, 317, 318, 319, 321};
+    std::map<std::uint32_t, std::array<double, 3>> closed;
+    {
+        std::ifstream in(calcdata("uslci-square-closed.txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream fields(line);
+            std::uint32_t r = 0;
+            std::array<double, 3> d{};
+            fields >> r >> d[0] >> d[1] >> d[2];
+            closed[r] = d;
+        }
+    }
+    ASSERT_EQ(closed.size(), 167U);
     for (const std::int32_t method : {1, 2})
         for (const std::int32_t rescaling : {0, 1, 2}) {
             SCOPED_TRACE(std::to_string(method) + " " + std::to_string(rescaling));
+            std::vector<std::uint32_t> expected = moved;
+            if (method == 2)
+                for (const auto& [r, d] : closed)
+                    if (d[static_cast<std::size_t>(rescaling)] > 1e-2) expected.push_back(r);
+            std::sort(expected.begin(), expected.end());
+            expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
             ScriptedUiServices user;
             const ScopedUiServices scoped(user);
             project.solutionmethod = method;
@@ -163,7 +199,11 @@ TEST_F(PublishedData, TheDemandsOfTheSquareSubProjectThatItsDataDoNotDetermineAr
             results->solve(186);
             const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
             ASSERT_EQ(told.size(), 1U);
-            EXPECT_EQ(told[0].rfind("The runs of 14 alternatives are not determined by the data as stored", 0), 0U) << told[0];
+            EXPECT_EQ(told[0].rfind("The runs of " + std::to_string(expected.size()) +
+                                        " alternatives are not determined by the data as stored",
+                                    0),
+                      0U)
+                << told[0];
             EXPECT_NE(told[0].find("process [P314], process [P315], process [P318] and 1 more form a loop that takes all it "
                                    "makes"),
                       std::string::npos)

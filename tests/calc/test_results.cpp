@@ -8,6 +8,7 @@
 #include "numerics/detail/sparselu.h"
 #include "numerics/errors.h"
 #include "tests/calc/calcfixture.h"
+#include "tests/toolkit/memorylimit.h"
 #include "tests/calc/handsystems.h"
 #include "tests/numerics/numfixtures.h"
 #include "toolkit/numtext.h"
@@ -27,9 +28,6 @@
 #include <utility>
 #include <string>
 #include <vector>
-
-#include <malloc.h>
-#include <sys/resource.h>
 
 using namespace handsystems;
 
@@ -116,14 +114,14 @@ void regular(CalcProject& p)
 TEST_F(Results, BothRescalingsReturnTheInverseOfTheUnscaledMatrix)
 {
     // Each factor is the power of two that brings the norm (5, sqrt(29)) or the largest
-    // magnitude (4, 5) of its column into (0.5, 1], so that the rescaled entries are exact.
+    // magnitude (4, 5) of its column into [e/4, e/2), so that the rescaled entries are exact.
     regular(*this);
     project.completeness = true;
     const double expected[2][2] = {{2.0 / 26, 5.0 / 26}, {-4.0 / 26, 3.0 / 26}};
     const struct {
         std::int32_t rescaling;
         float first, second;
-    } cases[] = {{0, 1, 1}, {1, 0.125F, 0.125F}, {2, 0.25F, 0.125F}};
+    } cases[] = {{0, 1, 1}, {1, 0.25F, 0.25F}, {2, 0.25F, 0.25F}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rescaling);
         project.rescaling = c.rescaling;
@@ -499,8 +497,8 @@ TEST_F(Results, PartialCompletenessSolvesOneColumnPerDemandedRow)
     EXPECT_FALSE(results->conditionestimated);
     // The product of the norms of the rescaled A and its inverse, worked by hand: the columns
     // (-2, 1, 0) and (0, -3, 1) have the norms sqrt(5) and sqrt(10), which the powers of two
-    // 1/4 bring into (0.5, 1].
-    const double c3 = 0.25, c2 = 0.25;
+    // 1/2 and 1/4 bring into [e/4, e/2).
+    const double c2 = 0.5, c3 = 0.25;
     const double norma = std::max({1.0, 3 * c2, 4 * c3});
     // Inverse of A D = D^-1 A^-1; A^-1 = [[1, 2, 6], [0, 1, 3], [0, 0, 1]], column sums of D^-1 A^-1.
     const double norminverse = std::max({1.0, 2 + 1 / c2, 6 + 3 / c2 + 1 / c3});
@@ -1121,12 +1119,40 @@ TEST_F(Results, ASolutionThatIsOneOfManyIsSaidWithTheProcessesWhoseRunsItChose)
               std::vector<std::string>{
                   "The solution of alternative [A1] is one of many: the system solved has fewer independent columns "
                   "than columns, so other runs of some processes meet the demand as well, and the pseudo-inverse "
-                  "chose the runs of these (the rescaling decides which):\n* process [P1]\n* process [P2]\n"
-                  "* process [P3]\nWhat to do:\n* let one process make each flow: choose an allocation for a process "
+                  "chose the runs of these (the rescaling decides which):\n* process [P1]\n* process [P3]\n"
+                  "* process [P2]\nWhat to do:\n* let one process make each flow: choose an allocation for a process "
                   "whose co-product another process makes, or cut off what two processes make alike (the Diagnosis "
                   "page lists the flows that come from more than one process)."});
     results->solve(1);
     EXPECT_EQ(user.shown.size(), 1U);
+}
+
+// A product made twice among many: P1 makes G1 from G2, P2 to P8 each make their own product from
+// the next, and P9 makes G1 too, from G10, which P10 makes. Every one of them runs in the null
+// space (whatever P1 gives up P9 makes, and their suppliers with them); listed by column, the box
+// named P1 to P6 "and 4 more", not P9, the maker a user acts on. The makers of G1 come first now.
+TEST_F(Results, OneOfManyNamesTheProcessesThatMakeTheSameProductFirst)
+{
+    lists(10, 1, 10);
+    for (std::uint32_t k = 1; k <= 8; ++k) {
+        tm.setelement(k, k, 1);
+        if (k < 8) tm.setelement(k + 1, k, -0.5);
+    }
+    tm.setelement(1, 9, 1);
+    tm.setelement(10, 9, -0.5);
+    tm.setelement(10, 10, 1);
+    fm.setelement(1, 1, 1);
+    project.solutionmethod = 3;
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    results->solve(1);
+    ASSERT_EQ(results->solved, 2);
+    ASSERT_EQ(results->findings().nullcolumns.size(), 10U);
+    const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find("(the rescaling decides which):\n* process [P1]\n* process [P9]\n* process [P2]\n"), std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find("\n* and 4 more\n"), std::string::npos) << told[0];
 }
 
 // A = [[1, 1], [1, 1 + 2^-22]] is regular (condition 1.7e7); CO2 7 and 5 per run, a demand of
@@ -1304,15 +1330,15 @@ TEST_F(Results, AGapThatTheCutOffLeavesIsSaidWithThePrecisionAndTheRescaling)
     }
 }
 
-// P1 makes G1 from 0.5 G2, P2 makes G2, P3 makes G1 too: every mix of P1 and P3 meets a demand of
+// P1 makes G1 from 2 G2, P2 makes G2, P3 makes G1 too: every mix of P1 and P3 meets a demand of
 // one G1, and the rescaling decides which the pseudo-inverse gives, the least one in the columns
-// it decomposes. As built ("None"): s = (4, 2, 5) / 9, an emission of 2 s1 + 4 s2 = 16/9 = 1.78;
-// standardized (factors 1/2, 1, 1): s = (4, 2, 17) / 21 and 16/21 = 0.762 (numpy both).
+// it decomposes. As built ("None"): s = (1, 2, 5) / 6, an emission of 2 s1 + 4 s2 = 5/3 = 1.67;
+// standardized (factors 1/2, 1, 1): s = (1, 2, 8) / 9 and 10/9 = 1.11 (numpy both).
 TEST_F(Results, TheRescalingDecidesWhichOfManyAnswersThePseudoInverseGives)
 {
     lists(2, 1, 3);
     tm.setelement(1, 1, 1);
-    tm.setelement(2, 1, -0.5);
+    tm.setelement(2, 1, -2);
     tm.setelement(2, 2, 1);
     tm.setelement(1, 3, 1);
     im.setelement(1, 1, 2);
@@ -1323,7 +1349,7 @@ TEST_F(Results, TheRescalingDecidesWhichOfManyAnswersThePseudoInverseGives)
         std::int32_t rescaling;
         double s1, s2, s3;
     };
-    for (const Case c : {Case{0, 4.0 / 9, 2.0 / 9, 5.0 / 9}, Case{1, 4.0 / 21, 2.0 / 21, 17.0 / 21}}) {
+    for (const Case c : {Case{0, 1.0 / 6, 2.0 / 6, 5.0 / 6}, Case{1, 1.0 / 9, 2.0 / 9, 8.0 / 9}}) {
         SCOPED_TRACE(c.rescaling);
         ScriptedUiServices user;
         const ScopedUiServices scoped(user);
@@ -1441,36 +1467,6 @@ std::vector<long double> leastnormruns(std::uint32_t n, const std::vector<long d
     x[n] = -zx / zz;
     return x;
 }
-
-// The address space of the process held to what it has now and `spare` bytes more, for one
-// scope: an allocation beyond it fails as it would on a full machine.
-class ScopedMemoryLimit {
-public:
-    explicit ScopedMemoryLimit(std::size_t spare)
-    {
-        malloc_trim(0);   // what the heap keeps of earlier work would serve the allocations otherwise
-        getrlimit(RLIMIT_AS, &m_old);
-        std::ifstream status("/proc/self/status");
-        std::string key;
-        std::size_t kilobytes = 0;
-        while (status >> key) {
-            if (key == "VmSize:") {
-                status >> kilobytes;
-                break;
-            }
-            status.ignore(4096, '\n');
-        }
-        rlimit limit = m_old;
-        limit.rlim_cur = kilobytes * 1024 + spare;
-        setrlimit(RLIMIT_AS, &limit);
-    }
-    ~ScopedMemoryLimit() { setrlimit(RLIMIT_AS, &m_old); }
-    ScopedMemoryLimit(const ScopedMemoryLimit&) = delete;
-    ScopedMemoryLimit& operator=(const ScopedMemoryLimit&) = delete;
-
-private:
-    rlimit m_old{};
-};
 
 }  // namespace
 

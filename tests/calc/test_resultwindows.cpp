@@ -215,7 +215,7 @@ TEST_F(ResultWindows, InventoryWindowFillsEveryPageAndPrintsIt)
 
     form.showpage(form.RescalingTabSheet);
     form.FormClick();
-    EXPECT_EQ(form.RescalingStringGrid->celltext(2, 1), "0.5");   // the power of two for |(1, -0.5)|
+    EXPECT_EQ(form.RescalingStringGrid->celltext(2, 1), "1");   // the power of two for |(1, -0.5)| = 1.12
     EXPECT_EQ(printtofile(form), "");   // the rescaling page prints nothing
 
     form.showpage(form.InformationTabSheet);

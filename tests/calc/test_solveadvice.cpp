@@ -7,6 +7,7 @@
 #include "calc/trans.h"
 #include "tests/calc/calcfixture.h"
 #include "tests/calc/largesingular.h"
+#include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,29 @@ std::string joined(const std::vector<std::string>& texts)
     return all;
 }
 
+// The flows and processes named as a user names them, each flow in a unit of its own: G1 is x (kg)
+// or heat (MJ), G2 y (kg) or power (kWh). The Diagnosis gives these names, and so must the advice.
+void named(CalcProject& p, bool energy)
+{
+    p.in.itemtext = [energy](char kind, std::int32_t item, ItemText text) {
+        const std::string label = std::string("[") + kind + std::to_string(item) + "]";
+        const std::string name = kind == 'G' ? (energy ? (item == 1 ? "heat" : "power") : (item == 1 ? "x" : "y"))
+                                             : std::string(1, static_cast<char>(kind + 32)) + std::to_string(item);
+        return text == ItemText::displayname ? label + " " + name : name;
+    };
+    p.in.itemvalue = [](char kind, std::int32_t item, ItemValue value) {
+        return kind == 'G' && value == ItemValue::unit ? static_cast<double>(item) : 0.0;
+    };
+}
+
+ResultInputProvider unitsof(bool energy)
+{
+    return [energy](ResultInput& input) {
+        fillresultinput(input);
+        input.unitname = [energy](std::uint32_t u) { return std::string(energy ? (u == 1 ? "MJ" : "kWh") : "kg"); };
+    };
+}
+
 }  // namespace
 
 // Two CHP plants make heat (G1, MJ) and power (G2, kWh): P1 1 MJ and 0.1 kWh, emitting 1 kg CO2,
@@ -73,27 +97,29 @@ std::string joined(const std::vector<std::string>& texts)
 // bit and every method answered runs (16, -2) and CO2 12 without a word. Now each method names
 // the plants as making the same products in the same proportions. Typed 0.5 and 1.5 (exact in
 // binary), the normal inverse fails and the pseudo-inverse gives the least-norm runs (1, 3), CO2
-// 7, saying that they are one of many; with ratios apart (0.1 and 0.5) the answer (10, 0) is
-// exact and nothing is said.
+// 7, saying that they are one of many, and that the data do not determine them: moved within
+// their rounding, the plants part, and the runs go wherever the step takes them. With ratios
+// apart (0.1 and 0.5) the answer (10, 0) is exact and nothing is said.
 TEST_F(SolveAdvice, PlantsOfTheSameRatioAreNamedWhateverTheMethod)
 {
     struct Case {
         float power1, power2, demand2;
         std::int32_t method;
         bool solved;
-        const char* said;   // a part of the one warning expected; nullptr: nothing said
+        const char* said;   // a part of the warnings expected; nullptr: nothing said
+        std::size_t warnings;
         double co2;
     };
+    const char* many = "is one of many";
+    const char* proportions =
+        "process [P1] p1 and process [P2] p2 make economic flow [G1] heat and economic flow [G2] power in the same "
+        "proportions";
     const Case cases[] = {
-        {0.1F, 0.3F, 1, 1, true, "make [G1] and [G2] in the same proportions", 12},
-        {0.1F, 0.3F, 1, 2, true, "make [G1] and [G2] in the same proportions", 12},
-        {0.1F, 0.3F, 1, 3, true, "make [G1] and [G2] in the same proportions", 12},
-        {0.5F, 1.5F, 5, 1, false, nullptr, 0},
-        {0.5F, 1.5F, 5, 2, true, "is one of many", 7},
-        {0.5F, 1.5F, 5, 3, true, "is one of many", 7},
-        {0.1F, 0.5F, 1, 1, true, nullptr, 10},
-        {0.1F, 0.5F, 1, 2, true, nullptr, 10},
-        {0.1F, 0.5F, 1, 3, true, nullptr, 10},
+        {0.1F, 0.3F, 1, 1, true, proportions, 1, 12}, {0.1F, 0.3F, 1, 2, true, proportions, 1, 12},
+        {0.1F, 0.3F, 1, 3, true, proportions, 1, 12}, {0.5F, 1.5F, 5, 1, false, nullptr, 0, 0},
+        {0.5F, 1.5F, 5, 2, true, many, 2, 7},         {0.5F, 1.5F, 5, 3, true, many, 2, 7},
+        {0.1F, 0.5F, 1, 1, true, nullptr, 0, 10},     {0.1F, 0.5F, 1, 2, true, nullptr, 0, 10},
+        {0.1F, 0.5F, 1, 3, true, nullptr, 0, 10},
     };
     lists(2, 1, 2);
     tm.setelement(1, 1, 1);
@@ -101,6 +127,8 @@ TEST_F(SolveAdvice, PlantsOfTheSameRatioAreNamedWhateverTheMethod)
     im.setelement(1, 1, 1);
     im.setelement(1, 2, 2);
     fm.setelement(1, 1, 10);
+    named(*this, true);
+    const ScopedValue<ResultInputProvider> units(resultinputprovider(), unitsof(true));
     project.rescaling = 0;   // the least-norm answer of the columns as typed
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.power2) + " method " + std::to_string(c.method));
@@ -120,8 +148,11 @@ TEST_F(SolveAdvice, PlantsOfTheSameRatioAreNamedWhateverTheMethod)
             EXPECT_TRUE(told.empty()) << joined(told);
             continue;
         }
-        ASSERT_EQ(told.size(), 1U) << joined(told);
+        ASSERT_EQ(told.size(), c.warnings) << joined(told);
         EXPECT_TRUE(holds(told[0], {c.said, "[P1]", "[P2]"}));
+        if (c.warnings == 2) {
+            EXPECT_TRUE(holds(told[1], {"are not determined by the data as stored", proportions})) << told[1];
+        }
     }
 }
 
@@ -138,6 +169,8 @@ TEST_F(SolveAdvice, ALoopThatTakesAllItMakesIsNamedWhateverTheMethod)
     tm.setelement(1, 2, -0.1F);
     im.setelement(1, 2, 2);
     fm.setelement(1, 1, 1);
+    named(*this, false);
+    const ScopedValue<ResultInputProvider> units(resultinputprovider(), unitsof(false));
     for (const std::int32_t method : {1, 2, 3}) {
         SCOPED_TRACE(method);
         ScriptedUiServices user;
@@ -148,9 +181,10 @@ TEST_F(SolveAdvice, ALoopThatTakesAllItMakesIsNamedWhateverTheMethod)
         ASSERT_NE(results->solved, 0);
         const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
         ASSERT_EQ(told.size(), 1U) << joined(told);
-        EXPECT_TRUE(holds(told[0], {"The runs of alternative [A1] are not determined by the data as stored",
-                                    "process [P1] and process [P2] form a loop that takes all it makes",
-                                    "[P1] takes 10 of [G2] for 1 of [G1]", "[P2] takes 0.1 of [G1] for 1 of [G2]"}));
+        EXPECT_TRUE(holds(told[0], {"The runs of alternative [A1] a1 are not determined by the data as stored",
+                                    "process [P1] p1 and process [P2] p2 form a loop that takes all it makes",
+                                    "[P1] takes 10 kg of [G2] y for 1 kg of [G1] x",
+                                    "[P2] takes 0.1 kg of [G1] x for 1 kg of [G2] y"}));
         ASSERT_EQ(results->findings().undetermined.size(), 1U);
         EXPECT_EQ(results->findings().undetermined[0].moved.size(), 2U);
     }
@@ -189,7 +223,8 @@ TEST_F(SolveAdvice, AnUndeterminedAnswerOfALargeSystemIsSaidUnderEitherCompleten
         const std::vector<std::string> told = user.texts(ScriptedUiServices::Shown::warning);
         ASSERT_EQ(told.size(), 1U) << joined(told);
         EXPECT_TRUE(holds(told[0], {"The runs of alternative [A1] are not determined by the data as stored",
-                                    "make [G1] and [G2] in the same proportions", "[P1]", "[P2]"}));
+                                    "make economic flow [G1] and economic flow [G2] in the same proportions", "[P1]",
+                                    "[P2]"}));
     }
 }
 
@@ -220,12 +255,20 @@ TEST_F(SolveAdvice, AnExactLoopIsTheCauseTheQuestionTheDiagnosisAndTheAdviceName
     const std::vector<std::string> lines = diagnosislines({*trans, *results, labels, {}}, DiagnosisChoice{});
     EXPECT_EQ(lines, (std::vector<std::string>{"Loops that take all they make:", "* P1 and P2"}));
 
+    // The box of the answer one of many gives the loop's amounts in their units, which it left out.
+    named(*this, false);
+    const ScopedValue<ResultInputProvider> units(resultinputprovider(), unitsof(false));
     project.solutionmethod = 3;
     trans->reset();
     results->solve(1);
     ASSERT_EQ(results->solved, 2);
-    const std::string told = joined(user.texts(ScriptedUiServices::Shown::warning));
-    EXPECT_TRUE(holds(told, {"form a loop that takes all it makes"}));
+    const std::vector<std::string> warnings = user.texts(ScriptedUiServices::Shown::warning);
+    const std::string told = joined(warnings);
+    const auto many = std::find_if(warnings.begin(), warnings.end(),
+                                   [](const std::string& w) { return w.find("is one of many") != std::string::npos; });
+    ASSERT_NE(many, warnings.end()) << told;
+    EXPECT_TRUE(holds(*many, {"form a loop that takes all it makes", "[P1] takes 2 kg of [G2] y for 1 kg of [G1] x",
+                              "[P2] takes 0.5 kg of [G1] x for 1 kg of [G2] y"}));
     EXPECT_EQ(told.find("co-product"), std::string::npos) << told;
 }
 

@@ -25,6 +25,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -226,6 +227,69 @@ TEST(PublishedRelease, ImportedAsTheUserDoesItSolvesToTheLeastNormRuns)
     for (const ScriptedUiServices::Record& r : p.user.shown)
         if (r.text.starts_with("The solution of") && r.text.find(" is one of many: ") != std::string::npos) ++manyanswers;
     EXPECT_EQ(manyanswers, 1U);
+}
+
+// Regression: the runs the release's data as stored do not determine are said, and only those,
+// under "None" and "Standardize each column". A loop of four processes (608, 609, 620, 626) takes
+// all it makes within the rounding of its ten entries: some steps of them close it exactly, some
+// come 80 times nearer than stored, and the runs of every demand whose supply chain passes it
+// move there (uslci-moves.txt, worked out in quadruple precision outside the program), such as
+// those of secondary aluminium, extruded and rolled (rows 251 and 261), by 5 %, which went unsaid.
+// Seven others, whose runs no step moves, were said, the bound taking in singular values the
+// stored singles do not resolve. Every demand that moves by more than 2 % is said now, and of
+// those said none moves by less than 0.2 % (at most 2 % of them may).
+TEST(PublishedRelease, TheRunsThatTheDataAsStoredDoNotDetermineAreSaid)
+{
+    CalculatedEcospoldProject p;
+    ASSERT_TRUE(p.import(p.write("EcoSpold_631_processes_2021-01-24T02-23-16.xml", releasexml())));
+    ASSERT_EQ(createallalternatives(p.progress), 1295);
+    projectdata->solutionmethod = 3;
+    // Per row: how far its runs move under random steps, where the loop closes and nearest to that,
+    // with the columns as built and standardized.
+    std::map<std::uint32_t, std::array<double, 6>> moves;
+    {
+        std::ifstream in(calcdata("uslci-moves.txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream fields(line);
+            std::uint32_t r = 0;
+            std::array<double, 6> m{};
+            fields >> r >> m[0] >> m[1] >> m[2] >> m[3] >> m[4] >> m[5];
+            moves[r] = m;
+        }
+    }
+    ASSERT_EQ(moves.size(), 432U);
+    for (const std::int32_t rescaling : {0, 1}) {
+        SCOPED_TRACE(rescaling);
+        projectdata->rescaling = rescaling;
+        trans->reset();
+        trans->dimension();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 2);
+        results->judgeundetermined();
+        std::set<std::uint32_t> said;
+        for (const UndeterminedDemand& u : results->findings().undetermined) {
+            Tnumvector f;
+            trans->demandof(u.alternative, f);
+            std::uint32_t row = 0;
+            for (std::uint32_t i = 1; i <= f.length; ++i)
+                if (f.isnonzero(i)) row = i;
+            said.insert(row);
+        }
+        const auto moved = [&](std::uint32_t r) {
+            const auto at = moves.find(r);
+            if (at == moves.end()) return 0.0;
+            const std::size_t k = rescaling == 0 ? 0 : 3;
+            return std::max({at->second[k], at->second[k + 1], at->second[k + 2]});
+        };
+        std::uint32_t still = 0;
+        for (const std::uint32_t r : said) still += moved(r) < 2e-3 ? 1 : 0;
+        EXPECT_LE(still, said.size() / 50);
+        for (std::uint32_t r = 1; r <= trans->rows; ++r)
+            if (moved(r) > 2e-2) EXPECT_TRUE(said.count(r)) << "row " << r;
+        EXPECT_TRUE(said.count(251) && said.count(261));
+    }
 }
 
 // Regression: the release exported whole and read back with "Replace existing data", after the

@@ -399,21 +399,50 @@ TEST(solvewithoptions, ColumnScalingChangesNothingButTheRounding)
         }
 }
 
-// The factor is the power of two that brings the measure into (0.5, 1]; it is raised where the
+// The factor is the power of two that brings the measure into [e/4, e/2); it is raised where the
 // smallest entry would leave the normal range of single, and 1 where nothing keeps both ends.
 TEST(exactcolumnfactor, IsAPowerOfTwoThatKeepsEveryEntryExact)
 {
     EXPECT_EQ(exactcolumnfactor(3, 1, 3), 0.25L);
     EXPECT_EQ(exactcolumnfactor(0.5, 0.5, 0.5), 2.0L);
     EXPECT_EQ(exactcolumnfactor(0.4, 0.1, 0.4), 2.0L);
+    EXPECT_EQ(exactcolumnfactor(1.2L, 1.2L, 1.2L), 1.0L);
     EXPECT_EQ(exactcolumnfactor(0, 0, 0), 1.0L);
     EXPECT_EQ(exactcolumnfactor(1e10L, 1e-30L, 1e10L), std::ldexp(1.0L, -26));
     EXPECT_EQ(exactcolumnfactor(3e38L, 1e-38L, 3e38L), 1.0L);
 }
 
-// From a column's entries: (3, 0, -4) has norm 5 (factor 1/8) and largest magnitude 4 (1/4); a
+// The columns data hold most, each entry moved by one step of its single up or down: none gets
+// another factor by either measure. A single 1 (norm and largest magnitude 1) flipped between 1
+// and 2 with its last bit where the factor brought the measure into (0.5, 1], and two equal
+// entries (norm 2^1/2) would flip where it is the nearest power of two in the logarithm.
+TEST(ColumnFactor, NoEntryMovedWithinItsRoundingChangesTheFactor)
+{
+    const std::vector<std::vector<float>> columns{{1},         {-1},      {1, -1},   {1, 1, -1, 1}, {0.5F, -0.5F},
+                                                  {2},         {3, -4},   {0.1F},    {1000, -1},    {1, -0.5F},
+                                                  {0.25F, 1}, {8, -8, 8}, {1e-3F, -1e-3F}};
+    for (const std::vector<float>& entries : columns) {
+        for (const ColumnFactor::Measure measure : {ColumnFactor::norm, ColumnFactor::largest}) {
+            ColumnFactor stored;
+            for (const float v : entries) stored.add(v);
+            const long double factor = stored.factor_by(measure);
+            for (const float direction : {HUGE_VALF, -HUGE_VALF})
+                for (std::size_t k = 0; k < entries.size(); ++k) {
+                    SCOPED_TRACE(std::to_string(entries[0]) + " entry " + std::to_string(k) + " measure " +
+                                 std::to_string(measure) + (direction > 0 ? " up" : " down"));
+                    ColumnFactor moved;
+                    for (std::size_t i = 0; i < entries.size(); ++i)
+                        moved.add(i == k ? std::nextafter(entries[i], entries[i] > 0 ? direction : -direction)
+                                         : entries[i]);
+                    EXPECT_EQ(moved.factor_by(measure), factor);
+                }
+        }
+    }
+}
+
+// From a column's entries: (3, 0, -4) has norm 5 and largest magnitude 4 (both factor 1/4); a
 // measure of 3 given gives 1/4. The zero is passed over, or it would be the smallest entry and
-// the column (1e10, 0, 1e-30) would keep 2^-34, which takes 1e-30 below the range of single.
+// the column (1e10, 0, 1e-30) would keep 2^-33, which takes 1e-30 below the range of single.
 TEST(ColumnFactor, TakesTheMeasureAndTheEndsFromTheEntriesInOnePass)
 {
     const auto of = [](std::vector<long double> entries) {
@@ -422,7 +451,7 @@ TEST(ColumnFactor, TakesTheMeasureAndTheEndsFromTheEntriesInOnePass)
         return column;
     };
     const ColumnFactor column = of({3, 0, -4});
-    EXPECT_EQ(column.factor_by(ColumnFactor::norm), 0.125L);
+    EXPECT_EQ(column.factor_by(ColumnFactor::norm), 0.25L);
     EXPECT_EQ(column.factor_by(ColumnFactor::largest), 0.25L);
     EXPECT_EQ(column.factor_for(3.0L), 0.25L);
     EXPECT_EQ(of({1e10L, 0, 1e-30L}).factor_by(ColumnFactor::largest), std::ldexp(1.0L, -26));

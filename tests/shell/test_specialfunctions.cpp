@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -188,6 +190,44 @@ TEST_F(SpecialFunctions, SystemExpansionWithoutSurplusStillWidensTheMethodAndAnU
     EXPECT_FALSE(systemexpansion(progress).solved);
     EXPECT_EQ(projectdata->solutionmethod, 1);
     EXPECT_FALSE(status->modified);
+}
+
+// A refinery (P1) makes 1 diesel and 0.673912 naphtha, the naphtha dropped as a surplus, from crude
+// and power; a cracker (P4) makes a chemical from naphtha. System expansion demands, beside each
+// alternative's diesel, the naphtha the refinery makes with it, stored as a single: 2.5 kg diesel
+// ask 1.68478 kg naphtha, a step of a single from 2.5 x 0.673912. Solved as the user then solves,
+// the least-squares answer runs the cracker -1.3E-8 times to take up that step, which was told as
+// "not met: -1.23E-8 kg supplied where 0 kg is demanded" with advice to choose an allocation for
+// two alternatives whose demands the exact amounts meet. The rounding of the stored data is
+// allowed for now: nothing is said, and the runs are the diesel asked for.
+TEST_F(SpecialFunctions, SystemExpansionLeavesNoDemandUnmetByTheRoundingOfTheAmountsItStores)
+{
+    const std::int32_t diesel = flow("diesel"), naphtha = flow("naphtha"), crude = flow("crude"), power = flow("power");
+    const std::int32_t chemical = flow("chemical");
+    const std::int32_t refinery = process("refinery", {{diesel, 1}, {naphtha, 0.673912F}, {crude, -1.7F}, {power, -0.05F}});
+    surplus(refinery, naphtha);
+    process("extraction", {{crude, 1}, {power, -0.013F}});
+    process("power plant", {{power, 1}, {crude, -0.31F}});
+    process("cracker", {{chemical, 1}, {naphtha, -1.1F}, {power, -0.2F}});
+    const float diesels[] = {1, 2.5F, 0.3F};
+    for (const float amount : diesels) alternative(diesel, amount);
+    alternativedata->fmatrix.setelement(power, 3, 1);
+    ASSERT_TRUE(systemexpansion(progress).solved);
+    EXPECT_EQ(f(naphtha, 2), static_cast<float>(2.5 * 0.673912F));
+    for (const std::int32_t rescaling : {0, 1, 2}) {
+        SCOPED_TRACE(rescaling);
+        projectdata->rescaling = rescaling;
+        user.shown.clear();
+        resetcalculation();
+        for (std::uint32_t a = 1; a <= 3; ++a) {
+            results->solve(a);
+            ASSERT_EQ(results->solved, 2);
+            EXPECT_NEAR(results->scaling.getelement(1), diesels[a - 1], 1e-6);
+            EXPECT_LT(std::fabs(results->scaling.getelement(4)), 1e-7);   // the cracker barely runs
+        }
+        EXPECT_TRUE(results->findings().unmet.empty());
+        EXPECT_TRUE(user.shown.empty()) << user.shown.front().text;
+    }
 }
 
 // P1 makes 1 steel and emits 2 CO2; P2 treats 1 waste, using 0.5 steel, and emits 3 CO2.

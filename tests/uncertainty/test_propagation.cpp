@@ -10,6 +10,7 @@
 #include "numerics/random.h"
 #include "tests/calc/handsystems.h"
 #include "tests/calc/largesingular.h"
+#include "tests/toolkit/memorylimit.h"
 #include "tests/toolkit/scopedhook.h"
 #include "tests/uncertainty/uncertaintyfixture.h"
 #include "toolkit/progress.h"
@@ -325,6 +326,40 @@ TEST_F(Propagation, FirstOrderComputesNothingForAllAlternativesAndAllItemsAndRep
     results->clear();
     trans->dimension();
     EXPECT_EQ(firstorder(inventoryview(1, 0), r), PropagationEnd::nosolution);
+}
+
+// Memory that runs out for the factorisation the first-order figures make where the solve kept
+// none (the power series) reached the window's guard as "std::bad_alloc", the figures of the
+// calculation before left standing; now the figures go, the window can say what they needed, and
+// the results stand. The chain beside 20,000 processes that each take of the 80 after them.
+TEST_F(Propagation, MemoryThatRunsOutForTheFirstOrderFiguresEndsThemAndTheResultsStand)
+{
+    largesingular::sparsedata(*this);
+    tm.setelement(1, 1, 1);
+    tm.setelement(2, 1, -0.5);
+    tm.setelement(2, 2, 1);
+    im.setelement(1, 1, 2);
+    im.setelement(1, 2, 4);
+    fm.setelement(1, 1, 1);
+    largesingular::band(*this, 2, 20000, 80);
+    lists(20002, 2, 20002);
+    project.inversionmethod = 4;
+    project.completeness = false;
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    FirstOrderResult r;
+    {
+        const ScopedMemoryLimit tight(0);
+        EXPECT_EQ(firstorder(inventoryview(1, 1), r), PropagationEnd::outofmemory);
+    }
+    EXPECT_TRUE(r.variance.empty());
+    EXPECT_EQ(results->solved, 1);
+    EXPECT_EQ(firstordermemorytext(20002, 20002),
+              "There is not enough memory for the first-order figures: they factorise the technology matrix (20002 x "
+              "20002) once more for the derivatives of the results. Nothing is calculated and the project is as it "
+              "was; close other programs and calculate again.");
+    ASSERT_EQ(firstorder(inventoryview(1, 1), r), PropagationEnd::done);   // with the memory back
+    EXPECT_EQ(r.variance.size(), 2U);
 }
 
 TEST_F(Propagation, SeededMonteCarloRunsAgreeWithFirstOrderAndRepeat)

@@ -356,10 +356,10 @@ TEST_F(UncertaintyWindow, OnASystemOnlyThePseudoInverseSolvesReturnSaysWhyAndPri
     EXPECT_TRUE(focusoncalculate);
     ASSERT_GE(firstorder.size(), 4U);
     // The baseline is the least-norm answer of A with its columns rescaled by the powers of two
-    // of their norms, D = diag(0.5, 1, 1), unscaled: s = (4/21, 2/21, 17/21), so g1 = 2 s1 + 4 s2
-    // = 16/21. The first-order mean is the baseline.
-    EXPECT_EQ(firstorder[2], "0.762");
-    EXPECT_EQ(firstorder[3], "0.762");
+    // near 1 over their norms (1.12, 1 and 1), D = I: s = (4/9, 2/9, 5/9), so g1 = 2 s1 + 4 s2
+    // = 16/9. The first-order mean is the baseline.
+    EXPECT_EQ(firstorder[2], "1.78");
+    EXPECT_EQ(firstorder[3], "1.78");
     EXPECT_TRUE(firstorderprint);
     EXPECT_FALSE(notebefore);
     EXPECT_TRUE(noteafter);
