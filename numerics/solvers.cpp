@@ -4,10 +4,10 @@
 #include "numerics/cancel.h"
 #include "numerics/detail/densework.h"
 #include "numerics/detail/sparselu.h"
-#include "numerics/errorbound.h"
 #include "numerics/errors.h"
 #include "numerics/spectral.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -402,15 +402,39 @@ float estimatedcondition(const Tnummatrix& a)
     if (a.usedrows != a.usedcolumns || a.usedrows == 0 || !numerics::detail::allfinite(a)) return 0;
     numerics::detail::SparseLu lu;
     if (!lu.factorise(tocsc(a))) return 0;
-    // The 1-norm of A^-1 is the largest element of |A^-T| times a vector of ones.
+    // The 1-norm of A^-1 by the estimator of Hager and Higham: a few solves with the factors just
+    // made, where the inverse itself would cost n of them.
     const std::size_t n = a.usedrows;
-    const numerics::MatrixProducts transposedinverse{
-        n, n, [&lu](std::span<const double> in, std::span<double> out) { return lu.solve(in, out, true); },
-        [&lu](std::span<const double> in, std::span<double> out) { return lu.solve(in, out); }};
-    const numerics::AbsoluteProductEstimate inverse =
-        estimate_absolute_product(transposedinverse, std::vector<double>(n, 1.0));
-    if (!inverse.ok) return 0;
-    const long double condition = static_cast<long double>(matrixnorm1(a)) * inverse.largest;
+    std::vector<double> x(n, 1.0 / static_cast<double>(n)), y(n), z(n);
+    auto norm1 = [](const std::vector<double>& v) {
+        long double sum = 0;
+        for (double e : v) sum += std::fabs(e);
+        return sum;
+    };
+    long double estimate = 0;
+    std::size_t last = n;
+    for (int round = 0; round < 5; ++round) {
+        if (!lu.solve(x, y)) return 0;
+        estimate = std::max(estimate, norm1(y));
+        for (std::size_t i = 0; i < n; ++i) z[i] = y[i] < 0 ? -1.0 : 1.0;
+        if (!lu.solve(std::vector<double>(z), z, true)) return 0;
+        std::size_t at = 0;
+        long double along = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            along += static_cast<long double>(z[i]) * x[i];
+            if (std::fabs(z[i]) > std::fabs(z[at])) at = i;
+        }
+        if (std::fabs(z[at]) <= along || at == last) break;
+        std::fill(x.begin(), x.end(), 0.0);
+        x[at] = 1;
+        last = at;
+    }
+    // Higham's alternating vector catches the matrices the iteration above reads low.
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = (i % 2 ? -1.0 : 1.0) * (1.0 + (n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0));
+    if (!lu.solve(x, y)) return 0;
+    estimate = std::max(estimate, 2 * norm1(y) / (3 * static_cast<long double>(n)));
+    const long double condition = static_cast<long double>(matrixnorm1(a)) * estimate;
     return condition < FLT_MAX ? static_cast<float>(condition) : FLT_MAX;
 }
 

@@ -550,3 +550,18 @@ TEST(Tinvertmatrix, GaussJordanPollsTheCancelHook)
     ASSERT_TRUE(inverter.execute(wellconditioned(n, 7)));
     EXPECT_EQ(polls, static_cast<int>(n));
 }
+
+// The estimate behind the precision-limit message: a lower bound of the 1-norm condition that
+// the estimator reaches on a Hilbert matrix (29,070,279 worked out outside the program) and on a
+// diagonal whose inverse it reads exactly; a singular matrix gives 0, as no factorisation.
+TEST(estimatedcondition, ReachesTheConditionOfKnownMatrices)
+{
+    Rows hilbert(6, std::vector<double>(6));
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) hilbert[i][j] = 1.0 / (i + j + 1);
+    const float h = estimatedcondition(makematrix(hilbert));
+    EXPECT_LE(h, 29070279.0f * 1.0001f);
+    EXPECT_GE(h, 29070279.0f / 3);
+    EXPECT_FLOAT_EQ(estimatedcondition(makematrix({{1, 0}, {0, 1e-3}})), 1000.0f);
+    EXPECT_EQ(estimatedcondition(makematrix({{1, 1}, {1, 1}})), 0.0f);
+}
