@@ -158,7 +158,8 @@ PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInv
         const double reach = static_cast<double>(answers) * m / rows;
         if (sparseroute(asked, parts.columns[b].size())) {
             const detail::SparseFigures f =
-                detail::SparseDeflated::estimate(blockmatrix(a, parts.rows[b], parts.columns[b]), static_cast<std::uint64_t>(reach));
+                detail::SparseDeflated::estimate(blockmatrix(a, parts.rows[b], parts.columns[b]), static_cast<std::uint64_t>(reach),
+                                                 asked.apartabove);
             figures.bytes += f.bytes;
             figures.seconds += f.seconds;
             continue;

@@ -69,8 +69,10 @@ public:
     SparseDeflated& operator=(const SparseDeflated&) = delete;
 
     // The memory and time of factorise() for the block `a` (m x n) and of `answers` right-hand
-    // sides solved afterwards. Analyses the pattern only. EInvalidOp where the ordering fails.
-    static SparseFigures estimate(const CscMatrix& a, std::uint64_t answers);
+    // sides solved afterwards, the factorisation run apart where it takes longer than
+    // `apartabove` seconds. Analyses the pattern only, and measures the BLAS once a run.
+    // EInvalidOp where the ordering fails.
+    static SparseFigures estimate(const CscMatrix& a, std::uint64_t answers, double apartabove);
 
     // Factorises the block `a` with its columns multiplied by `balance` (empty: by 1); singular
     // values at or below `cutoff` are cut. A factorisation estimated to take longer than
