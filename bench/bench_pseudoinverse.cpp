@@ -4,8 +4,10 @@
 // columns, the check of the demands), and the library's pseudo-inverse alone. Besides, random
 // singular blocks of 450 to 2,000 processes stored as singles (each made from 2 to 4 others,
 // with a loop that takes all it makes and a producer in the same proportions as another), which
-// go to the sparse route.
+// go to the sparse route, with the figures the estimate quotes for them beside the time and the
+// peak memory they took.
 #include "bench/matrixmarket.h"
+#include "bench/measure.h"
 #include "calc/projectinput.h"
 #include "calc/results.h"
 #include "calc/trans.h"
@@ -16,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -115,14 +118,25 @@ void BM_SparseRouteOfRandomSingularBlocks(benchmark::State& state)
     const numerics::detail::CscMatrix a = builder.build();
     numerics::PseudoInverseAsked asked;
     asked.equilibrate = true;
+    const numerics::PseudoInverseFigures quoted = numerics::PseudoInverse::estimate(a, asked, 0);
     std::uint32_t rank = 0;
+    double added = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double before = statusmegabytes("VmRSS");
+        state.ResumeTiming();
         numerics::PseudoInverse p;
         if (!p.decompose(a, asked)) state.SkipWithError("not decomposed");
         rank = p.rank();
+        added = std::max(added, statusmegabytes("VmHWM") - before);
     }
     state.counters["processes"] = static_cast<double>(columns.size());
     state.counters["rank"] = rank;
+    // What the estimate quotes beside what the work took (the peak it added to the process).
+    state.counters["quoted_ms"] = quoted.seconds * 1000;
+    state.counters["quoted_MB"] = quoted.bytes / 1048576;
+    state.counters["added_MB"] = added;
 }
 BENCHMARK(BM_SparseRouteOfRandomSingularBlocks)->Arg(450)->Arg(600)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 

@@ -227,7 +227,7 @@ void BM_EverydaySingularSystem(benchmark::State& state)
         ui.answerbutton(DialogButton::ok);
         state.ResumeTiming();
         results->solve(1);
-        if (results->solved != 2) state.SkipWithError("not solved");
+        if (results->solved != 2) state.SkipWithError(("not solved: " + results->unsolved).c_str());
         peak = std::max(peak, statusmegabytes("VmHWM"));
     }
     for (const std::string& text : ui.texts(ScriptedUiServices::Shown::question)) quotedfigures(text, quotedmb, quoteds);
@@ -245,6 +245,7 @@ BENCHMARK(BM_EverydaySingularSystem)
     ->ArgNames({"n", "coupled"})
     ->Args({20000, 0})
     ->Args({50000, 0})
+    ->Args({10000, 1})
     ->Args({20000, 1})
     ->Args({50000, 1})
     ->Unit(benchmark::kSecond)

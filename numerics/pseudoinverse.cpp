@@ -158,7 +158,8 @@ PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInv
         const double reach = static_cast<double>(answers) * m / rows;
         if (sparseroute(asked, parts.columns[b].size())) {
             const detail::SparseFigures f =
-                detail::SparseDeflated::estimate(blockmatrix(a, parts.rows[b], parts.columns[b]), static_cast<std::uint64_t>(reach));
+                detail::SparseDeflated::estimate(blockmatrix(a, parts.rows[b], parts.columns[b]), static_cast<std::uint64_t>(reach),
+                                                 asked.apartabove);
             figures.bytes += f.bytes;
             figures.seconds += f.seconds;
             continue;
@@ -521,12 +522,12 @@ void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
     if (k >= m_rows || m_rowblock[k] < 0) return;
     const Block& block = *m_blocks[static_cast<std::size_t>(m_rowblock[k])];
     if (block.sparse) {
-        // The unit demands of a chunk of the block's rows are solved together: one pass over the
-        // factors serves them all, and the rows are asked for in order.
+        // The unit demands of a chunk of the block's rows are solved together where one pass over
+        // the factors serves them all, and the rows are asked for in order.
         const auto q = static_cast<std::uint32_t>(std::lower_bound(block.rows.begin(), block.rows.end(), k) - block.rows.begin());
         const std::size_t n = block.columns.size(), m = block.rows.size();
         if (q < block.cachefirst || q >= block.cachefirst + block.cachecount) {
-            const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(64, m - q));
+            const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(block.cod->together(), m - q));
             std::vector<long double> f(m * count, 0.0L);
             for (std::uint32_t t = 0; t < count; ++t) f[t * m + q + t] = 1;
             block.cache.clear();

@@ -66,8 +66,9 @@ public:
     // How often decompose() calls `going` for this matrix: the steps of a progress bar.
     static std::uint64_t decomposesteps(const detail::CscMatrix& a, const PseudoInverseAsked& asked);
     // The memory and time of decompose() and of `answers` calls of column() or solve() after it,
-    // from the sizes of the blocks and the analysis of the pattern of the sparse ones; nothing of
-    // the decomposition is done.
+    // from the sizes of the blocks and the analysis of the pattern of the sparse ones (a
+    // factorisation longer than `apartabove` counted as run apart, whether or not `apart` is set
+    // yet); nothing of the decomposition is done.
     static PseudoInverseFigures estimate(const detail::CscMatrix& a, const PseudoInverseAsked& asked,
                                          std::uint64_t answers);
     // False when a singular value did not converge, the normal matrix of a block is singular, the

@@ -8,6 +8,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libjpeg-dev libsuitesparse-dev
+  # an optimised BLAS and LAPACK, which Debian's alternatives then give to SuiteSparse, ARPACK
+  # and LAPACK: the sparse factorisation of a large singular system spends its time in dense
+  # kernels, some 3.5 times faster here than in the reference BLAS (a randomly coupled block of
+  # 20,000 columns: 31 s, not 108 s). The serial build: it starts no thread pool, so the forked
+  # child that factorises is safe and the results repeat exactly from run to run.
+  libopenblas0-serial
   # the spectral radius of a loop of thousands of processes (structural analysis, stability):
   # ARPACK's implicitly restarted Arnoldi iteration needs only products with the sparse matrix
   libarpack2-dev

@@ -43,6 +43,8 @@ public:
     long double largest() const noexcept override { return m_largest; }
     long double smallestkept() const noexcept override { return m_smallestkept; }
     void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const override;
+    // The reflections are applied to a chunk of demands in one pass.
+    std::uint32_t together() const noexcept override { return 64; }
     void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const override;
 
     // What the structure holds (for the figures of a benchmark): entries of R and of the

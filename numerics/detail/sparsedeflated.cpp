@@ -8,6 +8,7 @@
 #include <suitesparse/umfpack.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -26,16 +27,54 @@ constexpr double replacedpivot = 1e-10;
 // At most this many pivots are replaced beside those of the padding: the dense work on T grows
 // with the cube of their count.
 constexpr std::size_t mostreplaced = 400;
-// Measured on the benchmark systems (randomly coupled blocks of 5,000 to 20,000 columns, a
-// database of 20,000 processes with three loops and a product made twice): UMFPACK's analysis
-// bounds the operations and the entries of the factorisation from above, by some 2 to 4 times
-// the operations and 1.8 times the entries it takes. Where the factorisation runs apart, the
-// program holds the factors sent back and the bytes they came in (some 1.5 times the factors at
-// its peak) beside the child's own peak (some 1.25 times).
-constexpr double secondsperestimatedflop = 1.4e-10;
-constexpr double shareofestimatedentries = 0.55;
-constexpr double heldperfactorbyte = 2.75;
-constexpr double secondsperfactorentry = 6e-9;   // one solve through L and U, refined
+// Measured on randomly coupled blocks of 10,000 to 50,000 columns and random singular blocks of
+// 450 to 2,000: UMFPACK's analysis bounds the factorisation from above, by some 6 times the
+// operations it takes (up to 20 on the small blocks, whose time lies elsewhere) and some 3 times
+// the entries (up to 5). Each operation costs the time of the dense kernels of the BLAS (see
+// secondsperkernelflop) and some 5.5E-11 s outside them (assembly, pivot search). Every entry of
+// the factors costs its share of the work on them afterwards (the dependent part, the smallest
+// value kept, the bases, the demands judged), as much again for their way back where the
+// factorisation runs in a child process, and a pass of each answer through L and U. The program
+// holds the factors twice at its peak (as they come back and as decoded, or as UMFPACK holds
+// them and as copied out), which is also about what a child holds at its own.
+constexpr double shareofestimatedflops = 0.16;
+constexpr double secondsoutsidekernels = 5.5e-11;
+constexpr double shareofestimatedentries = 0.35;
+constexpr double heldperfactorentry = 24;
+constexpr double secondsperfactorentry = 1.1e-7;
+constexpr double secondsperfactorentryback = 1.1e-7;
+constexpr double secondsperanswerentry = 6e-9;
+
+extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
+                       const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
+                       const int* ldc);
+
+// The seconds per operation of the dense kernels of the BLAS this process runs with, measured
+// once a run as the best of three updates of the shape a front takes (512 x 512 by 64 pivots):
+// an optimised BLAS is some 25 times faster than the reference one, which no constant knows.
+double secondsperkernelflop()
+{
+    static const double measured = [] {
+        constexpr int m = 512, k = 64;
+        const std::vector<double> a(std::size_t{m} * k, 0.5), b(std::size_t{k} * m, 0.25);
+        std::vector<double> c(std::size_t{m} * m, 0.0);
+        const double minus = -1, one = 1;
+        double best = HUGE_VAL;
+        for (int round = 0; round < 3; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            dgemm_("N", "N", &m, &m, &k, &minus, a.data(), &m, b.data(), &k, &one, c.data(), &m);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best / (2.0 * m * m * k);
+    }();
+    return measured;
+}
+
+// The seconds of the numeric factorisation the analysis describes.
+double factorseconds(double estimatedflops)
+{
+    return shareofestimatedflops * estimatedflops * (secondsperkernelflop() + secondsoutsidekernels);
+}
 
 // The block with its columns balanced, padded with zero rows or columns to a square.
 CscMatrix paddedsquare(const CscMatrix& a, const std::vector<long double>& balance)
@@ -71,20 +110,30 @@ CscMatrix paddedsquare(const CscMatrix& a, const std::vector<long double>& balan
     }
 }
 
+// The pattern with the 64-bit indices of UMFPACK's long interface: the 32-bit one keeps its work
+// space and fronts in int units and refuses a block of some 50,000 randomly coupled columns as
+// out of memory before it allocates anything.
+struct WidePattern {
+    std::vector<std::int64_t> colstart, rowindex;
+    explicit WidePattern(const CscMatrix& a) : colstart(a.colstart.begin(), a.colstart.end()), rowindex(a.rowindex.begin(), a.rowindex.end())
+    {
+    }
+};
+
 struct Symbolic {
     void* p = nullptr;
     double info[UMFPACK_INFO]{};
-    explicit Symbolic(const CscMatrix& a)
+    Symbolic(const CscMatrix& a, const WidePattern& pattern)
     {
         double control[UMFPACK_CONTROL];
-        umfpack_di_defaults(control);
-        const int status = umfpack_di_symbolic(a.rows, a.columns, a.colstart.data(), a.rowindex.data(), a.values.data(),
-                                               &p, control, info);
-        if (status != UMFPACK_OK) fail(status);
+        umfpack_dl_defaults(control);
+        const auto status = umfpack_dl_symbolic(a.rows, a.columns, pattern.colstart.data(), pattern.rowindex.data(),
+                                                a.values.data(), &p, control, info);
+        if (status != UMFPACK_OK) fail(static_cast<int>(status));
     }
     ~Symbolic()
     {
-        if (p != nullptr) umfpack_di_free_symbolic(&p);
+        if (p != nullptr) umfpack_dl_free_symbolic(&p);
     }
     Symbolic(const Symbolic&) = delete;
     Symbolic& operator=(const Symbolic&) = delete;
@@ -105,42 +154,56 @@ struct LuFactors {
     std::vector<double> ud;   // the pivots
 };
 
-LuFactors lufactor(const CscMatrix& a, void* symbolic)
+// The factors are held with 32-bit indices (half the bytes of UMFPACK's, and the solves read
+// them many times): 2^31 entries of L or U would be some 25 GB, beyond any machine this runs on.
+template <class T>
+std::vector<std::int32_t> narrowed(std::vector<T>& wide)
+{
+    std::vector<std::int32_t> out(wide.begin(), wide.end());
+    std::vector<T>().swap(wide);
+    return out;
+}
+
+LuFactors lufactor(const CscMatrix& a, const WidePattern& pattern, void* symbolic)
 {
     double control[UMFPACK_CONTROL];
-    umfpack_di_defaults(control);
+    umfpack_dl_defaults(control);
     double info[UMFPACK_INFO];
     void* numeric = nullptr;
     struct Free {
         void*& n;
         ~Free()
         {
-            if (n != nullptr) umfpack_di_free_numeric(&n);
+            if (n != nullptr) umfpack_dl_free_numeric(&n);
         }
     } freenumeric{numeric};
     // A singular matrix is a warning, and its factors are what the deflation works on.
-    int status = umfpack_di_numeric(a.colstart.data(), a.rowindex.data(), a.values.data(), symbolic, &numeric, control, info);
-    if (status < 0) fail(status);
-    int lnz = 0, unz = 0, rows = 0, columns = 0, udiag = 0;
-    status = umfpack_di_get_lunz(&lnz, &unz, &rows, &columns, &udiag, numeric);
-    if (status < 0) fail(status);
+    auto status = umfpack_dl_numeric(pattern.colstart.data(), pattern.rowindex.data(), a.values.data(), symbolic, &numeric,
+                                     control, info);
+    if (status < 0) fail(static_cast<int>(status));
+    std::int64_t lnz = 0, unz = 0, rows = 0, columns = 0, udiag = 0;
+    status = umfpack_dl_get_lunz(&lnz, &unz, &rows, &columns, &udiag, numeric);
+    if (status < 0) fail(static_cast<int>(status));
+    if (lnz > INT32_MAX || unz > INT32_MAX) throw EInvalidOp("the factors of the sparse factorisation have more than 2^31 entries");
     LuFactors f;
     f.s = a.rows;
     const auto s = static_cast<std::size_t>(a.rows);
-    f.p.resize(s);
-    f.q.resize(s);
+    std::vector<std::int64_t> p(s), q(s), lp(s + 1), lj(static_cast<std::size_t>(lnz)), up(s + 1), ui(static_cast<std::size_t>(unz));
     f.rs.resize(s);
-    f.lp.resize(s + 1);
-    f.lj.resize(static_cast<std::size_t>(lnz));
     f.lx.resize(static_cast<std::size_t>(lnz));
-    f.up.resize(s + 1);
-    f.ui.resize(static_cast<std::size_t>(unz));
     f.ux.resize(static_cast<std::size_t>(unz));
     f.ud.resize(s);
-    int recip = 0;
-    status = umfpack_di_get_numeric(f.lp.data(), f.lj.data(), f.lx.data(), f.up.data(), f.ui.data(), f.ux.data(),
-                                    f.p.data(), f.q.data(), f.ud.data(), &recip, f.rs.data(), numeric);
-    if (status < 0) fail(status);
+    std::int64_t recip = 0;
+    status = umfpack_dl_get_numeric(lp.data(), lj.data(), f.lx.data(), up.data(), ui.data(), f.ux.data(), p.data(), q.data(),
+                                    f.ud.data(), &recip, f.rs.data(), numeric);
+    if (status < 0) fail(static_cast<int>(status));
+    umfpack_dl_free_numeric(&numeric);
+    f.p = narrowed(p);
+    f.q = narrowed(q);
+    f.lp = narrowed(lp);
+    f.lj = narrowed(lj);
+    f.up = narrowed(up);
+    f.ui = narrowed(ui);
     if (recip == 0)
         for (double& r : f.rs) r = 1 / r;
     // The diagonals apart: L's is 1, U's is in ud (and missing from U where it is 0).
@@ -598,21 +661,21 @@ long double largestsingularvalue(const CscMatrix& a, const std::vector<long doub
     return sigma;
 }
 
-SparseFigures SparseDeflated::estimate(const CscMatrix& a, std::uint64_t answers)
+SparseFigures SparseDeflated::estimate(const CscMatrix& a, std::uint64_t answers, double apartabove)
 {
     const CscMatrix square = paddedsquare(a, {});
-    const Symbolic symbolic(square);
+    const Symbolic symbolic(square, WidePattern(square));
     const double s = square.rows;
     // The dense work grows with the pivots replaced, of which the padding is known and a few
     // more are allowed for.
-    const double entries = shareofestimatedentries * symbolic.entries();
+    const double entries = shareofestimatedentries * symbolic.entries() + s;
     const double replaced = std::abs(static_cast<double>(a.rows) - a.columns) + 8;
     SparseFigures figures;
-    figures.bytes = heldperfactorbyte * 12 * (entries + s) + 24.0 * a.entries() + 3 * 16 * replaced * s +
-                    3 * 16 * replaced * replaced;
-    const double solves = 4 * replaced + 50 + 2 * static_cast<double>(answers);
-    figures.seconds = secondsperestimatedflop * symbolic.flops() + secondsperfactorentry * solves * (entries + s) +
-                      replaced * replaced * replaced * 2e-8 + 3e-9 * replaced * replaced * s;
+    figures.bytes = heldperfactorentry * entries + 24.0 * a.entries() + 3 * 16 * replaced * s + 3 * 16 * replaced * replaced;
+    const double factoring = factorseconds(symbolic.flops());
+    const double perentry = secondsperfactorentry + (factoring > apartabove ? secondsperfactorentryback : 0) +
+                            secondsperanswerentry * static_cast<double>(answers);
+    figures.seconds = factoring + perentry * entries + replaced * replaced * replaced * 2e-8 + 3e-9 * replaced * replaced * s;
     return figures;
 }
 
@@ -642,13 +705,14 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
 
     {
         const CscMatrix square = paddedsquare(a, f.balance);
-        const Symbolic symbolic(square);
-        if (apart && secondsperestimatedflop * symbolic.flops() > apartabove) {
+        const WidePattern pattern(square);
+        const Symbolic symbolic(square, pattern);
+        if (apart && factorseconds(symbolic.flops()) > apartabove) {
             // Long enough for a Cancel to matter: in a child process, which the Cancel ends.
             const std::optional<std::string> bytes = apart(
-                [&square, &symbolic] {
+                [&square, &pattern, &symbolic] {
                     try {
-                        return encode(lufactor(square, symbolic.p));
+                        return encode(lufactor(square, pattern, symbolic.p));
                     } catch (const std::bad_alloc&) {
                         return std::string(1, '\1');
                     } catch (const std::exception& e) {
@@ -660,7 +724,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             if (!bytes) throw EInvalidOp("the sparse factorisation ended without an answer (its process was stopped)");
             f.lu = decode(*bytes);
         } else {
-            f.lu = lufactor(square, symbolic.p);
+            f.lu = lufactor(square, pattern, symbolic.p);
         }
     }
     if (stop()) return false;

@@ -52,6 +52,10 @@ public:
     // The least-norm least-squares answers y (n each) of A y = f for `count` demands f (m each),
     // stored one after the other in `f` and `y`.
     virtual void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const = 0;
+    // How many demands solve() is worth being given at once: more where one pass over the
+    // factors serves them all, 1 where each goes through the factors on its own (then a chunk
+    // solved ahead only delays a Cancel and costs what no one asked for).
+    virtual std::uint32_t together() const noexcept = 0;
     // The transpose of that map: f := M^T y for one y of n (f gets m), M the matrix that takes a
     // demand to its answer in solve(). What a result weighs the runs by, as weights on the rows.
     virtual void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const = 0;
@@ -65,8 +69,10 @@ public:
     SparseDeflated& operator=(const SparseDeflated&) = delete;
 
     // The memory and time of factorise() for the block `a` (m x n) and of `answers` right-hand
-    // sides solved afterwards. Analyses the pattern only. EInvalidOp where the ordering fails.
-    static SparseFigures estimate(const CscMatrix& a, std::uint64_t answers);
+    // sides solved afterwards, the factorisation run apart where it takes longer than
+    // `apartabove` seconds. Analyses the pattern only, and measures the BLAS once a run.
+    // EInvalidOp where the ordering fails.
+    static SparseFigures estimate(const CscMatrix& a, std::uint64_t answers, double apartabove);
 
     // Factorises the block `a` with its columns multiplied by `balance` (empty: by 1); singular
     // values at or below `cutoff` are cut. A factorisation estimated to take longer than
@@ -84,6 +90,7 @@ public:
     long double largest() const noexcept override { return m_largest; }
     long double smallestkept() const noexcept override { return m_smallestkept; }
     void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const override;
+    std::uint32_t together() const noexcept override { return 1; }
     void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const override;
 
     // Entries of L and U (for the figures of a benchmark).
