@@ -2,6 +2,7 @@
 #pragma once
 
 #include "numerics/cancel.h"
+#include "numerics/detail/sparselu.h"
 #include "numerics/nummatrix.h"
 #include "numerics/numvector.h"
 
@@ -104,4 +105,18 @@ inline Tnummatrix wellconditioned(std::uint32_t n, std::uint32_t seed, std::uint
         rows[i][i] = static_cast<double>(n) * 0.5 + 1.0;
     }
     return makematrix(rows, form);
+}
+
+// Rows as compressed columns; `assingles`: each entry rounded to single, as the technology matrix
+// stores it.
+inline numerics::detail::CscMatrix columnsof(const Rows& rows, bool assingles = true)
+{
+    numerics::detail::CscBuilder builder(static_cast<std::int64_t>(rows.size()),
+                                         static_cast<std::int64_t>(rows.front().size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = 0; j < rows[i].size(); ++j)
+            if (rows[i][j] != 0)
+                builder.add(static_cast<std::int64_t>(i), static_cast<std::int64_t>(j),
+                            assingles ? static_cast<float>(rows[i][j]) : rows[i][j]);
+    return builder.build();
 }

@@ -3,6 +3,8 @@
 #include "numerics/errorbound.h"
 #include "numerics/pseudoinverse.h"
 
+#include "tests/numerics/numfixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,24 +14,6 @@
 namespace {
 
 using numerics::detail::CscMatrix;
-
-// A dense matrix by rows as compressed columns, its entries rounded to single as stored.
-CscMatrix columnsof(const std::vector<std::vector<double>>& a)
-{
-    CscMatrix m;
-    m.rows = static_cast<CscMatrix::index>(a.size());
-    m.columns = static_cast<CscMatrix::index>(a[0].size());
-    m.colstart.assign(1, 0);
-    for (std::size_t j = 0; j < a[0].size(); ++j) {
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i][j] != 0) {
-                m.rowindex.push_back(static_cast<CscMatrix::index>(i));
-                m.values.push_back(static_cast<float>(a[i][j]));
-            }
-        m.colstart.push_back(static_cast<CscMatrix::index>(m.rowindex.size()));
-    }
-    return m;
-}
 
 // A system, its demands and the pseudo-inverse as the route that solved it; counts its new solves.
 struct Judged {

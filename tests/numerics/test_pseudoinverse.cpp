@@ -4,6 +4,8 @@
 
 #include "numerics/errors.h"
 
+#include "tests/numerics/numfixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,16 +21,6 @@ using numerics::detail::CscBuilder;
 using numerics::detail::CscMatrix;
 
 namespace {
-
-// Rows of single-precision entries, as the technology matrix stores them.
-CscMatrix columnsof(const std::vector<std::vector<double>>& rows)
-{
-    CscBuilder builder(static_cast<std::int64_t>(rows.size()), static_cast<std::int64_t>(rows.front().size()));
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        for (std::size_t j = 0; j < rows[i].size(); ++j)
-            if (rows[i][j] != 0) builder.add(static_cast<std::int64_t>(i), static_cast<std::int64_t>(j), static_cast<float>(rows[i][j]));
-    return builder.build();
-}
 
 std::vector<long double> columnof(const PseudoInverse& p, std::uint32_t k)
 {

@@ -1,6 +1,8 @@
 // The rows an answer leaves unmet beyond the rounding of the work and of the stored data.
 #include "numerics/rowgaps.h"
 
+#include "tests/numerics/numfixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,23 +11,6 @@
 namespace {
 
 using numerics::detail::CscMatrix;
-
-CscMatrix columnsof(const std::vector<std::vector<double>>& a)
-{
-    CscMatrix m;
-    m.rows = static_cast<CscMatrix::index>(a.size());
-    m.columns = static_cast<CscMatrix::index>(a[0].size());
-    m.colstart.assign(1, 0);
-    for (std::size_t j = 0; j < a[0].size(); ++j) {
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i][j] != 0) {
-                m.rowindex.push_back(static_cast<CscMatrix::index>(i));
-                m.values.push_back(a[i][j]);
-            }
-        m.colstart.push_back(static_cast<CscMatrix::index>(m.rowindex.size()));
-    }
-    return m;
-}
 
 // The least-squares answer of a system of two columns by its normal equations, in extended.
 std::vector<long double> leastsquares(const std::vector<std::vector<double>>& a, const std::vector<long double>& f)
@@ -53,7 +38,7 @@ std::vector<long double> leastsquares(const std::vector<std::vector<double>>& a,
 TEST(RowRounding, AGapTheRoundingOfTheStoredDemandLeavesIsNone)
 {
     const std::vector<std::vector<double>> a{{1, 0}, {0.673912F, -1.1F}, {0, 1}};
-    const CscMatrix columns = columnsof(a);
+    const CscMatrix columns = columnsof(a, false);
     const numerics::RowRounding work = numerics::RowRounding::backward(columns, false, 3);
     for (const double off : {0.0, 1e-4}) {
         SCOPED_TRACE(off);
@@ -76,7 +61,7 @@ TEST(RowRounding, AGapTheRoundingOfTheStoredDemandLeavesIsNone)
 TEST(RowRounding, EachRowIsJudgedAgainstItsOwnTerms)
 {
     const std::vector<std::vector<double>> a{{1, 0}, {0, 1}};
-    const CscMatrix columns = columnsof(a);
+    const CscMatrix columns = columnsof(a, false);
     const numerics::RowRounding work = numerics::RowRounding::forward(columns, 1e-16L, 2);
     const std::vector<long double> y{99985, 15};
     const std::vector<long double> f{100000, 30};
