@@ -143,6 +143,25 @@ protected:
     {
         return gridrow(form.InventoryAnalysisStringGrid->griddata(), row);
     }
+    // What Print writes to a tab-delimited file, through the output dialog as the user fills it.
+    static std::string printedtext(TUncertaintyAnalysisForm& form)
+    {
+        testfiles::TempFolder dir;
+        const fs::path target = dir.path / "print.txt";
+        status->outputfilename = target.string();
+        status->outputappend = false;
+        QTimer::singleShot(0, [&target] {
+            auto* dialog = qobject_cast<TOutputForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->DestinationRadioGroupClick(3);
+            dialog->FormatComboBox->setCurrentIndex(0);
+            dialog->FileNameEdit->setText(qt(target.string()));
+            dialog->FileNameEditChange();
+            dialog->OKButtonClick();
+        });
+        form.PrintButtonClick();
+        return testfiles::slurp(target);
+    }
     ScriptedUiServices user;
     ScopedUiServices scope{user};
 };
@@ -395,21 +414,7 @@ TEST_F(UncertaintyWindow, RunsPastASingularityAreSaidBesideTheTableAndPrinted)
     const std::string said = str(form->LeftOutLabel->text());
     EXPECT_NE(said.find(" of 100 runs gave scaling factors below 0 where the baseline has none"), std::string::npos) << said;
 
-    testfiles::TempFolder dir;
-    const fs::path target = dir.path / "print.txt";
-    status->outputfilename = target.string();
-    status->outputappend = false;
-    QTimer::singleShot(0, [&target] {
-        auto* dialog = qobject_cast<TOutputForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->DestinationRadioGroupClick(3);
-        dialog->FormatComboBox->setCurrentIndex(0);
-        dialog->FileNameEdit->setText(qt(target.string()));
-        dialog->FileNameEditChange();
-        dialog->OKButtonClick();
-    });
-    form->PrintButtonClick();
-    const std::string text = testfiles::slurp(target);
+    const std::string text = printedtext(*form);
     EXPECT_EQ(text.substr(0, text.find('\t')), "Alternative = [A1] a1\n" + said + "\nLabel") << text;
 }
 
@@ -470,10 +475,6 @@ TEST_F(UncertaintyWindow, FirstOrderFillsEveryTabInTheLayoutOfTheSampledTables)
 
 TEST_F(UncertaintyWindow, PrintOnTheMatricesTabNamesTheAlternativeAndTheMatrix)
 {
-    testfiles::TempFolder dir;
-    const fs::path target = dir.path / "print.txt";
-    status->outputfilename = target.string();
-    status->outputappend = false;
     const auto form = window();
     form->showpage(form->MatricesTabSheet);
     form->ValuesComboBox->setCurrentIndex(2);
@@ -481,17 +482,7 @@ TEST_F(UncertaintyWindow, PrintOnTheMatricesTabNamesTheAlternativeAndTheMatrix)
     form->uncertaintysampling = false;
     form->CalculateButton->click();
     EXPECT_EQ(form->MatricesStringGrid->celltext(1, 2), "0.0025");
-    QTimer::singleShot(0, [&target] {
-        auto* dialog = qobject_cast<TOutputForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->DestinationRadioGroupClick(3);
-        dialog->FormatComboBox->setCurrentIndex(0);
-        dialog->FileNameEdit->setText(qt(target.string()));
-        dialog->FileNameEditChange();
-        dialog->OKButtonClick();
-    });
-    form->PrintButtonClick();
-    const std::string text = testfiles::slurp(target);
+    const std::string text = printedtext(*form);
     EXPECT_EQ(text.substr(0, text.find('\t')), "Alternative = [A1] a1\nMatrix = Technology matrix\n");
 }
 
