@@ -1191,9 +1191,10 @@ bool Tresults::answer(const Resolved& r, std::span<const std::pair<std::uint32_t
         break;
     }
     case Resolved::By::columns:
-        for (const auto& [row, amount] : f) {
+        for (const auto& [row, stated] : f) {
             const std::uint32_t k = row + 1 < r.position.size() ? r.position[row + 1] : 0;
             if (k == 0 || k > r.x.usedcolumns) continue;
+            const double amount = stated;   // a lambda cannot take a structured binding in clang 14
             r.x.forEachInColumn(k, [&](std::uint32_t j, std::uint32_t, long double v) {
                 if (j <= columns) y[j - 1] += static_cast<double>(v) * amount;
             });
