@@ -10,18 +10,21 @@
 // from 2 to 4 other products with small amounts, coupled at random; three loops that take all
 // they make; one product made twice) under "Try both", partial completeness: the figures the
 // question quotes beside the time taken (the factorisation runs in a child process, whose peak
-// is its own: "child_MB").
+// is its own: "child_MB"), and the longest stretch in which the work asked nothing of a Cancel:
+// how long a click would wait at most ("unpolled_s").
 #include "bench/matrixmarket.h"
 #include "bench/measure.h"
 #include "calc/projectinput.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "numerics/cancel.h"
 #include "model/projectdata.h"
 #include "toolkit/scoped.h"
 #include "toolkit/scripteduiservices.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -141,8 +144,9 @@ BENCHMARK(BM_SingularSolveOnly)
 
 // Each process makes one unit of its product and takes 2 to 4 others, 0.01 to 0.2 of each, at
 // random: any product where `coupled` (nearly every process then lies in one loop), else only
-// products listed before its own (a supply chain that runs one way, as most do); three loops of two processes take all they make; product n / 2 + 1 has a second
-// producer of its own inputs. Each process emits 1 kg; one unit of product n / 4 + 1 is demanded.
+// products listed before its own (a supply chain that runs one way, as most do); three loops of
+// two processes take all they make; product n / 2 + 1 has a second producer of its own inputs.
+// Each process emits 1 kg; one unit of product n / 4 + 1 is demanded.
 struct EverydayProject {
     Tprojectdata project;
     const ScopedValue<ResultInputProvider> resultinput{resultinputprovider(), fillresultinput};
@@ -199,19 +203,63 @@ struct EverydayProject {
     }
 };
 
-// The figures of the question read back from its text ("about N MB of memory and N s").
-void quotedfigures(const std::string& text, double& megabytes, double& seconds)
+// The figures of the question read back from its text ("about N MB of memory and N s to compute,
+// and about N s more to judge").
+void quotedfigures(const std::string& text, double& megabytes, double& seconds, double& judging)
 {
+    const auto number = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+        return std::stod(t);
+    };
     std::smatch found;
     if (std::regex_search(text, found, std::regex("about ([0-9.,Ee+-]+) MB of memory and ([0-9.,Ee+-]+) s"))) {
-        const auto number = [](std::string t) {
-            t.erase(std::remove(t.begin(), t.end(), ','), t.end());
-            return std::stod(t);
-        };
         megabytes = number(found[1]);
         seconds = number(found[2]);
     }
+    if (std::regex_search(text, found, std::regex("about ([0-9.,Ee+-]+) s more to judge"))) judging = number(found[1]);
 }
+
+// Records the longest time between two questions of a Cancel, by the polls of the loops or by a
+// pass that reads only whether to stop (a wait on the child process among them); never cancels.
+class LongestUnpolled {
+public:
+    LongestUnpolled()
+        : m_poll(numerics::setcancelpoll([this] { return seen(); })),
+          m_query(numerics::setstopquery([this] { return seen(); }))
+    {
+    }
+    ~LongestUnpolled()
+    {
+        numerics::setcancelpoll(std::move(m_poll));
+        numerics::setstopquery(std::move(m_query));
+    }
+    LongestUnpolled(const LongestUnpolled&) = delete;
+    LongestUnpolled& operator=(const LongestUnpolled&) = delete;
+
+    void start()
+    {
+        m_last = std::chrono::steady_clock::now();
+        m_longest = {};
+    }
+    // Up to now, the stretch since the last question counted.
+    double seconds()
+    {
+        seen();
+        return std::chrono::duration<double>(m_longest).count();
+    }
+
+private:
+    bool seen()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+        return false;
+    }
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration m_longest{};
+    numerics::CancelPoll m_poll, m_query;
+};
 
 void BM_EverydaySingularSystem(benchmark::State& state)
 {
@@ -219,18 +267,22 @@ void BM_EverydaySingularSystem(benchmark::State& state)
     EverydayProject p(n, state.range(1) != 0);
     ScriptedUiServices ui;
     const ScopedUiServices scoped(ui);
-    double peak = 0, quotedmb = 0, quoteds = 0;
+    double peak = 0, quotedmb = 0, quoteds = 0, quotedjudging = 0, unpolled = 0;
+    LongestUnpolled polls;
     for (auto _ : state) {
         state.PauseTiming();
         results->clear();
         std::ofstream("/proc/self/clear_refs") << "5";
         ui.answerbutton(DialogButton::ok);
         state.ResumeTiming();
+        polls.start();
         results->solve(1);
+        unpolled = std::max(unpolled, polls.seconds());
         if (results->solved != 2) state.SkipWithError(("not solved: " + results->unsolved).c_str());
         peak = std::max(peak, statusmegabytes("VmHWM"));
     }
-    for (const std::string& text : ui.texts(ScriptedUiServices::Shown::question)) quotedfigures(text, quotedmb, quoteds);
+    for (const std::string& text : ui.texts(ScriptedUiServices::Shown::question))
+        quotedfigures(text, quotedmb, quoteds, quotedjudging);
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     state.counters["processes"] = trans->columns;
@@ -239,6 +291,8 @@ void BM_EverydaySingularSystem(benchmark::State& state)
     state.counters["child_MB"] = static_cast<double>(children.ru_maxrss) / 1024.0;
     state.counters["quoted_MB"] = quotedmb;
     state.counters["quoted_s"] = quoteds;
+    state.counters["quoted_judging_s"] = quotedjudging;
+    state.counters["unpolled_s"] = unpolled;
     state.counters["inventory"] = results->solved == 2 ? static_cast<double>(results->inventory.getelement(1)) : 0.0;
 }
 BENCHMARK(BM_EverydaySingularSystem)

@@ -396,8 +396,9 @@ void Tresults::tell_reports(std::uint32_t a)
         });
     if (m_told[static_cast<std::size_t>(Report::undetermined)]) return;
     judgeundetermined();
-    if (m_findings.undeterminedoutofmemory)
-        tell_once(Report::undetermined, [] { return undetermined_unjudged_message(); });
+    if (m_findings.undeterminedoutofmemory || m_findings.undeterminedcancelled)
+        tell_once(Report::undetermined,
+                  [this] { return undetermined_unjudged_message(m_findings.undeterminedcancelled); });
     const std::vector<UndeterminedDemand>& undetermined = m_findings.undetermined;
     if (std::any_of(undetermined.begin(), undetermined.end(), [a](const UndeterminedDemand& u) { return u.alternative == a; }))
         tell_once(Report::undetermined, [this] { return undetermined_runs_message(*trans, input, m_findings.undetermined); });
@@ -924,9 +925,17 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     {
         const numerics::PseudoInverseFigures need = numerics::PseudoInverse::estimate(a.columns, asked, wanted.size());
         const double bytes = need.bytes + 8.0 * static_cast<double>(wanted.size()) * columns;
+        // Whether the stored data determine the runs is judged afterwards by solving the system
+        // twice more with the data moved within their rounding, each alternative answered once:
+        // where the pseudo-inverse cuts a value, as on a singular system it does, that takes
+        // about twice the decomposition again.
+        const double perdemand = wanted.empty() ? 0.0 : need.answerseconds / static_cast<double>(wanted.size());
+        const double judging =
+            2 * (need.seconds - need.answerseconds + perdemand * static_cast<double>(trans->activealternatives));
         std::ostringstream text;
         text << "The pseudo-inverse of the technology matrix (" << rows << " x " << columns << ") needs about "
              << figure(bytes / 1048576.0) << " MB of memory and " << figure(need.seconds) << " s to compute";
+        if (judging >= 1) text << ", and about " << figure(judging) << " s more to judge what the stored data determine";
         if (const double available = freememory(); bytes > available) {
             clear();
             text << "; " << figure(available / 1048576.0)
@@ -934,7 +943,7 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
             unsolved = text.str();
             return false;
         }
-        if ((need.seconds > askseconds || bytes > askbytes) && !askconfirmation(text.str() + ". Continue?")) {
+        if ((need.seconds + judging > askseconds || bytes > askbytes) && !askconfirmation(text.str() + ". Continue?")) {
             clear();
             cancelled = true;
             return false;
@@ -947,7 +956,7 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
         limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
         limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
         limits.expected = limits.output;
-        limits.going = [] { return progressform == nullptr || !progressform->cancelled(); };
+        limits.going = [] { return !numerics::stopasked(); };
         return runinchild(work, limits);
     };
     auto kept = std::make_unique<numerics::PseudoInverse>();
@@ -1343,7 +1352,10 @@ void Tresults::judgeundetermined()
         const numerics::RoundingJudgement judgement =
             numerics::judge_rounding_moves(scaled, scale, trans->activealternatives, alternative, route,
                                            undeterminedshare, going, nearbyexact(scaled, scale));
+        // A Cancel ends the judgement only: the results stand, and say that it was not made.
+        m_findings.undeterminedcancelled = progress && progress->cancelled();
         progress.reset();
+        if (m_findings.undeterminedcancelled) return;
         for (const numerics::RoundingMove& m : judgement.moved) {
             UndeterminedDemand u{static_cast<std::uint32_t>(m.demand + 1), m.largestrun, m.move, {}};
             for (const auto& [j, by] : m.moved) u.moved.emplace_back(j + 1, by);

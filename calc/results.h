@@ -103,8 +103,10 @@ struct SolveFindings {
     // every solve (repeated solves of an analysis tell nothing).
     std::vector<UndeterminedDemand> undetermined;
     bool undeterminedjudged = false;
-    // Memory ran out while the runs were judged: nothing is known of them.
+    // Memory ran out while the runs were judged, or the user cancelled the judgement: nothing is
+    // known of them.
     bool undeterminedoutofmemory = false;
+    bool undeterminedcancelled = false;
 };
 // The provider in force; installed by the model's adapter (calc/projectinput.h).
 ResultInputProvider& resultinputprovider();

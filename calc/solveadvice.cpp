@@ -712,12 +712,13 @@ std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
     return text;
 }
 
-std::string undetermined_unjudged_message()
+std::string undetermined_unjudged_message(bool cancelled)
 {
-    return "There is not enough memory to judge whether the data as stored determine the runs (the system is "
-           "solved once more with its entries moved within their rounding). The results stand, but whether a "
-           "change in the last digit of the data would move them is not known; close other programs and "
-           "calculate again to know.";
+    return std::string(cancelled ? "The judgement of whether the data as stored determine the runs was cancelled"
+                                 : "There is not enough memory to judge whether the data as stored determine the runs") +
+           " (the system is solved once more with its entries moved within their rounding). The results stand, but "
+           "whether a change in the last digit of the data would move them is not known; " +
+           (cancelled ? "" : "close other programs and ") + "calculate again to know.";
 }
 
 std::vector<std::string> unsolvable_causes(const Ttrans& t)

@@ -35,9 +35,10 @@ std::string one_of_many_message(const Ttrans& t, const ResultInput& input, const
 std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
                                       const std::vector<UndeterminedDemand>& undetermined);
 
-// That memory ran out while the runs were judged against the rounding of the stored data: the
-// results stand, but whether the data determine them is not known.
-std::string undetermined_unjudged_message();
+// That memory ran out while the runs were judged against the rounding of the stored data, or
+// that the user cancelled the judgement: the results stand, but whether the data determine them
+// is not known.
+std::string undetermined_unjudged_message(bool cancelled = false);
 
 // Processes of the system as built (A) whose runs no data can tell apart.
 struct Degeneracy {

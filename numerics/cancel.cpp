@@ -18,6 +18,18 @@ struct KeepAliveState {
     std::optional<std::chrono::steady_clock::time_point> last;
 };
 
+struct StopQueryState {
+    CancelPoll query;
+    std::optional<std::chrono::steady_clock::time_point> last;
+    bool answer = false;
+};
+
+StopQueryState& stopquerystate()
+{
+    static StopQueryState state;
+    return state;
+}
+
 KeepAliveState& keepalivestate()
 {
     static KeepAliveState state;
@@ -25,12 +37,34 @@ KeepAliveState& keepalivestate()
 }
 }  // namespace
 
-void setcancelpoll(CancelPoll poll) { installed_poll() = std::move(poll); }
+CancelPoll setcancelpoll(CancelPoll poll) { return std::exchange(installed_poll(), std::move(poll)); }
 
 bool pollcancel()
 {
     const CancelPoll& poll = installed_poll();
     return poll ? poll() : false;
+}
+
+CancelPoll setstopquery(CancelPoll query)
+{
+    StopQueryState& state = stopquerystate();
+    CancelPoll old = std::move(state.query);
+    state = {};
+    state.query = std::move(query);
+    return old;
+}
+
+bool stopasked()
+{
+    StopQueryState& state = stopquerystate();
+    if (!state.query) return false;
+    const KeepAliveClock& clock = keepalivestate().clock;
+    const auto now = clock ? clock() : std::chrono::steady_clock::now();
+    // Only a "go on" stands for a pause: a stop is read afresh, so that it never outlives its task.
+    if (state.last && !state.answer && now - *state.last < keepalivepause) return false;
+    state.last = now;
+    state.answer = state.query();
+    return state.answer;
 }
 
 KeepAlive setkeepalive(KeepAlive keepalive)

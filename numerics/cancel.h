@@ -12,13 +12,25 @@ namespace numerics {
 
 using CancelPoll = std::function<bool()>;
 
-// Installs the poll the long loops call once per column, row or iteration; an empty
-// function puts back the default that never cancels.
-void setcancelpoll(CancelPoll poll);
+// Installs the poll the long loops call once per column, row or iteration, and returns the one
+// in force before; an empty function puts back the default that never cancels.
+CancelPoll setcancelpoll(CancelPoll poll);
 
 // True when the loop should stop now. The routine then stops and reports failure, so that
 // nothing half-computed is ever taken for a result.
 bool pollcancel();
+
+// Installs what stopasked() reads, whether the user asked the running task to stop, read without
+// counting a step of its progress, and returns the one in force before; an empty function puts
+// back the default that never stops.
+CancelPoll setstopquery(CancelPoll query);
+
+// True when the user asked the running task to stop. For a pass that counts no steps of a
+// progress bar, one solve through large factors: it calls this every thousand rows or so and,
+// when asked, ends at once with an answer that is not finite, which its caller, polling as
+// always afterwards, drops. The installed query runs at most once per keepalivepause of the
+// keep-alive's clock, so a call costs a clock reading; between two runs the last "go on" stands.
+bool stopasked();
 
 using KeepAlive = std::function<void()>;
 

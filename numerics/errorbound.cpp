@@ -1,6 +1,8 @@
 // numerics/errorbound.cpp
 #include "numerics/errorbound.h"
 
+#include "numerics/cancel.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -257,6 +259,9 @@ RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const 
         if (!route.resolve(other)) continue;
         solved = true;
         for (std::size_t k = 0; k < count; ++k) {
+            // Each answer is a pass over the factors, seconds on a large database: a Cancel is
+            // heard between two, and the poll (which counts a step) asked only then.
+            if (going && stopasked() && !going()) return {};
             demand(k, one);
             const double largest = largestof(one.runs);
             if (largest == 0) continue;

@@ -162,6 +162,7 @@ PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInv
                                                  asked.apartabove);
             figures.bytes += f.bytes;
             figures.seconds += f.seconds;
+            figures.answerseconds += f.answerseconds;
             continue;
         }
         figures.dense = true;
@@ -176,6 +177,7 @@ PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInv
             // an answer costs a pass over U and V.
             figures.bytes += 16 * (size * n + 2 * n * n + 4 * n);
             figures.seconds += (8 * size * n * n + 16 * n * n * n / 3) * 2.3e-9 + reach * (size + n) * n * 4e-9;
+            figures.answerseconds += reach * (size + n) * n * 4e-9;
         }
     }
     return figures;
@@ -537,6 +539,8 @@ void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
             block.cachecount = count;
         }
         answer(block, b, x, false, block.cache.data() + std::size_t(q - block.cachefirst) * n);
+        // Answers a Cancel cut short are not finite: none is kept for the next column asked.
+        if (block.cod->stopped()) block.cachecount = 0;
     } else {
         answer(block, b, x, false);
     }

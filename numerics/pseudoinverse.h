@@ -53,6 +53,7 @@ struct PseudoInverseAsked {
 struct PseudoInverseFigures {
     double bytes = 0;
     double seconds = 0;
+    double answerseconds = 0;   // of `seconds`, what the answers asked for take
     bool dense = false;   // some block goes to the dense decomposition
 };
 

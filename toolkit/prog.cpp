@@ -773,6 +773,11 @@ namespace {
 // The numerics cannot see `prog`; they poll through this, which asks the installed hook.
 const bool poll_installed = [] {
     numerics::setcancelpoll([] { return prog.pollcancel(prog.cancelhook); });
+    // What a pass between two polls reads: the Cancel of the progress window whose steps the
+    // installed hook counts, the events let run so that a click is seen; no step counted.
+    numerics::setstopquery([] {
+        return prog.cancelhook == progressstepcancelled && progressform != nullptr && progressform->cancelled();
+    });
     return true;
 }();
 }  // namespace

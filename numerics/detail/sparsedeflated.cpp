@@ -1,6 +1,8 @@
 // numerics/detail/sparsedeflated.cpp
 #include "numerics/detail/sparsedeflated.h"
 
+#include "numerics/cancel.h"
+
 #include "numerics/detail/golubreinsch.h"
 #include "numerics/detail/plainmatrix.h"
 #include "numerics/errors.h"
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <numeric>
 
@@ -247,16 +250,26 @@ void put(std::string& out, std::vector<T>& v)
     std::vector<T>().swap(v);   // the factors are held once, in the factors or in the bytes
 }
 
+// Copied a piece at a time, with `stop` asked between two: the factors of a database of 20,000
+// processes coupled at random are 1.6 GB, which took 1.6 s in one copy.
 template <class T>
-bool take(const std::string& in, std::size_t& at, std::vector<T>& v)
+bool take(const std::string& in, std::size_t& at, std::vector<T>& v, const std::function<bool()>& stop)
 {
     std::uint64_t n = 0;
     if (in.size() - at < sizeof n) return false;
     std::memcpy(&n, in.data() + at, sizeof n);
     at += sizeof n;
     if (n > (in.size() - at) / sizeof(T)) return false;
-    v.resize(n);
-    std::memcpy(v.data(), in.data() + at, n * sizeof(T));
+    // Grown a piece at a time too: a resize to the whole first writes it all once more.
+    v.clear();
+    v.reserve(n);
+    constexpr std::size_t piece = (std::size_t{1} << 24) / sizeof(T);
+    for (std::size_t from = 0; from < n; from += piece) {
+        if (stop()) return false;
+        const std::size_t count = std::min<std::size_t>(piece, n - from);
+        v.resize(from + count);
+        std::memcpy(v.data() + from, in.data() + at + from * sizeof(T), count * sizeof(T));
+    }
     at += n * sizeof(T);
     return true;
 }
@@ -280,7 +293,8 @@ std::string encode(LuFactors&& f)
     return out;
 }
 
-LuFactors decode(const std::string& in)
+// Nothing where `stop` said stop.
+std::optional<LuFactors> decode(const std::string& in, const std::function<bool()>& stop)
 {
     if (in.empty()) throw EInvalidOp("the sparse factorisation sent back nothing");
     if (in[0] == '\1') throw std::bad_alloc();
@@ -292,8 +306,10 @@ LuFactors decode(const std::string& in)
         std::memcpy(&f.s, in.data() + at, sizeof f.s);
         at += sizeof f.s;
     }
-    ok = ok && take(in, at, f.p) && take(in, at, f.q) && take(in, at, f.rs) && take(in, at, f.lp) && take(in, at, f.lj) &&
-         take(in, at, f.lx) && take(in, at, f.up) && take(in, at, f.ui) && take(in, at, f.ux) && take(in, at, f.ud);
+    ok = ok && take(in, at, f.p, stop) && take(in, at, f.q, stop) && take(in, at, f.rs, stop) && take(in, at, f.lp, stop) &&
+         take(in, at, f.lj, stop) && take(in, at, f.lx, stop) && take(in, at, f.up, stop) && take(in, at, f.ui, stop) &&
+         take(in, at, f.ux, stop) && take(in, at, f.ud, stop);
+    if (!ok && stop()) return std::nullopt;
     const auto s = static_cast<std::size_t>(f.s);
     ok = ok && f.p.size() == s && f.q.size() == s && f.rs.size() == s && f.ud.size() == s && f.lp.size() == s + 1 &&
          f.up.size() == s + 1 && static_cast<std::size_t>(f.lp[s]) == f.lj.size() && static_cast<std::size_t>(f.up[s]) == f.ui.size();
@@ -391,10 +407,26 @@ struct SparseDeflated::Factors {
 
     std::size_t d() const { return replaced.size(); }
 
+    // One pass over the factors of a database of 50,000 processes takes a second or more, and a
+    // solve makes several: every 1,024 rows a pass asks whether the user stopped the task, and
+    // asked, it ends (and every pass after it at once) with a vector that is not finite, which
+    // the caller, polling afterwards as always, drops. Cleared where a solve or factorisation
+    // begins.
+    mutable bool stopped = false;
+    template <class T>
+    bool stopnow(std::size_t row, std::vector<T>& w) const
+    {
+        if (!stopped && ((row & 1023) != 0 || !numerics::stopasked())) return false;
+        stopped = true;
+        std::fill(w.begin(), w.end(), std::numeric_limits<T>::quiet_NaN());
+        return true;
+    }
+
     // w := L^-1 w, L^-T w, U^-1 w, U^-T w, all in the pivot order.
     void lsolve(std::vector<double>& w) const
     {
         for (std::size_t i = 0; i < s; ++i) {
+            if (stopnow(i, w)) return;
             double sum = w[i];
             for (auto k = static_cast<std::size_t>(lu.lp[i]); k < static_cast<std::size_t>(lu.lp[i + 1]); ++k)
                 sum -= lu.lx[k] * w[static_cast<std::size_t>(lu.lj[k])];
@@ -404,6 +436,7 @@ struct SparseDeflated::Factors {
     void ltsolve(std::vector<double>& w) const
     {
         for (std::size_t i = s; i-- > 0;) {
+            if (stopnow(i, w)) return;
             const double wi = w[i];
             if (wi == 0) continue;
             for (auto k = static_cast<std::size_t>(lu.lp[i]); k < static_cast<std::size_t>(lu.lp[i + 1]); ++k)
@@ -413,6 +446,7 @@ struct SparseDeflated::Factors {
     void usolve(std::vector<double>& w) const
     {
         for (std::size_t j = s; j-- > 0;) {
+            if (stopnow(j, w)) return;
             const double x = w[j] / lu.ud[j];
             w[j] = x;
             if (x == 0) continue;
@@ -423,6 +457,7 @@ struct SparseDeflated::Factors {
     void utsolve(std::vector<double>& w) const
     {
         for (std::size_t j = 0; j < s; ++j) {
+            if (stopnow(j, w)) return;
             double sum = w[j];
             for (auto k = static_cast<std::size_t>(lu.up[j]); k < static_cast<std::size_t>(lu.up[j + 1]); ++k)
                 sum -= lu.ux[k] * w[static_cast<std::size_t>(lu.ui[k])];
@@ -440,6 +475,7 @@ struct SparseDeflated::Factors {
         std::vector<long double> w(s, 0.0L);
         for (std::size_t i = 0; i < d(); ++i) w[replaced[i]] = grown[i] * static_cast<long double>(x[static_cast<std::size_t>(lu.q[replaced[i]])]);
         for (std::size_t k = 0; k < s; ++k) {
+            if (stopnow(k, out)) return out;
             long double sum = w[k];
             for (auto e = static_cast<std::size_t>(lu.lp[k]); e < static_cast<std::size_t>(lu.lp[k + 1]); ++e)
                 sum += lu.lx[e] * w[static_cast<std::size_t>(lu.lj[e])];
@@ -463,9 +499,11 @@ struct SparseDeflated::Factors {
             w[k] = y[row] / lu.rs[row];
         }
         lw = w;
-        for (std::size_t k = 0; k < s; ++k)
+        for (std::size_t k = 0; k < s; ++k) {
+            if (stopnow(k, out)) return out;
             for (auto e = static_cast<std::size_t>(lu.lp[k]); e < static_cast<std::size_t>(lu.lp[k + 1]); ++e)
                 lw[static_cast<std::size_t>(lu.lj[e])] += lu.lx[e] * w[k];
+        }
         for (std::size_t i = 0; i < d(); ++i) out[static_cast<std::size_t>(lu.q[replaced[i]])] += grown[i] * lw[replaced[i]];
         return out;
     }
@@ -676,6 +714,7 @@ SparseFigures SparseDeflated::estimate(const CscMatrix& a, std::uint64_t answers
     const double perentry = secondsperfactorentry + (factoring > apartabove ? secondsperfactorentryback : 0) +
                             secondsperanswerentry * static_cast<double>(answers);
     figures.seconds = factoring + perentry * entries + replaced * replaced * replaced * 2e-8 + 3e-9 * replaced * replaced * s;
+    figures.answerseconds = secondsperanswerentry * static_cast<double>(answers) * entries;
     return figures;
 }
 
@@ -702,6 +741,13 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             f.ab.values[static_cast<std::size_t>(p)] = static_cast<double>(a.values[static_cast<std::size_t>(p)] * f.balance[j]);
     const auto stop = [&going] { return going && !going(); };
     if (stop()) return false;
+    // A pass over the factors that the user stopped left values that are not finite: nothing
+    // after it is worked out of them.
+    const auto halted = [&f, &stop] {
+        if (!f.stopped) return false;
+        stop();
+        return true;
+    };
 
     {
         const CscMatrix square = paddedsquare(a, f.balance);
@@ -722,7 +768,10 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
                 1024 + 12 * symbolic.entries() + 40 * static_cast<double>(square.rows));
             if (stop()) return false;
             if (!bytes) throw EInvalidOp("the sparse factorisation ended without an answer (its process was stopped)");
-            f.lu = decode(*bytes);
+            // Asked between the pieces, polled (a step counted) only where the user stopped.
+            std::optional<LuFactors> taken = decode(*bytes, [&stop] { return numerics::stopasked() && stop(); });
+            if (!taken) return false;
+            f.lu = std::move(*taken);
         } else {
             f.lu = lufactor(square, pattern, symbolic.p);
         }
@@ -783,6 +832,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
                 t.set(static_cast<std::uint32_t>(j + 1), static_cast<std::uint32_t>(i + 1),
                       f.bscale[j] * ((i == j ? 1.0L : 0.0L) - static_cast<long double>(w[f.replaced[j]]) * f.grown[i]) / f.yscale[i]);
         }
+        if (halted()) return false;
         PlainVector tw(dd), e(dd);
         if (!golub_reinsch<long double>(t, v, tw, e, [&stop](bool) { return !stop(); })) {
             if (stop()) return false;
@@ -826,6 +876,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             f.regularsolvetransposed(c, g);
             rowsunmet.insert(rowsunmet.end(), g.begin(), g.begin() + static_cast<std::ptrdiff_t>(f.m));
         }
+        if (halted()) return false;
         // The directions cut must be as many as the null space has dimensions: where some lie
         // along the others (the regular matrix too ill-conditioned to tell them apart), the
         // count says nothing of the rank, and the block is not decided here.
@@ -891,6 +942,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             growth = next;
             if (settled) break;
         }
+        if (halted()) return false;
         m_smallestkept = growth > 0 && std::isfinite(growth) ? 1 / std::sqrt(growth) : 0;
     }
     // The estimate reads the largest of G from below, so the smallest value kept from above:
@@ -917,6 +969,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             f.base(ax.data(), x.data());
             for (std::size_t j = 0; j < f.n; ++j) v[j] -= x[j];
         }
+        if (halted()) return false;
         dominantbasis(f.unmet, f.m, f.unmetcount, f.unmetcount);
         dominantbasis(f.nullbalanced, f.n, f.nullbalancedcount, f.nullbalancedcount);
     }
@@ -939,8 +992,9 @@ void SparseDeflated::solve(std::span<const long double> f, std::vector<long doub
     const Factors& k = *m_f;
     const std::size_t m = k.m, n = k.n;
     y.assign(n * count, 0.0L);
+    k.stopped = false;
     if (m_rank == 0) return;
-    for (std::uint32_t c = 0; c < count; ++c) {
+    for (std::uint32_t c = 0; c < count && !k.stopped; ++c) {
         long double* answer = y.data() + c * n;
         k.core(f.data() + c * m, answer);
         if (!k.balanced) continue;
@@ -957,6 +1011,7 @@ void SparseDeflated::solvetransposed(std::span<const long double> y, std::vector
     const Factors& k = *m_f;
     const std::size_t m = k.m, n = k.n;
     f.assign(m, 0.0L);
+    k.stopped = false;
     if (m_rank == 0) return;
     std::vector<long double> t(n, 0.0L);
     for (std::size_t j = 0; j < n && j < y.size(); ++j) t[j] = y[j];
@@ -966,6 +1021,8 @@ void SparseDeflated::solvetransposed(std::span<const long double> y, std::vector
     }
     k.coretransposed(t.data(), f.data());
 }
+
+bool SparseDeflated::stopped() const noexcept { return m_f && m_f->stopped; }
 
 std::size_t SparseDeflated::factorentries() const noexcept
 {

@@ -33,6 +33,7 @@ namespace numerics::detail {
 struct SparseFigures {
     double bytes = 0;
     double seconds = 0;
+    double answerseconds = 0;   // of `seconds`, what the answers asked for take
 };
 
 // Runs a piece of work elsewhere (a child process) and gives back the bytes it made, or nothing
@@ -59,6 +60,9 @@ public:
     // The transpose of that map: f := M^T y for one y of n (f gets m), M the matrix that takes a
     // demand to its answer in solve(). What a result weighs the runs by, as weights on the rows.
     virtual void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const = 0;
+    // Whether the last solve() or solvetransposed() ended because the user stopped the task
+    // (numerics::stopasked); its answers are then not finite and not to be kept.
+    virtual bool stopped() const noexcept { return false; }
 };
 
 class SparseDeflated : public SparseAnswers {
@@ -92,6 +96,7 @@ public:
     void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const override;
     std::uint32_t together() const noexcept override { return 1; }
     void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const override;
+    bool stopped() const noexcept override;
 
     // Entries of L and U (for the figures of a benchmark).
     std::size_t factorentries() const noexcept;

@@ -403,6 +403,119 @@ TEST_F(Results, ThePseudoInverseCountsItsStepsAndStopsAtCancel)
     }
 }
 
+namespace {
+// A window whose user presses Cancel from the `at`-th time its events are let run (never at 0)
+// until a press takes (a step that cannot be cancelled ignores it), at the pump `taken`.
+class PressingAt : public ProgressReporter {
+public:
+    int at = 0, pumps = 0, taken = 0;
+
+protected:
+    void processmessages() override
+    {
+        if (++pumps < at || at == 0 || taken != 0) return;
+        requestcancel();
+        if (cancelflag()) taken = pumps;
+    }
+};
+
+// 1,200 products, each made by one process that takes a little of two others at random (nearly
+// all in one loop), two processes that take all they make, and a second producer of product 601
+// in proportion to its first: 1,200 x 1,201, singular, one block for the sparse factors. Each
+// process emits 1 kg; the alternative demands product 301.
+void largesingular(CalcProject& p)
+{
+    const std::uint32_t n = 1200;
+    p.lists(n, 1, n + 1);
+    std::uint64_t seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(seed >> 33);
+    };
+    for (std::uint32_t j = 1; j <= n; ++j) {
+        p.tm.setelement(j, j, 1);
+        if (j == 5 || j == 6) {
+            p.tm.setelement(j == 5 ? 6 : 5, j, -1);
+            continue;
+        }
+        for (int k = 0; k < 2; ++k)
+            if (const std::uint32_t i = 1 + next() % n; i != j) p.tm.setelement(i, j, -0.01F * static_cast<float>(1 + next() % 20));
+    }
+    for (std::uint32_t i = 1; i <= n; ++i)
+        if (const float v = static_cast<float>(p.tm.getelement(i, 601)); v != 0) p.tm.setelement(i, n + 1, 2 * v);
+    for (std::uint32_t j = 1; j <= n + 1; ++j) p.im.setelement(1, j, 1);
+    p.fm.setelement(301, 1, 1);
+}
+}  // namespace
+
+// A Cancel pressed at any moment of a large singular solve ends it: while the sparse factors are
+// made, within a pass of a solve over them (one pass takes seconds on a database of 50,000
+// processes), between the columns, and while the judgement of what the stored data determine
+// solves the system again. Pressed before the results are made, they are unsolved and cancelled,
+// no half-solved answer kept; pressed in the judgement, the results stand and say that it was not
+// made. A stays as built, and the next solve is as without the Cancel.
+TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
+{
+    largesingular(*this);
+    project.solutionmethod = 3;
+    project.completeness = false;
+    const SteppingKeepAliveClock clock;   // every question of a pass reaches the window
+    PressingAt window;
+    window.showcancel();
+    std::vector<float> reference;
+    {
+        const ScopedValue<ProgressReporter*> shown(progressform, &window);
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        results->clear();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 2);
+        for (std::uint32_t j = 1; j <= trans->columns; ++j) reference.push_back(static_cast<float>(results->scaling.getelement(j)));
+    }
+    const auto built = entriesof(trans->technologymatrix);
+    const int pumps = window.pumps;
+    ASSERT_GT(pumps, 40);
+    int judged = 0;
+    for (int at = 1; at <= pumps; at += std::max(1, pumps / 40)) {
+        SCOPED_TRACE(at);
+        PressingAt pressing;
+        pressing.showcancel();
+        pressing.at = at;
+        ScriptedUiServices user;
+        {
+            const ScopedValue<ProgressReporter*> shown(progressform, &pressing);
+            const ScopedUiServices scoped(user);
+            results->clear();
+            results->solve(1);
+        }
+        EXPECT_EQ(entriesof(trans->technologymatrix), built);
+        EXPECT_LE(pressing.pumps, pressing.taken + 8);   // no work goes on after the press
+        if (results->solved == 0) {
+            EXPECT_TRUE(results->cancelled);
+            EXPECT_EQ(results->scaling.length, 0U);
+            EXPECT_EQ(results->inverse.usedcolumns, 0U);
+        } else {
+            ++judged;
+            EXPECT_EQ(results->solved, 2);
+            for (std::uint32_t j = 1; j <= trans->columns; ++j)
+                EXPECT_EQ(static_cast<float>(results->scaling.getelement(j)), reference[j - 1]);
+            std::vector<std::string> said = user.texts(ScriptedUiServices::Shown::warning);
+            for (std::string& text : user.texts(ScriptedUiServices::Shown::information)) said.push_back(std::move(text));
+            EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& text) {
+                          return text.rfind("The judgement of whether the data as stored determine the runs was cancelled", 0) == 0;
+                      }),
+                      1);
+        }
+        prog.resetcancelhook();
+    }
+    EXPECT_GT(judged, 0);
+    results->clear();
+    results->solve(1);
+    ASSERT_EQ(results->solved, 2);
+    for (std::uint32_t j = 1; j <= trans->columns; ++j)
+        EXPECT_EQ(static_cast<float>(results->scaling.getelement(j)), reference[j - 1]);
+}
+
 // The normal inverse by the singular value decomposition decomposes A before its first poll of
 // Cancel: meanwhile the loops of the decomposition keep the window painted, and its events run
 // (a click on Cancel is seen at the next poll); after the inversion the keep-alive is gone.

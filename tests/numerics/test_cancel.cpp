@@ -48,3 +48,48 @@ TEST(keepalive, RunsAtTheFirstCallThenAtMostOncePerPause)
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(runs, 5);
 }
+
+// Whether the user stopped the task, as a pass between two polls reads it: without a query,
+// never; a "go on" stands for a pause of the keep-alive's clock, a stop is read afresh at every
+// call (so that it never outlives its task), and the query in force before comes back.
+TEST(stopasked, AGoOnStandsForAPauseAndAStopIsReadAfresh)
+{
+    std::chrono::milliseconds now{1000};
+    const ScopedHook<numerics::KeepAliveClock> clock(numerics::setkeepaliveclock,
+                                                     [&now] { return std::chrono::steady_clock::time_point{} + now; });
+    {
+        const ScopedHook<numerics::CancelPoll> none(numerics::setstopquery, {});
+        EXPECT_FALSE(numerics::stopasked());
+    }
+    bool stop = false;
+    int asks = 0;
+    const ScopedHook<numerics::CancelPoll> query(numerics::setstopquery, [&] {
+        ++asks;
+        return stop;
+    });
+    struct Case {
+        std::chrono::milliseconds at;
+        bool stop, said;
+        int asks;
+    };
+    const Case calls[] = {{1000ms, false, false, 1}, {1049ms, true, false, 1}, {1050ms, true, true, 2},
+                          {1051ms, true, true, 3},   {1052ms, false, false, 4}, {1060ms, true, false, 4},
+                          {1102ms, true, true, 5}};
+    for (const Case& c : calls) {
+        SCOPED_TRACE(c.at.count());
+        now = c.at;
+        stop = c.stop;
+        EXPECT_EQ(numerics::stopasked(), c.said);
+        EXPECT_EQ(asks, c.asks);
+    }
+    {
+        int inner = 0;
+        const ScopedHook<numerics::CancelPoll> other(numerics::setstopquery, [&inner] { return ++inner > 0; });
+        EXPECT_TRUE(numerics::stopasked());
+        EXPECT_EQ(inner, 1);
+    }
+    stop = false;
+    now += 1000ms;
+    EXPECT_FALSE(numerics::stopasked());
+    EXPECT_EQ(asks, 6);
+}

@@ -2,15 +2,19 @@
 // in the metric of the columns as given, the normal equations, and stopping.
 #include "numerics/pseudoinverse.h"
 
+#include "numerics/cancel.h"
 #include "numerics/errors.h"
 
 #include "tests/numerics/numfixtures.h"
+#include "tests/toolkit/scopedhook.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -569,4 +573,53 @@ TEST(PseudoInverse, AFactorisationRunApartAnswersAsHereOrSaysWhatEndedIt)
             EXPECT_STREQ(e.what(), c.said);
         }
     }
+}
+
+// A solve through the factors of a large block asks every 1,024 rows whether the user stopped the
+// task (one pass over the factors of a database of 50,000 processes takes seconds): told to stop,
+// it ends that pass and every one after it at once, asking no more, and answers nothing finite;
+// a column cut short is not kept for the next one asked, and the factors answer as before.
+TEST(PseudoInverse, ASolveThroughLargeFactorsStopsWithinAPassWhenAsked)
+{
+    const std::uint32_t n = 2500;
+    RandomBlock block(n, 17);
+    block.loop(5, 6);
+    const CscMatrix a = block.matrix();
+    PseudoInverseAsked asked{2, false, true};
+    asked.route = PseudoInverseAsked::Route::sparse;
+    PseudoInverse p;
+    ASSERT_TRUE(p.decompose(a, asked));
+    ASSERT_EQ(p.rank(), n - 1);
+    std::vector<long double> f(n, 0.0L), reference, x;
+    f[1500] = 1;
+    f[7] = 0.5L;
+    p.solve(f, reference);
+    const std::vector<long double> second = columnof(p, 1501);
+    const auto finite = [](const std::vector<long double>& v) {
+        return std::all_of(v.begin(), v.end(), [](long double e) { return std::isfinite(e); });
+    };
+    ASSERT_TRUE(finite(reference));
+
+    const SteppingKeepAliveClock clock;   // each question reaches the query
+    int asks = 0, stopat = std::numeric_limits<int>::max();
+    const ScopedHook<numerics::CancelPoll> query(numerics::setstopquery, [&] { return ++asks >= stopat; });
+    p.solve(f, x);
+    const int whole = asks;
+    EXPECT_EQ(x, reference);
+    EXPECT_GE(whole, 6);   // three a pass at the least
+    for (stopat = 1; stopat <= whole; ++stopat) {
+        SCOPED_TRACE(stopat);
+        asks = 0;
+        p.solve(f, x);
+        EXPECT_EQ(asks, stopat);
+        EXPECT_FALSE(finite(x));
+    }
+    columnof(p, 1500);   // another column in the kept answers
+    stopat = 1;
+    asks = 0;
+    EXPECT_FALSE(finite(columnof(p, 1501)));
+    stopat = std::numeric_limits<int>::max();
+    EXPECT_EQ(columnof(p, 1501), second);
+    p.solve(f, x);
+    EXPECT_EQ(x, reference);
 }
