@@ -18,9 +18,11 @@ namespace numerics::detail {
 // is called once at each column or row of the three reductions and at each iteration of the
 // diagonalisation, `first` telling the first iteration of a singular value; false from it stops
 // the decomposition. Returns false when a singular value did not converge in 30 iterations or
-// a step said stop (a, v and w are then partly transformed).
+// a step said stop (a, v and w are then partly transformed). Without `vectors` only w is
+// worked out (the same values, a and v left as the reduction leaves them), at a fraction of the
+// work: the rotations of the diagonalisation and the accumulations of U and V are most of it.
 template <class Real, class Matrix, class Vector, class Step>
-bool golub_reinsch(Matrix& a, Matrix& v, Vector& w, Vector& e, Step&& step)
+bool golub_reinsch(Matrix& a, Matrix& v, Vector& w, Vector& e, Step&& step, bool vectors = true)
 {
     using std::fabs;
     using std::sqrt;
@@ -116,7 +118,7 @@ bool golub_reinsch(Matrix& a, Matrix& v, Vector& w, Vector& e, Step&& step)
     anorm = a.round(anorm);
 
     // Right-hand transformations into V.
-    for (std::uint32_t i = n; i >= 1; --i) {
+    for (std::uint32_t i = n; vectors && i >= 1; --i) {
         if (!step(true)) return false;
         if (i < n) {
             if (g != 0) {
@@ -141,7 +143,7 @@ bool golub_reinsch(Matrix& a, Matrix& v, Vector& w, Vector& e, Step&& step)
     }
 
     // Left-hand transformations into A, over min(m, n) columns.
-    for (std::uint32_t i = std::min(m, n); i >= 1; --i) {
+    for (std::uint32_t i = std::min(m, n); vectors && i >= 1; --i) {
         if (!step(true)) return false;
         l = i + 1;
         g = w(i);
@@ -189,14 +191,14 @@ bool golub_reinsch(Matrix& a, Matrix& v, Vector& w, Vector& e, Step&& step)
                     h = 1 / h;
                     c = g * h;
                     s = -f * h;
-                    rotate(a, m, nm, i, c, s);
+                    if (vectors) rotate(a, m, nm, i, c, s);
                 }
             }
             const Real z = w(k);
             if (l == k) {
                 if (z < 0) {
                     w.set(k, -z);
-                    for (std::uint32_t j = 1; j <= n; ++j) v.set(j, k, -v(j, k));
+                    for (std::uint32_t j = 1; vectors && j <= n; ++j) v.set(j, k, -v(j, k));
                 }
                 break;
             }
@@ -224,7 +226,7 @@ bool golub_reinsch(Matrix& a, Matrix& v, Vector& w, Vector& e, Step&& step)
                 g = g * c - x * s;
                 h = y * s;
                 y *= c;
-                rotate(v, n, j, i, c, s);
+                if (vectors) rotate(v, n, j, i, c, s);
                 zz = hypot(f, h);
                 w.set(j, zz);
                 if (zz != 0) {
@@ -234,7 +236,7 @@ bool golub_reinsch(Matrix& a, Matrix& v, Vector& w, Vector& e, Step&& step)
                 }
                 f = c * g + s * y;
                 x = c * y - s * g;
-                rotate(a, m, j, i, c, s);
+                if (vectors) rotate(a, m, j, i, c, s);
             }
             e.set(l, 0);
             e.set(k, f);

@@ -370,6 +370,43 @@ long double dominantbasis(std::vector<long double>& x, std::size_t rows, std::ui
     return independence;
 }
 
+// An orthonormal basis of the `count` vectors of `x` (rows each), in their place, by Gram-Schmidt
+// twice over in double, each pass's products taken before its updates in four independent sums:
+// what the check of the directions cut needs (their values against a cut-off far above the
+// rounding of double), some twenty times faster than dominantbasis() in extended precision,
+// which took 0.5 s a solve for the 209 directions of the published release.
+void orthonormalbasis(std::vector<long double>& x, std::size_t rows, std::uint32_t count)
+{
+    std::vector<double> q(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(rows * count));
+    std::vector<double> dots(count);
+    const auto dot = [rows](const double* a, const double* b) {
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        std::size_t i = 0;
+        for (; i + 4 <= rows; i += 4) {
+            s0 += a[i] * b[i];
+            s1 += a[i + 1] * b[i + 1];
+            s2 += a[i + 2] * b[i + 2];
+            s3 += a[i + 3] * b[i + 3];
+        }
+        for (; i < rows; ++i) s0 += a[i] * b[i];
+        return (s0 + s1) + (s2 + s3);
+    };
+    for (std::uint32_t c = 0; c < count; ++c) {
+        double* column = q.data() + std::size_t(c) * rows;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::uint32_t e = 0; e < c; ++e) dots[e] = dot(q.data() + std::size_t(e) * rows, column);
+            for (std::uint32_t e = 0; e < c; ++e) {
+                const double* basis = q.data() + std::size_t(e) * rows;
+                const double by = dots[e];
+                for (std::size_t i = 0; i < rows; ++i) column[i] -= by * basis[i];
+            }
+        }
+        const double norm = std::sqrt(dot(column, column));
+        for (std::size_t i = 0; i < rows; ++i) column[i] = norm > 0 ? column[i] / norm : 0.0;
+    }
+    x.assign(q.begin(), q.end());
+}
+
 // v := v - E E^T v for E (rows x count) orthonormal.
 void projectout(const std::vector<long double>& e, std::uint32_t count, long double* v, std::size_t rows)
 {
@@ -812,6 +849,8 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
         // |B e_i| = grown_i |R^-1 P^T L e_k|, from the columns of L (held by rows).
         std::vector<long double> lcolumn(s, 0.0L);
         for (std::size_t k = 0; k < s; ++k) {
+            // A pass over L, as long as a solve's: asked after a Cancel as a solve is.
+            if ((k & 1023) == 0 && numerics::stopasked() && stop()) return false;
             const long double unscale = 1 / static_cast<long double>(f.lu.rs[static_cast<std::size_t>(f.lu.p[k])]);
             lcolumn[k] += unscale * unscale;
             for (auto e = static_cast<std::size_t>(f.lu.lp[k]); e < static_cast<std::size_t>(f.lu.lp[k + 1]); ++e)
@@ -886,7 +925,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             // directions span (Rayleigh-Ritz) bound A's own from above: as many of them must be
             // at the cut-off as directions were cut.
             const auto count = static_cast<std::uint32_t>(cut);
-            dominantbasis(whole, s, count, count);
+            orthonormalbasis(whole, s, count);
             const auto rows = static_cast<std::uint32_t>(std::max<std::size_t>(f.m, cut));
             Plain onspace(rows, count), v(count, count);
             for (std::uint32_t c = 0; c < count; ++c) {
@@ -896,7 +935,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
             }
             PlainVector w(count), e(count);
             std::uint32_t atcutoff = 0;
-            if (golub_reinsch<long double>(onspace, v, w, e, [&stop](bool) { return !stop(); }))
+            if (golub_reinsch<long double>(onspace, v, w, e, [&stop](bool) { return !stop(); }, false))
                 for (std::uint32_t k = 1; k <= count; ++k) atcutoff += w(k) <= cutoff ? 1 : 0;
             if (stop()) return false;
             if (atcutoff < count) {

@@ -1,5 +1,7 @@
 #include "numerics/decompositions.h"
 
+#include "numerics/detail/golubreinsch.h"
+#include "numerics/detail/plainmatrix.h"
 #include "numerics/errors.h"
 #include "tests/numerics/numfixtures.h"
 
@@ -541,4 +543,48 @@ TEST(safeproduct, KeepsTinyProductsOutOfTheSums)
     EXPECT_EQ(safeproduct(1e-75L, 0.5L), 0.0L);
     EXPECT_EQ(safeproduct(1e-75L, 2.0L), 2e-75L);   // the guard only looks at factors up to 1
     EXPECT_EQ(safeproduct(3, 4), 12.0L);
+}
+
+// The singular values alone, without U and V, are the values of the whole decomposition to the
+// last bit (the diagonalisation reads neither), on a full matrix and on one of rank 3 (twice as
+// many rows as columns, and wider than tall).
+TEST(GolubReinsch, TheValuesAloneAreThoseOfTheWholeDecomposition)
+{
+    using numerics::detail::Plain;
+    using numerics::detail::PlainVector;
+    struct Case {
+        std::uint32_t m, n, rank;
+    };
+    for (const Case c : {Case{24, 12, 12}, Case{24, 12, 3}, Case{9, 15, 3}}) {
+        SCOPED_TRACE(std::to_string(c.m) + " x " + std::to_string(c.n) + ", rank " + std::to_string(c.rank));
+        std::uint32_t state = 7;
+        const auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<long double>(state >> 8) / 16777216.0L - 0.5L;
+        };
+        Plain left(c.m, c.rank), right(c.rank, c.n);
+        for (std::uint32_t i = 1; i <= c.m; ++i)
+            for (std::uint32_t k = 1; k <= c.rank; ++k) left.set(i, k, next());
+        for (std::uint32_t k = 1; k <= c.rank; ++k)
+            for (std::uint32_t j = 1; j <= c.n; ++j) right.set(k, j, next());
+        Plain whole(c.m, c.n), alone(c.m, c.n);
+        for (std::uint32_t i = 1; i <= c.m; ++i)
+            for (std::uint32_t j = 1; j <= c.n; ++j) {
+                long double sum = 0;
+                for (std::uint32_t k = 1; k <= c.rank; ++k) sum += left(i, k) * right(k, j);
+                whole.set(i, j, sum);
+                alone.set(i, j, sum);
+            }
+        Plain v(c.n, c.n), unused(c.n, c.n);
+        PlainVector w(c.n), e(c.n), walone(c.n), ealone(c.n);
+        const auto go = [](bool) { return true; };
+        ASSERT_TRUE(numerics::detail::golub_reinsch<long double>(whole, v, w, e, go));
+        ASSERT_TRUE(numerics::detail::golub_reinsch<long double>(alone, unused, walone, ealone, go, false));
+        std::uint32_t zeros = 0;
+        for (std::uint32_t k = 1; k <= c.n; ++k) {
+            EXPECT_EQ(walone(k), w(k)) << k;
+            zeros += w(k) < 1e-15L ? 1 : 0;
+        }
+        EXPECT_EQ(zeros, c.n - c.rank);
+    }
 }
