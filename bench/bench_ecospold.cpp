@@ -81,7 +81,7 @@ const std::vector<std::string>& benchfiles()
 void BM_ImportEcospoldFolder(benchmark::State& state)
 {
     const std::vector<std::string>& files = benchfiles();
-    const EcospoldReaders installed = setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}});
+    const EcospoldReaders installed = setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}, {}});
     std::unique_ptr<Tprojectdata> project;
     for (auto _ : state) {
         state.PauseTiming();

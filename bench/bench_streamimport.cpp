@@ -326,7 +326,7 @@ void benchecospold(benchmark::State& state, const BenchData& data)
     options.ecospoldscannedtext = filelisttext(data.files);
     options.ecospold.files = options.ecospoldscannedtext;
     benchimport(state, data, state.range(0), options,
-                [] { setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}}); });
+                [] { setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}, {}}); });
 }
 
 void BM_EcospoldFile(benchmark::State& state) { benchecospold(state, ecospoldfile(state.range(0))); }

@@ -575,9 +575,10 @@ std::string allocation_warnings_message(const Ttrans& t, bool unsolved)
     const std::vector<AllocationWarning>& warnings = t.allocation_warnings;
     if (warnings.empty()) return {};
     static const char* const whattodo[] = {   // by AllocationWarning::Kind
-        "an invalid partitioning: give every exchange of the process factors that add up to 1 over its outputs, "
-        "and each output its own product (Check in the Allocation window lists each one): under the economic basis the functional flows need prices, "
-        "under the standard basis each output one factor for every exchange; or choose another principle",
+        ("an invalid partitioning: give every exchange of the process factors that add up to 1 over its outputs, "
+         "and each output its own product (Check in the Allocation window lists each one): under the economic basis "
+         "the functional flows need prices, under the standard basis each output one factor for every exchange; or "
+         "choose another principle"),
         "a physical basis over different units: choose another principle, or give the functional flows one unit",
         "one flow substituted differently: give every process that substitutes it the same equivalent flow and "
         "exchange rate (Allocation window, page Substitution details)",

@@ -23,19 +23,6 @@ namespace {
 
 using namespace wizardcontrol;
 
-// A button of a group checked without counting as the user's click; -1 checks none.
-void checkbutton(QButtonGroup* buttons, int id)
-{
-    const QSignalBlocker quiet(buttons);
-    if (QAbstractButton* b = buttons->button(id)) {
-        b->setChecked(true);
-    } else if (QAbstractButton* checked = buttons->checkedButton()) {
-        buttons->setExclusive(false);
-        checked->setChecked(false);
-        buttons->setExclusive(true);
-    }
-}
-
 // The nested wizard of the process and alternative wizards: the two flow wizards.
 NestedWizard flowwizards(QWidget* owner)
 {

@@ -1065,7 +1065,7 @@ private:
                 f.writestring(joinedallocationline(process.allocationmethod, process.basis1, process.basis2,
                                                    attribute(process.attribute1), attribute(process.attribute2)));
             else
-                f.writeint(secondasfirst(p) ? allocationpartitioning1 : process.allocationmethod);
+                f.writeint(secondasfirst(p) ? static_cast<std::int32_t>(allocationpartitioning1) : process.allocationmethod);
         }
     }
 

@@ -386,7 +386,7 @@ TEST(LifeCycleCosts, AreTheDeliveringItemsCostsForTheRunsTheDemandAsksOfItAndUpl
         EXPECT_FLOAT_EQ(alternatives->item(2).cost, 3 * alternatives->item(1).cost);
         EXPECT_TRUE(status->modified);
         // The eco-efficiency window takes the uploaded costs at once.
-        if (*c.ecoefficiency != 0) EXPECT_EQ(shownecoefficiency(), c.ecoefficiency);
+        if (*c.ecoefficiency != 0) { EXPECT_EQ(shownecoefficiency(), c.ecoefficiency); }
     }
 }
 

@@ -516,7 +516,7 @@ TEST_F(Demo, SavedInEveryVersionEitherPartitioningSolvesAsInTheProject)
         projectdata->solutionmethod = 1;   // the normal inverse
         const std::vector<Levels> inproject = everyalternative();
         ASSERT_TRUE(!inproject[0].inventory.empty() && !inproject[1].inventory.empty());
-        if (c.electricco2 != 0) EXPECT_NEAR(inproject[0].inventory[0], c.electricco2, 1e-6);
+        if (c.electricco2 != 0) { EXPECT_NEAR(inproject[0].inventory[0], c.electricco2, 1e-6); }
         EXPECT_NEAR(inproject[1].inventory[0], 0.4544, 1e-6);
         const std::string project = (dir.path / "project.lca").string();
         ASSERT_TRUE(writeproject(project, false, nullptr, ""));

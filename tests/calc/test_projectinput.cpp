@@ -455,7 +455,7 @@ TEST_F(PartitionedProject, ACoProductThatASurplusOrASubstitutionTakesOutOfTheSys
             EXPECT_NEAR(results->scaling.getelement(3), 0, 1e-6);
             EXPECT_NEAR(results->inventory.getelement(1), 14, 1e-4);
         }
-        if (surplus) EXPECT_EQ(onlyflow(EconomicFlowsView::surplus), (std::pair<std::string, std::string>{"[G2]", "1"}));
+        if (surplus) { EXPECT_EQ(onlyflow(EconomicFlowsView::surplus), (std::pair<std::string, std::string>{"[G2]", "1"})); }
     }
 }
 

@@ -118,7 +118,7 @@ TEST_F(CutOff, EachChangeTouchesOnlyFlowsInTheExpectedState)
         EXPECT_EQ(changecutoff(c.change, c.flow), c.changed);
         EXPECT_EQ(states(), c.states);
         const bool switched = c.change == CutOffChange::automaticoff || c.change == CutOffChange::automaticon;
-        if (switched) EXPECT_EQ(projectdata->automaticcutoff, c.automatic);
+        if (switched) { EXPECT_EQ(projectdata->automaticcutoff, c.automatic); }
         EXPECT_EQ(status->modified, c.changed > 0 || switched);
         EXPECT_EQ(calculation.cleared.size(), c.changed > 0 || switched ? 1u : 0u);
     }

@@ -92,7 +92,7 @@ TEST_F(ElcdEditors, SelectNamesTheDataSetByItsFolderAndRefusesWhatItCannotName)
         const ReferenceEdits kept = select(c.kind, c.file, contact);
         EXPECT_EQ(kept.uri, contact.uri) << c.file;
         ASSERT_EQ(user.texts(Shown::warning).size(), 1U) << c.file;
-        if (!c.message.empty()) EXPECT_EQ(user.texts(Shown::warning)[0], c.message);
+        if (!c.message.empty()) { EXPECT_EQ(user.texts(Shown::warning)[0], c.message); }
     }
     user.shown.clear();
     fs::remove(folder.path("contacts", "labor.xml"));

@@ -43,7 +43,7 @@ auto projectcounts()
 
 // Every reader installed, over the team's ELCD folder.
 struct ImportProject : ElcdProject {
-    EcospoldReaders ecospold = setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}});
+    EcospoldReaders ecospold = setecospoldreaders({readecoinventtranslationlist, readecospoldfile, {}, {}});
     ~ImportProject() { setecospoldreaders(ecospold); }
 };
 

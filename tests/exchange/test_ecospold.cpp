@@ -1279,7 +1279,7 @@ TEST(readecospoldfile, ManyDataSetsInOneFileGiveTheProjectTheyGiveEachInAFileOfI
         std::string onefile = ecospoldroot;
         for (const std::string& d : source.datasets) onefile += d;
         onefile += "</ecoSpold>\n";
-        if (source.datasets.size() == many.size()) ASSERT_GT(onefile.size(), std::size_t{8} << 20);
+        if (source.datasets.size() == many.size()) { ASSERT_GT(onefile.size(), std::size_t{8} << 20); }
         std::string expected;
         {
             EcospoldProject p;

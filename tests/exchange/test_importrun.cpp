@@ -172,7 +172,7 @@ TEST(ImportRun, TheEcospoldLoopStopsAfterTheFileOnWhichCancelCame)
     ExchangeProject p;
     ReaderLog log;
     const auto installed = ScopedHook<EcospoldReaders>(
-        setecospoldreaders, EcospoldReaders{log.reader("eiid"), log.reader("spold"), {}});
+        setecospoldreaders, EcospoldReaders{log.reader("eiid"), log.reader("spold"), {}, {}});
     testfiles::spit(p.dir.path / "bin" / "eiid.TXT", "");
     p.options.ecospoldscanned = {"/d/c.xml", "/d/a.xml", "/d/b.xml"};
     p.options.ecospoldscannedtext = p.options.ecospold.files = "\"/d/c.xml\" \"/d/a.xml\" \"/d/b.xml\"";
@@ -200,7 +200,7 @@ TEST(ImportRun, AFailedFileLeavesNothingOfItselfAndTheRunStopsThere)
     log.failon = "b.xml";
     log.missing = "a.xml";
     const auto installed = ScopedHook<EcospoldReaders>(
-        setecospoldreaders, EcospoldReaders{log.reader("eiid"), log.reader("spold"), {}});
+        setecospoldreaders, EcospoldReaders{log.reader("eiid"), log.reader("spold"), {}, {}});
     p.options.ecospold.files = "\"/d/a.xml\" \"/d/b.xml\" \"/d/c.xml\" \"/d/d.xml\"";
     ASSERT_TRUE(p.run(ImportPage::ecospold));
     EXPECT_EQ(log.files, (std::vector<std::string>{"spold:a.xml", "spold:b.xml"}));
@@ -246,7 +246,7 @@ TEST(ImportRun, ARunThatFailsGivesNoReadyNoticeBeforeItsError)
     const ImportFileReader reader = [](ImportRun&, const std::string& file) {
         if (fs::path(file).filename() == "b.xml") throw EImportFailed("broken\nFile: " + file);
     };
-    const auto installed = ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{reader, reader, {}});
+    const auto installed = ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{reader, reader, {}, {}});
     const auto run = [&p](const std::string& files) {
         p.options.page = ImportPage::ecospold;
         p.options.ecospold.files = files;
@@ -277,7 +277,7 @@ TEST(ImportRun, ALineThatNamesWhatItCountsNamesTheFirstOnesAndAFailedFileTakesBa
         run.tally("Odd", name);
         if (name == "b.xml") throw EImportFailed("broken\nFile: " + file);
     };
-    const auto installed = ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{reader, reader, {}});
+    const auto installed = ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{reader, reader, {}, {}});
     p.options.ecospold.files = "\"/d/a.xml\" \"/d/b.xml\"";
     ASSERT_TRUE(p.run(ImportPage::ecospold));
     EXPECT_EQ(p.notes().front(), "Odd: 1 (a.xml)");
@@ -295,11 +295,11 @@ TEST(pagereadersready, APageWaitsForAllOfItsReaders)
     ReaderLog log;
     {
         const auto installed =
-            ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{{}, log.reader("spold"), {}});
+            ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{{}, log.reader("spold"), {}, {}});
         EXPECT_FALSE(pagereadersready(ImportPage::ecospold));
     }
     const auto installed =
-        ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{log.reader("eiid"), log.reader("spold"), {}});
+        ScopedHook<EcospoldReaders>(setecospoldreaders, EcospoldReaders{log.reader("eiid"), log.reader("spold"), {}, {}});
     EXPECT_TRUE(pagereadersready(ImportPage::ecospold));
     EXPECT_FALSE(pagereadersready(ImportPage::eth3));
     EXPECT_FALSE(pagereadersready(ImportPage::elcd));

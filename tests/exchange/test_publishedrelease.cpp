@@ -287,7 +287,7 @@ TEST(PublishedRelease, TheRunsThatTheDataAsStoredDoNotDetermineAreSaid)
         for (const std::uint32_t r : said) still += moved(r) < 2e-3 ? 1 : 0;
         EXPECT_LE(still, said.size() / 50);
         for (std::uint32_t r = 1; r <= trans->rows; ++r)
-            if (moved(r) > 2e-2) EXPECT_TRUE(said.count(r)) << "row " << r;
+            if (moved(r) > 2e-2) { EXPECT_TRUE(said.count(r)) << "row " << r; }
         EXPECT_TRUE(said.count(251) && said.count(261));
     }
 }

@@ -290,9 +290,10 @@ TEST(PseudoInverse, TheSparseRouteAnswersAsTheDenseDecomposition)
                 q.solve(f, yq);
                 for (std::uint32_t j = 0; j < p.columns(); ++j)
                     EXPECT_NEAR(static_cast<double>(yq[j]), static_cast<double>(yp[j]), 1e-9 * (1 + static_cast<double>(largest)));
-                if (!normal)   // the normal equations take the ratio of their pivots for it
+                if (!normal) {   // the normal equations take the ratio of their pivots for it
                     EXPECT_NEAR(static_cast<double>(std::log10(q.keptcondition())),
                                 static_cast<double>(std::log10(p.keptcondition())), 0.3);
+                }
             }
         }
     }

@@ -132,8 +132,8 @@ TEST_F(CompareItems, EachKindOffersItsOwnPages)
         EXPECT_EQ(l.caption, c.layout.caption);
         EXPECT_EQ(l.economic, c.layout.economic) << c.kind;
         EXPECT_EQ(l.environmental, c.layout.environmental) << c.kind;
-        if (l.economic) EXPECT_EQ(l.economiccaption, c.layout.economiccaption);
-        if (l.environmental) EXPECT_EQ(l.environmentalcaption, c.layout.environmentalcaption);
+        if (l.economic) { EXPECT_EQ(l.economiccaption, c.layout.economiccaption); }
+        if (l.environmental) { EXPECT_EQ(l.environmentalcaption, c.layout.environmentalcaption); }
     }
     attributes->insertitem(1);
     EXPECT_TRUE(comparelayout('E').economic);   // only a project with attributes has the page

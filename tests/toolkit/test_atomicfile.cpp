@@ -189,7 +189,7 @@ TEST(commit_together, AFaultAtAnyCallLeavesTheOldSetOrTheNewSetWhole)
                     written = false;
                 }
                 // Only a refused second name is made good, by a copy of the old file.
-                if (plan.failedkind() != FileCall::link) EXPECT_EQ(written, plan.failures() == 0);
+                if (plan.failedkind() != FileCall::link) { EXPECT_EQ(written, plan.failures() == 0); }
             }
             if (written) {
                 EXPECT_EQ(slurp(a) + slurp(b) + slurp(c), "new anew bnew c");

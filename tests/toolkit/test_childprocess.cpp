@@ -56,7 +56,7 @@ TEST(runinchild, GivesBackWhatTheChildMadeAndNothingWhenItFailsOrOverruns)
         SCOPED_TRACE(c.what);
         const auto bytes = runinchild(c.work, tight);
         EXPECT_EQ(bytes.has_value(), c.gives);
-        if (bytes && c.gives) EXPECT_EQ(*bytes, c.work());
+        if (bytes && c.gives) { EXPECT_EQ(*bytes, c.work()); }
     }
 }
 

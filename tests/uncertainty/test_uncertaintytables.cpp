@@ -301,7 +301,7 @@ TEST_F(Tables, FirstOrderShowsMeanSdVarianceAndCvOfTheBaseline)
 {
     LevelFacts f = flowfacts();
     f.baselines = {4, 1};
-    const FirstOrderResult r{{4, 1}, {0.24F, 0}};
+    const FirstOrderResult r{{4, 1}, {0.24F, 0}, {}};
     UncertaintyTable b = uncertaintyheadings(viewof(1, 0), 0, f, 40);
     tabulatefirstorder(b, viewof(1, 0), r);
     EXPECT_EQ(row(b, 1), (Cells{"[E1]", "e1", "4", "4", "undefined", "0.49", "undefined", "0.24", "undefined", "12.2", "", "kg"}));
@@ -313,7 +313,7 @@ TEST_F(Tables, FirstOrderShowsMeanSdVarianceAndCvOfTheBaseline)
     EXPECT_EQ(column(d, 1), (Cells{"Value", "4", "4", "undefined", "0.49", "undefined", "0.24", "undefined", "12.2", "", "", "",
                                    "", ""}));
     UncertaintyTable zero = uncertaintyheadings(viewof(0, 1), 0, f, 40);
-    tabulatefirstorder(zero, viewof(0, 1), FirstOrderResult{{0, 4}, {0, 0.64F}});
+    tabulatefirstorder(zero, viewof(0, 1), FirstOrderResult{{0, 4}, {0, 0.64F}, {}});
     EXPECT_EQ(zero.text(1, 8), "undefined");   // no CV of a zero baseline
     EXPECT_EQ(zero.text(2, 4), "0.8");
 }
