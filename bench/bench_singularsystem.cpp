@@ -40,10 +40,9 @@ const Tnummatrix& tech20k()
     return a;
 }
 
-// The first n products of tech20k with their producers, and a second producer of product
-// n / 2 + 1 that makes 2 units and takes what its first producer takes, times 0.7; each process
-// emits 1 kg of one flow. One unit of product n / 2 + 1 is demanded.
-struct SingularProject {
+// n products and n + 1 processes, each emitting into one environmental flow, one alternative:
+// the lists and the sparse stores a system of that shape is built from.
+struct SingularSystemBase {
     Tprojectdata project;
     const ScopedValue<ResultInputProvider> resultinput{resultinputprovider(), fillresultinput};
     OwnedGlobal<Ttrans> transobject{trans};
@@ -52,9 +51,8 @@ struct SingularProject {
     Tnummatrix im = Tnummatrix::createempty();
     Tnummatrix fm = Tnummatrix::createempty();
 
-    SingularProject(std::uint32_t n, std::int32_t method)
+    explicit SingularSystemBase(std::uint32_t n)
     {
-        const Tnummatrix& a = tech20k();
         // Sparse, as a project holds its process data: a dense store of 20,000 squared would
         // time the scans of the builds, not the solve.
         tm.setstorageform(2);
@@ -68,6 +66,16 @@ struct SingularProject {
         in.environmentalflows = 1;
         in.processes = n + 1;
         in.alternatives = 1;
+    }
+};
+
+// The first n products of tech20k with their producers, and a second producer of product
+// n / 2 + 1 that makes 2 units and takes what its first producer takes, times 0.7; each process
+// emits 1 kg of one flow. One unit of product n / 2 + 1 is demanded.
+struct SingularProject : SingularSystemBase {
+    SingularProject(std::uint32_t n, std::int32_t method) : SingularSystemBase(n)
+    {
+        const Tnummatrix& a = tech20k();
         const std::uint32_t twin = n / 2 + 1;
         a.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) {
             if (i > n || j > n) return;
@@ -147,28 +155,9 @@ BENCHMARK(BM_SingularSolveOnly)
 // products listed before its own (a supply chain that runs one way, as most do); three loops of
 // two processes take all they make; product n / 2 + 1 has a second producer of its own inputs.
 // Each process emits 1 kg; one unit of product n / 4 + 1 is demanded.
-struct EverydayProject {
-    Tprojectdata project;
-    const ScopedValue<ResultInputProvider> resultinput{resultinputprovider(), fillresultinput};
-    OwnedGlobal<Ttrans> transobject{trans};
-    OwnedGlobal<Tresults> resultsobject{results};
-    Tnummatrix tm = Tnummatrix::createempty();
-    Tnummatrix im = Tnummatrix::createempty();
-    Tnummatrix fm = Tnummatrix::createempty();
-
-    EverydayProject(std::uint32_t n, bool coupled)
+struct EverydayProject : SingularSystemBase {
+    EverydayProject(std::uint32_t n, bool coupled) : SingularSystemBase(n)
     {
-        tm.setstorageform(2);
-        im.setstorageform(2);
-        fm.setstorageform(3);
-        SystemInput& in = trans->input;
-        in.tmatrix = &tm;
-        in.imatrix = &im;
-        in.fmatrix = &fm;
-        in.economicflows = n;
-        in.environmentalflows = 1;
-        in.processes = n + 1;
-        in.alternatives = 1;
         std::uint64_t seed = 12345;
         const auto next = [&seed] {
             seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;

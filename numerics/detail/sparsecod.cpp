@@ -246,32 +246,18 @@ bool SparseCod::factorise(const CscMatrix& a, const std::vector<long double>& ba
                 for (std::size_t i = 0; i < f.m; ++i) g[i] -= dot * z[i];
             }
         };
-        std::vector<long double> g(f.m, 0.0L);
-        std::uint64_t seed = 0x2545F4914F6CDD1DULL;
-        for (std::size_t i = 0; i < f.m; ++i) {
-            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            g[i] = (seed >> 63) != 0 ? 1.0L : -1.0L;
-        }
-        long double growth = 0;
-        for (int step = 0; step < 16; ++step) {
-            long double before = 0;
-            for (const long double v : g) before += v * v;
-            before = std::sqrt(before);
-            if (!(before > 0) || !std::isfinite(before)) break;
-            for (long double& v : g) v /= before;
-            project(g);
-            f.forward(g);
-            std::fill(g.begin() + m_rank, g.end(), 0.0L);
-            f.backward(g);
-            project(g);
-            long double after = 0;
-            for (const long double v : g) after += v * v;
-            const long double next = std::sqrt(after);
-            const bool settled = step > 3 && std::fabs(next - growth) <= 1e-3L * next;
-            growth = next;
-            if (settled) break;
-        }
-        m_smallestkept = growth > 0 && std::isfinite(growth) ? 1 / std::sqrt(growth) : 0;
+        const std::optional<long double> growth = powergrowth(
+            f.m,
+            [&](std::vector<long double>& g) {
+                project(g);
+                f.forward(g);
+                std::fill(g.begin() + m_rank, g.end(), 0.0L);
+                f.backward(g);
+                project(g);
+                return true;
+            },
+            4, 1e-3L);
+        m_smallestkept = growth && *growth > 0 && std::isfinite(*growth) ? 1 / std::sqrt(*growth) : 0;
     }
     return true;
 }

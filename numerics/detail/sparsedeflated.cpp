@@ -696,6 +696,33 @@ struct SparseDeflated::Factors {
 SparseDeflated::SparseDeflated() = default;
 SparseDeflated::~SparseDeflated() = default;
 
+std::optional<long double> powergrowth(std::size_t m, const std::function<bool(std::vector<long double>&)>& step,
+                                       int settlefrom, long double settle)
+{
+    std::vector<long double> g(m);
+    std::uint64_t seed = 0x2545F4914F6CDD1DULL;
+    for (std::size_t i = 0; i < m; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        g[i] = (seed >> 63) != 0 ? 1.0L : -1.0L;
+    }
+    long double growth = 0;
+    for (int k = 0; k < 16; ++k) {
+        long double before = 0;
+        for (const long double v : g) before += v * v;
+        before = std::sqrt(before);
+        if (!(before > 0) || !std::isfinite(before)) break;
+        for (long double& v : g) v /= before;
+        if (!step(g)) return std::nullopt;
+        long double after = 0;
+        for (const long double v : g) after += v * v;
+        const long double next = std::sqrt(after);
+        const bool settled = k >= settlefrom && std::fabs(next - growth) <= settle * next;
+        growth = next;
+        if (settled) break;
+    }
+    return growth;
+}
+
 long double largestsingularvalue(const CscMatrix& a, const std::vector<long double>& balance)
 {
     const auto n = static_cast<std::size_t>(a.columns);
@@ -957,32 +984,19 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
     // balanced block, by power steps on G^T G.
     m_smallestkept = 0;
     if (m_rank > 0) {
-        std::vector<long double> g(f.m), x(f.n);
-        std::uint64_t seed = 0x2545F4914F6CDD1DULL;
-        for (std::size_t i = 0; i < f.m; ++i) {
-            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            g[i] = (seed >> 63) != 0 ? 1.0L : -1.0L;
-        }
-        long double growth = 0;
-        for (int step = 0; step < 16; ++step) {
-            if (stop()) return false;
-            long double before = 0;
-            for (const long double v : g) before += v * v;
-            before = std::sqrt(before);
-            if (!(before > 0) || !std::isfinite(before)) break;
-            for (long double& v : g) v /= before;
-            f.core(g.data(), x.data(), false);
-            f.coretransposed(x.data(), g.data(), false);
-            long double after = 0;
-            for (const long double v : g) after += v * v;
-            const long double next = std::sqrt(after);
-            // A few per cent is all the test against twice the cut-off needs.
-            const bool settled = step > 2 && std::fabs(next - growth) <= 1e-2L * next;
-            growth = next;
-            if (settled) break;
-        }
-        if (halted()) return false;
-        m_smallestkept = growth > 0 && std::isfinite(growth) ? 1 / std::sqrt(growth) : 0;
+        std::vector<long double> x(f.n);
+        // A few per cent is all the test against twice the cut-off needs.
+        const std::optional<long double> growth = powergrowth(
+            f.m,
+            [&](std::vector<long double>& g) {
+                if (stop()) return false;
+                f.core(g.data(), x.data(), false);
+                f.coretransposed(x.data(), g.data(), false);
+                return true;
+            },
+            3, 1e-2L);
+        if (!growth || halted()) return false;
+        m_smallestkept = *growth > 0 && std::isfinite(*growth) ? 1 / std::sqrt(*growth) : 0;
     }
     // The estimate reads the largest of G from below, so the smallest value kept from above:
     // one within twice the cut-off is not told from it.

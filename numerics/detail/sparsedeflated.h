@@ -110,6 +110,14 @@ private:
     long double m_largest = 0, m_smallestkept = 0;
 };
 
+// The largest eigenvalue of a symmetric positive semidefinite map M on vectors of m, by power steps
+// from a fixed vector of random signs: the growth |M g| of a unit g, settled to `settle` of itself
+// from step `settlefrom` on (at most 16 steps). `step` applies M in place; false from it stops, and
+// nothing is answered. The smallest singular value a decomposition keeps is 1 / sqrt of it for
+// M = G^T G, G its generalised inverse.
+std::optional<long double> powergrowth(std::size_t m, const std::function<bool(std::vector<long double>&)>& step,
+                                       int settlefrom, long double settle);
+
 // The largest singular value of A D0 (D0 per column, empty: 1) by a few power steps on
 // (A D0)^T (A D0): a lower bound within a few per cent, which is all a cut-off needs.
 long double largestsingularvalue(const CscMatrix& a, const std::vector<long double>& balance);
