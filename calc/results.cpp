@@ -282,6 +282,19 @@ std::vector<long double> scalingof(const Tnummatrix& inverse, const Tnumvector& 
     return s;
 }
 
+// s = D G f, the runs of demand f (per row) by the generalised inverse G of A D itself, in extended
+// precision (`scale`: D, per column 0-based): a sum of its stored columns rounded to single cancels
+// where the demand mixes rows whose columns run the same processes both ways (a demand met
+// exactly came out off by twice its largest run).
+std::vector<long double> pseudoruns(const numerics::PseudoInverse& g, std::span<const long double> scale, const Tnumvector& f)
+{
+    std::vector<long double> b(g.rows(), 0.0L), x;
+    for (std::uint32_t r = 1; r <= std::min(f.length, g.rows()); ++r) b[r - 1] = f.readelement(r);
+    g.solve(b, x);
+    for (std::size_t j = 0; j < x.size() && j < scale.size(); ++j) x[j] *= scale[j];
+    return x;
+}
+
 // The gaps of the rows of one demand as the results tell them (1-based rows); a gap that the answer
 // keeping every singular value the arithmetic resolves closes (`still` does not list it) is the
 // cut-off's.
@@ -1042,11 +1055,16 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // metric of the rescaled columns: an alternative asking coal alone, of which two steel makers
     // in the null space take some, gets runs of 1E-19 or 1E-9 on them from the rounding of the
     // decomposition or of the data, and its answer is not one of many for that.
+    // Kept for the runs shown and for what needs more of M than its stored columns: the
+    // derivatives, the structural analysis and the bound on how far rounding moves the runs.
+    m_pseudoscale.assign(a.factors.size() > 1 ? a.factors.begin() + 1 : a.factors.end(), a.factors.end());
+    m_pseudoasked = asked;
+    m_pseudo = std::move(kept);
     if (!m_findings.nullcolumns.empty()) {
         Tnumvector demand;
         for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
             trans->demandof(d, demand);
-            std::vector<long double> y = scalingof(inverse, demand, columns);
+            std::vector<long double> y = shownruns(demand);
             long double largest = 0;
             for (std::uint32_t j = 1; j <= columns; ++j) {
                 y[j - 1] = static_cast<float>(y[j - 1]) / (j < a.factors.size() ? a.factors[j] : 1.0L);
@@ -1058,11 +1076,6 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
                 m_findings.manyanswers.push_back(d);
         }
     }
-    // Kept for what needs more of M than its stored columns: the derivatives, the structural
-    // analysis and the bound on how far rounding moves the runs.
-    m_pseudoscale.assign(a.factors.size() > 1 ? a.factors.begin() + 1 : a.factors.end(), a.factors.end());
-    m_pseudoasked = asked;
-    m_pseudo = std::move(kept);
     return true;
 }
 
@@ -1171,10 +1184,14 @@ bool Tresults::resolve(const CscMatrix& scaled, Resolved& r)
     // pseudo-inverse where that fails under "Try both".
     if (input.solutionmethod != 2 && resolvenormal(scaled, r)) return true;
     if (input.solutionmethod == 1) return false;
-    // As the solve made it where it made one, else as "Try both" would have made it.
+    // As the solve made it where it made one, each block by the route that decided it there; else
+    // as "Try both" would have made it.
     r.pseudo = std::make_unique<numerics::PseudoInverse>();
-    const numerics::PseudoInverseAsked asked = solved == 2 && m_pseudo ? m_pseudoasked : pseudoasked();
-    if (!r.pseudo->decompose(scaled, asked, [] { return !numerics::pollcancel(); }) || r.pseudo->stopped()) return false;
+    const auto going = [] { return !numerics::pollcancel(); };
+    const bool made = solved == 2 && m_pseudo;
+    if (!(made ? r.pseudo->decomposelike(scaled, *m_pseudo, m_pseudoasked, going) : r.pseudo->decompose(scaled, pseudoasked(), going)) ||
+        r.pseudo->stopped())
+        return false;
     r.by = Resolved::By::decomposition;
     return true;
 }
@@ -1191,12 +1208,12 @@ bool Tresults::answer(const Resolved& r, std::span<const std::pair<std::uint32_t
         return solvekept(r.lu, r.keptrows, r.keptcolumns, b, y, false);
     }
     case Resolved::By::decomposition: {
-        // By its columns, as the stored inverse the runs shown come from.
-        std::vector<long double> x;
-        for (const auto& [row, amount] : f) {
-            r.pseudo->column(row, x);
-            for (std::size_t j = 0; j < x.size() && j < y.size(); ++j) y[j] += static_cast<double>(x[j]) * amount;
-        }
+        // As the runs shown come from the decomposition: one answer of the whole demand.
+        std::vector<long double> b(r.pseudo->rows(), 0.0L), x;
+        for (const auto& [row, amount] : f)
+            if (row < b.size()) b[row] = amount;
+        r.pseudo->solve(b, x);
+        for (std::size_t j = 0; j < x.size() && j < y.size(); ++j) y[j] = static_cast<double>(x[j]);
         break;
     }
     case Resolved::By::columns:
@@ -1321,7 +1338,7 @@ void Tresults::judgeundetermined()
             const auto d = static_cast<std::uint32_t>(k + 1);
             trans->demandof(d, demand);
             one.f = demandpairs(demand, rows);
-            const std::vector<long double> s = scalingof(inverse, demand, columns);
+            const std::vector<long double> s = shownruns(demand);
             one.runs.assign(columns, 0.0);
             for (std::uint32_t j = 0; j < columns; ++j) one.runs[j] = static_cast<float>(s[j]);
             one.residual.clear();
@@ -1378,7 +1395,25 @@ void Tresults::unscaleinverse()
     for (const auto& [j, k, v] : entries) inverse.storeelement(j, k, v * columnscale.readelement(j));
 }
 
-void Tresults::computescaling() { storevector(scaling, scalingof(inverse, trans->finaldemand, trans->columns)); }
+std::vector<long double> Tresults::shownruns(const Tnumvector& f) const
+{
+    std::vector<long double> stored = scalingof(inverse, f, trans->columns);
+    if (solved != 2 || !m_pseudo) return stored;
+    // The sum of the stored columns, checked against the decomposition's own answer: the columns
+    // of a generalised inverse run processes both ways, and a demand that mixes rows can cancel
+    // them down to their rounding in single (a demand met exactly came out off by twice its
+    // largest run). Where the sum holds to a ten-millionth of the largest run it is kept, as the
+    // analyses that read the stored columns see it.
+    std::vector<long double> direct = pseudoruns(*m_pseudo, m_pseudoscale, f);
+    long double largest = 0, off = 0;
+    for (std::size_t j = 0; j < direct.size() && j < stored.size(); ++j) {
+        largest = std::max(largest, std::fabs(direct[j]));
+        off = std::max(off, std::fabs(stored[j] - direct[j]));
+    }
+    return off <= 1e-7L * largest ? stored : direct;
+}
+
+void Tresults::computescaling() { storevector(scaling, shownruns(trans->finaldemand)); }
 
 namespace {
 // y = M x over the stored entries of M, in extended precision; y has M's rows.

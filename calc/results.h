@@ -268,6 +268,9 @@ private:
                                                  std::span<const long double> scale) const;
     bool solvebyfactors(ScaledSystem& a, const std::vector<std::uint32_t>& rows, bool zero, float& inversenorm);
     void unscaleinverse();
+    // The runs of demand f as the results show them: under the pseudo-inverse from the
+    // decomposition itself, else from the stored inverse.
+    std::vector<long double> shownruns(const Tnumvector& f) const;
     // What the results tell the user once per calculation (see solve).
     enum class Report : std::uint8_t { dropped, allocation, unmet, manyanswers, undetermined, count };
     // Tells the text of a report that concerns the alternative just solved, unless the user has

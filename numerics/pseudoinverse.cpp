@@ -3,6 +3,7 @@
 
 #include "numerics/cancel.h"
 #include "numerics/detail/blocksplit.h"
+#include "numerics/detail/denserefined.h"
 #include "numerics/detail/golubreinsch.h"
 #include "numerics/detail/plainmatrix.h"
 #include "numerics/detail/sparsecod.h"
@@ -14,6 +15,8 @@
 #include <cfloat>
 #include <cmath>
 #include <numeric>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace numerics {
@@ -68,10 +71,12 @@ bool perfectmatching(const std::vector<std::vector<std::uint32_t>>& columnrows, 
     return true;
 }
 
-bool sparseroute(const PseudoInverseAsked& asked, std::size_t columns)
+// The seconds of the dense decomposition in extended precision of an m x n block (U of the
+// larger side by n, V, w; the reduction and the sweeps), some 2.3 ns an operation.
+double extendedseconds(double m, double n)
 {
-    using Route = PseudoInverseAsked::Route;
-    return asked.route == Route::sparse || (asked.route == Route::automatic && columns > asked.densecolumns);
+    const double size = std::max(m, n);
+    return (8 * size * n * n + 16 * n * n * n / 3) * 2.3e-9;
 }
 
 // D0: powers of two near 1 / the norm of each column.
@@ -125,6 +130,8 @@ struct PseudoInverse::Block {
     // The sparse route: its decomposition, and the answers of the last chunk of unit demands
     // column() asked for (rows `cachefirst` on, local), solved together as they come in order.
     bool sparse = false;
+    bool refined = false;   // cod is the dense decomposition in double, cut once the cut-off is known
+    PseudoInverse::Way way = PseudoInverse::Way::extended;   // the route that decided it
     std::unique_ptr<detail::SparseAnswers> cod;
     mutable std::vector<long double> cache;
     mutable std::uint32_t cachefirst = 0, cachecount = 0;
@@ -135,14 +142,31 @@ PseudoInverse::~PseudoInverse() = default;
 PseudoInverse::PseudoInverse(PseudoInverse&&) noexcept = default;
 PseudoInverse& PseudoInverse::operator=(PseudoInverse&&) noexcept = default;
 
+PseudoInverse::Way PseudoInverse::wayof(const PseudoInverseAsked& asked, std::size_t rows, std::size_t columns)
+{
+    using Route = PseudoInverseAsked::Route;
+    switch (asked.route) {
+    case Route::dense: return Way::extended;
+    case Route::refined: return Way::refined;
+    case Route::sparse: return Way::sparse;
+    case Route::automatic: break;
+    }
+    const auto m = static_cast<double>(rows), n = static_cast<double>(columns);
+    if (extendedseconds(m, n) <= asked.extendedseconds) return Way::extended;
+    if (detail::DenseRefined::estimate(rows, columns, 0).seconds <= asked.denseseconds) return Way::refined;
+    return Way::sparse;
+}
+
 std::uint64_t PseudoInverse::decomposesteps(const CscMatrix& a, const PseudoInverseAsked& asked)
 {
-    // A dense block polls per column of each sweep; a sparse one before and after its
-    // factorisation and per chunk of its bases, counted here as four.
+    // A dense block in extended precision polls per column of each sweep; another before and
+    // after its decomposition and per chunk of its bases, counted here as four.
     const detail::BlockSplit parts = detail::splitblocks(a);
     std::uint64_t steps = 0;
-    for (const auto& columns : parts.columns)
-        steps += sparseroute(asked, columns.size()) ? 4 : (asked.normalequations ? 2 : 4) * columns.size();
+    for (std::size_t b = 0; b < parts.columns.size(); ++b)
+        steps += wayof(asked, parts.rows[b].size(), parts.columns[b].size()) != Way::extended
+                     ? 4
+                     : (asked.normalequations ? 2 : 4) * parts.columns[b].size();
     return steps;
 }
 
@@ -156,13 +180,17 @@ PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInv
         const double m = static_cast<double>(parts.rows[b].size());
         // The answers that reach this block, in proportion to its rows.
         const double reach = static_cast<double>(answers) * m / rows;
-        if (sparseroute(asked, parts.columns[b].size())) {
+        const Way way = wayof(asked, parts.rows[b].size(), parts.columns[b].size());
+        if (way != Way::extended) {
             const detail::SparseFigures f =
-                detail::SparseDeflated::estimate(blockmatrix(a, parts.rows[b], parts.columns[b]), static_cast<std::uint64_t>(reach),
-                                                 asked.apartabove);
+                way == Way::refined
+                    ? detail::DenseRefined::estimate(parts.rows[b].size(), parts.columns[b].size(), static_cast<std::uint64_t>(reach))
+                    : detail::SparseDeflated::estimate(blockmatrix(a, parts.rows[b], parts.columns[b]),
+                                                       static_cast<std::uint64_t>(reach), asked.apartabove);
             figures.bytes += f.bytes;
             figures.seconds += f.seconds;
             figures.answerseconds += f.answerseconds;
+            figures.dense = figures.dense || way == Way::refined;
             continue;
         }
         figures.dense = true;
@@ -172,11 +200,9 @@ PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInv
             figures.bytes += 16 * (n * n + n * m + 2 * (m + n));
             figures.seconds += (n * n * n / 3 + 12 * m * (n * n + 2 * static_cast<double>(a.entries()))) * 5e-9;
         } else {
-            // U (size x n), V (n x n), w, in extended precision; the bidiagonal reduction and the
-            // accumulation of U and V take some 4 size n^2 + 8 n^3 / 3 flops, the sweeps as many again;
-            // an answer costs a pass over U and V.
+            // U (size x n), V (n x n), w, in extended precision; an answer costs a pass over U and V.
             figures.bytes += 16 * (size * n + 2 * n * n + 4 * n);
-            figures.seconds += (8 * size * n * n + 16 * n * n * n / 3) * 2.3e-9 + reach * (size + n) * n * 4e-9;
+            figures.seconds += extendedseconds(m, n) + reach * (size + n) * n * 4e-9;
             figures.answerseconds += reach * (size + n) * n * 4e-9;
         }
     }
@@ -191,7 +217,24 @@ const std::vector<double>& PseudoInverse::nullshare() const noexcept { return m_
 long double PseudoInverse::condition() const noexcept { return m_condition; }
 long double PseudoInverse::keptcondition() const noexcept { return m_keptcondition; }
 
+bool PseudoInverse::decomposelike(const CscMatrix& a, const PseudoInverse& decided, const PseudoInverseAsked& asked,
+                                  const std::function<bool()>& going)
+{
+    m_again = true;
+    struct Back {
+        bool& again;
+        ~Back() { again = false; }
+    } back{m_again};
+    return decompose(a, asked, going, &decided);
+}
+
 bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& asked, const std::function<bool()>& going)
+{
+    return decompose(a, asked, going, nullptr);
+}
+
+bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& asked, const std::function<bool()>& going,
+                              const PseudoInverse* like)
 {
     m_rows = static_cast<std::uint32_t>(a.rows);
     m_columns = static_cast<std::uint32_t>(a.columns);
@@ -206,41 +249,74 @@ bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& aske
         if (!std::isfinite(x)) return false;
 
     detail::BlockSplit parts = detail::splitblocks(a);
+    // The blocks of the decomposition taken after, where the values moved leave them as they were.
+    const bool same = like != nullptr && like->m_blocks.size() == parts.rows.size() &&
+                      std::equal(parts.rows.begin(), parts.rows.end(), like->m_blocks.begin(),
+                                 [](const auto& rows, const auto& block) { return rows == block->rows; }) &&
+                      std::equal(parts.columns.begin(), parts.columns.end(), like->m_blocks.begin(),
+                                 [](const auto& columns, const auto& block) { return columns == block->columns; });
+    if (!same) m_again = false;
     m_rowblock = std::move(parts.rowblock);
     m_columnblock = std::move(parts.columnblock);
     for (std::size_t b = 0; b < parts.rows.size(); ++b) {
         m_blocks.push_back(std::make_unique<Block>());
-        m_blocks.back()->rows = std::move(parts.rows[b]);
-        m_blocks.back()->columns = std::move(parts.columns[b]);
-        m_blocks.back()->sparse = sparseroute(asked, m_blocks.back()->columns.size());
+        Block& block = *m_blocks.back();
+        block.rows = std::move(parts.rows[b]);
+        block.columns = std::move(parts.columns[b]);
+        block.way = same ? like->m_blocks[b]->way : wayof(asked, block.rows.size(), block.columns.size());
+        block.sparse = block.way != Way::extended;
+        block.refined = block.way == Way::refined;
     }
     // The dense blocks first: their largest singular value is exact, and a sparse block's
     // cut-off, which its factorisation applies as it goes, is relative to the largest of all.
-    for (const auto& block : m_blocks)
+    for (const auto& block : m_blocks) {
         if (!block->sparse && !decomposeblock(*block, a, asked, going)) return false;
-    if (std::any_of(m_blocks.begin(), m_blocks.end(), [](const auto& b) { return b->sparse; })) {
+        if (block->refined && !decomposerefined(*block, a, asked, going)) return false;
+    }
+    const auto largestsofar = [this] {
         long double largest = 0;
-        for (const auto& block : m_blocks)
+        for (const auto& block : m_blocks) {
             for (const long double s : block->w) largest = std::max(largest, s);
+            if (block->cod) largest = std::max(largest, block->cod->largest());
+        }
+        return largest;
+    };
+    const long double size = std::max<long double>(std::max(m_rows, m_columns), 1);
+    if (std::any_of(m_blocks.begin(), m_blocks.end(), [](const auto& b) { return b->sparse && !b->refined; })) {
         std::vector<long double> balance;
         if (asked.equilibrate) balance = columnbalance(a);
-        largest = std::max(largest, detail::largestsingularvalue(a, balance));
-        const long double size = std::max<long double>(std::max(m_rows, m_columns), 1);
+        const long double largest = std::max(largestsofar(), detail::largestsingularvalue(a, balance));
         m_sparsecutoff = DBL_EPSILON * size * largest;
         for (const auto& block : m_blocks)
-            if (block->sparse && !decomposesparse(*block, a, asked, going)) return false;
+            if (block->sparse && !block->refined && !decomposesparse(*block, a, asked, going)) return false;
+    }
+    // The blocks decomposed in double are cut at the cut-off of the whole matrix, but no finer
+    // than double resolves, and their answers checked.
+    {
+        const long double largest = largestsofar();
+        const long double cutoff = DBL_EPSILON * size * largest;
+        for (const auto& block : m_blocks) {
+            if (!block->refined) continue;
+            if (!static_cast<detail::DenseRefined&>(*block->cod).settle(cutoff, going)) {
+                m_stopped = going && !going();
+                return false;
+            }
+            const std::string why = m_again ? std::string() : check(*block, a, cutoff, largest);
+            if (block->cod->stopped()) {
+                m_stopped = true;
+                return false;
+            }
+            if (!why.empty())
+                throw EInvalidOp("the answers of the dense decomposition of a block of " + std::to_string(block->columns.size()) +
+                                 " processes fail their check: " + why);
+        }
     }
 
     // One cut-off for all blocks, relative to the largest singular value of the whole matrix, as
     // a decomposition of the whole would cut them.
-    long double largest = 0;
-    for (const auto& block : m_blocks) {
-        for (const long double s : block->w) largest = std::max(largest, s);
-        if (block->sparse) largest = std::max(largest, block->cod->largest());
-    }
+    const long double largest = largestsofar();
     const bool sparse = std::any_of(m_blocks.begin(), m_blocks.end(), [](const auto& b) { return b->sparse; });
     const long double eps = asked.precision >= 3 ? LDBL_EPSILON : DBL_EPSILON;
-    const long double size = std::max<long double>(std::max(m_rows, m_columns), 1);
     m_cutoff = eps * size * largest;
     m_finest = LDBL_EPSILON * size * largest;
     long double smallest = largest;
@@ -491,29 +567,193 @@ bool PseudoInverse::decomposesparse(Block& block, const CscMatrix& a, const Pseu
     if (asked.equilibrate) block.scale = columnbalance(local);
     block.size = static_cast<std::uint32_t>(std::max(block.rows.size(), block.columns.size()));
     const std::vector<long double> balance = asked.equilibrate ? block.scale : std::vector<long double>{};
-    auto deflated = std::make_unique<detail::SparseDeflated>();
-    if (!deflated->factorise(local, balance, m_sparsecutoff, poll, asked.apart, asked.apartabove)) return false;
-    if (deflated->decided()) {
-        block.cod = std::move(deflated);
-        return true;
+    const long double largest = m_sparsecutoff / (DBL_EPSILON * static_cast<long double>(std::max<std::uint32_t>(std::max(m_rows, m_columns), 1)));
+    // Each decomposition kept only where its answers pass their check: why the last one failed.
+    // Taken again on moved values, the route that decided the block, unchecked, or nothing.
+    std::string why;
+    const auto passes = [&](std::unique_ptr<detail::SparseAnswers> cod) {
+        block.cod = std::move(cod);
+        why = m_again ? std::string() : check(block, a, m_sparsecutoff, largest);
+        if (block.cod->stopped()) m_stopped = true;
+        if (why.empty() || m_stopped) return true;
+        block.cod.reset();
+        return false;
+    };
+    if (block.way == Way::sparse) {
+        auto deflated = std::make_unique<detail::SparseDeflated>();
+        if (!deflated->factorise(local, balance, m_sparsecutoff, poll, asked.apart, asked.apartabove)) return false;
+        if (!deflated->decided()) why = "its sparse LU factorisation leaves the smallest singular value kept at the cut-off";
+        else if (passes(std::move(deflated))) return !m_stopped;
+        if (m_again) return false;
     }
     // The pivots did not reveal the rank (the regular matrix is too ill-conditioned for the
-    // values kept, as on a block whose units lie far apart): a sparse QR, which keeps its
-    // orthogonal part exact, where the smallest value it keeps is beyond the cut-off; else the
-    // dense decomposition, where the block is small enough for it.
-    deflated.reset();
-    auto qr = std::make_unique<detail::SparseCod>();
-    if (!qr->factorise(local, balance, static_cast<double>(m_sparsecutoff), poll)) return false;
-    if (qr->rank() == 0 || qr->smallestkept() > 2 * m_sparsecutoff) {
-        block.cod = std::move(qr);
-        return true;
+    // values kept, as on a block whose units lie far apart), or the answers failed their check:
+    // a sparse QR, which keeps its orthogonal part exact, where the smallest value it keeps is
+    // beyond the cut-off; else the dense decomposition, where the block is small enough for it or
+    // the user agrees to what it takes.
+    {
+        auto qr = std::make_unique<detail::SparseCod>();
+        if (!qr->factorise(local, balance, static_cast<double>(m_sparsecutoff), poll)) return false;
+        if (qr->rank() != 0 && !(qr->smallestkept() > 2 * m_sparsecutoff))
+            why = "its sparse QR factorisation leaves the smallest singular value kept at the cut-off";
+        else if (passes(std::move(qr))) {
+            block.way = Way::qr;
+            return !m_stopped;
+        }
+        if (m_again) return false;
     }
-    qr.reset();
-    if (block.columns.size() > asked.densefallback)
-        throw EInvalidOp("the rank of a block of " + std::to_string(block.columns.size()) +
-                         " processes could not be decided: its smallest singular values lie at the cut-off of the arithmetic");
-    block.sparse = false;
-    return decomposeblock(block, a, asked, going);
+    if (block.columns.size() > asked.densefallback) {
+        const detail::SparseFigures need = detail::DenseRefined::estimate(block.rows.size(), block.columns.size(), 0);
+        if (!asked.confirm) {
+            std::ostringstream text;
+            text << "a block of " << block.columns.size() << " processes could not be solved by its sparse factorisations ("
+                 << why << ")";
+            throw EInvalidOp(text.str());
+        }
+        if (!asked.confirm(need.bytes, need.seconds)) {
+            m_stopped = true;
+            return false;
+        }
+    }
+    block.refined = true;
+    block.way = Way::refined;
+    return decomposerefined(block, a, asked, going);
+}
+
+bool PseudoInverse::decomposerefined(Block& block, const CscMatrix& a, const PseudoInverseAsked& asked,
+                                     const std::function<bool()>& going)
+{
+    const auto poll = [&going, this] {
+        if (!going || going()) return true;
+        m_stopped = true;
+        return false;
+    };
+    const CscMatrix local = blockmatrix(a, block.rows, block.columns);
+    block.scale.assign(block.columns.size(), 1.0L);
+    if (asked.equilibrate) block.scale = columnbalance(local);
+    block.size = static_cast<std::uint32_t>(std::max(block.rows.size(), block.columns.size()));
+    auto dense = std::make_unique<detail::DenseRefined>();
+    if (!dense->factorise(local, asked.equilibrate ? block.scale : std::vector<long double>{}, poll, asked.apart,
+                          asked.apartabove))
+        return false;
+    block.cod = std::move(dense);
+    return true;
+}
+
+std::string PseudoInverse::check(const Block& block, const CscMatrix& a, long double cutoff, long double largest) const
+{
+    const detail::SparseAnswers& cod = *block.cod;
+    const std::size_t m = block.rows.size(), n = block.columns.size();
+    if (cod.rank() > std::min(m, n)) {
+        std::ostringstream text;
+        text << "the rank it found, " << cod.rank() << ", is above the number of its " << (m < n ? "rows" : "columns");
+        return text.str();
+    }
+    const CscMatrix local = blockmatrix(a, block.rows, block.columns);
+    const std::vector<long double>& d = block.scale;   // D0: the answers are x = D0 y, y of B = A D0
+    // A x and A^T y of the block as stored, in extended precision.
+    const auto times = [&local](const std::vector<long double>& x) {
+        std::vector<long double> out(static_cast<std::size_t>(local.rows), 0.0L);
+        for (std::size_t j = 0; j < x.size(); ++j)
+            for (auto p = local.colstart[j]; p < local.colstart[j + 1]; ++p)
+                out[static_cast<std::size_t>(local.rowindex[static_cast<std::size_t>(p)])] +=
+                    static_cast<long double>(local.values[static_cast<std::size_t>(p)]) * x[j];
+        return out;
+    };
+    const auto norm = [](const std::vector<long double>& v) {
+        long double sum = 0;
+        for (const long double e : v) sum += e * e;
+        return std::sqrt(sum);
+    };
+    std::uint64_t seed = 0x5851F42D4C957F2DULL + 1315423911ULL * m + n;
+    const auto probe = [&seed](std::size_t size) {
+        std::vector<long double> v(size);
+        for (long double& e : v) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            e = static_cast<long double>(seed >> 11) / 4503599627370496.0L - 1;
+        }
+        return v;
+    };
+    // What the rounding of a route in double leaves of an answer, in B's terms: a sparse LU whose
+    // replaced pivots leave its regular matrix less well conditioned than A answers a 600 x 500
+    // least-squares system with |A^T r| five times what a backward-stable answer would leave.
+    // Answers off by a share of themselves leave residuals that many orders above it.
+    const long double work = 4096 * DBL_EPSILON * std::sqrt(static_cast<long double>(std::max(m, n)));
+    // How far the arithmetic moves an answer: the kept condition times the rounding.
+    const long double keptcondition = cod.smallestkept() > 0 ? largest / cod.smallestkept() : 1.0L;
+    const auto finite = [](const std::vector<long double>& v) {
+        return std::all_of(v.begin(), v.end(), [](long double e) { return std::isfinite(e); });
+    };
+    std::ostringstream text;
+    text.precision(3);
+    std::vector<long double> first, answer;
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<long double> f = probe(m);
+        cod.solve(f, answer);
+        if (cod.stopped()) return {};
+        if (!finite(answer)) return "its answers did not settle (the block is at the limit of double precision)";
+        std::vector<long double> y(n), r = times(answer);
+        for (std::size_t j = 0; j < n; ++j) y[j] = answer[j] / d[j];
+        for (std::size_t i = 0; i < m; ++i) r[i] = f[i] - r[i];
+        // B^T r = D0 A^T r: what the values cut leave of it and the rounding, no more.
+        std::vector<long double> g(n, 0.0L);
+        for (std::size_t j = 0; j < n; ++j) {
+            long double sum = 0;
+            for (auto p = local.colstart[j]; p < local.colstart[j + 1]; ++p)
+                sum += static_cast<long double>(local.values[static_cast<std::size_t>(p)]) *
+                       r[static_cast<std::size_t>(local.rowindex[static_cast<std::size_t>(p)])];
+            g[j] = sum * d[j];
+        }
+        const long double allowed = 8 * cutoff * norm(r) + work * largest * (largest * norm(y) + norm(f));
+        if (norm(g) > allowed) {
+            text << "its answers leave residuals that are not orthogonal to its columns (|A^T r| "
+                 << static_cast<double>(norm(g)) << " where the cut-off and the rounding allow "
+                 << static_cast<double>(allowed) << ")";
+            return text.str();
+        }
+        if (round == 0) first = answer;
+    }
+    // z = w - M A w lies in the null space: A takes it to zero, and the answers are orthogonal
+    // to it (least norm). w = D0 v for a probe v: in the metric of A's own columns, which D0 may
+    // scale by many orders of magnitude, a probe of A's columns as they come would test only the
+    // rounding of the columns D0 makes large.
+    std::vector<long double> w = probe(n);
+    for (std::size_t j = 0; j < n; ++j) w[j] *= d[j];
+    std::vector<long double> taken;
+    cod.solve(times(w), taken);
+    if (cod.stopped()) return {};
+    if (!finite(taken)) return "its answers did not settle (the block is at the limit of double precision)";
+    std::vector<long double> z(n), zb(n), tb(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        z[j] = w[j] - taken[j];
+        zb[j] = z[j] / d[j];
+        tb[j] = taken[j] / d[j];
+    }
+    const long double moved = norm(times(z));
+    const long double allowed = 8 * cutoff * norm(zb) + work * largest * (largest * norm(tb) + norm(times(w)));
+    if (moved > allowed) {
+        text << "what it gives for its null space is not taken to zero by the block (|A z| " << static_cast<double>(moved)
+             << " where at most " << static_cast<double>(allowed) << ")";
+        return text.str();
+    }
+    // Where there is no null space, z is the rounding of the answer M A w alone.
+    long double dot = 0;
+    for (std::size_t j = 0; j < n; ++j) dot += z[j] * first[j];
+    if (std::fabs(dot) > (1e-6L * norm(z) + work * keptcondition * norm(w)) * norm(first))
+        return "its answers are not the least-norm ones";
+    // The transposed product is the transpose of the answers: f . M^T t = (M f) . t.
+    const std::vector<long double> t = probe(n);
+    std::vector<long double> h;
+    cod.solvetransposed(t, h);
+    if (cod.stopped()) return {};
+    seed = 0x5851F42D4C957F2DULL + 1315423911ULL * m + n;
+    const std::vector<long double> f = probe(m);
+    long double left = 0, right = 0;
+    for (std::size_t i = 0; i < m; ++i) left += f[i] * h[i];
+    for (std::size_t j = 0; j < n; ++j) right += first[j] * t[j];
+    if (!(std::fabs(left - right) <= 1e-7L * (norm(f) * norm(h) + norm(first) * norm(t))))
+        return "its transposed product is not the transpose of its answers";
+    return {};
 }
 
 void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
@@ -529,7 +769,11 @@ void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
         const auto q = static_cast<std::uint32_t>(std::lower_bound(block.rows.begin(), block.rows.end(), k) - block.rows.begin());
         const std::size_t n = block.columns.size(), m = block.rows.size();
         if (q < block.cachefirst || q >= block.cachefirst + block.cachecount) {
-            const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(block.cod->together(), m - q));
+            // Ahead only where the rows come in order (the whole inverse): a demanded row here
+            // and there would pay for the chunk after each.
+            const bool inorder = block.cachecount > 0 && q == block.cachefirst + block.cachecount;
+            const auto count =
+                static_cast<std::uint32_t>(std::min<std::size_t>(inorder || q == 0 ? block.cod->together() : 1, m - q));
             std::vector<long double> f(m * count, 0.0L);
             for (std::uint32_t t = 0; t < count; ++t) f[t * m + q + t] = 1;
             block.cache.clear();
@@ -544,6 +788,11 @@ void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
     } else {
         answer(block, b, x, false);
     }
+    trim(block, x, true);
+}
+
+void PseudoInverse::trim(const Block& block, std::vector<long double>& x, bool column) const
+{
     // A decomposition mixes every column of a block: a run that is exactly 0 comes out as the
     // rounding of the others, 1E-19 of them, which stored would read as an inventory of 1E-18 kg of
     // everything its process emits. No run below eps max(m, n) of the norm of the runs (of the
@@ -555,8 +804,12 @@ void PseudoInverse::column(std::uint32_t k, std::vector<long double>& x) const
         const long double z = x[block.columns[j]] / block.scale[j];
         norm += z * z;
     }
+    // The refined decomposition in double answers to what its refinement settles at, the
+    // sparse routes to the rounding of double.
     const long double resolved =
-        (block.sparse ? DBL_EPSILON : LDBL_EPSILON) * static_cast<long double>(block.size) * std::sqrt(norm);
+        (block.refined ? 4 * detail::DenseRefined::settledshare(column)
+                       : (block.sparse ? DBL_EPSILON : LDBL_EPSILON) * static_cast<long double>(block.size)) *
+        std::sqrt(norm);
     for (std::size_t j = 0; j < block.columns.size(); ++j)
         if (std::fabs(x[block.columns[j]] / block.scale[j]) <= resolved) x[block.columns[j]] = 0;
 }
@@ -567,8 +820,11 @@ void PseudoInverse::solve(std::span<const long double> b, std::vector<long doubl
     std::vector<char> touched(m_blocks.size(), 0);
     for (std::uint32_t i = 0; i < m_rows && i < b.size(); ++i)
         if (b[i] != 0 && m_rowblock[i] >= 0) touched[static_cast<std::size_t>(m_rowblock[i])] = 1;
-    for (std::size_t k = 0; k < m_blocks.size(); ++k)
-        if (touched[k] != 0) answer(*m_blocks[k], b, x, finest);
+    for (std::size_t k = 0; k < m_blocks.size(); ++k) {
+        if (touched[k] == 0) continue;
+        answer(*m_blocks[k], b, x, finest);
+        if (!finest) trim(*m_blocks[k], x, false);
+    }
 }
 
 void PseudoInverse::solvetransposed(std::span<const long double> y, std::vector<long double>& b) const

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -33,17 +34,28 @@ struct PseudoInverseAsked {
     // values are cut then does not depend on the units of the columns. Where the answer is not
     // unique it is the least-norm one of A's own columns all the same.
     bool equilibrate = false;
-    // Which decomposition serves a block: the dense singular value decomposition (or normal
-    // equations) up to `densecolumns` columns, above them the sparse LU with the dependent part
-    // taken apart (numerics/detail/sparsedeflated.h), which answers alike in double; or one of
-    // them for every block. A sparse block whose pivots do not reveal its rank is decomposed
-    // densely after all where it has at most `densefallback` columns.
-    enum class Route : std::uint8_t { automatic, dense, sparse };
+    // Which decomposition serves a block: the dense singular value decomposition in extended
+    // precision (or the normal equations) where it takes at most `extendedseconds`; else the
+    // one in double on the machine's BLAS, refined against the block in extended precision
+    // (numerics/detail/denserefined.h), where it takes at most `denseseconds`; above that the
+    // sparse LU with the dependent part taken apart (numerics/detail/sparsedeflated.h). Or one
+    // of them for every block. Every block but those of the extended decomposition has its
+    // answers checked against what defines them before any is given (the residual orthogonal
+    // to the columns, the null space mapped to zero and orthogonal to the answers, the
+    // transposed product the transpose): a sparse block that fails goes to the sparse QR, then
+    // to the refined dense decomposition where it has at most `densefallback` columns or
+    // `confirm` agrees to its figures, else it is refused in words.
+    enum class Route : std::uint8_t { automatic, dense, refined, sparse };
     Route route = Route::automatic;
-    std::uint32_t densecolumns = 400;
+    double extendedseconds = 0.25;
+    double denseseconds = 20;
     std::uint32_t densefallback = 1500;
-    // Where a sparse factorisation estimated to take longer than `apartabove` seconds runs (a
-    // child process that a Cancel ends at once); empty: here.
+    // Asked before a sparse block that failed goes to the dense decomposition beyond
+    // `densefallback` columns, with the memory (bytes) and time (s) it takes; false refuses it
+    // (the decomposition then stops as at a Cancel). Empty: refused.
+    std::function<bool(double bytes, double seconds)> confirm{};
+    // Where a sparse factorisation or a dense decomposition estimated to take longer than
+    // `apartabove` seconds runs (a child process that a Cancel ends at once); empty: here.
     detail::RunApart apart{};
     double apartabove = 1.0;
 };
@@ -79,6 +91,12 @@ public:
     // the sparse factorisation fails otherwise or a large block's rank is not decided.
     bool decompose(const detail::CscMatrix& a, const PseudoInverseAsked& asked,
                    const std::function<bool()>& going = {});
+    // The same on other values of the pattern of the matrix `decided` decomposed (data moved
+    // within their rounding), each block by the route that decided it there, without its checks
+    // and fallbacks: false where that route does not decide the block now (the values moved too
+    // far for it), as where it fails. A matrix split otherwise is decided afresh.
+    bool decomposelike(const detail::CscMatrix& a, const PseudoInverse& decided, const PseudoInverseAsked& asked,
+                       const std::function<bool()>& going = {});
     bool stopped() const noexcept;
 
     std::uint32_t rows() const noexcept;
@@ -100,7 +118,8 @@ public:
     // Column k (0-based) of the generalised inverse: the runs that answer one unit of row k, 0
     // where below what the arithmetic resolves (eps of extended max(m, n) of their norm).
     void column(std::uint32_t k, std::vector<long double>& x) const;
-    // The least-squares answer of A x = b (b has rows(), x gets columns()). `finest` keeps every
+    // The least-squares answer of A x = b (b has rows(), x gets columns()), its runs below what the
+    // arithmetic resolves 0 as column() gives them. `finest` keeps every
     // singular value the extended arithmetic resolves (eps of extended precision), to tell a
     // residual that the cut-off asked for leaves from one that no answer avoids. A block of the
     // sparse route keeps what double resolves either way.
@@ -117,17 +136,30 @@ public:
 
 private:
     struct Block;
+    bool decompose(const detail::CscMatrix& a, const PseudoInverseAsked& asked, const std::function<bool()>& going,
+                   const PseudoInverse* like);
+    // The routes a block can take; `qr` is where the sparse route ended on the sparse QR.
+    enum class Way : std::uint8_t { extended, refined, sparse, qr };
+    static Way wayof(const PseudoInverseAsked& asked, std::size_t rows, std::size_t columns);
     bool decomposeblock(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked,
                         const std::function<bool()>& going);
     bool decomposesparse(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked,
                          const std::function<bool()>& going);
+    // The dense decomposition in double of a block (not yet cut: settled once the cut-off is known).
+    bool decomposerefined(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked,
+                          const std::function<bool()>& going);
+    // Empty where the answers of the block's decomposition are what define them; else why not.
+    std::string check(const Block& block, const detail::CscMatrix& a, long double cutoff, long double largest) const;
     // `given`: the block's runs already solved (n of them), to be placed and trimmed only.
     void answer(const Block& block, std::span<const long double> b, std::vector<long double>& x, bool finest,
                 const long double* given = nullptr) const;
+    // The runs of the block below what its arithmetic resolves, 0; `column`: as column() gives them.
+    void trim(const Block& block, std::vector<long double>& x, bool column) const;
     void answertransposed(const Block& block, std::span<const long double> y, std::vector<long double>& b) const;
 
     std::uint32_t m_rows = 0, m_columns = 0, m_rank = 0;
     bool m_stopped = false;
+    bool m_again = false;   // decomposelike(): the routes of another decomposition, unchecked
     long double m_cutoff = 0, m_finest = 0, m_condition = 0, m_keptcondition = 1, m_sparsecutoff = 0;
     std::vector<std::unique_ptr<Block>> m_blocks;
     std::vector<std::int32_t> m_rowblock, m_columnblock;   // -1: an empty row or column

@@ -3,6 +3,7 @@
 
 #include "numerics/cancel.h"
 
+#include "numerics/detail/blas.h"
 #include "numerics/detail/golubreinsch.h"
 #include "numerics/detail/plainmatrix.h"
 #include "numerics/errors.h"
@@ -47,31 +48,6 @@ constexpr double heldperfactorentry = 24;
 constexpr double secondsperfactorentry = 1.1e-7;
 constexpr double secondsperfactorentryback = 1.1e-7;
 constexpr double secondsperanswerentry = 6e-9;
-
-extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
-                       const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
-                       const int* ldc);
-
-// The seconds per operation of the dense kernels of the BLAS this process runs with, measured
-// once a run as the best of three updates of the shape a front takes (512 x 512 by 64 pivots):
-// an optimised BLAS is some 25 times faster than the reference one, which no constant knows.
-double secondsperkernelflop()
-{
-    static const double measured = [] {
-        constexpr int m = 512, k = 64;
-        const std::vector<double> a(std::size_t{m} * k, 0.5), b(std::size_t{k} * m, 0.25);
-        std::vector<double> c(std::size_t{m} * m, 0.0);
-        const double minus = -1, one = 1;
-        double best = HUGE_VAL;
-        for (int round = 0; round < 3; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            dgemm_("N", "N", &m, &m, &k, &minus, a.data(), &m, b.data(), &k, &one, c.data(), &m);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best / (2.0 * m * m * k);
-    }();
-    return measured;
-}
 
 // The seconds of the numeric factorisation the analysis describes.
 double factorseconds(double estimatedflops)
