@@ -14,6 +14,9 @@ packages=(
   # 20,000 columns: 31 s, not 108 s). The serial build: it starts no thread pool, so the forked
   # child that factorises is safe and the results repeat exactly from run to run.
   libopenblas0-serial
+  # LAPACK's singular value decomposition in double, which the pseudo-inverse of a block of a few
+  # thousand columns runs on (OpenBLAS's, through the same alternatives)
+  liblapack-dev
   # the spectral radius of a loop of thousands of processes (structural analysis, stability):
   # ARPACK's implicitly restarted Arnoldi iteration needs only products with the sparse matrix
   libarpack2-dev
