@@ -513,8 +513,12 @@ struct EnvironmentalTarget {
 };
 
 constexpr const char* newprocessestally =
-    "Data sets that find no process of their number, name and location, nor one of their name and location "
-    "without a number of its own, read as new processes";
+    "Data sets that find no process of their number, name and location, nor one of their name, location and "
+    "products without a number of its own, read as new processes";
+constexpr const char* undecidedtally =
+    "Data sets read as new processes beside a process of their name, location and products without a number of "
+    "its own: the file holds more than one such data set and cannot tell which was written of it, which keeps its "
+    "data";
 constexpr const char* alikeprocessestally =
     "Data sets not read: processes of their name and location that the file cannot tell apart (none has a number "
     "of its own, or they share one)";
@@ -537,6 +541,18 @@ std::string processkey(const std::string& name, const std::string& location)
     return name + '\x1f' + (location.empty() ? std::string("-") : location);
 }
 
+// What a process data set makes: its exchanges that read as functional flows (goods put out,
+// wastes taken in for treatment), as `ecospoldproducts` joins them.
+std::string datasetproducts(const EcospoldDataSet& d)
+{
+    std::vector<std::string> products;
+    for (const EcospoldExchange& x : d.exchanges)
+        if ((x.group == ExchangeGroup::economicinput || x.group == ExchangeGroup::economicoutput) &&
+            isfunctionalentry(x.waste ? 1 : 0, signedamount(x)))
+            products.push_back(ecospoldproduct(x.name, x.unit, x.location));
+    return ecospoldproducts(std::move(products));
+}
+
 // The process data sets of one file by number, name and location: read with "&Replace existing
 // data", a file is checked whole before it is imported, and what a data set finds depends on the
 // others of its file.
@@ -548,7 +564,10 @@ public:
             d.type != ecospoldtype::multioutput)
             return;
         const std::string key = processkey(d.meta.name, d.meta.location);
-        if (++m_count[{d.number, key}] == 1) m_numbers[key].push_back(d.number);
+        if (++m_count[{d.number, key}] == 1) {
+            m_numbers[key].push_back(d.number);
+            m_products[{d.number, key}] = datasetproducts(d);
+        }
         m_keys[d.number].insert(key);
     }
     // How many data sets of the file have this number and key.
@@ -563,46 +582,56 @@ public:
         const auto at = m_keys.find(number);
         return at != m_keys.end() && (at->second.size() > 1 || !at->second.contains(key));
     }
-    // The number of the one data set of this key that may read into a process by its name and
-    // location alone: of the data sets of the key that the file holds once and that `finds` no
-    // process by number, the highest. The export numbers a process without a number of its own
-    // above every number a process of the project has; the data sets below it were written of
-    // processes that have gone since (or have another number now), and come in as new ones. Asked
-    // before the file has read any data set of the key, and kept for the file.
-    template <class Finds> std::optional<std::int32_t> fallback(const std::string& key, const Finds& finds)
+    // What the data set of this number and key makes (of the first, where the file holds more).
+    const std::string& products(std::int32_t number, const std::string& key) const
     {
-        const auto [at, added] = m_fallback.try_emplace(key);
+        return m_products.at({number, key});
+    }
+    // The numbers of the data sets of this key and these products that may read into a process by
+    // its name, location and products alone: those the file holds once and that `finds` no process
+    // by number. Only where there is one does it tell which data set was written of such a
+    // process: the export numbers a process without a number of its own anew, and the numbers of
+    // twins say nothing of which was which. Asked before the file has read any data set of the
+    // key, and kept for the file.
+    template <class Finds>
+    const std::vector<std::int32_t>& fallbacks(const std::string& key, const std::string& products, const Finds& finds)
+    {
+        const auto [at, added] = m_fallbacks.try_emplace(key + '\x1d' + products);
         if (added) {
             if (const auto numbers = m_numbers.find(key); numbers != m_numbers.end())
                 for (const std::int32_t n : numbers->second)
-                    if (count(n, key) == 1 && !finds(n) && (!at->second || n > *at->second)) at->second = n;
+                    if (count(n, key) == 1 && this->products(n, key) == products && !finds(n)) at->second.push_back(n);
         }
         return at->second;
     }
 
 private:
     std::map<std::pair<std::int32_t, std::string>, std::int32_t> m_count;
+    std::map<std::pair<std::int32_t, std::string>, std::string> m_products;
     std::unordered_map<std::int32_t, std::set<std::string>> m_keys;
     std::unordered_map<std::string, std::vector<std::int32_t>> m_numbers;   // of a key, each once
-    std::unordered_map<std::string, std::optional<std::int32_t>> m_fallback;
+    std::unordered_map<std::string, std::vector<std::int32_t>> m_fallbacks;
 };
 
 // The process a data set read with "&Replace existing data" reads anew. The export writes a
 // process under its own number (ecospoldownnumber) where that tells it apart, else under a new
 // number no process has: so a data set reads anew the one process of its number, name and
-// location; where none has them, the one process of its name and location that the export may
-// have numbered anew (it has no number, or shares its number with another process, or the file
-// gives its number to another process's data set) and whose own number, name and location the
-// file does not hold, once in a run and for one data set of the file (FileDataSets::fallback).
-// Several: twins the file cannot tell apart, named and not read. None: the data set is a new
-// process. Places in the list are not trusted (older exports numbered processes by place):
-// sorting and deleting move them. The name and location are those the export writes (the
-// process's EcoSpold record's, where it has one).
+// location; where none has them, the one process of its name, location and products that the
+// export may have numbered anew (it has no number, or shares its number with another process, or
+// the file gives its number to another process's data set), provided the file holds no other data
+// set of that name, location and products that could be its (FileDataSets::fallbacks), once in a
+// run. What a process makes tells twins apart where their numbers do not, and keeps a data set
+// from a namesake the user made since. Several processes: twins the file cannot tell apart, named
+// and not read. Several data sets for one process: read as new processes beside it, named
+// (`undecided`). None: the data set is a new process. Places in the list are not trusted (older
+// exports numbered processes by place): sorting and deleting move them. The name and location
+// are those the export writes (the process's EcoSpold record's, where it has one).
 class ProcessFinder {
 public:
     struct Found {
         std::int32_t p = 0;                 // 0: none
         std::vector<std::int32_t> alike;    // the processes that cannot be told apart
+        std::int32_t undecided = 0;         // the process the data set may have been written of
     };
 
     Found find(std::int32_t number, const std::string& key, FileDataSets& file)
@@ -612,17 +641,21 @@ public:
             if (same->second.size() == 1) return {same->second.front(), {}};
             return {0, same->second};
         }
+        const std::string& products = file.products(number, key);
         std::vector<std::int32_t> found;
         if (const auto named = m_bykey.find(key); named != m_bykey.end())
             for (const std::int32_t p : named->second)
-                if (!m_served.contains(p) && numberedanew(p, key, file)) found.push_back(p);
+                if (!m_served.contains(p) && numberedanew(p, key, file) && ecospoldprocessproducts(p) == products)
+                    found.push_back(p);
         if (found.size() > 1) return {0, std::move(found)};
+        if (found.empty()) return {};
         const auto findsbynumber = [&](std::int32_t n) {
             const auto same = m_byboth.find(both(n, key));
             return same != m_byboth.end() && !same->second.empty();
         };
-        if (found.size() == 1 && file.fallback(key, findsbynumber) == number) return {found.front(), {}};
-        return {};
+        const std::vector<std::int32_t>& candidates = file.fallbacks(key, products, findsbynumber);
+        if (candidates.size() == 1 && candidates.front() == number) return {found.front(), {}};
+        return {0, {}, found.front()};
     }
 
     // Process p was read anew from a data set of the run: no other data set finds it by its name
@@ -1452,6 +1485,8 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     std::int32_t p = 0;
     std::optional<std::string> keptname;   // the name and region the process keeps, if not the file's
     std::int32_t keptregion = 0;
+    std::int32_t undecided = 0;            // the process it may be of, which the file cannot tell
+
     if (m_page.replace) {
         const std::string key = processkey(d.meta.name, d.meta.location);
         const std::string dataset = "data set " + code + " " + itemdatadetail::bracketed(d.meta.name, d.meta.location) +
@@ -1470,6 +1505,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             return;
         }
         p = found.p;
+        undecided = found.undecided;
         if (p != 0) {
             m_state.processfinder.served(p);
             // Found by the name and location its record gives, it keeps those the list shows, which
@@ -1526,9 +1562,11 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     }
     if (m_page.replace) {
         m_state.processfinder.renumbered(p);
-        if (!replacing)
-            m_run.tally(newprocessestally, shownprocess(p) + " (data set " + code + " of " +
-                                               fs::path(m_filename).filename().string() + ")");
+        const std::string dataset = "data set " + code + " of " + fs::path(m_filename).filename().string();
+        if (undecided != 0)
+            m_run.tally(undecidedtally, shownprocess(p) + " (" + dataset + "): " + shownprocess(undecided));
+        else if (!replacing)
+            m_run.tally(newprocessestally, shownprocess(p) + " (" + dataset + ")");
     }
 
     Tprocessdata& data = *processdata;

@@ -11,11 +11,13 @@
 // flows it found take back their names, codes and marks). With "&Replace existing data" a file
 // is checked whole before its first data set is imported, and a process data set is read into
 // the process of its number (ecospoldownnumber), name and location, else into the one process of
-// its name and location that has no number telling it apart, wherever it stands in the list (once
-// in a run, by the data set of the highest number of that name and location that finds no process
-// by its number); the process keeps its code, source id, what the data set leaves out, and the
-// name and location the list shows. A data set that could be several processes (twins) is not
-// read, one that finds none is added, and the run's report names both (and a product an added
+// its name, location and products that has no number telling it apart, wherever it stands in the
+// list (once in a run, and only where the file holds no other data set of that name, location and
+// products that finds no process by its number: twins the file numbered anew are told apart by
+// what they make, never by their numbers); the process keeps its code, source id, what the data
+// set leaves out, and the name and location the list shows. A data set that could be several
+// processes (twins) is not read; one that finds none, or that the file cannot tell from another
+// data set of the same process, is added; the run's report names each (and a product an added
 // process makes that a process of the project makes too), the processes that keep a name the
 // file does not give them, and counts the processes replaced. Optional numbers and booleans that are absent or empty
 // read as 0 and false, as the schema allows them to be left out.

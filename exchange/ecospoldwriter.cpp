@@ -900,3 +900,32 @@ std::string ecospoldprocesslocation(std::int32_t p)
     std::string location = asdocumentholds(record != nullptr ? record->location : regions->getname(process.region));
     return location.empty() ? std::string("-") : location;
 }
+
+std::string ecospoldproduct(const std::string& name, const std::string& unit, const std::string& location)
+{
+    return asdocumentholds(name) + '\x1f' + asdocumentholds(unit) + '\x1f' +
+           (location.empty() ? std::string("-") : asdocumentholds(location));
+}
+
+std::string ecospoldproducts(std::vector<std::string> products)
+{
+    std::sort(products.begin(), products.end());
+    products.erase(std::unique(products.begin(), products.end()), products.end());
+    std::string joined;
+    for (const std::string& product : products) joined += product + '\x1e';
+    return joined;
+}
+
+std::string ecospoldprocessproducts(std::int32_t p)
+{
+    std::vector<std::string> products;
+    for (const std::int32_t e : functionalflowsof(p)) {
+        const Teconomicflow& flow = economicflows->items[e - 1];
+        const TFlowMetaInformation1* record =
+            flow.metaformat == metaformat_ecospold ? flow.metainformation1.get() : nullptr;
+        products.push_back(record != nullptr ? ecospoldproduct(record->name, record->unit, record->location)
+                                             : ecospoldproduct(flow.name, units->getname(flow.unit),
+                                                               regions->getname(flow.region)));
+    }
+    return ecospoldproducts(std::move(products));
+}

@@ -87,3 +87,12 @@ std::vector<std::int32_t> ecospoldprocessnumbers(const std::vector<std::int32_t>
 // location is "-", as the reader takes it.
 std::string ecospoldprocessname(std::int32_t p);
 std::string ecospoldprocesslocation(std::int32_t p);
+
+// What a process makes as a data set states it, for telling apart processes of one name and
+// location that no number does: each product "name, unit, location" (an empty location "-"),
+// sorted, each once, joined. Of process p its functional flows as the export writes them (their
+// EcoSpold records' where they have one); `ecospoldproducts` joins the products of a data set
+// read, each made by `ecospoldproduct`.
+std::string ecospoldproduct(const std::string& name, const std::string& unit, const std::string& location);
+std::string ecospoldproducts(std::vector<std::string> products);
+std::string ecospoldprocessproducts(std::int32_t p);

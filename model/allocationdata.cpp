@@ -240,6 +240,17 @@ void writefactor(Tnummatrix3& store, std::int32_t i, std::int32_t j, std::int32_
     store.setelement(u32(i), u32(j), u32(k), value);
 }
 
+void copyfactors(std::span<Tnummatrix3* const> source, std::int32_t from, std::span<Tnummatrix3* const> target,
+                 std::int32_t to, std::int32_t p, std::int32_t n)
+{
+    if (n < 2) return;
+    for (std::size_t w = 0; w < std::min(source.size(), target.size()); ++w)
+        for (std::int32_t k = 1; k <= std::min(n, static_cast<std::int32_t>(outputslots)); ++k) {
+            const float f = readfactor(*source[w], from, p, k);
+            if (f != 0 || readfactor(*target[w], to, p, k) != 0) writefactor(*target[w], to, p, k, f);
+        }
+}
+
 std::vector<std::int32_t> functionalflowsof(std::int32_t p)
 {
     std::vector<std::int32_t> functional;

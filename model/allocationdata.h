@@ -6,6 +6,7 @@
 
 #include "numerics/nummatrix3.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -206,6 +207,9 @@ public:
         Tnummatrix3& environmental;
     };
     Stores stores(int w);
+    // The stores of the economic (environmental) entries of processes, partitioning1 and 2.
+    std::array<Tnummatrix3*, 2> economicstores() { return {&tmatrixall1, &tmatrixall2}; }
+    std::array<Tnummatrix3*, 2> environmentalstores() { return {&imatrixall1, &imatrixall2}; }
 
 private:
     void resetfunctionalfactors(std::int32_t p, int w, const std::vector<std::int32_t>& functional);
@@ -229,6 +233,11 @@ extern Tallocationdata* allocationdata;
 float readfactor(const Tnummatrix3& store, std::int32_t i, std::int32_t j, std::int32_t k);
 // Writes a factor, making room in the store's declared extents first (geometric growth).
 void writefactor(Tnummatrix3& store, std::int32_t i, std::int32_t j, std::int32_t k, float value);
+// The factors of line `from` of the stores `source` in process p, slots 1..n, for line `to` of the
+// stores `target` (each store of `source` into the one at its place in `target`: the two
+// partitionings): an entry that changes line keeps the shares it had. Nothing where n < 2.
+void copyfactors(std::span<Tnummatrix3* const> source, std::int32_t from, std::span<Tnummatrix3* const> target,
+                 std::int32_t to, std::int32_t p, std::int32_t n);
 
 // The functional flows of p in list order (goods with a positive entry, wastes with a negative
 // one), from the stored entries of its column.

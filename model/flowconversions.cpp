@@ -129,10 +129,16 @@ std::int32_t convertedtoenvironmental(std::int32_t e, std::int32_t compartment, 
     environmentalflows->item(n).compartment = compartment;
     if (processes) {
         copyline(processeconomic(), e, processenvironmental(), n);
-        // An amount joins the allocation; an amount of 0 brings its spread and notes, no share.
+        // An amount joins the allocation with the shares it had (typed ones too, which no basis
+        // gives back); an amount of 0 brings its spread and notes, no share. A function of the
+        // process has no share to bring: it goes, as the question said.
         if (allocationdata != nullptr)
-            for (const std::int32_t p : entriesof(processenvironmental(), n))
+            for (const std::int32_t p : entriesof(processenvironmental(), n)) {
                 allocationdata->addenvironmentalentry(n, p);
+                if (!processdata->isfunctionalflow(e, p))
+                    copyfactors(allocationdata->economicstores(), e, allocationdata->environmentalstores(), n, p,
+                                processdata->countfunctionalflows(p));
+            }
         ::processes->invalidatecalculation();
     }
     if (industries) {
@@ -156,7 +162,13 @@ std::int32_t convertedtoeconomic(std::int32_t g, std::uint8_t kind, bool process
         for (const std::int32_t p : entriesof(processenvironmental(), g))
             functions.emplace_back(p, processdata->countfunctionalflows(p));
         copyline(processenvironmental(), g, processeconomic(), n);
-        for (const auto& [p, before] : functions) economicentrychanged(n, p, 0, before);
+        for (const auto& [p, before] : functions) {
+            economicentrychanged(n, p, 0, before);
+            // An amount that is no function of the process keeps the shares it had; one that is
+            // a function owns a slot of its own, which the allocation gave it.
+            if (allocationdata != nullptr && processdata->countfunctionalflows(p) == before)
+                copyfactors(allocationdata->environmentalstores(), g, allocationdata->economicstores(), n, p, before);
+        }
         ::processes->invalidatecalculation();
     }
     if (industries) {

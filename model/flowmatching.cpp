@@ -49,6 +49,17 @@ std::int32_t firstin(const auto& buckets, const auto& key, const auto& test)
     return 0;
 }
 
+// The flow of the code that passes the test: of those, the first of the name given, else the first.
+// Flows of other names can share a code (Limestone and Calcium carbonate, one CAS number): a flow
+// of the project keeps being found as itself, as when a project is appended to itself.
+std::int32_t firstofcode(const auto& buckets, const std::string& code, const std::string& name, const auto& list,
+                         const auto& test)
+{
+    const std::int32_t named =
+        firstin(buckets, code, [&](std::int32_t k) { return list.items[k - 1].name == name && test(k); });
+    return named != 0 ? named : firstin(buckets, code, test);
+}
+
 // The one item under the key that passes the test; 0 when none or more than one does.
 std::int32_t onlyin(const auto& buckets, const auto& key, const auto& test)
 {
@@ -451,7 +462,7 @@ std::int32_t FlowMatcher<Teconomicflows>::findimported(const std::string& name, 
     // A coded flow is found by its code (under any name), so that a coded flow appended twice is
     // not doubled; a placeholder says the flow has none, and it is found by its name.
     if (!code.empty() && !is_placeholder_code(code))
-        return usablecode(code) ? firstin(m_index->bycode(), code, same) : 0;
+        return usablecode(code) ? firstofcode(m_index->bycode(), code, name, m_list, same) : 0;
     return firstin(m_index->byname(), name, same);
 }
 
@@ -582,7 +593,7 @@ std::int32_t FlowMatcher<Tenvironmentalflows>::findimported(const std::string& n
         const Tenvironmentalflow& f = m_list.items[k - 1];
         return f.unit == unit && f.region == region && f.compartment == compartment;
     };
-    return coded ? firstin(m_index->bycode(), code, same) : firstin(m_index->byname(), name, same);
+    return coded ? firstofcode(m_index->bycode(), code, name, m_list, same) : firstin(m_index->byname(), name, same);
 }
 
 std::int32_t FlowMatcher<Tenvironmentalflows>::findduplicate(const std::string& code, std::int32_t compartment,

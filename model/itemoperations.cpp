@@ -171,19 +171,6 @@ std::int32_t cloneflow(std::int32_t f, bool descriptive, bool kindandunit = true
 
 char mainkind(char kind) { return kind == 'W' ? 'G' : kind; }
 
-// The partition factors of row `from` in process p, slots 1..n of both partitionings, for row
-// `to`.
-void copyfactors(const std::array<Tnummatrix3*, 2>& stores, std::int32_t from, std::int32_t to, std::int32_t p,
-                 std::int32_t n)
-{
-    if (n < 2) return;
-    for (Tnummatrix3* store : stores)
-        for (std::int32_t k = 1; k <= std::min(n, static_cast<std::int32_t>(outputslots)); ++k) {
-            const float f = readfactor(*store, from, p, k);
-            if (f != 0 || readfactor(*store, to, p, k) != 0) writefactor(*store, to, p, k, f);
-        }
-}
-
 }  // namespace
 
 // --- allocation upkeep
@@ -227,7 +214,7 @@ std::int32_t copyeconomicflow(std::int32_t e, const CopyFlowOptions& options)
             economicentrychanged(n, p, 0, before);
             // An input or other entry that is no output is shared out as its source is.
             if (allocationdata != nullptr && data.countfunctionalflows(p) == before)
-                copyfactors({&allocationdata->tmatrixall1, &allocationdata->tmatrixall2}, e, n, p, before);
+                copyfactors(allocationdata->economicstores(), e, allocationdata->economicstores(), n, p, before);
         }
         copyrow(data.tmatrixdistr, e, n);
         copyrow(data.tmatrixunc, e, n);
@@ -265,7 +252,7 @@ std::int32_t copyenvironmentalflow(std::int32_t g, const CopyFlowOptions& option
             if (allocationdata == nullptr) continue;
             allocationdata->addenvironmentalentry(n, p);
             // Shared out among the outputs as its source is.
-            copyfactors({&allocationdata->imatrixall1, &allocationdata->imatrixall2}, g, n, p,
+            copyfactors(allocationdata->environmentalstores(), g, allocationdata->environmentalstores(), n, p,
                         data.countfunctionalflows(p));
         }
         copyrow(data.imatrixdistr, g, n);

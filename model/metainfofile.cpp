@@ -461,6 +461,8 @@ struct Block {
     // The first list left empty for want of lines, and how many more were.
     mutable std::string overrun;
     mutable std::uint32_t overruns = 0;
+    // The keys given more than once, in the order met: the first line of a key counts.
+    std::vector<std::string> repeated;
 };
 
 class FieldReader {
@@ -1009,7 +1011,9 @@ void takefield(Block& block, std::string_view line, std::uint32_t blocklines, st
             length = std::max(length, k);
         }
     }
-    block.values.insert_or_assign(std::string(key), std::string(value));
+    // A record joined from two, or edited by hand, can give a field twice: as with a block or an
+    // entry given twice, the first counts and the later one is named, not silently taken over it.
+    if (!block.values.try_emplace(std::string(key), std::string(value)).second) block.repeated.emplace_back(key);
 }
 
 Parsed parse(std::string_view bytes)
@@ -1273,6 +1277,12 @@ std::vector<std::string> applymetainformation(std::string_view bytes, const Meta
             std::string fields;
             for (const std::string& f : faults) fields += (fields.empty() ? "" : ", ") + f;
             said.push_back(block.header + ": values that could not be read (" + fields + ")");
+        }
+        if (!block.repeated.empty()) {
+            std::string keys;
+            for (const std::string& k : block.repeated) keys += (keys.empty() ? "" : ", ") + k;
+            said.push_back(block.header + ": " + (block.repeated.size() == 1 ? "a field" : "fields") +
+                           " given a second time, not read (" + keys + ")");
         }
         if (block.overruns != 0)
             said.push_back(block.header + ": lists with more elements than the block has lines, left empty (" +

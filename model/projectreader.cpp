@@ -2,6 +2,7 @@
 
 #include "model/allocationdata.h"
 #include "model/categories.h"
+#include "model/detail/entrymoves.h"
 #include "model/flowmatching.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
@@ -29,6 +30,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1301,6 +1303,9 @@ struct Added {
     std::int32_t alternatives = 0, processes = 0, categories = 0, totals = 0, families = 0;
     std::int32_t economicflows = 0, environmentalflows = 0, units = 0, klasses = 0, compartments = 0, regions = 0,
                  attributes = 0;
+    // The entries of flows of the file that landed on one flow of the project and were summed:
+    // "[P12] PVC roofing: [E5] Limestone (Limestone, Calcium carbonate)".
+    std::vector<std::string> summed;
 };
 
 class ProjectApply {
@@ -1328,6 +1333,12 @@ private:
                     const std::vector<std::int32_t>* columnmap, std::int32_t columnshift);
     void putdata();
     void putprojectlines();
+    // The flows of the project that more than one flow of the file landed on, each with those.
+    using Landed = std::map<std::int32_t, std::vector<std::int32_t>>;
+    static Landed landedof(const std::vector<std::int32_t>& map);
+    void sumlanded(const FileEntries& from, const entrymoves::EntryTable& t, bool economic, char columnkind,
+                   std::int32_t columnshift, std::array<const std::vector<FileFactor>*, 2> factors = {},
+                   std::array<Tnummatrix3*, 2> stores = {});
 
     static std::int32_t through(const std::vector<std::int32_t>& map, std::int32_t k) { return map[k]; }
 
@@ -1337,6 +1348,7 @@ private:
     // Index maps: file item k to project item map[k] (entry 0 maps 0, "none").
     std::vector<std::int32_t> m_units, m_klasses, m_stages, m_compartments, m_regions, m_attributes;
     std::vector<std::int32_t> m_economicflows, m_environmentalflows;
+    Landed m_economiclanded, m_environmentallanded;
     Shifts m_shift;
     Added m_added;
 };
@@ -1521,6 +1533,97 @@ void ProjectApply::putflows()
     }
     m_added.economicflows = economicflows->count - economic0;
     m_added.environmentalflows = environmentalflows->count - environmental0;
+    m_economiclanded = landedof(m_economicflows);
+    m_environmentallanded = landedof(m_environmentalflows);
+}
+
+std::string joinednames(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+ProjectApply::Landed ProjectApply::landedof(const std::vector<std::int32_t>& map)
+{
+    Landed all;
+    for (std::size_t k = 1; k < map.size(); ++k) all[map[k]].push_back(static_cast<std::int32_t>(k));
+    Landed landed;
+    for (auto& [flow, from] : all)
+        if (from.size() > 1) landed.emplace(flow, std::move(from));
+    return landed;
+}
+
+// Appending, flows of the file can land on one flow of the project: two that share a code
+// (Limestone and Calcium carbonate, one CAS number) where the project holds only one of them, or
+// flows the user merged. Where one column of the file has entries of more than one of them,
+// putentries kept the later; they are summed instead, with the spread of the sum as a merge adds
+// amounts (addedentry: an amount of 0 with a spread counts, notes of both), their partition
+// factors weighed by their amounts so that each output carries what it carried, and named.
+void ProjectApply::sumlanded(const FileEntries& from, const entrymoves::EntryTable& t, bool economic,
+                             char columnkind, std::int32_t columnshift,
+                             std::array<const std::vector<FileFactor>*, 2> factors, std::array<Tnummatrix3*, 2> stores)
+{
+    using namespace entrymoves;
+    const Landed& landed = economic ? m_economiclanded : m_environmentallanded;
+    if (landed.empty()) return;
+    const std::vector<std::int32_t>& map = economic ? m_economicflows : m_environmentalflows;
+    // The file's entry of each of those flows per column, the later of a cell given twice.
+    std::map<std::pair<std::int32_t, std::int32_t>, Entry> given;   // file column, file flow
+    const auto lands = [&](std::int32_t row) { return landed.contains(through(map, row)); };
+    for (const FileEntry& e : from.entries)
+        if (lands(e.row)) {
+            Entry& x = given[{e.column, e.row}];
+            x.value = e.value;
+            x.distr = e.distr;
+            x.unc = e.distr != 0 ? e.unc : 0.0F;
+        }
+    for (const FileEntry& e : from.kinds)
+        if (lands(e.row)) given[{e.column, e.row}].distr = e.distr;
+    for (const FileEntry& e : from.uncertainties)
+        if (lands(e.row)) given[{e.column, e.row}].unc = e.unc;
+    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<std::pair<std::int32_t, Entry>>> cells;
+    for (const auto& [at, x] : given) cells[{at.first, through(map, at.second)}].emplace_back(at.second, x);
+
+    // The factors of the file's entries that are summed: file column, file flow, slot.
+    std::array<std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, float>, 2> shares;
+    for (std::size_t w = 0; w < factors.size(); ++w)
+        if (factors[w] != nullptr)
+            for (const FileFactor& f : *factors[w])
+                if (const auto cell = cells.find({f.process, through(map, f.row)});
+                    cell != cells.end() && cell->second.size() > 1)
+                    shares[w][{f.process, f.row, f.slot}] = f.factor;
+
+    const auto named = [](const auto& list, std::int32_t k) { return list.getlabel(k) + " " + list.getfullname(k); };
+    for (const auto& [at, entries] : cells) {
+        if (entries.size() < 2) continue;
+        const auto [column, flow] = at;
+        const std::int32_t item = columnshift + column;
+        Entry sum = entries.front().second;
+        for (std::size_t k = 1; k < entries.size(); ++k) sum = addedentry(entries[k].second, sum, 1);
+        writeentry(t, flow, item, sum);
+        for (std::size_t w = 0; w < stores.size(); ++w) {
+            if (stores[w] == nullptr || shares[w].empty()) continue;
+            for (std::int32_t slot = 1; slot <= static_cast<std::int32_t>(stores[w]->usedlayers); ++slot) {
+                long double carried = 0, amount = 0;
+                for (const auto& [row, x] : entries) {
+                    const auto f = shares[w].find({column, row, slot});
+                    carried += static_cast<long double>(x.value) * (f == shares[w].end() ? 0.0F : f->second);
+                    amount += x.value;
+                }
+                if (amount != 0) writefactor(*stores[w], flow, item, slot, static_cast<float>(carried / amount));
+            }
+        }
+        std::vector<std::string> names;
+        for (const auto& [row, x] : entries)
+            names.push_back(economic ? m_file.economicflows[static_cast<std::size_t>(row - 1)].name
+                                     : m_file.environmentalflows[static_cast<std::size_t>(row - 1)].name);
+        const std::string where = columnkind == 'P'   ? named(*processes, item)
+                                  : columnkind == 'I' ? named(*industries, item)
+                                                      : named(*totals, item);
+        m_added.summed.push_back(where + ": " + (economic ? named(*economicflows, flow) : named(*environmentalflows, flow)) +
+                                 " (" + joinednames(names) + ")");
+    }
 }
 
 void ProjectApply::putitems()
@@ -1753,6 +1856,8 @@ void ProjectApply::putdata()
         entries.entries = total.entries;
         putentries(entries, totaldata->totmatrix, totaldata->totmatrixdistr, totaldata->totmatrixunc,
                    &m_environmentalflows, 0, nullptr, m_shift.totals);
+        sumlanded(entries, {&totaldata->totmatrix, &totaldata->totmatrixdistr, &totaldata->totmatrixunc}, false, 'T',
+                  m_shift.totals);
     }
 
     // Family blocks: one per file category and file family.
@@ -1791,6 +1896,13 @@ void ProjectApply::putdata()
     putfactors(m_file.iall1, allocation.imatrixall1, &m_environmentalflows, 0);
     putfactors(m_file.iall2, allocation.imatrixall2, &m_environmentalflows, 0);
 
+    sumlanded(m_file.technology, {&pd.tmatrix, &pd.tmatrixdistr, &pd.tmatrixunc}, true, 'P', ps,
+              {&m_file.tall1, &m_file.tall2}, {&allocation.tmatrixall1, &allocation.tmatrixall2});
+    sumlanded(m_file.intervention, {&pd.imatrix, &pd.imatrixdistr, &pd.imatrixunc}, false, 'P', ps,
+              {&m_file.iall1, &m_file.iall2}, {&allocation.imatrixall1, &allocation.imatrixall2});
+    sumlanded(m_file.industrytable, {&id.hmatrix, &id.hmatrixdistr, &id.hmatrixunc}, true, 'I', is);
+    sumlanded(m_file.industryintervention, {&id.imatrix, &id.imatrixdistr, &id.imatrixunc}, false, 'I', is);
+
     for (const FileDescription& d : m_file.descr1)
         allocation.descr1.setelement(static_cast<std::uint32_t>(ps + d.process), d.text);
     for (const FileDescription& d : m_file.descr2)
@@ -1798,9 +1910,25 @@ void ProjectApply::putdata()
 
     for (std::size_t k = 0; k < m_file.alternatives.size(); ++k) {
         const auto a = static_cast<std::uint32_t>(m_shift.alternatives) + static_cast<std::uint32_t>(k) + 1;
-        for (const FileAmount& amount : m_file.alternatives[k].flows)
-            alternativedata->fmatrix.setelement(static_cast<std::uint32_t>(through(m_economicflows, amount.item)), a,
-                                                amount.amount);
+        // Amounts of flows that landed on one flow add up, as the entries of processes do.
+        std::map<std::int32_t, std::vector<std::string>> summed;   // flow: the names of the file's flows
+        for (const FileAmount& amount : m_file.alternatives[k].flows) {
+            const std::int32_t flow = through(m_economicflows, amount.item);
+            const auto i = static_cast<std::uint32_t>(flow);
+            float value = amount.amount;
+            if (m_economiclanded.contains(flow)) {
+                std::vector<std::string>& names = summed[flow];
+                if (!names.empty()) value += static_cast<float>(alternativedata->fmatrix.getelement(i, a));
+                names.push_back(m_file.economicflows[static_cast<std::size_t>(amount.item - 1)].name);
+            }
+            alternativedata->fmatrix.setelement(i, a, value);
+        }
+        for (const auto& [flow, names] : summed)
+            if (names.size() > 1)
+                m_added.summed.push_back(alternatives->getlabel(static_cast<std::int32_t>(a)) + " " +
+                                         alternatives->getname(static_cast<std::int32_t>(a)) + ": " +
+                                         economicflows->getlabel(flow) + " " + economicflows->getfullname(flow) +
+                                         " (" + joinednames(names) + ")");
         for (const FileAmount& amount : m_file.alternatives[k].industries)
             alternativedata->ymatrix.setelement(static_cast<std::uint32_t>(is + amount.item), a, amount.amount);
     }
@@ -2100,6 +2228,15 @@ std::vector<std::string> appendreport(const Added& added)
     line(added.compartments, " new compartments");
     line(added.regions, " new regions");
     line(added.attributes, " new attributes");
+    if (!added.summed.empty()) {
+        // A database appended to itself can give hundreds: the first few say what happened.
+        constexpr std::size_t shown = 20;
+        lines.emplace_back();
+        lines.push_back("Entries of flows of the file that landed on one flow of the project, summed: " +
+                        std::to_string(added.summed.size()));
+        for (std::size_t k = 0; k < added.summed.size() && k < shown; ++k) lines.push_back("- " + added.summed[k]);
+        if (added.summed.size() > shown) lines.push_back("- and " + std::to_string(added.summed.size() - shown) + " more");
+    }
     return lines;
 }
 

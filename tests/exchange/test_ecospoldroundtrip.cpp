@@ -488,6 +488,30 @@ void spoil()
     for (std::int32_t p = 1; p <= processes->count; ++p) putentry(false, 1, p, 99);
 }
 
+// A "steel" process of that code making a product of that name and giving off CO2.
+std::int32_t steel(const std::string& code, const std::string& product, float co2)
+{
+    const std::int32_t k = emitter("steel", code, "-", co2);
+    economicflows->items[economicflows->count - 1].name = product;
+    return k;
+}
+
+// The name of what process p makes.
+std::string makes(std::int32_t p) { return economicflows->items[processdata->getsinglefunctionalflow(p) - 1].name; }
+
+// The two processes exported, process `gone` deleted, every CO2 spoilt, and the file read back with
+// "Replace existing data".
+void readbackwithout(EcospoldProject& p, std::int32_t gone)
+{
+    const std::string file = p.file("Data.xml");
+    ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2]"));
+    deletemainitem('P', gone);
+    spoil();
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(processes->count, 2);
+}
+
 // The numbers of a document's data sets, in order.
 std::vector<std::int32_t> datasetnumbers(const std::string& document)
 {
@@ -573,49 +597,140 @@ TEST(ExportEcospoldData, SortedAndCutBeforeTheReadBackEachProcessReadsItsOwnData
     EXPECT_EQ(p.report(),
               (std::vector<std::string>{
                   "2 processes added", "4 processes replaced", "",
-                  "Data sets that find no process of their number, name and location, nor one of their name and "
-                  "location without a number of its own, read as new processes: 2 ([P5] b[US] (data set 10 of "
+                  "Data sets that find no process of their number, name and location, nor one of their name, "
+                  "location and products without a number of its own, read as new processes: 2 ([P5] b[US] (data set 10 of "
                   "Data.xml); [P6] d[US] (data set 7 of Data.xml))"}));
 }
 
 // Regression: "steel" with a number of its own and "steel" without one, the numbered one deleted
 // after the export. Both data sets found the unnumbered one by its name: in one list order it took
 // the deleted one's product and amounts (its own data set read into nothing), in the other the
-// deleted one was neither added back nor named. The export numbers the unnumbered one above every
-// number a process has, so its data set is the higher of the two; the other comes back as a new
-// process and is named, in either order.
+// deleted one was neither added back nor named. The unnumbered one reads the data set of what it
+// makes; the other comes back as a new process and is named, in either order.
 TEST(ExportEcospoldData, ADeletedNamesakeComesBackAndTheUnnumberedOneKeepsItsOwnData)
 {
     for (const bool numberedfirst : {true, false}) {
         SCOPED_TRACE(numberedfirst ? "the numbered one first" : "the unnumbered one first");
         EcospoldProject p;
-        const auto steel = [](const std::string& code, const std::string& product, float co2) {
-            const std::int32_t k = emitter("steel", code, "-", co2);
-            economicflows->items[economicflows->count - 1].name = product;
-            return k;
-        };
         const std::int32_t numbered = numberedfirst ? steel("5", "steel, converter", 1) : 0;
         steel("", "steel, electric", 2);
         const std::int32_t gone = numberedfirst ? numbered : steel("5", "steel, converter", 1);
-        const std::string file = p.file("Data.xml");
-        ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2]"));
-        deletemainitem('P', gone);
-        spoil();
-        p.options.ecospold.replace = true;
-        ASSERT_TRUE(p.import(file));
-        ASSERT_EQ(processes->count, 2);
+        readbackwithout(p, gone);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         EXPECT_EQ(processes->items[0].code, "");
         EXPECT_EQ(co2of(1), 2);
-        EXPECT_EQ(economicflows->items[processdata->getsinglefunctionalflow(1) - 1].name, "steel, electric");
+        EXPECT_EQ(makes(1), "steel, electric");
         EXPECT_EQ(processes->items[1].code, "5");
         EXPECT_EQ(co2of(2), 1);
-        EXPECT_EQ(economicflows->items[processdata->getsinglefunctionalflow(2) - 1].name, "steel, converter");
+        EXPECT_EQ(makes(2), "steel, converter");
         EXPECT_EQ(p.report(), (std::vector<std::string>{
                                   "1 processes added", "1 processes replaced", "",
                                   "Data sets that find no process of their number, name and location, nor one of "
-                                  "their name and location without a number of its own, read as new processes: 1 "
-                                  "([P2] steel (data set 5 of Data.xml))"}));
+                                  "their name, location and products without a number of its own, read as new "
+                                  "processes: 1 ([P2] steel (data set 5 of Data.xml))"}));
     }
+}
+
+// Regression: two "steel" processes without a number, one making prod3 (CO2 1.1) and buying 2 tkm
+// of an industry's transport (CO2 0.1 per tkm), the other making prod4 (CO2 1.2); the second
+// deleted after the export. The remaining one took the data set the export numbered higher, its
+// twin's: 1 prod3 gave 1.1 and the deleted twin came back making prod3. Each twin is told by what
+// it makes: the one left reads its own data set, keeping its transport, which the file cannot
+// hold (1.3 / 1.2), and the deleted one comes back named, whichever is deleted.
+TEST(ExportEcospoldData, TwinsWithoutANumberEachReadTheirOwnDataSetWhicheverIsDeleted)
+{
+    for (const std::int32_t gone : {1, 2}) {
+        SCOPED_TRACE(gone);
+        CalculatedEcospoldProject p;
+        for (const auto& [product, co2] : {std::pair{"prod3", 1.1F}, std::pair{"prod4", 1.2F}}) {
+            steel("", product, co2);
+            alternativedata->fmatrix.setelement(static_cast<std::uint32_t>(economicflows->count),
+                                                static_cast<std::uint32_t>(append(alternatives, product)), 1);
+        }
+        append(industries, "transport");
+        industrydata->imatrix.setelement(1, 1, 0.1F);
+        processdata->hmatrix.setelement(1, 1, -2);
+        projectdata->blockA11 = projectdata->blockA12 = projectdata->blockA21 = projectdata->blockA22 = true;
+        readbackwithout(p, gone);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        EXPECT_EQ(makes(1), gone == 1 ? "prod4" : "prod3");
+        EXPECT_EQ(makes(2), gone == 1 ? "prod3" : "prod4");
+        EXPECT_EQ(co2of(1), gone == 1 ? 1.2F : 1.1F);
+        EXPECT_EQ(co2of(2), gone == 1 ? 1.1F : 1.2F);
+        EXPECT_EQ(p.report(), (std::vector<std::string>{
+                                  "1 processes added", "1 processes replaced", "",
+                                  "Data sets that find no process of their number, name and location, nor one of "
+                                  "their name, location and products without a number of its own, read as new "
+                                  "processes: 1 ([P2] steel (data set " + std::to_string(2 + gone) + " of Data.xml))"}));
+        // The deleted one's purchases are gone with it; the one left buys what it bought.
+        for (const auto& [alternative, co2] : {std::pair{1U, gone == 1 ? 1.1 : 1.3}, std::pair{2U, 1.2}}) {
+            SCOPED_TRACE(alternative);
+            results->solve(alternative);
+            ASSERT_EQ(results->solved, 1);
+            EXPECT_NEAR(results->inventory.getelement(1), co2, 1e-6);
+        }
+    }
+}
+
+// Regression: "steel" coded 3 (prod3, CO2 1.1) exported, then deleted, and a "steel" of the user's
+// own added without a code (prod5, CO2 5.5), asked for by an alternative. Read back, the user's
+// steel took the data set (its product and the alternative's demand lost). It makes something
+// else: it keeps its data, and steel 3 comes back beside it, named.
+TEST(ExportEcospoldData, ANamesakeTheUserAddedKeepsItsDataAndTheDeletedProcessComesBack)
+{
+    CalculatedEcospoldProject p;
+    steel("3", "prod3", 1.1F);
+    const std::string file = p.file("Data.xml");
+    ASSERT_TRUE(ExportEcospoldData(file, "[P1]"));
+    deletemainitem('P', 1);
+    steel("", "prod5", 5.5F);
+    alternativedata->fmatrix.setelement(static_cast<std::uint32_t>(economicflows->count),
+                                        static_cast<std::uint32_t>(append(alternatives, "five")), 1);
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(processes->count, 2);
+    EXPECT_EQ(makes(1), "prod5");
+    EXPECT_EQ(co2of(1), 5.5F);
+    EXPECT_EQ(processes->items[1].code, "3");
+    EXPECT_EQ(makes(2), "prod3");
+    EXPECT_EQ(co2of(2), 1.1F);
+    EXPECT_EQ(p.report(), (std::vector<std::string>{
+                              "1 processes added", "",
+                              "Data sets that find no process of their number, name and location, nor one of their "
+                              "name, location and products without a number of its own, read as new processes: 1 "
+                              "([P2] steel (data set 3 of Data.xml))"}));
+    results->solve(1);
+    ASSERT_EQ(results->solved, 1);
+    EXPECT_NEAR(results->inventory.getelement(1), 5.5, 1e-6);
+}
+
+// Twins of one name and product, both without a number, one deleted: the file holds two data sets
+// either of which could be the one left's. It keeps its data; both come in as new processes, and
+// the report says why, and that the product now has more producers.
+TEST(ExportEcospoldData, TwinsOfOneProductTheFileCannotTellApartAreReadAsNewBesideTheOneLeft)
+{
+    EcospoldProject p;
+    emitter("steel", "", "-", 1.1F);
+    emitter("steel", "", "-", 1.2F);
+    const std::string file = p.file("Data.xml");
+    ASSERT_TRUE(ExportEcospoldData(file, "[P1],[P2]"));
+    deletemainitem('P', 2);
+    putentry(false, 1, 1, 9);
+    p.options.ecospold.replace = true;
+    ASSERT_TRUE(p.import(file));
+    ASSERT_EQ(processes->count, 3);
+    EXPECT_EQ(co2of(1), 9);
+    EXPECT_EQ(co2of(2), 1.1F);
+    EXPECT_EQ(co2of(3), 1.2F);
+    const std::vector<std::string> report = p.report();
+    ASSERT_EQ(report.size(), 4U);
+    EXPECT_EQ(report[0], "2 processes added");
+    EXPECT_EQ(report[2],
+              "Data sets read as new processes beside a process of their name, location and products without a "
+              "number of its own: the file holds more than one such data set and cannot tell which was written of it, "
+              "which keeps its data: 2 ([P2] steel (data set 3 of Data.xml): [P1] steel; [P3] steel (data set 4 of "
+              "Data.xml): [P1] steel)");
+    EXPECT_EQ(report[3].substr(0, 40), "Data sets read as new processes that mak");
 }
 
 // Regression: a process renamed after the export was found by the name its EcoSpold record still
@@ -643,8 +758,8 @@ TEST(ExportEcospoldData, AProcessRenamedAfterTheExportIsNeverRenamedBackWithoutA
          },
          "steel, recycled",
          {"1 processes added", "1 processes replaced", "",
-          "Data sets that find no process of their number, name and location, nor one of their name and location "
-          "without a number of its own, read as new processes: 1 ([P3] \"green steel\"[RER] (data set 1 of "
+          "Data sets that find no process of their number, name and location, nor one of their name, location and "
+          "products without a number of its own, read as new processes: 1 ([P3] \"green steel\"[RER] (data set 1 of "
           "Data.xml))",
           "Data sets read as new processes that make what a process of the project makes, so that it now has more "
           "than one producer: 1 ([P3] \"green steel\"[RER] (data set 1 of Data.xml): [G1] \"green steel\"[RER], also "

@@ -353,11 +353,12 @@ TEST(PublishedRelease, ExportedWholeAndReadBackWithReplaceEachProcessKeepsItsDat
 // of "NaN" on the first such product of its unit, region and kind (a product of another name,
 // such as "Disposal, solid waste, unspecified"), and "Nickel compounds" on "Mercury compounds":
 // 607 questions, whatever the user answered a wrong flow or a doubled one. Now each appended
-// process has its entries on flows of the names its data set gives. The user is asked only where
-// an emission's real CAS number is another emission's in the same compartment (Sylvite and
-// Potassium chloride, Steatite and Talc, Limestone and Calcium carbonate twice), and answers keep
-// them apart here; the 4 products with a real CAS number find their flows by it, and the 531
-// others by name: no product is doubled.
+// process has its entries on flows of the names its data set gives. Where an emission's real CAS
+// number is another emission's in the same compartment (Sylvite and Potassium chloride, Steatite
+// and Talc, Limestone and Calcium carbonate twice), the second was matched to the first of the
+// code, and the user asked: answering Merge, 6 processes that have both lost an amount. Each now
+// finds the flow of its own name and code, with no question; the 4 products with a real CAS number
+// find their flows by it, and the 531 others by name: no flow is doubled.
 TEST(PublishedRelease, AppendedToItsOwnProjectEachProcessKeepsTheFlowsItsDataSetNames)
 {
     EcospoldProject p;
@@ -374,12 +375,11 @@ TEST(PublishedRelease, AppendedToItsOwnProjectEachProcessKeepsTheFlowsItsDataSet
     const std::string saved = p.file("release.lca");
     ASSERT_TRUE(writeproject(saved, false, nullptr, ""));
 
-    p.nameanswers.assign(10, 2);   // "Keep imported flow separate"
     ASSERT_TRUE(readproject(saved, true));
     ASSERT_EQ(processes->count, 2 * 631);
-    EXPECT_EQ(p.namequestions, 4);
+    EXPECT_EQ(p.namequestions, 0);
     EXPECT_EQ(economicflows->count, economic);
-    EXPECT_EQ(environmentalflows->count, environmental + 4);
+    EXPECT_EQ(environmentalflows->count, environmental);
     for (std::int32_t q = 1; q <= 631; ++q) {
         SCOPED_TRACE(processes->getdisplayname(q));
         EXPECT_EQ(entriesof(q + 631), entriesof(q));

@@ -173,6 +173,46 @@ TEST_F(Conversions, EveryEntryGoesAlongWithItsSpreadAndNotesThereAndBack)
     EXPECT_EQ(processdata->countfunctionalflows(works), 1);   // an input: no function
 }
 
+// Regression: a plant making A and B under both partitionings, fuel -2 MJ typed 0.3 / 0.7 (and 0.6 /
+// 0.4 under the second). Converted to an environmental flow the entry got the basis's factors (none
+// for typed ones: 0, the fuel in no product), and back again 0 again: the partitioning invalid, and
+// said only at the next calculation. The entry's factors go with it both ways; an amount of 0 with
+// a spread comes along without any.
+TEST_F(Conversions, TypedPartitionFactorsGoWithTheEntryThereAndBack)
+{
+    const std::int32_t a = good("A"), b = good("B"), fuel = good("fuel", "MJ");
+    const std::int32_t plant = process("plant"), boiler = process("boiler");
+    connect(a, plant, 1);
+    connect(b, plant, 1);
+    connect(fuel, plant, -2);
+    processdata->tmatrixdistr.setelement(fuel, boiler, 1);   // a spread on an amount of 0
+    processdata->tmatrixunc.setelement(fuel, boiler, 0.1F);
+    const std::vector<float> typed[2] = {{0.3F, 0.7F}, {0.6F, 0.4F}};
+    for (const int w : {1, 2}) {
+        partition(plant, basisflexible, w);
+        Tnummatrix3& store = w == 1 ? allocationdata->tmatrixall1 : allocationdata->tmatrixall2;
+        for (std::int32_t k = 1; k <= 2; ++k) {
+            writefactor(store, a, plant, k, k == 1 ? 1.0F : 0.0F);
+            writefactor(store, b, plant, k, k == 2 ? 1.0F : 0.0F);
+            writefactor(store, fuel, plant, k, typed[w - 1][static_cast<std::size_t>(k - 1)]);
+        }
+    }
+    ASSERT_EQ(status(plant, allocationpartitioning1), "-");
+
+    const std::int32_t g = convertedtoenvironmental(fuel, 1, true, false, {});
+    expectfactors(factors(allocationdata->imatrixall1, g, plant, 2), typed[0]);
+    expectfactors(factors(allocationdata->imatrixall2, g, plant, 2), typed[1]);
+    EXPECT_EQ(status(plant, allocationpartitioning1), "-");
+
+    const std::int32_t back = convertedtoeconomic(g, 0, true, false);
+    expectfactors(factors(allocationdata->tmatrixall1, back, plant, 2), typed[0]);
+    expectfactors(factors(allocationdata->tmatrixall2, back, plant, 2), typed[1]);
+    EXPECT_EQ(status(plant, allocationpartitioning1), "-");
+    EXPECT_EQ(status(plant, allocationpartitioning2), "-");
+    EXPECT_EQ(value(processdata->tmatrix, back, plant), -2);
+    EXPECT_EQ(value(processdata->tmatrixunc, back, boiler), 0.1F);
+}
+
 TEST_F(Conversions, LosingAlternativesOrAFunctionIsAskedFirst)
 {
     const std::int32_t steel = good("steel");

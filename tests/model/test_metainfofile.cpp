@@ -572,6 +572,7 @@ TEST(metainformationfile, ADamagedFileCostsOnlyWhatItCannotGive)
         std::string said;             // a line of the message; empty: no message
         bool processtaken;            // [P1]'s record is there
         bool categorytaken;           // so is [C1]'s
+        bool firstamount = false;     // [P1]'s amount is the first of two lines, 2.5
     };
     const Case cases[] = {
         {"another file", "KAVLA meta-information 1", "hello", "it is no meta-information file of KAVLA", false,
@@ -597,6 +598,8 @@ TEST(metainformationfile, ADamagedFileCostsOnlyWhatItCannotGive)
         {"a second line for an entry", "technology\t[G2]\t[P1]",
          "technology\t[G2]\t[P1]\t1\tlater\r\ntechnology\t[G2]\t[P1]",
          "1 code or comment of a data entry given a second time, not read", true, true},
+        {"a field given twice in a block", "ecospold.amount\t2.5", "ecospold.amount\t2.5\r\necospold.amount\t7",
+         "[P1] steel production: a field given a second time, not read (ecospold.amount)", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -616,6 +619,7 @@ TEST(metainformationfile, ADamagedFileCostsOnlyWhatItCannotGive)
         EXPECT_EQ(processes->count, 2);
         EXPECT_EQ(static_cast<bool>(processes->items[0].metainformation1), c.processtaken);
         EXPECT_EQ(static_cast<bool>(categories->items[0].metainformation1), c.categorytaken);
+        if (c.firstamount) EXPECT_EQ(processes->items[0].metainformation1->amount, 2.5F);
         const std::vector<std::string> told = p.user.texts(Shown::information);
         ASSERT_EQ(told.size(), 1U);
         EXPECT_NE(told[0].find("- " + c.said + "\n"), std::string::npos) << told[0];

@@ -892,6 +892,106 @@ TEST_F(ReaderFixture, AnAppendedFlowJoinsOnlyAFlowOfItsOwnUnit)
     }
 }
 
+// Regression: Limestone and Calcium carbonate share the CAS number 471-34-1 in one compartment (17
+// and 35 exchanges of the published release). Appended, the file's Calcium carbonate was matched to
+// the first flow of that code, Limestone, and a process that has both kept one amount: the later
+// written over the earlier. A project appended to itself now maps each flow onto itself (no
+// question asked); appended to an older save that holds only Limestone, answering Merge, the two
+// amounts of a process are summed with the spread of the sum (normals: variances add, 0.004 and
+// 0.003 give 0.005), its typed partition factors weighed by the amounts (slot a: (0.3 x 0.0845 +
+// 0.5 x 0.0381) / 0.1226 = 0.36215), and the report names the entry.
+TEST_F(ReaderFixture, TwoFlowsOfOneCodeInOneProcessKeepEveryAmountWhenAppended)
+{
+    const auto limestone = [] {
+        const std::int32_t k = environmentalflows->count + 1;
+        environmentalflows->insertitem(k);
+        Tenvironmentalflow& flow = environmentalflows->items[static_cast<std::size_t>(k - 1)];
+        flow.code = "471-34-1";
+        flow.unit = units->findoradd("kg");
+        flow.compartment = compartments->findoradd("resources");
+        return k;
+    };
+    environmentalflows->items[static_cast<std::size_t>(limestone() - 1)].name = "Limestone";
+    environmentalflows->items[static_cast<std::size_t>(limestone() - 1)].name = "Calcium carbonate";
+    processes->insertitem(1);
+    processes->items[0].name = "PVC roofing";
+    for (const std::uint32_t g : {1U, 2U}) {
+        economicflows->insertitem(static_cast<std::int32_t>(g));
+        economicflows->items[g - 1].name = g == 1 ? "membrane" : "offcuts";
+        processdata->tmatrix.setelement(g, 1, 1);
+    }
+    processes->items[0].allocationmethod = allocationpartitioning1;
+    processes->items[0].basis1 = basisflexible;
+    const float factors[4][2] = {{1, 0}, {0, 1}, {0.3F, 0.7F}, {0.5F, 0.5F}};   // G1, G2, E1, E2
+    for (std::int32_t k = 1; k <= 2; ++k)
+        for (std::int32_t slot = 1; slot <= 2; ++slot) {
+            writefactor(allocationfields->tmatrixall1, k, 1, slot, factors[k - 1][slot - 1]);
+            writefactor(allocationfields->imatrixall1, k, 1, slot, factors[k + 1][slot - 1]);
+        }
+    const float amount[2] = {-0.0845F, -0.0381F}, sigma[2] = {0.004F, 0.003F};
+    for (std::uint32_t e = 1; e <= 2; ++e) {
+        processdata->imatrix.setelement(e, 1, amount[e - 1]);
+        processdata->imatrixdistr.setelement(e, 1, 1);
+        processdata->imatrixunc.setelement(e, 1, sigma[e - 1]);
+    }
+    // An alternative asks for two goods of one code.
+    const auto sand = [] {
+        const std::int32_t k = economicflows->count + 1;
+        economicflows->insertitem(k);
+        economicflows->items[static_cast<std::size_t>(k - 1)].code = "14808-60-7";
+        return k;
+    };
+    economicflows->items[static_cast<std::size_t>(sand() - 1)].name = "sand";
+    economicflows->items[static_cast<std::size_t>(sand() - 1)].name = "silica";
+    alternatives->insertitem(1);
+    alternatives->items[0].name = "roof";
+    alternativedata->fmatrix.setelement(3, 1, 2);
+    alternativedata->fmatrix.setelement(4, 1, 3);
+    const std::string path = (folder.path / "roofing.lca").string();
+    ASSERT_TRUE(writeproject(path, true, nullptr, ""));
+
+    {
+        SCOPED_TRACE("appended to itself");
+        user.shown.clear();
+        readproject(path, true);
+        EXPECT_EQ(environmentalflows->count, 2);
+        EXPECT_EQ(economicflows->count, 4);
+        EXPECT_EQ(user.shown.back().lines, (std::vector<std::string>{"1 new alternatives", "1 new processes"}));
+        EXPECT_EQ(at(alternativedata->fmatrix, 4, 2), 3);
+        for (std::uint32_t e = 1; e <= 2; ++e) {
+            EXPECT_EQ(at(processdata->imatrix, e, 2), amount[e - 1]);
+            EXPECT_EQ(at(processdata->imatrixunc, e, 2), sigma[e - 1]);
+            for (std::int32_t slot = 1; slot <= 2; ++slot)
+                EXPECT_EQ(readfactor(allocationfields->imatrixall1, static_cast<std::int32_t>(e), 2, slot),
+                          factors[e + 1][slot - 1]);
+        }
+    }
+    {
+        SCOPED_TRACE("appended to an older save that holds only Limestone");
+        project.newproject();
+        environmentalflows->items[static_cast<std::size_t>(limestone() - 1)].name = "Limestone";
+        economicflows->items[static_cast<std::size_t>(sand() - 1)].name = "sand";
+        user.shown.clear();
+        user.answerchoice(1);   // Merge; use resident name: silica
+        user.answerchoice(1);   // and Calcium carbonate
+        readproject(path, true);
+        ASSERT_EQ(environmentalflows->count, 1);
+        EXPECT_FLOAT_EQ(at(processdata->imatrix, 1, 1), -0.1226F);
+        EXPECT_EQ(processdata->imatrixdistr.getelement(1, 1), 1U);
+        EXPECT_NEAR(at(processdata->imatrixunc, 1, 1), 0.005, 1e-7);
+        EXPECT_NEAR(readfactor(allocationfields->imatrixall1, 1, 1, 1), 0.3621533, 1e-6);
+        EXPECT_NEAR(readfactor(allocationfields->imatrixall1, 1, 1, 2), 0.6378467, 1e-6);
+        EXPECT_EQ(at(alternativedata->fmatrix, 1, 1), 5);
+        EXPECT_EQ(user.shown.back().lines,
+                  (std::vector<std::string>{"1 new alternatives", "1 new processes", "2 new economic flows", "",
+                                            "Entries of flows of the file that landed on one flow of the project, "
+                                            "summed: 2",
+                                            "- [P1] " + processes->getfullname(1) + ": [E1] " +
+                                                environmentalflows->getfullname(1) + " (Limestone, Calcium carbonate)",
+                                            "- [A1] roof: [G1] sand (sand, silica)"}));
+    }
+}
+
 TEST_F(ReaderFixture, AppendedAttributeValuesGoToTheAttributeOfTheSameName)
 {
     attributes->findoradd("volume");
