@@ -131,9 +131,11 @@ bool runssolve()
     return system.solve(demand, scaling);
 }
 
-// Whether runs s (`count` demands, one after another) cross a singularity that the baseline of
-// their demand does not: a scaling factor below 0 where the baseline's is above 0, both beyond
-// the rounding of the largest run of that demand. The baseline is worked out once per demand.
+// Whether runs s (`count` demands, one after another) give a scaling factor of the other sign than
+// the baseline of their demand, either way, both beyond the rounding of the largest baseline
+// factor of that demand. A draw past a singularity of the technology matrix (its determinant of
+// the other sign) turns them all; an input drawn across 0 may turn those it feeds. The baseline
+// is worked out once per demand.
 bool crosses(RunSystem& system, std::span<const double> demand, std::span<const double> s, std::uint32_t count,
              std::vector<double>& demanded, std::vector<double>& baseline)
 {
@@ -148,7 +150,7 @@ bool crosses(RunSystem& system, std::span<const double> demand, std::span<const 
         for (std::size_t j = first; j < first + columns; ++j) largest = std::max(largest, std::fabs(baseline[j]));
         const double rounding = 1e-9 * largest;
         for (std::size_t j = first; j < first + columns; ++j)
-            if (s[j] < -rounding && baseline[j] > rounding) return true;
+            if ((s[j] < -rounding && baseline[j] > rounding) || (s[j] > rounding && baseline[j] < -rounding)) return true;
     }
     return false;
 }

@@ -89,9 +89,10 @@ public:
 class Tuncertainresults : public calc::detail::RunLevels {
 public:
     std::uint32_t failedruns = 0;
-    // Whether the last run solved has a scaling factor below 0 where the baseline of its demand
-    // has one above 0: its draw lies past a singularity of the technology matrix, where the
-    // determinant has the other sign. Counted in crossedruns.
+    // Whether the last run solved has a scaling factor of the other sign than the baseline of its
+    // demand (below 0 where the baseline's is above, or above where it is below): so does a draw
+    // past a singularity of the technology matrix, where the determinant has the other sign, or
+    // one that takes an input across 0. Counted in crossedruns.
     bool crossed = false;
     std::uint32_t crossedruns = 0;
 
@@ -119,7 +120,7 @@ public:
     Tnummatrix normalised;            // selected categories x alternatives
     Tnumvector weightedindex;         // alternatives
     std::uint32_t failedruns = 0;
-    // As for one alternative: the last run crossed a singularity for some demand.
+    // As for one alternative: the last run turned a scaling factor's sign for some demand.
     bool crossed = false;
     std::uint32_t crossedruns = 0;
 

@@ -485,11 +485,13 @@ std::vector<std::string> runnotes(const RunStore& runs)
     if (failed > 0)
         lines.push_back(std::to_string(failed) + " of " + std::to_string(failed + runs.runs()) +
                         " runs left out: their sampled system has no solution");
-    // Kept as drawn, but a mean over both sides of a singularity describes neither.
+    // Kept as drawn, but a mean over both signs describes neither. What was checked is the sign of
+    // the scaling factors, not the determinant: the words name both causes.
     if (const std::uint32_t crossed = runs.crossedruns(); crossed > 0)
         lines.push_back(std::to_string(crossed) + " of " + std::to_string(failed + runs.runs()) +
-                        " runs gave scaling factors below 0 where the baseline has none: their sampled technology matrix "
-                        "lies past a singularity (its determinant changed sign). They are in the statistics as drawn.");
+                        " runs gave scaling factors of the other sign than the baseline's: so does a sampled technology "
+                        "matrix past a singularity (its determinant of the other sign), or an input drawn across 0. "
+                        "They are in the statistics as drawn.");
     if (!runs.stopped.note.empty()) lines.push_back(runs.stopped.note);
     return lines;
 }

@@ -495,41 +495,51 @@ TEST_F(Propagation, AnEntryThatCannotBeDrawnStopsOnlyTheAlternativesItReaches)
 
 // A regular loop, A = [[1, -0.9], [-1.05, 1]] (det 0.055), with a lognormal of GSD^2 1.5 on the
 // 0.9 (sigma ln(1.5) / 2): where a draw exceeds 1 / 1.05 the determinant turns negative and both
-// scaling factors with it (the baseline of one unit of G1: 18.18 and 19.09). That happens with
-// probability 0.3518 (ln x normal about ln 0.9 - sigma^2 / 2), 704 +- 21 of 2,000 runs, which were
-// averaged without a word. They stay in the statistics as drawn, and are counted and said; a
-// spread that stays clear of the singularity says nothing.
-TEST_F(Propagation, RunsPastASingularityAreCountedAndSaid)
+// scaling factors with it (the baseline of one unit of G1: 18.18 and 19.09; of minus one unit:
+// -18.18 and -19.09). That happens with probability 0.3518 (ln x normal about ln 0.9 - sigma^2 /
+// 2; numpy, 200,000 draws: 0.3515 for either demand), 704 +- 21 of 2,000 runs, which were averaged
+// without a word, and for a negative demand not even counted. They stay in the statistics as drawn,
+// and are counted and said whatever the sign of the demand, for one alternative and for all at
+// once; a spread that stays clear of the singularity says nothing.
+TEST_F(Propagation, RunsPastASingularityAreCountedAndSaidWhateverTheSignOfTheDemand)
 {
     tm.setelement(2, 1, -1.05F);
     tm.setelement(1, 2, -0.9F);
     technology.set(2, 1, 0, 0);
-    UncertaintyView v = inventoryview(1, 0, 2000);
-    v.level = 1;
-    for (const float gsd2 : {1.5F, 1.01F}) {
-        SCOPED_TRACE(gsd2);
-        technology.set(1, 2, 4, std::log(gsd2) / 2);
-        solve(1);
-        ASSERT_NEAR(static_cast<double>(results->scaling.getelement(1)), 1 / 0.055, 1e-4);
-        RunStore runs;
-        seedrandom(7);
-        ASSERT_EQ(drawruns(v, runs), PropagationEnd::done);
-        ASSERT_EQ(runs.runs(), 2000U);
-        std::uint32_t negative = 0;
-        for (const float s1 : runs.column(1)) negative += s1 < 0 ? 1 : 0;
-        EXPECT_EQ(runs.crossedruns(), negative);
-        if (gsd2 > 1.1F) {
-            EXPECT_NEAR(static_cast<double>(negative), 704, 64);   // kept as drawn, among the 2,000
-            ASSERT_EQ(runnotes(runs).size(), 1U);
-            EXPECT_EQ(runnotes(runs)[0], std::to_string(negative) +
-                                             " of 2000 runs gave scaling factors below 0 where the baseline has none: "
-                                             "their sampled technology matrix lies past a singularity (its determinant "
-                                             "changed sign). They are in the statistics as drawn.");
-        } else {
-            EXPECT_EQ(negative, 0U);
-            EXPECT_TRUE(runnotes(runs).empty());
+    secondalternative();
+    fm.setelement(2, 2, 0);
+    fm.setelement(1, 2, -1);   // alternative 2: minus one unit of G1
+    for (const std::uint32_t alternative : {1U, 2U, 0U})
+        for (const float gsd2 : {1.5F, 1.01F}) {
+            SCOPED_TRACE(std::to_string(alternative) + " " + std::to_string(gsd2));
+            technology.set(1, 2, 4, std::log(gsd2) / 2);
+            solve(alternative == 0 ? 1 : alternative);
+            const double baseline = alternative == 2 ? -1 / 0.055 : 1 / 0.055;
+            ASSERT_NEAR(static_cast<double>(results->scaling.getelement(1)), baseline, 1e-4);
+            UncertaintyView v = inventoryview(alternative, 0, 2000);
+            v.level = 1;
+            v.items[0] = alternative == 0 ? 1 : 0;   // all alternatives: process 1
+            RunStore runs;
+            seedrandom(7);
+            ASSERT_EQ(drawruns(v, runs), PropagationEnd::done);
+            ASSERT_EQ(runs.runs(), 2000U);
+            // Of the other sign than the baseline: s1 > 0 for the negative demand.
+            std::uint32_t other = 0;
+            for (const float s1 : runs.column(1)) other += (alternative == 2 ? s1 > 0 : s1 < 0) ? 1 : 0;
+            EXPECT_EQ(runs.crossedruns(), other);
+            if (gsd2 > 1.1F) {
+                EXPECT_NEAR(static_cast<double>(other), 704, 64);   // kept as drawn, among the 2,000
+                ASSERT_EQ(runnotes(runs).size(), 1U);
+                EXPECT_EQ(runnotes(runs)[0], std::to_string(other) +
+                                                 " of 2000 runs gave scaling factors of the other sign than the "
+                                                 "baseline's: so does a sampled technology matrix past a singularity "
+                                                 "(its determinant of the other sign), or an input drawn across 0. They "
+                                                 "are in the statistics as drawn.");
+            } else {
+                EXPECT_EQ(other, 0U);
+                EXPECT_TRUE(runnotes(runs).empty());
+            }
         }
-    }
 }
 
 TEST_F(Propagation, CancelLeavesNothingStored)
