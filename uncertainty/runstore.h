@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-// The table columns (alternatives, with all alternatives at once) that an entry no run can draw
-// stops, and why in words: they show no statistics. Empty where nothing is stopped.
+// The table columns (alternatives, with all alternatives at once; items, with one alternative)
+// that an entry no run can draw stops, and why in words: they show no statistics. Empty where
+// nothing is stopped.
 struct StoppedColumns {
     std::vector<std::uint32_t> columns;   // ascending
     std::string note;
@@ -66,5 +67,5 @@ private:
 struct FirstOrderResult {
     std::vector<float> baseline;
     std::vector<float> variance;
-    StoppedColumns stopped;   // all alternatives: those an entry that cannot be drawn stops
+    StoppedColumns stopped;   // those an entry that cannot be drawn stops
 };

@@ -375,7 +375,8 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
     if (mode == samplingresults::runs) {
         if (layout == UncertaintyLayout::items) {
             table = runstable(table, runs, [&runs](std::uint32_t r, int col) {
-                return extendedtostr(runs.value(r, static_cast<std::uint32_t>(col)));
+                const auto c = static_cast<std::uint32_t>(col);
+                return runs.stopped.has(c) ? std::string() : extendedtostr(runs.value(r, c));
             });
         } else if (layout == UncertaintyLayout::alternatives) {
             const int unitcol = g.ColCount() - 1;
@@ -398,6 +399,7 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
     if (layout == UncertaintyLayout::items) {
         table.percents.assign(static_cast<std::size_t>(std::max(g.RowCount() - 1, 0)), 0.0F);
         for (std::uint32_t c = 1; c <= runs.columns() && static_cast<int>(c) < g.RowCount(); ++c) {
+            if (runs.stopped.has(c)) continue;   // an entry no run can draw reaches it
             const Tnumvector v = runs.columnvector(c);
             const int row = static_cast<int>(c);
             if (mode == samplingresults::parametric) {
@@ -517,6 +519,7 @@ void tabulatefirstorder(UncertaintyTable& table, const UncertaintyView& view, co
     case UncertaintyLayout::items:
         table.percents.assign(static_cast<std::size_t>(std::max(g.RowCount() - 1, 0)), 0.0F);
         for (std::size_t k = 0; k < result.variance.size() && static_cast<int>(k) + 1 < g.RowCount(); ++k) {
+            if (result.stopped.has(static_cast<std::uint32_t>(k) + 1)) continue;
             putacross(g, static_cast<int>(k) + 1, cellsof(k));
             table.percents[k] = cvof(k).value_or(0.0F);
         }
