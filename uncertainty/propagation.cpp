@@ -159,9 +159,9 @@ ResultChoice resultof(int level, std::uint32_t item)
     return {static_cast<std::uint8_t>(level), level == 5 ? 0U : item};
 }
 
-// "[A2], [A5] and 3 more alternatives": five named, then the count of the others; six are all
-// named, and one more is "1 more alternative".
-std::string labelsnamed(const std::vector<std::string>& labels, const char* one, const char* many)
+// "[A2], [A5] and 3 more alternatives": five named, then the count of the others, or all six
+// (never "1 more").
+std::string labelsnamed(const std::vector<std::string>& labels, const char* more)
 {
     const std::size_t shown = labels.size() == 6 ? 6 : 5;
     std::string text;
@@ -169,8 +169,7 @@ std::string labelsnamed(const std::vector<std::string>& labels, const char* one,
         if (k > 0) text += k + 1 == labels.size() ? " and " : ", ";
         text += labels[k];
     }
-    if (labels.size() > shown)
-        text += " and " + std::to_string(labels.size() - shown) + " more " + (labels.size() - shown == 1 ? one : many);
+    if (labels.size() > shown) text += " and " + std::to_string(labels.size() - shown) + " more " + more;
     return text;
 }
 
@@ -185,7 +184,7 @@ std::string columnsnamed(const UncertaintyView& view, const std::vector<std::uin
         else if (view.level == 2) labels.push_back(makeitemlabel(Titemlabel{'E', static_cast<std::int32_t>(c), ' '}));
         else labels.push_back(trans->getcategorylabel(c));
     }
-    return view.alternative == 0 ? labelsnamed(labels, "alternative", "alternatives") : labelsnamed(labels, "item", "items");
+    return labelsnamed(labels, view.alternative == 0 ? "alternatives" : "items");
 }
 
 // The entries no run can draw, judged for the view's results: its item (or every item of the

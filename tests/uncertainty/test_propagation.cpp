@@ -551,6 +551,25 @@ TEST_F(Propagation, AnEntryThatCannotBeDrawnStopsOnlyTheAlternativesItReaches)
     EXPECT_FLOAT_EQ(first.variance[1], 0.64F);
 }
 
+// The alternatives an entry stops are named five at a time, the others counted: six are named in
+// full, where "[A5] and 1 more alternatives" had stood.
+TEST_F(Propagation, TheStoppedAlternativesAreNamedFiveAtATimeOrAllSix)
+{
+    technology.set(2, 1, 1, -0.05F);   // reaches g1 wherever P1 runs
+    for (const std::uint32_t stopped : {6U, 7U}) {
+        in.alternatives = static_cast<std::int32_t>(stopped) + 1;
+        for (std::uint32_t a = 1; a <= stopped; ++a) fm.setelement(1, a, 1);
+        fm.setelement(2, stopped + 1, 1);   // the last demands G2 only: P1 does not run
+        solve(1);
+        RunStore runs;
+        ASSERT_EQ(drawruns(inventoryview(0, 1, 20), runs), PropagationEnd::done);
+        ASSERT_EQ(runs.stopped.columns.size(), stopped);
+        const std::string named = runnotes(runs).at(0);
+        EXPECT_EQ(named.substr(0, named.find(':')), stopped == 6 ? "Nothing for [A1], [A2], [A3], [A4], [A5] and [A6]"
+                                                                 : "Nothing for [A1], [A2], [A3], [A4], [A5] and 2 more alternatives");
+    }
+}
+
 // A CO2 entry no run can draw (B(1, 1), P1's E1, normal of spread -0.2) beside a CH4 one that can
 // (B(2, 1), P1's E2, sd 0.1): the CO2 entry reaches no CH4 result, and refused them all, in
 // the all-alternatives view too ("Nothing for [A1]..."). Judged per result: the CH4 results of
