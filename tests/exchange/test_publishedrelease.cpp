@@ -154,16 +154,20 @@ TEST(PublishedRelease, ImportedAsTheUserDoesItSolvesToTheLeastNormRuns)
     ASSERT_TRUE(p.import(p.write("EcoSpold_631_processes_2021-01-24T02-23-16.xml", xml)));
     ASSERT_EQ(processes->count, 631);
 
+    // The exchanges the report's lines that begin so name, by data set.
+    const auto named = [&p](const std::string& start) {
+        std::size_t count = 0;
+        for (const std::string& line : p.notes())
+            if (line.starts_with(start)) {
+                const std::string entries = line.substr(line.find("xml): ") + 6);
+                count += static_cast<std::size_t>(std::count(entries.begin(), entries.end(), ';')) + 1;
+            }
+        return count;
+    };
     // 19 triangles of three scanners give their minValue above their maxValue: each is read with
     // its bounds in order, and named. A negative width had been stored without a word, and no
     // Monte Carlo run of a project holding one could be drawn.
-    std::size_t reversed = 0;
-    for (const std::string& line : p.notes())
-        if (line.starts_with("Ranges whose minimum is above their maximum, read with their bounds in order, in ")) {
-            const std::string entries = line.substr(line.find("xml): ") + 6);
-            reversed += static_cast<std::size_t>(std::count(entries.begin(), entries.end(), ';')) + 1;
-        }
-    EXPECT_EQ(reversed, 19U);
+    EXPECT_EQ(named("Ranges whose minimum is above their maximum, read with their bounds in order, in "), 19U);
     EXPECT_TRUE(p.reported("in [P360] Scanner, i1150 desktop and i1190 desktop (data set 258983 of "
                            "EcoSpold_631_processes_2021-01-24T02-23-16.xml): Transport, combination truck, average fuel mix "
                            "(minValue 0.07, maxValue 0.015)"));
@@ -174,13 +178,7 @@ TEST(PublishedRelease, ImportedAsTheUserDoesItSolvesToTheLeastNormRuns)
     // value lies outside their range or on a bound (a reader of its own over the file counts them,
     // in single precision with the same rounding) keep no distribution and are named, among them
     // the pipeline of 259043 (8.9 % of its draws had been below 0) and the truck of 258983 (46 %).
-    std::size_t offrange = 0;
-    for (const std::string& line : p.notes())
-        if (line.starts_with("Ranges whose mean value lies outside them or on a bound")) {
-            const std::string entries = line.substr(line.find("xml): ") + 6);
-            offrange += static_cast<std::size_t>(std::count(entries.begin(), entries.end(), ';')) + 1;
-        }
-    EXPECT_EQ(offrange, 17U);
+    EXPECT_EQ(named("Ranges whose mean value lies outside them or on a bound"), 17U);
     EXPECT_TRUE(p.reported("(data set 259043 of EcoSpold_631_processes_2021-01-24T02-23-16.xml): Transport, pipeline, "
                            "natural gas (mean 0.00136, range 0.0068 to 0.0021)"));
     // The summed truck of 258983 (6.65 in 6.0 to 7.3, and 0.001 of a range that does not hold

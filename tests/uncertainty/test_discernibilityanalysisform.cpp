@@ -255,6 +255,8 @@ TEST_F(DiscernibilityWindow, RunsPastASingularityAreSaidBesideTheTableAndPrinted
     fm.setelement(1, 2, -1);
     sessionsettings->montecarloruns = 2000;
     const auto form = window();
+    form->resize(900, 480);
+    form->screenshot();   // shown, and so refreshed
     form->showpage(form->ScalingFactorsTabSheet);
     form->MethodButtons->button(0)->click();
     choose(*form, discernibility::parametric, discernibility::independent);
@@ -269,6 +271,10 @@ TEST_F(DiscernibilityWindow, RunsPastASingularityAreSaidBesideTheTableAndPrinted
     const std::string said = str(form->RunNotesLabel->text());
     EXPECT_EQ(said.rfind(std::to_string(positive) + " of 2000 runs gave scaling factors of the other sign than the "
                          "baseline's", 0), 0U) << said;
+
+    form->screenshot();   // laid out with the note
+    expectinsidewindow(*form);
+    EXPECT_TRUE(form->screenshot().save(testpicture("discernibilityrunnotes.png"), "PNG"));
 
     const std::string printed = printedtext([&form] { form->PrintButtonClick(); });
     EXPECT_EQ(printed.substr(0, printed.find("Parameter\t")),
