@@ -332,32 +332,6 @@ long double precisionepsilon(std::int32_t inversionprecision)
 // The figures of a solve as the matrix pages give them: MB and s to three digits.
 std::string figure(double x) { return format_general(x, 3, '.'); }
 
-// Why Gauss-Jordan or the SVD did not solve a matrix the LU factorisation solves (condition its
-// estimate there, 0 where it finds the matrix singular too: then the diagnosis speaks), and
-// what does.
-std::string precisionlimittext(const ResultInput& opt, float condition)
-{
-    static const char* const names[] = {"single", "single", "double", "quadruple"};
-    const std::int32_t precision = std::clamp(opt.inversionprecision, 0, 3);
-    const auto limit = [](std::int32_t p) { return 1 / precisionepsilon(p); };
-    // Far within what the precision resolves, the method failed for another reason.
-    if (!(condition > 0) || condition < 1e-3 * limit(precision)) return {};
-    std::string text = opt.inversionmethod == 2 ? "Gauss-Jordan elimination" : "The singular value decomposition";
-    text += std::string(" in ") + names[precision] +
-            " precision cannot solve this system: the condition number of its technology matrix" +
-            (opt.rescaling == 1 || opt.rescaling == 2 ? " as rescaled" : "") + ", about " + figure(condition) +
-            ", is beyond the " + figure(static_cast<double>(limit(precision))) + " that " + names[precision] +
-            " precision can tell from a singular matrix. LU factorisation solves it";
-    // A precision that leaves three digits of the runs at that condition.
-    for (std::int32_t higher = std::max(precision, 1) + 1; higher <= 3; ++higher)
-        if (condition < 1e-3 * limit(higher)) {
-            text += std::string(", and so does the inversion precision \"") + (higher == 2 ? "Double" : "Quadruple") +
-                    "\"";
-            break;
-        }
-    return text + " (Advanced inventory calculation). The inventory is not solved.";
-}
-
 std::string outofmemorytext(bool normal, std::uint32_t rows, std::uint32_t columns)
 {
     std::ostringstream text;
@@ -690,7 +664,7 @@ bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
         // Gauss-Jordan and the SVD refuse a matrix their precision cannot tell from a singular
         // one; "Try both" goes on to the pseudo-inverse instead.
         if (!stopped && opt.solutionmethod == 1 && (opt.inversionmethod == 2 || opt.inversionmethod == 3))
-            unsolved = precisionlimittext(opt, estimatedcondition(a.indexmap()));
+            unsolved = precisionlimittext(*trans, opt, estimatedcondition(a.indexmap()));
         return false;
     }
     solved = 1;

@@ -2,9 +2,12 @@
 #include "calc/solveadvice.h"
 
 #include "calc/detail/itemnames.h"
+#include "calc/detail/systemplan.h"
 #include "calc/trans.h"
 #include "model/allocationdata.h"
 #include "numerics/connectedparts.h"
+#include "numerics/errors.h"
+#include "numerics/solvers.h"
 #include "toolkit/numtext.h"
 
 #include <algorithm>
@@ -514,6 +517,79 @@ std::string alternativename(const Ttrans& t, std::uint32_t active)
 }
 
 }  // namespace
+
+namespace {
+
+// Systems up to this many rows are solved again to tell what solves them; a dense solve of a
+// larger one would take longer than the user waited for the first.
+constexpr std::uint32_t trialrows = 1000;
+
+// Whether the dense method of `input` in `precision` solves A rescaled by `rescaling` (0 none, 1
+// by the norm of each column, 2 by its largest entry, as the solve rescales): one demand solved,
+// the pivots and the singular values being those of the whole inverse.
+bool densesolves(const Ttrans& t, const ResultInput& input, std::int32_t precision, std::int32_t rescaling)
+{
+    const Tnummatrix& built = t.technologymatrix;
+    Tnummatrix a;
+    a.setstorageform(2);
+    sizematrix(a, built.usedrows, built.usedcolumns);
+    std::vector<long double> factor(std::size_t{built.usedcolumns} + 1, 1.0L);
+    if (rescaling == 1 || rescaling == 2)
+        for (std::uint32_t j = 1; j <= built.usedcolumns; ++j) {
+            ColumnFactor column;
+            built.forEachInColumn(j, [&column](std::uint32_t, std::uint32_t, long double v) { column.add(v); });
+            factor[j] = column.factor_by(rescaling == 1 ? ColumnFactor::norm : ColumnFactor::largest);
+        }
+    built.forEachEntry([&](std::uint32_t i, std::uint32_t j, long double v) { a.setelement(i, j, v * factor[j]); });
+    Tnumvector demand(built.usedrows), x;
+    demand.setsize(built.usedrows);
+    for (std::uint32_t i = 1; i <= built.usedrows; ++i) demand.setelement(i, 1);
+    std::uint16_t options = solveoption::nocondition | (input.inversionmethod == 2 ? solveoption::gaussjordan : solveoption::svd);
+    if (calc::detail::runsremoveempty(t)) options |= solveoption::removeempty;
+    options |= precision == 3 ? solveoption::extended : precision == 2 ? solveoption::double_ : solveoption::single;
+    x.setcapacity(built.usedcolumns);
+    Tsolvestatistics statistics;
+    try {
+        solvewithoptions(a, demand, options, statistics, x);
+    } catch (const KavlaError&) {
+        return false;
+    }
+    return statistics.failureflag == 0;
+}
+
+}  // namespace
+
+std::string precisionlimittext(const Ttrans& t, const ResultInput& input, float condition)
+{
+    static const char* const names[] = {"single", "single", "double", "quadruple"};
+    const std::int32_t precision = std::clamp(input.inversionprecision, 0, 3);
+    const auto limit = [](std::int32_t p) {
+        return 1 / (p == 3 ? LDBL_EPSILON : p == 2 ? static_cast<long double>(DBL_EPSILON) : FLT_EPSILON);
+    };
+    const auto figure = [](long double x) { return format_general(static_cast<double>(x), 3, '.'); };
+    // Far within what the precision resolves, the method failed for another reason.
+    if (!(condition > 0) || condition < 1e-3 * limit(precision)) return {};
+    std::string text = input.inversionmethod == 2 ? "Gauss-Jordan elimination" : "The singular value decomposition";
+    text += std::string(" in ") + names[precision] + " precision cannot solve this system: the condition number of its " +
+            "technology matrix" + (input.rescaling == 1 || input.rescaling == 2 ? " as rescaled" : "") + ", about " +
+            figure(condition) + ", is beyond the " + figure(limit(precision)) + " that " + names[precision] +
+            " precision can tell from a singular matrix. LU factorisation solves it";
+    if (t.rows > trialrows) return text + " (Advanced inventory calculation); a higher inversion precision or another "
+                                          "rescaling may too. The inventory is not solved.";
+    // What else solves it, found by solving: the condition of A says too little of the pivots of
+    // Gauss-Jordan and the singular values of the SVD, which rescaling and precision move apart.
+    std::vector<std::string> also;
+    for (std::int32_t higher = std::max(precision, 1) + 1; higher <= 3; ++higher)
+        if (densesolves(t, input, higher, input.rescaling)) {
+            also.push_back(std::string("the inversion precision \"") + (higher == 2 ? "Double" : "Quadruple") + "\"");
+            break;
+        }
+    for (const std::int32_t rescaling : {1, 2, 0})
+        if (rescaling != input.rescaling && densesolves(t, input, precision, rescaling))
+            also.push_back("the rescaling " + rescalingname(rescaling));
+    if (!also.empty()) text += std::string(", and so ") + (also.size() == 1 ? "does " : "do ") + listtext(also);
+    return text + " (Advanced inventory calculation). The inventory is not solved.";
+}
 
 std::string unmet_demands_message(const Ttrans& t, const ResultInput& input, std::uint8_t solved,
                                   const std::vector<UnmetDemand>& unmet)

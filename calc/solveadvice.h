@@ -40,6 +40,15 @@ std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
 // is not known.
 std::string undetermined_unjudged_message(bool cancelled = false);
 
+// Why Gauss-Jordan elimination or the singular value decomposition (the inversion method of
+// `input`) did not solve the system of `t` (A built) that the LU factorisation solves:
+// `condition`, its estimate for A as the solve rescaled it (0 where it finds A singular too: then
+// the diagnosis speaks, and the text is empty), against what the precision chosen tells from a
+// singular matrix; and what solves it: LU factorisation, and those of the lowest higher precision
+// and the other rescalings that a trial solve of the same method shows to solve it (on systems of
+// up to 1,000 rows; a larger one is only told that they may).
+std::string precisionlimittext(const Ttrans& t, const ResultInput& input, float condition);
+
 // Processes of the system as built (A) whose runs no data can tell apart.
 struct Degeneracy {
     enum class Kind : std::uint8_t {

@@ -131,9 +131,11 @@ bool runssolve()
     return system.solve(demand, scaling);
 }
 
-// Whether runs s (`count` demands, one after another) cross a singularity that the baseline of
-// their demand does not: a scaling factor below 0 where the baseline's is above 0, both beyond
-// the rounding of the largest run of that demand. The baseline is worked out once per demand.
+// Whether runs s (`count` demands, one after another) give a scaling factor of the other sign than
+// the baseline of their demand, either way, both beyond the rounding of the largest baseline
+// factor of that demand. A draw past a singularity of the technology matrix (its determinant of
+// the other sign) turns them all; an input drawn across 0 may turn those it feeds. The baseline
+// is worked out once per demand.
 bool crosses(RunSystem& system, std::span<const double> demand, std::span<const double> s, std::uint32_t count,
              std::vector<double>& demanded, std::vector<double>& baseline)
 {
@@ -148,7 +150,7 @@ bool crosses(RunSystem& system, std::span<const double> demand, std::span<const 
         for (std::size_t j = first; j < first + columns; ++j) largest = std::max(largest, std::fabs(baseline[j]));
         const double rounding = 1e-9 * largest;
         for (std::size_t j = first; j < first + columns; ++j)
-            if (s[j] < -rounding && baseline[j] > rounding) return true;
+            if ((s[j] < -rounding && baseline[j] > rounding) || (s[j] > rounding && baseline[j] < -rounding)) return true;
     }
     return false;
 }
@@ -183,34 +185,183 @@ bool anyrefusable(const SystemInput& in)
 
 }  // namespace
 
-std::vector<UndrawableEntry> undrawableentries(std::uint8_t level, const std::vector<std::uint32_t>& alternatives)
+namespace {
+
+// Which results of a level a change of one data entry moves, worked out with the magnitudes of
+// the plain system (every coefficient and every change taken by its absolute value, so that no
+// cancellation hides a result it reaches): a change of the scaling factors moves the inventory
+// through B, that of the inventory the indicators through Q, of the indicators or the
+// normalisation values the normalised results of the categories with a normalisation value, and
+// of those or of the weights the weighted index.
+class Reach {
+public:
+    Reach(RunSystem& system, std::uint8_t level) : m_system(system), m_level(level)
+    {
+        const auto magnitudes = [](std::vector<double> v) {
+            for (double& x : v) x = std::fabs(x);
+            return v;
+        };
+        m_b = magnitudes(system.bvalues);
+        m_q = magnitudes(system.qvalues);
+        if (level >= 4) {
+            m_N = system.totalset ? std::vector<double>(system.q.rows, 0.0) : system.familyvalues.column(system.nvalues);
+            if (system.totalset) system.q.multiply(system.qvalues, system.totals.column(system.tvalues), m_N);
+            m_w = system.weights.column(system.wvalues);
+        }
+    }
+
+    std::uint32_t items() const
+    {
+        switch (m_level) {
+        case 1: return m_system.a.columns;
+        case 2: return m_system.b.rows;
+        case 3:
+        case 4: return m_system.q.rows;
+        default: return 1;
+        }
+    }
+    // The items moved by a change of the scaling factors along d (columns); none where d is empty.
+    std::vector<char> ofscaling(const std::vector<double>& d) const
+    {
+        if (m_level == 1) return nonzero(d);
+        std::vector<double> g(m_system.b.rows, 0.0);
+        m_system.b.multiply(m_b, d, g);
+        return ofinventory(g);
+    }
+    std::vector<char> ofinventory(const std::vector<double>& g) const
+    {
+        if (m_level == 2) return nonzero(g);
+        std::vector<double> h(m_system.q.rows, 0.0);
+        m_system.q.multiply(m_q, g, h);
+        return ofindicators(h);
+    }
+    // Of the indicators, or (the same items) of the normalisation values; on level 5 the index,
+    // where a category it weighs moves.
+    std::vector<char> ofindicators(const std::vector<double>& h) const
+    {
+        if (m_level == 3) return nonzero(h);
+        std::vector<double> n(h.size(), 0.0);
+        for (std::size_t c = 0; c < h.size() && c < m_N.size(); ++c)
+            if (m_N[c] != 0) n[c] = h[c];
+        if (m_level == 4) return nonzero(n);
+        for (std::size_t c = 0; c < n.size(); ++c) n[c] *= c < m_w.size() ? std::fabs(m_w[c]) : 0.0;
+        return ofweights(n);
+    }
+    // Of the weights along w, or of the weighted normalised results: the one weighted index.
+    std::vector<char> ofweights(const std::vector<double>& w) const
+    {
+        bool moves = false;
+        for (std::size_t c = 0; c < w.size() && c < m_N.size() && !moves; ++c) moves = w[c] != 0 && m_N[c] != 0;
+        return {static_cast<char>(moves ? 1 : 0)};
+    }
+    // Of the normalisation total of flow e: the normalisation values of the categories that
+    // characterise it.
+    std::vector<char> oftotal(std::uint32_t e) const
+    {
+        std::vector<double> g(m_system.b.rows, 0.0);
+        if (e >= 1 && e <= g.size()) g[e - 1] = 1;
+        std::vector<double> h(m_system.q.rows, 0.0);
+        m_system.q.multiply(m_q, g, h);
+        return ofindicators(h);
+    }
+
+private:
+    static std::vector<char> nonzero(const std::vector<double>& v)
+    {
+        std::vector<char> moved(v.size(), 0);
+        for (std::size_t i = 0; i < v.size(); ++i) moved[i] = v[i] != 0 ? 1 : 0;
+        return moved;
+    }
+
+    RunSystem& m_system;
+    std::uint8_t m_level;
+    std::vector<double> m_b, m_q, m_N, m_w;
+};
+
+}  // namespace
+
+std::vector<UndrawableEntry> undrawableentries(std::uint8_t level, const std::vector<std::uint32_t>& alternatives,
+                                               std::uint32_t item)
 {
     checklevel(level);
     if (trans == nullptr || !trans->dimensioned || !trans->technologybuilt) throw ENotExecuted("Prior method not executed");
     const Ttrans& t = *trans;
     if (!anyrefusable(t.input)) return {};
+    RunSystem system(t);
     // The plans whose entries the runs of the level draw, each with its refused entries.
     struct Refused {
-        SystemPlan plan;
+        const SystemPlan* plan;
         char matrix;
         std::vector<std::uint32_t> entries;
     };
     std::vector<Refused> refused;
-    const bool totalset = t.input.currentfamily != 0 && t.input.totalset != 0;
-    auto consider = [&refused](SystemPlan plan, char matrix) {
+    auto consider = [&refused](const SystemPlan& plan, char matrix) {
         std::vector<std::uint32_t> entries = plan.refusedentries();
-        if (!entries.empty()) refused.push_back({std::move(plan), matrix, std::move(entries)});
+        if (!entries.empty()) refused.push_back({&plan, matrix, std::move(entries)});
     };
-    consider(calc::detail::plantechnology(t), 'A');
-    if (level > 1) consider(calc::detail::planintervention(t), 'B');
-    if (level > 2) consider(calc::detail::plancharacterisation(t), 'Q');
-    if (level > 3) consider(totalset ? calc::detail::plantotals(t) : calc::detail::plannormalisationvalues(t),
-                            totalset ? 'T' : 'N');
-    if (level > 4) consider(calc::detail::planweights(t), 'W');
+    consider(system.a, 'A');
+    if (level > 1) consider(system.b, 'B');
+    if (level > 2) consider(system.q, 'Q');
+    if (level > 3) consider(system.totalset ? system.totals : system.familyvalues, system.totalset ? 'T' : 'N');
+    if (level > 4) consider(system.weights, 'W');
     std::vector<UndrawableEntry> found;
+    // Per entry the items of the level it moves, whichever alternative is solved.
+    const Reach reach(system, level);
+    std::vector<std::vector<char>> moves;
     for (const Refused& r : refused)
-        for (const std::uint32_t k : r.entries) found.push_back({entryname(r.plan, k, r.matrix), distributionof(r.plan, k), {}});
+        for (const std::uint32_t k : r.entries) {
+            found.push_back({entryname(*r.plan, k, r.matrix), distributionof(*r.plan, k), {}, {}});
+            const calc::detail::PlanEntry& e = r.plan->entries[k];
+            const auto rowof = [&](std::uint32_t term) {
+                return static_cast<std::uint32_t>(r.plan->pattern.rowindex[r.plan->terms[term].slot] + 1);
+            };
+            std::vector<char> moved(reach.items(), 0);
+            const auto add = [&moved](const std::vector<char>& more) {
+                for (std::size_t i = 0; i < moved.size() && i < more.size(); ++i) moved[i] = moved[i] | more[i];
+            };
+            for (std::uint32_t term = e.firstterm; term < e.firstterm + e.terms; ++term) {
+                const std::uint32_t row = rowof(term);
+                switch (r.matrix) {
+                case 'A': {
+                    // A change of A(i, j) moves the scaling factors along A^-1 e_i.
+                    std::vector<double> unit(system.a.rows, 0.0), d(system.a.columns, 0.0);
+                    unit[row - 1] = 1;
+                    if (system.solveplain(unit, d)) {
+                        for (double& x : d) x = std::fabs(x);
+                        add(reach.ofscaling(d));
+                    } else {
+                        moved.assign(moved.size(), 1);   // unknown: every item
+                    }
+                    break;
+                }
+                case 'B': {
+                    std::vector<double> g(system.b.rows, 0.0);
+                    g[row - 1] = 1;
+                    add(reach.ofinventory(g));
+                    break;
+                }
+                case 'Q':
+                case 'N': {
+                    std::vector<double> h(system.q.rows, 0.0);
+                    h[row - 1] = 1;
+                    add(reach.ofindicators(h));
+                    break;
+                }
+                case 'T': add(reach.oftotal(row)); break;
+                default: {
+                    std::vector<double> w(system.q.rows, 0.0);
+                    w[row - 1] = 1;
+                    add(reach.ofweights(w));
+                    break;
+                }
+                }
+            }
+            moves.push_back(std::move(moved));
+        }
     if (found.empty()) return found;
+    for (std::size_t k = 0; k < found.size(); ++k)
+        for (std::uint32_t i = 1; i <= moves[k].size(); ++i)
+            if (moves[k][i - 1] != 0 && (item == 0 || i == item)) found[k].items.push_back(i);
 
     const auto element = [](const Tnumvector& v, std::uint32_t i) { return i >= 1 && i <= v.length && v.isnonzero(i); };
     for (const std::uint32_t a : alternatives) {
@@ -220,13 +371,18 @@ std::vector<UndrawableEntry> undrawableentries(std::uint8_t level, const std::ve
         for (const Refused& r : refused)
             for (const std::uint32_t k : r.entries) {
                 UndrawableEntry& entry = found[next++];
-                const calc::detail::PlanEntry& e = r.plan.entries[k];
-                bool reaches = r.matrix == 'T' || r.matrix == 'N' || r.matrix == 'W';
-                for (std::uint32_t term = e.firstterm; !reaches && term < e.firstterm + e.terms; ++term) {
-                    const std::uint32_t column = r.plan.slotcolumn[r.plan.terms[term].slot] + 1;
-                    reaches = element(r.matrix == 'Q' ? results->inventory : results->scaling, column);
+                if (entry.items.empty()) continue;   // none of the results asked
+                // The entry's change is at work where the alternative runs its columns (A, B), or
+                // has inventory of its flow (Q, also where a total set makes it a normalisation
+                // value); a normalisation total or value or a weight is at work for every one.
+                const calc::detail::PlanEntry& e = r.plan->entries[k];
+                bool works = r.matrix == 'T' || r.matrix == 'N' || r.matrix == 'W' ||
+                             (r.matrix == 'Q' && level > 3 && system.totalset);
+                for (std::uint32_t term = e.firstterm; !works && term < e.firstterm + e.terms; ++term) {
+                    const std::uint32_t column = r.plan->slotcolumn[r.plan->terms[term].slot] + 1;
+                    works = element(r.matrix == 'Q' ? results->inventory : results->scaling, column);
                 }
-                if (reaches) entry.alternatives.push_back(a);
+                if (works) entry.alternatives.push_back(a);
             }
     }
     return found;

@@ -41,22 +41,30 @@ enum class SystemRuns : std::uint8_t { montecarlo, perturbation };
 void checkrunsystem(SystemRuns runs);
 
 // A data entry whose distribution no run can draw (a negative or undefined dispersion, such as
-// the negative width of a range whose bounds came in the wrong order), and the active
-// alternatives whose results it reaches. The Monte Carlo runs and the first-order expansion
-// judge an entry alike: it stops the alternatives it reaches, and no other.
+// the negative width of a range whose bounds came in the wrong order), and the results it
+// reaches. The Monte Carlo runs and the first-order expansion judge an entry alike: it stops the
+// results it reaches, and no other.
 struct UndrawableEntry {
     std::string entry;          // "the technology coefficient of [G3] steel in [P2] mill"
     std::string distribution;   // "T(-0.0047)"
-    std::vector<std::uint32_t> alternatives;   // ascending
+    // Of the alternatives asked, those whose result asked (any item of the level, or the one
+    // item) it reaches; and of the items asked, those it moves. Both ascending.
+    std::vector<std::uint32_t> alternatives;
+    std::vector<std::uint32_t> items;
 };
 
-// The entries of the system of `trans` (dimensioned, A built) that no run can draw, with those of
-// `alternatives` (active numbers) whose results up to `level` each reaches at the baseline: an
-// entry of A or B the alternatives whose scaling factors of its columns are not 0, a
-// characterisation factor those whose inventory of its flow is not 0, a normalisation total or
-// value or a weight every one. Solves each alternative through `results`. Empty when every entry
-// can be drawn.
-std::vector<UndrawableEntry> undrawableentries(std::uint8_t level, const std::vector<std::uint32_t>& alternatives);
+// The entries of the system of `trans` (dimensioned, A built) that no run can draw, with the
+// results of `level` each reaches at the baseline: of its items (`item`, or all with 0; columns,
+// environmental flows, selected categories, the one weighted index) those whose value its change
+// moves through the system (an entry of A by A^-1, of B the inventory of its flow, of Q the
+// indicator of its category, then on through Q, the normalisation values and the weights), and
+// of `alternatives` (active numbers) those for which it is at work: an entry of A or B where the
+// alternative's scaling factors of its columns are not 0, a characterisation factor where its
+// inventory of the flow is not 0, a normalisation total or value or a weight for every one. A
+// result is reached where both hold. Solves each alternative through `results`. Empty when every
+// entry can be drawn.
+std::vector<UndrawableEntry> undrawableentries(std::uint8_t level, const std::vector<std::uint32_t>& alternatives,
+                                               std::uint32_t item);
 // The alternatives some entry reaches, ascending without repeats.
 std::vector<std::uint32_t> stoppedalternatives(const std::vector<UndrawableEntry>& entries);
 // What stops alternative `alternative` (0: any), after `who` ("Monte Carlo runs cannot draw "):
@@ -89,9 +97,10 @@ public:
 class Tuncertainresults : public calc::detail::RunLevels {
 public:
     std::uint32_t failedruns = 0;
-    // Whether the last run solved has a scaling factor below 0 where the baseline of its demand
-    // has one above 0: its draw lies past a singularity of the technology matrix, where the
-    // determinant has the other sign. Counted in crossedruns.
+    // Whether the last run solved has a scaling factor of the other sign than the baseline of its
+    // demand (below 0 where the baseline's is above, or above where it is below): so does a draw
+    // past a singularity of the technology matrix, where the determinant has the other sign, or
+    // one that takes an input across 0. Counted in crossedruns.
     bool crossed = false;
     std::uint32_t crossedruns = 0;
 
@@ -119,7 +128,7 @@ public:
     Tnummatrix normalised;            // selected categories x alternatives
     Tnumvector weightedindex;         // alternatives
     std::uint32_t failedruns = 0;
-    // As for one alternative: the last run crossed a singularity for some demand.
+    // As for one alternative: the last run turned a scaling factor's sign for some demand.
     bool crossed = false;
     std::uint32_t crossedruns = 0;
 

@@ -332,6 +332,33 @@ void parsedescription(const XmlElement& ds, const Converter& c, bool process, Ec
     r.list<&D::persons>(administrative != nullptr);
 }
 
+// How far the centre of a range may lie from its mean value, or its mean value outside it, before
+// the report says so: the rounding of the decimals a file writes and of their singles.
+double rangetolerance(double low, double high, double mean) { return 1e-4 * std::abs(high - low) + 1e-6 * std::abs(mean); }
+
+// A uniform or triangular range is drawn about the entry's value, the mean value: where the file
+// does not centre the range on it, the draws keep to the file's range, about the mean value as far
+// as the nearer bound; a mean value outside the range, or on a bound, has no range about it
+// inside the file's: the exchange is kept without a distribution (`offrange`).
+void keepdrawsinrange(EcospoldExchange& x)
+{
+    if (!x.range || !x.meanValue || (x.uncertainty.distr != 2 && x.uncertainty.distr != 3)) return;
+    const double mean = *x.meanValue;
+    const double low = std::min(x.range->minValue, x.range->maxValue);
+    const double high = std::max(x.range->minValue, x.range->maxValue);
+    if (std::abs((low + high) / 2 - mean) <= rangetolerance(low, high, mean)) return;
+    // From the decimals the file wrote: 2 (16.652 - 16.3) is 0.696, as the writer gives it back.
+    const auto decimal = [](double v) { return decimalvalue(static_cast<float>(v)); };
+    const auto width = static_cast<double>(2 * std::min(decimal(mean) - decimal(low), decimal(high) - decimal(mean)));
+    if (width > rangetolerance(low, high, mean)) {
+        x.uncertainty.parameter = static_cast<float>(width);
+        return;
+    }
+    x.uncertainty.distr = 0;
+    x.uncertainty.parameter = 0;
+    x.uncertainty.offrange = true;
+}
+
 EcospoldExchange parseexchange(const XmlElement& e, const Converter& c, bool grouped)
 {
     EcospoldExchange x;
@@ -369,6 +396,7 @@ EcospoldExchange parseexchange(const XmlElement& e, const Converter& c, bool gro
             x.range = EcospoldExchange::Range{minvalue, maxvalue,
                                               *type == 3 ? parse_num(trimmed(e.value("mostLikelyValue")), '.')
                                                          : std::nullopt};
+        keepdrawsinrange(x);
     }
     if (grouped) {
         std::optional<std::string> input;
@@ -1021,13 +1049,11 @@ private:
 
 constexpr const char* nospreadtally = "Lognormal exchanges without spread, stored without a distribution";
 constexpr const char* movedrangetally =
-    "Uniform and triangular ranges not centred on the mean value, kept as the range of the same width centred on it, "
-    "which the runs draw from";
+    "Uniform and triangular ranges not centred on the mean value, drawn symmetric about it within the file's range";
 
-// A uniform or triangular distribution is kept as its width around the entry's value, the mean
-// value: a range the file does not centre on the mean value moves, and a triangle's most likely
-// value moves to the midpoint. The range as the file gives it and as it is drawn ("file 8 to 14,
-// most likely 10, drawn 7 to 13"); empty for a range drawn as the file gives it.
+// The range as the file gives it and as it is drawn ("file 8 to 14, most likely 10, drawn 8 to
+// 12"), for a range the file does not centre on the mean value, or a triangle whose most likely
+// value is not its centre (keepdrawsinrange); empty for a range drawn as the file gives it.
 std::string movedrange(const EcospoldExchange& x)
 {
     if (!x.range || !x.meanValue || (x.uncertainty.distr != 2 && x.uncertainty.distr != 3)) return {};
@@ -1036,7 +1062,7 @@ std::string movedrange(const EcospoldExchange& x)
     const double low = r.minValue;
     const double high = r.maxValue;
     const double middle = (low + high) / 2;
-    const double tolerance = 1e-4 * std::abs(high - low) + 1e-6 * std::abs(mean);
+    const double tolerance = rangetolerance(low, high, mean);
     const bool offcentre = std::abs(middle - mean) > tolerance;
     const bool skewed = r.mostLikelyValue && std::abs(*r.mostLikelyValue - middle) > tolerance;
     if (!offcentre && !skewed) return {};
@@ -1045,6 +1071,16 @@ std::string movedrange(const EcospoldExchange& x)
     std::string text = "file " + number(low) + " to " + number(high);
     if (r.mostLikelyValue) text += ", most likely " + number(*r.mostLikelyValue);
     return text + ", drawn " + number(mean - half) + " to " + number(mean + half);
+}
+
+// A range that does not hold its exchange's mean value, kept without a distribution: "Transport,
+// pipeline (mean 0.00136, range 0.0068 to 0.0021)". Empty for any other exchange.
+std::string rangewithoutmean(const EcospoldExchange& x)
+{
+    if (!x.uncertainty.offrange) return {};
+    const auto number = [](double v) { return format_general(v, 4, DecimalSeparator); };
+    return x.name + " (mean " + number(*x.meanValue) + ", range " + number(x.range->minValue) + " to " +
+           number(x.range->maxValue) + ")";
 }
 
 // A uniform or triangular range whose minimum the file gives above its maximum, read with its
@@ -1057,14 +1093,36 @@ std::string reversedrange(const EcospoldExchange& x)
     return x.name + " (minValue " + number(x.range->minValue) + ", maxValue " + number(x.range->maxValue) + ")";
 }
 
-void notereversed(ImportRun& run, const std::string& dataset, const std::vector<std::string>& ranges)
+// One line of a data set's exchanges of a kind (`what`), each named; nothing when there are none.
+void noteexchanges(ImportRun& run, const std::string& what, const std::string& dataset,
+                   const std::vector<std::string>& exchanges)
 {
-    if (ranges.empty()) return;
-    std::string line =
-        "Ranges whose minimum is above their maximum, read with their bounds in order, in " + dataset + ": ";
-    for (std::size_t k = 0; k < ranges.size(); ++k) line += (k == 0 ? "" : "; ") + ranges[k];
+    if (exchanges.empty()) return;
+    std::string line = what + ", in " + dataset + ": ";
+    for (std::size_t k = 0; k < exchanges.size(); ++k) line += (k == 0 ? "" : "; ") + exchanges[k];
     run.note(line);
 }
+
+// What a data set's ranges need said, each by its exchange: those read with their bounds in order,
+// and those whose mean value no range about it inside the file's holds.
+struct RangeNotes {
+    std::vector<std::string> reversed, offrange;
+
+    void add(const EcospoldExchange& x)
+    {
+        if (std::string range = reversedrange(x); !range.empty()) reversed.push_back(std::move(range));
+        if (std::string range = rangewithoutmean(x); !range.empty()) offrange.push_back(std::move(range));
+    }
+    void note(ImportRun& run, const std::string& dataset) const
+    {
+        noteexchanges(run, "Ranges whose minimum is above their maximum, read with their bounds in order", dataset,
+                      reversed);
+        noteexchanges(run,
+                      "Ranges whose mean value lies outside them or on a bound, so that no range about it lies "
+                      "within the file's: stored without a distribution, the runs taking the mean value as it is",
+                      dataset, offrange);
+    }
+};
 
 // A number is no flow of its own: the flow it names must have the exchange's unit (and kind).
 constexpr const char* othereconomicunittally =
@@ -1075,7 +1133,6 @@ constexpr const char* summedtally = "Exchanges added to others of the same flow 
 constexpr const char* summeddatasetstally = "Data sets that list a flow more than once";
 constexpr const char* joinedtally =
     "Exchanges added to others of another flow in one data set, as the import joins the flows";
-constexpr const char* summeddroppedtally = "Entries so added whose distributions were not kept";
 constexpr const char* sharefractionstally =
     "Data sets whose allocation fractions of an exchange add up to 1, not 100: read as percent, as the format "
     "defines them, they sum to 1 % and carry 1 % of the exchange to the products";
@@ -1118,7 +1175,7 @@ private:
     void category(const EcospoldDataSet& d);
     void elementaryflow(const EcospoldDataSet& d);
     void allocate(std::int32_t p, const EcospoldDataSet& d, const ExchangeNumbers& map);
-    void tallysums(const EcospoldDataSet& d);
+    void tallysums(std::int32_t p, const EcospoldDataSet& d);
     void checkreference(std::int32_t p, const EcospoldDataSet& d);
     void tallyproducers(std::int32_t p, std::int32_t product, const EcospoldDataSet& d);
 
@@ -1579,7 +1636,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     references.clear();
     std::vector<std::int32_t>& flows = m_state.flows;
     flows.assign(d.type == ecospoldtype::multioutput ? d.exchanges.size() : 0, 0);
-    std::vector<std::string> reversed;
+    RangeNotes ranges;
     for (std::size_t n = 0; n < d.exchanges.size(); ++n) {
         const EcospoldExchange& x = d.exchanges[n];
         if (x.group == ExchangeGroup::none) continue;
@@ -1652,9 +1709,9 @@ void EcospoldImport::process(const EcospoldDataSet& d)
             t.com.setelement(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p), x.generalComment);
         }
         if (x.uncertainty.nospread) m_run.tally(nospreadtally);
-        if (std::string range = reversedrange(x); !range.empty()) reversed.push_back(std::move(range));
+        ranges.add(x);
     }
-    notereversed(m_run, ecospolddatasetname(p, d.number, m_filename), reversed);
+    ranges.note(m_run, ecospolddatasetname(p, d.number, m_filename));
     // The process's column is empty here (new, or cleared for replacing): each entry is set once.
     for (const ColumnSums::Entry& e : sums.entries()) {
         const EntryTables& t = e.economic ? economic : environmental;
@@ -1672,7 +1729,7 @@ void EcospoldImport::process(const EcospoldDataSet& d)
     }
     if (sums.summed()) {
         sums.weigh(d.exchanges);
-        tallysums(d);
+        tallysums(p, d);
     }
     if (!references.empty()) checkreference(p, d);
     if (d.type == ecospoldtype::multioutput) allocate(p, d, map);
@@ -1710,19 +1767,33 @@ void EcospoldImport::tallyproducers(std::int32_t p, std::int32_t product, const 
 }
 
 // What the report counts of the entries summed in a data set: the exchanges that list a flow
-// again, those the import added to the entry of another flow, and the distributions lost.
-void EcospoldImport::tallysums(const EcospoldDataSet& d)
+// again, and those the import added to the entry of another flow; and it names each entry whose
+// exchanges' distributions no one distribution of their sum holds, with those distributions.
+void EcospoldImport::tallysums(std::int32_t p, const EcospoldDataSet& d)
 {
     bool repeated = false;
+    std::vector<std::string> dropped;
     for (const ColumnSums::Summed& summed : m_state.sums.summedentries(d.exchanges)) {
         if (summed.exchanges > summed.flows) {
             m_run.tally(summedtally, summed.exchanges - summed.flows);
             if (!std::exchange(repeated, true)) m_run.tally(summeddatasetstally);
         }
         if (summed.flows > 1) m_run.tally(joinedtally, summed.flows - 1);
-        if (summed.entry->distributed != 0 && ColumnSums::of(*summed.entry).distr == 0)
-            m_run.tally(summeddroppedtally);
+        const ColumnSums::Entry& e = *summed.entry;
+        if (e.distributed == 0 || ColumnSums::of(e).distr != 0) continue;
+        std::string spreads;
+        for (const std::size_t k : summed.members)
+            if (const EntryUncertainty& u = d.exchanges[k].uncertainty; u.distr != 0)
+                spreads += (spreads.empty() ? "" : " and ") + distributiontext(u.distr, u.parameter);
+        const std::string flow = e.economic ? economicflows->getlabel(e.flow) + " " + economicflows->items[e.flow - 1].name
+                                            : environmentalflows->getlabel(e.flow) + " " +
+                                                  environmentalflows->items[e.flow - 1].name;
+        dropped.push_back(flow + " (" + spreads + ")");
     }
+    noteexchanges(m_run,
+                  "Entries summed from exchanges whose distributions no one distribution of the sum holds, stored "
+                  "without a distribution",
+                  ecospolddatasetname(p, d.number, m_filename), dropped);
 }
 
 // A data set whose reference product nets to zero or less (listed again as an input, say)
@@ -1968,7 +2039,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
     // The factor of each flow, from the first exchange on it: the subcompartments that merge into
     // one flow keep one factor per unit of the substance, not their sum.
     std::unordered_map<std::int32_t, float> factorof;
-    std::vector<std::string> reversed;
+    RangeNotes ranges;
     for (const EcospoldExchange& x : d.exchanges) {
         Timportedflow flow;
         flow.name = x.name;
@@ -2010,7 +2081,7 @@ void EcospoldImport::category(const EcospoldDataSet& d)
             factors.com.setelement(row, column, x.generalComment);
         }
         if (x.uncertainty.nospread) m_run.tally(nospreadtally);
-        if (std::string range = reversedrange(x); !range.empty()) reversed.push_back(std::move(range));
+        ranges.add(x);
         if (x.uncertainty.distr != 0) {
             factors.distr.setelement(row, column, static_cast<std::uint32_t>(x.uncertainty.distr));
             factors.unc.setelement(row, column, x.uncertainty.parameter);
@@ -2020,9 +2091,8 @@ void EcospoldImport::category(const EcospoldDataSet& d)
                                                  fs::path(m_filename).filename().string() + "): " + moved);
         }
     }
-    notereversed(m_run, categories->getlabel(c) + " " + name + " (data set " + std::to_string(d.number) + " of " +
-                            fs::path(m_filename).filename().string() + ")",
-                 reversed);
+    ranges.note(m_run, categories->getlabel(c) + " " + name + " (data set " + std::to_string(d.number) + " of " +
+                           fs::path(m_filename).filename().string() + ")");
     // A flow of a factor's name and compartment that the factors miss (CO2 located DE beside the CO2
     // a factor located GLO reached) is named also where the inventory was read first.
     std::vector<std::int32_t> carriers;

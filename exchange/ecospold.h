@@ -37,8 +37,11 @@
 // result; a co-product never), the data sets whose fractions give one exchange factors outside
 // 0..1 (kept), those whose fractions of an exchange add up to 1 rather than 100 (read as
 // percent all the same), and the data sets of more than one product that come in without an
-// allocation. A uniform or triangular range is kept as its width around the mean value; the
-// report counts and names those the file does not centre on the mean value, which so move.
+// allocation. A uniform or triangular range is drawn about the mean value, the entry's value, and
+// never beyond the range the file gives: where the file does not centre it on the mean value, it
+// is narrowed to the part about the mean value that the file's range holds, and the report counts
+// and names such ranges; where the mean value lies outside the range (or on a bound), the exchange
+// is kept without a distribution, and the report names each by its data set.
 // With "Data from &ecoinvent" an exchange found by its number only on a flow of another unit (or
 // kind) finds or makes a flow of its own unit, and the report counts these too.
 //
@@ -86,6 +89,7 @@ struct EntryUncertainty {
     float parameter = 0;
     bool nospread = false;   // a lognormal whose standard deviation gives no spread
     bool reversed = false;   // a range whose minValue is above its maxValue
+    bool offrange = false;   // a range that does not hold the mean value: no distribution kept
 };
 // EcoSpold's uncertaintyType 1 lognormal, 2 normal, 3 triangular, 4 uniform; any other type
 // none. A lognormal whose geometric standardDeviation95 is 1 or less (0 included, as published

@@ -236,3 +236,23 @@ long double distributionvariance(std::uint32_t distribution, long double a, long
     default: return 0;
     }
 }
+
+SumSpread spreadofsum(const SpreadAmount& child, const SpreadAmount& parent, long double sum)
+{
+    const auto variance = [](const SpreadAmount& e) { return distributionvariance(e.distr, e.unc, e.value); };
+    const long double vc = variance(child), vp = variance(parent);
+    const SumSpread parents{parent.distr, parent.unc, true};
+    if (vc == 0 && vp == 0) return parents;
+    if ((vc > 0 && child.distr == 4) || (vp > 0 && parent.distr == 4)) {
+        const auto fits = [sum](const SpreadAmount& e, long double v) {
+            return v == 0 || (e.distr == 4 && e.value * sum > 0);
+        };
+        if (sum != 0 && fits(child, vc) && fits(parent, vp))
+            return {4, static_cast<float>(std::sqrt(std::log1p((vc + vp) / (sum * sum)))), true};
+        return {parent.distr, parent.unc, false};
+    }
+    if (vc == 0) return parents;
+    if (vp == 0) return {child.distr, child.unc, true};
+    if (child.distr == 1 && parent.distr == 1) return {1, static_cast<float>(std::sqrt(vc + vp)), true};
+    return {parent.distr, parent.unc, false};
+}

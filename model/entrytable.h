@@ -54,6 +54,26 @@ struct Tentry {
 // In extended precision, for sums of many entries.
 long double distributionvariance(std::uint32_t distribution, long double a, long double b);
 
+// An amount with its distribution, as a sum of amounts takes it.
+struct SpreadAmount {
+    long double value = 0;
+    std::uint32_t distr = 0;
+    float unc = 0;
+};
+// The spread of the sum of two independent amounts (a child added to a parent) as one stored
+// form: `carried` where that form holds the mean and the variance of the sum. Amounts without
+// spread shift the others: a normal, uniform or triangular spread stays as it is. Two normals:
+// the variances add. Lognormal spreads, alone or beside amounts without spread, become one
+// lognormal of the sum's mean and variance, as long as each lognormal amount has the sign of the
+// sum. Any other pair (uniform and normal, two uniforms, a lognormal beside a normal...) has no
+// such form: the parent's spread is given, not carried.
+struct SumSpread {
+    std::uint32_t distr = 0;
+    float unc = 0;
+    bool carried = true;
+};
+SumSpread spreadofsum(const SpreadAmount& child, const SpreadAmount& parent, long double sum);
+
 // The number of items in the list of an item kind or a row kind (0 for an unknown letter).
 std::int32_t entryitemcount(char item);
 std::int32_t entryrowcount(char row);

@@ -90,6 +90,7 @@ PropagationEnd DiscernibilityRuns::draw(const DiscernibilityKey& key)
         runs.addrun(values);
     }
     for (std::uint32_t k = 0; k < drawn.failedruns(); ++k) runs.addfailed();
+    for (std::uint32_t k = 0; k < drawn.crossedruns(); ++k) runs.addcrossed();
     m_stored = true;
     m_seen = key;
     m_seenany = true;

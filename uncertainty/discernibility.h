@@ -63,7 +63,9 @@ public:
     void observe(const DiscernibilityKey& key);
     // Draws the runs of `key` (with the progress window and Cancel of the Monte Carlo runs) and
     // keeps them; the values of levels 4 and 5 in the time unit their headings name, replaced
-    // by their ranks within each run for "Rank". Cancelled or unsolved: nothing kept.
+    // by their ranks within each run for "Rank", with the counts of the runs left out and of
+    // those whose scaling factors took the other sign (runnotes of uncertainty/uncertaintytables.h
+    // words them). Cancelled or unsolved: nothing kept.
     PropagationEnd draw(const DiscernibilityKey& key);
 
 private:

@@ -103,6 +103,8 @@ TDiscernibilityAnalysisForm::TDiscernibilityAnalysisForm(QWidget* parent, ItemFa
         connectgrid(grid);
         pagebody(level)->addWidget(grid, 1);
     }
+    RunNotesLabel = notelabel();
+    body()->addWidget(RunNotesLabel);
     FormCreate(0);
     if (unsolved) return;
     const QSignalBlocker quiet(RunsEdit);
@@ -141,6 +143,7 @@ void TDiscernibilityAnalysisForm::FormClick()
     const bool solved = refreshframe();
     PrintButton->setEnabled(false);
     GraphButton->setEnabled(false);
+    RunNotesLabel->hide();
     CalculateButton->setText(qt("Calculate"));
     CalculateButton->setEnabled(solved);
     if (!solved) return;
@@ -204,6 +207,7 @@ void TDiscernibilityAnalysisForm::CalculateButtonClick()
                                WithSignificanceTestCheckBox->isChecked());
         showsensitivitytable(grid, std::move(g), 0);
     }
+    shownotelines(RunNotesLabel, runnotes(discernibilityruns.runs));
     CalculateButton->setText(qt("Recalculate"));
     GraphButton->setEnabled(t == DiscernibilityTable::A);
 }
@@ -220,7 +224,9 @@ void TDiscernibilityAnalysisForm::GraphButtonClick()
 void TDiscernibilityAnalysisForm::PrintButtonClick()
 {
     const int level = activelevel();
-    printgrid(sensitivityprintheading(level, nullptr, str(selector(level).combo->currentText()), true), levelgrid(level));
+    std::vector<std::string> heading = sensitivityprintheading(level, nullptr, str(selector(level).combo->currentText()), true);
+    addnotelines(RunNotesLabel, heading);
+    printgrid(heading, levelgrid(level));
 }
 
 void TDiscernibilityAnalysisForm::griddoubleclick(StringGrid* /*grid*/, int /*col*/, int /*row*/)

@@ -40,6 +40,9 @@ public:
     StringGrid* CharacterisationStringGrid;
     StringGrid* NormalisationStringGrid;
     StringGrid* WeightingStringGrid;
+    // What the runs of the table say beside it (runs left out, scaling factors of the other sign
+    // than the baseline's); hidden when nothing. Printed before the table.
+    QLabel* RunNotesLabel;
 
     DiscernibilityRuns discernibilityruns;
 

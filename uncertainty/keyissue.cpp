@@ -428,9 +428,10 @@ KeyIssueTable calculatekeyissues(const KeyIssueChoice& choice, const ItemFactsSo
         table.grid = keyissueheadings(choice, keyissueunit(choice.level, choice.item));
         return table;
     }
-    // An entry no run can draw has no variance either: judged as the uncertainty analysis judges it.
-    const std::vector<UndrawableEntry> undrawable =
-        undrawableentries(static_cast<std::uint8_t>(choice.level), {choice.alternative});
+    // An entry no run can draw has no variance either: judged for the result, as the uncertainty
+    // analysis judges it.
+    const std::vector<UndrawableEntry> undrawable = undrawableentries(
+        static_cast<std::uint8_t>(choice.level), {choice.alternative}, choice.level == 5 ? 1 : choice.item);
     if (!stoppedalternatives(undrawable).empty())
         throw EInvalidArgument(undrawabletext(undrawable, choice.alternative, "The key issue analysis cannot take "));
     const std::string unit = keyissueunit(choice.level, choice.item);

@@ -69,7 +69,7 @@ TKeyIssueAnalysisForm::TKeyIssueAnalysisForm(QWidget* parent, ItemFactsSource fa
         row->addLayout(side);
         pagebody(level)->addLayout(row);
     }
-    FirstOrderLabel = firstordernotelabel();
+    FirstOrderLabel = notelabel();
     body()->addWidget(FirstOrderLabel);
     FormCreate(0);
 }

@@ -75,7 +75,7 @@ TPerturbationAnalysisForm::TPerturbationAnalysisForm(QWidget* parent, ItemFactsS
         row->addLayout(side);
         pagebody(level)->addLayout(row);
     }
-    FirstOrderLabel = firstordernotelabel();
+    FirstOrderLabel = notelabel();
     body()->addWidget(FirstOrderLabel);
     FormCreate(0);
     if (unsolved) return;

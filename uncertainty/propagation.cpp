@@ -7,6 +7,7 @@
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "calc/uncertain.h"
+#include "model/itemlabel.h"
 #include "model/projectdata.h"
 #include "numerics/errors.h"
 #include "toolkit/numtext.h"
@@ -158,37 +159,63 @@ ResultChoice resultof(int level, std::uint32_t item)
     return {static_cast<std::uint8_t>(level), level == 5 ? 0U : item};
 }
 
-// "[A2], [A5] and 3 more alternatives"
-std::string alternativesnamed(const std::vector<std::uint32_t>& alternatives)
+// "[A2], [A5] and 3 more alternatives": five named, then the count of the others, or all six
+// (never "1 more").
+std::string labelsnamed(const std::vector<std::string>& labels, const char* more)
 {
-    constexpr std::size_t shown = 5;
+    const std::size_t shown = labels.size() == 6 ? 6 : 5;
     std::string text;
-    for (std::size_t k = 0; k < alternatives.size() && k < shown; ++k) {
-        if (k > 0) text += k + 1 == alternatives.size() ? " and " : ", ";
-        text += trans->getalternativelabel(alternatives[k]);
+    for (std::size_t k = 0; k < labels.size() && k < shown; ++k) {
+        if (k > 0) text += k + 1 == labels.size() ? " and " : ", ";
+        text += labels[k];
     }
-    if (alternatives.size() > shown) text += " and " + std::to_string(alternatives.size() - shown) + " more alternatives";
+    if (labels.size() > shown) text += " and " + std::to_string(labels.size() - shown) + " more " + more;
     return text;
 }
 
-// The entries no run can draw, judged for the view's alternatives (every active one for all
-// alternatives), and the alternatives they stop. An alternative analysed alone that one reaches
-// is refused in `who`'s words ("Monte Carlo runs cannot draw "), and so are all alternatives
-// when it reaches each; otherwise the stopped ones are returned, with the words for the window.
-// `any`: some entry cannot be drawn, whether it stops anything or not.
+// The columns of a table that an entry no run can draw stops, named: the alternatives (all
+// alternatives at once), else the items of the level.
+std::string columnsnamed(const UncertaintyView& view, const std::vector<std::uint32_t>& columns)
+{
+    std::vector<std::string> labels;
+    for (const std::uint32_t c : columns) {
+        if (view.alternative == 0) labels.push_back(trans->getalternativelabel(c));
+        else if (view.level == 1) labels.push_back(trans->getcolumnlabel(c));
+        else if (view.level == 2) labels.push_back(makeitemlabel(Titemlabel{'E', static_cast<std::int32_t>(c), ' '}));
+        else labels.push_back(trans->getcategorylabel(c));
+    }
+    return labelsnamed(labels, view.alternative == 0 ? "alternatives" : "items");
+}
+
+// The entries no run can draw, judged for the view's results: its item (or every item of the
+// level, with one alternative) of its alternative (every active one for all alternatives). What
+// one reaches is stopped: the alternatives it reaches of all at once, or the items of one
+// alternative. A result shown alone that one reaches is refused in `who`'s words ("Monte Carlo
+// runs cannot draw "), and so are all columns when it reaches each; otherwise the stopped columns
+// are returned, with the words for the window. `any`: some entry cannot be drawn, whether it
+// stops anything or not.
 StoppedColumns judgeundrawable(const UncertaintyView& view, const std::string& who, bool& any)
 {
     std::vector<std::uint32_t> asked;
     if (view.alternative != 0) asked.push_back(view.alternative);
     for (std::uint32_t a = 1; view.alternative == 0 && a <= trans->activealternatives; ++a) asked.push_back(a);
-    const std::vector<UndrawableEntry> undrawable = undrawableentries(static_cast<std::uint8_t>(view.level), asked);
+    const std::uint32_t item = view.level == 5 ? 1 : view.item();
+    const std::vector<UndrawableEntry> undrawable = undrawableentries(static_cast<std::uint8_t>(view.level), asked, item);
     any = !undrawable.empty();
     StoppedColumns stopped;
-    stopped.columns = stoppedalternatives(undrawable);
+    std::size_t columns = asked.size();
+    if (view.alternative == 0) {
+        stopped.columns = stoppedalternatives(undrawable);
+    } else {
+        for (const UndrawableEntry& e : undrawable)
+            if (!e.alternatives.empty()) stopped.columns.insert(stopped.columns.end(), e.items.begin(), e.items.end());
+        std::sort(stopped.columns.begin(), stopped.columns.end());
+        stopped.columns.erase(std::unique(stopped.columns.begin(), stopped.columns.end()), stopped.columns.end());
+        columns = item != 0 ? 1 : levelitemcount(view.level);
+    }
     if (stopped.columns.empty()) return stopped;
-    if (view.alternative != 0 || stopped.columns.size() == asked.size())
-        throw EInvalidArgument(undrawabletext(undrawable, view.alternative, who));
-    stopped.note = "Nothing for " + alternativesnamed(stopped.columns) + ": " + undrawabletext(undrawable, 0, who);
+    if (stopped.columns.size() >= columns) throw EInvalidArgument(undrawabletext(undrawable, view.alternative, who));
+    stopped.note = "Nothing for " + columnsnamed(view, stopped.columns) + ": " + undrawabletext(undrawable, view.alternative, who);
     return stopped;
 }
 
@@ -318,6 +345,7 @@ PropagationEnd firstorderfigures(const UncertaintyView& view, FirstOrderResult& 
         const std::uint32_t last = k == 0 ? items : k;
         result.baseline.assign(items, 0.0F);
         result.variance.assign(items, 0.0F);
+        result.stopped = std::move(stopped);
         terms.solved();
         progress->startsteps(last - first + 1);
         for (std::uint32_t c = first; c <= last; ++c) {
@@ -328,7 +356,7 @@ PropagationEnd firstorderfigures(const UncertaintyView& view, FirstOrderResult& 
             progress->step();
             const ResultChoice r = resultof(view.level, c);
             result.baseline[c - 1] = levelbaseline(view.level, c);
-            result.variance[c - 1] = terms.variance(r, terms.adjoint(r));
+            if (!result.stopped.has(c)) result.variance[c - 1] = terms.variance(r, terms.adjoint(r));
         }
     } else {
         // All alternatives, one item: lambda belongs to the system, not to an alternative.

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-// The table columns (alternatives, with all alternatives at once) that an entry no run can draw
-// stops, and why in words: they show no statistics. Empty where nothing is stopped.
+// The table columns (alternatives, with all alternatives at once; items, with one alternative)
+// that an entry no run can draw stops, and why in words: they show no statistics. Empty where
+// nothing is stopped.
 struct StoppedColumns {
     std::vector<std::uint32_t> columns;   // ascending
     std::string note;
@@ -30,8 +31,7 @@ public:
     void addrun(std::span<const float> values);
     // A run whose sampled system had no solution: counted, nothing stored.
     void addfailed() { ++m_failed; }
-    // A stored run with a scaling factor below 0 where the baseline's is above: the draw crossed
-    // a singularity of the technology matrix (its determinant changed sign).
+    // A stored run with a scaling factor of the other sign than the baseline's (calc/uncertain.h).
     void addcrossed() { ++m_crossed; }
     void clear();
 
@@ -39,7 +39,7 @@ public:
     std::uint32_t columns() const { return m_columns; }
     // Runs drawn whose system had no solution.
     std::uint32_t failedruns() const { return m_failed; }
-    // Stored runs that crossed a singularity (addcrossed).
+    // Stored runs with a scaling factor of the other sign (addcrossed).
     std::uint32_t crossedruns() const { return m_crossed; }
     // The columns of the runs no table shows; cleared with the runs.
     StoppedColumns stopped;
@@ -67,5 +67,5 @@ private:
 struct FirstOrderResult {
     std::vector<float> baseline;
     std::vector<float> variance;
-    StoppedColumns stopped;   // all alternatives: those an entry that cannot be drawn stops
+    StoppedColumns stopped;   // those an entry that cannot be drawn stops
 };

@@ -67,7 +67,7 @@ void showsensitivitytable(StringGrid* grid, const MatrixTable& table, int fixedc
     grid->setsource(table.cols, table.rows, table.cell, look);
 }
 
-QLabel* firstordernotelabel()
+QLabel* notelabel()
 {
     auto* label = new QLabel;
     label->setWordWrap(true);
@@ -75,17 +75,27 @@ QLabel* firstordernotelabel()
     return label;
 }
 
+void shownotelines(QLabel* label, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    label->setText(qt(text));
+    label->setVisible(!text.empty());
+}
+
+void addnotelines(const QLabel* label, std::vector<std::string>& heading)
+{
+    if (!label->isHidden())
+        for (const QString& line : label->text().split(QChar('\n'))) heading.push_back(str(line));
+}
+
 void showfirstordernote(QLabel* label, bool firstorder)
 {
     const std::string note = firstorder ? firstordernote() : std::string();
-    label->setText(qt(note));
-    label->setVisible(!note.empty());
+    shownotelines(label, note.empty() ? std::vector<std::string>{} : std::vector<std::string>{note});
 }
 
-void addfirstordernote(const QLabel* label, std::vector<std::string>& heading)
-{
-    if (!label->isHidden()) heading.push_back(str(label->text()));
-}
+void addfirstordernote(const QLabel* label, std::vector<std::string>& heading) { addnotelines(label, heading); }
 
 EnabledAtEnd::~EnabledAtEnd()
 {

@@ -25,13 +25,17 @@ void showsensitivitytable(StringGrid* grid, GridData table, int fixedcols);
 // cell source; `widths` the least widths of the first columns.
 void showsensitivitytable(StringGrid* grid, const MatrixTable& table, int fixedcols, const std::vector<int>& widths);
 
-// The line under the tables of an analysis that shows first-order figures (the uncertainty
-// analysis's analytical method, the key issues, the analytical multipliers): hidden, until
-// showfirstordernote shows the note of calc/derivatives.h for a system the pseudo-inverse
-// solved. Added to the window's body by its maker.
-QLabel* firstordernotelabel();
-// Shows the note when the figures shown are first-order ones and the system asks for it;
-// hides it otherwise. Print puts a shown note under its heading (addfirstordernote).
+// A note under the tables of an analysis, wrapped, hidden until it has something to say. Added to
+// the window's body by its maker.
+QLabel* notelabel();
+// Shows the lines, one under the other, or hides the label where there are none. Print puts each
+// line of a shown note under its heading (addnotelines).
+void shownotelines(QLabel* label, const std::vector<std::string>& lines);
+void addnotelines(const QLabel* label, std::vector<std::string>& heading);
+// The note of an analysis that shows first-order figures (the uncertainty analysis's analytical
+// method, the key issues, the analytical multipliers): the note of calc/derivatives.h for a
+// system the pseudo-inverse solved, shown when the figures shown are first-order ones and the
+// system asks for it; hidden otherwise. Print puts a shown note under its heading.
 void showfirstordernote(QLabel* label, bool firstorder);
 void addfirstordernote(const QLabel* label, std::vector<std::string>& heading);
 

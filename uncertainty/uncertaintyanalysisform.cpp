@@ -98,11 +98,9 @@ TUncertaintyAnalysisForm::TUncertaintyAnalysisForm(QWidget* parent, ItemFactsSou
     matrices->addWidget(MatricesStringGrid, 1);
     refreshonchange(MatricesTabSheet);
 
-    LeftOutLabel = new QLabel;
-    LeftOutLabel->setWordWrap(true);
-    LeftOutLabel->hide();
+    LeftOutLabel = notelabel();
     body()->addWidget(LeftOutLabel);
-    FirstOrderLabel = firstordernotelabel();
+    FirstOrderLabel = notelabel();
     body()->addWidget(FirstOrderLabel);
 
     FormCreate(0);
@@ -186,10 +184,7 @@ void TUncertaintyAnalysisForm::showleftout()
         else if (!m_firstorder.stopped.note.empty())
             lines.push_back(m_firstorder.stopped.note);
     }
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    LeftOutLabel->setVisible(!text.empty());
-    LeftOutLabel->setText(qt(text));
+    shownotelines(LeftOutLabel, lines);
 }
 
 void TUncertaintyAnalysisForm::FormClick()
@@ -356,8 +351,7 @@ void TUncertaintyAnalysisForm::PrintButtonClick()
         printgrid(heading, MatricesStringGrid);
         return;
     }
-    if (!LeftOutLabel->isHidden())
-        for (const QString& line : LeftOutLabel->text().split(QChar('\n'))) heading.push_back(str(line));
+    addnotelines(LeftOutLabel, heading);
     addfirstordernote(FirstOrderLabel, heading);
     printgrid(heading, levelgrid(activelevel()));
 }

@@ -375,7 +375,8 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
     if (mode == samplingresults::runs) {
         if (layout == UncertaintyLayout::items) {
             table = runstable(table, runs, [&runs](std::uint32_t r, int col) {
-                return extendedtostr(runs.value(r, static_cast<std::uint32_t>(col)));
+                const auto c = static_cast<std::uint32_t>(col);
+                return runs.stopped.has(c) ? std::string() : extendedtostr(runs.value(r, c));
             });
         } else if (layout == UncertaintyLayout::alternatives) {
             const int unitcol = g.ColCount() - 1;
@@ -398,6 +399,7 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
     if (layout == UncertaintyLayout::items) {
         table.percents.assign(static_cast<std::size_t>(std::max(g.RowCount() - 1, 0)), 0.0F);
         for (std::uint32_t c = 1; c <= runs.columns() && static_cast<int>(c) < g.RowCount(); ++c) {
+            if (runs.stopped.has(c)) continue;   // an entry no run can draw reaches it
             const Tnumvector v = runs.columnvector(c);
             const int row = static_cast<int>(c);
             if (mode == samplingresults::parametric) {
@@ -485,11 +487,13 @@ std::vector<std::string> runnotes(const RunStore& runs)
     if (failed > 0)
         lines.push_back(std::to_string(failed) + " of " + std::to_string(failed + runs.runs()) +
                         " runs left out: their sampled system has no solution");
-    // Kept as drawn, but a mean over both sides of a singularity describes neither.
+    // Kept as drawn, but a mean over both signs describes neither. What was checked is the sign of
+    // the scaling factors, not the determinant: the words name both causes.
     if (const std::uint32_t crossed = runs.crossedruns(); crossed > 0)
         lines.push_back(std::to_string(crossed) + " of " + std::to_string(failed + runs.runs()) +
-                        " runs gave scaling factors below 0 where the baseline has none: their sampled technology matrix "
-                        "lies past a singularity (its determinant changed sign). They are in the statistics as drawn.");
+                        " runs gave scaling factors of the other sign than the baseline's: so does a sampled technology "
+                        "matrix past a singularity (its determinant of the other sign), or an input drawn across 0. "
+                        "They are in the statistics as drawn.");
     if (!runs.stopped.note.empty()) lines.push_back(runs.stopped.note);
     return lines;
 }
@@ -515,6 +519,7 @@ void tabulatefirstorder(UncertaintyTable& table, const UncertaintyView& view, co
     case UncertaintyLayout::items:
         table.percents.assign(static_cast<std::size_t>(std::max(g.RowCount() - 1, 0)), 0.0F);
         for (std::size_t k = 0; k < result.variance.size() && static_cast<int>(k) + 1 < g.RowCount(); ++k) {
+            if (result.stopped.has(static_cast<std::uint32_t>(k) + 1)) continue;
             putacross(g, static_cast<int>(k) + 1, cellsof(k));
             table.percents[k] = cvof(k).value_or(0.0F);
         }

@@ -70,8 +70,8 @@ void tabulatesampled(UncertaintyTable& table, const UncertaintyView& view, int m
                      const RunStore& runs);
 
 // What the window says beside tabulated Monte Carlo runs, a line each: the runs left out because
-// their sampled system had no solution, the runs kept that crossed a singularity of the technology
-// matrix, and the alternatives no run stands for. Empty when there is nothing to say.
+// their sampled system had no solution, the runs kept whose scaling factors took the other sign
+// than the baseline's, and the columns no run stands for. Empty when there is nothing to say.
 std::vector<std::string> runnotes(const RunStore& runs);
 
 // First-order results into a table in the parametric form: the mean is the baseline, the

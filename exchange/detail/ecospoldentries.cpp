@@ -38,11 +38,12 @@ std::vector<ColumnSums::Summed> ColumnSums::summedentries(const std::vector<Ecos
     for (std::size_t e = 0; e < members.size(); ++e) {
         std::vector<std::size_t>& listed = members[e];
         if (listed.empty()) continue;
+        std::vector<std::size_t> inorder = listed;
         std::sort(listed.begin(), listed.end(), [&](std::size_t a, std::size_t b) { return named(a) < named(b); });
         std::int64_t flows = 1;
         for (std::size_t k = 1; k < listed.size(); ++k)
             if (named(listed[k - 1]) != named(listed[k])) ++flows;
-        summed.push_back({&m_entries[e], static_cast<std::int64_t>(listed.size()), flows});
+        summed.push_back({&m_entries[e], static_cast<std::int64_t>(listed.size()), flows, std::move(inorder)});
     }
     return summed;
 }

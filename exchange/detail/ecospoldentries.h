@@ -7,6 +7,7 @@
 #pragma once
 
 #include "exchange/ecospold.h"
+#include "model/entrytable.h"
 
 #include <cmath>
 #include <cstdint>
@@ -39,8 +40,10 @@ public:
         double gross = 0;   // the sum of the amounts without their signs, once weighed
         int exchanges = 0;
         int distributed = 0;   // of them, those with a distribution
-        EntryUncertainty uncertainty{};   // the last of those
-        std::size_t distributedat = 0;    // and its exchange
+        std::size_t distributedat = 0;    // the last of those
+        // The spread of the sum so far, as merges keep it (spreadofsum of model/entrytable.h);
+        // `carried` false once a pair came whose sum no one distribution holds.
+        SumSpread spread{};
     };
 
     void start()
@@ -62,11 +65,18 @@ public:
             m_added.emplace_back(slot.entry, exchange);
         }
         Entry& e = m_entries[slot.entry];
+        const auto distr = static_cast<std::uint32_t>(uncertainty.distr);
+        if (e.exchanges == 0) {
+            e.spread = {distr, uncertainty.parameter, true};
+        } else {
+            const SumSpread s = spreadofsum({value, distr, uncertainty.parameter}, {e.sum, e.spread.distr, e.spread.unc},
+                                            e.sum + value);
+            e.spread = {s.distr, s.unc, e.spread.carried && s.carried};
+        }
         e.sum += value;
         ++e.exchanges;
         if (uncertainty.distr != 0) {
             ++e.distributed;
-            e.uncertainty = uncertainty;
             e.distributedat = exchange;
         }
     }
@@ -90,14 +100,14 @@ public:
     // one exchange, not weighed, cancels when it is 0.
     static bool netszero(const Entry& e) { return std::abs(e.sum) <= 1e-6 * e.gross; }
 
-    // A distribution describes one amount. Added to amounts that are certain, a normal, uniform
-    // or triangular one is the same distribution moved by a constant, its parameter exact; a
-    // lognormal is not, and two distributions give a spread their parameters do not tell.
+    // The distribution of the entry: that of the sum of its exchanges where one distribution holds
+    // it, as merges keep it (a normal, uniform or triangular one beside certain amounts moved by
+    // them, normals whose variances add, lognormals of the sum's mean and variance); none where
+    // none does.
     static EntryUncertainty of(const Entry& e)
     {
-        if (e.exchanges == 1) return e.uncertainty;
-        const bool shifts = e.uncertainty.distr == 1 || e.uncertainty.distr == 2 || e.uncertainty.distr == 3;
-        return e.distributed == 1 && shifts ? e.uncertainty : EntryUncertainty{};
+        if (!e.spread.carried) return {};
+        return {static_cast<std::int32_t>(e.spread.distr), e.spread.unc};
     }
 
     // Of each entry of more than one exchange, in the order of the entries: its exchanges, and
@@ -109,6 +119,7 @@ public:
         const Entry* entry;
         std::int64_t exchanges;
         std::int64_t flows;
+        std::vector<std::size_t> members;   // its exchanges, in the order of the data set
     };
     std::vector<Summed> summedentries(const std::vector<EcospoldExchange>& exchanges) const;
 

@@ -157,35 +157,12 @@ inline bool isblank(const Entry& e)
 inline long double entryvariance(const Entry& e) { return distributionvariance(e.distr, e.unc, e.value); }
 
 // The spread of the sum of two independent entries, the child's already at the rate, as one
-// stored form: `carried` where that form holds the mean and the variance of the sum. Amounts
-// without spread shift the others: a normal, uniform or triangular spread stays as it is. Two
-// normals: the variances add. Lognormal spreads, alone or beside amounts without spread, become
-// one lognormal of the sum's mean and variance, as long as each lognormal amount has the sign
-// of the sum. Any other pair (uniform and normal, two uniforms, a lognormal beside a normal...)
-// has no such form: the parent's spread stays as it stood and the child's goes.
-struct SumSpread {
-    std::uint32_t distr = 0;
-    float unc = 0;
-    bool carried = true;
-};
-
+// stored form (spreadofsum of model/entrytable.h): where no form holds it, the parent's spread
+// stays and the child's goes.
 inline SumSpread spreadofsum(const Entry& child, const Entry& parent, long double sum)
 {
-    const long double vc = entryvariance(child), vp = entryvariance(parent);
-    const SumSpread parents{parent.distr, parent.unc, true};
-    if (vc == 0 && vp == 0) return parents;
-    if ((vc > 0 && child.distr == 4) || (vp > 0 && parent.distr == 4)) {
-        const auto fits = [sum](const Entry& e, long double v) {
-            return v == 0 || (e.distr == 4 && e.value * sum > 0);
-        };
-        if (sum != 0 && fits(child, vc) && fits(parent, vp))
-            return {4, static_cast<float>(std::sqrt(std::log1p((vc + vp) / (sum * sum)))), true};
-        return {parent.distr, parent.unc, false};
-    }
-    if (vc == 0) return parents;
-    if (vp == 0) return {child.distr, child.unc, true};
-    if (child.distr == 1 && parent.distr == 1) return {1, static_cast<float>(std::sqrt(vc + vp)), true};
-    return {parent.distr, parent.unc, false};
+    return spreadofsum(SpreadAmount{child.value, child.distr, child.unc}, SpreadAmount{parent.value, parent.distr, parent.unc},
+                       sum);
 }
 
 // The comments of two entries that became one: both, the parent's first, each once.

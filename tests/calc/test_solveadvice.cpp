@@ -326,3 +326,47 @@ TEST_F(SolveAdvice, AWasteRowSaysWhatIsLeftUntreated)
     EXPECT_TRUE(holds(told[0], {": 8 treated where 10 is demanded (2 left untreated, 20 % of the demand)",
                                 ": 8 supplied where 6 is demanded (2 over, 33.3 % of the demand)"}));
 }
+
+// A loop with its units far apart (A = [[1, -0.9/k], [-1.05 k, 1]], det 0.055) that Gauss-Jordan
+// or the SVD refuse in the precision chosen: the message named only LU (SVD in double, k = 1e8)
+// though quadruple precision or either rescaling solve it, and "Quadruple" (Gauss-Jordan in
+// single, k = 1e6) where double solves it; the condition of A said too little. Now it names what a
+// solve shows to solve, and each thing it names does.
+TEST_F(SolveAdvice, APrecisionThatCannotSolveNamesWhatSolves)
+{
+    struct Case {
+        double k;
+        int method, precision;
+        const char* also;
+        std::vector<std::pair<int, int>> solving;   // precision, rescaling
+    };
+    const Case cases[] = {
+        {1e6, 2, 0, ", and so does the inversion precision \"Double\" (", {{2, 0}}},
+        {1e8, 3, 2,
+         ", and so do the inversion precision \"Quadruple\", the rescaling \"Standardize each column\" and the "
+         "rescaling \"Normalize each column\" (",
+         {{3, 0}, {2, 1}, {2, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        lists(2, 1, 2);
+        tm.setelement(1, 1, 1);
+        tm.setelement(1, 2, static_cast<float>(-0.9 / c.k));
+        tm.setelement(2, 1, static_cast<float>(-1.05 * c.k));
+        tm.setelement(2, 2, 1);
+        fm.setelement(1, 1, 1);
+        project.inversionmethod = c.method;
+        project.rescaling = 0;
+        const auto solves = [&](int precision, int rescaling) {
+            project.inversionprecision = precision;
+            project.rescaling = rescaling;
+            trans->reset();
+            results->solve(1);
+            return results->solved == 1;
+        };
+        ASSERT_FALSE(solves(c.precision, 0));
+        const std::string said = results->unsolved;
+        EXPECT_NE(said.find("LU factorisation solves it" + std::string(c.also)), std::string::npos) << said;
+        for (const auto& [precision, rescaling] : c.solving) EXPECT_TRUE(solves(precision, rescaling));
+    }
+}

@@ -666,8 +666,10 @@ TEST(readecospoldfile, MultioutputDataSetIsPartitionedByItsAllocation)
 
 // A flow listed more than once in one data set: its entry is the signed sum of the exchanges,
 // whatever the merge options, and not doubled by replacing. Electricity comes in twice and goes
-// out once, the product goes out and comes back in; a normal distribution beside certain
-// amounts is kept, a lognormal and two uniform ones are not.
+// out once, the product goes out and comes back in; the sum keeps the spread of its exchanges as
+// merges keep it: a normal beside certain amounts as it is, a lognormal (0.1, GSD 1.5) beside a
+// certain 0.2 as the lognormal of the sum 0.3 with the same variance (sigma 0.068198, worked out
+// apart), and two uniform ones, whose sum no one distribution holds, not at all: named, with them.
 TEST(readecospoldfile, AFlowListedMoreThanOnceInADataSetGetsTheSumOfItsExchanges)
 {
     struct Case { bool mergesub, mergebiogenic; };
@@ -690,7 +692,8 @@ TEST(readecospoldfile, AFlowListedMoreThanOnceInADataSetGetsTheSumOfItsExchanges
             EXPECT_FLOAT_EQ(value(processdata->tmatrix, 3, 1), -0.8F);
             EXPECT_EQ(at(processdata->tmatrixdistr, 3, 1), 0U);
             EXPECT_FLOAT_EQ(value(processdata->imatrix, 1, 1), 0.3F);
-            EXPECT_EQ(at(processdata->imatrixdistr, 1, 1), 0U);
+            EXPECT_EQ(at(processdata->imatrixdistr, 1, 1), 4U);
+            EXPECT_NEAR(static_cast<double>(at(processdata->imatrixunc, 1, 1)), 0.0681985, 1e-6);
             // The other data set lists each flow once: as before.
             EXPECT_FLOAT_EQ(value(processdata->tmatrix, 1, 2), -0.03F);
             EXPECT_EQ(at(processdata->tmatrixdistr, 1, 2), 4U);
@@ -698,7 +701,10 @@ TEST(readecospoldfile, AFlowListedMoreThanOnceInADataSetGetsTheSumOfItsExchanges
             EXPECT_EQ(p.notes(), (std::vector<std::string>{
                                      "Exchanges added to others of the same flow in one data set: 5",
                                      "Data sets that list a flow more than once: 1",
-                                     "Entries so added whose distributions were not kept: 2"}));
+                                     "Entries summed from exchanges whose distributions no one distribution of "
+                                     "the sum holds, stored without a distribution, in [P1] natural gas, at plant "
+                                     "(data set 101 of repeatedflows.xml): [G3] diesel, at regional storage (U(0.2) "
+                                     "and U(0.2))"}));
         }
     }
 }
@@ -1043,9 +1049,15 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
                           {"lognormal zero", 0, 0},       {"lognormal two", 4, 0.34657F}, {"normal", 1, 0.25F},
                           {"triangular", 3, 2},           {"uniform", 2, 2},
                           {"undefined", 0, 0},            {"no value", 0, 0, 0},
-                          {"uniform off centre", 2, 0.195F, 0.2676F}, {"triangle asymmetric", 3, 6, 10},
+                          // Drawn about the mean value, never beyond the file's range: as far as its
+                          // nearer bound, and without a distribution where no range about it lies
+                          // within (a mean value on a bound, or outside).
+                          {"uniform off centre", 0, 0, 0.2676F}, {"triangle asymmetric", 3, 4, 10},
+                          {"uniform from zero", 2, 0.48F, -0.24F},
                           // The bounds in order: a negative width, which no run could draw, was stored.
-                          {"triangle reversed", 3, 2},   {"uniform reversed", 2, 1}};
+                          {"triangle reversed", 3, 2},   {"uniform reversed", 2, 1},
+                          {"triangle reversed outside", 0, 0, 0.00136F},
+                          {"uniform point", 2, 0}, {"uniform point apart", 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::int32_t g = envflow(c.name, "air");
@@ -1057,19 +1069,27 @@ TEST(uncertaintyfromecospold, MapsEachTypeAndKeepsTheMeanValue)
         EXPECT_EQ(at(processdata->imatrixcom, g, 1), "");
     }
     EXPECT_TRUE(p.reported("Lognormal exchanges without spread, stored without a distribution: 3"));
-    // A range not centred on the mean value keeps the value and its width, and is said: a
-    // uniform at its maximum is drawn half above it, an asymmetric triangle symmetric about its
-    // most likely value. The centred ones above are not named.
+    // A range not centred on the mean value keeps the value, is drawn within the file's range and
+    // is said; an asymmetric triangle is drawn symmetric about its mean value. The centred ones
+    // above are not named. (A range from 0 about 0.24 had been drawn from -1.06, 41 % below 0.)
     const std::string dataset = " in [P1] uncertainty cases (data set 77 of uncertainty.xml): ";
-    EXPECT_TRUE(p.reported("Uniform and triangular ranges not centred on the mean value, kept as the range of the same "
-                           "width centred on it, which the runs draw from: 2 (uniform off centre" + dataset +
-                           "file 0.0726 to 0.2676, drawn 0.1701 to 0.3651; triangle asymmetric" + dataset +
-                           "file 8 to 14, most likely 10, drawn 7 to 13)"))
+    EXPECT_TRUE(p.reported("Uniform and triangular ranges not centred on the mean value, drawn symmetric about it "
+                           "within the file's range: 2 (triangle asymmetric" + dataset +
+                           "file 8 to 14, most likely 10, drawn 8 to 12; uniform from zero" + dataset +
+                           "file 0 to 2.6, drawn 0 to 0.48)"))
         << ::testing::PrintToString(p.notes());
-    // Each range whose minimum is above its maximum is named, by its data set.
+    // Each range whose minimum is above its maximum is named, by its data set, and so is each
+    // whose mean value no range within it can be the centre of.
     EXPECT_TRUE(p.reported("Ranges whose minimum is above their maximum, read with their bounds in order, in [P1] "
                            "uncertainty cases (data set 77 of uncertainty.xml): triangle reversed (minValue 3, maxValue 1); "
-                           "uniform reversed (minValue 2.5, maxValue 1.5)"))
+                           "uniform reversed (minValue 2.5, maxValue 1.5); triangle reversed outside (minValue 0.0068, "
+                           "maxValue 0.0021)"))
+        << ::testing::PrintToString(p.notes());
+    EXPECT_TRUE(p.reported("Ranges whose mean value lies outside them or on a bound, so that no range about it lies "
+                           "within the file's: stored without a distribution, the runs taking the mean value as it is, "
+                           "in [P1] uncertainty cases (data set 77 of uncertainty.xml): uniform off centre (mean "
+                           "0.2676, range 0.0726 to 0.2676); triangle reversed outside (mean 0.00136, range 0.0068 to "
+                           "0.0021); uniform point apart (mean 2, range 3 to 3)"))
         << ::testing::PrintToString(p.notes());
 }
 

@@ -8,6 +8,7 @@
 #include "calc/results.h"
 #include "calc/trans.h"
 #include "exchange/ecospoldwriter.h"
+#include "model/entrytable.h"
 #include "model/flows.h"
 #include "model/itemdata.h"
 #include "model/itemoperations.h"
@@ -153,21 +154,48 @@ TEST(PublishedRelease, ImportedAsTheUserDoesItSolvesToTheLeastNormRuns)
     ASSERT_TRUE(p.import(p.write("EcoSpold_631_processes_2021-01-24T02-23-16.xml", xml)));
     ASSERT_EQ(processes->count, 631);
 
+    // The exchanges the report's lines that begin so name, by data set.
+    const auto named = [&p](const std::string& start) {
+        std::size_t count = 0;
+        for (const std::string& line : p.notes())
+            if (line.starts_with(start)) {
+                const std::string entries = line.substr(line.find("xml): ") + 6);
+                count += static_cast<std::size_t>(std::count(entries.begin(), entries.end(), ';')) + 1;
+            }
+        return count;
+    };
     // 19 triangles of three scanners give their minValue above their maxValue: each is read with
     // its bounds in order, and named. A negative width had been stored without a word, and no
     // Monte Carlo run of a project holding one could be drawn.
-    std::size_t reversed = 0;
-    for (const std::string& line : p.notes())
-        if (line.starts_with("Ranges whose minimum is above their maximum, read with their bounds in order, in ")) {
-            const std::string entries = line.substr(line.find("xml): ") + 6);
-            reversed += static_cast<std::size_t>(std::count(entries.begin(), entries.end(), ';')) + 1;
-        }
-    EXPECT_EQ(reversed, 19U);
+    EXPECT_EQ(named("Ranges whose minimum is above their maximum, read with their bounds in order, in "), 19U);
     EXPECT_TRUE(p.reported("in [P360] Scanner, i1150 desktop and i1190 desktop (data set 258983 of "
                            "EcoSpold_631_processes_2021-01-24T02-23-16.xml): Transport, combination truck, average fuel mix "
                            "(minValue 0.07, maxValue 0.015)"));
     for (const auto* spread : {&processdata->tmatrixunc, &processdata->imatrixunc})
         spread->forEachEntry([](std::uint32_t, std::uint32_t, long double a) { EXPECT_GE(a, 0); });
+
+    // Ranges are drawn about the mean value and never beyond the file's: 17 exchanges whose mean
+    // value lies outside their range or on a bound (a reader of its own over the file counts them,
+    // in single precision with the same rounding) keep no distribution and are named, among them
+    // the pipeline of 259043 (8.9 % of its draws had been below 0) and the truck of 258983 (46 %).
+    EXPECT_EQ(named("Ranges whose mean value lies outside them or on a bound"), 17U);
+    EXPECT_TRUE(p.reported("(data set 259043 of EcoSpold_631_processes_2021-01-24T02-23-16.xml): Transport, pipeline, "
+                           "natural gas (mean 0.00136, range 0.0068 to 0.0021)"));
+    // The summed truck of 258983 (6.65 in 6.0 to 7.3, and 0.001 of a range that does not hold
+    // it) keeps the spread of its first exchange: sd 0.2654 t*km, numpy 0.2657 from 400,000
+    // draws; both exchanges as drawn before gave 0.266, where the entry kept none.
+    std::int32_t truck = 0, scanner = 0;
+    for (std::int32_t g = 1; g <= economicflows->count; ++g)
+        if (economicflows->items[g - 1].name == "Transport, combination truck, average fuel mix") truck = g;
+    for (std::int32_t q = 1; q <= processes->count; ++q)
+        if (processes->items[q - 1].name == "Scanner, i1150 desktop and i1190 desktop") scanner = q;
+    ASSERT_NE(truck, 0);
+    ASSERT_NE(scanner, 0);
+    const auto u32 = [](std::int32_t i) { return static_cast<std::uint32_t>(i); };
+    EXPECT_NEAR(static_cast<double>(processdata->tmatrix.getelement(u32(truck), u32(scanner))), -6.651, 1e-5);
+    ASSERT_EQ(processdata->tmatrixdistr.getelement(u32(truck), u32(scanner)), 3U);
+    const long double sd = std::sqrt(distributionvariance(3, processdata->tmatrixunc.getelement(u32(truck), u32(scanner)), 0));
+    EXPECT_NEAR(static_cast<double>(sd), 0.266, 0.05 * 0.266);
 
     // The matrix the derived files were worked from, its waste rows negated (which leaves every
     // least-squares answer as it is). Where a data set lists a flow more than once, the import

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -238,6 +239,49 @@ TEST_F(DiscernibilityWindow, ChartOfTableAAndPrintNamesTheItemOnly)
 
     const std::string printed = printedtext([&form] { form->PrintButtonClick(); });
     EXPECT_EQ(printed.substr(0, printed.find("Parameter\t")), "Flow = [E1] e1\n");
+}
+
+// The loop of determinant 0.055 with a lognormal of GSD^2 1.5 on its 0.9, alternatives of plus
+// and minus one unit of G1 (baselines of s1 +-18.18): about 35 % of the runs (numpy: 0.3518)
+// cross the singularity and turn both alternatives' scaling factors; the means of the runs came
+// out +-5.99 without a word. The window says how many beside the table and prints it.
+TEST_F(DiscernibilityWindow, RunsPastASingularityAreSaidBesideTheTableAndPrinted)
+{
+    tm.setelement(2, 1, -1.05F);
+    tm.setelement(1, 2, -0.9F);
+    technology.set(2, 1, 0, 0);
+    technology.set(1, 2, 4, std::log(1.5F) / 2);
+    fm.setelement(2, 2, 0);
+    fm.setelement(1, 2, -1);
+    sessionsettings->montecarloruns = 2000;
+    const auto form = window();
+    form->resize(900, 480);
+    form->screenshot();   // shown, and so refreshed
+    form->showpage(form->ScalingFactorsTabSheet);
+    form->MethodButtons->button(0)->click();
+    choose(*form, discernibility::parametric, discernibility::independent);
+    form->CalculateButton->click();
+    const RunStore& runs = form->discernibilityruns.runs;
+    ASSERT_EQ(runs.runs(), 2000U);
+    std::uint32_t positive = 0;   // of alternative 2, whose baseline is negative
+    for (const float s1 : runs.column(2)) positive += s1 > 0 ? 1 : 0;
+    EXPECT_EQ(runs.crossedruns(), positive);
+    EXPECT_NEAR(static_cast<double>(positive), 704, 64);
+    ASSERT_TRUE(form->RunNotesLabel->isVisibleTo(form.get()));
+    const std::string said = str(form->RunNotesLabel->text());
+    EXPECT_EQ(said.rfind(std::to_string(positive) + " of 2000 runs gave scaling factors of the other sign than the "
+                         "baseline's", 0), 0U) << said;
+
+    form->screenshot();   // laid out with the note
+    expectinsidewindow(*form);
+    EXPECT_TRUE(form->screenshot().save(testpicture("discernibilityrunnotes.png"), "PNG"));
+
+    const std::string printed = printedtext([&form] { form->PrintButtonClick(); });
+    EXPECT_EQ(printed.substr(0, printed.find("Parameter\t")),
+              "Process = " + str(form->selector(1).combo->currentText()) + "\n" + said + "\n");
+    // Another item discards the runs, and what they said.
+    form->selector(1).next->click();
+    EXPECT_TRUE(form->RunNotesLabel->isHidden());
 }
 
 TEST_F(DiscernibilityWindow, WithRealNamesTheComparisonsShowWholeInsideTheWindow)

@@ -204,18 +204,34 @@ TEST_F(KeyIssue, CancelLeavesTheHeadingAndASystemWithoutSolutionComputesNothing)
 }
 
 // An entry no run can draw has no variance either: judged as the uncertainty analysis judges it,
-// where the first-order terms took the square of its negative spread.
-TEST_F(KeyIssue, AnEntryThatCannotBeDrawnIsRefusedWhereItReaches)
+// result by result, where the first-order terms took the square of its negative spread. A(2, 1)
+// moves s2 alone, so g1 = 2 s1 + 4 s2 and not g2 = s1; the CO2 entry B(1, 1) reaches g1 alone.
+// The CH4 result g2 (B(2, 1) sd 0.1: variance 0.01) stands beside either.
+TEST_F(KeyIssue, AnEntryThatCannotBeDrawnIsRefusedWhereItReachesAndNowhereElse)
 {
-    technology.set(2, 1, 1, -0.05F);
-    solve();
-    try {
-        calculate(inventory());
-        ADD_FAILURE() << "no refusal";
-    } catch (const EInvalidArgument& e) {
-        EXPECT_EQ(std::string(e.what()), "The key issue analysis cannot take the technology coefficient of [G2] g2 in [P1] "
-                                         "p1: its distribution N(-0.05) has a negative or undefined dispersion. Correct "
-                                         "its uncertainty.");
+    intervention.set(2, 1, 1, 0.1F);
+    struct Case {
+        const char* entry;
+        bool technology;
+    };
+    for (const Case c : {Case{"the technology coefficient of [G2] g2 in [P1] p1: its distribution N(-0.05)", true},
+                         Case{"the intervention of [E1] e1 in [P1] p1: its distribution N(-0.2)", false}}) {
+        SCOPED_TRACE(c.entry);
+        technology.set(2, 1, 1, c.technology ? -0.05F : 0.05F);
+        intervention.set(1, 1, 1, c.technology ? 0.2F : -0.2F);
+        solve();
+        try {
+            calculate(inventory());
+            ADD_FAILURE() << "no refusal";
+        } catch (const EInvalidArgument& e) {
+            EXPECT_EQ(std::string(e.what()), "The key issue analysis cannot take " + std::string(c.entry) +
+                                                 " has a negative or undefined dispersion. Correct its uncertainty.");
+        }
+        KeyIssueChoice ch4 = inventory();
+        ch4.item = 2;
+        const KeyIssueTable table = calculate(ch4);
+        EXPECT_EQ(table.end, KeyIssueEnd::done);
+        EXPECT_NEAR(table.variance, 0.01, 1e-7);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "calc/hooks.h"
 #include "calc/results.h"
 #include "calc/trans.h"
+#include "calc/uncertain.h"
 #include "numerics/errors.h"
 #include "numerics/random.h"
 #include "tests/calc/handsystems.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,6 +263,49 @@ TEST_F(SharedEntry, FirstOrderTakesADataEntryAsOneParameterOnEveryLevel)
 // The same system drawn: 20,000 seeded runs of the category results lie within four standard
 // errors of the first-order variances (the standard error of a sample variance is about
 // var sqrt(2 / (N - 1)), 1 % here), where one-by-one coefficients (0.04 for h1) lie 44 % off.
+// What an entry no run can draw reaches, result by result, beyond A and B: the method C1 = E1 +
+// 2 E2, C2 = 0.5 E1 (no E2 emitted: g = (3.6, 0)), normalised by 10 and 4, weighted 1 and 2. A
+// factor reaches the indicator (and normalised result) of its category where its flow is
+// emitted, a normalisation value that category's normalised result for every alternative, a
+// weight the index; none is drawn below its level.
+TEST_F(SharedEntry, AnEntryThatCannotBeDrawnReachesTheResultsItsChangeMoves)
+{
+    handsystems::Spread factors;
+    const auto spoilvalue = [this] {
+        in.familytotalsdistr = {0, 1};
+        in.familytotalsunc = {0, -1};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::uint8_t level;
+        std::vector<std::uint32_t> items;          // of every item asked
+        std::vector<std::uint32_t> alternatives;   // at work
+    };
+    const Case cases[] = {
+        {"C2 of E1 on its indicator", [&] { factors.set(2, 1, 1, -1); }, 3, {2}, {1}},
+        {"C2 of E1 on the index", [&] { factors.set(2, 1, 1, -1); }, 5, {1}, {1}},
+        {"C1 of E2, which nothing emits", [&] { factors.set(1, 2, 1, -1); }, 3, {1}, {}},
+        {"a normalisation value", [&] { spoilvalue(); }, 4, {2}, {1}},
+        {"a normalisation value below its level", [&] { spoilvalue(); }, 3, {}, {}},
+        {"a weight", [&] { in.familyweightsdistr = {1, 0}; in.familyweightsunc = {-1, 0}; }, 5, {1}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        factors = handsystems::Spread();
+        in.cspread = factors.borrowed();
+        in.familytotalsdistr = in.familyweightsdistr = {};
+        in.familytotalsunc = in.familyweightsunc = {};
+        c.spoil();
+        solve(1);
+        const std::vector<UndrawableEntry> found = undrawableentries(c.level, {1}, 0);
+        ASSERT_EQ(found.size(), c.items.empty() ? 0U : 1U);
+        if (found.empty()) continue;
+        EXPECT_EQ(found[0].items, c.items);
+        EXPECT_EQ(found[0].alternatives, c.alternatives);
+    }
+}
+
 TEST_F(SharedEntry, MonteCarloAgreesWithFirstOrderWithinItsStandardError)
 {
     seedrandom(17);
@@ -447,10 +492,12 @@ TEST_F(Propagation, DrawsWithoutSolutionAreCountedAndLeftOut)
 
 // A normal of negative spread on A(2, 1), P1's input of G2 (as an import stored a range whose
 // bounds came in the wrong order): P1 runs for alternative 1 (s = (1, 0.5)), not for alternative
-// 2 (s = (0, 1)). Monte Carlo refused every alternative and every level for it, while the first
-// order took its square for a variance. Both judge it alike: alternative 1 is refused, naming the
-// flow and the process; alternative 2 gets its figures (var(g1) = 0.64, from B(1, 2) alone); with
-// all alternatives only the column of alternative 1 stays empty, and is said.
+// 2 (s = (0, 1)), and the entry moves s2 alone (A^-1 e2 = (0, 1)), so g1 = 2 s1 + 4 s2 and not
+// g2 = s1. Monte Carlo refused every alternative and every level for it, while the first order
+// took its square for a variance. Both judge it alike, result by result: g1 of alternative 1 is
+// refused, naming the flow and the process, and in the table of its flows only g1 stays empty,
+// and is said; alternative 2 gets its figures (var(g1) = 0.64, from B(1, 2) alone); with all
+// alternatives only the column of alternative 1 stays empty, and is said.
 TEST_F(Propagation, AnEntryThatCannotBeDrawnStopsOnlyTheAlternativesItReaches)
 {
     technology.set(2, 1, 1, -0.05F);
@@ -468,8 +515,19 @@ TEST_F(Propagation, AnEntryThatCannotBeDrawnStopsOnlyTheAlternativesItReaches)
         }
         return std::string("no refusal");
     };
-    EXPECT_EQ(refusal([&] { drawruns(inventoryview(1, 0), runs); }), "Monte Carlo runs cannot draw " + entry);
-    EXPECT_EQ(refusal([&] { firstorder(inventoryview(1, 0), first); }), "The first-order expansion cannot take " + entry);
+    EXPECT_EQ(refusal([&] { drawruns(inventoryview(1, 1), runs); }), "Monte Carlo runs cannot draw " + entry);
+    EXPECT_EQ(refusal([&] { firstorder(inventoryview(1, 1), first); }), "The first-order expansion cannot take " + entry);
+    ASSERT_EQ(drawruns(inventoryview(1, 0), runs), PropagationEnd::done);
+    EXPECT_EQ(runs.stopped.columns, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(runnotes(runs), std::vector<std::string>{"Nothing for [E1]: Monte Carlo runs cannot draw " + entry});
+    ASSERT_EQ(firstorder(inventoryview(1, 0), first), PropagationEnd::done);
+    EXPECT_EQ(first.stopped.columns, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(first.variance, (std::vector<float>{0, 0}));
+    const LevelFacts one = levelfacts(inventoryview(1, 0), facts);
+    UncertaintyTable items = uncertaintyheadings(inventoryview(1, 0), samplingresults::parametric, one, 40);
+    tabulatesampled(items, inventoryview(1, 0), samplingresults::parametric, one, runs);
+    EXPECT_EQ(items.text(3, 1), "");    // the mean of g1
+    EXPECT_EQ(items.text(3, 2), "1");   // of g2 = s1, which no draw moves
 
     seedrandom(5);
     ASSERT_EQ(drawruns(inventoryview(2, 0, 4000), runs), PropagationEnd::done);
@@ -493,43 +551,105 @@ TEST_F(Propagation, AnEntryThatCannotBeDrawnStopsOnlyTheAlternativesItReaches)
     EXPECT_FLOAT_EQ(first.variance[1], 0.64F);
 }
 
+// The alternatives an entry stops are named five at a time, the others counted: six are named in
+// full, where "[A5] and 1 more alternatives" had stood.
+TEST_F(Propagation, TheStoppedAlternativesAreNamedFiveAtATimeOrAllSix)
+{
+    technology.set(2, 1, 1, -0.05F);   // reaches g1 wherever P1 runs
+    for (const std::uint32_t stopped : {6U, 7U}) {
+        in.alternatives = static_cast<std::int32_t>(stopped) + 1;
+        for (std::uint32_t a = 1; a <= stopped; ++a) fm.setelement(1, a, 1);
+        fm.setelement(2, stopped + 1, 1);   // the last demands G2 only: P1 does not run
+        solve(1);
+        RunStore runs;
+        ASSERT_EQ(drawruns(inventoryview(0, 1, 20), runs), PropagationEnd::done);
+        ASSERT_EQ(runs.stopped.columns.size(), stopped);
+        const std::string named = runnotes(runs).at(0);
+        EXPECT_EQ(named.substr(0, named.find(':')), stopped == 6 ? "Nothing for [A1], [A2], [A3], [A4], [A5] and [A6]"
+                                                                 : "Nothing for [A1], [A2], [A3], [A4], [A5] and 2 more alternatives");
+    }
+}
+
+// A CO2 entry no run can draw (B(1, 1), P1's E1, normal of spread -0.2) beside a CH4 one that can
+// (B(2, 1), P1's E2, sd 0.1): the CO2 entry reaches no CH4 result, and refused them all, in
+// the all-alternatives view too ("Nothing for [A1]..."). Judged per result: the CH4 results of
+// both alternatives stand (alternative 1: g2 = s1 = 1, var 0.01; alternative 2 runs no P1: g2 =
+// 0), and the CO2 result of alternative 1 alone is stopped, where P1 runs.
+TEST_F(Propagation, AnEntryThatCannotBeDrawnLeavesTheResultsItDoesNotReachStanding)
+{
+    intervention.set(1, 1, 1, -0.2F);
+    intervention.set(2, 1, 1, 0.1F);
+    secondalternative();
+    solve(1);
+    RunStore runs;
+    FirstOrderResult first;
+    seedrandom(11);
+    ASSERT_EQ(drawruns(inventoryview(1, 2, 4000), runs), PropagationEnd::done);
+    EXPECT_TRUE(runs.stopped.columns.empty());
+    EXPECT_NEAR(mean(runs.column(2)), 1, 0.01);
+    EXPECT_NEAR(variance(runs.column(2)), 0.01, 0.001);
+    ASSERT_EQ(drawruns(inventoryview(0, 2, 200), runs), PropagationEnd::done);
+    EXPECT_TRUE(runs.stopped.columns.empty());
+    ASSERT_EQ(firstorder(inventoryview(0, 2), first), PropagationEnd::done);
+    ASSERT_EQ(first.variance.size(), 2U);
+    EXPECT_NEAR(first.variance[0], 0.01, 1e-8);
+    EXPECT_EQ(first.variance[1], 0);
+
+    ASSERT_EQ(drawruns(inventoryview(0, 1, 200), runs), PropagationEnd::done);
+    EXPECT_EQ(runs.stopped.columns, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(runnotes(runs), std::vector<std::string>{
+                                  "Nothing for [A1]: Monte Carlo runs cannot draw the intervention of [E1] e1 in [P1] "
+                                  "p1: its distribution N(-0.2) has a negative or undefined dispersion. Correct its "
+                                  "uncertainty."});
+}
+
 // A regular loop, A = [[1, -0.9], [-1.05, 1]] (det 0.055), with a lognormal of GSD^2 1.5 on the
 // 0.9 (sigma ln(1.5) / 2): where a draw exceeds 1 / 1.05 the determinant turns negative and both
-// scaling factors with it (the baseline of one unit of G1: 18.18 and 19.09). That happens with
-// probability 0.3518 (ln x normal about ln 0.9 - sigma^2 / 2), 704 +- 21 of 2,000 runs, which were
-// averaged without a word. They stay in the statistics as drawn, and are counted and said; a
-// spread that stays clear of the singularity says nothing.
-TEST_F(Propagation, RunsPastASingularityAreCountedAndSaid)
+// scaling factors with it (the baseline of one unit of G1: 18.18 and 19.09; of minus one unit:
+// -18.18 and -19.09). That happens with probability 0.3518 (ln x normal about ln 0.9 - sigma^2 /
+// 2; numpy, 200,000 draws: 0.3515 for either demand), 704 +- 21 of 2,000 runs, which were averaged
+// without a word, and for a negative demand not even counted. They stay in the statistics as drawn,
+// and are counted and said whatever the sign of the demand, for one alternative and for all at
+// once; a spread that stays clear of the singularity says nothing.
+TEST_F(Propagation, RunsPastASingularityAreCountedAndSaidWhateverTheSignOfTheDemand)
 {
     tm.setelement(2, 1, -1.05F);
     tm.setelement(1, 2, -0.9F);
     technology.set(2, 1, 0, 0);
-    UncertaintyView v = inventoryview(1, 0, 2000);
-    v.level = 1;
-    for (const float gsd2 : {1.5F, 1.01F}) {
-        SCOPED_TRACE(gsd2);
-        technology.set(1, 2, 4, std::log(gsd2) / 2);
-        solve(1);
-        ASSERT_NEAR(static_cast<double>(results->scaling.getelement(1)), 1 / 0.055, 1e-4);
-        RunStore runs;
-        seedrandom(7);
-        ASSERT_EQ(drawruns(v, runs), PropagationEnd::done);
-        ASSERT_EQ(runs.runs(), 2000U);
-        std::uint32_t negative = 0;
-        for (const float s1 : runs.column(1)) negative += s1 < 0 ? 1 : 0;
-        EXPECT_EQ(runs.crossedruns(), negative);
-        if (gsd2 > 1.1F) {
-            EXPECT_NEAR(static_cast<double>(negative), 704, 64);   // kept as drawn, among the 2,000
-            ASSERT_EQ(runnotes(runs).size(), 1U);
-            EXPECT_EQ(runnotes(runs)[0], std::to_string(negative) +
-                                             " of 2000 runs gave scaling factors below 0 where the baseline has none: "
-                                             "their sampled technology matrix lies past a singularity (its determinant "
-                                             "changed sign). They are in the statistics as drawn.");
-        } else {
-            EXPECT_EQ(negative, 0U);
-            EXPECT_TRUE(runnotes(runs).empty());
+    secondalternative();
+    fm.setelement(2, 2, 0);
+    fm.setelement(1, 2, -1);   // alternative 2: minus one unit of G1
+    for (const std::uint32_t alternative : {1U, 2U, 0U})
+        for (const float gsd2 : {1.5F, 1.01F}) {
+            SCOPED_TRACE(std::to_string(alternative) + " " + std::to_string(gsd2));
+            technology.set(1, 2, 4, std::log(gsd2) / 2);
+            solve(alternative == 0 ? 1 : alternative);
+            const double baseline = alternative == 2 ? -1 / 0.055 : 1 / 0.055;
+            ASSERT_NEAR(static_cast<double>(results->scaling.getelement(1)), baseline, 1e-4);
+            UncertaintyView v = inventoryview(alternative, 0, 2000);
+            v.level = 1;
+            v.items[0] = alternative == 0 ? 1 : 0;   // all alternatives: process 1
+            RunStore runs;
+            seedrandom(7);
+            ASSERT_EQ(drawruns(v, runs), PropagationEnd::done);
+            ASSERT_EQ(runs.runs(), 2000U);
+            // Of the other sign than the baseline: s1 > 0 for the negative demand.
+            std::uint32_t other = 0;
+            for (const float s1 : runs.column(1)) other += (alternative == 2 ? s1 > 0 : s1 < 0) ? 1 : 0;
+            EXPECT_EQ(runs.crossedruns(), other);
+            if (gsd2 > 1.1F) {
+                EXPECT_NEAR(static_cast<double>(other), 704, 64);   // kept as drawn, among the 2,000
+                ASSERT_EQ(runnotes(runs).size(), 1U);
+                EXPECT_EQ(runnotes(runs)[0], std::to_string(other) +
+                                                 " of 2000 runs gave scaling factors of the other sign than the "
+                                                 "baseline's: so does a sampled technology matrix past a singularity "
+                                                 "(its determinant of the other sign), or an input drawn across 0. They "
+                                                 "are in the statistics as drawn.");
+            } else {
+                EXPECT_EQ(other, 0U);
+                EXPECT_TRUE(runnotes(runs).empty());
+            }
         }
-    }
 }
 
 TEST_F(Propagation, CancelLeavesNothingStored)

@@ -412,7 +412,7 @@ TEST_F(UncertaintyWindow, RunsPastASingularityAreSaidBesideTheTableAndPrinted)
     form->CalculateButton->click();
     ASSERT_TRUE(form->LeftOutLabel->isVisibleTo(form.get()));
     const std::string said = str(form->LeftOutLabel->text());
-    EXPECT_NE(said.find(" of 100 runs gave scaling factors below 0 where the baseline has none"), std::string::npos) << said;
+    EXPECT_NE(said.find(" of 100 runs gave scaling factors of the other sign than the baseline's"), std::string::npos) << said;
 
     const std::string text = printedtext(*form);
     EXPECT_EQ(text.substr(0, text.find('\t')), "Alternative = [A1] a1\n" + said + "\nLabel") << text;
