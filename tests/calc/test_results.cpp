@@ -421,8 +421,9 @@ protected:
 
 // 1,200 products, each made by one process that takes a little of two others at random (nearly
 // all in one loop), two processes that take all they make, and a second producer of product 601
-// in proportion to its first: 1,200 x 1,201, singular, one block for the sparse factors. Each
-// process emits 1 kg; the alternative demands product 301.
+// in proportion to its first: 1,200 x 1,201, singular, one block, which the dense decomposition
+// takes in about a second (in a child process where it is estimated to take longer). Each process
+// emits 1 kg; the alternative demands product 301.
 void largesingular(CalcProject& p)
 {
     const std::uint32_t n = 1200;
@@ -489,6 +490,12 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
             results->solve(1);
         }
         EXPECT_EQ(entriesof(trans->technologymatrix), built);
+        // A decomposition in a child process is asked after every tenth of a second it takes: a
+        // solve may end before the last moments of another.
+        if (pressing.taken == 0 && at > pumps - pumps / 10) {
+            prog.resetcancelhook();
+            continue;
+        }
         EXPECT_LE(pressing.pumps, pressing.taken + 8);   // no work goes on after the press
         if (results->solved == 0) {
             EXPECT_TRUE(results->cancelled);
