@@ -577,6 +577,14 @@ void Tresults::solvesystem(bool wantcondition)
             if (!invertsystem(a, wantcondition) && !cancelled && unsolved.empty()) {
                 pseudo = true;
                 pseudoinvertsystem(a);
+            } else if (solved == 1 && singularindouble(a.norm1)) {
+                // Factors of a matrix that double cannot tell from a singular one answer with runs
+                // as large as the rounding makes them (1E15 on a loop that takes all it makes):
+                // the pseudo-inverse decides what is singular in it.
+                clear();
+                m_factors.drop();
+                pseudo = true;
+                pseudoinvertsystem(a);
             }
             break;
         default: invertsystem(a, wantcondition); break;
@@ -675,6 +683,40 @@ bool Tresults::invertsystem(ScaledSystem& a, bool wantcondition)
     // The sparse LU's columns were unscaled as they were stored.
     if (inversenorm < 0) unscaleinverse();
     return true;
+}
+
+bool Tresults::singularindouble(long double norm) const
+{
+    // Only the sparse LU accepts any pivot that is not exactly 0; the other methods refuse a
+    // matrix their precision cannot tell from a singular one themselves.
+    if (!m_usedfactors || !m_factors.factorised()) return false;
+    const std::uint32_t n = m_factors.size();
+    if (n == 0) return false;
+    // |(A D)^-1|_1 by the estimator of Hager and Higham through the factors the solve made, and
+    // |A D|_1 (`norm`) as the rescaled columns give it; singular in double where the condition reaches
+    // 1 / (eps n), where a decomposition in double cuts the smallest singular value.
+    std::vector<double> x(n, 1.0 / n), y(n), z(n);
+    long double inverse = 0;
+    std::uint32_t last = n;
+    for (int round = 0; round < 5; ++round) {
+        if (!m_factors.solve(x, y, false, false)) return true;
+        long double sum = 0;
+        for (const double e : y) sum += std::fabs(e);
+        inverse = std::max(inverse, sum);
+        for (std::uint32_t i = 0; i < n; ++i) z[i] = y[i] < 0 ? -1.0 : 1.0;
+        if (!m_factors.solve(std::vector<double>(z), z, true, false)) return true;
+        std::uint32_t at = 0;
+        long double along = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            along += static_cast<long double>(z[i]) * x[i];
+            if (std::fabs(z[i]) > std::fabs(z[at])) at = i;
+        }
+        if (std::fabs(z[at]) <= along || at == last) break;
+        std::fill(x.begin(), x.end(), 0.0);
+        x[at] = 1;
+        last = at;
+    }
+    return norm * inverse * DBL_EPSILON * n >= 1;
 }
 
 bool Tresults::solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t precision, SolveProgress& progress,
@@ -1011,18 +1053,23 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // normal equations are not. Either way the condition is that of the values the cut-off keeps,
     // for the finest cut-off too (its own condition would call every gap rounding).
     const long double condition = std::max<long double>(decomposition.keptcondition(), std::max(rows, columns));
-    const numerics::RowRounding work = asked.normalequations
-                                           ? numerics::RowRounding::forward(a.columns, LDBL_EPSILON, condition)
-                                           : numerics::RowRounding::backward(a.columns, asked.equilibrate, condition);
+    const numerics::RowRounding work =
+        asked.normalequations ? numerics::RowRounding::forward(a.columns, LDBL_EPSILON, condition)
+                              : numerics::RowRounding::backward(a.columns, asked.equilibrate, condition, decomposition.resolution());
+    // What a step of the stored data moves a row by is worked out through the same answers.
+    const numerics::RowRounding::Answer route = [&decomposition](std::span<const long double> g, std::vector<long double>& x) {
+        decomposition.solve(g, x);
+        return std::all_of(x.begin(), x.end(), [](long double v) { return std::isfinite(v); });
+    };
     std::vector<long double> y, finer;
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, rows);
         if (f.empty()) continue;
         decomposition.solve(f, y);
-        const std::vector<numerics::RowGap> gaps = work.unmet(a.columns, y, f);
+        const std::vector<numerics::RowGap> gaps = work.unmet(a.columns, y, f, {}, route);
         if (gaps.empty()) continue;
         decomposition.solve(f, finer, true);
-        m_findings.unmet.push_back({d, unmetrowsof(gaps, work.unmet(a.columns, finer, f))});
+        m_findings.unmet.push_back({d, unmetrowsof(gaps, work.unmet(a.columns, finer, f, {}, route))});
     }
     // For each alternative, whether its runs (as the results compute them from the inverse) run a
     // column of the null space by more than the rounding of the stored entries resolves, in the
@@ -1212,26 +1259,47 @@ std::vector<std::vector<double>> Tresults::nearbyexact(const CscMatrix& scaled, 
     // the data be within their rounding of one (a step of every entry moves the singular values by
     // some u sqrt(n) of the largest).
     if (solved != 2 || !m_pseudo) return {};
-    const long double reach = std::ldexp(1.0L, 20) / std::sqrt(static_cast<long double>(std::max(trans->rows, trans->columns)));
-    if (m_pseudo->keptcondition() < reach) return {};
     const std::vector<Degeneracy> found = find_degeneracies(*trans);
     if (found.empty()) return {};
+    const auto position = [&scaled](const EntryChange& c) -> std::optional<std::size_t> {
+        if (c.column == 0 || c.column > static_cast<std::uint32_t>(scaled.columns)) return std::nullopt;
+        const auto first = scaled.rowindex.begin() + scaled.colstart[c.column - 1];
+        const auto last = scaled.rowindex.begin() + scaled.colstart[c.column];
+        const auto at = std::lower_bound(first, last, static_cast<CscMatrix::index>(c.row - 1));
+        if (at == last || *at != static_cast<CscMatrix::index>(c.row - 1)) return std::nullopt;
+        return static_cast<std::size_t>(at - scaled.rowindex.begin());
+    };
+    std::vector<std::vector<double>> systems;
+    // One stored exactly as such, which the pseudo-inverse cuts, is opened by a step of its
+    // entries (each toward zero): a step of the data lands on a regular system there, which no
+    // answer of the stored one foretells, and the random draws open it only now and then (a loop
+    // of two processes stays closed under 6 of the 16 sign patterns of its four entries).
+    {
+        std::vector<double> moves(scaled.values.size(), 0.0);
+        for (const Degeneracy& d : found) {
+            const std::vector<EntryChange> changes = exact_degeneracy(*trans, d, 1);
+            const bool exact = std::all_of(changes.begin(), changes.end(), [](const EntryChange& c) {
+                return c.value == trans->technologymatrix.getelement(c.row, c.column);
+            });
+            if (!exact) continue;
+            for (const EntryChange& c : changes)
+                if (const auto p = position(c)) moves[*p] = -std::copysign(numerics::singlestep(scaled.values[*p]), scaled.values[*p]);
+        }
+        if (std::any_of(moves.begin(), moves.end(), [](double v) { return v != 0; })) systems.push_back(std::move(moves));
+    }
     // Every loop that takes all it makes and every group of processes making the same products in
     // the same proportions, within the rounding, made exact at once, and brought 64 times nearer
-    // than stored (as near as the nearest steps of the data come without reaching it).
-    std::vector<std::vector<double>> systems;
+    // than stored (as near as the nearest steps of the data come without reaching it). Only where
+    // the pseudo-inverse keeps values the stored singles barely resolve can the data be within
+    // their rounding of such a system (a step of every entry moves the singular values by some
+    // u sqrt(n) of the largest).
+    const long double reach = std::ldexp(1.0L, 20) / std::sqrt(static_cast<long double>(std::max(trans->rows, trans->columns)));
+    if (m_pseudo->keptcondition() < reach) return systems;
     for (const long double closing : {1.0L, 63.0L / 64}) {
         std::vector<double> moves(scaled.values.size(), 0.0);
         for (const Degeneracy& d : found)
-            for (const EntryChange& c : exact_degeneracy(*trans, d, closing)) {
-                if (c.column == 0 || c.column > scale.size()) continue;
-                const auto first = scaled.rowindex.begin() + scaled.colstart[c.column - 1];
-                const auto last = scaled.rowindex.begin() + scaled.colstart[c.column];
-                const auto at = std::lower_bound(first, last, static_cast<CscMatrix::index>(c.row - 1));
-                if (at == last || *at != static_cast<CscMatrix::index>(c.row - 1)) continue;
-                const auto p = static_cast<std::size_t>(at - scaled.rowindex.begin());
-                moves[p] = static_cast<double>(c.value * scale[c.column - 1]) - scaled.values[p];
-            }
+            for (const EntryChange& c : exact_degeneracy(*trans, d, closing))
+                if (const auto p = position(c)) moves[*p] = static_cast<double>(c.value * scale[c.column - 1]) - scaled.values[*p];
         if (std::any_of(moves.begin(), moves.end(), [](double v) { return v != 0; })) systems.push_back(std::move(moves));
     }
     return systems;

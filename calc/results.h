@@ -242,6 +242,10 @@ private:
     // After a normal inverse by another method than LU: the demands its stored inverse leaves
     // unmet, into m_findings.
     void judgeinverse(const ScaledSystem& a);
+    // Whether the sparse LU's factors of the last normal inverse are of a matrix that double
+    // cannot tell from a singular one (its condition estimated through them, `norm` the 1-norm of
+    // the rescaled A).
+    bool singularindouble(long double norm) const;
     // inversenorm: norm1 of the scaled inverse when the sparse LU gave it; left as it was else.
     bool solvepartial(ScaledSystem& a, bool removeempty, std::uint8_t precision, SolveProgress& progress,
                       float& inversenorm);

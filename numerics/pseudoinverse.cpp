@@ -217,6 +217,16 @@ const std::vector<double>& PseudoInverse::nullshare() const noexcept { return m_
 long double PseudoInverse::condition() const noexcept { return m_condition; }
 long double PseudoInverse::keptcondition() const noexcept { return m_keptcondition; }
 
+long double PseudoInverse::resolution() const noexcept
+{
+    // The refined decomposition in double answers with residuals of the extended precision its
+    // refinement works them out in.
+    long double eps = LDBL_EPSILON;
+    for (const auto& block : m_blocks)
+        if (block->sparse && !block->refined) eps = DBL_EPSILON;
+    return eps;
+}
+
 bool PseudoInverse::decomposelike(const CscMatrix& a, const PseudoInverse& decided, const PseudoInverseAsked& asked,
                                   const std::function<bool()>& going)
 {

@@ -111,6 +111,9 @@ public:
     // The largest singular value over the smallest, when every column has a value kept; an
     // infinite value otherwise. Not computed by the normal equations (0).
     long double condition() const noexcept;
+    // The relative rounding of the answers' residuals: of extended precision where every block was
+    // decomposed in it or refined in it, of double where a sparse route answers a block.
+    long double resolution() const noexcept;
     // The largest singular value over the smallest one kept (for the normal equations the square
     // root of the ratio of the largest pivot of A^T A to the smallest): how much the rounding of
     // the arithmetic can grow in the answer, for judging what it leaves. At least 1.

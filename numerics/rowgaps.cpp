@@ -19,6 +19,8 @@ constexpr long double owntolerance = 1e-3L;
 
 // One step of a stored single, relatively: how far the stored data may sit from what was typed.
 constexpr long double storedstep = FLT_EPSILON;
+// The told rows whose moves under a step of the data are worked out row by row (a solve each).
+constexpr std::size_t mostcoupled = 64;
 
 }  // namespace
 
@@ -42,9 +44,9 @@ RowRounding RowRounding::forward(const detail::CscMatrix& a, long double eps, lo
     return work;
 }
 
-RowRounding RowRounding::backward(const detail::CscMatrix& a, bool balanced, long double condition)
+RowRounding RowRounding::backward(const detail::CscMatrix& a, bool balanced, long double condition, long double eps)
 {
-    RowRounding work = forward(a, LDBL_EPSILON, condition);
+    RowRounding work = forward(a, eps, condition);
     work.m_backward = true;
     if (balanced) work.m_balance.assign(static_cast<std::size_t>(a.columns), 1.0L);
     for (std::size_t j = 0; j < static_cast<std::size_t>(a.columns); ++j) {
@@ -63,7 +65,8 @@ RowRounding RowRounding::backward(const detail::CscMatrix& a, bool balanced, lon
 }
 
 std::vector<RowGap> RowRounding::unmet(const detail::CscMatrix& a, std::span<const long double> y,
-                                       std::span<const long double> f, std::span<const char> leftout) const
+                                       std::span<const long double> f, std::span<const char> leftout,
+                                       const Answer& answer) const
 {
     const auto m = static_cast<std::size_t>(a.rows);
     const std::size_t blocks = m_columnsnorm.size();
@@ -83,7 +86,9 @@ std::vector<RowGap> RowRounding::unmet(const detail::CscMatrix& a, std::span<con
             rownorm[r] += v * v;
         }
     }
+    // Per told row, the rounding of the work, for the second look below.
     std::vector<RowGap> rows;
+    std::vector<long double> workof;
     for (std::size_t r = 0; r < m; ++r) {
         if (r < leftout.size() && leftout[r] != 0) continue;
         const std::uint32_t b = m_rowblock[r];
@@ -100,17 +105,62 @@ std::vector<RowGap> RowRounding::unmet(const detail::CscMatrix& a, std::span<con
             (m_backward ? reach * std::sqrt(m_columnsnorm[b] * runsnorm[b]) + 2 * m_eps * m_condition * std::sqrt(fnorm[b])
                         : m_eps * m_condition * scale) +
             reach * std::sqrt(fnorm[b]);
-        // The rounding of the stored data: a demand stored as a single (a co-product's amount that
-        // System expansion wrote) may part from what the columns make in their last digit, and a
-        // least-squares fit then spreads that gap over every row of the block (a projection, which
-        // never lengthens it): 1.2E-8 kg of a product no one asked for, where a process that takes
-        // the co-product ran to take up the difference. And each row moves with its own terms.
-        const long double stored = storedstep * (std::sqrt(fnorm[b]) + own);
+        // The rounding of the stored data: each row moves with its own terms; and a demand stored
+        // as a single (a co-product's amount that System expansion wrote) may part from what the
+        // columns make in their last digit, which a least-squares fit then spreads over the rows
+        // of the block (a projection, which never lengthens it): 1.2E-8 kg of a product no one
+        // asked for, where a process that takes the co-product ran to take up the difference.
+        // Without the route, the whole of that at every row; with it, row by row below.
+        const long double stored = storedstep * (own + (answer ? 0.0L : std::sqrt(fnorm[b])));
         if (std::fabs(gap) <= std::max(owntolerance * own, work + stored)) continue;
         rows.push_back({static_cast<std::uint32_t>(r), supply[r], fr, scale > 0 ? std::fabs(gap) / scale : HUGE_VALL,
                         own > 0 ? std::fabs(gap) / own : 1.0L});
+        workof.push_back(work + storedstep * own);
     }
-    return rows;
+    if (!answer || rows.empty()) return rows;
+    // A step of each stored single of f and of each row's terms moves row i of the residual
+    // r = (I - P) f by at most sum_k |(I - P)_ik| w_k (w_k a step of row k's demand and terms), P the
+    // projection onto what the columns make; and a step of A's entries turns the columns under r
+    // besides, by |A^+ e_i|^T (a step of |A|^T |r|). Both from the answer x of the unit demand of
+    // row i: (I - P) e_i = e_i - A x, P symmetric. Rows after the first `mostcoupled` keep the
+    // allowance of their block.
+    std::vector<long double> w(m, 0.0L), turned(static_cast<std::size_t>(a.columns), 0.0L), residual(m, 0.0L);
+    for (std::size_t r = 0; r < m; ++r) {
+        w[r] = storedstep * (terms[r] + (r < f.size() ? std::fabs(f[r]) : 0.0L));
+        residual[r] = (r < f.size() ? f[r] : 0.0L) - supply[r];
+    }
+    for (std::size_t j = 0; j < static_cast<std::size_t>(a.columns); ++j)
+        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+            turned[j] += storedstep * std::fabs(a.values[static_cast<std::size_t>(p)] *
+                                                residual[static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)])]);
+    std::vector<RowGap> kept;
+    std::vector<long double> e(m, 0.0L), x, c(m);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const RowGap& g = rows[k];
+        const long double gap = std::fabs(g.demanded - g.supplied);
+        if (k >= mostcoupled) {
+            if (gap > workof[k] + storedstep * std::sqrt(fnorm[m_rowblock[g.row]])) kept.push_back(g);
+            continue;
+        }
+        e[g.row] = 1;
+        const bool answered = answer(e, x);
+        e[g.row] = 0;
+        if (!answered) {
+            kept.push_back(g);
+            continue;
+        }
+        std::fill(c.begin(), c.end(), 0.0L);
+        c[g.row] = 1;
+        long double moved = 0;
+        for (std::size_t j = 0; j < static_cast<std::size_t>(a.columns) && j < x.size(); ++j) {
+            moved += std::fabs(x[j]) * turned[j];
+            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
+                c[static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)])] -= a.values[static_cast<std::size_t>(p)] * x[j];
+        }
+        for (std::size_t i = 0; i < m; ++i) moved += std::fabs(c[i]) * w[i];
+        if (gap > workof[k] + moved) kept.push_back(g);
+    }
+    return kept;
 }
 
 }  // namespace numerics

@@ -9,6 +9,7 @@
 #include "numerics/detail/sparselu.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -42,13 +43,24 @@ public:
     // condition) times the norm of the block's f besides, as the range of the values kept turns.
     // Runs of 1e8 times the condition would call a row they leave wholly unmet rounding. The
     // condition is that of the values the decomposition kept; eps of extended precision.
-    static RowRounding backward(const detail::CscMatrix& a, bool balanced, long double condition);
+    // `eps`: the relative rounding of the answers (of extended precision for a decomposition in it,
+    // of double for one in double).
+    static RowRounding backward(const detail::CscMatrix& a, bool balanced, long double condition,
+                                long double eps = 0x1p-64L);
+
+    // The least-squares answer x (per column of `a`) of a demand g (per row) by the route that gave
+    // y; false where it gave none.
+    using Answer = std::function<bool(std::span<const long double> g, std::vector<long double>& x)>;
 
     // The rows whose supply a y misses f beyond their own terms and beyond what rounding can leave
-    // in their block (y the runs of the columns of `a`, f per row). Rows marked in `leftout`
-    // (0-based) are not judged.
+    // on them (y the runs of the columns of `a`, f per row). Rows marked in `leftout` (0-based) are
+    // not judged. With `answer`, what a step of the stored data moves each row by is worked out row
+    // by row, from the row of the projection that leaves the residual and the answer of its unit
+    // demand (a step of 1E9 EUR demanded beside 100 kWh moves the kWh row by its coupling to the
+    // EUR row, some 1E-6 of it, not by 1E9 times the step); without it, by the norm of the demand of
+    // the block, which a least-squares fit spreads over the rows of the block at the most.
     std::vector<RowGap> unmet(const detail::CscMatrix& a, std::span<const long double> y, std::span<const long double> f,
-                              std::span<const char> leftout = {}) const;
+                              std::span<const char> leftout = {}, const Answer& answer = {}) const;
 
 private:
     long double m_eps = 0;

@@ -30,11 +30,13 @@ constexpr double kernelsperoperation = 0.65;
 // Refinement steps an answer takes at the most, and those it takes as a rule.
 constexpr int mostrefinements = 12;
 constexpr double usualrefinements = 4;
-// A refinement step that changes an answer by no more than this share of it has settled: below
-// what double resolves of the answer. The columns of the inverse, asked several at a time and
-// stored in single, settle at the coarser share (three steps where the finer takes five on
-// published data of kappa 3E11).
-constexpr long double settled = 0x1p-50L;
+// A refinement step that changes an answer by no more than this share of it has settled (or
+// one that no longer shrinks the change: the rounding of the residuals in extended precision is
+// reached), so that its residual is that of a decomposition in extended precision, on which the
+// judgement of the rows it leaves unmet stands. The columns of the inverse, asked several at a
+// time and stored in single, settle at the coarser share (three steps where the finer takes five
+// on published data of kappa 3E11).
+constexpr long double settled = 0x1p-62L;
 constexpr long double settledcolumns = 1e-12L;
 // An answer whose last refinement still changed it by more than this share did not settle.
 constexpr long double unsettled = 1e-8L;
