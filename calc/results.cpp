@@ -137,18 +137,26 @@ std::function<double()>& freememoryprobe()
     return probe;
 }
 
-double freememory()
+double freememory(bool* limited)
 {
+    if (limited != nullptr) *limited = false;
     if (const std::function<double()>& probe = freememoryprobe()) return probe();
     // MemAvailable: what can be taken without swapping, page cache given back included.
+    double available = HUGE_VAL, kilobytes = 0;
     std::ifstream meminfo("/proc/meminfo");
     std::string key;
-    double kilobytes = 0;
     while (meminfo >> key >> kilobytes) {
-        if (key == "MemAvailable:") return kilobytes * 1024;
+        if (key == "MemAvailable:") {
+            available = kilobytes * 1024;
+            break;
+        }
         meminfo.ignore(256, '\n');
     }
-    return HUGE_VAL;
+    // A shared machine or a batch system may limit the address space of the program, and so of
+    // the child of a long factorisation, which starts as its copy.
+    const auto left = static_cast<double>(addressspaceleft());
+    if (limited != nullptr) *limited = left < available;
+    return std::min(available, left);
 }
 
 ResultInputProvider& resultinputprovider()
@@ -936,10 +944,12 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
         text << "The pseudo-inverse of the technology matrix (" << rows << " x " << columns << ") needs about "
              << figure(bytes / 1048576.0) << " MB of memory and " << figure(need.seconds) << " s to compute";
         if (judging >= 1) text << ", and about " << figure(judging) << " s more to judge what the stored data determine";
-        if (const double available = freememory(); bytes > available) {
+        bool limited = false;
+        if (const double available = freememory(&limited); bytes > available) {
             clear();
-            text << "; " << figure(available / 1048576.0)
-                 << " MB are free. The inventory is not solved; the project is as it was.";
+            text << "; " << figure(available / 1048576.0) << " MB are free"
+                 << (limited ? " under the limit on the program's address space" : "")
+                 << ". The inventory is not solved; the project is as it was.";
             unsolved = text.str();
             return false;
         }

@@ -242,6 +242,15 @@ std::string megabytes(std::uint64_t bytes)
 
 }  // namespace
 
+std::uint64_t addressspaceleft()
+{
+    rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+    ::getrlimit(RLIMIT_AS, &limit);
+    if (limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    const std::uint64_t held = currentaddressspace();
+    return limit.rlim_cur > held ? limit.rlim_cur - held : 0;
+}
+
 std::string childending(const ChildResult& r)
 {
     switch (r.ending) {

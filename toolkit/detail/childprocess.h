@@ -50,6 +50,10 @@ struct ChildResult {
     std::uint64_t peak = 0;   // the most memory the child held resident (bytes), 0: not known
 };
 
+// The address space (bytes) that the limit the program runs under still leaves it; the largest
+// value where there is no limit.
+std::uint64_t addressspaceleft();
+
 // What ended the child, in words that follow the name of its work: "ran out of memory under
 // ...", "died of signal SIGSEGV (Segmentation fault)", "was stopped".
 std::string childending(const ChildResult& result);
