@@ -30,6 +30,7 @@
 #include <optional>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <tuple>
@@ -136,18 +137,26 @@ std::function<double()>& freememoryprobe()
     return probe;
 }
 
-double freememory()
+double freememory(bool* limited)
 {
+    if (limited != nullptr) *limited = false;
     if (const std::function<double()>& probe = freememoryprobe()) return probe();
     // MemAvailable: what can be taken without swapping, page cache given back included.
+    double available = HUGE_VAL, kilobytes = 0;
     std::ifstream meminfo("/proc/meminfo");
     std::string key;
-    double kilobytes = 0;
     while (meminfo >> key >> kilobytes) {
-        if (key == "MemAvailable:") return kilobytes * 1024;
+        if (key == "MemAvailable:") {
+            available = kilobytes * 1024;
+            break;
+        }
         meminfo.ignore(256, '\n');
     }
-    return HUGE_VAL;
+    // A shared machine or a batch system may limit the address space of the program, and so of
+    // the child of a long factorisation, which starts as its copy.
+    const auto left = static_cast<double>(addressspaceleft());
+    if (limited != nullptr) *limited = left < available;
+    return std::min(available, left);
 }
 
 ResultInputProvider& resultinputprovider()
@@ -332,14 +341,25 @@ long double precisionepsilon(std::int32_t inversionprecision)
 // The figures of a solve as the matrix pages give them: MB and s to three digits.
 std::string figure(double x) { return format_general(x, 3, '.'); }
 
-std::string outofmemorytext(bool normal, std::uint32_t rows, std::uint32_t columns)
+std::string outofmemorytext(bool normal, std::uint32_t rows, std::uint32_t columns, const std::string& why)
 {
     std::ostringstream text;
     text << "There is not enough memory to compute the " << (normal ? "inverse" : "pseudo-inverse")
-         << " of the technology matrix (" << rows << " x " << columns
-         << "). The inventory is not solved; the project is as it was.";
+         << " of the technology matrix (" << rows << " x " << columns << ")" << (why.empty() ? "" : ": ") << why
+         << ". The inventory is not solved; the project is as it was.";
     return text.str();
 }
+
+// Lack of memory in the child process of a decomposition, with its figures: taken wherever
+// lack of memory is, and said in its own words where the solve tells why it stopped.
+class ChildOutOfMemory : public std::bad_alloc {
+public:
+    explicit ChildOutOfMemory(const std::string& text) : m_text(std::make_shared<const std::string>(text)) {}
+    const char* what() const noexcept override { return m_text->c_str(); }
+
+private:
+    std::shared_ptr<const std::string> m_text;   // shared: an exception is copied without throwing
+};
 
 // The rows that some active alternative demands, 1-based, in row order.
 std::vector<std::uint32_t> demandedrows(std::uint32_t rows)
@@ -589,12 +609,13 @@ void Tresults::solvesystem(bool wantcondition)
             break;
         default: invertsystem(a, wantcondition); break;
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& e) {
         // Whatever route ran out: what it held is given back as the exception leaves it, the
         // results go, and A, built apart from the solvers' copies, is as it was.
         clear();
         m_factors.drop();
-        unsolved = outofmemorytext(!pseudo, trans->rows, trans->columns);
+        const auto* said = dynamic_cast<const ChildOutOfMemory*>(&e);
+        unsolved = outofmemorytext(!pseudo, trans->rows, trans->columns, said != nullptr ? said->what() : "");
     } catch (const EInvalidOp& e) {
         // The sparse route of the pseudo-inverse says what failed in its own words.
         if (!pseudo) throw;
@@ -965,10 +986,12 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
         text << "The pseudo-inverse of the technology matrix (" << rows << " x " << columns << ") needs about "
              << figure(bytes / 1048576.0) << " MB of memory and " << figure(need.seconds) << " s to compute";
         if (judging >= 1) text << ", and about " << figure(judging) << " s more to judge what the stored data determine";
-        if (const double available = freememory(); bytes > available) {
+        bool limited = false;
+        if (const double available = freememory(&limited); bytes > available) {
             clear();
-            text << "; " << figure(available / 1048576.0)
-                 << " MB are free. The inventory is not solved; the project is as it was.";
+            text << "; " << figure(available / 1048576.0) << " MB are free"
+                 << (limited ? " under the limit on the program's address space" : "")
+                 << ". The inventory is not solved; the project is as it was.";
             unsolved = text.str();
             return false;
         }
@@ -978,15 +1001,19 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
             return false;
         }
     }
-    // A long sparse factorisation runs in a child process, which a Cancel ends at once.
-    asked.apart = [](const std::function<std::string()>& work, double bytes) {
+    // A long decomposition runs in a child process, which a Cancel ends at once.
+    asked.apart = [](const numerics::detail::ApartWork& work, double bytes) -> std::optional<std::string> {
         ChildLimits limits;
         limits.memory = static_cast<std::uint64_t>(std::min(freememory(), 1e15));
         limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
         limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
-        limits.expected = limits.output;
         limits.going = [] { return !numerics::stopasked(); };
-        return runinchild(work, limits);
+        ChildResult child = runinchild(work, limits);
+        if (child.ending == ChildEnding::finished) return std::move(child.bytes);
+        if (child.ending == ChildEnding::stopped) return std::nullopt;
+        if (child.ending == ChildEnding::memory) throw ChildOutOfMemory("the decomposition " + childending(child));
+        throw EInvalidOp(child.ending == ChildEnding::failed && !child.message.empty() ? child.message
+                                                                                       : "the decomposition " + childending(child));
     };
     auto kept = std::make_unique<numerics::PseudoInverse>();
     numerics::PseudoInverse& decomposition = *kept;

@@ -44,10 +44,11 @@ struct ResultInput {
 
 using ResultInputProvider = std::function<void(ResultInput& input)>;
 
-// The memory a solve may take (bytes): what the system reports available, unless a test put in
+// The memory a solve may take (bytes): what the system reports available, within what a limit on
+// the program's address space leaves (`limited`: the limit is the smaller), unless a test put in
 // its own figure (the default is an empty function).
 std::function<double()>& freememoryprobe();
-double freememory();
+double freememory(bool* limited = nullptr);
 
 // A row of A s = f whose supply a solution leaves away from its demand beyond the rounding of
 // the work (judged against the row's own terms).

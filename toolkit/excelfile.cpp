@@ -816,9 +816,9 @@ workbook::Book readworkbook(const std::string& filename)
     limits.memory = std::min<std::uint64_t>((256u << 20) + 32 * unpacked, std::uint64_t{4} << 30);
     limits.cpuseconds = static_cast<unsigned>(std::min<std::uint64_t>(5 + (unpacked >> 22), 120));
     limits.wallseconds = 2 * limits.cpuseconds + 5;
-    const auto bytes = runinchild([&parse] { return workbook::encode(parse()); }, limits);
-    if (!bytes) throw EFileError(cannotopen);
-    auto book = workbook::decode(*bytes);
+    const ChildResult parsed = runinchild([&parse](const ChildProgress&) { return workbook::encode(parse()); }, limits);
+    if (parsed.ending != ChildEnding::finished) throw EFileError(cannotopen);
+    auto book = workbook::decode(parsed.bytes);
     if (!book) throw EFileError(cannotopen);
     return std::move(*book);
 }

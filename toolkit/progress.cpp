@@ -120,10 +120,12 @@ void ProgressReporter::step()
 {
     ++m_stepsdone;
     // Past 100 steps the bar moves once per whole percent, so a task of a million steps
-    // redraws it at most 100 times. 64-bit products: stepsdone x 100 overflows 32 bits.
-    const std::uint64_t done = m_stepsdone;
-    const bool moves = m_stepcount <= 100 ||
-                       static_cast<std::uint64_t>(m_position) < done * 100 / m_stepcount;
+    // redraws it at most 100 times. 64-bit products: stepsdone x 100 overflows 32 bits. A
+    // count that a task's steps outrun (one estimated before the work) leaves the bar full at
+    // 100%, never beyond.
+    const std::uint64_t done = m_stepcount == 0 ? m_stepsdone : std::min(m_stepsdone, m_stepcount);
+    const bool moves = m_stepcount == 0 || (m_stepcount <= 100 ? m_position < m_maximum
+                                                               : static_cast<std::uint64_t>(m_position) < done * 100 / m_stepcount);
     if (moves) {
         ++m_position;
         if (m_stepcount != 0) {

@@ -16,8 +16,11 @@ void dorgqr_(const int* m, const int* n, const int* k, double* a, const int* lda
 namespace numerics::detail {
 
 // The seconds per operation of the dense kernels of the BLAS this process runs with, measured
-// once a run: an optimised BLAS is some 25 times faster than the reference one, which no
-// constant knows.
+// at the first call of a run: an optimised BLAS is some 25 times faster than the reference one,
+// which no constant knows.
 double secondsperkernelflop();
+// Measures it again (some 60 ms), for the estimates after it: a figure taken at a busy or a quiet
+// moment of the machine says little of another.
+void remeasurekernelflop();
 
 }  // namespace numerics::detail

@@ -146,8 +146,7 @@ std::vector<double> rounded(const long double* x, std::size_t count)
     return out;
 }
 
-// The decomposition as bytes, for the way back from a child process: a status (0 the factors,
-// 1 out of memory, 2 a failure in words), then s, U and V^T.
+// The decomposition as bytes, for the way back from a child process: s, U and V^T.
 void putvector(std::string& out, const std::vector<double>& v)
 {
     const std::uint64_t n = v.size();
@@ -208,8 +207,8 @@ Decomposition decompose(const CscMatrix& b)
 
 std::string encode(const Decomposition& d)
 {
-    std::string out(1, '\0');
-    out.reserve(1 + 3 * 8 + 8 * (d.s.size() + d.u.size() + d.vt.size()));
+    std::string out;
+    out.reserve(3 * 8 + 8 * (d.s.size() + d.u.size() + d.vt.size()));
     putvector(out, d.s);
     putvector(out, d.u);
     putvector(out, d.vt);
@@ -418,22 +417,12 @@ bool DenseRefined::factorise(const CscMatrix& a, const std::vector<long double>&
     if (apart && need.seconds > apartabove) {
         // Long enough for a Cancel to matter: in a child process, which the Cancel ends at once.
         const CscMatrix& block = p.b;
-        const std::optional<std::string> bytes = apart(
-            [&block] {
-                try {
-                    return encode(decompose(block));
-                } catch (const std::bad_alloc&) {
-                    return std::string(1, '\1');
-                } catch (const std::exception& e) {
-                    return std::string(1, '\2') + e.what();
-                }
-            },
-            64 + 8.0 * static_cast<double>(p.m * p.m + p.n * p.n + std::min(p.m, p.n)));
+        const std::optional<std::string> bytes =
+            apart([&block](const std::function<void(double)>&) { return encode(decompose(block)); },
+                  64 + 8.0 * static_cast<double>(p.m * p.m + p.n * p.n + std::min(p.m, p.n)));
         if (stop()) return false;
-        if (!bytes || bytes->empty()) throw EInvalidOp("the dense decomposition ended without an answer");
-        if ((*bytes)[0] == '\1') throw std::bad_alloc();
-        if ((*bytes)[0] != '\0') throw EInvalidOp(bytes->substr(1));
-        std::size_t at = 1;
+        if (!bytes) throw EInvalidOp("the dense decomposition ended without an answer");
+        std::size_t at = 0;
         const auto halt = [&stop] { return numerics::stopasked() && stop(); };
         if (!takevector(*bytes, at, d.s, halt) || !takevector(*bytes, at, d.u, halt) || !takevector(*bytes, at, d.vt, halt)) {
             if (stop()) return false;

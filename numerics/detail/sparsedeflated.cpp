@@ -17,6 +17,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <type_traits>
 
 namespace numerics::detail {
 
@@ -121,6 +122,12 @@ struct Symbolic {
     double peakbytes() const { return info[UMFPACK_PEAK_MEMORY_ESTIMATE] * info[UMFPACK_SIZE_OF_UNIT]; }
 };
 
+// The entries of L and U as the factorisation will make them (the analysis bounds them from above).
+double expectedentries(const Symbolic& symbolic, index size)
+{
+    return shareofestimatedentries * symbolic.entries() + static_cast<double>(size);
+}
+
 // P R A Q = L U: row k of the factors is row p[k] of A times rs[p[k]], column k is column q[k].
 struct LuFactors {
     std::int32_t s = 0;
@@ -143,8 +150,23 @@ std::vector<std::int32_t> narrowed(std::vector<T>& wide)
     return out;
 }
 
-LuFactors lufactor(const CscMatrix& a, const WidePattern& pattern, void* symbolic)
+// How far a factorisation run apart has come at the end of each of its parts, by their
+// estimates: the numeric factorisation (of which UMFPACK says nothing while it runs), the factors
+// copied out of it, their encoding a piece at a time; their way back to the program fills the
+// rest. Of the way back, 20,000 processes coupled at random took 2.4 s to copy the factors out,
+// 0.3 s to encode them and 0.4 s to send them.
+struct ApartProgress {
+    std::function<void(double)> said;
+    double factored = 0, copied = 0, encoded = 0;
+    void operator()(double at) const
+    {
+        if (said) said(at);
+    }
+};
+
+LuFactors lufactor(const CscMatrix& a, const WidePattern& pattern, void* symbolic, const ApartProgress& progress = {})
 {
+    progress(0);
     double control[UMFPACK_CONTROL];
     umfpack_dl_defaults(control);
     double info[UMFPACK_INFO];
@@ -160,6 +182,7 @@ LuFactors lufactor(const CscMatrix& a, const WidePattern& pattern, void* symboli
     auto status = umfpack_dl_numeric(pattern.colstart.data(), pattern.rowindex.data(), a.values.data(), symbolic, &numeric,
                                      control, info);
     if (status < 0) fail(static_cast<int>(status));
+    progress(progress.factored);
     std::int64_t lnz = 0, unz = 0, rows = 0, columns = 0, udiag = 0;
     status = umfpack_dl_get_lunz(&lnz, &unz, &rows, &columns, &udiag, numeric);
     if (status < 0) fail(static_cast<int>(status));
@@ -212,18 +235,8 @@ LuFactors lufactor(const CscMatrix& a, const WidePattern& pattern, void* symboli
     f.up[s] = static_cast<std::int32_t>(at);
     f.ui.resize(at);
     f.ux.resize(at);
+    progress(progress.copied);
     return f;
-}
-
-// The factors as bytes, for the way back from a child process, behind a status: 0 the factors,
-// 1 out of memory, 2 a failure in words.
-template <class T>
-void put(std::string& out, std::vector<T>& v)
-{
-    const std::uint64_t n = v.size();
-    out.append(reinterpret_cast<const char*>(&n), sizeof n);
-    out.append(reinterpret_cast<const char*>(v.data()), n * sizeof(T));
-    std::vector<T>().swap(v);   // the factors are held once, in the factors or in the bytes
 }
 
 // Copied a piece at a time, with `stop` asked between two: the factors of a database of 20,000
@@ -250,33 +263,40 @@ bool take(const std::string& in, std::size_t& at, std::vector<T>& v, const std::
     return true;
 }
 
-std::string encode(LuFactors&& f)
+// The factors as bytes, for the way back from a child process.
+std::string encode(LuFactors&& f, const ApartProgress& progress = {})
 {
-    std::string out(1, '\0');
-    out.reserve(1 + sizeof f.s + 10 * 8 + 4 * (f.p.size() + f.q.size() + f.lp.size() + f.lj.size() + f.up.size() + f.ui.size()) +
-                8 * (f.rs.size() + f.lx.size() + f.ux.size() + f.ud.size()));
+    const std::size_t size = sizeof f.s + 10 * 8 + 4 * (f.p.size() + f.q.size() + f.lp.size() + f.lj.size() + f.up.size() + f.ui.size()) +
+                             8 * (f.rs.size() + f.lx.size() + f.ux.size() + f.ud.size());
+    std::string out;
+    out.reserve(size);
     out.append(reinterpret_cast<const char*>(&f.s), sizeof f.s);
-    put(out, f.p);
-    put(out, f.q);
-    put(out, f.rs);
-    put(out, f.lp);
-    put(out, f.lj);
-    put(out, f.lx);
-    put(out, f.up);
-    put(out, f.ui);
-    put(out, f.ux);
-    put(out, f.ud);
+    const auto put = [&out, &progress, size](auto& v) {
+        using T = typename std::remove_reference_t<decltype(v)>::value_type;
+        const std::uint64_t n = v.size();
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.append(reinterpret_cast<const char*>(v.data()), n * sizeof(T));
+        std::vector<T>().swap(v);   // the factors are held once, in the factors or in the bytes
+        progress(progress.copied + (progress.encoded - progress.copied) * static_cast<double>(out.size()) / static_cast<double>(size));
+    };
+    put(f.p);
+    put(f.q);
+    put(f.rs);
+    put(f.lp);
+    put(f.lj);
+    put(f.lx);
+    put(f.up);
+    put(f.ui);
+    put(f.ux);
+    put(f.ud);
     return out;
 }
 
 // Nothing where `stop` said stop.
 std::optional<LuFactors> decode(const std::string& in, const std::function<bool()>& stop)
 {
-    if (in.empty()) throw EInvalidOp("the sparse factorisation sent back nothing");
-    if (in[0] == '\1') throw std::bad_alloc();
-    if (in[0] != '\0') throw EInvalidOp(in.substr(1));
     LuFactors f;
-    std::size_t at = 1;
+    std::size_t at = 0;
     bool ok = in.size() >= at + sizeof f.s;
     if (ok) {
         std::memcpy(&f.s, in.data() + at, sizeof f.s);
@@ -746,7 +766,7 @@ SparseFigures SparseDeflated::estimate(const CscMatrix& a, std::uint64_t answers
     const double s = square.rows;
     // The dense work grows with the pivots replaced, of which the padding is known and a few
     // more are allowed for.
-    const double entries = shareofestimatedentries * symbolic.entries() + s;
+    const double entries = expectedentries(symbolic, square.rows);
     const double replaced = std::abs(static_cast<double>(a.rows) - a.columns) + 8;
     SparseFigures figures;
     figures.bytes = heldperfactorentry * entries + 24.0 * a.entries() + 3 * 16 * replaced * s + 3 * 16 * replaced * replaced;
@@ -793,21 +813,19 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
         const CscMatrix square = paddedsquare(a, f.balance);
         const WidePattern pattern(square);
         const Symbolic symbolic(square, pattern);
-        if (apart && factorseconds(symbolic.flops()) > apartabove) {
+        const double factoring = factorseconds(symbolic.flops());
+        if (apart && factoring > apartabove) {
             // Long enough for a Cancel to matter: in a child process, which the Cancel ends.
+            const double back = secondsperfactorentryback * expectedentries(symbolic, square.rows);
+            const double factored = factoring / (factoring + back);
             const std::optional<std::string> bytes = apart(
-                [&square, &pattern, &symbolic] {
-                    try {
-                        return encode(lufactor(square, pattern, symbolic.p));
-                    } catch (const std::bad_alloc&) {
-                        return std::string(1, '\1');
-                    } catch (const std::exception& e) {
-                        return std::string(1, '\2') + e.what();
-                    }
+                [&square, &pattern, &symbolic, factored](const std::function<void(double)>& said) {
+                    const ApartProgress progress{said, factored, factored + 0.7 * (1 - factored), factored + 0.8 * (1 - factored)};
+                    return encode(lufactor(square, pattern, symbolic.p, progress), progress);
                 },
                 1024 + 12 * symbolic.entries() + 40 * static_cast<double>(square.rows));
             if (stop()) return false;
-            if (!bytes) throw EInvalidOp("the sparse factorisation ended without an answer (its process was stopped)");
+            if (!bytes) throw EInvalidOp("the sparse factorisation ended without an answer");
             // Asked between the pieces, polled (a step counted) only where the user stopped.
             std::optional<LuFactors> taken = decode(*bytes, [&stop] { return numerics::stopasked() && stop(); });
             if (!taken) return false;

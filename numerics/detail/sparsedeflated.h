@@ -36,9 +36,13 @@ struct SparseFigures {
     double answerseconds = 0;   // of `seconds`, what the answers asked for take
 };
 
+// A piece of work to run elsewhere: given where to say how far it has come (a fraction 0..1 of
+// it), it makes the bytes to send back.
+using ApartWork = std::function<std::string(const std::function<void(double)>& progress)>;
 // Runs a piece of work elsewhere (a child process) and gives back the bytes it made, or nothing
-// where it ended without them or was stopped. `bytes`: at most what the work sends back.
-using RunApart = std::function<std::optional<std::string>(const std::function<std::string()>& work, double bytes)>;
+// where the user stopped it; raises where it ended otherwise, saying how (std::bad_alloc,
+// EInvalidOp). `bytes`: at most what the work sends back.
+using RunApart = std::function<std::optional<std::string>(const ApartWork& work, double bytes)>;
 
 // What the pseudo-inverse asks of a decomposition of a large sparse block.
 class SparseAnswers {

@@ -1632,8 +1632,9 @@ TEST_F(Results, ALargeSingularSystemIsAnsweredWithTheLeastNormRuns)
 }
 
 // Work that cannot fit is refused before it starts, with the memory and time it would need, and
-// said in place of the diagnosis offer; work that is long or large is asked for first, and
-// declined it is cancelled. A, built apart, is as it was.
+// said in place of the diagnosis offer, also where a limit on the program's address space is
+// what it does not fit; work that is long or large is asked for first, and declined it is
+// cancelled. A, built apart, is as it was.
 TEST_F(Results, APseudoInverseThatCannotFitIsRefusedAndOneThatIsLargeAskedFor)
 {
     proportional(*this);
@@ -1659,6 +1660,23 @@ TEST_F(Results, APseudoInverseThatCannotFitIsRefusedAndOneThatIsLargeAskedFor)
     fm.clear();
     secondproducer(*this, n);
     project.completeness = true;
+    {
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        bool solved = true;
+        {
+            const ScopedMemoryLimit tight(256u << 20);
+            solved = recalculate(1);
+        }
+        EXPECT_FALSE(solved);
+        nosolution();
+        const std::vector<std::string> warned = user.texts(ScriptedUiServices::Shown::warning);
+        ASSERT_EQ(warned.size(), 1U);
+        EXPECT_NE(warned[0].find(" MB are free under the limit on the program's address space. The inventory is not solved"),
+                  std::string::npos)
+            << warned[0];
+        EXPECT_TRUE(user.texts(ScriptedUiServices::Shown::question).empty());
+    }
     ScriptedUiServices user;
     const ScopedUiServices scoped(user);
     user.answerbutton(DialogButton::cancel);
@@ -1707,6 +1725,8 @@ TEST_F(Results, MemoryThatRunsOutIsSaidAndTheProjectStaysIntact)
         const ScopedUiServices scoped(user);
         bool solved = true;
         {
+            // Refused before the work otherwise, by what the limit leaves.
+            const ScopedValue<std::function<double()>> plenty(freememoryprobe(), [] { return HUGE_VAL; });
             const ScopedMemoryLimit tight(c.spare);
             solved = recalculate(1);
         }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -525,9 +526,9 @@ TEST(PseudoInverse, TheSparseRouteAnswersALeastSquaresSystemInAnyOrder)
     }
 }
 
-// A factorisation run apart (a child process) comes back as the same answer, and what ends it
-// otherwise is said in its own words: lack of memory as such, a failure in the words it sent,
-// and a process that ended with nothing (killed, or a limit) as that, not as lack of memory.
+// A factorisation run apart (a child process) comes back as the same answer, saying on its way
+// how far it has come, part by part, and leaving the rest to the way back; what the runner
+// raises for an ending passes on as it was raised, and bytes that are not factors are said so.
 TEST(PseudoInverse, AFactorisationRunApartAnswersAsHereOrSaysWhatEndedIt)
 {
     RandomBlock block(450, 31);
@@ -543,30 +544,42 @@ TEST(PseudoInverse, AFactorisationRunApartAnswersAsHereOrSaysWhatEndedIt)
 
     PseudoInverseAsked apart = here;
     apart.apartabove = -1;
-    apart.apart = [](const std::function<std::string()>& work, double) { return std::optional<std::string>(work()); };
+    std::vector<double> said;
+    apart.apart = [&said](const numerics::detail::ApartWork& work, double) {
+        return std::optional<std::string>(work([&said](double at) { said.push_back(at); }));
+    };
     PseudoInverse q;
     ASSERT_TRUE(q.decompose(a, apart));
+    ASSERT_GE(said.size(), 4u);
+    EXPECT_EQ(said.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(said.begin(), said.end()));
+    EXPECT_GT(said.back(), 0.5);
+    EXPECT_LT(said.back(), 1.0);
     EXPECT_EQ(q.rank(), p.rank());
     q.solve(f, yq);
     for (std::uint32_t j = 0; j < 450; ++j) EXPECT_EQ(yq[j], yp[j]) << "column " << j;
 
     const auto sends = [](std::optional<std::string> bytes) {
-        return [bytes](const std::function<std::string()>&, double) { return bytes; };
+        return [bytes](const numerics::detail::ApartWork&, double) { return bytes; };
     };
-    apart.apart = sends(std::string(1, '\1'));
+    apart.apart = [](const numerics::detail::ApartWork&, double) -> std::optional<std::string> { throw std::bad_alloc(); };
     EXPECT_THROW(PseudoInverse().decompose(a, apart), std::bad_alloc);
     struct Case {
-        std::optional<std::string> bytes;
+        numerics::detail::RunApart apart;
         const char* said;
     };
     const Case cases[] = {
-        {std::string("\2the ordering of the sparse factorisation failed"), "the ordering of the sparse factorisation failed"},
-        {std::nullopt, "the sparse factorisation ended without an answer (its process was stopped)"},
-        {std::string("\0\7", 2), "the sparse factorisation sent back damaged factors"},
+        {[](const numerics::detail::ApartWork&, double) -> std::optional<std::string> {
+             throw EInvalidOp("the sparse factorisation died of signal SIGSEGV (Segmentation fault)");
+         },
+         "the sparse factorisation died of signal SIGSEGV (Segmentation fault)"},
+        {sends(std::nullopt), "the sparse factorisation ended without an answer"},
+        {sends(std::string("\0\7", 2)), "the sparse factorisation sent back damaged factors"},
+        {sends(std::string()), "the sparse factorisation sent back damaged factors"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
-        apart.apart = sends(c.bytes);
+        apart.apart = c.apart;
         try {
             PseudoInverse().decompose(a, apart);
             ADD_FAILURE() << "no failure said";

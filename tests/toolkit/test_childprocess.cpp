@@ -2,15 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
-TEST(runinchild, GivesBackWhatTheChildMadeAndNothingWhenItFailsOrOverruns)
+namespace {
+
+using Work = std::function<std::string(const ChildProgress&)>;
+
+// Takes `megabytes` of memory for a moment.
+volatile char seen = 0;
+void hold(std::size_t megabytes)
+{
+    const std::vector<char> held(megabytes << 20, 'x');
+    seen = held[held.size() / 2];
+}
+
+int openfiles()
+{
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir) != nullptr) ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// No child of this process left, running or unreaped.
+bool nochildren() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+}  // namespace
+
+TEST(runinchild, SaysHowTheChildEnded)
 {
     ChildLimits tight;
     tight.memory = 64u << 20;
@@ -19,45 +54,64 @@ TEST(runinchild, GivesBackWhatTheChildMadeAndNothingWhenItFailsOrOverruns)
     tight.output = 1000;
     struct Case {
         const char* what;
-        std::function<std::string()> work;
-        bool gives;
+        Work work;
+        ChildEnding ending;
+        std::string said;
     };
     volatile bool forever = true;
     const Case cases[] = {
-        {"a result", [] { return std::string("cells\0and more", 14); }, true},
-        {"an empty result", [] { return std::string(); }, true},
-        {"a library's assertion", []() -> std::string { std::abort(); }, false},
-        {"a crash", []() -> std::string {
+        {"a result", [](const ChildProgress&) { return std::string("cells\0and more", 14); }, ChildEnding::finished,
+         "finished"},
+        {"an empty result", [](const ChildProgress&) { return std::string(); }, ChildEnding::finished, "finished"},
+        {"a library's assertion", [](const ChildProgress&) -> std::string { std::abort(); }, ChildEnding::signal,
+         "died of signal SIGABRT (Aborted)"},
+        {"a crash",
+         [](const ChildProgress&) -> std::string {
              std::raise(SIGSEGV);
              return "unreachable";
          },
-         false},
-        {"an exception", []() -> std::string { throw std::runtime_error("damaged"); }, false},
-        {"a runaway allocation", [] {
+         ChildEnding::signal, "died of signal SIGSEGV (Segmentation fault)"},
+        {"an exception", [](const ChildProgress&) -> std::string { throw std::runtime_error("damaged"); },
+         ChildEnding::failed, "failed: damaged"},
+        {"an exception without words", [](const ChildProgress&) -> std::string { throw 5; }, ChildEnding::failed,
+         "ended without an answer"},
+        {"a runaway allocation",
+         [](const ChildProgress&) {
              std::vector<std::string> hoard;
              for (;;) hoard.emplace_back(16u << 20, 'x');   // 64 MB runs out after four
              return std::string();
          },
-         false},
-        {"an endless loop", [&forever] {
+         ChildEnding::memory, "ran out of memory under the limit of "},
+        {"the system's killer of processes",
+         [](const ChildProgress&) -> std::string {
+             std::raise(SIGKILL);
+             return "unreachable";
+         },
+         ChildEnding::memory, "was killed by the system for lack of memory, holding "},
+        {"an endless loop",
+         [&forever](const ChildProgress&) {
              while (forever) {
              }
              return std::string();
          },
-         false},
-        {"a wait without end", [] {
+         ChildEnding::time, "ran out of time (1 s)"},
+        {"a wait without end",
+         [](const ChildProgress&) {
              for (;;) ::pause();
              return std::string();
          },
-         false},
-        {"too much to send back", [] { return std::string(1001, 'x'); }, false},
+         ChildEnding::time, "ran out of time (2 s)"},
+        {"too much to send back", [](const ChildProgress&) { return std::string(1001, 'x'); }, ChildEnding::output,
+         "sent back more than allowed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto bytes = runinchild(c.work, tight);
-        EXPECT_EQ(bytes.has_value(), c.gives);
-        if (bytes && c.gives) { EXPECT_EQ(*bytes, c.work()); }
+        const ChildResult result = runinchild(c.work, tight);
+        EXPECT_EQ(result.ending, c.ending);
+        EXPECT_EQ(childending(result).substr(0, c.said.size()), c.said);
+        EXPECT_EQ(result.bytes, c.ending == ChildEnding::finished ? c.work({}) : std::string());
     }
+    EXPECT_TRUE(nochildren());
 }
 
 // A parent that is told to stop (a Cancel) ends a child that is still working within the pause
@@ -65,16 +119,188 @@ TEST(runinchild, GivesBackWhatTheChildMadeAndNothingWhenItFailsOrOverruns)
 TEST(runinchild, EndsTheChildWhenToldToStop)
 {
     ChildLimits limits;
-    limits.cpuseconds = 20;
-    limits.wallseconds = 30;
     int asked = 0;
     limits.going = [&asked] { return ++asked < 3; };
-    const auto bytes = runinchild(
-        [] {
+    const ChildResult result = runinchild(
+        [](const ChildProgress&) {
             for (;;) ::pause();
             return std::string();
         },
         limits);
-    EXPECT_FALSE(bytes.has_value());
+    EXPECT_EQ(result.ending, ChildEnding::stopped);
+    EXPECT_EQ(childending(result), "was stopped");
     EXPECT_EQ(asked, 3);
+}
+
+// What the work says of its progress comes to the parent between the asks of a Cancel, and the
+// answer's bytes fill the rest of the way as they come; the answer is whole.
+TEST(runinchild, TellsTheProgressTheChildReportsAndThenTheAnswerComing)
+{
+    ChildLimits limits;
+    int asked = 0;
+    limits.going = [&asked] { return ++asked > 0; };
+    std::vector<double> told;
+    limits.progress = [&told](double fraction) { told.push_back(fraction); };
+    const std::string answer(4u << 20, 'f');
+    const ChildResult result = runinchild(
+        [&answer](const ChildProgress& progress) {
+            progress(0.25);
+            progress(0.25005);   // less than a thousandth: not sent
+            std::this_thread::sleep_for(std::chrono::milliseconds(350));
+            progress(0.5);
+            progress(2);   // beyond the whole: not taken
+            return answer;
+        },
+        limits);
+    ASSERT_EQ(result.ending, ChildEnding::finished);
+    EXPECT_EQ(result.bytes, answer);
+    EXPECT_GE(asked, 3);
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told[0], 0.25);
+    EXPECT_EQ(told[1], 0.5);
+    EXPECT_EQ(told.back(), 1.0);
+    for (std::size_t k = 1; k < told.size(); ++k) EXPECT_GT(told[k], told[k - 1]);
+}
+
+// However the call is left, no child and no descriptor outlives it: a Cancel asked by a callback
+// that raises while the child is blocked on a full pipe, and the progress callback raising in
+// the middle of the answer.
+TEST(runinchild, LeavesNoChildOrDescriptorBehindWhenItsCallbacksRaise)
+{
+    const int before = openfiles();
+    const Work large = [](const ChildProgress& progress) {
+        progress(0.5);
+        return std::string(16u << 20, 'x');   // far beyond what a pipe holds
+    };
+    ChildLimits raisingstop;
+    raisingstop.going = []() -> bool { throw std::runtime_error("stop"); };
+    EXPECT_THROW(runinchild(large, raisingstop), std::runtime_error);
+    ChildLimits raisingprogress;
+    raisingprogress.output = 32u << 20;
+    raisingprogress.progress = [](double fraction) {
+        if (fraction > 0.5) throw std::runtime_error("progress");
+    };
+    EXPECT_THROW(runinchild(large, raisingprogress), std::runtime_error);
+    EXPECT_EQ(openfiles(), before);
+    EXPECT_TRUE(nochildren());
+}
+
+namespace {
+
+// Runs work under limits the program is given, which cannot be raised again, and so ends the
+// process: 0 where each ending was as it should be, with the words of two of them on stderr.
+[[noreturn]] void rununderlimits()
+{
+    const rlim_t room = 512u << 20;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long long pages = 0;
+    if (std::fscanf(statm, "%llu", &pages) != 1) std::_Exit(10);
+    std::fclose(statm);
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + room;
+    const rlimit memory{limit, limit}, cpu{2, 3};
+    if (::setrlimit(RLIMIT_AS, &memory) != 0 || ::setrlimit(RLIMIT_CPU, &cpu) != 0) std::_Exit(11);
+    ChildLimits limits;
+    limits.memory = std::uint64_t{1} << 40;   // far beyond the limit
+    limits.cpuseconds = 60;
+    const ChildResult fits = runinchild(
+        [](const ChildProgress&) {
+            hold(128);
+            return std::string("fits");
+        },
+        limits);
+    if (fits.ending != ChildEnding::finished || fits.bytes != "fits") std::_Exit(12);
+    const ChildResult toolarge = runinchild(
+        [](const ChildProgress&) {
+            hold(1024);
+            return std::string("does not fit");
+        },
+        limits);
+    if (toolarge.ending != ChildEnding::memory || toolarge.memorylimit != limit) std::_Exit(13);
+    volatile bool forever = true;
+    const ChildResult endless = runinchild(
+        [&forever](const ChildProgress&) {
+            while (forever) {
+            }
+            return std::string();
+        },
+        limits);
+    if (endless.ending != ChildEnding::time) std::_Exit(14);
+    // The answer (300 MB) fits in the child, but not here beside what the parent took
+    // meanwhile.
+    std::vector<char> taken;
+    limits.output = 512u << 20;
+    limits.progress = [&taken](double) { taken.resize(300u << 20); };
+    try {
+        runinchild(
+            [](const ChildProgress& progress) {
+                progress(0.5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return std::string(300u << 20, 'x');
+            },
+            limits);
+        std::_Exit(15);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!nochildren()) std::_Exit(16);
+    std::fprintf(stderr, "%s; %s", childending(toolarge).c_str(), childending(endless).c_str());
+    std::_Exit(0);
+}
+
+}  // namespace
+
+// Under a limit on the address space that the program is given (a shared machine, a batch
+// system), the child asks for no more than that limit: work that fits runs, work that does
+// not ends as lack of memory with the figures, and no room for the answer here passes on as
+// std::bad_alloc with the child gone. The same for a limit of processor time.
+TEST(runinchild, WorksWithinTheLimitsTheProgramRunsUnder)
+{
+    EXPECT_EXIT(
+        rununderlimits(),
+        ::testing::ExitedWithCode(0),
+        "ran out of memory under the limit of [0-9.E]+ MB on its address space, [0-9.E]+ MB of it held by the "
+        "program \\(1.05E6 MB asked\\); ran out of time \\(2 s\\)");
+}
+
+// A program killed from outside while its child works leaves no child behind: the child dies
+// with it.
+TEST(runinchild, TheChildDiesWithTheProgram)
+{
+    // Orphans come to this process, so that the child can be waited for here.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Unreap {
+        ~Unreap() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } unreap;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        runinchild(
+            [&fds](const ChildProgress&) {
+                const pid_t self = ::getpid();
+                if (::write(fds[1], &self, sizeof self) != sizeof self) std::_Exit(1);
+                for (;;) ::pause();
+                return std::string();
+            },
+            ChildLimits{});
+        std::_Exit(0);
+    }
+    ::close(fds[1]);
+    pid_t child = 0;
+    ASSERT_EQ(::read(fds[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    ::close(fds[0]);
+    ::kill(program, SIGKILL);
+    ASSERT_EQ(::waitpid(program, nullptr, 0), program);
+    int status = 0;
+    pid_t waited = 0;
+    for (int k = 0; k < 500 && waited == 0; ++k) {
+        waited = ::waitpid(child, &status, WNOHANG);
+        if (waited == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (waited == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_EQ(waited, child) << "the child outlived the program";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }

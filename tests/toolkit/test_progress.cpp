@@ -50,6 +50,22 @@ TEST(TProgressForm, ManyStepsMoveTheBarOncePerPercent)
     EXPECT_EQ(p.percenttext(), "1%");
 }
 
+// A count of steps that the work outruns (430% was shown for the count of a large sparse block)
+// leaves the bar full at 100%, whether the bar steps once per call or once per percent.
+TEST(TProgressForm, StepsBeyondTheCountLeaveTheBarFullAtOneHundredPercent)
+{
+    for (const std::uint32_t count : {10u, 1000u}) {
+        SCOPED_TRACE(count);
+        ProgressReporter p;
+        p.startsteps(count);
+        for (std::uint32_t i = 0; i < count * 43 / 10; ++i) p.step();
+        EXPECT_EQ(p.stepsdone(), count * 43 / 10);
+        EXPECT_EQ(p.barposition(), p.barmaximum());
+        EXPECT_EQ(p.percenttext(), "100%");
+        EXPECT_EQ(p.applicationtitle(), captionprogramname() + " [100%]");
+    }
+}
+
 TEST(TProgressForm, HugeStepCountsDoNotOverflowThePercentage)
 {
     ProgressReporter p;

@@ -1,17 +1,34 @@
 #include "toolkit/detail/childprocess.h"
 
+#include "toolkit/numtext.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
+#include <stdexcept>
+#include <string.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// How a child ends beside 0 (its answer sent) and 1 (failed, in words where it could say them).
+constexpr int outofmemory = 3;        // std::bad_alloc
+constexpr int memorynotlimited = 4;   // the limit on its address space could not be set
+
+// What the child sends, each behind a kind and a length: how far the work has come (a double),
+// the answer, or the words of a failure.
+constexpr char progressframe = 'p', answerframe = 'a', failureframe = 'f';
+constexpr std::size_t headersize = 1 + sizeof(std::uint64_t);
+constexpr std::size_t longestfailure = 4096;
 
 // The address space the process holds now: a limit below it would stop the child at once.
 std::uint64_t currentaddressspace()
@@ -25,11 +42,11 @@ std::uint64_t currentaddressspace()
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-bool writeall(int fd, const std::string& bytes)
+bool writeall(int fd, const char* data, std::size_t size)
 {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -37,11 +54,30 @@ bool writeall(int fd, const std::string& bytes)
     return true;
 }
 
-[[noreturn]] void runchild(int fd, const std::function<std::string()>& work, const ChildLimits& limits,
-                           std::uint64_t addressspace)
+bool sendframe(int fd, char kind, const void* data, std::size_t size)
 {
-    const rlimit memory{addressspace + limits.memory, addressspace + limits.memory};
-    const rlimit cpu{limits.cpuseconds, limits.cpuseconds + 1};
+    char header[headersize];
+    header[0] = kind;
+    const std::uint64_t length = size;
+    std::memcpy(header + 1, &length, sizeof length);
+    return writeall(fd, header, headersize) && writeall(fd, static_cast<const char*>(data), size);
+}
+
+// A limit of the child: what the caller wants, within what the program itself runs under (an
+// unprivileged process may lower a limit, never raise the hard one).
+rlimit within(int resource, rlim_t soft, rlim_t hard)
+{
+    rlimit inherited{RLIM_INFINITY, RLIM_INFINITY};
+    ::getrlimit(resource, &inherited);
+    return {std::min(soft, inherited.rlim_cur), std::min(hard, inherited.rlim_max)};
+}
+
+[[noreturn]] void runchild(int fd, pid_t parent, const std::function<std::string(const ChildProgress&)>& work,
+                           const rlimit& memory, const rlimit& cpu)
+{
+    // Dies with the program: one killed from outside leaves no child working on. A parent that
+    // is gone already (the signal is asked for too late then) ends it here.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(1);
     const rlimit core{0, 0};   // an abort leaves no core file behind
     ::setrlimit(RLIMIT_CORE, &core);
     // What a library says on its way down (an assertion, a warning) is not the program's.
@@ -50,68 +86,288 @@ bool writeall(int fd, const std::string& bytes)
         ::dup2(quiet, STDERR_FILENO);
         ::close(quiet);
     }
-    if (::setrlimit(RLIMIT_AS, &memory) != 0 || ::setrlimit(RLIMIT_CPU, &cpu) != 0) ::_exit(2);
+    if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(memorynotlimited);
     int status = 1;
     try {
-        if (writeall(fd, work())) status = 0;
+        if (::setrlimit(RLIMIT_CPU, &cpu) != 0) throw std::runtime_error("its limit of processor time could not be set");
+        // A thousandth at a time: some hundreds of small writes, however often the work says it.
+        double said = -1;
+        const ChildProgress progress = [fd, &said](double fraction) {
+            if (!(fraction >= said + 1e-3 || fraction <= said - 1e-3)) return;
+            said = fraction;
+            sendframe(fd, progressframe, &fraction, sizeof fraction);
+        };
+        const std::string answer = work(progress);
+        if (sendframe(fd, answerframe, answer.data(), answer.size())) status = 0;
+    } catch (const std::bad_alloc&) {
+        status = outofmemory;
+    } catch (const std::exception& e) {
+        sendframe(fd, failureframe, e.what(), std::min(std::strlen(e.what()), longestfailure));
     } catch (...) {
-        // out of memory, or the work gave up: no result
+        // the work gave up without words: no answer
     }
     ::_exit(status);
 }
 
+// The child and the read end of its pipe, for one call: however the call is left, the child is
+// killed and reaped and the pipe closed.
+class Child {
+public:
+    Child(pid_t pid, int fd) : m_pid(pid), m_fd(fd) {}
+    ~Child()
+    {
+        ::close(m_fd);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            wait();
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    int fd() const { return m_fd; }
+    void kill() const { ::kill(m_pid, SIGKILL); }
+    // False where the child could not be waited for (it told nothing of how it ended).
+    bool wait()
+    {
+        pid_t waited = 0;
+        do {
+            waited = ::wait4(m_pid, &status, 0, &usage);
+        } while (waited < 0 && errno == EINTR);
+        m_pid = 0;
+        return waited > 0;
+    }
+    int status = 0;
+    rusage usage{};
+
+private:
+    pid_t m_pid;
+    int m_fd;
+};
+
+// The child's frames as they come, in pieces of any size: the answer straight into its place,
+// how far the work has come told to the caller.
+class Frames {
+public:
+    enum class Verdict { more, toolong, damaged };
+    Frames(const ChildLimits& limits, std::string& answer) : m_limits(limits), m_answer(answer) {}
+
+    Verdict take(const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            if (m_have < headersize) {
+                const std::size_t part = std::min(size, headersize - m_have);
+                std::memcpy(m_header + m_have, data, part);
+                m_have += part;
+                data += part;
+                size -= part;
+                if (m_have < headersize) break;
+                if (const Verdict v = begin(); v != Verdict::more) return v;
+            } else {
+                const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(size, m_left));
+                if (m_kind == answerframe) {
+                    m_answer.append(data, part);
+                    tell(m_said + (1 - m_said) * static_cast<double>(m_answer.size()) / static_cast<double>(m_total));
+                } else {
+                    m_small.append(data, part);
+                }
+                m_left -= part;
+                data += part;
+                size -= part;
+            }
+            if (m_have == headersize && m_left == 0) end();
+        }
+        return Verdict::more;
+    }
+    bool answered() const { return m_answered; }
+    const std::string& failure() const { return m_failure; }
+
+private:
+    Verdict begin()
+    {
+        m_kind = m_header[0];
+        std::memcpy(&m_left, m_header + 1, sizeof m_left);
+        m_small.clear();
+        switch (m_kind) {
+        case answerframe:
+            if (m_answered) return Verdict::damaged;
+            if (m_left > m_limits.output) return Verdict::toolong;
+            m_total = m_left;
+            m_answer.reserve(static_cast<std::size_t>(m_left));
+            return Verdict::more;
+        case progressframe: return m_left == sizeof(double) ? Verdict::more : Verdict::damaged;
+        case failureframe: return m_left <= longestfailure ? Verdict::more : Verdict::damaged;
+        default: return Verdict::damaged;
+        }
+    }
+    void end()
+    {
+        m_have = 0;
+        if (m_kind == answerframe) {
+            m_answered = true;
+        } else if (m_kind == failureframe) {
+            m_failure = m_small;
+        } else {
+            double fraction = 0;
+            std::memcpy(&fraction, m_small.data(), sizeof fraction);
+            if (fraction >= 0 && fraction <= 1) {
+                m_said = fraction;
+                tell(fraction);
+            }
+        }
+    }
+    void tell(double fraction)
+    {
+        if (!m_limits.progress || fraction == m_told || (fraction < m_told + 1e-3 && fraction > m_told - 1e-3 && fraction != 1))
+            return;
+        m_told = fraction;
+        m_limits.progress(fraction);
+    }
+
+    const ChildLimits& m_limits;
+    std::string& m_answer;
+    char m_header[headersize]{};
+    std::size_t m_have = 0;
+    char m_kind = 0;
+    std::uint64_t m_left = 0, m_total = 0;
+    std::string m_small, m_failure;
+    bool m_answered = false;
+    double m_said = 0, m_told = -1;
+};
+
+std::string megabytes(std::uint64_t bytes)
+{
+    return format_general(static_cast<long double>(bytes) / 1048576.0L, 3, '.') + " MB";
+}
+
 }  // namespace
 
-std::optional<std::string> runinchild(const std::function<std::string()>& work, const ChildLimits& limits)
+std::uint64_t addressspaceleft()
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-    const std::uint64_t addressspace = currentaddressspace();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return std::nullopt;
+    rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+    ::getrlimit(RLIMIT_AS, &limit);
+    if (limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    const std::uint64_t held = currentaddressspace();
+    return limit.rlim_cur > held ? limit.rlim_cur - held : 0;
+}
+
+std::string childending(const ChildResult& r)
+{
+    switch (r.ending) {
+    case ChildEnding::finished: return "finished";
+    case ChildEnding::failed: return r.message.empty() ? "ended without an answer" : "failed: " + r.message;
+    case ChildEnding::memory:
+        if (!r.message.empty()) return r.message;
+        if (r.signal == SIGKILL)
+            return "was killed by the system for lack of memory, holding " + megabytes(r.peak);
+        return "ran out of memory under the limit of " + megabytes(r.memorylimit) + " on its address space, " +
+               megabytes(r.memorystart) + " of it held by the program (" + megabytes(r.memoryasked) + " asked)";
+    case ChildEnding::signal: {
+        const char* name = ::sigabbrev_np(r.signal);
+        const char* said = ::sigdescr_np(r.signal);
+        return "died of signal " + (name ? "SIG" + std::string(name) : std::to_string(r.signal)) +
+               (said ? " (" + std::string(said) + ")" : std::string());
     }
+    case ChildEnding::time: return "ran out of time (" + std::to_string(r.seconds) + " s)";
+    case ChildEnding::output: return "sent back more than allowed";
+    case ChildEnding::stopped: return "was stopped";
+    }
+    return {};
+}
+
+ChildResult runinchild(const std::function<std::string(const ChildProgress&)>& work, const ChildLimits& limits)
+{
+    ChildResult result;
+    result.memoryasked = limits.memory;
+    result.memorystart = currentaddressspace();
+    const rlim_t room = std::min<std::uint64_t>(limits.memory, RLIM_INFINITY - result.memorystart);
+    const rlimit memory = within(RLIMIT_AS, result.memorystart + room, result.memorystart + room);
+    const rlimit cpu = within(RLIMIT_CPU, limits.cpuseconds, rlim_t{limits.cpuseconds} + 1);
+    result.memorylimit = memory.rlim_cur;
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        result.message = "no process could be started for it";
+        return result;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        runchild(fds[1], work, limits, addressspace);
+        runchild(fds[1], parent, work, memory, cpu);
     }
     ::close(fds[1]);
+    Child child(pid, fds[0]);
+    if (pid < 0) {
+        result.message = "no process could be started for it";
+        return result;
+    }
 
-    std::string bytes;
-    bytes.reserve(std::min(limits.expected, limits.output));
-    bool complete = false;
+    Frames frames(limits, result.bytes);
+    enum class Cut { none, stopped, time, output, broken } cut = Cut::none;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wallseconds);
+    const bool asking = limits.going || limits.progress;
     char buffer[1 << 16];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{fds[0], POLLIN, 0};
-        const int wait = limits.going ? static_cast<int>(std::min<long long>(left.count(), 100)) : static_cast<int>(left.count());
-        const int ready = ::poll(&p, 1, wait);
-        if (limits.going && !limits.going()) break;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0 && limits.going) continue;
-        if (ready <= 0) break;
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        if (n == 0) {
-            complete = true;
+        if (left.count() <= 0) {
+            cut = Cut::time;
             break;
         }
-        if (bytes.size() + static_cast<std::size_t>(n) > limits.output) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        pollfd p{child.fd(), POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), asking ? 100 : INT32_MAX)));
+        if (limits.going && !limits.going()) {
+            cut = Cut::stopped;
+            break;
+        }
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        const ssize_t n = ready < 0 ? -1 : ::read(child.fd(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;
+        const Frames::Verdict verdict = n < 0 ? Frames::Verdict::damaged : frames.take(buffer, static_cast<std::size_t>(n));
+        if (verdict != Frames::Verdict::more) {
+            cut = verdict == Frames::Verdict::toolong ? Cut::output : Cut::broken;
+            break;
+        }
     }
-    ::close(fds[0]);
-    if (!complete) ::kill(pid, SIGKILL);
-    int status = 0;
-    pid_t waited = 0;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    // A child that cannot be waited for has told nothing about how it ended.
-    if (waited != pid || !complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return bytes;
+    if (cut != Cut::none) child.kill();
+    const bool waited = child.wait();
+    result.peak = static_cast<std::uint64_t>(child.usage.ru_maxrss) * 1024;
+
+    if (cut == Cut::stopped) {
+        result.ending = ChildEnding::stopped;
+    } else if (cut == Cut::time) {
+        result.ending = ChildEnding::time;
+        result.seconds = limits.wallseconds;
+    } else if (cut == Cut::output) {
+        result.ending = ChildEnding::output;
+    } else if (cut == Cut::broken) {
+        result.message = "sent back what could not be read";
+    } else if (waited && WIFEXITED(child.status)) {
+        const int code = WEXITSTATUS(child.status);
+        if (code == 0 && frames.answered()) {
+            result.ending = ChildEnding::finished;
+        } else if (code == outofmemory) {
+            result.ending = ChildEnding::memory;
+        } else if (code == memorynotlimited) {
+            result.ending = ChildEnding::memory;
+            result.message = "could not be limited to " + megabytes(result.memorylimit) + " of address space";
+        } else {
+            result.message = frames.failure();
+        }
+    } else if (waited && WIFSIGNALED(child.status)) {
+        result.signal = WTERMSIG(child.status);
+        const rusage& u = child.usage;
+        const double cpuseconds = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                                  static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+        if (result.signal == SIGXCPU || (result.signal == SIGKILL && cpuseconds >= static_cast<double>(cpu.rlim_cur))) {
+            result.ending = ChildEnding::time;
+            result.seconds = static_cast<unsigned>(cpu.rlim_cur);
+        } else {
+            // A SIGKILL nobody here sent: the system's killer of processes when memory runs out.
+            result.ending = result.signal == SIGKILL ? ChildEnding::memory : ChildEnding::signal;
+        }
+    }
+    if (result.ending != ChildEnding::finished) std::string().swap(result.bytes);
+    return result;
 }
