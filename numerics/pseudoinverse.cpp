@@ -371,8 +371,13 @@ bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& aske
             std::size_t dependentbasis = 0;
             for (std::size_t at = 0; at < order.size(); ++at) {
                 const std::uint32_t l = order[at];
+                // Entries at the rounding of the decomposition are 0 before D0 takes them: D0 may
+                // span 1E18, and the dependencies that make null spaces leave them exactly 0.
                 std::vector<long double> x(n);
-                for (std::uint32_t j = 0; j < n; ++j) x[j] = block.scale[j] * block.v[std::size_t(l) * n + j];
+                for (std::uint32_t j = 0; j < n; ++j) {
+                    const long double v = block.v[std::size_t(l) * n + j];
+                    x[j] = std::fabs(v) <= 8 * LDBL_EPSILON * std::sqrt(static_cast<long double>(n)) ? 0.0L : block.scale[j] * v;
+                }
                 for (int pass = 0; pass < 2; ++pass)   // twice is enough (Kahan)
                     for (const auto& e : basis) {
                         long double dot = 0;

@@ -456,30 +456,35 @@ bool DenseRefined::settle(long double cutoff, const std::function<bool()>& going
     p.left = p.nullside(false);
     if (stop()) return false;
     // In the metric of A's own columns: the null space is D0 N, its complement D0^-1 times the
-    // row space. Each entry must hold in proportion to itself, not to the basis as a whole: D0
-    // makes an entry rounded at 1E-16 of its vector as large as the others. So D0 N is taken
-    // through B once more (what B still maps N to, solved back and taken out in A's own terms),
-    // and the complement is A^T U1 S^-1 itself, in extended precision; then orthonormal by
-    // projections.
+    // row space. Each entry must hold in proportion to itself, not to the basis as a whole: D0,
+    // which may span 1E18, makes an entry rounded at 1E-22 of its vector as large as the others
+    // (two processes the same but for a unit 1E9 apart from the rest turned the others' runs
+    // into theirs). So the entries of N below what it resolves, which the dependencies that make
+    // null spaces leave exactly 0, are 0 before D0 takes them; and the complement is A^T U1 S^-1
+    // itself, in extended precision. Then orthonormal by projections.
     const Side* shares = &p.right;
     if (p.balanced) {
         p.own.rows = p.n;
         p.own.null = p.right.null;
         const std::size_t count = p.right.count;
         std::vector<double> z(p.n * count);
-        std::vector<long double> e(std::max(p.m, p.n) * std::max<std::size_t>(count, 1));
         if (p.right.null && count > 0) {
+            // What N resolves: the rounding of its QR, and what B still maps it to over the
+            // smallest value kept (its part in the row space).
+            std::vector<long double> e(p.m * count);
             product(p.b, false, p.right.q.data(), count, e.data());
-            const std::vector<double> ed = rounded(e.data(), p.m * count);
-            std::vector<double> t(p.r * count), correction(p.n * count);
-            p.times(true, true, ed.data(), count, t.data());
-            for (std::size_t k = 0; k < count; ++k)
-                for (std::size_t i = 0; i < p.r; ++i) t[k * p.r + i] /= p.s[i];
-            p.times(false, false, t.data(), count, correction.data());
-            for (std::size_t k = 0; k < count; ++k)
-                for (std::size_t j = 0; j < p.n; ++j)
-                    z[k * p.n + j] = static_cast<double>(p.balance[j] * (static_cast<long double>(p.right.q[k * p.n + j]) - correction[k * p.n + j]));
+            const long double smallest = p.r > 0 ? p.s[p.r - 1] : 1.0L;
+            for (std::size_t k = 0; k < count; ++k) {
+                long double mapped = 0;
+                for (std::size_t i = 0; i < p.m; ++i) mapped += e[k * p.m + i] * e[k * p.m + i];
+                const long double resolved = 8 * std::max<long double>(DBL_EPSILON, std::sqrt(mapped) / smallest);
+                for (std::size_t j = 0; j < p.n; ++j) {
+                    const double v = p.right.q[k * p.n + j];
+                    z[k * p.n + j] = std::fabs(v) <= resolved ? 0.0 : static_cast<double>(v * p.balance[j]);
+                }
+            }
         } else if (count > 0) {
+            std::vector<long double> e(p.n * count);
             std::vector<double> basis(p.m * count);
             for (std::size_t k = 0; k < count; ++k)
                 for (std::size_t i = 0; i < p.m; ++i) basis[k * p.m + i] = p.u[k * p.m + i] / p.s[k];
