@@ -469,15 +469,18 @@ bool DenseRefined::settle(long double cutoff, const std::function<bool()>& going
         const std::size_t count = p.right.count;
         std::vector<double> z(p.n * count);
         if (p.right.null && count > 0) {
-            // What N resolves: the rounding of its QR, and what B still maps it to over the
-            // smallest value kept (its part in the row space).
+            // What N resolves: the rounding of its QR, and its part in the row space, which
+            // another step of its refinement would take out (B N solved back through the values
+            // kept; the values cut leave B N in what the rows cannot meet).
             std::vector<long double> e(p.m * count);
             product(p.b, false, p.right.q.data(), count, e.data());
-            const long double smallest = p.r > 0 ? p.s[p.r - 1] : 1.0L;
+            const std::vector<double> ed = rounded(e.data(), e.size());
+            std::vector<double> t(p.r * count);
+            p.times(true, true, ed.data(), count, t.data());
             for (std::size_t k = 0; k < count; ++k) {
-                long double mapped = 0;
-                for (std::size_t i = 0; i < p.m; ++i) mapped += e[k * p.m + i] * e[k * p.m + i];
-                const long double resolved = 8 * std::max<long double>(DBL_EPSILON, std::sqrt(mapped) / smallest);
+                long double inrows = 0;
+                for (std::size_t i = 0; i < p.r; ++i) inrows += (t[k * p.r + i] / p.s[i]) * (t[k * p.r + i] / p.s[i]);
+                const long double resolved = 8 * std::max<long double>(DBL_EPSILON, std::sqrt(inrows));
                 for (std::size_t j = 0; j < p.n; ++j) {
                     const double v = p.right.q[k * p.n + j];
                     z[k * p.n + j] = std::fabs(v) <= resolved ? 0.0 : static_cast<double>(v * p.balance[j]);
