@@ -403,9 +403,10 @@ void Tresults::tell_reports(std::uint32_t a)
         });
     if (m_told[static_cast<std::size_t>(Report::undetermined)]) return;
     judgeundetermined();
-    if (m_findings.undeterminedoutofmemory || m_findings.undeterminedcancelled)
-        tell_once(Report::undetermined,
-                  [this] { return undetermined_unjudged_message(m_findings.undeterminedcancelled); });
+    if (m_findings.undeterminedoutofmemory || m_findings.undeterminedcancelled || !m_findings.undeterminedfailure.empty())
+        tell_once(Report::undetermined, [this] {
+            return undetermined_unjudged_message(m_findings.undeterminedcancelled, m_findings.undeterminedfailure);
+        });
     const std::vector<UndeterminedDemand>& undetermined = m_findings.undetermined;
     if (std::any_of(undetermined.begin(), undetermined.end(), [a](const UndeterminedDemand& u) { return u.alternative == a; }))
         tell_once(Report::undetermined, [this] { return undetermined_runs_message(*trans, input, m_findings.undetermined); });
@@ -1084,19 +1085,27 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
         asked.normalequations ? numerics::RowRounding::forward(a.columns, LDBL_EPSILON, condition)
                               : numerics::RowRounding::backward(a.columns, asked.equilibrate, condition, decomposition.resolution());
     // What a step of the stored data moves a row by is worked out through the same answers.
-    const numerics::RowRounding::Answer route = [&decomposition](std::span<const long double> g, std::vector<long double>& x) {
+    const auto finite = [](const std::vector<long double>& v) {
+        return std::all_of(v.begin(), v.end(), [](long double e) { return std::isfinite(e); });
+    };
+    numerics::RowRounding::Route route;
+    route.answer = [&](std::span<const long double> g, std::vector<long double>& x) {
         decomposition.solve(g, x);
-        return std::all_of(x.begin(), x.end(), [](long double v) { return std::isfinite(v); });
+        return finite(x);
+    };
+    route.transposed = [&](std::span<const long double> v, std::vector<long double>& b) {
+        decomposition.solvetransposed(v, b);
+        return finite(b);
     };
     std::vector<long double> y, finer;
     for (std::uint32_t d = 1; d <= trans->activealternatives; ++d) {
         const std::vector<long double> f = demandvector(d, rows);
         if (f.empty()) continue;
         decomposition.solve(f, y);
-        const std::vector<numerics::RowGap> gaps = work.unmet(a.columns, y, f, {}, route);
+        const std::vector<numerics::RowGap> gaps = work.unmet(a.columns, y, f, {}, &route);
         if (gaps.empty()) continue;
         decomposition.solve(f, finer, true);
-        m_findings.unmet.push_back({d, unmetrowsof(gaps, work.unmet(a.columns, finer, f, {}, route))});
+        m_findings.unmet.push_back({d, unmetrowsof(gaps, work.unmet(a.columns, finer, f, {}, &route))});
     }
     // For each alternative, whether its runs (as the results compute them from the inverse) run a
     // column of the null space by more than the rounding of the stored entries resolves, in the
@@ -1180,6 +1189,7 @@ struct Tresults::Resolved {
     // column (1-based, 0 for none).
     Tnummatrix x = Tnummatrix::createempty();
     std::vector<std::uint32_t> position;
+    std::string failure;   // the words of the last refusal of the route
 };
 
 bool Tresults::resolvenormal(const CscMatrix& scaled, Resolved& r)
@@ -1237,9 +1247,17 @@ bool Tresults::resolve(const CscMatrix& scaled, Resolved& r)
     r.pseudo = std::make_unique<numerics::PseudoInverse>();
     const auto going = [] { return !numerics::pollcancel(); };
     const bool made = solved == 2 && m_pseudo;
-    if (!(made ? r.pseudo->decomposelike(scaled, *m_pseudo, m_pseudoasked, going) : r.pseudo->decompose(scaled, pseudoasked(), going)) ||
-        r.pseudo->stopped())
+    try {
+        if (!(made ? r.pseudo->decomposelike(scaled, *m_pseudo, m_pseudoasked, going)
+                   : r.pseudo->decompose(scaled, pseudoasked(), going)) ||
+            r.pseudo->stopped())
+            return false;
+    } catch (const KavlaError& e) {
+        // The route refuses the moved data (a process of its own failed, say): that draw says
+        // nothing, and where none is solved the judgement is said not made, in these words.
+        r.failure = e.what();
         return false;
+    }
     r.by = Resolved::By::decomposition;
     return true;
 }
@@ -1442,6 +1460,7 @@ void Tresults::judgeundetermined()
         m_findings.undeterminedcancelled = progress && progress->cancelled();
         progress.reset();
         if (m_findings.undeterminedcancelled) return;
+        if (!judgement.judged) m_findings.undeterminedfailure = again.failure;
         for (const numerics::RoundingMove& m : judgement.moved) {
             UndeterminedDemand u{static_cast<std::uint32_t>(m.demand + 1), m.largestrun, m.move, {}};
             for (const auto& [j, by] : m.moved) u.moved.emplace_back(j + 1, by);

@@ -108,6 +108,8 @@ struct SolveFindings {
     // known of them.
     bool undeterminedoutofmemory = false;
     bool undeterminedcancelled = false;
+    // Why no system with the data moved could be solved (the route refused it in these words).
+    std::string undeterminedfailure;
 };
 // The provider in force; installed by the model's adapter (calc/projectinput.h).
 ResultInputProvider& resultinputprovider();

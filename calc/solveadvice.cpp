@@ -788,8 +788,12 @@ std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
     return text;
 }
 
-std::string undetermined_unjudged_message(bool cancelled)
+std::string undetermined_unjudged_message(bool cancelled, const std::string& failure)
 {
+    if (!failure.empty())
+        return "The judgement of whether the data as stored determine the runs could not be made: the system with its "
+               "entries moved within their rounding could not be solved (" +
+               failure + "). The results stand, but whether a change in the last digit of the data would move them is not known.";
     return std::string(cancelled ? "The judgement of whether the data as stored determine the runs was cancelled"
                                  : "There is not enough memory to judge whether the data as stored determine the runs") +
            " (the system is solved once more with its entries moved within their rounding). The results stand, but "

@@ -35,10 +35,11 @@ std::string one_of_many_message(const Ttrans& t, const ResultInput& input, const
 std::string undetermined_runs_message(const Ttrans& t, const ResultInput& input,
                                       const std::vector<UndeterminedDemand>& undetermined);
 
-// That memory ran out while the runs were judged against the rounding of the stored data, or
-// that the user cancelled the judgement: the results stand, but whether the data determine them
-// is not known.
-std::string undetermined_unjudged_message(bool cancelled = false);
+// That memory ran out while the runs were judged against the rounding of the stored data, that
+// the user cancelled the judgement, or that the route could solve none of the systems with the data
+// moved: the results stand, but whether the data determine them is not known.
+// `failure`: the words of a route that could solve none of the systems with the data moved.
+std::string undetermined_unjudged_message(bool cancelled = false, const std::string& failure = {});
 
 // Why Gauss-Jordan elimination or the singular value decomposition (the inversion method of
 // `input`) did not solve the system of `t` (A built) that the LU factorisation solves:

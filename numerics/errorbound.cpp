@@ -2,6 +2,7 @@
 #include "numerics/errorbound.h"
 
 #include "numerics/cancel.h"
+#include "numerics/detail/drawkeys.h"
 
 #include <algorithm>
 #include <bit>
@@ -90,60 +91,13 @@ constexpr double screenmargin = 10;
 // The finer step of the second new solve, and the first: a move that does not shrink with the
 // step is multiplied up as one that does.
 constexpr double finestep = 1.0 / 32;
-// The same data are judged alike every time.
-constexpr std::uint64_t seed = 0x6b61766c6a756467ULL;
-
-std::uint64_t mixed(std::uint64_t z)
-{
-    z += 0x9E3779B97F4A7C15ULL;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
-std::uint64_t bitsof(double v) { return std::bit_cast<std::uint64_t>(v); }
-
-// The draws give every stored entry, every demand and every amount of a demand a direction that
-// depends on what it is, not on where the lists put it: a key of its own value, the values of its
-// column and those of its row (sums of their mixed bits, which no order changes). Told in one
-// order of the lists and not in another, a demand would be told by chance.
-struct DrawKeys {
-    std::vector<std::uint64_t> entry;   // per stored entry
-    std::vector<std::uint64_t> row;     // per row
-
-    explicit DrawKeys(const CscMatrix& a)
-        : entry(a.values.size()), row(static_cast<std::size_t>(std::max<CscMatrix::index>(a.rows, 0)), 0)
-    {
-        const auto n = static_cast<std::size_t>(std::max<CscMatrix::index>(a.columns, 0));
-        std::vector<std::uint64_t> column(n, 0);
-        for (std::size_t j = 0; j < n; ++j)
-            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p) {
-                const std::uint64_t k = mixed(bitsof(a.values[static_cast<std::size_t>(p)]));
-                column[j] += k;
-                row[static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)])] += k;
-            }
-        for (std::size_t j = 0; j < n; ++j)
-            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p) {
-                const auto at = static_cast<std::size_t>(p);
-                entry[at] = mixed(bitsof(a.values[at]) ^ mixed(row[static_cast<std::size_t>(a.rowindex[at])]) ^
-                                  std::rotl(mixed(column[j]), 29));
-            }
-    }
-    // +1 or -1: the direction of what `key` stands for in draw `draw`.
-    static double sign(std::uint64_t key, std::uint64_t draw) { return (mixed(key ^ mixed(seed + draw)) >> 63) != 0 ? 1.0 : -1.0; }
-    // Of an amount of a demand on a row.
-    std::uint64_t demandkey(std::uint32_t r, double amount) const
-    {
-        return mixed((r < row.size() ? mixed(row[r]) : 0) ^ bitsof(amount) ^ 0x64656d616e64ULL);
-    }
-};
 
 // The move of every stored entry of A D in one draw: `step` of its single step, up or down.
-std::vector<double> entrymoves(const CscMatrix& a, double step, const DrawKeys& keys, std::uint64_t draw)
+std::vector<double> entrymoves(const CscMatrix& a, double step, const detail::DrawKeys& keys, std::uint64_t draw)
 {
     std::vector<double> moves(a.values.size());
     for (std::size_t p = 0; p < moves.size(); ++p)
-        moves[p] = DrawKeys::sign(keys.entry[p], draw) * step * singlestep(a.values[p]);
+        moves[p] = detail::DrawKeys::sign(keys.entry[p], draw) * step * singlestep(a.values[p]);
     return moves;
 }
 
@@ -217,7 +171,7 @@ double mixedmove(const CscMatrix& a, std::span<const long double> scale, Mixture
 // every demand, each below it.
 bool nothingmoves(const CscMatrix& a, std::span<const long double> scale, std::size_t count,
                   const std::function<void(std::size_t, JudgedDemand&)>& demand, AnswerRoute& route, double share,
-                  const DrawKeys& keys)
+                  const detail::DrawKeys& keys)
 {
     const auto m = static_cast<std::size_t>(a.rows), n = static_cast<std::size_t>(a.columns);
     Mixture mixtures[2];
@@ -239,11 +193,11 @@ bool nothingmoves(const CscMatrix& a, std::span<const long double> scale, std::s
         std::uint64_t asks = 0;
         for (const auto& [row, amount] : one.f) asks += keys.demandkey(row, amount);
         for (Mixture& x : mixtures) {
-            const double weight = DrawKeys::sign(asks, 16 + x.draw) / largest;
+            const double weight = detail::DrawKeys::sign(asks, 16 + x.draw) / largest;
             for (std::size_t j = 0; j < n && j < one.runs.size(); ++j)
                 if (one.runs[j] != 0) x.runs[j] += weight * one.runs[j] / static_cast<double>(scale[j]);
             for (const auto& [row, amount] : one.f)
-                if (row < m) x.demand[row] += weight * DrawKeys::sign(keys.demandkey(row, amount), x.draw) * singlestep(amount);
+                if (row < m) x.demand[row] += weight * detail::DrawKeys::sign(keys.demandkey(row, amount), x.draw) * singlestep(amount);
             for (std::size_t i = 0; i < m && i < one.residual.size(); ++i) {
                 x.residual[i] += weight * one.residual[i];
                 x.anyresidual = x.anyresidual || one.residual[i] != 0;
@@ -272,7 +226,7 @@ RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const 
     }
     const bool products = route.apply && (!route.generalised || route.applytransposed);
     const bool cut = route.generalised && route.rank < structural_rank(scaled);
-    const DrawKeys keys(scaled);
+    const detail::DrawKeys keys(scaled);
     if (products && !cut && nearby.empty() && nothingmoves(scaled, scale, count, demand, route, share, keys)) {
         judgement.judged = true;
         return judgement;
@@ -309,7 +263,7 @@ RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const 
             const double largest = largestof(one.runs);
             if (largest == 0) continue;
             f = one.f;
-            for (auto& [row, amount] : f) amount += DrawKeys::sign(keys.demandkey(row, amount), draw) * step * singlestep(amount);
+            for (auto& [row, amount] : f) amount += detail::DrawKeys::sign(keys.demandkey(row, amount), draw) * step * singlestep(amount);
             if (!route.answer(f, y) || y.size() < n) continue;
             for (std::size_t j = 0; j < n; ++j) {
                 // Against the runs shown: their rounding to single, times 32, stays far below

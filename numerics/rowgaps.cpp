@@ -2,6 +2,8 @@
 #include "numerics/rowgaps.h"
 
 #include "numerics/detail/blocksplit.h"
+#include "numerics/detail/drawkeys.h"
+#include "numerics/errorbound.h"
 #include "numerics/solvers.h"
 
 #include <algorithm>
@@ -19,8 +21,7 @@ constexpr long double owntolerance = 1e-3L;
 
 // One step of a stored single, relatively: how far the stored data may sit from what was typed.
 constexpr long double storedstep = FLT_EPSILON;
-// The told rows whose moves under a step of the data are worked out row by row (a solve each).
-constexpr std::size_t mostcoupled = 64;
+
 
 }  // namespace
 
@@ -66,7 +67,7 @@ RowRounding RowRounding::backward(const detail::CscMatrix& a, bool balanced, lon
 
 std::vector<RowGap> RowRounding::unmet(const detail::CscMatrix& a, std::span<const long double> y,
                                        std::span<const long double> f, std::span<const char> leftout,
-                                       const Answer& answer) const
+                                       const Route* route) const
 {
     const auto m = static_cast<std::size_t>(a.rows);
     const std::size_t blocks = m_columnsnorm.size();
@@ -111,55 +112,49 @@ std::vector<RowGap> RowRounding::unmet(const detail::CscMatrix& a, std::span<con
         // of the block (a projection, which never lengthens it): 1.2E-8 kg of a product no one
         // asked for, where a process that takes the co-product ran to take up the difference.
         // Without the route, the whole of that at every row; with it, row by row below.
-        const long double stored = storedstep * (own + (answer ? 0.0L : std::sqrt(fnorm[b])));
+        const long double stored = storedstep * (own + (route ? 0.0L : std::sqrt(fnorm[b])));
         if (std::fabs(gap) <= std::max(owntolerance * own, work + stored)) continue;
         rows.push_back({static_cast<std::uint32_t>(r), supply[r], fr, scale > 0 ? std::fabs(gap) / scale : HUGE_VALL,
                         own > 0 ? std::fabs(gap) / own : 1.0L});
         workof.push_back(work + storedstep * own);
     }
-    if (!answer || rows.empty()) return rows;
-    // A step of each stored single of f and of each row's terms moves row i of the residual
-    // r = (I - P) f by at most sum_k |(I - P)_ik| w_k (w_k a step of row k's demand and terms), P the
-    // projection onto what the columns make; and a step of A's entries turns the columns under r
-    // besides, by |A^+ e_i|^T (a step of |A|^T |r|). Both from the answer x of the unit demand of
-    // row i: (I - P) e_i = e_i - A x, P symmetric. Rows after the first `mostcoupled` keep the
-    // allowance of their block.
-    std::vector<long double> w(m, 0.0L), turned(static_cast<std::size_t>(a.columns), 0.0L), residual(m, 0.0L);
-    for (std::size_t r = 0; r < m; ++r) {
-        w[r] = storedstep * (terms[r] + (r < f.size() ? std::fabs(f[r]) : 0.0L));
-        residual[r] = (r < f.size() ? f[r] : 0.0L) - supply[r];
-    }
-    for (std::size_t j = 0; j < static_cast<std::size_t>(a.columns); ++j)
-        for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
-            turned[j] += storedstep * std::fabs(a.values[static_cast<std::size_t>(p)] *
-                                                residual[static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)])]);
-    std::vector<RowGap> kept;
-    std::vector<long double> e(m, 0.0L), x, c(m);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const RowGap& g = rows[k];
-        const long double gap = std::fabs(g.demanded - g.supplied);
-        if (k >= mostcoupled) {
-            if (gap > workof[k] + storedstep * std::sqrt(fnorm[m_rowblock[g.row]])) kept.push_back(g);
-            continue;
+    if (!route || rows.empty()) return rows;
+    // A step of the stored data moves the residual r = f - A y by (I - P)(df - dA y) - (A^+)^T dA^T r
+    // to first order, P the projection onto what the columns make: through the route on two draws
+    // of steps of every entry of A and f, each up or down as drawkeys.h gives it, a row allowed four
+    // times the larger of its two moves.
+    const detail::DrawKeys keys(a);
+    const auto n = static_cast<std::size_t>(a.columns);
+    std::vector<long double> residual(m, 0.0L), moved(m, 0.0L), h(m), g(n), x, back, ax(m);
+    for (std::size_t r = 0; r < m; ++r) residual[r] = (r < f.size() ? f[r] : 0.0L) - supply[r];
+    for (std::uint64_t draw = 0; draw < 2; ++draw) {
+        std::fill(h.begin(), h.end(), 0.0L);
+        for (std::size_t r = 0; r < m && r < f.size(); ++r)
+            if (f[r] != 0)
+                h[r] = detail::DrawKeys::sign(keys.demandkey(static_cast<std::uint32_t>(r), static_cast<double>(f[r])), draw) *
+                       singlestep(static_cast<double>(f[r]));
+        for (std::size_t j = 0; j < n; ++j) {
+            long double turned = 0;
+            for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p) {
+                const auto at = static_cast<std::size_t>(p);
+                const auto r = static_cast<std::size_t>(a.rowindex[at]);
+                const long double step = detail::DrawKeys::sign(keys.entry[at], draw) * singlestep(a.values[at]);
+                if (j < y.size()) h[r] -= step * y[j];
+                turned += step * residual[r];
+            }
+            g[j] = turned;
         }
-        e[g.row] = 1;
-        const bool answered = answer(e, x);
-        e[g.row] = 0;
-        if (!answered) {
-            kept.push_back(g);
-            continue;
-        }
-        std::fill(c.begin(), c.end(), 0.0L);
-        c[g.row] = 1;
-        long double moved = 0;
-        for (std::size_t j = 0; j < static_cast<std::size_t>(a.columns) && j < x.size(); ++j) {
-            moved += std::fabs(x[j]) * turned[j];
+        if (!route->answer(h, x) || !route->transposed(g, back)) return rows;
+        std::fill(ax.begin(), ax.end(), 0.0L);
+        for (std::size_t j = 0; j < n && j < x.size(); ++j)
             for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p)
-                c[static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)])] -= a.values[static_cast<std::size_t>(p)] * x[j];
-        }
-        for (std::size_t i = 0; i < m; ++i) moved += std::fabs(c[i]) * w[i];
-        if (gap > workof[k] + moved) kept.push_back(g);
+                ax[static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)])] += a.values[static_cast<std::size_t>(p)] * x[j];
+        for (std::size_t r = 0; r < m; ++r)
+            moved[r] = std::max(moved[r], std::fabs(h[r] - ax[r] - (r < back.size() ? back[r] : 0.0L)));
     }
+    std::vector<RowGap> kept;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (std::fabs(rows[k].demanded - rows[k].supplied) > workof[k] + 4 * moved[rows[k].row]) kept.push_back(rows[k]);
     return kept;
 }
 

@@ -48,19 +48,22 @@ public:
     static RowRounding backward(const detail::CscMatrix& a, bool balanced, long double condition,
                                 long double eps = 0x1p-64L);
 
-    // The least-squares answer x (per column of `a`) of a demand g (per row) by the route that gave
-    // y; false where it gave none.
-    using Answer = std::function<bool(std::span<const long double> g, std::vector<long double>& x)>;
+    // The route that gave y: its least-squares answers x := M g (g per row, x per column) and
+    // b := M^T v (v per column, b per row); false where it gave none.
+    struct Route {
+        std::function<bool(std::span<const long double> g, std::vector<long double>& x)> answer;
+        std::function<bool(std::span<const long double> v, std::vector<long double>& b)> transposed;
+    };
 
     // The rows whose supply a y misses f beyond their own terms and beyond what rounding can leave
     // on them (y the runs of the columns of `a`, f per row). Rows marked in `leftout` (0-based) are
-    // not judged. With `answer`, what a step of the stored data moves each row by is worked out row
-    // by row, from the row of the projection that leaves the residual and the answer of its unit
-    // demand (a step of 1E9 EUR demanded beside 100 kWh moves the kWh row by its coupling to the
-    // EUR row, some 1E-6 of it, not by 1E9 times the step); without it, by the norm of the demand of
-    // the block, which a least-squares fit spreads over the rows of the block at the most.
+    // not judged. With the route, what a step of the stored data moves each row by is worked out
+    // row by row, through the route on two draws of steps of every entry of A and f (a step of
+    // 1E9 EUR demanded beside 100 kWh moves the kWh row by its coupling to the EUR row, some 1E-6
+    // of the step, not by the whole of it); without it, by the norm of the demand of the block,
+    // which a least-squares fit spreads over the rows of the block at the most.
     std::vector<RowGap> unmet(const detail::CscMatrix& a, std::span<const long double> y, std::span<const long double> f,
-                              std::span<const char> leftout = {}, const Answer& answer = {}) const;
+                              std::span<const char> leftout = {}, const Route* route = nullptr) const;
 
 private:
     long double m_eps = 0;

@@ -34,10 +34,9 @@ constexpr double usualrefinements = 4;
 // one that no longer shrinks the change: the rounding of the residuals in extended precision is
 // reached), so that its residual is that of a decomposition in extended precision, on which the
 // judgement of the rows it leaves unmet stands. The columns of the inverse, asked several at a
-// time and stored in single, settle at the coarser share (three steps where the finer takes five
-// on published data of kappa 3E11).
+// time and stored in single, settle at the coarser share, some steps fewer.
 constexpr long double settled = 0x1p-62L;
-constexpr long double settledcolumns = 1e-12L;
+constexpr long double settledcolumns = 1e-10L;
 // An answer whose last refinement still changed it by more than this share did not settle.
 constexpr long double unsettled = 1e-8L;
 
@@ -245,7 +244,10 @@ struct DenseRefined::Parts {
     std::vector<long double> balance;
     bool balanced = false;
     std::vector<double> s, u, vt;   // B = U S V^T; U m x m, V^T n x n, by columns
-    Side right, left, own;          // null spaces of B and B^T; of B in the metric of A's columns
+    Side right, own;                // null space of B; of B in the metric of A's own columns
+    // What the rows cannot meet (the null space of B^T), for the transposed products only: made
+    // when the first is asked (the judgement's solves on moved data ask none).
+    mutable std::optional<Side> left;
 
     // The answers of the least-squares problems B y = f (or B^T y = f) for the c right-hand sides
     // in `rhs` (by columns), refined; false for an answer that did not settle (then not finite).
@@ -452,8 +454,7 @@ bool DenseRefined::settle(long double cutoff, const std::function<bool()>& going
     m_nullshare.assign(p.n, 0.0);
     if (p.m == 0 || p.n == 0) return true;
     p.right = p.nullside(true);
-    if (stop()) return false;
-    p.left = p.nullside(false);
+    p.left.reset();
     if (stop()) return false;
     // In the metric of A's own columns: the null space is D0 N, its complement D0^-1 times the
     // row space. Each entry must hold in proportion to itself, not to the basis as a whole: D0,
@@ -552,7 +553,8 @@ void DenseRefined::solvetransposed(std::span<const long double> y, std::vector<l
     if (p.balanced) p.own.project(t.data(), 1);
     for (std::size_t j = 0; j < p.n; ++j) t[j] *= p.balance[j];
     p.refine(true, t.data(), 1, f.data());
-    p.left.project(f.data(), 1);
+    if (!p.left) p.left = p.nullside(false);
+    p.left->project(f.data(), 1);
 }
 
 }  // namespace numerics::detail

@@ -51,8 +51,8 @@ public:
     long double largestcut() const noexcept;
     // Answers whose refinement did not settle (the block at the limit of double) come out not
     // finite: none is to be shown. Several demands at once are taken for columns of the inverse,
-    // which are stored in single: refined to 1E-12 of themselves, one demand to what double
-    // resolves.
+    // which are stored in single: refined to 1E-10 of themselves, one demand to what extended
+    // precision resolves of its residual.
     void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const override;
     std::uint32_t together() const noexcept override { return 64; }
     // The share of itself an answer is refined to (`columns`: several asked at once).

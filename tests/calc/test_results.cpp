@@ -7,6 +7,7 @@
 #include "calc/uncertain.h"
 #include "numerics/detail/sparselu.h"
 #include "numerics/errors.h"
+#include "numerics/pseudoinverse.h"
 #include "tests/calc/calcfixture.h"
 #include "tests/toolkit/memorylimit.h"
 #include "tests/calc/handsystems.h"
@@ -1741,4 +1742,157 @@ TEST_F(Results, MemoryThatRunsOutIsSaidAndTheProjectStaysIntact)
         EXPECT_EQ(trans->technologymatrix.getelement(1, 1), 1);
         ASSERT_TRUE(recalculate(1));   // with the memory back, the same project solves
     }
+}
+
+namespace {
+
+// `n` processes stored as singles, each making one unit of its product and taking 2 to 4 others
+// at random, with processes `a` and `b` in a loop that takes all it makes; column j in the units
+// units[j] (empty: all 1). In `order` (empty: as made) the products and processes are listed in
+// the same shuffled order. Each process emits 1 kg.
+struct RandomSystem {
+    std::uint32_t n = 0;
+    std::vector<std::vector<std::pair<std::uint32_t, float>>> columns;
+
+    RandomSystem(std::uint32_t size, std::uint64_t seed, std::uint32_t a, std::uint32_t b) : n(size), columns(size)
+    {
+        const auto next = [&seed] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return static_cast<double>(seed >> 11) / 9007199254740992.0;
+        };
+        for (std::uint32_t j = 0; j < n; ++j) {
+            columns[j] = {{j, static_cast<float>(0.5 + next())}};
+            const int inputs = 2 + static_cast<int>(next() * 3);
+            for (int k = 0; k < inputs; ++k) {
+                const auto i = static_cast<std::uint32_t>(next() * n);
+                const float v = static_cast<float>(-0.4 * next());
+                if (std::none_of(columns[j].begin(), columns[j].end(), [i](const auto& e) { return e.first == i; }))
+                    columns[j].push_back({i, v});
+            }
+        }
+        columns[a] = {{a, 1.0F}, {b, -1.0F}};
+        columns[b] = {{b, 1.0F}, {a, -1.0F}};
+    }
+    void load(CalcProject& p, std::uint32_t alternatives, const std::vector<std::uint32_t>& order = {}) const
+    {
+        p.tm = Tnummatrix::createempty();
+        p.tm.setstorageform(2);
+        const auto at = [&order](std::uint32_t k) { return (order.empty() ? k : order[k]) + 1; };
+        for (std::uint32_t j = 0; j < n; ++j) {
+            for (const auto& [i, v] : columns[j]) p.tm.setelement(at(i), at(j), v);
+            p.im.setelement(1, at(j), 1);
+        }
+        p.lists(n, 1, n, alternatives);
+    }
+};
+
+}  // namespace
+
+// Processes 17 and 211 take all they make of each other among 300 coupled at random: A is
+// singular, yet the sparse LU finds a pivot of rounding where 0 belongs and "solves" it, with runs
+// as large as the rounding makes them. Under "Try both" its factors are judged: a condition that
+// double cannot tell from singular hands the system to the pseudo-inverse, which cuts the loop.
+TEST_F(Results, UnderTryBothFactorsOfAMatrixDoubleCannotTellFromSingularGiveWayToThePseudoInverse)
+{
+    const RandomSystem system(300, 21, 17, 211);
+    system.load(*this, 1);
+    fm.setelement(101, 1, 1);
+    project.solutionmethod = 3;
+    ScriptedUiServices user;
+    const ScopedUiServices scoped(user);
+    results->clear();
+    results->solve(1);
+    ASSERT_EQ(results->solved, 2);
+    EXPECT_EQ(results->findings().rank, 299U);
+    const std::vector<std::uint32_t>& null = results->findings().nullcolumns;
+    EXPECT_NE(std::find(null.begin(), null.end(), 18U), null.end());
+    EXPECT_NE(std::find(null.begin(), null.end(), 212U), null.end());
+    for (std::uint32_t j = 1; j <= 300; ++j) EXPECT_LT(std::fabs(element(results->scaling, j)), 100) << "process " << j;
+}
+
+// The runs shown under the pseudo-inverse are its own answer where the sum of its stored columns,
+// rounded to single, cancels: processes in units 2^-30 to 2^30 apart and a demand that the system
+// meets exactly (what four processes make together) came out off by up to five times the largest
+// run; they are the least-norm answer of the rescaled columns (the library's, 1e-6 of the largest).
+TEST_F(Results, TheRunsShownAreTheLeastNormAnswerWhereTheStoredColumnsCancel)
+{
+    RandomSystem system(450, 450, 40, 41);
+    std::uint64_t seed = 99;
+    for (auto& column : system.columns) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const float unit = std::ldexp(1.0F, static_cast<int>((seed >> 33) % 61) - 30);
+        for (auto& [i, v] : column) v *= unit;
+    }
+    system.load(*this, 1);
+    std::vector<long double> f(450, 0.0L);
+    for (const std::uint32_t j : {3U, 150U, 299U, 440U})
+        for (const auto& [i, v] : system.columns[j]) f[i] += v;
+    for (std::uint32_t i = 0; i < 450; ++i)
+        if (f[i] != 0) fm.setelement(i + 1, 1, static_cast<float>(f[i]));
+    project.solutionmethod = 3;
+    for (const std::int32_t rescaling : {1, 2}) {
+        SCOPED_TRACE(rescaling);
+        project.rescaling = rescaling;
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        trans->reset();
+        results->clear();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 2);
+        // The library's answer on the same rescaled columns and the demand as stored.
+        numerics::detail::CscBuilder builder(450, 450);
+        std::vector<long double> scale(450);
+        for (std::uint32_t j = 0; j < 450; ++j) {
+            scale[j] = results->columnscale.readelement(j + 1);
+            for (const auto& [i, v] : system.columns[j]) builder.add(i, j, static_cast<float>(v * scale[j]));
+        }
+        numerics::PseudoInverse library;
+        ASSERT_TRUE(library.decompose(builder.build(), {2, false, false}));
+        std::vector<long double> b(450, 0.0L), y;
+        for (std::uint32_t i = 0; i < 450; ++i) b[i] = static_cast<float>(f[i]);
+        library.solve(b, y);
+        long double largest = 0;
+        for (std::uint32_t j = 0; j < 450; ++j) largest = std::max(largest, std::fabs(y[j] * scale[j]));
+        for (std::uint32_t j = 0; j < 450; ++j)
+            EXPECT_NEAR(element(results->scaling, j + 1), static_cast<double>(y[j] * scale[j]), 1e-6 * static_cast<double>(largest))
+                << "process " << j + 1;
+    }
+}
+
+// Whether the runs are determined by the data as stored is judged alike in every order of the
+// lists: a loop of two that takes all it makes, stored so, opens under a step of its entries now
+// and then (6 of the 16 sign patterns of its four entries leave it closed), and the draws had told
+// every alternative in one order and none in another. The loop is opened by a step besides, and
+// each entry is moved by a direction of what it is, not of where it stands.
+TEST_F(Results, WhatTheDataDoNotDetermineIsToldAlikeInEveryOrderOfTheLists)
+{
+    const RandomSystem system(300, 21, 17, 211);
+    const std::uint32_t demanded[] = {17, 211, 100, 5};
+    std::vector<std::uint32_t> order(300);
+    std::uint64_t seed = 7;
+    for (std::uint32_t i = 0; i < 300; ++i) order[i] = i;
+    for (std::uint32_t i = 300; i > 1; --i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::swap(order[i - 1], order[(seed >> 33) % i]);
+    }
+    std::vector<std::uint32_t> told[2];
+    for (int shuffled = 0; shuffled < 2; ++shuffled) {
+        SCOPED_TRACE(shuffled);
+        fm = Tnummatrix::createempty();
+        system.load(*this, 4, shuffled != 0 ? order : std::vector<std::uint32_t>{});
+        for (std::uint32_t d = 0; d < 4; ++d) fm.setelement((shuffled != 0 ? order[demanded[d]] : demanded[d]) + 1, d + 1, 1);
+        project.solutionmethod = 2;
+        ScriptedUiServices user;
+        const ScopedUiServices scoped(user);
+        trans->reset();
+        results->clear();
+        results->solve(1);
+        ASSERT_EQ(results->solved, 2);
+        results->judgeundetermined();
+        for (const UndeterminedDemand& u : results->findings().undetermined) told[shuffled].push_back(u.alternative);
+    }
+    EXPECT_EQ(told[0], told[1]);
+    // The loop's own products and what reaches it.
+    EXPECT_NE(std::find(told[0].begin(), told[0].end(), 1U), told[0].end());
+    EXPECT_NE(std::find(told[0].begin(), told[0].end(), 2U), told[0].end());
 }

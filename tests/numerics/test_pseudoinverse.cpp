@@ -402,6 +402,11 @@ struct RandomBlock {
         for (std::uint32_t r = 0; r < rows; ++r)
             if (dense[r] != 0) columns[k].push_back({r, dense[r]});
     }
+    // Column j in other units: every amount times f.
+    void scale(std::uint32_t j, float f)
+    {
+        for (auto& [i, v] : columns[j]) v *= f;
+    }
     // Its matrix with rows and columns taken in the orders given (empty: as they are).
     CscMatrix matrix(const std::vector<std::uint32_t>& roworder = {}, const std::vector<std::uint32_t>& columnorder = {}) const
     {
@@ -524,6 +529,146 @@ TEST(PseudoInverse, TheSparseRouteAnswersALeastSquaresSystemInAnyOrder)
         if (first.empty()) first = inorder;
         for (std::uint32_t j = 0; j < 500; ++j) EXPECT_NEAR(static_cast<double>(inorder[j]), static_cast<double>(first[j]), 1e-10);
     }
+}
+
+// The dense decomposition in double, refined against the block, which serves blocks of several
+// hundred to a few thousand processes, answers what defines the least-norm least-squares answer,
+// checked in extended precision against the dependencies the block is built with (a loop that
+// takes all it makes, a producer in the same proportions as another, a process the exact sum of
+// two others): the residual orthogonal to every column, the answer orthogonal to every null vector
+// in the metric of the columns as given (balanced or not), the rank and the null shares those
+// vectors give; and the same answer in a shuffled order of rows and columns. Blocks of 600 are
+// far beyond what the decomposition in extended precision takes in a quarter of a second. With the columns in
+// units 2^-20 to 2^20 apart and balanced, the null space in the columns' own metric was off
+// where an entry rounded at 1E-22 of its null vector took the units of another column (two
+// processes alike answered 25.7 and -25.7 where the least-norm answer has 0).
+TEST(PseudoInverse, TheRefinedDecompositionGivesTheLeastNormLeastSquaresAnswerInAnyOrder)
+{
+    struct Case {
+        const char* what;
+        bool equilibrate, units;
+    };
+    const Case cases[] = {{"as built", false, false}, {"balanced", true, false}, {"units far apart, balanced", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RandomBlock block(600, 2024);
+        block.loop(10, 20);
+        block.proportional(77);
+        block.proportional(300);
+        block.sum(400, 8, 9);
+        const auto n = static_cast<std::uint32_t>(block.columns.size());
+        // The null vectors of the construction, in the units of the columns as given.
+        std::vector<std::vector<std::pair<std::uint32_t, long double>>> nulls{
+            {{10, 1}, {20, 1}}, {{600, 1}, {77, -2}}, {{601, 1}, {300, -2}}, {{400, 1}, {8, -1}, {9, -1}}};
+        std::vector<long double> units(n, 1.0L);
+        if (c.units)
+            for (std::uint32_t j = 0; j < n; ++j) {
+                units[j] = std::ldexp(1.0L, static_cast<int>(block.next() * 41) - 20);
+                block.scale(j, static_cast<float>(units[j]));
+            }
+        for (auto& z : nulls)
+            for (auto& [j, v] : z) v /= units[j];
+        const CscMatrix a = block.matrix();
+        const PseudoInverseAsked asked{2, false, c.equilibrate};
+        PseudoInverse p;
+        ASSERT_TRUE(p.decompose(a, asked));
+        EXPECT_EQ(p.rank(), n - nulls.size());
+        // The null vectors share no column: the null shares are their squares, each normed.
+        for (const auto& z : nulls) {
+            long double norm = 0;
+            for (const auto& [j, v] : z) norm += v * v;
+            for (const auto& [j, v] : z) EXPECT_NEAR(p.nullshare()[j], static_cast<double>(v * v / norm), 1e-9) << "column " << j;
+        }
+        EXPECT_EQ(p.nullshare()[5], 0);
+        // A unit demand, a demand on every tenth row, and one met exactly (A x for runs of four).
+        std::vector<std::vector<long double>> demands(3, std::vector<long double>(600, 0.0L));
+        demands[0][123] = 1;
+        for (std::uint32_t i = 0; i < 600; i += 10) demands[1][i] = 1 + i % 7;
+        for (const std::uint32_t j : {3U, 150U, 455U, 601U})
+            for (const auto& [i, v] : block.columns[j]) demands[2][i] += v;
+        std::vector<std::vector<long double>> answers;
+        for (const std::vector<long double>& f : demands) {
+            std::vector<long double> x;
+            p.solve(f, x);
+            ASSERT_EQ(x.size(), n);
+            std::vector<long double> r(f);
+            for (std::uint32_t j = 0; j < n; ++j)
+                for (auto k = a.colstart[j]; k < a.colstart[j + 1]; ++k) r[a.rowindex[k]] -= a.values[k] * x[j];
+            long double fnorm = 0, xnorm = 0;
+            for (const long double v : f) fnorm += v * v;
+            for (const long double v : x) xnorm += v * v;
+            // Each column's product with the residual, in the column's own norm.
+            for (std::uint32_t j = 0; j < n; ++j) {
+                long double dot = 0, norm = 0;
+                for (auto k = a.colstart[j]; k < a.colstart[j + 1]; ++k) {
+                    dot += a.values[k] * r[a.rowindex[k]];
+                    norm += static_cast<long double>(a.values[k]) * a.values[k];
+                }
+                EXPECT_LT(std::fabs(static_cast<double>(dot)), 1e-12 * std::sqrt(static_cast<double>(norm * fnorm))) << "column " << j;
+            }
+            for (const auto& z : nulls) {
+                long double dot = 0, norm = 0;
+                for (const auto& [j, v] : z) {
+                    dot += v * x[j];
+                    norm += v * v;
+                }
+                EXPECT_LT(std::fabs(static_cast<double>(dot)), 1e-12 * std::sqrt(static_cast<double>(norm * xnorm)));
+            }
+            answers.push_back(std::move(x));
+        }
+        const std::vector<std::uint32_t> roworder = shuffled(600, 5), columnorder = shuffled(n, 6);
+        PseudoInverse q;
+        ASSERT_TRUE(q.decompose(block.matrix(roworder, columnorder), asked));
+        for (std::size_t d = 0; d < demands.size(); ++d) {
+            std::vector<long double> g(600), x;
+            for (std::uint32_t i = 0; i < 600; ++i) g[i] = demands[d][roworder[i]];
+            q.solve(g, x);
+            long double largest = 0;
+            for (const long double v : answers[d]) largest = std::max(largest, std::fabs(v));
+            for (std::uint32_t j = 0; j < n; ++j)
+                EXPECT_NEAR(static_cast<double>(x[j]), static_cast<double>(answers[d][columnorder[j]]), 1e-10 * static_cast<double>(largest));
+        }
+    }
+}
+
+// The sparse route is taken alone (no dense decomposition after it) on random singular blocks of
+// 900 processes with a loop, proportional producers and a sum; about one in eight of them it had
+// answered off by more than the largest run, the block "decided". Each now either answers as the
+// dense decomposition does or is refused in words, never answered wrong.
+TEST(PseudoInverse, ASparseBlockAnswersAsTheDenseDecompositionOrIsRefusedInWords)
+{
+    int answered = 0;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomBlock block(900, 7000 + seed);
+        block.loop(3, 4);
+        block.proportional(100 + static_cast<std::uint32_t>(seed));
+        block.proportional(500);
+        block.sum(700, 11, 12);
+        const CscMatrix a = block.matrix();
+        PseudoInverseAsked sparse{2, false, true};
+        sparse.route = PseudoInverseAsked::Route::sparse;
+        sparse.densefallback = 0;
+        PseudoInverse p, q;
+        try {
+            ASSERT_TRUE(p.decompose(a, sparse));
+        } catch (const EInvalidOp& e) {
+            EXPECT_NE(std::string(e.what()).find("could not be solved by its sparse factorisations"), std::string::npos) << e.what();
+            continue;
+        }
+        ++answered;
+        ASSERT_TRUE(q.decompose(a, {2, false, true}));
+        EXPECT_EQ(p.rank(), q.rank());
+        std::vector<long double> f(900, 0.0L), x, y;
+        for (std::uint32_t i = 0; i < 900; i += 13) f[i] = 1;
+        p.solve(f, x);
+        q.solve(f, y);
+        long double largest = 0;
+        for (const long double v : y) largest = std::max(largest, std::fabs(v));
+        for (std::size_t j = 0; j < x.size(); ++j)
+            EXPECT_NEAR(static_cast<double>(x[j]), static_cast<double>(y[j]), 1e-8 * static_cast<double>(largest)) << "column " << j;
+    }
+    EXPECT_GT(answered, 0);
 }
 
 // A factorisation run apart (a child process) comes back as the same answer, saying on its way
