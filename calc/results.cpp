@@ -11,6 +11,7 @@
 #include "model/costs.h"
 #include "numerics/algebra.h"
 #include "numerics/cancel.h"
+#include "numerics/detail/blas.h"
 #include "numerics/detail/sparselu.h"
 #include "numerics/errorbound.h"
 #include "numerics/errors.h"
@@ -974,15 +975,24 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // Before any work: what it would take, refused where it cannot fit, asked where it is long
     // or large. The stored inverse counts as if each run were stored.
     {
-        const numerics::PseudoInverseFigures need = numerics::PseudoInverse::estimate(a.columns, asked, wanted.size());
+        numerics::PseudoInverseFigures need = numerics::PseudoInverse::estimate(a.columns, asked, wanted.size());
         const double bytes = need.bytes + 8.0 * static_cast<double>(wanted.size()) * columns;
         // Whether the stored data determine the runs is judged afterwards by solving the system
-        // twice more with the data moved within their rounding, each alternative answered once:
-        // where the pseudo-inverse cuts a value, as on a singular system it does, that takes
-        // about twice the decomposition again.
-        const double perdemand = wanted.empty() ? 0.0 : need.answerseconds / static_cast<double>(wanted.size());
-        const double judging =
-            2 * (need.seconds - need.answerseconds + perdemand * static_cast<double>(trans->activealternatives));
+        // again with the data moved within their rounding, each alternative answered once: twice
+        // at random, and where loops take all they make or producers are proportional, up to three
+        // times more there (opened, closed and nearly closed).
+        const double resolves = find_degeneracies(*trans).empty() ? 2 : 5;
+        const auto judgingof = [&](const numerics::PseudoInverseFigures& figures) {
+            const double perdemand = wanted.empty() ? 0.0 : figures.answerseconds / static_cast<double>(wanted.size());
+            return resolves * (figures.seconds - figures.answerseconds + perdemand * static_cast<double>(trans->activealternatives));
+        };
+        // A quote near the question's threshold is quoted again on the speed of the BLAS measured
+        // anew: measured once at a busy moment it would ask all session, at a quiet one not enough.
+        if (const double total = need.seconds + judgingof(need); total > askseconds / 2 && total < 2 * askseconds) {
+            numerics::detail::remeasurekernelflop();
+            need = numerics::PseudoInverse::estimate(a.columns, asked, wanted.size());
+        }
+        const double judging = judgingof(need);
         std::ostringstream text;
         text << "The pseudo-inverse of the technology matrix (" << rows << " x " << columns << ") needs about "
              << figure(bytes / 1048576.0) << " MB of memory and " << figure(need.seconds) << " s to compute";
@@ -1002,9 +1012,31 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
             return false;
         }
     }
-    // A long decomposition runs in a child process, which a Cancel ends at once.
+    // A block the sparse factorisations cannot decide goes to the dense decomposition only where
+    // the user agrees to what that takes.
+    asked.confirm = [rows, columns](std::uint32_t processes, double bytes, double seconds) {
+        std::ostringstream text;
+        text << "The sparse factorisations of a block of " << processes << " processes of the technology matrix (" << rows
+             << " x " << columns << ") cannot decide its rank. The dense decomposition of the block needs about "
+             << figure(bytes / 1048576.0) << " MB of memory and " << figure(seconds) << " s. Continue?";
+        return askconfirmation(text.str());
+    };
+    // A long decomposition runs in a child process, which a Cancel ends at once; what it tells of
+    // its progress moves the bar by the steps counted for it.
     asked.apart = [](const numerics::detail::ApartWork& work, double bytes) -> std::optional<std::string> {
         ChildLimits limits;
+        std::uint32_t shown = 0;
+        limits.progress = [&shown](double fraction) {
+            const auto target = static_cast<std::uint32_t>(std::clamp(fraction, 0.0, 1.0) * numerics::PseudoInverse::apartsteps);
+            for (; shown < target; ++shown) numerics::pollcancel();
+        };
+        struct Rest {
+            std::uint32_t& shown;
+            ~Rest()
+            {
+                for (; shown < numerics::PseudoInverse::apartsteps; ++shown) numerics::pollcancel();
+            }
+        } rest{shown};
         limits.memory = static_cast<std::uint64_t>(std::min(freememory(), 1e15));
         limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
         limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
@@ -1448,7 +1480,9 @@ void Tresults::judgeundetermined()
             if (!progress) {
                 progress.emplace();
                 const std::uint64_t decomposition =
-                    input.solutionmethod != 1 ? numerics::PseudoInverse::decomposesteps(scaled, pseudoasked()) : 0;
+                    input.solutionmethod == 1          ? 0
+                    : solved == 2 && m_pseudo ? numerics::PseudoInverse::decomposesteps(scaled, m_pseudoasked)
+                                              : numerics::PseudoInverse::decomposesteps(scaled, pseudoasked());
                 progress->startsteps(static_cast<std::uint32_t>(std::min<std::uint64_t>(2 * (decomposition + 1), UINT32_MAX)));
             }
             return !numerics::pollcancel();

@@ -163,10 +163,20 @@ std::uint64_t PseudoInverse::decomposesteps(const CscMatrix& a, const PseudoInve
     // after its decomposition and per chunk of its bases, counted here as four.
     const detail::BlockSplit parts = detail::splitblocks(a);
     std::uint64_t steps = 0;
-    for (std::size_t b = 0; b < parts.columns.size(); ++b)
-        steps += wayof(asked, parts.rows[b].size(), parts.columns[b].size()) != Way::extended
-                     ? 4
-                     : (asked.normalequations ? 2 : 4) * parts.columns[b].size();
+    for (std::size_t b = 0; b < parts.columns.size(); ++b) {
+        const Way way = wayof(asked, parts.rows[b].size(), parts.columns[b].size());
+        if (way == Way::extended) {
+            steps += (asked.normalequations ? 2 : 4) * parts.columns[b].size();
+            continue;
+        }
+        steps += 4;
+        if (!asked.apart) continue;
+        const double seconds =
+            way == Way::refined
+                ? detail::DenseRefined::estimate(parts.rows[b].size(), parts.columns[b].size(), 0).seconds
+                : detail::SparseDeflated::estimate(blockmatrix(a, parts.rows[b], parts.columns[b]), 0, asked.apartabove).seconds;
+        if (seconds > asked.apartabove) steps += apartsteps;
+    }
     return steps;
 }
 
@@ -625,7 +635,7 @@ bool PseudoInverse::decomposesparse(Block& block, const CscMatrix& a, const Pseu
                  << why << ")";
             throw EInvalidOp(text.str());
         }
-        if (!asked.confirm(need.bytes, need.seconds)) {
+        if (!asked.confirm(static_cast<std::uint32_t>(block.columns.size()), need.bytes, need.seconds)) {
             m_stopped = true;
             return false;
         }

@@ -51,9 +51,9 @@ struct PseudoInverseAsked {
     double denseseconds = 20;
     std::uint32_t densefallback = 1500;
     // Asked before a sparse block that failed goes to the dense decomposition beyond
-    // `densefallback` columns, with the memory (bytes) and time (s) it takes; false refuses it
+    // `densefallback` columns, with its columns and the memory (bytes) and time (s) it takes; false refuses it
     // (the decomposition then stops as at a Cancel). Empty: refused.
-    std::function<bool(double bytes, double seconds)> confirm{};
+    std::function<bool(std::uint32_t processes, double bytes, double seconds)> confirm{};
     // Where a sparse factorisation or a dense decomposition estimated to take longer than
     // `apartabove` seconds runs (a child process that a Cancel ends at once); empty: here.
     detail::RunApart apart{};
@@ -76,7 +76,10 @@ public:
     PseudoInverse(PseudoInverse&&) noexcept;
     PseudoInverse& operator=(PseudoInverse&&) noexcept;
 
-    // How often decompose() calls `going` for this matrix: the steps of a progress bar.
+    // The steps a decomposition run apart counts while it tells its progress.
+    static constexpr std::uint32_t apartsteps = 50;
+    // How often decompose() calls `going` for this matrix, and the steps of the decompositions run
+    // apart: the steps of a progress bar.
     static std::uint64_t decomposesteps(const detail::CscMatrix& a, const PseudoInverseAsked& asked);
     // The memory and time of decompose() and of `answers` calls of column() or solve() after it,
     // from the sizes of the blocks and the analysis of the pattern of the sparse ones (a

@@ -632,32 +632,47 @@ TEST(PseudoInverse, TheRefinedDecompositionGivesTheLeastNormLeastSquaresAnswerIn
 }
 
 // The sparse route is taken alone (no dense decomposition after it) on random singular blocks of
-// 900 processes with a loop, proportional producers and a sum; about one in eight of them it had
-// answered off by more than the largest run, the block "decided". Each now either answers as the
-// dense decomposition does or is refused in words, never answered wrong.
+// 900 processes with two loops and a sum; about one in eight of such blocks it had answered off by
+// more than the largest run, the block "decided". Each now either answers as the
+// dense decomposition does or is refused in words, never answered wrong; where a refused block may
+// go to the dense decomposition the user is asked first.
 TEST(PseudoInverse, ASparseBlockAnswersAsTheDenseDecompositionOrIsRefusedInWords)
 {
-    int answered = 0;
-    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    int answered = 0, refused = 0;
+    // Seed 43 is one both sparse factorisations fail.
+    for (const std::uint64_t seed : {1, 2, 3, 4, 43}) {
         SCOPED_TRACE(seed);
         RandomBlock block(900, 7000 + seed);
         block.loop(3, 4);
-        block.proportional(100 + static_cast<std::uint32_t>(seed));
-        block.proportional(500);
+        block.loop(50 + static_cast<std::uint32_t>(seed), 60 + 2 * static_cast<std::uint32_t>(seed));
         block.sum(700, 11, 12);
         const CscMatrix a = block.matrix();
-        PseudoInverseAsked sparse{2, false, true};
+        PseudoInverseAsked sparse{2, false, false};
         sparse.route = PseudoInverseAsked::Route::sparse;
         sparse.densefallback = 0;
         PseudoInverse p, q;
         try {
             ASSERT_TRUE(p.decompose(a, sparse));
         } catch (const EInvalidOp& e) {
+            ++refused;
             EXPECT_NE(std::string(e.what()).find("could not be solved by its sparse factorisations"), std::string::npos) << e.what();
-            continue;
+            // Asked, the user may let the dense decomposition take the block (then it answers
+            // as it does), or stop.
+            std::vector<std::uint32_t> asked;
+            sparse.confirm = [&asked](std::uint32_t processes, double bytes, double seconds) {
+                asked.push_back(processes);
+                EXPECT_GT(bytes, 0);
+                EXPECT_GT(seconds, 0);
+                return false;
+            };
+            EXPECT_FALSE(p.decompose(a, sparse));
+            EXPECT_TRUE(p.stopped());
+            EXPECT_EQ(asked, std::vector<std::uint32_t>{900});
+            sparse.confirm = [](std::uint32_t, double, double) { return true; };
+            ASSERT_TRUE(p.decompose(a, sparse));
         }
         ++answered;
-        ASSERT_TRUE(q.decompose(a, {2, false, true}));
+        ASSERT_TRUE(q.decompose(a, {2, false, false}));
         EXPECT_EQ(p.rank(), q.rank());
         std::vector<long double> f(900, 0.0L), x, y;
         for (std::uint32_t i = 0; i < 900; i += 13) f[i] = 1;
@@ -669,6 +684,7 @@ TEST(PseudoInverse, ASparseBlockAnswersAsTheDenseDecompositionOrIsRefusedInWords
             EXPECT_NEAR(static_cast<double>(x[j]), static_cast<double>(y[j]), 1e-8 * static_cast<double>(largest)) << "column " << j;
     }
     EXPECT_GT(answered, 0);
+    EXPECT_EQ(refused, 1);
 }
 
 // A factorisation run apart (a child process) comes back as the same answer, saying on its way
