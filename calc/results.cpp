@@ -1030,19 +1030,17 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
             const auto target = static_cast<std::uint32_t>(std::clamp(fraction, 0.0, 1.0) * numerics::PseudoInverse::apartsteps);
             for (; shown < target; ++shown) numerics::pollcancel();
         };
-        struct Rest {
-            std::uint32_t& shown;
-            ~Rest()
-            {
-                for (; shown < numerics::PseudoInverse::apartsteps; ++shown) numerics::pollcancel();
-            }
-        } rest{shown};
+
         limits.memory = static_cast<std::uint64_t>(std::min(freememory(), 1e15));
         limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
         limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
         limits.going = [] { return !numerics::stopasked(); };
         ChildResult child = runinchild(work, limits);
-        if (child.ending == ChildEnding::finished) return std::move(child.bytes);
+        if (child.ending == ChildEnding::finished) {
+            // The steps the child did not tell, so that the count stays true.
+            for (; shown < numerics::PseudoInverse::apartsteps; ++shown) numerics::pollcancel();
+            return std::move(child.bytes);
+        }
         if (child.ending == ChildEnding::stopped) return std::nullopt;
         if (child.ending == ChildEnding::memory) throw ChildOutOfMemory("the decomposition " + childending(child));
         throw EInvalidOp(child.ending == ChildEnding::failed && !child.message.empty() ? child.message
