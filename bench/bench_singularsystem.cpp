@@ -111,7 +111,7 @@ void BM_SingularSystem(benchmark::State& state)
     state.counters["products"] = trans->rows;
     state.counters["rank"] = results->findings().rank;
     state.counters["peak_MB"] = peak;
-    state.counters["inventory"] = static_cast<double>(results->inventory.getelement(1));
+    state.counters["inventory"] = results->solved == 2 ? static_cast<double>(results->inventory.getelement(1)) : 0.0;
 }
 BENCHMARK(BM_SingularSystem)
     ->ArgNames({"n", "method"})

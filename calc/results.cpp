@@ -972,6 +972,8 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     } else {
         wanted = demandedrows(rows);
     }
+    // The columns of the inverse and the demands answered afterwards choose the route with it.
+    asked.answers = wanted.size() + trans->activealternatives;
     // Before any work: what it would take, refused where it cannot fit, asked where it is long
     // or large. The stored inverse counts as if each run were stored.
     {

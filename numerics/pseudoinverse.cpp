@@ -71,6 +71,9 @@ bool perfectmatching(const std::vector<std::vector<std::uint32_t>>& columnrows, 
     return true;
 }
 
+// Of the rows of a matrix, a block's.
+double shareof(std::size_t rows, CscMatrix::index all) { return all > 0 ? static_cast<double>(rows) / static_cast<double>(all) : 1.0; }
+
 // The seconds of the dense decomposition in extended precision of an m x n block (U of the
 // larger side by n, V, w; the reduction and the sweeps), some 2.3 ns an operation.
 double extendedseconds(double m, double n)
@@ -142,7 +145,7 @@ PseudoInverse::~PseudoInverse() = default;
 PseudoInverse::PseudoInverse(PseudoInverse&&) noexcept = default;
 PseudoInverse& PseudoInverse::operator=(PseudoInverse&&) noexcept = default;
 
-PseudoInverse::Way PseudoInverse::wayof(const PseudoInverseAsked& asked, std::size_t rows, std::size_t columns)
+PseudoInverse::Way PseudoInverse::wayof(const PseudoInverseAsked& asked, std::size_t rows, std::size_t columns, double share)
 {
     using Route = PseudoInverseAsked::Route;
     switch (asked.route) {
@@ -153,7 +156,8 @@ PseudoInverse::Way PseudoInverse::wayof(const PseudoInverseAsked& asked, std::si
     }
     const auto m = static_cast<double>(rows), n = static_cast<double>(columns);
     if (extendedseconds(m, n) <= asked.extendedseconds) return Way::extended;
-    if (detail::DenseRefined::estimate(rows, columns, 0).seconds <= asked.denseseconds) return Way::refined;
+    const auto answers = static_cast<std::uint64_t>(static_cast<double>(asked.answers) * share);
+    if (detail::DenseRefined::estimate(rows, columns, answers).seconds <= asked.denseseconds) return Way::refined;
     return Way::sparse;
 }
 
@@ -164,7 +168,7 @@ std::uint64_t PseudoInverse::decomposesteps(const CscMatrix& a, const PseudoInve
     const detail::BlockSplit parts = detail::splitblocks(a);
     std::uint64_t steps = 0;
     for (std::size_t b = 0; b < parts.columns.size(); ++b) {
-        const Way way = wayof(asked, parts.rows[b].size(), parts.columns[b].size());
+        const Way way = wayof(asked, parts.rows[b].size(), parts.columns[b].size(), shareof(parts.rows[b].size(), a.rows));
         if (way == Way::extended) {
             steps += (asked.normalequations ? 2 : 4) * parts.columns[b].size();
             continue;
@@ -180,8 +184,10 @@ std::uint64_t PseudoInverse::decomposesteps(const CscMatrix& a, const PseudoInve
     return steps;
 }
 
-PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInverseAsked& asked, std::uint64_t answers)
+PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInverseAsked& given, std::uint64_t answers)
 {
+    PseudoInverseAsked asked = given;
+    asked.answers = answers;
     PseudoInverseFigures figures;
     const detail::BlockSplit parts = detail::splitblocks(a);
     const double rows = std::max<double>(static_cast<double>(a.rows), 1);
@@ -190,7 +196,7 @@ PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInv
         const double m = static_cast<double>(parts.rows[b].size());
         // The answers that reach this block, in proportion to its rows.
         const double reach = static_cast<double>(answers) * m / rows;
-        const Way way = wayof(asked, parts.rows[b].size(), parts.columns[b].size());
+        const Way way = wayof(asked, parts.rows[b].size(), parts.columns[b].size(), shareof(parts.rows[b].size(), a.rows));
         if (way != Way::extended) {
             const detail::SparseFigures f =
                 way == Way::refined
@@ -283,7 +289,7 @@ bool PseudoInverse::decompose(const CscMatrix& a, const PseudoInverseAsked& aske
         Block& block = *m_blocks.back();
         block.rows = std::move(parts.rows[b]);
         block.columns = std::move(parts.columns[b]);
-        block.way = same ? like->m_blocks[b]->way : wayof(asked, block.rows.size(), block.columns.size());
+        block.way = same ? like->m_blocks[b]->way : wayof(asked, block.rows.size(), block.columns.size(), shareof(block.rows.size(), a.rows));
         block.sparse = block.way != Way::extended;
         block.refined = block.way == Way::refined;
     }

@@ -47,6 +47,10 @@ struct PseudoInverseAsked {
     // `confirm` agrees to its figures, else it is refused in words.
     enum class Route : std::uint8_t { automatic, dense, refined, sparse };
     Route route = Route::automatic;
+    // The answers the caller will ask for (columns of the inverse and demands), which the choice
+    // of the route counts with the decomposition: a thousand refined answers of a block of 3,000
+    // take longer than its decomposition.
+    std::uint64_t answers = 0;
     double extendedseconds = 0.25;
     double denseseconds = 20;
     std::uint32_t densefallback = 1500;
@@ -146,7 +150,8 @@ private:
                    const PseudoInverse* like);
     // The routes a block can take; `qr` is where the sparse route ended on the sparse QR.
     enum class Way : std::uint8_t { extended, refined, sparse, qr };
-    static Way wayof(const PseudoInverseAsked& asked, std::size_t rows, std::size_t columns);
+    // `share`: of the rows of the matrix, the block's (the answers that reach it).
+    static Way wayof(const PseudoInverseAsked& asked, std::size_t rows, std::size_t columns, double share);
     bool decomposeblock(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked,
                         const std::function<bool()>& going);
     bool decomposesparse(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked,
