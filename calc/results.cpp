@@ -716,29 +716,12 @@ bool Tresults::singularindouble(long double norm) const
     const std::uint32_t n = m_factors.size();
     if (n == 0) return false;
     // |(A D)^-1|_1 by the estimator of Hager and Higham through the factors the solve made, and
-    // |A D|_1 (`norm`) as the rescaled columns give it; singular in double where the condition reaches
-    // 1 / (eps n), where a decomposition in double cuts the smallest singular value.
-    std::vector<double> x(n, 1.0 / n), y(n), z(n);
-    long double inverse = 0;
-    std::uint32_t last = n;
-    for (int round = 0; round < 5; ++round) {
-        if (!m_factors.solve(x, y, false, false)) return true;
-        long double sum = 0;
-        for (const double e : y) sum += std::fabs(e);
-        inverse = std::max(inverse, sum);
-        for (std::uint32_t i = 0; i < n; ++i) z[i] = y[i] < 0 ? -1.0 : 1.0;
-        if (!m_factors.solve(std::vector<double>(z), z, true, false)) return true;
-        std::uint32_t at = 0;
-        long double along = 0;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            along += static_cast<long double>(z[i]) * x[i];
-            if (std::fabs(z[i]) > std::fabs(z[at])) at = i;
-        }
-        if (std::fabs(z[at]) <= along || at == last) break;
-        std::fill(x.begin(), x.end(), 0.0);
-        x[at] = 1;
-        last = at;
-    }
+    // |A D|_1 (`norm`) as the rescaled columns give it; singular in double where the condition
+    // reaches 1 / (eps n), where a decomposition in double cuts the smallest singular value.
+    const long double inverse = inversenorm1(n, [this](std::span<const double> b, std::span<double> x, bool transposed) {
+        return m_factors.solve(b, x, transposed, false);
+    });
+    if (!(inverse > 0)) return true;
     return norm * inverse * DBL_EPSILON * n >= 1;
 }
 

@@ -585,18 +585,29 @@ bool PseudoInverse::decomposeblock(Block& block, const CscMatrix& a, const Pseud
     return true;
 }
 
-bool PseudoInverse::decomposesparse(Block& block, const CscMatrix& a, const PseudoInverseAsked& asked,
-                                    const std::function<bool()>& going)
+CscMatrix PseudoInverse::prepare(Block& block, const CscMatrix& a, const PseudoInverseAsked& asked) const
 {
-    const auto poll = [&going, this] {
+    CscMatrix local = blockmatrix(a, block.rows, block.columns);
+    block.scale.assign(block.columns.size(), 1.0L);
+    if (asked.equilibrate) block.scale = columnbalance(local);
+    block.size = static_cast<std::uint32_t>(std::max(block.rows.size(), block.columns.size()));
+    return local;
+}
+
+std::function<bool()> PseudoInverse::poller(const std::function<bool()>& going)
+{
+    return [&going, this] {
         if (!going || going()) return true;
         m_stopped = true;
         return false;
     };
-    const CscMatrix local = blockmatrix(a, block.rows, block.columns);
-    block.scale.assign(block.columns.size(), 1.0L);
-    if (asked.equilibrate) block.scale = columnbalance(local);
-    block.size = static_cast<std::uint32_t>(std::max(block.rows.size(), block.columns.size()));
+}
+
+bool PseudoInverse::decomposesparse(Block& block, const CscMatrix& a, const PseudoInverseAsked& asked,
+                                    const std::function<bool()>& going)
+{
+    const std::function<bool()> poll = poller(going);
+    const CscMatrix local = prepare(block, a, asked);
     const std::vector<long double> balance = asked.equilibrate ? block.scale : std::vector<long double>{};
     const long double largest = m_sparsecutoff / (DBL_EPSILON * static_cast<long double>(std::max<std::uint32_t>(std::max(m_rows, m_columns), 1)));
     // Each decomposition kept only where its answers pass their check: why the last one failed.
@@ -654,15 +665,8 @@ bool PseudoInverse::decomposesparse(Block& block, const CscMatrix& a, const Pseu
 bool PseudoInverse::decomposerefined(Block& block, const CscMatrix& a, const PseudoInverseAsked& asked,
                                      const std::function<bool()>& going)
 {
-    const auto poll = [&going, this] {
-        if (!going || going()) return true;
-        m_stopped = true;
-        return false;
-    };
-    const CscMatrix local = blockmatrix(a, block.rows, block.columns);
-    block.scale.assign(block.columns.size(), 1.0L);
-    if (asked.equilibrate) block.scale = columnbalance(local);
-    block.size = static_cast<std::uint32_t>(std::max(block.rows.size(), block.columns.size()));
+    const std::function<bool()> poll = poller(going);
+    const CscMatrix local = prepare(block, a, asked);
     auto dense = std::make_unique<detail::DenseRefined>();
     if (!dense->factorise(local, asked.equilibrate ? block.scale : std::vector<long double>{}, poll, asked.apart,
                           asked.apartabove))

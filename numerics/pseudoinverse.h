@@ -156,6 +156,10 @@ private:
                         const std::function<bool()>& going);
     bool decomposesparse(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked,
                          const std::function<bool()>& going);
+    // The block's own rows and columns, its column factors (D0, or 1) and size set.
+    detail::CscMatrix prepare(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked) const;
+    // `going`, which a stop also marks stopped().
+    std::function<bool()> poller(const std::function<bool()>& going);
     // The dense decomposition in double of a block (not yet cut: settled once the cut-off is known).
     bool decomposerefined(Block& block, const detail::CscMatrix& a, const PseudoInverseAsked& asked,
                           const std::function<bool()>& going);

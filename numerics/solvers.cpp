@@ -397,15 +397,9 @@ long double exactcolumnfactor(long double measure, long double smallest, long do
     return factor;
 }
 
-float estimatedcondition(const Tnummatrix& a)
+long double inversenorm1(std::size_t n, const std::function<bool(std::span<const double> b, std::span<double> x, bool transposed)>& solve)
 {
-    if (a.usedrows != a.usedcolumns || a.usedrows == 0 || !numerics::detail::allfinite(a)) return 0;
-    numerics::detail::SparseLu lu;
-    if (!lu.factorise(tocsc(a))) return 0;
-    // The 1-norm of A^-1 by the estimator of Hager and Higham: a few solves with the factors just
-    // made, where the inverse itself would cost n of them.
-    const std::size_t n = a.usedrows;
-    std::vector<double> x(n, 1.0 / static_cast<double>(n)), y(n), z(n);
+    std::vector<double> x(n, 1.0 / static_cast<double>(n)), y(n), z(n), w(n);
     auto norm1 = [](const std::vector<double>& v) {
         long double sum = 0;
         for (double e : v) sum += std::fabs(e);
@@ -414,10 +408,10 @@ float estimatedcondition(const Tnummatrix& a)
     long double estimate = 0;
     std::size_t last = n;
     for (int round = 0; round < 5; ++round) {
-        if (!lu.solve(x, y)) return 0;
+        if (!solve(x, y, false)) return 0;
         estimate = std::max(estimate, norm1(y));
-        for (std::size_t i = 0; i < n; ++i) z[i] = y[i] < 0 ? -1.0 : 1.0;
-        if (!lu.solve(std::vector<double>(z), z, true)) return 0;
+        for (std::size_t i = 0; i < n; ++i) w[i] = y[i] < 0 ? -1.0 : 1.0;
+        if (!solve(w, z, true)) return 0;
         std::size_t at = 0;
         long double along = 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -432,9 +426,21 @@ float estimatedcondition(const Tnummatrix& a)
     // Higham's alternating vector catches the matrices the iteration above reads low.
     for (std::size_t i = 0; i < n; ++i)
         x[i] = (i % 2 ? -1.0 : 1.0) * (1.0 + (n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0));
-    if (!lu.solve(x, y)) return 0;
-    estimate = std::max(estimate, 2 * norm1(y) / (3 * static_cast<long double>(n)));
-    const long double condition = static_cast<long double>(matrixnorm1(a)) * estimate;
+    if (!solve(x, y, false)) return 0;
+    return std::max(estimate, 2 * norm1(y) / (3 * static_cast<long double>(n)));
+}
+
+float estimatedcondition(const Tnummatrix& a)
+{
+    if (a.usedrows != a.usedcolumns || a.usedrows == 0 || !numerics::detail::allfinite(a)) return 0;
+    numerics::detail::SparseLu lu;
+    if (!lu.factorise(tocsc(a))) return 0;
+    // A few solves with the factors just made.
+    const long double inverse = inversenorm1(a.usedrows, [&lu](std::span<const double> b, std::span<double> x, bool transposed) {
+        return lu.solve(b, x, transposed);
+    });
+    if (!(inverse > 0)) return 0;
+    const long double condition = static_cast<long double>(matrixnorm1(a)) * inverse;
     return condition < FLT_MAX ? static_cast<float>(condition) : FLT_MAX;
 }
 

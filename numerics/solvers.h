@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <functional>
 #include <vector>
 
 // The option set of the drivers. Among the algorithm bits the highest wins; none means LU.
@@ -86,6 +88,10 @@ NonemptyPart nonempty_part(const Tnummatrix& a);
 // working precision must resolve for an algorithm to tell A from a singular matrix. 0 when the
 // factorisation finds A singular, or A is empty or not square.
 float estimatedcondition(const Tnummatrix& a);
+// The 1-norm of A^-1 for a square A of order n by the estimator of Hager and Higham: a few solves
+// through `solve` (x := A^-1 b, or A^-T b where `transposed`), where the inverse itself would cost
+// n of them. 0 where a solve fails.
+long double inversenorm1(std::size_t n, const std::function<bool(std::span<const double> b, std::span<double> x, bool transposed)>& solve);
 
 // Solves A x = b. Raises "Non-square matrix", "Arrays of incompatible dimension", ERangeError
 // when x cannot take the solution, and "Elements of set are incompatible" for two precision

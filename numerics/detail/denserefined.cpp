@@ -3,6 +3,7 @@
 
 #include "numerics/cancel.h"
 #include "numerics/detail/blas.h"
+#include "numerics/detail/vectorbytes.h"
 #include "numerics/errors.h"
 
 #include <algorithm>
@@ -145,34 +146,7 @@ std::vector<double> rounded(const long double* x, std::size_t count)
     return out;
 }
 
-// The decomposition as bytes, for the way back from a child process: s, U and V^T.
-void putvector(std::string& out, const std::vector<double>& v)
-{
-    const std::uint64_t n = v.size();
-    out.append(reinterpret_cast<const char*>(&n), sizeof n);
-    out.append(reinterpret_cast<const char*>(v.data()), n * sizeof(double));
-}
-
-bool takevector(const std::string& in, std::size_t& at, std::vector<double>& v, const std::function<bool()>& stop)
-{
-    std::uint64_t n = 0;
-    if (in.size() - at < sizeof n) return false;
-    std::memcpy(&n, in.data() + at, sizeof n);
-    at += sizeof n;
-    if (n > (in.size() - at) / sizeof(double)) return false;
-    v.clear();
-    v.reserve(n);
-    constexpr std::size_t piece = std::size_t{1} << 21;
-    for (std::size_t from = 0; from < n; from += piece) {
-        if (stop()) return false;
-        const std::size_t count = std::min<std::size_t>(piece, n - from);
-        v.resize(from + count);
-        std::memcpy(v.data() + from, in.data() + at + from * sizeof(double), count * sizeof(double));
-    }
-    at += n * sizeof(double);
-    return true;
-}
-
+// The decomposition goes back from a child process as s, U and V^T (vectorbytes.h).
 struct Decomposition {
     std::vector<double> s, u, vt;
 };

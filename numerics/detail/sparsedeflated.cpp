@@ -4,6 +4,7 @@
 #include "numerics/cancel.h"
 
 #include "numerics/detail/blas.h"
+#include "numerics/detail/vectorbytes.h"
 #include "numerics/detail/golubreinsch.h"
 #include "numerics/detail/plainmatrix.h"
 #include "numerics/errors.h"
@@ -239,29 +240,6 @@ LuFactors lufactor(const CscMatrix& a, const WidePattern& pattern, void* symboli
     return f;
 }
 
-// Copied a piece at a time, with `stop` asked between two: the factors of a database of 20,000
-// processes coupled at random are 1.6 GB, which took 1.6 s in one copy.
-template <class T>
-bool take(const std::string& in, std::size_t& at, std::vector<T>& v, const std::function<bool()>& stop)
-{
-    std::uint64_t n = 0;
-    if (in.size() - at < sizeof n) return false;
-    std::memcpy(&n, in.data() + at, sizeof n);
-    at += sizeof n;
-    if (n > (in.size() - at) / sizeof(T)) return false;
-    // Grown a piece at a time too: a resize to the whole first writes it all once more.
-    v.clear();
-    v.reserve(n);
-    constexpr std::size_t piece = (std::size_t{1} << 24) / sizeof(T);
-    for (std::size_t from = 0; from < n; from += piece) {
-        if (stop()) return false;
-        const std::size_t count = std::min<std::size_t>(piece, n - from);
-        v.resize(from + count);
-        std::memcpy(v.data() + from, in.data() + at + from * sizeof(T), count * sizeof(T));
-    }
-    at += n * sizeof(T);
-    return true;
-}
 
 // The factors as bytes, for the way back from a child process.
 std::string encode(LuFactors&& f, const ApartProgress& progress = {})
@@ -272,11 +250,8 @@ std::string encode(LuFactors&& f, const ApartProgress& progress = {})
     out.reserve(size);
     out.append(reinterpret_cast<const char*>(&f.s), sizeof f.s);
     const auto put = [&out, &progress, size](auto& v) {
-        using T = typename std::remove_reference_t<decltype(v)>::value_type;
-        const std::uint64_t n = v.size();
-        out.append(reinterpret_cast<const char*>(&n), sizeof n);
-        out.append(reinterpret_cast<const char*>(v.data()), n * sizeof(T));
-        std::vector<T>().swap(v);   // the factors are held once, in the factors or in the bytes
+        putvector(out, v);
+        std::remove_reference_t<decltype(v)>().swap(v);   // the factors are held once, in the factors or in the bytes
         progress(progress.copied + (progress.encoded - progress.copied) * static_cast<double>(out.size()) / static_cast<double>(size));
     };
     put(f.p);
@@ -302,9 +277,9 @@ std::optional<LuFactors> decode(const std::string& in, const std::function<bool(
         std::memcpy(&f.s, in.data() + at, sizeof f.s);
         at += sizeof f.s;
     }
-    ok = ok && take(in, at, f.p, stop) && take(in, at, f.q, stop) && take(in, at, f.rs, stop) && take(in, at, f.lp, stop) &&
-         take(in, at, f.lj, stop) && take(in, at, f.lx, stop) && take(in, at, f.up, stop) && take(in, at, f.ui, stop) &&
-         take(in, at, f.ux, stop) && take(in, at, f.ud, stop);
+    ok = ok && takevector(in, at, f.p, stop) && takevector(in, at, f.q, stop) && takevector(in, at, f.rs, stop) && takevector(in, at, f.lp, stop) &&
+         takevector(in, at, f.lj, stop) && takevector(in, at, f.lx, stop) && takevector(in, at, f.up, stop) && takevector(in, at, f.ui, stop) &&
+         takevector(in, at, f.ux, stop) && takevector(in, at, f.ud, stop);
     if (!ok && stop()) return std::nullopt;
     const auto s = static_cast<std::size_t>(f.s);
     ok = ok && f.p.size() == s && f.q.size() == s && f.rs.size() == s && f.ud.size() == s && f.lp.size() == s + 1 &&
