@@ -93,10 +93,7 @@ std::size_t orthonormalbyprojection(std::vector<double>& q, std::size_t rows, st
         for (std::size_t i = 0; i < rows; ++i) before += static_cast<long double>(column[i]) * column[i];
         for (int pass = 0; pass < 2; ++pass) {
             gemm('T', 'N', kept, 1, rows, 1.0, q.data(), rows, column, rows, 0.0, dots.data(), std::max<std::size_t>(kept, 1));
-            for (std::size_t e = 0; e < kept; ++e) {
-                const double* basis = q.data() + e * rows;
-                for (std::size_t i = 0; i < rows; ++i) column[i] -= dots[e] * basis[i];
-            }
+            gemm('N', 'N', rows, 1, kept, -1.0, q.data(), rows, dots.data(), std::max<std::size_t>(kept, 1), 1.0, column, rows);
         }
         long double norm = 0;
         for (std::size_t i = 0; i < rows; ++i) norm += static_cast<long double>(column[i]) * column[i];
@@ -254,49 +251,74 @@ void DenseRefined::Parts::refine(bool transposed, const long double* rhs, std::s
     for (std::size_t k = 0; k < c; ++k)
         for (std::size_t i = 0; i < r; ++i) dz[k * r + i] = t1[k * r + i] / s[i];
     times(!uside, false, dz.data(), c, dy.data());
-    for (std::size_t i = 0; i < cols * c; ++i) y[i] = dy[i];
+    // The answers still refined, packed at the front of ya, res and f (`at` names each one's
+    // place in y): the columns of the inverse asked together settle some steps apart, and the
+    // steps of those still moving are not paid for those settled.
+    std::vector<long double> ya(dy.begin(), dy.end()), f(rhs, rhs + rows * c);
+    std::vector<std::size_t> at(c);
+    for (std::size_t k = 0; k < c; ++k) at[k] = k;
     // The residual as its own unknown (Bjorck): the iteration then converges for any residual
     // at the rate eps kappa, not eps kappa^2 as through the normal equations.
     std::vector<long double> res(rows * c), by(rows * c), btr(cols * c);
-    product(b, transposed, y, c, by.data());
-    for (std::size_t i = 0; i < rows * c; ++i) res[i] = rhs[i] - by[i];
+    product(b, transposed, ya.data(), c, by.data());
+    for (std::size_t i = 0; i < rows * c; ++i) res[i] = f[i] - by[i];
     std::vector<long double> last(c, HUGE_VALL), change(c, HUGE_VALL);
-    std::vector<char> done(c, 0);
-    for (int step = 0; step < mostrefinements; ++step) {
-        product(b, transposed, y, c, by.data());
-        product(b, !transposed, res.data(), c, btr.data());
-        std::vector<double> g(rows * c), h(cols * c);
-        for (std::size_t i = 0; i < rows * c; ++i) g[i] = static_cast<double>(rhs[i] - res[i] - by[i]);
-        for (std::size_t i = 0; i < cols * c; ++i) h[i] = static_cast<double>(-btr[i]);
-        times(uside, true, g.data(), c, t1.data());
-        times(!uside, true, h.data(), c, t2.data());
-        for (std::size_t k = 0; k < c; ++k)
+    const auto leave = [&](std::size_t k, std::size_t place) {
+        std::copy(ya.begin() + static_cast<std::ptrdiff_t>(k * cols), ya.begin() + static_cast<std::ptrdiff_t>((k + 1) * cols),
+                  y + place * cols);
+    };
+    std::size_t live = c;
+    std::vector<double> g, h;
+    for (int step = 0; step < mostrefinements && live > 0; ++step) {
+        product(b, transposed, ya.data(), live, by.data());
+        product(b, !transposed, res.data(), live, btr.data());
+        g.resize(rows * live);
+        h.resize(cols * live);
+        for (std::size_t i = 0; i < rows * live; ++i) g[i] = static_cast<double>(f[i] - res[i] - by[i]);
+        for (std::size_t i = 0; i < cols * live; ++i) h[i] = static_cast<double>(-btr[i]);
+        times(uside, true, g.data(), live, t1.data());
+        times(!uside, true, h.data(), live, t2.data());
+        for (std::size_t k = 0; k < live; ++k)
             for (std::size_t i = 0; i < r; ++i) {
                 const double a = t1[k * r + i], z = t2[k * r + i], si = s[i];
                 dz[k * r + i] = a / si - z / (si * si);
                 w[k * r + i] = a - z / si;
             }
-        times(!uside, false, dz.data(), c, dy.data());
-        times(uside, false, w.data(), c, ugw.data());
-        bool all = true;
-        for (std::size_t k = 0; k < c; ++k) {
-            if (done[k] != 0) continue;
+        times(!uside, false, dz.data(), live, dy.data());
+        times(uside, false, w.data(), live, ugw.data());
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < live; ++k) {
             long double size = 0, moved = 0;
             for (std::size_t i = 0; i < cols; ++i) {
-                y[k * cols + i] += dy[k * cols + i];
-                size += y[k * cols + i] * y[k * cols + i];
+                ya[k * cols + i] += dy[k * cols + i];
+                size += ya[k * cols + i] * ya[k * cols + i];
                 moved += static_cast<long double>(dy[k * cols + i]) * dy[k * cols + i];
             }
             for (std::size_t i = 0; i < rows; ++i) res[k * rows + i] += static_cast<long double>(g[k * rows + i]) - ugw[k * rows + i];
+            const std::size_t place = at[k];
             const long double share = size > 0 ? std::sqrt(moved / size) : 0.0L;
-            change[k] = share;
+            // The steps shrink the change by a factor each (eps kappa): where the last two say
+            // the next would change the answer by less than `settle`, that step is not taken.
+            const long double next = last[place] < HUGE_VALL && share <= last[place] / 4 ? share * share / last[place] : HUGE_VALL;
+            change[place] = std::min(share, next);
             // Settled, or no longer shrinking: the rounding of the residuals is reached.
-            if (share <= settle || (step >= 2 && share > last[k] / 2)) done[k] = 1;
-            last[k] = share;
-            all = all && done[k] != 0;
+            const bool done = share <= settle || next <= settle || (step >= 2 && share > last[place] / 2);
+            last[place] = share;
+            if (done) {
+                leave(k, place);
+                continue;
+            }
+            if (kept != k) {
+                std::copy_n(ya.begin() + static_cast<std::ptrdiff_t>(k * cols), cols, ya.begin() + static_cast<std::ptrdiff_t>(kept * cols));
+                std::copy_n(res.begin() + static_cast<std::ptrdiff_t>(k * rows), rows, res.begin() + static_cast<std::ptrdiff_t>(kept * rows));
+                std::copy_n(f.begin() + static_cast<std::ptrdiff_t>(k * rows), rows, f.begin() + static_cast<std::ptrdiff_t>(kept * rows));
+                at[kept] = place;
+            }
+            ++kept;
         }
-        if (all) break;
+        live = kept;
     }
+    for (std::size_t k = 0; k < live; ++k) leave(k, at[k]);
     for (std::size_t k = 0; k < c; ++k)
         if (!(change[k] <= unsettled))
             std::fill(y + k * cols, y + (k + 1) * cols, std::numeric_limits<long double>::quiet_NaN());
