@@ -400,9 +400,7 @@ bool DenseRefined::factorise(const CscMatrix& a, const std::vector<long double>&
     m_nullshare.assign(p.n, 0.0);
     for (const double v : a.values)
         if (!std::isfinite(v)) return false;
-    p.balance.assign(p.n, 1.0L);
-    for (std::size_t j = 0; j < p.n && j < balance.size(); ++j) p.balance[j] = balance[j];
-    p.balanced = std::any_of(p.balance.begin(), p.balance.end(), [](long double d) { return d != 1; });
+    p.balanced = takebalance(p.balance, p.n, balance);
     p.b = a;
     for (std::size_t j = 0; j < p.n; ++j)
         for (auto k = a.colstart[j]; k < a.colstart[j + 1]; ++k)

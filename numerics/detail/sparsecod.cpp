@@ -150,9 +150,7 @@ bool SparseCod::factorise(const CscMatrix& a, const std::vector<long double>& ba
     m_columns = static_cast<std::uint32_t>(a.columns);
     f.m = m_rows;
     f.n = m_columns;
-    f.balance.assign(f.n, 1.0L);
-    for (std::size_t j = 0; j < f.n && j < balance.size(); ++j) f.balance[j] = balance[j];
-    f.balanced = std::any_of(f.balance.begin(), f.balance.end(), [](long double d) { return d != 1; });
+    f.balanced = takebalance(f.balance, f.n, balance);
     for (const double v : a.values)
         if (!std::isfinite(v)) return false;
     m_largest = largestsingularvalue(a, balance);

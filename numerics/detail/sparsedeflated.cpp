@@ -694,6 +694,13 @@ std::optional<long double> powergrowth(std::size_t m, const std::function<bool(s
     return growth;
 }
 
+bool takebalance(std::vector<long double>& factors, std::size_t n, const std::vector<long double>& balance)
+{
+    factors.assign(n, 1.0L);
+    for (std::size_t j = 0; j < n && j < balance.size(); ++j) factors[j] = balance[j];
+    return std::any_of(factors.begin(), factors.end(), [](long double d) { return d != 1; });
+}
+
 long double largestsingularvalue(const CscMatrix& a, const std::vector<long double>& balance)
 {
     const auto n = static_cast<std::size_t>(a.columns);
@@ -764,9 +771,7 @@ bool SparseDeflated::factorise(const CscMatrix& a, const std::vector<long double
     f.n = static_cast<std::size_t>(a.columns);
     f.s = std::max(f.m, f.n);
     m_nullshare.assign(f.n, 0.0);
-    f.balance.assign(f.n, 1.0L);
-    for (std::size_t j = 0; j < f.n && j < balance.size(); ++j) f.balance[j] = balance[j];
-    f.balanced = std::any_of(f.balance.begin(), f.balance.end(), [](long double d) { return d != 1; });
+    f.balanced = takebalance(f.balance, f.n, balance);
     for (const double v : a.values)
         if (!std::isfinite(v)) return false;
     m_largest = largestsingularvalue(a, f.balance);

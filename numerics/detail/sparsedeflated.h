@@ -126,4 +126,8 @@ std::optional<long double> powergrowth(std::size_t m, const std::function<bool(s
 // (A D0)^T (A D0): a lower bound within a few per cent, which is all a cut-off needs.
 long double largestsingularvalue(const CscMatrix& a, const std::vector<long double>& balance);
 
+// The n column factors a route works with, from those given (empty or short: 1 for the rest);
+// whether any is not 1.
+bool takebalance(std::vector<long double>& factors, std::size_t n, const std::vector<long double>& balance);
+
 }  // namespace numerics::detail

@@ -34,6 +34,16 @@ std::vector<long double> columnof(const PseudoInverse& p, std::uint32_t k)
     return x;
 }
 
+// Every run of `got` within `share` of the largest run of `want`.
+void expectnear(const std::vector<long double>& got, const std::vector<long double>& want, double share)
+{
+    ASSERT_EQ(got.size(), want.size());
+    long double largest = 0;
+    for (const long double v : want) largest = std::max(largest, std::fabs(v));
+    for (std::size_t j = 0; j < want.size(); ++j)
+        EXPECT_NEAR(static_cast<double>(got[j]), static_cast<double>(want[j]), share * static_cast<double>(largest)) << "column " << j;
+}
+
 }  // namespace
 
 // The stored singles are the data: 1 + 2^-22 beside 1 is regular (condition 1.7e7) and its
@@ -479,10 +489,7 @@ TEST(PseudoInverse, TheSparseRouteFindsTheDependenciesOfLargeRandomBlocks)
             for (std::uint32_t i = 0; i < p.rows(); i += 37) f[i] = 1;
             p.solve(f, yp);
             q.solve(f, yq);
-            long double largest = 0;
-            for (const long double v : yp) largest = std::max(largest, std::fabs(v));
-            for (std::uint32_t j = 0; j < p.columns(); ++j)
-                EXPECT_NEAR(static_cast<double>(yq[j]), static_cast<double>(yp[j]), 1e-9 * static_cast<double>(largest)) << "column " << j;
+            expectnear(yq, yp, 1e-9);
         }
     }
 }
@@ -678,10 +685,7 @@ TEST(PseudoInverse, ASparseBlockAnswersAsTheDenseDecompositionOrIsRefusedInWords
         for (std::uint32_t i = 0; i < 900; i += 13) f[i] = 1;
         p.solve(f, x);
         q.solve(f, y);
-        long double largest = 0;
-        for (const long double v : y) largest = std::max(largest, std::fabs(v));
-        for (std::size_t j = 0; j < x.size(); ++j)
-            EXPECT_NEAR(static_cast<double>(x[j]), static_cast<double>(y[j]), 1e-8 * static_cast<double>(largest)) << "column " << j;
+        expectnear(x, y, 1e-8);
     }
     EXPECT_GT(answered, 0);
     EXPECT_EQ(refused, 1);
