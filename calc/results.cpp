@@ -27,6 +27,7 @@
 #include "toolkit/uiservices.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <cfloat>
 #include <optional>
 #include <cmath>
@@ -361,6 +362,42 @@ public:
 private:
     std::shared_ptr<const std::string> m_text;   // shared: an exception is copied without throwing
 };
+
+// The processors this program may run on: how many child processes work side by side.
+std::uint32_t processorsavailable()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::uint32_t>(std::max(CPU_COUNT(&set), 1));
+    return 1;
+}
+
+// Pieces of the numerics' work side by side, each in a child process, as one long decomposition
+// runs apart: a Cancel ends them all at once. The memory free is shared among them.
+numerics::detail::RunTogether runtogether()
+{
+    return [](const std::vector<numerics::detail::ApartWork>& works, double bytes) -> std::optional<std::vector<std::string>> {
+        ChildLimits limits;
+        limits.memory = static_cast<std::uint64_t>(std::min(freememory() / static_cast<double>(std::max<std::size_t>(works.size(), 1)), 1e15));
+        limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
+        limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
+        limits.going = [] { return !numerics::stopasked(); };
+        const std::vector<std::function<std::string(const ChildProgress&)>> each(works.begin(), works.end());
+        std::vector<ChildResult> children = runinchildren(each, limits);
+        std::vector<std::string> out;
+        // Where the system starts no more processes, the work is done here as without them.
+        if (std::any_of(children.begin(), children.end(), [](const ChildResult& c) { return !c.started; })) return out;
+        for (ChildResult& child : children) {
+            if (child.ending == ChildEnding::stopped) return std::nullopt;
+            if (child.ending == ChildEnding::memory) throw ChildOutOfMemory("the work side by side " + childending(child));
+            if (child.ending != ChildEnding::finished)
+                throw EInvalidOp(child.ending == ChildEnding::failed && !child.message.empty() ? child.message
+                                                                                               : "the work side by side " + childending(child));
+            out.push_back(std::move(child.bytes));
+        }
+        return out;
+    };
+}
 
 // The rows that some active alternative demands, 1-based, in row order.
 std::vector<std::uint32_t> demandedrows(std::uint32_t rows)
@@ -1031,6 +1068,8 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
         throw EInvalidOp(child.ending == ChildEnding::failed && !child.message.empty() ? child.message
                                                                                        : "the decomposition " + childending(child));
     };
+    asked.run_together = runtogether();
+    asked.processors = processorsavailable();
     auto kept = std::make_unique<numerics::PseudoInverse>();
     numerics::PseudoInverse& decomposition = *kept;
     bool ok = false, stopped = false;
@@ -1250,7 +1289,7 @@ bool Tresults::resolvenormal(const CscMatrix& scaled, Resolved& r)
     return true;
 }
 
-bool Tresults::resolve(const CscMatrix& scaled, Resolved& r)
+bool Tresults::resolve(const CscMatrix& scaled, Resolved& r, bool apart)
 {
     r.by = Resolved::By::none;
     // The route of the solution method as the solve took it: the normal inverse, and the
@@ -1262,9 +1301,11 @@ bool Tresults::resolve(const CscMatrix& scaled, Resolved& r)
     r.pseudo = std::make_unique<numerics::PseudoInverse>();
     const auto going = [] { return !numerics::pollcancel(); };
     const bool made = solved == 2 && m_pseudo;
+    // In a child process already, the decomposition runs there.
+    numerics::PseudoInverseAsked asked = made ? m_pseudoasked : pseudoasked();
+    if (!apart) asked.apart = {};
     try {
-        if (!(made ? r.pseudo->decomposelike(scaled, *m_pseudo, m_pseudoasked, going)
-                   : r.pseudo->decompose(scaled, pseudoasked(), going)) ||
+        if (!(made ? r.pseudo->decomposelike(scaled, *m_pseudo, asked, going) : r.pseudo->decompose(scaled, asked, going)) ||
             r.pseudo->stopped())
             return false;
     } catch (const KavlaError& e) {
@@ -1427,10 +1468,22 @@ void Tresults::judgeundetermined()
         // store A in single.
         route.finevalues = input.solutionmethod == 2 || usefactors(removeempty) ||
                            (input.solutionmethod == 3 && trans->rows != trans->columns && !removeempty);
-        route.resolve = [this, &again](const CscMatrix& other) { return resolve(other, again); };
+        // Under the pseudo-inverse, each new solve whose decomposition takes a moment and runs here
+        // goes side by side with the others, each in a child process, where the memory allows.
+        if (solved == 2 && m_pseudo) {
+            const numerics::PseudoInverseFigures one = numerics::PseudoInverse::estimate(scaled, m_pseudoasked, 0);
+            const std::uint32_t processors = processorsavailable();
+            if (processors > 1 && one.seconds > 0.02 && one.seconds <= m_pseudoasked.apartabove &&
+                one.bytes * std::min<double>(processors, 4) <= freememory() / 2) {
+                route.together = runtogether();
+                route.processors = processors;
+            }
+        }
+        route.resolve = [this, &again, apart = !route.together](const CscMatrix& other) { return resolve(other, again, apart); };
         route.answer = [this, &again](std::span<const std::pair<std::uint32_t, double>> f, std::vector<double>& y) {
             return answer(again, f, y);
         };
+        route.refusal = [&again] { return again.failure; };
 
         // Each alternative's runs as the results give them; of a least-squares answer that leaves
         // rows unmet, the residual of the decomposition's own answer besides.
@@ -1477,7 +1530,7 @@ void Tresults::judgeundetermined()
         m_findings.undeterminedcancelled = progress && progress->cancelled();
         progress.reset();
         if (m_findings.undeterminedcancelled) return;
-        if (!judgement.judged) m_findings.undeterminedfailure = again.failure;
+        if (!judgement.judged) m_findings.undeterminedfailure = judgement.refusal;
         for (const numerics::RoundingMove& m : judgement.moved) {
             UndeterminedDemand u{static_cast<std::uint32_t>(m.demand + 1), m.largestrun, m.move, {}};
             for (const auto& [j, by] : m.moved) u.moved.emplace_back(j + 1, by);
@@ -1487,6 +1540,11 @@ void Tresults::judgeundetermined()
         // What the judgement held is given back as the exception leaves; the results stand.
         m_findings.undetermined.clear();
         m_findings.undeterminedoutofmemory = true;
+    } catch (const EInvalidOp& e) {
+        // A child process of the new solves ended otherwise than with its answer: the judgement
+        // is not made, and says why.
+        m_findings.undetermined.clear();
+        m_findings.undeterminedfailure = e.what();
     }
 }
 

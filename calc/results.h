@@ -266,7 +266,9 @@ private:
     // judgement of what the stored data determine), and its answer to a demand f (rows 0-based).
     struct Resolved;
     bool resolvenormal(const numerics::detail::CscMatrix& scaled, Resolved& r);
-    bool resolve(const numerics::detail::CscMatrix& scaled, Resolved& r);
+    // `apart`: a long decomposition may run in a child process of its own (not where the new solve
+    // runs in one already).
+    bool resolve(const numerics::detail::CscMatrix& scaled, Resolved& r, bool apart);
     bool answer(const Resolved& r, std::span<const std::pair<std::uint32_t, double>> f, std::vector<double>& y) const;
     // The moves of the entries of A D (`scaled`) onto the exact degeneracies the rounding cannot
     // tell the data from, and to 64 times nearer them than stored; empty where there are none or

@@ -67,6 +67,13 @@ bool stopasked()
     return state.answer;
 }
 
+void leave_window_polls()
+{
+    setcancelpoll({});
+    setstopquery({});
+    setkeepalive({});
+}
+
 KeepAlive setkeepalive(KeepAlive keepalive)
 {
     KeepAliveState& state = keepalivestate();

@@ -3,11 +3,15 @@
 
 #include "numerics/cancel.h"
 #include "numerics/detail/drawkeys.h"
+#include "numerics/detail/vectorbytes.h"
+#include "numerics/errors.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <string>
 
 namespace numerics {
 
@@ -95,9 +99,14 @@ constexpr double finestep = 1.0 / 32;
 // The move of every stored entry of A D in one draw: `step` of its single step, up or down.
 std::vector<double> entrymoves(const CscMatrix& a, double step, const detail::DrawKeys& keys, std::uint64_t draw)
 {
+    // A pass over every entry of a database on every solve: the sign goes straight into the bits
+    // of the step (a power of two, exact), as DrawKeys::sign() would give it.
+    const std::uint64_t drawn = detail::DrawKeys::drawkey(draw);
     std::vector<double> moves(a.values.size());
-    for (std::size_t p = 0; p < moves.size(); ++p)
-        moves[p] = detail::DrawKeys::sign(keys.entry[p], draw) * step * singlestep(a.values[p]);
+    for (std::size_t p = 0; p < moves.size(); ++p) {
+        const std::uint64_t down = ~(detail::mixed(keys.entry[p] ^ drawn) >> 63) << 63;
+        moves[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(step * singlestep(a.values[p])) | down);
+    }
     return moves;
 }
 
@@ -211,6 +220,129 @@ bool nothingmoves(const CscMatrix& a, std::span<const long double> scale, std::s
     return true;
 }
 
+// What one new solve of the judgement told: per demand, how far its runs moved (the largest
+// move of a run) and the runs that passed their limit, by move.
+struct DrawOutcome {
+    bool solved = false;
+    std::string refusal;   // why the route found no answer, in its words (empty: none said)
+    std::vector<double> largestmove;
+    std::vector<std::vector<std::pair<std::uint32_t, double>>> moved;
+};
+
+// The draws and what they share: draws 0 and 1 move every stored entry at random (a whole step,
+// and a fine one where the route takes such values), the others take the data to a nearby
+// exact system.
+struct Draws {
+    const CscMatrix& scaled;
+    std::span<const long double> scale;
+    std::size_t count;
+    const std::function<void(std::size_t, JudgedDemand&)>& demand;
+    AnswerRoute& route;
+    double share;
+    const std::vector<std::vector<double>>& nearby;
+    const detail::DrawKeys keys;
+
+    std::size_t size() const { return 2 + nearby.size(); }
+
+    // Draw d solved anew and every demand answered and compared on it; nothing where `going`
+    // said stop between two answers.
+    std::optional<DrawOutcome> judge(std::size_t d, const std::function<bool()>& going) const
+    {
+        const auto n = static_cast<std::size_t>(scaled.columns);
+        const std::uint64_t draw = 2 + d;
+        const bool atrandom = d < 2;
+        // A random draw tells from a third of the share on (an estimate); a nearby exact system
+        // is no estimate, and tells from the share itself.
+        const double step = atrandom ? (d == 1 && route.finevalues ? finestep : 1.0) : 1.0;
+        const double limit = atrandom ? share / toldmargin : share;
+        DrawOutcome outcome;
+        CscMatrix other = scaled;
+        const std::vector<double> moves = atrandom ? entrymoves(scaled, step, keys, draw) : nearby[d - 2];
+        for (std::size_t p = 0; p < moves.size() && p < other.values.size(); ++p) other.values[p] += moves[p];
+        if (!route.resolve(other)) {
+            if (route.refusal) outcome.refusal = route.refusal();
+            return outcome;
+        }
+        outcome.solved = true;
+        outcome.largestmove.assign(count, 0.0);
+        outcome.moved.resize(count);
+        std::vector<double> y;
+        std::vector<std::pair<std::uint32_t, double>> f;
+        JudgedDemand one;
+        std::map<std::uint32_t, double> moved;
+        for (std::size_t k = 0; k < count; ++k) {
+            // Each answer is a pass over the factors, seconds on a large database: a Cancel is
+            // heard between two, and the poll (which counts a step) asked only then.
+            if (going && stopasked() && !going()) return std::nullopt;
+            demand(k, one);
+            const double largest = largestof(one.runs);
+            if (largest == 0) continue;
+            f = one.f;
+            for (auto& [row, amount] : f) amount += detail::DrawKeys::sign(keys.demandkey(row, amount), draw) * step * singlestep(amount);
+            if (!route.answer(f, y) || y.size() < n) continue;
+            moved.clear();
+            for (std::size_t j = 0; j < n; ++j) {
+                // Against the runs shown: their rounding to single, times 32, stays far below
+                // what is told.
+                const double now = j < one.runs.size() ? one.runs[j] : 0.0;
+                const double by = std::fabs(static_cast<double>(scale[j]) * y[j] - now) / step;
+                if (!(by <= HUGE_VAL)) continue;
+                outcome.largestmove[k] = std::max(outcome.largestmove[k], by);
+                if (by <= limit * largest) continue;
+                double& kept = moved[static_cast<std::uint32_t>(j)];
+                kept = std::max(kept, by);
+            }
+            outcome.moved[k].assign(moved.begin(), moved.end());
+        }
+        return outcome;
+    }
+
+    // The outcomes of the draws from `first` to `last`, as bytes for the way back from a child.
+    std::string judgeapart(std::size_t first, std::size_t last) const
+    {
+        leave_window_polls();
+        std::string bytes;
+        for (std::size_t d = first; d < last; ++d) {
+            const DrawOutcome outcome = *judge(d, {});
+            detail::putvector(bytes, std::vector<char>(outcome.refusal.begin(), outcome.refusal.end()));
+            detail::putvector(bytes, std::vector<double>{outcome.solved ? 1.0 : 0.0});
+            detail::putvector(bytes, outcome.largestmove);
+            std::vector<double> flat;
+            for (std::size_t k = 0; k < outcome.moved.size(); ++k)
+                for (const auto& [j, by] : outcome.moved[k]) flat.insert(flat.end(), {static_cast<double>(k), static_cast<double>(j), by});
+            detail::putvector(bytes, flat);
+        }
+        return bytes;
+    }
+
+    // The outcomes judgeapart() sent back, in order; false where the bytes hold no such.
+    bool takeapart(const std::string& bytes, std::size_t draws, std::vector<DrawOutcome>& out) const
+    {
+        const auto never = [] { return false; };
+        std::size_t at = 0;
+        std::vector<char> words;
+        std::vector<double> flag, flat;
+        for (std::size_t d = 0; d < draws; ++d) {
+            DrawOutcome outcome;
+            if (!detail::takevector(bytes, at, words, never) || !detail::takevector(bytes, at, flag, never) ||
+                !detail::takevector(bytes, at, outcome.largestmove, never) || !detail::takevector(bytes, at, flat, never) ||
+                flag.size() != 1 || flat.size() % 3 != 0)
+                return false;
+            outcome.refusal.assign(words.begin(), words.end());
+            outcome.solved = flag[0] != 0;
+            if (outcome.solved && outcome.largestmove.size() != count) return false;
+            outcome.moved.resize(outcome.solved ? count : 0);
+            for (std::size_t e = 0; e < flat.size(); e += 3) {
+                const auto k = static_cast<std::size_t>(flat[e]);
+                if (k >= outcome.moved.size()) return false;
+                outcome.moved[k].emplace_back(static_cast<std::uint32_t>(flat[e + 1]), flat[e + 2]);
+            }
+            out.push_back(std::move(outcome));
+        }
+        return at == bytes.size();
+    }
+};
+
 }  // namespace
 
 RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const long double> scale, std::size_t count,
@@ -226,63 +358,68 @@ RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const 
     }
     const bool products = route.apply && (!route.generalised || route.applytransposed);
     const bool cut = route.generalised && route.rank < structural_rank(scaled);
-    const detail::DrawKeys keys(scaled);
-    if (products && !cut && nearby.empty() && nothingmoves(scaled, scale, count, demand, route, share, keys)) {
+    const Draws draws{scaled, scale, count, demand, route, share, nearby, detail::DrawKeys(scaled)};
+    if (products && !cut && nearby.empty() && nothingmoves(scaled, scale, count, demand, route, share, draws.keys)) {
         judgement.judged = true;
         return judgement;
     }
     if (!route.resolve || !route.answer) return judgement;
 
-    // Per demand: how far its runs moved (the largest move of a run), whether that tells, and the
-    // runs that passed, by move. A random draw tells from a third of the share on (an estimate);
-    // a nearby exact system is no estimate, and tells from the share itself.
-    std::vector<double> largestmove(count, 0.0);
-    std::vector<char> told(count, 0);
-    std::vector<std::map<std::uint32_t, double>> moved(count);
-    std::vector<double> y;
-    std::vector<std::pair<std::uint32_t, double>> f;
-    JudgedDemand one;
-    bool solved = false;
-    const double steps[] = {1.0, route.finevalues ? finestep : 1.0};
-    for (std::size_t d = 0; d < 2 + nearby.size(); ++d) {
+    std::vector<DrawOutcome> outcomes;
+    const std::size_t groups = route.together ? std::min<std::size_t>(draws.size(), route.processors) : 1;
+    bool apart = false;
+    if (groups > 1) {
+        // Each draw is a solve of its own: side by side, each group of them in a child process.
         if (going && !going()) return {};
-        const std::uint64_t draw = 2 + d;
-        const bool atrandom = d < 2;
-        const double step = atrandom ? steps[d] : 1.0;
-        const double limit = atrandom ? share / toldmargin : share;
-        CscMatrix other = scaled;
-        const std::vector<double> moves = atrandom ? entrymoves(scaled, step, keys, draw) : nearby[d - 2];
-        for (std::size_t p = 0; p < moves.size() && p < other.values.size(); ++p) other.values[p] += moves[p];
-        if (!route.resolve(other)) continue;
+        std::vector<detail::ApartWork> works;
+        std::vector<std::size_t> first(groups + 1);
+        for (std::size_t g = 0; g <= groups; ++g) first[g] = draws.size() * g / groups;
+        for (std::size_t g = 0; g < groups; ++g)
+            works.push_back([&draws, from = first[g], to = first[g + 1]](const std::function<void(double)>&) {
+                return draws.judgeapart(from, to);
+            });
+        const double most = static_cast<double>(first[1] + 1) * (4096 + 64 + static_cast<double>(count) * (16 + 24.0 * static_cast<double>(n)));
+        const std::optional<std::vector<std::string>> got = route.together(works, most);
+        // Asked once more either way: a stop the children's wait heard becomes the task's own.
+        const bool goingon = !going || going();
+        if (!got || !goingon) return {};
+        // Where no process could be started for them, they are solved here.
+        apart = !got->empty();
+        for (std::size_t g = 0; g < groups && apart; ++g)
+            if (got->size() != groups || !draws.takeapart((*got)[g], first[g + 1] - first[g], outcomes))
+                throw EInvalidOp("the new solves of the judgement came back damaged");
+    }
+    if (!apart) {
+        for (std::size_t d = 0; d < draws.size(); ++d) {
+            if (going && !going()) return {};
+            std::optional<DrawOutcome> outcome = draws.judge(d, going);
+            if (!outcome) return {};
+            outcomes.push_back(std::move(*outcome));
+        }
+    }
+
+    std::vector<double> largestmove(count, 0.0);
+    std::vector<std::map<std::uint32_t, double>> moved(count);
+    bool solved = false;
+    for (const DrawOutcome& outcome : outcomes) {
+        if (!outcome.solved) {
+            if (!outcome.refusal.empty()) judgement.refusal = outcome.refusal;
+            continue;
+        }
         solved = true;
         for (std::size_t k = 0; k < count; ++k) {
-            // Each answer is a pass over the factors, seconds on a large database: a Cancel is
-            // heard between two, and the poll (which counts a step) asked only then.
-            if (going && stopasked() && !going()) return {};
-            demand(k, one);
-            const double largest = largestof(one.runs);
-            if (largest == 0) continue;
-            f = one.f;
-            for (auto& [row, amount] : f) amount += detail::DrawKeys::sign(keys.demandkey(row, amount), draw) * step * singlestep(amount);
-            if (!route.answer(f, y) || y.size() < n) continue;
-            for (std::size_t j = 0; j < n; ++j) {
-                // Against the runs shown: their rounding to single, times 32, stays far below
-                // what is told.
-                const double now = j < one.runs.size() ? one.runs[j] : 0.0;
-                const double by = std::fabs(static_cast<double>(scale[j]) * y[j] - now) / step;
-                if (!(by <= HUGE_VAL)) continue;
-                largestmove[k] = std::max(largestmove[k], by);
-                if (by <= limit * largest) continue;
-                told[k] = 1;
-                double& kept = moved[k][static_cast<std::uint32_t>(j)];
+            largestmove[k] = std::max(largestmove[k], outcome.largestmove[k]);
+            for (const auto& [j, by] : outcome.moved[k]) {
+                double& kept = moved[k][j];
                 kept = std::max(kept, by);
             }
         }
     }
     if (!solved || (going && !going())) return judgement;
     judgement.judged = true;
+    JudgedDemand one;
     for (std::size_t k = 0; k < count; ++k) {
-        if (told[k] == 0) continue;
+        if (moved[k].empty()) continue;
         demand(k, one);
         RoundingMove r;
         r.demand = k;

@@ -10,12 +10,14 @@
 // already made tell first, at the cost of a solve or two, whether any answer can move at all.
 #pragma once
 
+#include "numerics/detail/sparsedeflated.h"
 #include "numerics/detail/sparselu.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,12 @@ struct AnswerRoute {
     // `answer` then gives its y for a demand f (rows 0-based, the amounts given).
     std::function<bool(const detail::CscMatrix& scaled)> resolve;
     std::function<bool(std::span<const std::pair<std::uint32_t, double>> f, std::vector<double>& y)> answer;
+    // Why the last `resolve` found no answer, in the route's words (empty: it said nothing).
+    std::function<std::string()> refusal;
+    // Where set, the new solves run side by side, each group of them with its answers in a child
+    // process, as many as `processors`; the judgement is the same either way.
+    detail::RunTogether together;
+    std::uint32_t processors = 1;
     // The route takes values between two singles (it works in double or wider): a move can then be
     // asked of a fraction of a step.
     bool finevalues = true;
@@ -74,6 +82,7 @@ struct RoundingMove {
 struct RoundingJudgement {
     bool judged = false;   // false: `going` said stop, or no new solve of the route succeeded
     std::vector<RoundingMove> moved;
+    std::string refusal;   // the words of the last new solve the route refused, where it said any
 };
 
 // Judges the `count` demands that `demand` gives one at a time (twice or three times each), of A D

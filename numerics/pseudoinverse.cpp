@@ -671,6 +671,8 @@ bool PseudoInverse::decomposerefined(Block& block, const CscMatrix& a, const Pse
     if (!dense->factorise(local, asked.equilibrate ? block.scale : std::vector<long double>{}, poll, asked.apart,
                           asked.apartabove))
         return false;
+    // The judgement's solves on moved data ask one demand at a time.
+    if (!m_again) dense->set_together(asked.run_together, asked.processors);
     block.cod = std::move(dense);
     return true;
 }

@@ -62,6 +62,11 @@ struct PseudoInverseAsked {
     // `apartabove` seconds runs (a child process that a Cancel ends at once); empty: here.
     detail::RunApart apart{};
     double apartabove = 1.0;
+    // Where many answers of a block in double are asked at once (the columns of its inverse),
+    // they are worked out side by side in as many child processes as `processors` and the
+    // work allow; empty: here, one chunk after another. The answers are the same either way.
+    detail::RunTogether run_together{};
+    std::uint32_t processors = 1;
 };
 
 // What decompose() would take: memory (bytes, at the most) and a rough time (s), of the work

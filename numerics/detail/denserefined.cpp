@@ -511,26 +511,86 @@ long double DenseRefined::largest() const noexcept { return m_p && !m_p->s.empty
 long double DenseRefined::smallestkept() const noexcept { return m_p && m_p->r > 0 ? m_p->s[m_p->r - 1] : 0.0L; }
 long double DenseRefined::largestcut() const noexcept { return m_p && m_p->r < m_p->s.size() ? m_p->s[m_p->r] : 0.0L; }
 
+void DenseRefined::set_together(RunTogether run, std::uint32_t processors)
+{
+    m_together = std::move(run);
+    m_processors = m_together ? std::max<std::uint32_t>(processors, 1) : 1;
+}
+
+void DenseRefined::solvechunk(const long double* f, long double* y, std::size_t c, long double settle) const
+{
+    const Parts& p = *m_p;
+    p.refine(false, f, c, y, settle);
+    p.right.project(y, c);
+    for (std::size_t k = 0; k < c; ++k)
+        for (std::size_t j = 0; j < p.n; ++j) y[k * p.n + j] *= p.balance[j];
+    // Least norm in the metric of A's own columns.
+    if (p.balanced) p.own.project(y, c);
+}
+
+void DenseRefined::stop(std::vector<long double>& y) const
+{
+    m_stopped = true;
+    std::fill(y.begin(), y.end(), std::numeric_limits<long double>::quiet_NaN());
+}
+
+bool DenseRefined::solvetogether(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count,
+                                 std::uint32_t groups, long double settle) const
+{
+    const Parts& p = *m_p;
+    // Whole chunks to each group, as they would come here one after another.
+    const std::uint32_t chunks = (count + chunk - 1) / chunk;
+    std::vector<std::uint32_t> first(groups + 1);
+    for (std::uint32_t g = 0; g <= groups; ++g)
+        first[g] = std::min(count, static_cast<std::uint32_t>(std::uint64_t{chunks} * g / groups) * chunk);
+    std::vector<ApartWork> works;
+    for (std::uint32_t g = 0; g < groups; ++g)
+        works.push_back([this, &f, from = first[g], to = first[g + 1], settle](const std::function<void(double)>&) {
+            numerics::leave_window_polls();
+            const std::size_t m = m_p->m, n = m_p->n;
+            std::vector<long double> out(std::size_t(to - from) * n, 0.0L);
+            for (std::uint32_t at = from; at < to; at += chunk)
+                solvechunk(f.data() + std::size_t(at) * m, out.data() + std::size_t(at - from) * n, std::min(chunk, to - at), settle);
+            std::string bytes;
+            putvector(bytes, out);
+            return bytes;
+        });
+    const std::optional<std::vector<std::string>> got =
+        m_together(works, 16.0 + sizeof(long double) * static_cast<double>(chunks) * chunk * static_cast<double>(p.n));
+    if (!got) {
+        stop(y);
+        return true;
+    }
+    if (got->empty()) return false;
+    const auto never = [] { return false; };
+    std::vector<long double> part;
+    for (std::uint32_t g = 0; g < groups; ++g) {
+        std::size_t at = 0;
+        if (got->size() != groups || !takevector((*got)[g], at, part, never) ||
+            part.size() != std::size_t(first[g + 1] - first[g]) * p.n)
+            throw EInvalidOp("the answers of the dense decomposition came back damaged");
+        std::copy(part.begin(), part.end(), y.begin() + static_cast<std::ptrdiff_t>(std::size_t(first[g]) * p.n));
+    }
+    return true;
+}
+
 void DenseRefined::solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count) const
 {
     const Parts& p = *m_p;
     y.assign(p.n * count, 0.0L);
     m_stopped = false;
     if (m_rank == 0) return;
-    for (std::uint32_t first = 0; first < count; first += together()) {
+    const long double settle = count > 1 ? settledcolumns : settled;
+    const std::uint32_t groups = std::min((count + chunk - 1) / chunk, m_processors);
+    // Side by side only where a group's answers take long beside starting a process for it.
+    if (groups > 1 && estimate(p.m, p.n, count).answerseconds > 0.01 * groups && solvetogether(f, y, count, groups, settle))
+        return;
+    for (std::uint32_t at = 0; at < count; at += chunk) {
         if (numerics::stopasked()) {
-            m_stopped = true;
-            std::fill(y.begin(), y.end(), std::numeric_limits<long double>::quiet_NaN());
+            stop(y);
             return;
         }
-        const std::size_t c = std::min<std::uint32_t>(together(), count - first);
-        long double* out = y.data() + std::size_t(first) * p.n;
-        p.refine(false, f.data() + std::size_t(first) * p.m, c, out, count > 1 ? settledcolumns : settled);
-        p.right.project(out, c);
-        for (std::size_t k = 0; k < c; ++k)
-            for (std::size_t j = 0; j < p.n; ++j) out[k * p.n + j] *= p.balance[j];
-        // Least norm in the metric of A's own columns.
-        if (p.balanced) p.own.project(out, c);
+        solvechunk(f.data() + std::size_t(at) * p.m, y.data() + std::size_t(at) * p.n, std::min(chunk, count - at), settle);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "numerics/detail/sparsedeflated.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,15 +55,30 @@ public:
     // which are stored in single: refined to 1E-10 of themselves, one demand to what extended
     // precision resolves of its residual.
     void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const override;
-    std::uint32_t together() const noexcept override { return 64; }
+    // Where `run` is given, many demands asked at once are solved in child processes side by
+    // side, up to `processors` of them (a chunk of 64 each at a time, the same chunks as here):
+    // the whole inverse of a block of a few hundred columns is some 4 GFLOP.
+    void set_together(RunTogether run, std::uint32_t processors);
+    std::uint32_t together() const noexcept override { return chunk * std::max<std::uint32_t>(m_processors, 1); }
     // The share of itself an answer is refined to (`columns`: several asked at once).
     static long double settledshare(bool columns) noexcept;
     void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const override;
     bool stopped() const noexcept override { return m_stopped; }
 
 private:
+    static constexpr std::uint32_t chunk = 64;
+    // The `c` demands from f on, answered into y (the answers refined, projected and unscaled).
+    void solvechunk(const long double* f, long double* y, std::size_t c, long double settle) const;
+    // The `count` demands in `groups` child processes: false where they were not started there.
+    bool solvetogether(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count,
+                       std::uint32_t groups, long double settle) const;
+    // Nothing of y is an answer: the user stopped the work.
+    void stop(std::vector<long double>& y) const;
+
     struct Parts;
     std::unique_ptr<Parts> m_p;
+    RunTogether m_together;
+    std::uint32_t m_processors = 1;
     std::uint32_t m_rank = 0;
     std::vector<double> m_nullshare;
     mutable bool m_stopped = false;

@@ -36,19 +36,21 @@ struct DrawKeys {
                 column[j] += k;
                 row[static_cast<std::size_t>(a.rowindex[static_cast<std::size_t>(p)])] += k;
             }
-        for (std::size_t j = 0; j < n; ++j)
+        // Each line's own key mixed once, not once per entry: a pass over a database per solve.
+        std::vector<std::uint64_t> rowkey(row.size());
+        for (std::size_t i = 0; i < row.size(); ++i) rowkey[i] = mixed(row[i]);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::uint64_t columnkey = std::rotl(mixed(column[j]), 29);
             for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p) {
                 const auto at = static_cast<std::size_t>(p);
-                entry[at] = mixed(bitsof(a.values[at]) ^ mixed(row[static_cast<std::size_t>(a.rowindex[at])]) ^
-                                  std::rotl(mixed(column[j]), 29));
+                entry[at] = mixed(bitsof(a.values[at]) ^ rowkey[static_cast<std::size_t>(a.rowindex[at])] ^ columnkey);
             }
+        }
     }
     // +1 or -1: the direction of what `key` stands for in draw `draw`; the same data are judged
     // alike every time.
-    static double sign(std::uint64_t key, std::uint64_t draw)
-    {
-        return (mixed(key ^ mixed(0x6b61766c6a756467ULL + draw)) >> 63) != 0 ? 1.0 : -1.0;
-    }
+    static double sign(std::uint64_t key, std::uint64_t draw) { return (mixed(key ^ drawkey(draw)) >> 63) != 0 ? 1.0 : -1.0; }
+    static std::uint64_t drawkey(std::uint64_t draw) { return mixed(0x6b61766c6a756467ULL + draw); }
     // Of an amount of a demand on a row.
     std::uint64_t demandkey(std::uint32_t r, double amount) const
     {

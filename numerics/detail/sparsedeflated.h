@@ -43,6 +43,11 @@ using ApartWork = std::function<std::string(const std::function<void(double)>& p
 // where the user stopped it; raises where it ended otherwise, saying how (std::bad_alloc,
 // EInvalidOp). `bytes`: at most what the work sends back.
 using RunApart = std::function<std::optional<std::string>(const ApartWork& work, double bytes)>;
+// Runs several pieces of work at once, each elsewhere (a child process of its own), and gives
+// back the bytes of each in their order, or nothing where the user stopped them, or none at all
+// where not every piece could be started elsewhere (the caller then does the work itself);
+// raises as RunApart where one ended otherwise. `bytes`: at most what one sends back.
+using RunTogether = std::function<std::optional<std::vector<std::string>>(const std::vector<ApartWork>& works, double bytes)>;
 
 // What the pseudo-inverse asks of a decomposition of a large sparse block.
 class SparseAnswers {

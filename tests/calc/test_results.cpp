@@ -25,6 +25,8 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <sched.h>
 #include <tuple>
 #include <utility>
 #include <string>
@@ -405,6 +407,29 @@ TEST_F(Results, ThePseudoInverseCountsItsStepsAndStopsAtCancel)
 }
 
 namespace {
+// The program on the first processor it may run on, for as long as this stands.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        ::sched_getaffinity(0, sizeof m_was, &m_was);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &m_was)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneProcessor() { ::sched_setaffinity(0, sizeof m_was, &m_was); }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t m_was{};
+};
+
 // A window whose user presses Cancel from the `at`-th time its events are let run (never at 0)
 // until a press takes (a step that cannot be cancelled ignores it), at the pump `taken`.
 class PressingAt : public ProgressReporter {
@@ -478,7 +503,9 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
     const int pumps = window.pumps;
     ASSERT_GT(pumps, 40);
     int judged = 0;
-    for (int at = 1; at <= pumps; at += std::max(1, pumps / 40)) {
+    // The judgement's new solves run side by side in child processes, its window asked a few
+    // times while they work: every other one of the last pumps is pressed at too.
+    for (int at = 1; at <= pumps; at += at >= pumps - 16 ? 2 : std::max(1, std::min(pumps / 40, pumps - 16 - at))) {
         SCOPED_TRACE(at);
         PressingAt pressing;
         pressing.showcancel();
@@ -509,6 +536,13 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
                 EXPECT_EQ(static_cast<float>(results->scaling.getelement(j)), reference[j - 1]);
             std::vector<std::string> said = user.texts(ScriptedUiServices::Shown::warning);
             for (std::string& text : user.texts(ScriptedUiServices::Shown::information)) said.push_back(std::move(text));
+            // The last two pumps put the windows back after the work: a press there has nothing
+            // left to end. How many pumps the judgement takes depends on how long its child
+            // processes work.
+            if (pressing.taken >= pressing.pumps - 1) {
+                prog.resetcancelhook();
+                continue;
+            }
             EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& text) {
                           return text.rfind("The judgement of whether the data as stored determine the runs was cancelled", 0) == 0;
                       }),
@@ -1866,21 +1900,26 @@ TEST_F(Results, TheRunsShownAreTheLeastNormAnswerWhereTheStoredColumnsCancel)
 // each entry is moved by a direction of what it is, not of where it stands.
 TEST_F(Results, WhatTheDataDoNotDetermineIsToldAlikeInEveryOrderOfTheLists)
 {
-    const RandomSystem system(300, 21, 17, 211);
+    const RandomSystem system(400, 21, 17, 211);
     const std::uint32_t demanded[] = {17, 211, 100, 5};
-    std::vector<std::uint32_t> order(300);
+    std::vector<std::uint32_t> order(400);
     std::uint64_t seed = 7;
-    for (std::uint32_t i = 0; i < 300; ++i) order[i] = i;
-    for (std::uint32_t i = 300; i > 1; --i) {
+    for (std::uint32_t i = 0; i < 400; ++i) order[i] = i;
+    for (std::uint32_t i = 400; i > 1; --i) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         std::swap(order[i - 1], order[(seed >> 33) % i]);
     }
-    std::vector<std::uint32_t> told[2];
-    for (int shuffled = 0; shuffled < 2; ++shuffled) {
+    // The third time in the given order on one processor: the new solves one after another here,
+    // where the others ran them side by side in child processes (on a machine of several).
+    std::vector<std::uint32_t> told[3];
+    std::vector<long double> moves[3];
+    for (int shuffled = 0; shuffled < 3; ++shuffled) {
         SCOPED_TRACE(shuffled);
+        std::optional<OneProcessor> alone;
+        if (shuffled == 2) alone.emplace();
         fm = Tnummatrix::createempty();
-        system.load(*this, 4, shuffled != 0 ? order : std::vector<std::uint32_t>{});
-        for (std::uint32_t d = 0; d < 4; ++d) fm.setelement((shuffled != 0 ? order[demanded[d]] : demanded[d]) + 1, d + 1, 1);
+        system.load(*this, 4, shuffled == 1 ? order : std::vector<std::uint32_t>{});
+        for (std::uint32_t d = 0; d < 4; ++d) fm.setelement((shuffled == 1 ? order[demanded[d]] : demanded[d]) + 1, d + 1, 1);
         project.solutionmethod = 2;
         ScriptedUiServices user;
         const ScopedUiServices scoped(user);
@@ -1889,9 +1928,14 @@ TEST_F(Results, WhatTheDataDoNotDetermineIsToldAlikeInEveryOrderOfTheLists)
         results->solve(1);
         ASSERT_EQ(results->solved, 2);
         results->judgeundetermined();
-        for (const UndeterminedDemand& u : results->findings().undetermined) told[shuffled].push_back(u.alternative);
+        for (const UndeterminedDemand& u : results->findings().undetermined) {
+            told[shuffled].push_back(u.alternative);
+            moves[shuffled].push_back(u.largestmove);
+        }
     }
     EXPECT_EQ(told[0], told[1]);
+    EXPECT_EQ(told[2], told[0]);
+    EXPECT_EQ(moves[2], moves[0]);
     // The loop's own products and what reaches it.
     EXPECT_NE(std::find(told[0].begin(), told[0].end(), 1U), told[0].end());
     EXPECT_NE(std::find(told[0].begin(), told[0].end(), 2U), told[0].end());

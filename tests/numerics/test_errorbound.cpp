@@ -1,6 +1,7 @@
 // Whether the data as stored determine the answers: the step of a single, the structural rank, and
 // the judgement on the answers of a route (the pseudo-inverse here) moved within the rounding.
 #include "numerics/errorbound.h"
+#include "numerics/errors.h"
 #include "numerics/pseudoinverse.h"
 
 #include "tests/numerics/numfixtures.h"
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -161,4 +164,51 @@ TEST(judge_rounding_moves, TellsTheRunsOfValuesThatCancelExactlyAndNotThoseAPatt
     EXPECT_EQ(judgement.moved[0].demand, 0U);
     EXPECT_GT(judgement.moved[0].move, 0.1 * judgement.moved[0].largestrun);
     ASSERT_EQ(judgement.moved[0].moved.size(), 2U);
+}
+
+// The new solves side by side, each group of them in a child process (here one after another),
+// tell what they tell one after another, to the last bit, and where no process could be started
+// they are solved here; a stop while they work leaves the judgement unmade, and a group that comes
+// back short is said in words.
+TEST(judge_rounding_moves, TellsTheSameWhenItsSolvesRunSideBySide)
+{
+    Judged plants({{1, 3, 0}, {0.5, 1.5, 0}, {0, 0, 1}}, {{{0, 10.0}, {1, 5.0}}, {{2, 1.0}}});
+    const numerics::RoundingJudgement alone = plants.judge();
+    ASSERT_EQ(alone.moved.size(), 1U);
+    std::size_t groups = 0;
+    plants.route.processors = 4;
+    plants.route.together = [&groups](const std::vector<numerics::detail::ApartWork>& works, double) {
+        groups = works.size();
+        std::vector<std::string> out;
+        for (const auto& work : works) out.push_back(work([](double) {}));
+        return std::optional<std::vector<std::string>>(std::move(out));
+    };
+    const numerics::RoundingJudgement together = plants.judge();
+    EXPECT_EQ(groups, 2U);   // two draws at random, no nearby exact system given
+    ASSERT_TRUE(together.judged);
+    ASSERT_EQ(together.moved.size(), 1U);
+    EXPECT_EQ(together.moved[0].demand, alone.moved[0].demand);
+    EXPECT_EQ(together.moved[0].largestrun, alone.moved[0].largestrun);
+    EXPECT_EQ(together.moved[0].move, alone.moved[0].move);
+    EXPECT_EQ(together.moved[0].moved, alone.moved[0].moved);
+
+    plants.route.together = [](const std::vector<numerics::detail::ApartWork>&, double) {
+        return std::optional<std::vector<std::string>>(std::vector<std::string>());
+    };
+    const numerics::RoundingJudgement here = plants.judge();
+    ASSERT_EQ(here.moved.size(), 1U);
+    EXPECT_EQ(here.moved[0].move, alone.moved[0].move);
+    plants.route.together = [](const std::vector<numerics::detail::ApartWork>&, double) {
+        return std::optional<std::vector<std::string>>();
+    };
+    EXPECT_FALSE(plants.judge().judged);
+    plants.route.together = [](const std::vector<numerics::detail::ApartWork>& works, double) {
+        return std::optional<std::vector<std::string>>(std::vector<std::string>(works.size(), std::string(3, 'x')));
+    };
+    try {
+        plants.judge();
+        ADD_FAILURE() << "no failure said";
+    } catch (const EInvalidOp& e) {
+        EXPECT_STREQ(e.what(), "the new solves of the judgement came back damaged");
+    }
 }

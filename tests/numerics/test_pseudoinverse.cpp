@@ -754,6 +754,70 @@ TEST(PseudoInverse, AFactorisationRunApartAnswersAsHereOrSaysWhatEndedIt)
     }
 }
 
+// The columns of the inverse of a block in double, asked many at once, are worked out side by side
+// (a child process each, here one after another), each group of chunks as it would be here: the
+// whole inverse is the same to the last bit, in every group count, and where no process could be
+// started they are worked out here. A stop while they work answers nothing finite, and a group
+// that comes back short is said in words.
+TEST(PseudoInverse, ColumnsWorkedOutSideBySideAreThoseWorkedOutHere)
+{
+    RandomBlock block(600, 77);
+    block.loop(10, 20);
+    block.proportional(300);
+    const CscMatrix a = block.matrix();
+    PseudoInverseAsked here{2, false, true};
+    here.route = PseudoInverseAsked::Route::refined;
+    PseudoInverse p;
+    ASSERT_TRUE(p.decompose(a, here));
+    std::vector<std::vector<long double>> want;
+    for (std::uint32_t k = 0; k < 600; ++k) want.push_back(columnof(p, k));
+
+    std::vector<std::size_t> groups;
+    PseudoInverseAsked together = here;
+    together.run_together = [&groups](const std::vector<numerics::detail::ApartWork>& works, double) {
+        groups.push_back(works.size());
+        std::vector<std::string> out;
+        for (const auto& work : works) out.push_back(work([](double) {}));
+        return std::optional<std::vector<std::string>>(std::move(out));
+    };
+    for (const std::uint32_t processors : {2U, 3U, 8U}) {
+        SCOPED_TRACE(processors);
+        together.processors = processors;
+        groups.clear();
+        PseudoInverse q;
+        ASSERT_TRUE(q.decompose(a, together));
+        for (std::uint32_t k = 0; k < 600; ++k) ASSERT_EQ(columnof(q, k), want[k]) << "column " << k;
+        ASSERT_FALSE(groups.empty());
+        EXPECT_EQ(groups.front(), processors);
+    }
+
+    together.processors = 4;
+    together.run_together = [](const std::vector<numerics::detail::ApartWork>&, double) {
+        return std::optional<std::vector<std::string>>(std::vector<std::string>());
+    };
+    PseudoInverse unstarted;
+    ASSERT_TRUE(unstarted.decompose(a, together));
+    for (std::uint32_t k = 0; k < 600; ++k) ASSERT_EQ(columnof(unstarted, k), want[k]) << "column " << k;
+    together.run_together = [](const std::vector<numerics::detail::ApartWork>&, double) {
+        return std::optional<std::vector<std::string>>();
+    };
+    PseudoInverse stopped;
+    ASSERT_TRUE(stopped.decompose(a, together));
+    const std::vector<long double> x = columnof(stopped, 0);
+    EXPECT_TRUE(std::none_of(x.begin(), x.end(), [](long double v) { return std::isfinite(v); }));
+    together.run_together = [](const std::vector<numerics::detail::ApartWork>& works, double) {
+        return std::optional<std::vector<std::string>>(std::vector<std::string>(works.size(), std::string(8, '\0')));
+    };
+    PseudoInverse damaged;
+    ASSERT_TRUE(damaged.decompose(a, together));
+    try {
+        columnof(damaged, 0);
+        ADD_FAILURE() << "no failure said";
+    } catch (const EInvalidOp& e) {
+        EXPECT_STREQ(e.what(), "the answers of the dense decomposition came back damaged");
+    }
+}
+
 // A solve through the factors of a large block asks every 1,024 rows whether the user stopped the
 // task (one pass over the factors of a database of 50,000 processes takes seconds): told to stop,
 // it ends that pass and every one after it at once, asking no more, and answers nothing finite;

@@ -304,3 +304,56 @@ TEST(runinchild, TheChildDiesWithTheProgram)
     ASSERT_EQ(waited, child) << "the child outlived the program";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
+
+// Several pieces of work at once: each answer comes back whole in its place, however large and
+// whatever its order of ending, and one that ends otherwise leaves the others be; they work side
+// by side (together in less than the sum of their times); the progress told is theirs together.
+// A stop ends them all, and none outlives the call.
+TEST(runinchildren, RunsTheWorkSideBySideEachAnswerInItsPlace)
+{
+    const int before = openfiles();
+    ChildLimits limits;
+    std::vector<double> told;
+    limits.progress = [&told](double fraction) { told.push_back(fraction); };
+    const auto sleeping = [](int milliseconds, std::string answer) -> Work {
+        return [milliseconds, answer](const ChildProgress& progress) {
+            progress(0.5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            return answer;
+        };
+    };
+    const std::string large(8u << 20, 'l');
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<ChildResult> results = runinchildren(
+        {sleeping(400, "first"), sleeping(100, large), [](const ChildProgress&) -> std::string { throw std::runtime_error("no room"); },
+         sleeping(300, "")},
+        limits);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].ending, ChildEnding::finished);
+    EXPECT_EQ(results[0].bytes, "first");
+    EXPECT_EQ(results[1].ending, ChildEnding::finished);
+    EXPECT_EQ(results[1].bytes, large);
+    EXPECT_EQ(results[2].ending, ChildEnding::failed);
+    EXPECT_EQ(childending(results[2]), "failed: no room");
+    EXPECT_EQ(results[3].ending, ChildEnding::finished);
+    EXPECT_EQ(results[3].bytes, "");
+    EXPECT_LT(took, std::chrono::milliseconds(750));
+    ASSERT_FALSE(told.empty());
+    EXPECT_LE(told.front(), 0.5);
+    for (std::size_t k = 1; k < told.size(); ++k) EXPECT_GE(told[k], told[k - 1]);
+    EXPECT_TRUE(nochildren());
+
+    ChildLimits stopping;
+    int asked = 0;
+    stopping.going = [&asked] { return ++asked < 3; };
+    const Work forever = [](const ChildProgress&) {
+        for (;;) ::pause();
+        return std::string();
+    };
+    for (const ChildResult& r : runinchildren({forever, forever, forever}, stopping)) EXPECT_EQ(r.ending, ChildEnding::stopped);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(nochildren());
+    EXPECT_EQ(openfiles(), before);
+    EXPECT_TRUE(runinchildren({}, limits).empty());
+}

@@ -110,13 +110,14 @@ rlimit within(int resource, rlim_t soft, rlim_t hard)
 }
 
 // The child and the read end of its pipe, for one call: however the call is left, the child is
-// killed and reaped and the pipe closed.
+// killed and reaped and the pipe closed. Made before the fork (nothing that can throw then
+// stands between the fork and the guard), told the child once it runs.
 class Child {
 public:
-    Child(pid_t pid, int fd) : m_pid(pid), m_fd(fd) {}
+    Child() = default;
     ~Child()
     {
-        ::close(m_fd);
+        if (m_fd >= 0) ::close(m_fd);
         if (m_pid > 0) {
             ::kill(m_pid, SIGKILL);
             wait();
@@ -125,11 +126,26 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
+    void take(pid_t pid, int fd)
+    {
+        m_pid = pid;
+        m_fd = fd;
+    }
     int fd() const { return m_fd; }
-    void kill() const { ::kill(m_pid, SIGKILL); }
+    // The pipe read to its end: closed here, the child waited for afterwards.
+    void closepipe()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+    void kill() const
+    {
+        if (m_pid > 0) ::kill(m_pid, SIGKILL);
+    }
     // False where the child could not be waited for (it told nothing of how it ended).
     bool wait()
     {
+        if (m_pid <= 0) return false;
         pid_t waited = 0;
         do {
             waited = ::wait4(m_pid, &status, 0, &usage);
@@ -141,8 +157,8 @@ public:
     rusage usage{};
 
 private:
-    pid_t m_pid;
-    int m_fd;
+    pid_t m_pid = 0;
+    int m_fd = -1;
 };
 
 // The child's frames as they come, in pieces of any size: the answer straight into its place,
@@ -150,7 +166,10 @@ private:
 class Frames {
 public:
     enum class Verdict { more, toolong, damaged };
-    Frames(const ChildLimits& limits, std::string& answer) : m_limits(limits), m_answer(answer) {}
+    Frames(const ChildLimits& limits, std::string& answer, std::function<void(double)> progress)
+        : m_limits(limits), m_answer(answer), m_progress(std::move(progress))
+    {
+    }
 
     Verdict take(const char* data, std::size_t size)
     {
@@ -218,14 +237,15 @@ private:
     }
     void tell(double fraction)
     {
-        if (!m_limits.progress || fraction == m_told || (fraction < m_told + 1e-3 && fraction > m_told - 1e-3 && fraction != 1))
+        if (!m_progress || fraction == m_told || (fraction < m_told + 1e-3 && fraction > m_told - 1e-3 && fraction != 1))
             return;
         m_told = fraction;
-        m_limits.progress(fraction);
+        m_progress(fraction);
     }
 
     const ChildLimits& m_limits;
     std::string& m_answer;
+    std::function<void(double)> m_progress;
     char m_header[headersize]{};
     std::size_t m_have = 0;
     char m_kind = 0;
@@ -277,97 +297,158 @@ std::string childending(const ChildResult& r)
 
 ChildResult runinchild(const std::function<std::string(const ChildProgress&)>& work, const ChildLimits& limits)
 {
-    ChildResult result;
-    result.memoryasked = limits.memory;
-    result.memorystart = currentaddressspace();
-    const rlim_t room = std::min<std::uint64_t>(limits.memory, RLIM_INFINITY - result.memorystart);
-    const rlimit memory = within(RLIMIT_AS, result.memorystart + room, result.memorystart + room);
+    std::vector<ChildResult> results = runinchildren({work}, limits);
+    return std::move(results.front());
+}
+
+std::vector<ChildResult> runinchildren(const std::vector<std::function<std::string(const ChildProgress&)>>& works,
+                                       const ChildLimits& limits)
+{
+    const std::size_t count = works.size();
+    std::vector<ChildResult> results(count);
+    if (count == 0) return results;
+    const std::uint64_t start = currentaddressspace();
+    const rlim_t room = std::min<std::uint64_t>(limits.memory, RLIM_INFINITY - start);
+    const rlimit memory = within(RLIMIT_AS, start + room, start + room);
     const rlimit cpu = within(RLIMIT_CPU, limits.cpuseconds, rlim_t{limits.cpuseconds} + 1);
-    result.memorylimit = memory.rlim_cur;
-
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        result.message = "no process could be started for it";
-        return result;
+    for (ChildResult& result : results) {
+        result.memoryasked = limits.memory;
+        result.memorystart = start;
+        result.memorylimit = memory.rlim_cur;
     }
+    // The whole is as far as its children are, together.
+    std::vector<double> said(count, 0.0);
+    const auto told = [&limits, &said](std::size_t c, double fraction) {
+        said[c] = fraction;
+        double sum = 0;
+        for (const double f : said) sum += f;
+        limits.progress(sum / static_cast<double>(said.size()));
+    };
+    std::vector<Frames> frames;
+    frames.reserve(count);
+    for (std::size_t c = 0; c < count; ++c)
+        frames.emplace_back(limits, results[c].bytes,
+                            limits.progress ? std::function<void(double)>([&told, c](double f) { told(c, f); })
+                                            : std::function<void(double)>());
+
+    std::vector<Child> children(count);
+    std::vector<char> started(count, 0), open(count, 0);
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        runchild(fds[1], parent, work, memory, cpu);
-    }
-    ::close(fds[1]);
-    Child child(pid, fds[0]);
-    if (pid < 0) {
-        result.message = "no process could be started for it";
-        return result;
+    for (std::size_t c = 0; c < count; ++c) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) continue;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            runchild(fds[1], parent, works[c], memory, cpu);
+        }
+        ::close(fds[1]);
+        if (pid < 0) {
+            ::close(fds[0]);
+            continue;
+        }
+        children[c].take(pid, fds[0]);
+        started[c] = open[c] = 1;
+        results[c].started = true;
     }
 
-    Frames frames(limits, result.bytes);
-    enum class Cut { none, stopped, time, output, broken } cut = Cut::none;
+    enum class Cut { none, stopped, time, output, broken };
+    std::vector<Cut> cut(count, Cut::none);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wallseconds);
     const bool asking = limits.going || limits.progress;
+    std::vector<pollfd> polled;
+    std::vector<std::size_t> whose;
     char buffer[1 << 16];
-    for (;;) {
+    const auto cutall = [&](Cut why) {
+        for (std::size_t c = 0; c < count; ++c)
+            if (open[c] != 0) {
+                cut[c] = why;
+                open[c] = 0;
+            }
+    };
+    while (std::find(open.begin(), open.end(), 1) != open.end()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            cut = Cut::time;
+            cutall(Cut::time);
             break;
         }
-        pollfd p{child.fd(), POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), asking ? 100 : INT32_MAX)));
+        polled.clear();
+        whose.clear();
+        for (std::size_t c = 0; c < count; ++c)
+            if (open[c] != 0) {
+                polled.push_back({children[c].fd(), POLLIN, 0});
+                whose.push_back(c);
+            }
+        const int ready = ::poll(polled.data(), polled.size(),
+                                 static_cast<int>(std::min<long long>(left.count(), asking ? 100 : INT32_MAX)));
         if (limits.going && !limits.going()) {
-            cut = Cut::stopped;
+            cutall(Cut::stopped);
             break;
         }
         if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-        const ssize_t n = ready < 0 ? -1 : ::read(child.fd(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) break;
-        const Frames::Verdict verdict = n < 0 ? Frames::Verdict::damaged : frames.take(buffer, static_cast<std::size_t>(n));
-        if (verdict != Frames::Verdict::more) {
-            cut = verdict == Frames::Verdict::toolong ? Cut::output : Cut::broken;
-            break;
+        for (std::size_t at = 0; at < polled.size(); ++at) {
+            if (ready > 0 && polled[at].revents == 0) continue;
+            const std::size_t c = whose[at];
+            const ssize_t n = ready < 0 ? -1 : ::read(children[c].fd(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) {
+                open[c] = 0;
+                children[c].closepipe();
+                continue;
+            }
+            const Frames::Verdict verdict = n < 0 ? Frames::Verdict::damaged : frames[c].take(buffer, static_cast<std::size_t>(n));
+            if (verdict != Frames::Verdict::more) {
+                cut[c] = verdict == Frames::Verdict::toolong ? Cut::output : Cut::broken;
+                open[c] = 0;
+            }
         }
     }
-    if (cut != Cut::none) child.kill();
-    const bool waited = child.wait();
-    result.peak = static_cast<std::uint64_t>(child.usage.ru_maxrss) * 1024;
 
-    if (cut == Cut::stopped) {
-        result.ending = ChildEnding::stopped;
-    } else if (cut == Cut::time) {
-        result.ending = ChildEnding::time;
-        result.seconds = limits.wallseconds;
-    } else if (cut == Cut::output) {
-        result.ending = ChildEnding::output;
-    } else if (cut == Cut::broken) {
-        result.message = "sent back what could not be read";
-    } else if (waited && WIFEXITED(child.status)) {
-        const int code = WEXITSTATUS(child.status);
-        if (code == 0 && frames.answered()) {
-            result.ending = ChildEnding::finished;
-        } else if (code == outofmemory) {
-            result.ending = ChildEnding::memory;
-        } else if (code == memorynotlimited) {
-            result.ending = ChildEnding::memory;
-            result.message = "could not be limited to " + megabytes(result.memorylimit) + " of address space";
-        } else {
-            result.message = frames.failure();
+    for (std::size_t c = 0; c < count; ++c) {
+        ChildResult& result = results[c];
+        if (started[c] == 0) {
+            result.message = "no process could be started for it";
+            continue;
         }
-    } else if (waited && WIFSIGNALED(child.status)) {
-        result.signal = WTERMSIG(child.status);
-        const rusage& u = child.usage;
-        const double cpuseconds = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-                                  static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-        if (result.signal == SIGXCPU || (result.signal == SIGKILL && cpuseconds >= static_cast<double>(cpu.rlim_cur))) {
+        Child& child = children[c];
+        if (cut[c] != Cut::none) child.kill();
+        const bool waited = child.wait();
+        result.peak = static_cast<std::uint64_t>(child.usage.ru_maxrss) * 1024;
+        if (cut[c] == Cut::stopped) {
+            result.ending = ChildEnding::stopped;
+        } else if (cut[c] == Cut::time) {
             result.ending = ChildEnding::time;
-            result.seconds = static_cast<unsigned>(cpu.rlim_cur);
-        } else {
-            // A SIGKILL nobody here sent: the system's killer of processes when memory runs out.
-            result.ending = result.signal == SIGKILL ? ChildEnding::memory : ChildEnding::signal;
+            result.seconds = limits.wallseconds;
+        } else if (cut[c] == Cut::output) {
+            result.ending = ChildEnding::output;
+        } else if (cut[c] == Cut::broken) {
+            result.message = "sent back what could not be read";
+        } else if (waited && WIFEXITED(child.status)) {
+            const int code = WEXITSTATUS(child.status);
+            if (code == 0 && frames[c].answered()) {
+                result.ending = ChildEnding::finished;
+            } else if (code == outofmemory) {
+                result.ending = ChildEnding::memory;
+            } else if (code == memorynotlimited) {
+                result.ending = ChildEnding::memory;
+                result.message = "could not be limited to " + megabytes(result.memorylimit) + " of address space";
+            } else {
+                result.message = frames[c].failure();
+            }
+        } else if (waited && WIFSIGNALED(child.status)) {
+            result.signal = WTERMSIG(child.status);
+            const rusage& u = child.usage;
+            const double cpuseconds = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                                      static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+            if (result.signal == SIGXCPU || (result.signal == SIGKILL && cpuseconds >= static_cast<double>(cpu.rlim_cur))) {
+                result.ending = ChildEnding::time;
+                result.seconds = static_cast<unsigned>(cpu.rlim_cur);
+            } else {
+                // A SIGKILL nobody here sent: the system's killer of processes when memory runs out.
+                result.ending = result.signal == SIGKILL ? ChildEnding::memory : ChildEnding::signal;
+            }
         }
+        if (result.ending != ChildEnding::finished) std::string().swap(result.bytes);
     }
-    if (result.ending != ChildEnding::finished) std::string().swap(result.bytes);
-    return result;
+    return results;
 }

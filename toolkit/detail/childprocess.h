@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // What the work calls, in the child, to say how far it has come: a fraction 0..1 of it.
 using ChildProgress = std::function<void(double)>;
@@ -48,6 +49,7 @@ struct ChildResult {
     // and what it started with (bytes).
     std::uint64_t memoryasked = 0, memorylimit = 0, memorystart = 0;
     std::uint64_t peak = 0;   // the most memory the child held resident (bytes), 0: not known
+    bool started = false;     // a child was started for the work (failed else, said so)
 };
 
 // The address space (bytes) that the limit the program runs under still leaves it; the largest
@@ -64,3 +66,9 @@ std::string childending(const ChildResult& result);
 // dies with the program, and neither it nor its pipe outlives the call, however the call is left
 // (an exception of `going` or `progress`, or no memory here for the answer, passes on).
 ChildResult runinchild(const std::function<std::string(const ChildProgress&)>& work, const ChildLimits& limits);
+
+// The same for several pieces of work at once, each in a child of its own under `limits` (the
+// memory is each child's; the wall time, `going` and the progress are the whole's: the progress
+// told is the children's taken together). A child that ends otherwise leaves the others be.
+std::vector<ChildResult> runinchildren(const std::vector<std::function<std::string(const ChildProgress&)>>& works,
+                                       const ChildLimits& limits);
