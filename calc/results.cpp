@@ -1472,9 +1472,10 @@ void Tresults::judgeundetermined()
         // goes side by side with the others, each in a child process, where the memory allows.
         if (solved == 2 && m_pseudo) {
             const numerics::PseudoInverseFigures one = numerics::PseudoInverse::estimate(scaled, m_pseudoasked, 0);
-            const std::uint32_t processors = processorsavailable();
-            if (processors > 1 && one.seconds > 0.02 && one.seconds <= m_pseudoasked.apartabove &&
-                one.bytes * std::min<double>(processors, 4) <= freememory() / 2) {
+            // As many at once as there are processors and half the memory free holds.
+            const auto fit = static_cast<std::uint32_t>(std::clamp(freememory() / 2 / std::max(one.bytes, 1.0), 0.0, 64.0));
+            const std::uint32_t processors = std::min(processorsavailable(), fit);
+            if (processors > 1 && one.seconds > 0.02 && one.seconds <= m_pseudoasked.apartabove) {
                 route.together = runtogether();
                 route.processors = processors;
             }

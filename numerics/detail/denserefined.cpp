@@ -514,7 +514,8 @@ long double DenseRefined::largestcut() const noexcept { return m_p && m_p->r < m
 void DenseRefined::set_together(RunTogether run, std::uint32_t processors)
 {
     m_together = std::move(run);
-    m_processors = m_together ? std::max<std::uint32_t>(processors, 1) : 1;
+    // The answers asked together are held until they are taken: no more than eight chunks.
+    m_processors = m_together ? std::clamp<std::uint32_t>(processors, 1, 8) : 1;
 }
 
 void DenseRefined::solvechunk(const long double* f, long double* y, std::size_t c, long double settle) const

@@ -56,7 +56,7 @@ public:
     // precision resolves of its residual.
     void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const override;
     // Where `run` is given, many demands asked at once are solved in child processes side by
-    // side, up to `processors` of them (a chunk of 64 each at a time, the same chunks as here):
+    // side, up to `processors` of them and eight (whole chunks of 64 each, the same chunks as here):
     // the whole inverse of a block of a few hundred columns is some 4 GFLOP.
     void set_together(RunTogether run, std::uint32_t processors);
     std::uint32_t together() const noexcept override { return chunk * std::max<std::uint32_t>(m_processors, 1); }
