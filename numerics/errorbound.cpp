@@ -241,8 +241,29 @@ struct Draws {
     double share;
     const std::vector<std::vector<double>>& nearby;
     const detail::DrawKeys keys;
+    // Each demand as `demand` gives it, the same in every draw: asked once where all of them fit
+    // in some 128 MB beside the rest, else again in each draw.
+    mutable std::vector<std::optional<JudgedDemand>> given{};
 
     std::size_t size() const { return 2 + nearby.size(); }
+
+    void keepdemands()
+    {
+        const auto lines = static_cast<double>(scaled.rows + scaled.columns);
+        if (static_cast<double>(count) * lines <= double(1 << 24)) given.resize(count);
+    }
+    const JudgedDemand& demandof(std::size_t k, JudgedDemand& scratch) const
+    {
+        if (k >= given.size()) {
+            demand(k, scratch);
+            return scratch;
+        }
+        if (!given[k]) {
+            given[k].emplace();
+            demand(k, *given[k]);
+        }
+        return *given[k];
+    }
 
     // Draw d solved anew and every demand answered and compared on it; nothing where `going`
     // said stop between two answers.
@@ -268,13 +289,13 @@ struct Draws {
         outcome.moved.resize(count);
         std::vector<double> y;
         std::vector<std::pair<std::uint32_t, double>> f;
-        JudgedDemand one;
+        JudgedDemand scratch;
         std::map<std::uint32_t, double> moved;
         for (std::size_t k = 0; k < count; ++k) {
             // Each answer is a pass over the factors, seconds on a large database: a Cancel is
             // heard between two, and the poll (which counts a step) asked only then.
             if (going && stopasked() && !going()) return std::nullopt;
-            demand(k, one);
+            const JudgedDemand& one = demandof(k, scratch);
             const double largest = largestof(one.runs);
             if (largest == 0) continue;
             f = one.f;
@@ -358,19 +379,26 @@ RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const 
     }
     const bool products = route.apply && (!route.generalised || route.applytransposed);
     const bool cut = route.generalised && route.rank < structural_rank(scaled);
-    const Draws draws{scaled, scale, count, demand, route, share, nearby, detail::DrawKeys(scaled)};
+    Draws draws{scaled, scale, count, demand, route, share, nearby, detail::DrawKeys(scaled)};
     if (products && !cut && nearby.empty() && nothingmoves(scaled, scale, count, demand, route, share, draws.keys)) {
         judgement.judged = true;
         return judgement;
     }
     if (!route.resolve || !route.answer) return judgement;
+    draws.keepdemands();
 
     std::vector<DrawOutcome> outcomes;
     const std::size_t groups = route.together ? std::min<std::size_t>(draws.size(), route.processors) : 1;
     bool apart = false;
     if (groups > 1) {
-        // Each draw is a solve of its own: side by side, each group of them in a child process.
+        // Each draw is a solve of its own: side by side, each group of them in a child process,
+        // the demands asked here once for all of them.
         if (going && !going()) return {};
+        JudgedDemand scratch;
+        for (std::size_t k = 0; k < draws.given.size(); ++k) {
+            if (going && stopasked() && !going()) return {};
+            draws.demandof(k, scratch);
+        }
         std::vector<detail::ApartWork> works;
         std::vector<std::size_t> first(groups + 1);
         for (std::size_t g = 0; g <= groups; ++g) first[g] = draws.size() * g / groups;
@@ -417,10 +445,10 @@ RoundingJudgement judge_rounding_moves(const CscMatrix& scaled, std::span<const 
     }
     if (!solved || (going && !going())) return judgement;
     judgement.judged = true;
-    JudgedDemand one;
+    JudgedDemand scratch;
     for (std::size_t k = 0; k < count; ++k) {
         if (moved[k].empty()) continue;
-        demand(k, one);
+        const JudgedDemand& one = draws.demandof(k, scratch);
         RoundingMove r;
         r.demand = k;
         r.largestrun = largestof(one.runs);

@@ -55,11 +55,13 @@ public:
     // which are stored in single: refined to 1E-10 of themselves, one demand to what extended
     // precision resolves of its residual.
     void solve(std::span<const long double> f, std::vector<long double>& y, std::uint32_t count = 1) const override;
-    // Where `run` is given, many demands asked at once are solved in child processes side by
-    // side, up to `processors` of them and eight (whole chunks of 64 each, the same chunks as here):
-    // the whole inverse of a block of a few hundred columns is some 4 GFLOP.
+    // Where `run` is given and there are `processors` (two or more), the demands asked at once
+    // are solved in child processes side by side, up to `processors` of them and eight, each
+    // taking whole chunks of 64 (the same chunks as here): the whole inverse of a block of a few
+    // hundred columns is some 4 GFLOP. Eight chunks are asked at once then, so that few
+    // processes are started for it.
     void set_together(RunTogether run, std::uint32_t processors);
-    std::uint32_t together() const noexcept override { return chunk * std::max<std::uint32_t>(m_processors, 1); }
+    std::uint32_t together() const noexcept override { return m_processors > 1 ? chunk * 8 : chunk; }
     // The share of itself an answer is refined to (`columns`: several asked at once).
     static long double settledshare(bool columns) noexcept;
     void solvetransposed(std::span<const long double> y, std::vector<long double>& f) const override;

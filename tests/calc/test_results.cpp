@@ -445,6 +445,37 @@ protected:
     }
 };
 
+// A window whose user presses Cancel the `after`-th time its events are let run once the second
+// count of steps of the solve shows (the judgement of what the stored data determine, after the
+// solve's own), until a press takes; `injudgement`: it took while that count showed.
+class PressingInJudgement : public ProgressReporter {
+public:
+    int after = 0, pumps = 0, taken = 0;
+    bool injudgement = false;
+
+protected:
+    void processmessages() override
+    {
+        ++pumps;
+        if (stepcount() != m_shown) {
+            m_shown = stepcount();
+            if (m_shown != 0) ++m_counts;
+            m_since = 0;
+        } else {
+            ++m_since;
+        }
+        if (m_counts < 2 || m_since < after || taken != 0) return;
+        requestcancel();
+        if (!cancelflag()) return;
+        taken = pumps;
+        injudgement = m_shown != 0;
+    }
+
+private:
+    std::uint32_t m_shown = 0;
+    int m_counts = 0, m_since = 0;
+};
+
 // 1,200 products, each made by one process that takes a little of two others at random (nearly
 // all in one loop), two processes that take all they make, and a second producer of product 601
 // in proportion to its first: 1,200 x 1,201, singular, one block, which the dense decomposition
@@ -502,10 +533,7 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
     const auto built = entriesof(trans->technologymatrix);
     const int pumps = window.pumps;
     ASSERT_GT(pumps, 40);
-    int judged = 0;
-    // The judgement's new solves run side by side in child processes, its window asked a few
-    // times while they work: every other one of the last pumps is pressed at too.
-    for (int at = 1; at <= pumps; at += at >= pumps - 16 ? 2 : std::max(1, std::min(pumps / 40, pumps - 16 - at))) {
+    for (int at = 1; at <= pumps; at += std::max(1, pumps / 40)) {
         SCOPED_TRACE(at);
         PressingAt pressing;
         pressing.showcancel();
@@ -530,7 +558,6 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
             EXPECT_EQ(results->scaling.length, 0U);
             EXPECT_EQ(results->inverse.usedcolumns, 0U);
         } else {
-            ++judged;
             EXPECT_EQ(results->solved, 2);
             for (std::uint32_t j = 1; j <= trans->columns; ++j)
                 EXPECT_EQ(static_cast<float>(results->scaling.getelement(j)), reference[j - 1]);
@@ -549,6 +576,36 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
                       1);
         }
         prog.resetcancelhook();
+    }
+    // Pressed while the judgement works (its new solves side by side in child processes, its
+    // window asked only a few times meanwhile): at once as it shows its steps, and a few times
+    // its window is asked after.
+    int judged = 0;
+    for (const int after : {0, 1, 2, 4}) {
+        SCOPED_TRACE(after);
+        PressingInJudgement pressing;
+        pressing.showcancel();
+        pressing.after = after;
+        ScriptedUiServices user;
+        {
+            const ScopedValue<ProgressReporter*> shown(progressform, &pressing);
+            const ScopedUiServices scoped(user);
+            results->clear();
+            results->solve(1);
+        }
+        ASSERT_EQ(results->solved, 2);
+        for (std::uint32_t j = 1; j <= trans->columns; ++j)
+            EXPECT_EQ(static_cast<float>(results->scaling.getelement(j)), reference[j - 1]);
+        prog.resetcancelhook();
+        if (!pressing.injudgement) continue;   // the judgement was over by then
+        ++judged;
+        EXPECT_LE(pressing.pumps, pressing.taken + 8);
+        std::vector<std::string> said = user.texts(ScriptedUiServices::Shown::warning);
+        for (std::string& text : user.texts(ScriptedUiServices::Shown::information)) said.push_back(std::move(text));
+        EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& text) {
+                      return text.rfind("The judgement of whether the data as stored determine the runs was cancelled", 0) == 0;
+                  }),
+                  1);
     }
     EXPECT_GT(judged, 0);
     results->clear();
