@@ -325,8 +325,8 @@ TEST(runinchildren, RunsTheWorkSideBySideEachAnswerInItsPlace)
     const std::string large(8u << 20, 'l');
     const auto start = std::chrono::steady_clock::now();
     const std::vector<ChildResult> results = runinchildren(
-        {sleeping(400, "first"), sleeping(100, large), [](const ChildProgress&) -> std::string { throw std::runtime_error("no room"); },
-         sleeping(300, "")},
+        {sleeping(600, "first"), sleeping(100, large), [](const ChildProgress&) -> std::string { throw std::runtime_error("no room"); },
+         sleeping(500, "")},
         limits);
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(results.size(), 4u);
@@ -338,7 +338,7 @@ TEST(runinchildren, RunsTheWorkSideBySideEachAnswerInItsPlace)
     EXPECT_EQ(childending(results[2]), "failed: no room");
     EXPECT_EQ(results[3].ending, ChildEnding::finished);
     EXPECT_EQ(results[3].bytes, "");
-    EXPECT_LT(took, std::chrono::milliseconds(750));
+    EXPECT_LT(took, std::chrono::milliseconds(1000));   // one after another: 1.2 s
     ASSERT_FALSE(told.empty());
     EXPECT_LE(told.front(), 0.5);
     for (std::size_t k = 1; k < told.size(); ++k) EXPECT_GE(told[k], told[k - 1]);
