@@ -32,9 +32,10 @@ CancelPoll setstopquery(CancelPoll query);
 // keep-alive's clock, so a call costs a clock reading; between two runs the last "go on" stands.
 bool stopasked();
 
-// In a child process that works for the program: the poll, the stop query and the keep-alive
-// installed reach the program's window, which is not the child's to touch; this puts back the
-// defaults (the parent ends the child at a Cancel).
+// In a child process that works for the program (toolkit/detail/childprocess.h calls it first
+// thing): the poll, the stop query and the keep-alive installed reach the program's window,
+// which is not the child's to touch; this puts back the defaults (the parent ends the child at a
+// Cancel).
 void leave_window_polls();
 
 using KeepAlive = std::function<void()>;

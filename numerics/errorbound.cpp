@@ -27,6 +27,24 @@ double singlestep(double v)
     return std::bit_cast<double>((exponent == 0 ? 1023 - 149 : exponent + 1023 - 150) << 52);
 }
 
+std::vector<double> entrymoves(const CscMatrix& a, double step, const detail::DrawKeys& keys, std::uint64_t draw)
+{
+    // A pass over every entry of a database on every solve: the sign goes straight into the bits
+    // of the step (a power of two, exact), as DrawKeys::sign() would give it.
+    const std::uint64_t drawn = detail::DrawKeys::drawkey(draw);
+    std::vector<double> moves(a.values.size());
+    for (std::size_t p = 0; p < moves.size(); ++p) {
+        const std::uint64_t down = ~(detail::mixed(keys.entry[p] ^ drawn) >> 63) << 63;
+        moves[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(step * singlestep(a.values[p])) | down);
+    }
+    return moves;
+}
+
+double demandmove(const detail::DrawKeys& keys, std::uint32_t row, double amount, std::uint64_t draw)
+{
+    return detail::DrawKeys::sign(keys.demandkey(row, amount), draw) * singlestep(amount);
+}
+
 std::uint32_t structural_rank(const CscMatrix& a)
 {
     const auto rows = static_cast<std::size_t>(std::max<CscMatrix::index>(a.rows, 0));
@@ -95,20 +113,6 @@ constexpr double screenmargin = 10;
 // The finer step of the second new solve, and the first: a move that does not shrink with the
 // step is multiplied up as one that does.
 constexpr double finestep = 1.0 / 32;
-
-// The move of every stored entry of A D in one draw: `step` of its single step, up or down.
-std::vector<double> entrymoves(const CscMatrix& a, double step, const detail::DrawKeys& keys, std::uint64_t draw)
-{
-    // A pass over every entry of a database on every solve: the sign goes straight into the bits
-    // of the step (a power of two, exact), as DrawKeys::sign() would give it.
-    const std::uint64_t drawn = detail::DrawKeys::drawkey(draw);
-    std::vector<double> moves(a.values.size());
-    for (std::size_t p = 0; p < moves.size(); ++p) {
-        const std::uint64_t down = ~(detail::mixed(keys.entry[p] ^ drawn) >> 63) << 63;
-        moves[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(step * singlestep(a.values[p])) | down);
-    }
-    return moves;
-}
 
 // Products with the moves of the entries, dA: out := dA x (x per column, out per row), or dA^T y.
 void moveproduct(const CscMatrix& a, const std::vector<double>& moves, std::span<const double> x, std::span<double> out)
@@ -206,7 +210,7 @@ bool nothingmoves(const CscMatrix& a, std::span<const long double> scale, std::s
             for (std::size_t j = 0; j < n && j < one.runs.size(); ++j)
                 if (one.runs[j] != 0) x.runs[j] += weight * one.runs[j] / static_cast<double>(scale[j]);
             for (const auto& [row, amount] : one.f)
-                if (row < m) x.demand[row] += weight * detail::DrawKeys::sign(keys.demandkey(row, amount), x.draw) * singlestep(amount);
+                if (row < m) x.demand[row] += weight * demandmove(keys, row, amount, x.draw);
             for (std::size_t i = 0; i < m && i < one.residual.size(); ++i) {
                 x.residual[i] += weight * one.residual[i];
                 x.anyresidual = x.anyresidual || one.residual[i] != 0;
@@ -299,7 +303,7 @@ struct Draws {
             const double largest = largestof(one.runs);
             if (largest == 0) continue;
             f = one.f;
-            for (auto& [row, amount] : f) amount += detail::DrawKeys::sign(keys.demandkey(row, amount), draw) * step * singlestep(amount);
+            for (auto& [row, amount] : f) amount += step * demandmove(keys, row, amount, draw);
             if (!route.answer(f, y) || y.size() < n) continue;
             moved.clear();
             for (std::size_t j = 0; j < n; ++j) {
@@ -321,7 +325,6 @@ struct Draws {
     // The outcomes of the draws from `first` to `last`, as bytes for the way back from a child.
     std::string judgeapart(std::size_t first, std::size_t last) const
     {
-        leave_window_polls();
         std::string bytes;
         for (std::size_t d = first; d < last; ++d) {
             const DrawOutcome outcome = *judge(d, {});

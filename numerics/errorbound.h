@@ -27,6 +27,16 @@ namespace numerics {
 // stored entry may sit from the number it stands for); 0 for v = 0.
 double singlestep(double v);
 
+namespace detail {
+struct DrawKeys;
+}
+// The moves of one draw of the stored data within their rounding, each entry and each demanded
+// amount up or down by a direction drawn from what it is (detail/drawkeys.h), so that every order
+// of the lists draws alike: every stored entry of A by `step` of its single step, and the amount
+// of a demand on row `row` by one step.
+std::vector<double> entrymoves(const detail::CscMatrix& a, double step, const detail::DrawKeys& keys, std::uint64_t draw);
+double demandmove(const detail::DrawKeys& keys, std::uint32_t row, double amount, std::uint64_t draw);
+
 // The most columns of A that can be matched to distinct rows through its entries: the rank of A
 // for all values of its pattern but a few. A rank below it comes of values that cancel exactly
 // (processes that make the same products in the same proportions, a loop that takes all it

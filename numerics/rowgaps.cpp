@@ -130,15 +130,14 @@ std::vector<RowGap> RowRounding::unmet(const detail::CscMatrix& a, std::span<con
     for (std::uint64_t draw = 0; draw < 2; ++draw) {
         std::fill(h.begin(), h.end(), 0.0L);
         for (std::size_t r = 0; r < m && r < f.size(); ++r)
-            if (f[r] != 0)
-                h[r] = detail::DrawKeys::sign(keys.demandkey(static_cast<std::uint32_t>(r), static_cast<double>(f[r])), draw) *
-                       singlestep(static_cast<double>(f[r]));
+            if (f[r] != 0) h[r] = demandmove(keys, static_cast<std::uint32_t>(r), static_cast<double>(f[r]), draw);
+        const std::vector<double> steps = entrymoves(a, 1.0, keys, draw);
         for (std::size_t j = 0; j < n; ++j) {
             long double turned = 0;
             for (auto p = a.colstart[j]; p < a.colstart[j + 1]; ++p) {
                 const auto at = static_cast<std::size_t>(p);
                 const auto r = static_cast<std::size_t>(a.rowindex[at]);
-                const long double step = detail::DrawKeys::sign(keys.entry[at], draw) * singlestep(a.values[at]);
+                const long double step = steps[at];
                 if (j < y.size()) h[r] -= step * y[j];
                 turned += step * residual[r];
             }

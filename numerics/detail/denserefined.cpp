@@ -547,7 +547,6 @@ bool DenseRefined::solvetogether(std::span<const long double> f, std::vector<lon
     std::vector<ApartWork> works;
     for (std::uint32_t g = 0; g < groups; ++g)
         works.push_back([this, &f, from = first[g], to = first[g + 1], settle](const std::function<void(double)>&) {
-            numerics::leave_window_polls();
             const std::size_t m = m_p->m, n = m_p->n;
             std::vector<long double> out(std::size_t(to - from) * n, 0.0L);
             for (std::uint32_t at = from; at < to; at += chunk)

@@ -533,11 +533,8 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
     const auto built = entriesof(trans->technologymatrix);
     const int pumps = window.pumps;
     ASSERT_GT(pumps, 40);
-    for (int at = 1; at <= pumps; at += std::max(1, pumps / 40)) {
-        SCOPED_TRACE(at);
-        PressingAt pressing;
-        pressing.showcancel();
-        pressing.at = at;
+    // Alternative 1 solved afresh with `pressing` as its window: what the user was told.
+    const auto solvewith = [this](ProgressReporter& pressing) {
         ScriptedUiServices user;
         {
             const ScopedValue<ProgressReporter*> shown(progressform, &pressing);
@@ -545,6 +542,25 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
             results->clear();
             results->solve(1);
         }
+        std::vector<std::string> said = user.texts(ScriptedUiServices::Shown::warning);
+        for (std::string& text : user.texts(ScriptedUiServices::Shown::information)) said.push_back(std::move(text));
+        return said;
+    };
+    const auto saidcancelled = [](const std::vector<std::string>& said) {
+        return std::count_if(said.begin(), said.end(), [](const std::string& text) {
+            return text.rfind("The judgement of whether the data as stored determine the runs was cancelled", 0) == 0;
+        });
+    };
+    const auto expectreference = [this, &reference] {
+        for (std::uint32_t j = 1; j <= trans->columns; ++j)
+            EXPECT_EQ(static_cast<float>(results->scaling.getelement(j)), reference[j - 1]);
+    };
+    for (int at = 1; at <= pumps; at += std::max(1, pumps / 40)) {
+        SCOPED_TRACE(at);
+        PressingAt pressing;
+        pressing.showcancel();
+        pressing.at = at;
+        const std::vector<std::string> said = solvewith(pressing);
         EXPECT_EQ(entriesof(trans->technologymatrix), built);
         // A decomposition in a child process is asked after every tenth of a second it takes: a
         // solve may end before the last moments of another.
@@ -559,21 +575,11 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
             EXPECT_EQ(results->inverse.usedcolumns, 0U);
         } else {
             EXPECT_EQ(results->solved, 2);
-            for (std::uint32_t j = 1; j <= trans->columns; ++j)
-                EXPECT_EQ(static_cast<float>(results->scaling.getelement(j)), reference[j - 1]);
-            std::vector<std::string> said = user.texts(ScriptedUiServices::Shown::warning);
-            for (std::string& text : user.texts(ScriptedUiServices::Shown::information)) said.push_back(std::move(text));
+            expectreference();
             // The last two pumps put the windows back after the work: a press there has nothing
             // left to end. How many pumps the judgement takes depends on how long its child
             // processes work.
-            if (pressing.taken >= pressing.pumps - 1) {
-                prog.resetcancelhook();
-                continue;
-            }
-            EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& text) {
-                          return text.rfind("The judgement of whether the data as stored determine the runs was cancelled", 0) == 0;
-                      }),
-                      1);
+            if (pressing.taken < pressing.pumps - 1) EXPECT_EQ(saidcancelled(said), 1);
         }
         prog.resetcancelhook();
     }
@@ -586,33 +592,20 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
         PressingInJudgement pressing;
         pressing.showcancel();
         pressing.after = after;
-        ScriptedUiServices user;
-        {
-            const ScopedValue<ProgressReporter*> shown(progressform, &pressing);
-            const ScopedUiServices scoped(user);
-            results->clear();
-            results->solve(1);
-        }
+        const std::vector<std::string> said = solvewith(pressing);
         ASSERT_EQ(results->solved, 2);
-        for (std::uint32_t j = 1; j <= trans->columns; ++j)
-            EXPECT_EQ(static_cast<float>(results->scaling.getelement(j)), reference[j - 1]);
+        expectreference();
         prog.resetcancelhook();
         if (!pressing.injudgement) continue;   // the judgement was over by then
         ++judged;
         EXPECT_LE(pressing.pumps, pressing.taken + 8);
-        std::vector<std::string> said = user.texts(ScriptedUiServices::Shown::warning);
-        for (std::string& text : user.texts(ScriptedUiServices::Shown::information)) said.push_back(std::move(text));
-        EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& text) {
-                      return text.rfind("The judgement of whether the data as stored determine the runs was cancelled", 0) == 0;
-                  }),
-                  1);
+        EXPECT_EQ(saidcancelled(said), 1);
     }
     EXPECT_GT(judged, 0);
     results->clear();
     results->solve(1);
     ASSERT_EQ(results->solved, 2);
-    for (std::uint32_t j = 1; j <= trans->columns; ++j)
-        EXPECT_EQ(static_cast<float>(results->scaling.getelement(j)), reference[j - 1]);
+    expectreference();
 }
 
 // The normal inverse by the singular value decomposition decomposes A before its first poll of

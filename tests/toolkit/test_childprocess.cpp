@@ -1,5 +1,7 @@
 #include "toolkit/detail/childprocess.h"
 
+#include "numerics/cancel.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -356,4 +358,26 @@ TEST(runinchildren, RunsTheWorkSideBySideEachAnswerInItsPlace)
     EXPECT_TRUE(nochildren());
     EXPECT_EQ(openfiles(), before);
     EXPECT_TRUE(runinchildren({}, limits).empty());
+}
+
+// The child never asks the program's window: the poll, stop query and keep-alive the program
+// installed (which reach its window) are not the child's; it asks none, the parent's stand.
+TEST(runinchild, TheChildAsksNothingOfTheProgramsWindow)
+{
+    int asked = 0;
+    struct Installed {
+        numerics::CancelPoll poll, query;
+        ~Installed()
+        {
+            numerics::setcancelpoll(std::move(poll));
+            numerics::setstopquery(std::move(query));
+        }
+    } installed{numerics::setcancelpoll([&asked] { return ++asked > 0; }), numerics::setstopquery([&asked] { return ++asked > 0; })};
+    const ChildResult result = runinchild(
+        [](const ChildProgress&) { return std::string(numerics::pollcancel() || numerics::stopasked() ? "asked" : "not asked"); },
+        ChildLimits{});
+    EXPECT_TRUE(numerics::pollcancel());
+    ASSERT_EQ(result.ending, ChildEnding::finished);
+    EXPECT_EQ(result.bytes, "not asked");
+    EXPECT_EQ(asked, 1);
 }

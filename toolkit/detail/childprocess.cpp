@@ -2,6 +2,8 @@
 
 #include "toolkit/numtext.h"
 
+#include "numerics/cancel.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -86,6 +88,8 @@ rlimit within(int resource, rlim_t soft, rlim_t hard)
         ::dup2(quiet, STDERR_FILENO);
         ::close(quiet);
     }
+    // The polls the program installed reach its window, which is the parent's, not the child's.
+    numerics::leave_window_polls();
     if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(memorynotlimited);
     int status = 1;
     try {
@@ -332,7 +336,7 @@ std::vector<ChildResult> runinchildren(const std::vector<std::function<std::stri
                                             : std::function<void(double)>());
 
     std::vector<Child> children(count);
-    std::vector<char> started(count, 0), open(count, 0);
+    std::vector<char> open(count, 0);
     const pid_t parent = ::getpid();
     for (std::size_t c = 0; c < count; ++c) {
         int fds[2];
@@ -348,7 +352,7 @@ std::vector<ChildResult> runinchildren(const std::vector<std::function<std::stri
             continue;
         }
         children[c].take(pid, fds[0]);
-        started[c] = open[c] = 1;
+        open[c] = 1;
         results[c].started = true;
     }
 
@@ -406,7 +410,7 @@ std::vector<ChildResult> runinchildren(const std::vector<std::function<std::stri
 
     for (std::size_t c = 0; c < count; ++c) {
         ChildResult& result = results[c];
-        if (started[c] == 0) {
+        if (!result.started) {
             result.message = "no process could be started for it";
             continue;
         }
