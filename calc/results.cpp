@@ -1048,22 +1048,23 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     asked.apart = [](const numerics::detail::ApartWork& work, double bytes) -> std::optional<std::string> {
         ChildLimits limits;
         std::uint32_t shown = 0;
-        limits.progress = [&shown](double fraction) {
+        // A Cancel heard at a step ends the steps there: the child is stopped at the next ask.
+        bool heard = false;
+        limits.progress = [&shown, &heard](double fraction) {
             const auto target = static_cast<std::uint32_t>(std::clamp(fraction, 0.0, 1.0) * numerics::PseudoInverse::apartsteps);
-            for (; shown < target; ++shown) numerics::pollcancel();
+            for (; shown < target && !heard; ++shown) heard = numerics::pollcancel();
         };
-
         limits.memory = static_cast<std::uint64_t>(std::min(freememory(), 1e15));
         limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
         limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
-        limits.going = [] { return !numerics::stopasked(); };
+        limits.going = [&heard] { return !heard && !numerics::stopasked(); };
         ChildResult child = runinchild(work, limits);
+        if (heard || child.ending == ChildEnding::stopped) return std::nullopt;
         if (child.ending == ChildEnding::finished) {
             // The steps the child did not tell, so that the count stays true.
             for (; shown < numerics::PseudoInverse::apartsteps; ++shown) numerics::pollcancel();
             return std::move(child.bytes);
         }
-        if (child.ending == ChildEnding::stopped) return std::nullopt;
         if (child.ending == ChildEnding::memory) throw ChildOutOfMemory("the decomposition " + childending(child));
         throw EInvalidOp(child.ending == ChildEnding::failed && !child.message.empty() ? child.message
                                                                                        : "the decomposition " + childending(child));

@@ -164,6 +164,33 @@ TEST(runinchild, TellsTheProgressTheChildReportsAndThenTheAnswerComing)
     for (std::size_t k = 1; k < told.size(); ++k) EXPECT_GT(told[k], told[k - 1]);
 }
 
+// The stop is asked by the clock, not by the pieces the child's words come in: a child that
+// tells its progress in thousands of small steps over half a second is asked about as often as
+// one that says nothing as long.
+TEST(runinchild, AsksTheStopByTheClockNotByThePiecesThatCome)
+{
+    const Work chatty = [](const ChildProgress& progress) {
+        for (int k = 1; k <= 2000; ++k) {
+            progress(k / 2000.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+        return std::string(8u << 20, 'c');
+    };
+    ChildLimits limits;
+    limits.output = 16u << 20;
+    int asked = 0;
+    limits.going = [&asked] { return ++asked > 0; };
+    int told = 0;
+    limits.progress = [&told](double) { ++told; };
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult result = runinchild(chatty, limits);
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() / 100;
+    ASSERT_EQ(result.ending, ChildEnding::finished);
+    EXPECT_GT(told, 100);   // the steps themselves all come through
+    EXPECT_GE(asked, 1);
+    EXPECT_LE(asked, tenths + 2);
+}
+
 // However the call is left, no child and no descriptor outlives it: a Cancel asked by a callback
 // that raises while the child is blocked on a full pipe, and the progress callback raising in
 // the middle of the answer.

@@ -20,7 +20,8 @@ struct ChildLimits {
     unsigned cpuseconds = 20;            // processor time, then the child is killed
     unsigned wallseconds = 30;           // time the parent waits, then it kills the child
     std::size_t output = 256u << 20;     // bytes the child may send back
-    // Asked about every 100 ms while the parent waits (a Cancel); false ends the child at once.
+    // Asked when the parent starts waiting and then every 100 ms, however the child's words come
+    // (a Cancel); false ends the child at once.
     std::function<bool()> going{};
     // Told while the parent waits how far the whole has come (0..1): what the work said, and
     // then the answer's bytes as they come, which fill what the work's last word left.
