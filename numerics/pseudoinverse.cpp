@@ -184,10 +184,10 @@ std::uint64_t PseudoInverse::decomposesteps(const CscMatrix& a, const PseudoInve
     return steps;
 }
 
-PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInverseAsked& given, std::uint64_t answers)
+PseudoInverseFigures PseudoInverse::estimate(const CscMatrix& a, const PseudoInverseAsked& asked, std::uint64_t answers)
 {
-    PseudoInverseAsked asked = given;
-    asked.answers = answers;
+    // Each block by the route decompose() takes for it, which counts the answers `asked` names:
+    // a quote of another route is not what the work takes.
     PseudoInverseFigures figures;
     const detail::BlockSplit parts = detail::splitblocks(a);
     const double rows = std::max<double>(static_cast<double>(a.rows), 1);

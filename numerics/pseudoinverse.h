@@ -91,7 +91,8 @@ public:
     // apart: the steps of a progress bar.
     static std::uint64_t decomposesteps(const detail::CscMatrix& a, const PseudoInverseAsked& asked);
     // The memory and time of decompose() and of `answers` calls of column() or solve() after it,
-    // from the sizes of the blocks and the analysis of the pattern of the sparse ones (a
+    // each block by the route decompose() takes for `asked` (its answers included), from the
+    // sizes of the blocks and the analysis of the pattern of the sparse ones (a
     // factorisation longer than `apartabove` counted as run apart, whether or not `apart` is set
     // yet); nothing of the decomposition is done.
     static PseudoInverseFigures estimate(const detail::CscMatrix& a, const PseudoInverseAsked& asked,

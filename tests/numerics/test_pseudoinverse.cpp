@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -689,6 +690,29 @@ TEST(PseudoInverse, ASparseBlockAnswersAsTheDenseDecompositionOrIsRefusedInWords
     }
     EXPECT_GT(answered, 0);
     EXPECT_EQ(refused, 1);
+}
+
+// The quote is of the route the decomposition takes: the answers it is told choose that route
+// (a million refined answers of a block of 600 take longer than its sparse factors and their
+// answers), whatever number of answers the quote is asked to price. A quote of the dense route
+// before a sparse decomposition asked the user about minutes of work that took seconds.
+TEST(PseudoInverse, TheQuoteIsOfTheRouteTheDecompositionTakes)
+{
+    RandomBlock block(600, 5);
+    block.loop(3, 4);
+    const CscMatrix a = block.matrix();
+    for (const std::uint64_t answers : {std::uint64_t{0}, std::uint64_t{1000000}}) {
+        SCOPED_TRACE(answers);
+        PseudoInverseAsked asked{2, false, false};
+        asked.answers = answers;
+        const numerics::PseudoInverseFigures quoted = PseudoInverse::estimate(a, asked, 10);
+        PseudoInverse p;
+        ASSERT_TRUE(p.decompose(a, asked));
+        // The dense decomposition is refined in extended precision, the sparse route in double.
+        EXPECT_EQ(quoted.dense, p.resolution() == LDBL_EPSILON);
+        EXPECT_EQ(quoted.dense, answers == 0);
+        EXPECT_EQ(p.rank(), 599U);
+    }
 }
 
 // A factorisation run apart (a child process) comes back as the same answer, saying on its way
