@@ -1516,7 +1516,11 @@ void Tresults::judgeundetermined()
         std::optional<SolveProgress> progress;
         const auto going = [&] {
             if (!progress) {
+                // A Cancel pressed as the solve's own steps closed, before these showed, asked
+                // to stop what was still to come: this.
+                const bool pressed = progressform != nullptr && progressform->cancelflag();
                 progress.emplace();
+                if (pressed) progressform->requestcancel();
                 const std::uint64_t decomposition =
                     input.solutionmethod == 1          ? 0
                     : solved == 2 && m_pseudo ? numerics::PseudoInverse::decomposesteps(scaled, m_pseudoasked)

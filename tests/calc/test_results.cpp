@@ -447,11 +447,12 @@ protected:
 
 // A window whose user presses Cancel the `after`-th time its events are let run once the second
 // count of steps of the solve shows (the judgement of what the stored data determine, after the
-// solve's own), until a press takes; `injudgement`: it took while that count showed.
+// solve's own), until a press takes; `injudgement`: it took while that count showed. `between`:
+// the press comes instead once the solve's own count has closed, before the second shows.
 class PressingInJudgement : public ProgressReporter {
 public:
     int after = 0, pumps = 0, taken = 0;
-    bool injudgement = false;
+    bool injudgement = false, between = false;
 
 protected:
     void processmessages() override
@@ -464,7 +465,7 @@ protected:
         } else {
             ++m_since;
         }
-        if (m_counts < 2 || m_since < after || taken != 0) return;
+        if (taken != 0 || (between ? m_counts != 1 || m_shown != 0 : m_counts < 2 || m_since < after)) return;
         requestcancel();
         if (!cancelflag()) return;
         taken = pumps;
@@ -555,19 +556,23 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
         for (std::uint32_t j = 1; j <= trans->columns; ++j)
             EXPECT_EQ(static_cast<float>(results->scaling.getelement(j)), reference[j - 1]);
     };
+    int moments = 0, taken = 0;
     for (int at = 1; at <= pumps; at += std::max(1, pumps / 40)) {
         SCOPED_TRACE(at);
+        ++moments;
         PressingAt pressing;
         pressing.showcancel();
         pressing.at = at;
         const std::vector<std::string> said = solvewith(pressing);
         EXPECT_EQ(entriesof(trans->technologymatrix), built);
-        // A decomposition in a child process is asked after every tenth of a second it takes: a
-        // solve may end before the last moments of another.
-        if (pressing.taken == 0 && at > pumps - pumps / 10) {
+        // While child processes work their window is asked every tenth of a second, so a solve
+        // asks it more or fewer times as the machine is busy: a moment past the end of this solve
+        // (or in its last tenth, where the windows are put back) is none of it.
+        if (pressing.taken == 0 && at > pressing.pumps - pressing.pumps / 10) {
             prog.resetcancelhook();
             continue;
         }
+        ++taken;
         EXPECT_LE(pressing.pumps, pressing.taken + 8);   // no work goes on after the press
         if (results->solved == 0) {
             EXPECT_TRUE(results->cancelled);
@@ -579,10 +584,13 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
             // The last two pumps put the windows back after the work: a press there has nothing
             // left to end. How many pumps the judgement takes depends on how long its child
             // processes work.
-            if (pressing.taken < pressing.pumps - 1) EXPECT_EQ(saidcancelled(said), 1);
+            if (pressing.taken < pressing.pumps - 1) {
+                EXPECT_EQ(saidcancelled(said), 1);
+            }
         }
         prog.resetcancelhook();
     }
+    EXPECT_GT(taken, moments / 2);
     // Pressed while the judgement works (its new solves side by side in child processes, its
     // window asked only a few times meanwhile): at once as it shows its steps, and a few times
     // its window is asked after.
@@ -602,6 +610,21 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
         EXPECT_EQ(saidcancelled(said), 1);
     }
     EXPECT_GT(judged, 0);
+    // Pressed as the solve's own steps close, before the judgement shows its own: the results
+    // stand, and the judgement is not made (it went on whole, the press lost).
+    {
+        PressingInJudgement pressing;
+        pressing.showcancel();
+        pressing.between = true;
+        const std::vector<std::string> said = solvewith(pressing);
+        ASSERT_EQ(results->solved, 2);
+        expectreference();
+        prog.resetcancelhook();
+        EXPECT_GT(pressing.taken, 0);
+        EXPECT_FALSE(pressing.injudgement);
+        EXPECT_LE(pressing.pumps, pressing.taken + 8);
+        EXPECT_EQ(saidcancelled(said), 1);
+    }
     results->clear();
     results->solve(1);
     ASSERT_EQ(results->solved, 2);
