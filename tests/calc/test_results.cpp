@@ -593,38 +593,36 @@ TEST_F(Results, ACancelAtAnyMomentOfALargeSingularSolveEndsIt)
     EXPECT_GT(taken, moments / 2);
     // Pressed while the judgement works (its new solves side by side in child processes, its
     // window asked only a few times meanwhile): at once as it shows its steps, and a few times
-    // its window is asked after.
+    // its window is asked after; and pressed as the solve's own steps close, before the judgement
+    // shows its own (that press was lost, and the judgement went on whole). The results stand,
+    // and say that the judgement was not made.
+    struct Press {
+        int after;
+        bool between;
+    };
     int judged = 0;
-    for (const int after : {0, 1, 2, 4}) {
-        SCOPED_TRACE(after);
+    for (const Press press : {Press{0, false}, Press{1, false}, Press{2, false}, Press{4, false}, Press{0, true}}) {
+        SCOPED_TRACE(testing::Message() << press.after << (press.between ? ", between" : ""));
         PressingInJudgement pressing;
         pressing.showcancel();
-        pressing.after = after;
+        pressing.after = press.after;
+        pressing.between = press.between;
         const std::vector<std::string> said = solvewith(pressing);
         ASSERT_EQ(results->solved, 2);
         expectreference();
         prog.resetcancelhook();
-        if (!pressing.injudgement) continue;   // the judgement was over by then
-        ++judged;
+        if (press.between) {
+            EXPECT_GT(pressing.taken, 0);
+            EXPECT_FALSE(pressing.injudgement);
+        } else if (pressing.injudgement) {
+            ++judged;
+        } else {
+            continue;   // the judgement was over by then
+        }
         EXPECT_LE(pressing.pumps, pressing.taken + 8);
         EXPECT_EQ(saidcancelled(said), 1);
     }
     EXPECT_GT(judged, 0);
-    // Pressed as the solve's own steps close, before the judgement shows its own: the results
-    // stand, and the judgement is not made (it went on whole, the press lost).
-    {
-        PressingInJudgement pressing;
-        pressing.showcancel();
-        pressing.between = true;
-        const std::vector<std::string> said = solvewith(pressing);
-        ASSERT_EQ(results->solved, 2);
-        expectreference();
-        prog.resetcancelhook();
-        EXPECT_GT(pressing.taken, 0);
-        EXPECT_FALSE(pressing.injudgement);
-        EXPECT_LE(pressing.pumps, pressing.taken + 8);
-        EXPECT_EQ(saidcancelled(said), 1);
-    }
     results->clear();
     results->solve(1);
     ASSERT_EQ(results->solved, 2);
