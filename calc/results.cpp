@@ -372,16 +372,24 @@ std::uint32_t processorsavailable()
     return 1;
 }
 
+// The limits of the numerics' work in a child process: `memory` its room, `bytes` the most it
+// sends back; no time limit but the user's, whose Cancel (the task's stop) ends it.
+ChildLimits numericslimits(double memory, double bytes)
+{
+    ChildLimits limits;
+    limits.memory = static_cast<std::uint64_t>(std::min(memory, 1e15));
+    limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
+    limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
+    limits.going = [] { return !numerics::stopasked(); };
+    return limits;
+}
+
 // Pieces of the numerics' work side by side, each in a child process, as one long decomposition
 // runs apart: a Cancel ends them all at once. The memory free is shared among them.
 numerics::detail::RunTogether runtogether()
 {
     return [](const std::vector<numerics::detail::ApartWork>& works, double bytes) -> std::optional<std::vector<std::string>> {
-        ChildLimits limits;
-        limits.memory = static_cast<std::uint64_t>(std::min(freememory() / static_cast<double>(std::max<std::size_t>(works.size(), 1)), 1e15));
-        limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
-        limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
-        limits.going = [] { return !numerics::stopasked(); };
+        const ChildLimits limits = numericslimits(freememory() / static_cast<double>(std::max<std::size_t>(works.size(), 1)), bytes);
         const std::vector<std::function<std::string(const ChildProgress&)>> each(works.begin(), works.end());
         std::vector<ChildResult> children = runinchildren(each, limits);
         std::vector<std::string> out;
@@ -1046,7 +1054,7 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
     // A long decomposition runs in a child process, which a Cancel ends at once; what it tells of
     // its progress moves the bar by the steps counted for it.
     asked.apart = [](const numerics::detail::ApartWork& work, double bytes) -> std::optional<std::string> {
-        ChildLimits limits;
+        ChildLimits limits = numericslimits(freememory(), bytes);
         std::uint32_t shown = 0;
         // A Cancel heard at a step ends the steps there: the child is stopped at the next ask.
         bool heard = false;
@@ -1054,9 +1062,6 @@ bool Tresults::pseudoinvertsystem(ScaledSystem& a)
             const auto target = static_cast<std::uint32_t>(std::clamp(fraction, 0.0, 1.0) * numerics::PseudoInverse::apartsteps);
             for (; shown < target && !heard; ++shown) heard = numerics::pollcancel();
         };
-        limits.memory = static_cast<std::uint64_t>(std::min(freememory(), 1e15));
-        limits.cpuseconds = limits.wallseconds = 7 * 24 * 3600;
-        limits.output = static_cast<std::size_t>(std::min(bytes, 1e15));
         limits.going = [&heard] { return !heard && !numerics::stopasked(); };
         ChildResult child = runinchild(work, limits);
         if (heard || child.ending == ChildEnding::stopped) return std::nullopt;

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
-#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <string.h>
@@ -360,11 +359,10 @@ std::vector<ChildResult> runinchildren(const std::vector<std::function<std::stri
     enum class Cut { none, stopped, time, output, broken };
     std::vector<Cut> cut(count, Cut::none);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wallseconds);
-    const bool asking = limits.going || limits.progress;
     // The stop is asked once a tenth of a second, however the answer comes in pieces: a Cancel is
     // heard as soon, and the window is asked as often on a busy machine as on a quiet one.
     constexpr std::chrono::milliseconds askpause{100};
-    std::optional<std::chrono::steady_clock::time_point> askedat;
+    std::chrono::steady_clock::time_point askedat{};   // long ago: asked at once
     std::vector<pollfd> polled;
     std::vector<std::size_t> whose;
     char buffer[1 << 16];
@@ -377,7 +375,7 @@ std::vector<ChildResult> runinchildren(const std::vector<std::function<std::stri
     };
     while (std::find(open.begin(), open.end(), 1) != open.end()) {
         const auto now = std::chrono::steady_clock::now();
-        if (limits.going && (!askedat || now - *askedat >= askpause)) {
+        if (limits.going && now - askedat >= askpause) {
             askedat = now;
             if (!limits.going()) {
                 cutall(Cut::stopped);
@@ -396,13 +394,10 @@ std::vector<ChildResult> runinchildren(const std::vector<std::function<std::stri
                 polled.push_back({children[c].fd(), POLLIN, 0});
                 whose.push_back(c);
             }
+        // Until the next ask; the progress is told as the words come.
         long long wait = INT32_MAX;
-        if (limits.going) {
-            const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - *askedat);
-            wait = std::max<long long>(1, (askpause - since).count());
-        } else if (asking) {
-            wait = askpause.count();
-        }
+        if (limits.going)
+            wait = std::max<long long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(askedat + askpause - now).count());
         const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(std::min<long long>(left.count(), wait)));
         if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
         for (std::size_t at = 0; at < polled.size(); ++at) {
